@@ -1,0 +1,33 @@
+# Adds each listed folder (or, without a list, each immediate subfolder)
+# that holds a CMakeLists.txt.
+function(gardix_add_subdirectories)
+  set(dirs ${ARGN})
+  if(NOT dirs)
+    file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT children)
+    set(dirs ${children})
+  endif()
+  foreach(dir IN LISTS dirs)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# gardix_add_test(<name> SOURCES ... [LIBS ...] [DATABASE])
+# One GoogleTest executable; its cases run under ctest without a display.
+# DATABASE: the cases need the template database that the run builds once
+# (its path arrives in GARDIX_TEST_TEMPLATE).
+function(gardix_add_test name)
+  cmake_parse_arguments(T "DATABASE" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(env "QT_QPA_PLATFORM=offscreen;GARDIX_TEST_TEMPLATE=${GARDIX_TEST_TEMPLATE}")
+  set(props ENVIRONMENT "${env}")
+  if(T_DATABASE)
+    list(APPEND props FIXTURES_REQUIRED gardix_template_db)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       PROPERTIES ${props})
+endfunction()

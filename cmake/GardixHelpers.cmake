@@ -1,5 +1,7 @@
 # Adds each listed folder (or, without a list, each immediate subfolder)
-# that holds a CMakeLists.txt.
+# that holds a CMakeLists.txt. Folders named in GARDIX_SKIP_DIRS (paths from
+# the top of the tree) are left out: a developer can build one part while
+# another is being rewritten.
 function(gardix_add_subdirectories)
   set(dirs ${ARGN})
   if(NOT dirs)
@@ -8,7 +10,8 @@ function(gardix_add_subdirectories)
     set(dirs ${children})
   endif()
   foreach(dir IN LISTS dirs)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt AND NOT rel IN_LIST GARDIX_SKIP_DIRS)
       add_subdirectory(${dir})
     endif()
   endforeach()
@@ -17,13 +20,12 @@ endfunction()
 # gardix_add_test(<name> SOURCES ... [LIBS ...] [DATABASE])
 # One GoogleTest executable; its cases run under ctest without a display.
 # DATABASE: the cases need the template database that the run builds once
-# (its path arrives in GARDIX_TEST_TEMPLATE).
+# (tests/support's TemplateDatabase finds it).
 function(gardix_add_test name)
   cmake_parse_arguments(T "DATABASE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(env "QT_QPA_PLATFORM=offscreen;GARDIX_TEST_TEMPLATE=${GARDIX_TEST_TEMPLATE}")
-  set(props ENVIRONMENT "${env}")
+  set(props ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   if(T_DATABASE)
     list(APPEND props FIXTURES_REQUIRED gardix_template_db)
   endif()

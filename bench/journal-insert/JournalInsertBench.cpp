@@ -1,0 +1,85 @@
+// Rows per second of single-row insert + commit into EVENTS, whose triggers
+// complete the row and move zone occupancy and object states, against the
+// same rows into a bare table with the same columns and no triggers. This is
+// the ceiling of the server's event road on the embedded engine.
+//   bench_journal_insert [rows]   (default 5000)
+#include "EmbeddedFirebird.h"
+#include "FBDatabase.h"
+#include "FBStatement.h"
+#include "FBTransaction.h"
+#include "SchemaScripts.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+const char *const columns = "D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, PAZONEIN, PAZONEOUT";
+
+double insertRate(FBDatabase &db, const QString &table, int rows)
+{
+    FBTransaction transaction(&db);
+    FBStatement insert(&db, &transaction);
+    insert.setSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (:D, :T, :PCARD, 3, 100, :POBJECT, :PKEY, 1, :ZIN, :ZOUT)")
+                      .arg(table, QString::fromLatin1(columns)));
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < rows; ++i) {
+        transaction.start();
+        const int card = 1 + i % 50;
+        const bool entering = (i / 50) % 2 == 0;
+        insert.setParam(QStringLiteral("D"), 739951 + i / 86400);
+        insert.setParam(QStringLiteral("T"), (i % 86400) * 1000);
+        insert.setParam(QStringLiteral("PCARD"), card);
+        insert.setParam(QStringLiteral("POBJECT"), entering ? 1 : 2);
+        insert.setParam(QStringLiteral("PKEY"), card);
+        insert.setParam(QStringLiteral("ZIN"), entering ? 1 : 0);
+        insert.setParam(QStringLiteral("ZOUT"), entering ? 0 : 1);
+        insert.execute();
+        transaction.commit();
+    }
+    return rows * 1000.0 / qMax<qint64>(1, timer.elapsed());
+}
+
+void prepareSite(FBDatabase &db)
+{
+    FBTransaction transaction(&db);
+    transaction.start();
+    transaction.executeImmediate(QStringLiteral("INSERT INTO AZONES (NAME) VALUES ('Офис')"));
+    transaction.executeImmediate(QStringLiteral("INSERT INTO ALEVELS (NAME) VALUES ('Все')"));
+    for (int i = 1; i <= 50; ++i) {
+        transaction.executeImmediate(QStringLiteral("INSERT INTO CARDS (NAME1) VALUES ('Сотрудник %1')").arg(i));
+        transaction.executeImmediate(QStringLiteral("INSERT INTO KEYS (K) VALUES (%1)").arg(1000 + i));
+    }
+    transaction.executeImmediate(QStringLiteral("CREATE TABLE BARE_EVENTS (D INTEGER, T INTEGER, PCARD INTEGER,"
+        " APPLICATION SMALLINT, EVENT SMALLINT, POBJECT INTEGER, PKEY INTEGER, PALEVEL INTEGER,"
+        " PAZONEIN INTEGER, PAZONEOUT INTEGER)"));
+    transaction.commit();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5000;
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    PrepareEmbeddedFirebird();
+    FBDatabase db;
+    FBConnectParams params;
+    params.path = dir.path() + QStringLiteral("/bench.gdb");
+    params.user = QStringLiteral("SYSDBA");
+    CreateGardixDatabase(db, params);
+    prepareSite(db);
+    const double bare = insertRate(db, QStringLiteral("BARE_EVENTS"), rows);
+    const double journal = insertRate(db, QStringLiteral("EVENTS"), rows);
+    out << "rows per run:           " << rows << "\n"
+        << "bare table, rows/s:     " << qRound(bare) << "\n"
+        << "EVENTS + triggers, rows/s: " << qRound(journal) << "\n"
+        << "ratio (EVENTS / bare):  " << QString::number(journal / bare, 'f', 2) << "\n";
+    db.detach();
+    return 0;
+}

@@ -1,0 +1,108 @@
+#include "DemoSite.h"
+
+#include "FBDatabase.h"
+#include "FBStatement.h"
+#include "FBTransaction.h"
+#include "SchemaScripts.h"
+#include "SqlScript.h"
+
+#include <QDate>
+#include <QTime>
+
+void FillDemoSite(FBDatabase &database)
+{
+    FBTransaction transaction(&database);
+    transaction.start();
+    for (const QString &statement : SplitSqlScript(SchemaFile(QStringLiteral("demo-site.sql"))))
+        transaction.executeImmediate(statement);
+    transaction.commit();
+}
+
+namespace {
+
+// A journal moment (day number since 0001-01-01 counted from 1, ms since midnight).
+QString momentText(int day, int ms)
+{
+    const QDate date = QDate(1, 1, 1).addDays(day - 1);
+    return date.toString(QStringLiteral("dd.MM.yyyy")) + ' '
+           + QTime::fromMSecsSinceStartOfDay(ms).toString(QStringLiteral("hh:mm:ss"));
+}
+
+class Report
+{
+public:
+    Report(FBDatabase &database, FBTransaction &transaction) : m_database(database), m_transaction(transaction) {}
+
+    // Appends a heading and one line per row, built by the formatter.
+    template <typename Formatter>
+    void section(const QString &heading, const QString &sql, Formatter format)
+    {
+        m_text += '\n' + heading + '\n';
+        FBStatement statement(&m_database, &m_transaction);
+        statement.setSQL(sql);
+        statement.execute();
+        int rows = 0;
+        while (statement.fetch()) {
+            m_text += QStringLiteral("  ") + format(statement) + '\n';
+            ++rows;
+        }
+        if (rows == 0)
+            m_text += QStringLiteral("  (нет)\n");
+    }
+
+    QString text() const { return m_text; }
+
+private:
+    FBDatabase &m_database;
+    FBTransaction &m_transaction;
+    QString m_text;
+};
+
+} // namespace
+
+QString DescribeDatabase(FBDatabase &database)
+{
+    FBTransaction transaction(&database, FBTransaction::readParams());
+    transaction.start();
+    Report report(database, transaction);
+    report.section(QStringLiteral("Система:"), QStringLiteral("SELECT NAME FROM SYSTEMS ORDER BY ID"),
+                   [](const FBStatement &s) { return s.asString(0); });
+    report.section(QStringLiteral("Оборудование:"),
+                   QStringLiteral("SELECT C.NAME, P.NAME, P.ADDR, D.NAME FROM CONTROLS C"
+                                  " JOIN PANELS P ON P.PCONTROLLER = C.ID JOIN PDEVICES D ON D.PPANEL = P.ID"
+                                  " ORDER BY C.ID, P.ADDR, D.ADDR"),
+                   [](const FBStatement &s) {
+                       return QStringLiteral("%1 / %2 (адрес %3) / %4")
+                           .arg(s.asString(0), s.asString(1)).arg(s.asInt(2)).arg(s.asString(3));
+                   });
+    report.section(QStringLiteral("Владельцы карт и их ключи:"),
+                   QStringLiteral("SELECT CFIO, LFIRM, LDEPARTMENT, LKEYNAME, LALEVEL FROM VCARDSKEYS ORDER BY ID"),
+                   [](const FBStatement &s) {
+                       return QStringLiteral("%1, %2, %3: %4 (%5)")
+                           .arg(s.asString(0), s.asString(1), s.asString(2), s.asString(3), s.asString(4));
+                   });
+    report.section(QStringLiteral("Журнал событий:"),
+                   QStringLiteral("SELECT D, T, EVENT, LOBJECT, CFIO, LKEYNAME, LAZONEIN, LAZONEOUT FROM VEVENTS"
+                                  " ORDER BY D, T"),
+                   [](const FBStatement &s) {
+                       return QStringLiteral("%1 событие %2 %3 %4 %5 %6 %7")
+                           .arg(momentText(s.asInt(0), s.asInt(1))).arg(s.asInt(2))
+                           .arg(s.asString(3), s.asString(4).trimmed(), s.asString(5),
+                                s.asString(6).isEmpty() ? QString() : QStringLiteral("вход: ") + s.asString(6),
+                                s.asString(7).isEmpty() ? QString() : QStringLiteral("выход: ") + s.asString(7))
+                           .simplified();
+                   });
+    report.section(QStringLiteral("Кто в зонах доступа:"),
+                   QStringLiteral("SELECT LAZONE, CFIO, D, T FROM VCARDSAZ ORDER BY PAZONE, D, T"),
+                   [](const FBStatement &s) {
+                       return QStringLiteral("%1: %2 с %3").arg(s.asString(0), s.asString(1), momentText(s.asInt(2), s.asInt(3)));
+                   });
+    report.section(QStringLiteral("Последние состояния объектов:"),
+                   QStringLiteral("SELECT OBJECTTYPE, POBJECT, EVENT, D, T FROM OSTATES ORDER BY OBJECTTYPE, POBJECT"),
+                   [](const FBStatement &s) {
+                       return QStringLiteral("объект %1 типа %2: событие %3 в %4")
+                           .arg(s.asInt(1)).arg(s.asInt(0)).arg(s.asInt(2)).arg(momentText(s.asInt(3), s.asInt(4)));
+                   });
+    transaction.commit();
+    return report.text();
+}

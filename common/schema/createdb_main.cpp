@@ -1,0 +1,80 @@
+// gardix-createdb: makes a new Gardix database from the schema.
+// The user name and password of a server come from ISC_USER and ISC_PASSWORD,
+// never from the command line.
+#include "DemoSite.h"
+#include "EFBError.h"
+#include "EmbeddedFirebird.h"
+#include "FBDatabase.h"
+#include "SchemaCatalogue.h"
+#include "SchemaScripts.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdlib>
+
+namespace {
+
+bool isLocalPath(const QString &path)
+{
+    // "host:path" reaches a server; "C:" style drive letters do not occur here.
+    return !path.contains(':');
+}
+
+FBConnectParams connectParams(const QString &path)
+{
+    FBConnectParams params;
+    params.path = path;
+    params.user = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
+    params.password = qEnvironmentVariable("ISC_PASSWORD");
+    return params;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Creates a new Gardix database from the schema."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("demo"), QStringLiteral("Fill the database with a small demo site.")},
+        {QStringLiteral("show"), QStringLiteral("Print what the database holds.")},
+        {QStringLiteral("catalogue"), QStringLiteral("Print the catalogue of schema objects.")},
+        {QStringLiteral("force"), QStringLiteral("Replace an existing database file.")},
+    });
+    parser.addPositionalArgument(QStringLiteral("database"), QStringLiteral("File path, or host:path on a server."));
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+    const QString path = parser.positionalArguments().constFirst();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    if (isLocalPath(path) && QFile::exists(path)) {
+        if (!parser.isSet(QStringLiteral("force"))) {
+            err << "The database " << path << " already exists (use --force to replace it).\n";
+            return 1;
+        }
+        QFile::remove(path);
+    }
+    try {
+        PrepareEmbeddedFirebird();
+        FBDatabase database;
+        CreateGardixDatabase(database, connectParams(path));
+        if (parser.isSet(QStringLiteral("demo")))
+            FillDemoSite(database);
+        if (parser.isSet(QStringLiteral("catalogue")))
+            out << SchemaCatalogue(database);
+        if (parser.isSet(QStringLiteral("show")))
+            out << "База данных " << path << "\n" << DescribeDatabase(database);
+        database.detach();
+    } catch (const std::exception &error) {
+        err << "Cannot create the database " << path << ": " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

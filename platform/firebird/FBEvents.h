@@ -1,0 +1,48 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+
+#include <ibase.h>
+
+class FBDatabase;
+
+// Listens for database events (POST_EVENT) on one attachment. Firebird calls
+// back on a thread of its own; every alert is handed to the thread that owns
+// this object (the main thread) and arrives there as eventAlert, once per
+// event name with the number of posts since the last alert. Posts become
+// visible when the posting transaction commits.
+class FBEvents : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FBEvents(FBDatabase *database, QObject *parent = nullptr);
+    ~FBEvents() override;
+
+    // The names to listen for; changing them while registered re-registers.
+    void setEvents(const QStringList &names);
+    QStringList events() const { return m_names; }
+
+    // Returns once the engine has taken the registration: every post
+    // committed afterwards is reported.
+    void registerEvents();
+    void unregisterEvents();
+    bool isRegistered() const { return m_context != nullptr; }
+
+signals:
+    void eventAlert(const QString &name, int count);
+
+private:
+    struct Context;
+    static void callback(void *arg, ISC_USHORT length, const ISC_UCHAR *updated);
+    void queue();
+    void awaitFirstAnswer();
+    void deliver(const QByteArray &result, int generation);
+
+    FBDatabase *m_database;
+    QStringList m_names;
+    QByteArray m_buffer; // event names with the counts last seen
+    ISC_LONG m_id = 0;
+    Context *m_context = nullptr;
+    int m_generation = 0;
+};

@@ -1,0 +1,71 @@
+// The many-workstation road: the same code reaches a database on a Firebird
+// server through host:path. Runs where the test environment names a server
+// (GARDIX_TEST_SERVER, with GARDIX_TEST_SERVER_USER, _PASSWORD and a folder
+// the server may write, GARDIX_TEST_SERVER_DIR); skipped elsewhere.
+#include "EmbeddedFirebird.h"
+#include "FBEvents.h"
+#include "FBStatement.h"
+#include "SchemaScripts.h"
+#include "TemplateDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FBConnectParams serverParams()
+{
+    FBConnectParams params;
+    params.path = qEnvironmentVariable("GARDIX_TEST_SERVER") + ':' + qEnvironmentVariable("GARDIX_TEST_SERVER_DIR")
+                  + QStringLiteral("/road-%1.gdb").arg(QUuid::createUuid().toString(QUuid::Id128));
+    params.user = qEnvironmentVariable("GARDIX_TEST_SERVER_USER");
+    params.password = qEnvironmentVariable("GARDIX_TEST_SERVER_PASSWORD");
+    return params;
+}
+
+TEST(ServerRoad, WritesAndEventsCrossTwoConnectionsThroughTheServer)
+{
+    if (qEnvironmentVariableIsEmpty("GARDIX_TEST_SERVER"))
+        GTEST_SKIP() << "no Firebird server named in GARDIX_TEST_SERVER";
+    TemplateDatabase::ensureApplication();
+    PrepareEmbeddedFirebird();
+    const FBConnectParams params = serverParams();
+    FBDatabase writer;
+    CreateGardixDatabase(writer, params);
+    FBDatabase reader;
+    reader.attach(params);
+    FBEvents events(&reader);
+    events.setEvents({QStringLiteral("change_eventout")});
+    int alerts = 0;
+    QObject::connect(&events, &FBEvents::eventAlert, [&](const QString &, int count) { alerts += count; });
+    events.registerEvents();
+
+    FBTransaction transaction(&writer);
+    transaction.start();
+    transaction.executeImmediate(QStringLiteral("INSERT INTO EVOUT (EVENT, POBJECT) VALUES (136, 7)"));
+    transaction.commit();
+    QElapsedTimer timer;
+    timer.start();
+    while (alerts == 0 && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(alerts, 1);
+
+    FBTransaction readTransaction(&reader, FBTransaction::readParams());
+    FBStatement statement(&reader, &readTransaction);
+    statement.setSQL(QStringLiteral("SELECT EVENT, POBJECT FROM EVOUT"));
+    statement.execute();
+    ASSERT_TRUE(statement.fetch());
+    EXPECT_EQ(statement.asInt(0), 136);
+    EXPECT_EQ(statement.asInt(1), 7);
+    statement.close();
+    readTransaction.commit();
+    events.unregisterEvents();
+    reader.detach();
+    writer.drop();
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#include "EFBError.h"
+#include "FBStatement.h"
+#include "FBTestDatabase.h"
+
+#include <QTemporaryDir>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString scalar(FBDatabase &db, const QString &sql)
+{
+    FBTransaction transaction(&db, FBTransaction::readParams());
+    FBStatement st(&db, &transaction);
+    st.setSQL(sql);
+    st.execute();
+    EXPECT_TRUE(st.fetch());
+    return st.asString(0).trimmed();
+}
+
+} // namespace
+
+TEST(FBDatabaseTest, CreatesDialect3Win1251Database)
+{
+    FBTestDatabase test;
+    EXPECT_TRUE(test.db().isConnected());
+    EXPECT_EQ(test.db().dialect(), 3);
+    EXPECT_FALSE(test.db().isRemote());
+    EXPECT_EQ(scalar(test.db(), "select RDB$CHARACTER_SET_NAME from RDB$DATABASE"), "WIN1251");
+    EXPECT_EQ(scalar(test.db(), "select MON$PAGE_SIZE from MON$DATABASE"), "8192");
+    EXPECT_EQ(scalar(test.db(), "select C.RDB$CHARACTER_SET_NAME from MON$ATTACHMENTS A join RDB$CHARACTER_SETS C"
+                                " on C.RDB$CHARACTER_SET_ID = A.MON$CHARACTER_SET_ID"
+                                " where A.MON$ATTACHMENT_ID = current_connection"), "UTF8");
+}
+
+TEST(FBDatabaseTest, SecondAttachmentSeesCommittedRows)
+{
+    FBTestDatabase test;
+    test.run({"create table T (ID integer)", "insert into T values (7)"});
+    FBDatabase other;
+    other.attach(test.params());
+    EXPECT_EQ(scalar(other, "select ID from T"), "7");
+    other.detach();
+    EXPECT_FALSE(other.isConnected());
+}
+
+TEST(FBDatabaseTest, MissingFileFailsWithStatusCode)
+{
+    FBTestDatabase::ensureApplication();
+    QTemporaryDir dir;
+    FBDatabase db;
+    try {
+        db.attach({dir.filePath("missing.fdb"), "SYSDBA", {}, {}, "UTF8"});
+        FAIL() << "attached to a missing file";
+    } catch (const EFBError &error) {
+        EXPECT_EQ(error.ibErrorCode(), isc_io_error);
+        EXPECT_TRUE(error.message().contains("missing.fdb")) << qPrintable(error.message());
+    }
+    EXPECT_FALSE(db.isConnected());
+}
+
+TEST(FBDatabaseTest, DetachEndsOpenTransactionsFirst)
+{
+    FBTestDatabase test;
+    FBTransaction transaction(&test.db());
+    transaction.start();
+    test.db().detach();
+    EXPECT_FALSE(transaction.inTransaction());
+}
+
+// The many-workstation road: a server named as host:path, with user and password.
+TEST(FBDatabaseTest, ReachesServerByHostPath)
+{
+    const QString host = qEnvironmentVariable("GARDIX_TEST_SERVER");
+    const QString folder = qEnvironmentVariable("GARDIX_TEST_SERVER_DIR");
+    if (host.isEmpty() || folder.isEmpty())
+        GTEST_SKIP() << "no Firebird server for tests (GARDIX_TEST_SERVER)";
+    FBTestDatabase::ensureApplication();
+    FBConnectParams params;
+    params.path = host + ":" + folder + "/fbdatabasetest-" + QString::number(getpid()) + ".fdb";
+    params.user = qEnvironmentVariable("GARDIX_TEST_SERVER_USER");
+    params.password = qEnvironmentVariable("GARDIX_TEST_SERVER_PASSWORD");
+    FBDatabase db;
+    db.create(params, 4096);
+    EXPECT_TRUE(db.isRemote());
+    EXPECT_EQ(scalar(db, "select RDB$CHARACTER_SET_NAME from RDB$DATABASE"), "WIN1251");
+    db.drop();
+    EXPECT_FALSE(db.isConnected());
+}

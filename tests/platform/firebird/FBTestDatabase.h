@@ -1,0 +1,30 @@
+#pragma once
+#include "FBDatabase.h"
+#include "FBTransaction.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// A new, empty database file in a temporary folder, attached with UTF8 and
+// removed with the folder. Prepares the embedded engine and a
+// QCoreApplication (for queued signals) on first use.
+class FBTestDatabase
+{
+public:
+    FBTestDatabase();
+    ~FBTestDatabase();
+
+    FBDatabase &db() { return *m_db; }
+    QString path() const { return m_path; }
+    FBConnectParams params() const;
+
+    // Runs DDL or DML texts, committing each.
+    void run(const QStringList &statements);
+
+    static void ensureApplication();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<FBDatabase> m_db;
+};

@@ -1,0 +1,90 @@
+#include "TemplateDatabase.h"
+
+#include "EmbeddedFirebird.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+
+void TemplateDatabase::ensureApplication()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "gardix-test";
+        static char *argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+}
+
+TemplateDatabase::TemplateDatabase()
+{
+    ensureApplication();
+    PrepareEmbeddedFirebird();
+    const QString templatePath = qEnvironmentVariable("GARDIX_TEST_TEMPLATE", QStringLiteral(GARDIX_TEST_TEMPLATE));
+    if (!QFile::exists(templatePath))
+        throw std::runtime_error("the template database is missing: " + templatePath.toStdString());
+    m_path = m_dir.path() + QStringLiteral("/test.gdb");
+    if (!QFile::copy(templatePath, m_path))
+        throw std::runtime_error("cannot copy the template database");
+    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    m_db = std::make_unique<FBDatabase>();
+    m_db->attach(params());
+}
+
+TemplateDatabase::~TemplateDatabase()
+{
+    if (m_db->isConnected())
+        m_db->detach();
+}
+
+FBConnectParams TemplateDatabase::params() const
+{
+    FBConnectParams params;
+    params.path = m_path;
+    params.user = QStringLiteral("SYSDBA");
+    return params;
+}
+
+void TemplateDatabase::run(const QStringList &statements)
+{
+    FBTransaction transaction(m_db.get());
+    for (const QString &sql : statements) {
+        transaction.start();
+        try {
+            transaction.executeImmediate(sql);
+        } catch (...) {
+            transaction.rollback();
+            throw;
+        }
+        transaction.commit();
+    }
+}
+
+QVariant TemplateDatabase::scalar(const QString &sql)
+{
+    FBTransaction transaction(m_db.get());
+    FBStatement statement(m_db.get(), &transaction);
+    statement.setSQL(sql);
+    statement.execute();
+    QVariant value = statement.fetch() ? statement.value(0) : QVariant();
+    statement.close();
+    transaction.commit();
+    return value;
+}
+
+QStringList TemplateDatabase::rows(const QString &sql)
+{
+    FBTransaction transaction(m_db.get());
+    FBStatement statement(m_db.get(), &transaction);
+    statement.setSQL(sql);
+    statement.execute();
+    QStringList result;
+    while (statement.fetch()) {
+        QStringList columns;
+        for (int i = 0; i < statement.columnCount(); ++i)
+            columns << (statement.isNull(i) ? QStringLiteral("null") : statement.asString(i));
+        result << columns.join('|');
+    }
+    transaction.commit();
+    return result;
+}

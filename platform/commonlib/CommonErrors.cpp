@@ -1,0 +1,77 @@
+#include "CommonErrors.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+// SQL codes of the statement errors whose first status code is the general
+// isc_dsql_error: -204 an undefined table, view or procedure, -206 an
+// undefined column.
+constexpr int sqlUndefinedName = -204;
+constexpr int sqlUnknownColumn = -206;
+
+bool statusIn(const TExceptionInfo &info, std::initializer_list<ISC_STATUS> codes)
+{
+    return info.ibErrorCode != 0 && std::find(codes.begin(), codes.end(), info.ibErrorCode) != codes.end();
+}
+
+} // namespace
+
+bool IsDisconnect(const TExceptionInfo &info)
+{
+    return statusIn(info, {isc_network_error, isc_net_read_err, isc_net_write_err,
+                           isc_lost_db_connection, isc_conn_lost, isc_att_shutdown,
+                           isc_shutdown, isc_bad_db_handle});
+}
+
+bool IsUnavailableDatabase(const TExceptionInfo &info)
+{
+    return statusIn(info, {isc_io_error, isc_unavailable, isc_bad_db_format, isc_wrong_ods,
+                           isc_net_connect_err, isc_net_lookup_err, isc_shutinprog});
+}
+
+bool IsNeedLogin(const TExceptionInfo &info)
+{
+    return statusIn(info, {isc_login, isc_login_same_as_role_name});
+}
+
+bool IsAccessDenied(const TExceptionInfo &info)
+{
+    return statusIn(info, {isc_no_priv});
+}
+
+bool IsNeedMigration(const TExceptionInfo &info)
+{
+    if (statusIn(info, {isc_dsql_relation_err, isc_dsql_field_err, isc_dsql_procedure_err,
+                        isc_dsql_table_not_found}))
+        return true;
+    return info.ibErrorCode == isc_dsql_error
+        && (info.code == sqlUndefinedName || info.code == sqlUnknownColumn);
+}
+
+bool IsKeyViolation(const TExceptionInfo &info)
+{
+    return statusIn(info, {isc_unique_key_violation, isc_no_dup});
+}
+
+bool IsForeignKeyViolation(const TExceptionInfo &info)
+{
+    return statusIn(info, {isc_foreign_key});
+}
+
+bool IsLockConflict(const TExceptionInfo &info)
+{
+    return statusIn(info, {isc_lock_conflict, isc_deadlock, isc_update_conflict, isc_lock_timeout});
+}
+
+std::optional<QString> GetExceptionMsg(const TExceptionInfo &info)
+{
+    if (info.className == QLatin1String("EAbort"))
+        return QString();
+    if (IsLockConflict(info))
+        return QStringLiteral("Запись изменяется другим пользователем. Повторите действие позже.");
+    return std::nullopt;
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+
+#include <optional>
+
+// The error record that the common exception handler fills for every
+// failure: class name, message and a signed code (the SQL code of a database
+// error, the error code of an I/O or system error, else 0), plus the
+// Firebird status code of a database error (the first isc_* code of its
+// status vector, 0 otherwise). The classifiers decide on the codes, never on
+// the wording of the message.
+struct TExceptionInfo
+{
+    QString className;
+    QString message;
+    int code = 0;
+    long ibErrorCode = 0;
+};
+
+// The attachment is gone: the network or the server dropped it, or an
+// administrator shut it or the database down.
+bool IsDisconnect(const TExceptionInfo &info);
+// The database cannot be opened: no such file, not a database of a readable
+// version, no server at that address.
+bool IsUnavailableDatabase(const TExceptionInfo &info);
+// The server refused the user name or password.
+bool IsNeedLogin(const TExceptionInfo &info);
+// The user has no privilege for the object.
+bool IsAccessDenied(const TExceptionInfo &info);
+// A table, column or procedure the program needs is missing from the schema.
+bool IsNeedMigration(const TExceptionInfo &info);
+// A primary or unique key already holds the value.
+bool IsKeyViolation(const TExceptionInfo &info);
+// A row refers to a missing row, or a referenced row is still in use.
+bool IsForeignKeyViolation(const TExceptionInfo &info);
+// Another transaction holds the row (update conflict, deadlock, lock time-out).
+bool IsLockConflict(const TExceptionInfo &info);
+
+// The text to show for an error that has a rule of its own (a row locked by
+// another user); empty to stay silent (a deliberate abort, class "EAbort");
+// nothing when the common handling applies.
+std::optional<QString> GetExceptionMsg(const TExceptionInfo &info);

@@ -1,0 +1,96 @@
+#include "CommonKeys.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr qint64 serialMask = 0xFFFFFFFFFFFFLL; // 48 bits
+
+qint64 keyOfRawBytes(qint64 raw, int keyType)
+{
+    // Touch Memory bytes: family code, six serial bytes, CRC.
+    if (keyType == 3)
+        return (raw >> 8) & serialMask;
+    return raw;
+}
+
+QString bcdText(qint64 code)
+{
+    const QString hex = QString::number(code, 16);
+    return hex.contains(QRegularExpression(QStringLiteral("[a-f]"))) ? QString() : hex;
+}
+
+qint64 parseHex(const QString &text, int maxDigits)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]+$"));
+    if (text.size() > maxDigits || !hex.match(text).hasMatch())
+        return -1;
+    return text.toLongLong(nullptr, 16);
+}
+
+qint64 parseWiegand(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,3}),(\\d{1,5})$"));
+    const auto match = form.match(text);
+    if (!match.hasMatch())
+        return -1;
+    const int facility = match.captured(1).toInt();
+    const int card = match.captured(2).toInt();
+    if (facility > 255 || card > 65535)
+        return -1;
+    return qint64(facility) << 16 | card;
+}
+
+qint64 parseDecimal(const QString &text, int maxDigits)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    if (text.size() > maxDigits || !digits.match(text).hasMatch())
+        return -1;
+    return text.toLongLong();
+}
+
+} // namespace
+
+QString GetKeyText(qint64 code, int keyType, int)
+{
+    if (keyType < 0) {
+        keyType = -keyType;
+        code = keyOfRawBytes(code, keyType);
+    }
+    switch (keyType) {
+    case 0: return QString::number(quint64(code), 16).toUpper();
+    case 1: return QStringLiteral("%1,%2").arg(code >> 16 & 0xFF).arg(code & 0xFFFF, 5, 10, QChar('0'));
+    case 2: return QString::number(code);
+    case 3: return QStringLiteral("%1").arg(code & serialMask, 12, 16, QChar('0')).toUpper();
+    case 4: return bcdText(code);
+    default: return QString::number(code);
+    }
+}
+
+qint64 SetKeyText(const QString &text, int keyType, int)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return -1;
+    switch (std::abs(keyType)) {
+    case 0: return parseHex(trimmed, 15);
+    case 1: return parseWiegand(trimmed);
+    case 2: return parseDecimal(trimmed, 18);
+    case 3: return parseHex(trimmed, 12);
+    case 4: {
+        const qint64 digits = parseDecimal(trimmed, 15);
+        return digits < 0 ? -1 : trimmed.toLongLong(nullptr, 16);
+    }
+    default: return parseDecimal(trimmed, 18);
+    }
+}
+
+int HID26ToInt(int code)
+{
+    return (code >> 1) & 0xFFFFFF;
+}
+
+int IntToHID26(qint64 key)
+{
+    return int(key & 0xFFFFFF);
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+
+// Key numbers and their text forms by key type (KEYS.KTYPE, the readers' key
+// format, GetKeyTypeName):
+//   0 hexadecimal: the number in upper-case hexadecimal digits;
+//   1 Wiegand-26: facility code and card number, "123,45678" (low 24 bits);
+//   2 decimal: the number in decimal digits;
+//   3 Touch Memory: the 48-bit serial number as 12 hexadecimal digits;
+//   4 BCD: each nibble one decimal digit, most significant first.
+// A negative key type -t takes the raw 8 key bytes as a reader gives them
+// (little-endian in code) and shows the key number of type t that they hold:
+// for Touch Memory the family byte and the CRC are dropped.
+// The flag is reserved (callers pass 0 or -1) and changes nothing.
+
+QString GetKeyText(qint64 code, int keyType, int flag);
+
+// The key number of a text in a key type; negative when the text is no key
+// of that type.
+qint64 SetKeyText(const QString &text, int keyType, int flag);
+
+// A 26-bit Wiegand frame (with its two parity bits) to the key number it
+// carries (facility code x 65536 + card number), and a key number to the
+// three-byte Wiegand-26 form (facility, card high, card low) of its low 24 bits.
+int HID26ToInt(int code);
+int IntToHID26(qint64 key);

@@ -1,0 +1,156 @@
+#include "CommonPlaces.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+const QString &aliasName()
+{
+    static const QString name = QStringLiteral("Gardix");
+    return name;
+}
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString aliasSettingsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/gardix/alias.ini");
+}
+
+// Comma text as the programs read it: items with a comma, blank or quote
+// are quoted, inner quotes doubled.
+QString commaItem(const QString &item)
+{
+    if (!item.contains(QLatin1Char(',')) && !item.contains(QLatin1Char(' '))
+        && !item.contains(QLatin1Char('"')))
+        return item;
+    QString escaped = item;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+} // namespace
+
+QString GetRKey_MAIN(int)
+{
+    return QStringLiteral("\\Software\\Gardix\\");
+}
+
+QString GetRKey_RUN(int)
+{
+    return QStringLiteral("\\Software\\Gardix\\Run");
+}
+
+QString GetALIAS_NAME(int)
+{
+    return aliasName();
+}
+
+QString GetALIAS_PAR(int, const QString &name)
+{
+    QSettings settings(aliasSettingsFile(), QSettings::IniFormat);
+    const QString key = aliasName() + QLatin1Char('/') + name.toUpper();
+    if (settings.contains(key))
+        return settings.value(key).toString();
+    if (name.compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0)
+        return GetAppFolder(aliasName()) + aliasName() + QStringLiteral(".gdb");
+    return {};
+}
+
+void SetALIAS_PAR(int, const QString &name, const QString &value)
+{
+    QSettings settings(aliasSettingsFile(), QSettings::IniFormat);
+    settings.setValue(aliasName() + QLatin1Char('/') + name.toUpper(), value);
+    settings.sync();
+}
+
+QString GetAppFolder(const QString &alias, const QString &subFolder)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QLatin1Char('/') + (alias.isEmpty() ? aliasName() : alias);
+    if (!subFolder.isEmpty())
+        folder += QLatin1Char('/') + subFolder;
+    QDir().mkpath(folder);
+    return withSlash(folder);
+}
+
+QString GetAppVersion()
+{
+    return QStringLiteral("0.1.0");
+}
+
+QString GetTempFileName(const QString &folder, const QString &baseName, const QString &extension)
+{
+    const QString dir = withSlash(folder.isEmpty() ? QDir::tempPath() : folder);
+    const QString suffix = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+    QString path = dir + baseName + suffix;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir + baseName + QLatin1Char('_') + QString::number(n) + suffix;
+    return path;
+}
+
+bool DeleteDirectory(const QString &folder)
+{
+    QDir dir(folder);
+    return !dir.exists() || dir.removeRecursively();
+}
+
+QString GetAppReports(const QString &folder)
+{
+    const QDir root(folder);
+    QStringList entries;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (IsFR(path))
+            entries.append(root.relativeFilePath(path).replace(QLatin1Char('/'), QLatin1Char('\\')));
+    }
+    entries.sort(Qt::CaseInsensitive);
+    QStringList items;
+    for (const QString &entry : entries)
+        items.append(commaItem(entry));
+    return items.join(QLatin1Char(','));
+}
+
+bool IsFR(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive);
+}
+
+bool IsVBS(const QString &script)
+{
+    const QString lower = script.toLower();
+    return lower.contains(QLatin1String("wscript.")) || lower.contains(QLatin1String("createobject("));
+}
+
+QString GetStyleName(int, const QString &styleFile)
+{
+    const QFileInfo info(styleFile);
+    return info.isFile() ? info.completeBaseName() : QString();
+}
+
+QString GetAppFont(int, const QString &family, int &, bool)
+{
+    return family.isEmpty() ? QStringLiteral("Sans Serif") : family;
+}
+
+int GetNetProtocol(const QString &databaseName, const QString &)
+{
+    // "C:..." is a drive letter, not a host; "host:path" needs a host of two
+    // characters at least.
+    const int colon = databaseName.indexOf(QLatin1Char(':'));
+    return colon > 1 ? 0 : 3;
+}
+
+QString GetServiceName(int index)
+{
+    return index == 0 ? QStringLiteral("gardix-server") : QString();
+}

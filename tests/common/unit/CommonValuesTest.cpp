@@ -1,0 +1,79 @@
+#include "CommonValues.h"
+
+#include "CommonNames.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommonValues, PersonNamesInFullOrWithInitials)
+{
+    struct Case { const char *surname, *name, *patronymic; bool full; const char *expected; };
+    const Case cases[] = {
+        {"Иванов", "Пётр", "Сергеевич", false, "Иванов П. С."},
+        {"Иванов", "Пётр", "Сергеевич", true, "Иванов Пётр Сергеевич"},
+        {"", "Пётр", "Сергеевич", false, "П. С."},
+        {"Иванов", "", "Сергеевич", false, "Иванов С."},
+        {"Иванов", "", "", false, "Иванов"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatPersonName(QString::fromUtf8(c.surname), QString::fromUtf8(c.name),
+                                   QString::fromUtf8(c.patronymic), c.full),
+                  QString::fromUtf8(c.expected)) << c.expected;
+}
+
+TEST(CommonValues, ListItemsAreTrimmedAndKeptUniqueOnRequest)
+{
+    EXPECT_EQ(AddListItem(QString(), QStringLiteral(" a "), QStringLiteral(", "), false), QStringLiteral("a"));
+    EXPECT_EQ(AddListItem(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(", "), false), QStringLiteral("a, b"));
+    EXPECT_EQ(AddListItem(QStringLiteral("a, b"), QStringLiteral("  "), QStringLiteral(", "), false), QStringLiteral("a, b"));
+    EXPECT_EQ(AddListItem(QStringLiteral("a, bc"), QStringLiteral("b"), QStringLiteral(", "), true), QStringLiteral("a, bc"));
+    EXPECT_EQ(AddListItem(QStringLiteral("a, bc"), QStringLiteral("b"), QStringLiteral(", "), false), QStringLiteral("a, bc, b"));
+}
+
+TEST(CommonValues, DurationsWithTheirTolerances)
+{
+    const QString both = QStringLiteral(" ± "), upper = QStringLiteral(" до "), lower = QStringLiteral(" от ");
+    EXPECT_EQ(FormatDurations("000:10:00", "000:02:00", "000:03:00", both, upper, lower),
+              QStringLiteral("0:10:00 ± 0:08:00-0:13:00"));
+    EXPECT_EQ(FormatDurations("000:10:00", "000:00:00", "000:03:00", both, upper, lower),
+              QStringLiteral("0:10:00 до 0:13:00"));
+    EXPECT_EQ(FormatDurations("000:10:00", "000:02:00", "", both, upper, lower),
+              QStringLiteral("0:10:00 от 0:08:00"));
+    EXPECT_EQ(FormatDurations("000:00:00", "000:02:00", "000:03:00", both, upper, lower), QString());
+}
+
+TEST(CommonValues, CommentTextUsesTheLow12BitsOfTheCommentType)
+{
+    int commentType = 0x1000 | 70;
+    EXPECT_EQ(GetCommentText(100, commentType, QStringLiteral("0012AB")),
+              GetCommentName(CommonAppMain, 70) + QStringLiteral(" 0012AB"));
+    EXPECT_EQ(commentType, 70);
+    int armed = 128;
+    EXPECT_TRUE(GetCommentText(139, armed, QStringLiteral("x")).isEmpty());
+    int plain = 70;
+    EXPECT_EQ(GetCommentText(100, plain, QVariant()), GetCommentName(CommonAppMain, 70));
+}
+
+TEST(CommonValues, StateCodesMatchWholeNumbersOnly)
+{
+    const QString rights = QStringLiteral(" 12/0/2 7/-10/2 ");
+    EXPECT_TRUE(HasStateCode(rights, 12, 0, 2));
+    EXPECT_TRUE(HasStateCode(rights, 7, -10, 2));
+    EXPECT_FALSE(HasStateCode(rights, 2, 0, 2));
+    EXPECT_FALSE(HasStateCode(rights, 12, 0, 3));
+}
+
+TEST(CommonValues, PathsJoinTheirPartsOnce)
+{
+    EXPECT_EQ(MakePath(QStringLiteral("\\Software\\Gardix\\Cards"), QStringLiteral("FormMain"), QString(), true, 7),
+              QStringLiteral("\\Software\\Gardix\\Cards\\FormMain\\7"));
+    EXPECT_EQ(MakePath(QStringLiteral("/tmp/"), QString(), QStringLiteral("db.log"), false, 7),
+              QStringLiteral("/tmp/db.log"));
+}
+
+TEST(CommonValues, OrdinalValues)
+{
+    EXPECT_EQ(VarToInt(QVariant(true)), 1);
+    EXPECT_EQ(VarToInt(QVariant(QStringLiteral(" 42 "))), 42);
+    EXPECT_EQ(VarToIntDef(QVariant(), 5), 5);
+    EXPECT_EQ(VarToIntDef(QVariant(QStringLiteral("x")), 5), 5);
+}

@@ -1,0 +1,68 @@
+#include "Pictures.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray encoded(const char *format)
+{
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return bytes;
+}
+
+TPicture load(QByteArray bytes, bool asBitmap)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return LoadPicture(buffer, asBitmap);
+}
+
+} // namespace
+
+TEST(Pictures, EachStoredKindIsRecognised)
+{
+    struct Case { const char *format; TPicture::Kind kind; };
+    const Case cases[] = {
+        {"JPEG", TPicture::Kind::Jpeg}, {"PNG", TPicture::Kind::Png},
+        {"BMP", TPicture::Kind::Bitmap}, {"ICO", TPicture::Kind::Icon},
+    };
+    for (const Case &c : cases) {
+        const TPicture picture = load(encoded(c.format), false);
+        EXPECT_EQ(picture.kind, c.kind) << c.format;
+        EXPECT_EQ(picture.image.size(), QSize(16, 8)) << c.format;
+    }
+}
+
+TEST(Pictures, AsBitmapEveryKindBecomesABitmapOfItsSize)
+{
+    const TPicture picture = load(encoded("ICO"), true);
+    EXPECT_TRUE(IsBitmapGraphic(picture));
+    EXPECT_EQ(picture.image.size(), QSize(16, 8));
+}
+
+TEST(Pictures, UnreadableBytesGiveAnEmptyPictureAndTheStreamIsRewound)
+{
+    QByteArray bytes("not a picture at all");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(TryLoadGraphic(TPicture::Kind::Png, buffer).has_value());
+    EXPECT_EQ(buffer.pos(), 0);
+    EXPECT_TRUE(LoadPicture(buffer, false).isEmpty());
+}
+
+TEST(Pictures, OnlyJpegPicturesTurnGrey)
+{
+    TPicture jpeg = load(encoded("JPEG"), false);
+    SetJPEGGrayscale(jpeg);
+    EXPECT_TRUE(jpeg.image.isGrayscale());
+    TPicture png = load(encoded("PNG"), false);
+    SetJPEGGrayscale(png);
+    EXPECT_FALSE(png.image.isGrayscale());
+}

@@ -1,0 +1,169 @@
+#include "CommonErrors.h"
+
+#include "EFBError.h"
+#include "FBStatement.h"
+#include "FBTestDatabase.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the common exception handler records of a database failure.
+TExceptionInfo infoOf(const EFBError &error)
+{
+    return {QStringLiteral("EFBError"), error.message(), int(error.sqlCode()), error.ibErrorCode()};
+}
+
+TExceptionInfo failureOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const EFBError &error) {
+        return infoOf(error);
+    }
+    ADD_FAILURE() << "the action did not fail";
+    return {};
+}
+
+void exec(FBDatabase &db, FBTransaction &transaction, const QString &sql)
+{
+    FBStatement st(&db, &transaction);
+    st.setSQL(sql);
+    st.execute();
+}
+
+void execCommitted(FBDatabase &db, const QString &sql)
+{
+    FBTransaction transaction(&db);
+    exec(db, transaction, sql);
+    transaction.commit();
+}
+
+// Which classifiers call an error theirs, as a sorted list of names.
+QStringList classes(const TExceptionInfo &info)
+{
+    const std::pair<const char *, bool (*)(const TExceptionInfo &)> classifiers[] = {
+        {"Disconnect", IsDisconnect}, {"UnavailableDatabase", IsUnavailableDatabase},
+        {"NeedLogin", IsNeedLogin}, {"AccessDenied", IsAccessDenied},
+        {"NeedMigration", IsNeedMigration}, {"KeyViolation", IsKeyViolation},
+        {"ForeignKeyViolation", IsForeignKeyViolation}, {"LockConflict", IsLockConflict},
+    };
+    QStringList names;
+    for (const auto &[name, test] : classifiers)
+        if (test(info))
+            names << QString::fromLatin1(name);
+    return names;
+}
+
+class CommonErrors : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_test.run({"create table PARENT (ID integer not null primary key)",
+                    "create table CHILD (ID integer not null primary key,"
+                    " PARENT_ID integer references PARENT (ID))",
+                    "insert into PARENT values (1)", "insert into CHILD values (1, 1)"});
+    }
+    FBDatabase &db() { return m_test.db(); }
+
+    FBTestDatabase m_test;
+};
+
+} // namespace
+
+TEST_F(CommonErrors, EachProvokedFailureHasExactlyItsClass)
+{
+    struct Case { const char *sql; const char *expected; };
+    const Case cases[] = {
+        {"select * from NO_SUCH_TABLE", "NeedMigration"},
+        {"select NO_SUCH_COLUMN from PARENT", "NeedMigration"},
+        {"execute procedure NO_SUCH_PROCEDURE", "NeedMigration"},
+        {"insert into PARENT values (1)", "KeyViolation"},
+        {"insert into CHILD values (2, 99)", "ForeignKeyViolation"},
+        {"delete from PARENT where ID = 1", "ForeignKeyViolation"},
+    };
+    for (const Case &c : cases) {
+        const TExceptionInfo info = failureOf([&] { execCommitted(db(), QString::fromLatin1(c.sql)); });
+        EXPECT_EQ(classes(info), QStringList{QString::fromLatin1(c.expected)}) << c.sql << ": "
+            << info.message.toStdString();
+    }
+}
+
+TEST_F(CommonErrors, SyntaxErrorIsNoMissingSchemaPart)
+{
+    const TExceptionInfo info = failureOf([&] { execCommitted(db(), QStringLiteral("selec 1 from PARENT")); });
+    EXPECT_TRUE(classes(info).isEmpty());
+    EXPECT_FALSE(GetExceptionMsg(info).has_value());
+}
+
+TEST_F(CommonErrors, RowHeldByAnotherTransactionIsALockConflict)
+{
+    FBTransaction first(&db());
+    exec(db(), first, QStringLiteral("update PARENT set ID = ID where ID = 1"));
+    FBTransaction second(&db());
+    const TExceptionInfo info = failureOf([&] {
+        exec(db(), second, QStringLiteral("update PARENT set ID = ID where ID = 1"));
+    });
+    EXPECT_EQ(classes(info), QStringList{QStringLiteral("LockConflict")});
+    EXPECT_FALSE(GetExceptionMsg(info).value_or(QString()).isEmpty());
+    first.rollback();
+}
+
+TEST_F(CommonErrors, MissingDatabaseFileIsUnavailable)
+{
+    QTemporaryDir dir;
+    FBDatabase missing;
+    const TExceptionInfo info = failureOf([&] {
+        missing.attach({dir.filePath(QStringLiteral("missing.gdb")), QStringLiteral("SYSDBA"), {}, {},
+                        QStringLiteral("UTF8")});
+    });
+    EXPECT_EQ(classes(info), QStringList{QStringLiteral("UnavailableDatabase")});
+}
+
+TEST_F(CommonErrors, AttachmentShutByAnotherIsALostConnection)
+{
+    FBDatabase victim;
+    victim.attach(m_test.params());
+    FBTransaction read(&victim, FBTransaction::readParams());
+    FBStatement id(&victim, &read);
+    id.setSQL(QStringLiteral("select current_connection from RDB$DATABASE"));
+    id.execute();
+    ASSERT_TRUE(id.fetch());
+    const qint64 attachment = id.asInt64(0);
+    id.close();
+    read.commit();
+
+    execCommitted(db(), QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = %1").arg(attachment));
+
+    const TExceptionInfo info = failureOf([&] {
+        FBTransaction after(&victim);
+        exec(victim, after, QStringLiteral("select 1 from RDB$DATABASE"));
+    });
+    EXPECT_EQ(classes(info), QStringList{QStringLiteral("Disconnect")}) << info.message.toStdString();
+}
+
+TEST(CommonErrorsServer, WrongPasswordNeedsALogin)
+{
+    // The server checks the credentials before it looks for the file.
+    const QString host = qEnvironmentVariable("GARDIX_TEST_SERVER");
+    if (host.isEmpty())
+        GTEST_SKIP() << "no Firebird server for tests (GARDIX_TEST_SERVER)";
+    FBTestDatabase::ensureApplication();
+    FBDatabase db;
+    const TExceptionInfo info = failureOf([&] {
+        db.attach({host + QStringLiteral(":/tmp/commonerrors.gdb"), qEnvironmentVariable("GARDIX_TEST_SERVER_USER"),
+                   QStringLiteral("not-the-password"), {}, QStringLiteral("UTF8")});
+    });
+    EXPECT_EQ(classes(info), QStringList{QStringLiteral("NeedLogin")}) << info.message.toStdString();
+}
+
+TEST(CommonErrorsRules, AbortIsSilentAndOtherFailuresHaveNoRule)
+{
+    EXPECT_EQ(GetExceptionMsg({QStringLiteral("EAbort"), {}, 0, 0}), QString());
+    EXPECT_FALSE(GetExceptionMsg({QStringLiteral("EConvertError"), QStringLiteral("bad"), 0, 0}).has_value());
+}

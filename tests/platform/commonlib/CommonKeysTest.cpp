@@ -1,0 +1,48 @@
+#include "CommonKeys.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommonKeys, TextsRoundTripInEveryKeyType)
+{
+    struct Case { int type; qint64 key; QString text; };
+    const Case cases[] = {
+        {0, 0x1A2B3C, "1A2B3C"},
+        {1, (123 << 16) | 4567, "123,04567"},
+        {2, 9876543210LL, "9876543210"},
+        {3, 0x00000ABCDEF1LL, "00000ABCDEF1"},
+        {4, 0x12345, "12345"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(GetKeyText(c.key, c.type, -1), c.text) << c.type;
+        EXPECT_EQ(SetKeyText(c.text, c.type, -1), c.key) << c.type;
+    }
+}
+
+TEST(CommonKeys, RawReaderBytesGiveTheTouchMemorySerial)
+{
+    // Family 0x01, serial 0x0000ABCDEF12, CRC 0x7E, as the reader hands them (little-endian).
+    const qint64 raw = 0x7E0000ABCDEF1201LL;
+    const QString text = GetKeyText(raw, -3, 0);
+    EXPECT_EQ(text, QStringLiteral("0000ABCDEF12"));
+    EXPECT_EQ(SetKeyText(text, 3, 0), 0x0000ABCDEF12LL);
+}
+
+TEST(CommonKeys, TextsThatAreNoKeyGiveANegativeNumber)
+{
+    struct Case { int type; QString text; };
+    const Case cases[] = {
+        {0, ""}, {0, "XYZ"}, {1, "256,1"}, {1, "12-345"}, {1, "1,65536"}, {2, "12a"},
+        {3, "1234567890ABC"}, {4, "12F"},
+    };
+    for (const Case &c : cases)
+        EXPECT_LT(SetKeyText(c.text, c.type, 0), 0) << c.type << " " << c.text.toStdString();
+}
+
+TEST(CommonKeys, Wiegand26DropsItsParityBits)
+{
+    // Facility 18, card 1234, with even and odd parity bits around them.
+    const int key = (18 << 16) | 1234;
+    const int frame = (1 << 25) | (key << 1) | 1;
+    EXPECT_EQ(HID26ToInt(frame), key);
+    EXPECT_EQ(IntToHID26(0x7700000000LL | key), key);
+}

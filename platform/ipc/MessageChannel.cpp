@@ -1,11 +1,10 @@
 #include "MessageChannel.h"
 
+#include "RuntimeFolder.h"
+
 #include <QDataStream>
-#include <QDir>
-#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -17,26 +16,9 @@ constexpr quint32 magic = 0x47445843; // "GDXC"
 enum Kind : quint8 { CopyData = 1, Posted = 2 };
 constexpr qint64 maxData = 1 << 20;
 
-QString channelFolder()
-{
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty())
-        base = QDir::tempPath() + QStringLiteral("/runtime-") + QString::number(getuid());
-    return base + QStringLiteral("/gardix");
-}
-
-// The folder is private to the user: other users can neither reach nor
-// replace a program's socket.
-bool preparePrivateFolder(const QString &folder)
-{
-    if (!QDir().mkpath(folder))
-        return false;
-    return QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
 QString socketPath(quint32 handle)
 {
-    return channelFolder() + QStringLiteral("/") + MessageChannel::handleText(handle);
+    return PrivateRuntimeFolder() + QStringLiteral("/") + MessageChannel::handleText(handle);
 }
 
 QByteArray frame(Kind kind, const std::function<void(QDataStream &)> &body)
@@ -117,7 +99,7 @@ quint32 MessageChannel::handleFromText(const QString &text)
 
 bool MessageChannel::listen()
 {
-    if (!preparePrivateFolder(channelFolder()))
+    if (PrivateRuntimeFolder().isEmpty())
         return false;
     const QString path = socketPath(ownHandle());
     QLocalServer::removeServer(path); // a socket left by an earlier process of the same id

@@ -100,3 +100,29 @@ QList<int> GetStrIds()
     std::sort(ids.begin(), ids.end());
     return ids;
 }
+
+QString FormatText(const QString &format, const QVariantList &values)
+{
+    QString result;
+    result.reserve(format.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        const QChar kind = i + 1 < format.size() ? format[i + 1] : QChar();
+        if (c != '%' || (kind != 's' && kind != 'd' && kind != '%')) {
+            result += c;
+            continue;
+        }
+        ++i;
+        if (kind == '%')
+            result += '%';
+        else if (next < values.size())
+            result += kind == 'd' ? QString::number(values[next++].toLongLong()) : values[next++].toString();
+    }
+    return result;
+}
+
+QString FormatStr(int id, const QVariantList &values)
+{
+    return FormatText(GetStr(id), values);
+}

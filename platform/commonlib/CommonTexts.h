@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QVariantList>
 
 // Numbered texts of the system: messages, captions, status lines and the
 // names and defaults of the database connection parameters. Texts that take
@@ -19,3 +20,9 @@ QString GetInfoMsg();
 // Every id that has a text of its own (the installation's connection
 // defaults included), in ascending order.
 QList<int> GetStrIds();
+
+// A text's "%s" and "%d" filled in order with the values given ("%%" is a
+// percent sign); a value missing for a placeholder leaves it empty.
+QString FormatText(const QString &format, const QVariantList &values);
+// The same for the text of id.
+QString FormatStr(int id, const QVariantList &values);

@@ -96,3 +96,11 @@ TEST(CommonTexts, PasswordDefaultComesFromTheInstallationAndSetStrReplacesIt)
     EXPECT_EQ(GetStr(9353), QStringLiteral("changed"));
     qunsetenv("XDG_CONFIG_HOME");
 }
+
+TEST(CommonTexts, FormatFillsPlaceholdersInOrder)
+{
+    EXPECT_EQ(FormatText(QStringLiteral("%s: %d%% из %d"), {QStringLiteral("Зона"), 50, 7}),
+              QStringLiteral("Зона: 50% из 7"));
+    EXPECT_EQ(FormatText(QStringLiteral("[%s] [%d]"), {QStringLiteral("x")}), QStringLiteral("[x] []"));
+    EXPECT_EQ(FormatStr(9250, {9}), QStringLiteral("Перезапуск через 9 сек."));
+}

@@ -1,0 +1,165 @@
+#include "Dialogs.h"
+
+#include "AppLifecycle.h"
+#include "CommonTexts.h"
+#include "Hosting.h"
+#include "WaitCursor.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QMenu>
+#include <QThread>
+
+void Delay(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired() && !IsQuitAsked()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        SyncWithHost();
+        QThread::msleep(1);
+    }
+}
+
+std::unique_ptr<QMessageBox> CreateAppMessageDialog(const QString &text, QMessageBox::Icon kind,
+                                                    QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton)
+{
+    auto box = std::make_unique<QMessageBox>(kind, QApplication::applicationDisplayName(), text, buttons, MainForm());
+    if (defaultButton != QMessageBox::NoButton)
+        box->setDefaultButton(defaultButton);
+    return box;
+}
+
+namespace {
+
+MessageDialogHook messageDialogHook;
+
+} // namespace
+
+void SetMessageDialogHook(MessageDialogHook hook)
+{
+    messageDialogHook = std::move(hook);
+}
+
+QMessageBox::StandardButton ShowMessageDlgDef(const QString &text, QMessageBox::Icon kind,
+                                              QMessageBox::StandardButtons buttons,
+                                              QMessageBox::StandardButton defaultButton)
+{
+    if (messageDialogHook)
+        return messageDialogHook(text, kind);
+    BeginGray(false);
+    const auto box = CreateAppMessageDialog(text, kind, buttons, defaultButton);
+    const auto result = QMessageBox::StandardButton(ShowFormModal(box.get(), 0));
+    EndGray(false);
+    return result;
+}
+
+QMessageBox::StandardButton ShowMessageDlg(const QString &text, QMessageBox::Icon kind,
+                                           QMessageBox::StandardButtons buttons)
+{
+    return ShowMessageDlgDef(text, kind, buttons, QMessageBox::NoButton);
+}
+
+void ShowNoRightMessage()
+{
+    ShowMessageDlg(GetStr(9203), QMessageBox::Warning, QMessageBox::Ok);
+}
+
+void ShowNoAccessMessage()
+{
+    ShowMessageDlg(GetStr(9204), QMessageBox::Warning, QMessageBox::Ok);
+}
+
+bool AskStopOperation()
+{
+    return ShowMessageDlg(GetStr(9200), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
+           != QMessageBox::No;
+}
+
+bool AskExitProgram()
+{
+    BeginGray(true);
+    const bool stay = ShowMessageDlg(GetStr(9999), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
+                      != QMessageBox::Yes;
+    if (stay)
+        EndGray(true);
+    return stay;
+}
+
+namespace {
+
+void tellActivation(QWidget *window, QEvent::Type type)
+{
+    if (!window)
+        return;
+    QEvent event(type);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+} // namespace
+
+int ShowFormModal(QDialog *form, int tag)
+{
+    QWidget *active = QApplication::activeWindow();
+    form->setProperty("tag", tag);
+    tellActivation(active, QEvent::WindowDeactivate);
+    int result = 0;
+    try {
+        result = form->exec();
+    } catch (...) {
+        tellActivation(active, QEvent::WindowActivate);
+        throw;
+    }
+    tellActivation(active, QEvent::WindowActivate);
+    return result;
+}
+
+QMessageBox::StandardButton RunCountdown(QMessageBox &box, const QString &text, int seconds)
+{
+    QMessageBox::StandardButton pressed = QMessageBox::NoButton;
+    QObject::connect(&box, &QMessageBox::buttonClicked, &box,
+                     [&](QAbstractButton *button) { pressed = box.standardButton(button); });
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.setModal(false);
+    if (ShowsMainForm())
+        box.show();
+    const QDeadlineTimer deadline(qint64(seconds) * 1000 + 999);
+    QString shown = text;
+    while (box.isVisible() && pressed == QMessageBox::NoButton) {
+        const qint64 remaining = deadline.remainingTime() / 1000;
+        if (remaining <= 0)
+            break;
+        if (shown.size() >= 6)
+            shown[shown.size() - 6] = QChar('0' + int(qMin<qint64>(remaining, 9)));
+        box.setText(shown);
+        Delay(100);
+    }
+    if (pressed == QMessageBox::NoButton && !box.isVisible())
+        return QMessageBox::Cancel;
+    return pressed;
+}
+
+void HideMenuSeparators(const QList<QAction *> &actions)
+{
+    QAction *pendingSeparator = nullptr;
+    bool itemSeen = false;
+    for (QAction *action : actions) {
+        if (action->isSeparator()) {
+            action->setVisible(false);
+            if (itemSeen && !pendingSeparator)
+                pendingSeparator = action;
+            continue;
+        }
+        if (!action->isVisible())
+            continue;
+        if (pendingSeparator)
+            pendingSeparator->setVisible(true);
+        pendingSeparator = nullptr;
+        itemSeen = true;
+        if (action->menu())
+            HideMenuSeparators(action->menu()->actions());
+    }
+}

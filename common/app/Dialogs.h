@@ -1,0 +1,50 @@
+#pragma once
+#include <QList>
+#include <QMessageBox>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QDialog;
+
+// Waits that keep the windows alive: processes events and keeps a hosted
+// program in step with its host until the time has passed or the program is
+// asked to end.
+void Delay(int ms);
+
+// Message boxes captioned with the application title. The caller owns the box.
+std::unique_ptr<QMessageBox> CreateAppMessageDialog(const QString &text, QMessageBox::Icon kind,
+                                                    QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+// Shown modally over the grey overlay; the answer is the button pressed.
+QMessageBox::StandardButton ShowMessageDlg(const QString &text, QMessageBox::Icon kind,
+                                           QMessageBox::StandardButtons buttons);
+QMessageBox::StandardButton ShowMessageDlgDef(const QString &text, QMessageBox::Icon kind,
+                                              QMessageBox::StandardButtons buttons,
+                                              QMessageBox::StandardButton defaultButton);
+
+// Tests answer message dialogs through a hook instead of a person: while a
+// hook is set, ShowMessageDlg asks it and shows nothing.
+using MessageDialogHook = std::function<QMessageBox::StandardButton(const QString &text, QMessageBox::Icon kind)>;
+void SetMessageDialogHook(MessageDialogHook hook);
+
+void ShowNoRightMessage();
+void ShowNoAccessMessage();
+// True unless the operator answers No.
+bool AskStopOperation();
+// True when the operator does NOT confirm leaving; a confirmed exit keeps the overlay.
+bool AskExitProgram();
+
+// Shows a dialog modally with a tag; the active window learns that it lost
+// and regained activation.
+int ShowFormModal(QDialog *form, int tag);
+
+// A countdown inside a non-modal message box: the digit of the seconds left
+// replaces the sixth character from the end of the text every 100 ms. Ends
+// with the button pressed, NoButton when the time ran out, or Cancel when the
+// box was closed or never shown.
+QMessageBox::StandardButton RunCountdown(QMessageBox &box, const QString &text, int seconds = 9);
+
+// Hides leading and trailing separators and collapses runs of them to one.
+void HideMenuSeparators(const QList<QAction *> &actions);

@@ -1,0 +1,197 @@
+#include "Hosting.h"
+
+#include "AppLifecycle.h"
+#include "AppState.h"
+#include "CommandLine.h"
+#include "CommonPlaces.h"
+#include "FBDatabase.h"
+#include "MessageChannel.h"
+#include "StatusBarPanels.h"
+#include "WaitCursor.h"
+#include "Win1251.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QWindow>
+
+namespace {
+
+quint32 hostWindow = 0;
+constexpr quint32 wmSize = 5;
+constexpr qint64 statusMessage = 1035;
+
+// Esc ends a cancellable wait; other keys are swallowed while it runs.
+class WaitKeyFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !BusyWait || WaitLevel() == 0)
+            return false;
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            BusyWait = false;
+        return true;
+    }
+};
+
+void dock(quint64 container, qint64 size)
+{
+    MainFormBase *form = MainForm();
+    const int width = int(size & 0xFFFF);
+    const int height = int((size >> 16) & 0xFFFF);
+    if (!form || width == 0 || height == 0 || ShowsMainForm() || !IsHosted())
+        return;
+    QWindow *parent = QWindow::fromWinId(WId(container));
+    if (!parent)
+        return;
+    form->winId();
+    form->windowHandle()->setParent(parent);
+    form->setWindowState(Qt::WindowNoState);
+    form->setGeometry(0, 0, width, height);
+    form->show();
+}
+
+void undock()
+{
+    MainFormBase *form = MainForm();
+    if (!form || !form->windowHandle() || !form->windowHandle()->parent())
+        return;
+    form->hide();
+    form->setEnabled(false);
+    form->windowHandle()->setParent(nullptr);
+}
+
+} // namespace
+
+quint32 HostWindow() { return hostWindow; }
+void SetHostWindow(quint32 handle) { hostWindow = handle; }
+bool IsHosted() { return hostWindow != 0; }
+
+void ReadHostSwitch()
+{
+    if (const auto value = SwitchValue('S')) {
+        SetShowsMainForm(false);
+        hostWindow = MessageChannel::handleFromText(*value);
+    }
+}
+
+bool SendToHost(qint64 kind, quint32 size, const QByteArray &data)
+{
+    if (!IsHosted())
+        return false;
+    CopyDataMessage message;
+    message.wParam = MessageChannel::ownHandle();
+    message.kind = kind;
+    message.size = size;
+    message.data = data;
+    return MessageChannel::sendCopyData(hostWindow, message).has_value();
+}
+
+void SetStatusText(QWidget *control, const QString &text, int panel)
+{
+    if (auto *bar = qobject_cast<StatusBarPanels *>(control)) {
+        bar->setPanelText(panel, text);
+    } else if (auto *label = qobject_cast<QLabel *>(control)) {
+        label->setText(text);
+        label->repaint();
+    }
+    if (panel == 0 && IsHosted() && HasMainForm() && !IsTerminating()) {
+        const QByteArray ansi = toWin1251(text) + '\0';
+        SendToHost(statusMessage, quint32(ansi.size()), ansi);
+    }
+}
+
+QString MakeAppTitle(FBDatabase *database, const QString &caption, const QString &status, QWidget *statusControl)
+{
+    QString title = QApplication::applicationDisplayName();
+    const auto append = [&title](const QString &separator, const QString &part) {
+        if (!part.trimmed().isEmpty())
+            title += separator + part;
+    };
+    append(QStringLiteral(" "), GetAppVersion());
+    append(QStringLiteral(" - "), caption);
+    const QString databaseName = database && database->isConnected() ? database->params().path : QString();
+    if (auto *bar = qobject_cast<StatusBarPanels *>(statusControl)) {
+        bar->setPanelText(1, status);
+        if (database)
+            bar->setPanelText(2, databaseName);
+    } else {
+        append(QStringLiteral(" - "), status);
+        if (!databaseName.trimmed().isEmpty())
+            title += QStringLiteral(" [") + databaseName + ']';
+    }
+    return title;
+}
+
+bool IsFormActive(QWidget *form)
+{
+    if (!form)
+        return false;
+    if (!IsHosted())
+        return form->isActiveWindow() && form->isVisible();
+    if (form != MainForm())
+        return form->isActiveWindow() && form->isVisible();
+    // Docked: the host's window is the active one, and the tab holding us shows.
+    const QWindow *window = form->windowHandle();
+    return window && window->parent() ? window->parent()->isVisible() && QApplication::activeWindow() == nullptr
+                                      : form->isActiveWindow();
+}
+
+bool IsApplicationActive()
+{
+    if (!IsHosted())
+        return QApplication::applicationState() == Qt::ApplicationActive;
+    QWidget *active = QApplication::activeWindow();
+    return IsFormActive(MainForm()) || (active && IsFormActive(active));
+}
+
+bool SyncWithHost()
+{
+    if (!IsHosted())
+        return true;
+    // Asking the host costs a connection; once every quarter second is enough.
+    static QElapsedTimer lastCheck;
+    if (lastCheck.isValid() && lastCheck.elapsed() < 250)
+        return true;
+    lastCheck.start();
+    if (!MessageChannel::isAlive(hostWindow)) {
+        Terminating = true;
+        undock();
+        TerminateApp();
+        hostWindow = 0;
+        return false;
+    }
+    MainFormBase *form = MainForm();
+    if (form && !IsFormActive(form) && form->menuBar()->activeAction())
+        form->menuBar()->setActiveAction(nullptr);
+    return true;
+}
+
+MessageChannel *ProcessChannel()
+{
+    static MessageChannel *channel = nullptr;
+    if (!channel) {
+        channel = new MessageChannel(qApp);
+        channel->listen();
+    }
+    return channel;
+}
+
+void InstallHostMessageHook()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    qApp->installEventFilter(new WaitKeyFilter(qApp));
+    QObject::connect(ProcessChannel(), &MessageChannel::messagePosted, qApp,
+                     [](quint32 message, quint64 wParam, qint64 lParam, quint32 sender) {
+                         // Only the host may dock us.
+                         if (message == wmSize && IsHosted() && sender == hostWindow)
+                             dock(wParam, lParam);
+                     });
+}

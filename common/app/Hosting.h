@@ -1,0 +1,45 @@
+#pragma once
+#include <QString>
+
+class FBDatabase;
+class MessageChannel;
+class QWidget;
+
+// A program runs on its own or hosted: the shell starts it hidden with its
+// own handle (-S<hex>), docks the main form into one of its tabs and takes
+// its status texts over the message channel.
+
+// The host's handle; 0 when the program runs on its own.
+quint32 HostWindow();
+void SetHostWindow(quint32 handle);
+bool IsHosted();
+
+// Reads -S, which makes the start hidden and names the host.
+void ReadHostSwitch();
+
+// Sets a status text on a StatusBarPanels panel or a QLabel; panel 0 also
+// goes to the host (message 1035) while hosted, a main form exists and the
+// program is not ending.
+void SetStatusText(QWidget *control, const QString &text, int panel = 0);
+
+// "<title> <version> - <caption>", with the status and the database shown in
+// status panels 1 and 2 of a status control, or appended to the title without one.
+QString MakeAppTitle(FBDatabase *database, const QString &caption, const QString &status, QWidget *statusControl);
+
+bool IsFormActive(QWidget *form);
+bool IsApplicationActive();
+
+// Keeps a hosted program in step with its host; false (and the program
+// ending) when the host is gone. Runs from every Delay loop.
+bool SyncWithHost();
+
+// This process's end of the message channel, listening from the first call;
+// hosts (the shell, a master server) install their copy-data handler on it.
+MessageChannel *ProcessChannel();
+
+// Starts listening for the host's docking messages (posted size messages
+// naming the container window) and for Esc during waits.
+void InstallHostMessageHook();
+
+// Sends a copy-data message to the host; false when not hosted or the host did not answer.
+bool SendToHost(qint64 kind, quint32 size, const QByteArray &data = QByteArray());

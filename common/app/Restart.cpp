@@ -1,0 +1,93 @@
+#include "Restart.h"
+
+#include "AppLifecycle.h"
+#include "AppState.h"
+#include "CommandLine.h"
+#include "CommonTexts.h"
+#include "Dialogs.h"
+#include "LoginHandOver.h"
+#include "WaitCursor.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTime>
+#include <QWidget>
+
+QStringList RestartArguments(const QStringList &ownArguments, bool loginHandedOver, int delayMs)
+{
+    QStringList arguments;
+    for (const QString &argument : ownArguments) {
+        if (argument.size() < 2)
+            continue;
+        if (IsSwitchArgument(argument)) {
+            const QChar letter = argument[1].toUpper();
+            if (letter == 'T' || (loginHandedOver && (letter == 'N' || letter == 'P' || letter == 'U')))
+                continue;
+        }
+        arguments << argument;
+    }
+    if (delayMs > 0)
+        arguments << QStringLiteral("-T%1").arg(delayMs);
+    return arguments;
+}
+
+namespace {
+
+bool startProgram(const QString &file, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProgram(file);
+    process.setArguments(arguments);
+    if (!RestartLogin.isEmpty()) {
+        const auto environment = HandOverLogin(RestartLogin);
+        if (!environment)
+            return false;
+        process.setProcessEnvironment(*environment);
+    }
+    return process.startDetached();
+}
+
+QString countdownText(const QString &text, int delayMs)
+{
+    if (delayMs < 0)
+        return text + QStringLiteral("\n\n") + FormatStr(9251, {9});
+    if (delayMs == 0)
+        return text + '\n' + FormatStr(9250, {9});
+    const QString at = QTime::fromMSecsSinceStartOfDay(delayMs % 86400000).toString(QStringLiteral("hh:mm:ss"));
+    return text + '\n' + FormatStr(9249, {at, 9});
+}
+
+} // namespace
+
+void RestartProgram(const QString &text, int delayMs)
+{
+    if (!ShowsMainForm())
+        return;
+    Terminating = true;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->setEnabled(false);
+    EndWait(true, true);
+    BeginGray(true);
+    const auto buttons = delayMs < 0 ? QMessageBox::StandardButtons(QMessageBox::Abort)
+                                     : QMessageBox::Cancel | QMessageBox::Ignore;
+    const auto box = CreateAppMessageDialog(QString(), QMessageBox::Warning, buttons);
+    box->setEnabled(true);
+    if (delayMs >= 0)
+        box->button(QMessageBox::Ignore)->setText(GetStr(9252));
+    const auto answer = RunCountdown(*box, countdownText(text, delayMs));
+    if (answer == QMessageBox::Cancel || delayMs < 0)
+        return;
+    startProgram(QCoreApplication::applicationFilePath(),
+                 RestartArguments(QCoreApplication::arguments().mid(1), !RestartLogin.isEmpty(), delayMs));
+}
+
+void ShowConnectionLost() { RestartProgram(GetStr(9210), 0); }
+void ShowEventsLost() { RestartProgram(GetStr(9211), 0); }
+void RestartWithDelay(int delayMs) { RestartProgram(GetStr(9212), delayMs); }
+
+bool StartSiblingProgram(const QString &name, const QStringList &arguments)
+{
+    return startProgram(QCoreApplication::applicationDirPath() + '/' + name, arguments);
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The arguments a restarted program gets: this process's own, without those
+// shorter than two characters, without -T, and, when a login is handed over,
+// without -N, -P and -U; with -T<delay> appended for a delayed restart.
+QStringList RestartArguments(const QStringList &ownArguments, bool loginHandedOver, int delayMs);
+
+// The restart countdown: the text with a counting-down digit; Cancel keeps the
+// program from starting again, any other button or the end of the countdown
+// starts it again (with a negative delay it only ends). Shows nothing in a
+// hidden or hosted program. The caller ends the program afterwards (TerminateApp).
+void RestartProgram(const QString &text, int delayMs);
+void ShowConnectionLost();
+void ShowEventsLost();
+void RestartWithDelay(int delayMs);
+
+// Starts another program of the system from this program's folder, with the
+// logged-in operator handed over; false when it could not be started.
+bool StartSiblingProgram(const QString &name, const QStringList &arguments);

@@ -1,0 +1,16 @@
+#pragma once
+
+// Nested waits: the first level shows the busy cursor, the last one restores
+// the cursor; a capture level additionally keeps the mouse from the windows.
+// Callers balance every Begin with an End (in a protected block).
+void BeginWait(bool capture = false);
+void EndWait(bool releaseCapture = false, bool allLevels = false);
+void BeginCapture();
+void EndCapture(bool allLevels = false);
+int WaitLevel();
+
+// The grey overlay over the main window while a modal window is open; one
+// overlay at a time, counting nested uses. Only while a main form shows.
+void BeginGray(bool capture = false);
+void EndGray(bool capture = false);
+bool IsGrayShown();

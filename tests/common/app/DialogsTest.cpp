@@ -1,0 +1,61 @@
+#include "AppLifecycle.h"
+#include "AppTestSupport.h"
+#include "Dialogs.h"
+#include "WaitCursor.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+TEST(HideMenuSeparators, KeepOneSeparatorBetweenItemsOnly)
+{
+    TestApplication();
+    QMenu menu;
+    menu.addSeparator();
+    QAction *a = menu.addAction(QStringLiteral("A"));
+    QAction *middle = menu.addSeparator();
+    menu.addSeparator();
+    QAction *b = menu.addAction(QStringLiteral("B"));
+    menu.addSeparator();
+    HideMenuSeparators(menu.actions());
+    QStringList shown;
+    for (QAction *action : menu.actions())
+        if (action->isVisible())
+            shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(shown, (QStringList{"A", "-", "B"}));
+    EXPECT_TRUE(middle->isVisible());
+    EXPECT_TRUE(a->isVisible() && b->isVisible());
+}
+
+TEST(AskExitProgram, AConfirmedExitKeepsTheOverlay)
+{
+    TestApplication();
+    MainFormBase form;
+    SetMainForm(&form);
+    form.show();
+    SetMessageDialogHook([](const QString &, QMessageBox::Icon) { return QMessageBox::No; });
+    EXPECT_TRUE(AskExitProgram());
+    EXPECT_FALSE(IsGrayShown());
+    SetMessageDialogHook([](const QString &, QMessageBox::Icon) { return QMessageBox::Yes; });
+    EXPECT_FALSE(AskExitProgram());
+    EXPECT_TRUE(IsGrayShown());
+    EndGray(true);
+    SetMessageDialogHook(nullptr);
+    SetMainForm(nullptr);
+}
+
+TEST(Delay, ReturnsEarlyWhenTheProgramIsAskedToQuit)
+{
+    TestApplication();
+    EXPECT_EXIT(
+        {
+            TerminateApp();
+            QElapsedTimer timer;
+            timer.start();
+            Delay(3000);
+            std::exit(timer.elapsed() < 1000 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,150 @@
+// The common answer to failures. Each case runs in a process of its own,
+// since ending the program is one of the answers.
+#include "AppLifecycle.h"
+#include "AppState.h"
+#include "AppTestSupport.h"
+#include "Dialogs.h"
+#include "EAbort.h"
+#include "EFBError.h"
+#include "ExceptionHandler.h"
+#include "Hosting.h"
+#include "MessageChannel.h"
+
+#include <QObject>
+
+#include <gtest/gtest.h>
+#include <ibase.h>
+
+namespace {
+
+QStringList shownTexts;
+
+void answerDialogs(QMessageBox::StandardButton answer)
+{
+    SetMessageDialogHook([answer](const QString &text, QMessageBox::Icon) {
+        shownTexts << text;
+        return answer;
+    });
+}
+
+// Exit code: 10 + number of dialogs shown, + 100 when the program is ending.
+[[noreturn]] void report()
+{
+    std::exit(10 + int(shownTexts.size()) + (IsTerminating() ? 100 : 0));
+}
+
+class DataSet : public QObject
+{
+    Q_OBJECT
+public:
+    DataSet() { setProperty("Tag", 10); }
+};
+
+} // namespace
+
+TEST(HandleException, ALostConnectionInAHiddenProgramEndsItSilently)
+{
+    TestApplication();
+    EXPECT_EXIT(
+        {
+            SetShowsMainForm(false);
+            answerDialogs(QMessageBox::Ok);
+            HandleException(EFBError(QStringLiteral("connection lost"), -902, isc_conn_lost));
+            report();
+        },
+        ::testing::ExitedWithCode(110), "");
+}
+
+TEST(HandleException, AnAbortIsSilentAndTheProgramGoesOn)
+{
+    TestApplication();
+    EXPECT_EXIT(
+        {
+            answerDialogs(QMessageBox::Ok);
+            HandleException(EAbort());
+            report();
+        },
+        ::testing::ExitedWithCode(10), "");
+}
+
+TEST(HandleException, ATableFailureNamesTheTable)
+{
+    TestApplication();
+    EXPECT_EXIT(
+        {
+            MainFormBase form;
+            SetMainForm(&form);
+            answerDialogs(QMessageBox::Ok);
+            DataSet cards;
+            HandleException(EFBError(QStringLiteral("arithmetic overflow"), -802, isc_arith_except), &cards);
+            report();
+        },
+        ::testing::ExitedWithCode(11), "");
+}
+
+// Hosted, a table that needs the schema upgrade is only reported to the host (1037 with the table number).
+TEST(HandleException, AHostedProgramSendsMigrationToItsHost)
+{
+    TestApplication();
+    EXPECT_EXIT(
+        {
+            MessageChannel host;
+            host.listen();
+            qint64 kind = 0;
+            quint32 size = 0;
+            host.setCopyDataHandler([&](const CopyDataMessage &m) {
+                kind = m.kind;
+                size = m.size;
+                return qint64(-1);
+            });
+            // The fake host is this process; a thread of its own answers while we send.
+            SetHostWindow(MessageChannel::ownHandle());
+            answerDialogs(QMessageBox::Yes);
+            DataSet cards;
+            std::thread sender([&] {
+                HandleException(EFBError(QStringLiteral("Table unknown"), -204, isc_dsql_relation_err), &cards);
+            });
+            while (kind == 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            sender.join();
+            std::exit(kind == 1037 && size == 10 && shownTexts.isEmpty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(HandleException, AFailureBeforeTheMainFormEndsTheProgram)
+{
+    TestApplication();
+    EXPECT_EXIT(
+        {
+            answerDialogs(QMessageBox::Ok);
+            HandleException(std::runtime_error("broken"));
+            report();
+        },
+        ::testing::ExitedWithCode(111), "");
+}
+
+TEST(HandleException, ADatabaseErrorAsksWhetherToEnd)
+{
+    TestApplication();
+    EXPECT_EXIT(
+        {
+            MainFormBase form;
+            SetMainForm(&form);
+            answerDialogs(QMessageBox::No);
+            HandleException(EFBError(QStringLiteral("conversion error"), -413, isc_convert_error));
+            report();
+        },
+        ::testing::ExitedWithCode(11), "");
+}
+
+TEST(SaveExceptionInfo, CarriesTheDatabaseCodes)
+{
+    const TExceptionInfo info = SaveExceptionInfo(EFBError(QStringLiteral("violation"), -803, isc_unique_key_violation));
+    EXPECT_EQ(info.className, QStringLiteral("EFBError"));
+    EXPECT_EQ(info.message, QStringLiteral("violation"));
+    EXPECT_EQ(info.code, -803);
+    EXPECT_EQ(info.ibErrorCode, isc_unique_key_violation);
+}
+
+#include "ExceptionHandlerTest.moc"

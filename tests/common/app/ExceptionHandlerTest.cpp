@@ -88,26 +88,14 @@ TEST(HandleException, AHostedProgramSendsMigrationToItsHost)
     TestApplication();
     EXPECT_EXIT(
         {
-            MessageChannel host;
-            host.listen();
-            qint64 kind = 0;
-            quint32 size = 0;
-            host.setCopyDataHandler([&](const CopyDataMessage &m) {
-                kind = m.kind;
-                size = m.size;
-                return qint64(-1);
-            });
-            // The fake host is this process; a thread of its own answers while we send.
+            FakeHost host;
             SetHostWindow(MessageChannel::ownHandle());
             answerDialogs(QMessageBox::Yes);
             DataSet cards;
-            std::thread sender([&] {
-                HandleException(EFBError(QStringLiteral("Table unknown"), -204, isc_dsql_relation_err), &cards);
-            });
-            while (kind == 0)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            sender.join();
-            std::exit(kind == 1037 && size == 10 && shownTexts.isEmpty() ? 0 : 1);
+            HandleException(EFBError(QStringLiteral("Table unknown"), -204, isc_dsql_relation_err), &cards);
+            const auto messages = host.messages();
+            std::exit(messages.size() == 1 && messages[0].kind == 1037 && messages[0].size == 10
+                              && shownTexts.isEmpty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

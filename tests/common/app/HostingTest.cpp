@@ -5,11 +5,8 @@
 #include "StatusBarPanels.h"
 #include "Win1251.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
-#include <thread>
 
 // Panel 0 goes to the host as message 1035 (Windows-1251 text with its zero); panel 1 stays local.
 TEST(SetStatusText, PanelZeroReachesTheHost)
@@ -17,27 +14,17 @@ TEST(SetStatusText, PanelZeroReachesTheHost)
     TestApplication();
     EXPECT_EXIT(
         {
-            MessageChannel host;
-            host.listen();
-            QList<QByteArray> received;
-            host.setCopyDataHandler([&](const CopyDataMessage &m) {
-                if (m.kind == 1035 && m.size == quint32(m.data.size()))
-                    received << m.data;
-                return qint64(-1);
-            });
+            FakeHost host;
             SetHostWindow(MessageChannel::ownHandle());
             MainFormBase form;
             SetMainForm(&form);
             StatusBarPanels bar(3);
-            std::thread sender([&] {
-                SetStatusText(&bar, QStringLiteral("Опрос"), 1);
-                SetStatusText(&bar, QStringLiteral("Готово"), 0);
-            });
-            while (received.isEmpty())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            sender.join();
-            const bool ok = received == QList<QByteArray>{toWin1251(QStringLiteral("Готово")) + '\0'}
-                            && bar.panelText(1) == QStringLiteral("Опрос");
+            SetStatusText(&bar, QStringLiteral("Опрос"), 1);
+            SetStatusText(&bar, QStringLiteral("Готово"), 0);
+            const auto messages = host.messages();
+            const QByteArray expected = toWin1251(QStringLiteral("Готово")) + '\0';
+            const bool ok = messages.size() == 1 && messages[0].kind == 1035 && messages[0].data == expected
+                            && messages[0].size == quint32(expected.size()) && bar.panelText(1) == "Опрос";
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -1,0 +1,30 @@
+#pragma once
+#include <QColor>
+#include <QString>
+#include <QVector>
+
+// Per-event tables of the programs that show events: one entry per event
+// code (length: the Common library's event count) and one colour per
+// comment type; cleared by every first pass of the start-up. The data
+// module fills them from ENAMES.
+struct TEventTables
+{
+    QVector<QColor> colors;
+    QVector<QString> names;
+    QVector<int> priorities;
+    QVector<int> viewTimes;
+    QVector<int> checkTimes;
+    QVector<QColor> commentColors;
+};
+inline TEventTables EventTables;
+
+// The first pass of the start-up, before any form exists: the moment of the
+// start, the settings roots, the cache and report folders, the program's
+// index, title and settings key in the application table, the style sheet
+// and the per-event tables. Failures inside are ignored: the program goes
+// on with what was set.
+void InitApplicationFirstPass();
+
+// The style file beside the data of the database alias ("GardixStyle.vsf"),
+// a Qt style sheet here; true when one was applied.
+bool ApplyStyleFile(const QString &styleFile);

@@ -154,3 +154,12 @@ QString GetServiceName(int index)
 {
     return index == 0 ? QStringLiteral("gardix-server") : QString();
 }
+
+QString InstallationSetting(const QString &key, const QString &fallback)
+{
+    const QString file = QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
+                                                QStringLiteral("gardix/installation.ini"));
+    if (file.isEmpty())
+        return fallback;
+    return QSettings(file, QSettings::IniFormat).value(key, fallback).toString();
+}

@@ -57,3 +57,7 @@ int GetNetProtocol(const QString &databaseName, const QString &fileName);
 
 // Name of the server's background service by index (0 the only one).
 QString GetServiceName(int index);
+
+// A setting of the installation ("Maker/Site" and the like) from
+// "gardix/installation.ini" in the configuration folders; the fallback when unset.
+QString InstallationSetting(const QString &key, const QString &fallback = QString());

@@ -1,0 +1,205 @@
+#include "AppLifecycle.h"
+#include "AppState.h"
+#include "AppTestSupport.h"
+#include "CommonTexts.h"
+#include "Dialogs.h"
+#include "FBDatabase.h"
+#include "FormPWord.h"
+#include "Hosting.h"
+#include "LoginHandOver.h"
+#include "PasswordHash.h"
+#include "Reg.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// USERS and the journal kept in memory.
+class FakeLoginData : public TLoginData
+{
+public:
+    QList<TLoginUser> users;
+    bool fullLogin = false;
+    bool saveInvalid = false;
+    QStringList journal; // "event/commentType/comment"
+
+    QList<TLoginUser> Users() override { return users; }
+    bool FullLogin() override { return fullLogin; }
+    bool SaveInvalidPassword() override { return saveInvalid; }
+    void AddEvent(int event, int commentType, const QString &comment) override
+    {
+        journal << QStringLiteral("%1/%2/%3").arg(event).arg(commentType).arg(comment);
+    }
+    void StorePassword(int userId, const QString &credential) override
+    {
+        for (TLoginUser &user : users)
+            if (user.id == userId)
+                user.password = credential;
+    }
+    int AddUser(const QString &name, const QString &credential) override
+    {
+        users << TLoginUser{int(users.size()) + 1, name, credential, QString()};
+        return users.last().id;
+    }
+};
+
+class Login : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        QStandardPaths::setTestModeEnabled(true);
+        AppRegKey = QStringLiteral("Software\\Gardix\\LoginTest");
+        SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
+            messages << text;
+            return QMessageBox::Ok;
+        });
+        data.users = {{1, QStringLiteral("Администратор"), HashPassword(QStringLiteral("admin")), QStringLiteral(" 1/0/1 ")},
+                      {2, QStringLiteral("Оператор"), QStringLiteral("old"), QString()}};
+        CurrentUserID = 0;
+    }
+    void TearDown() override { SetMessageDialogHook(nullptr); }
+
+    void tryPassword(TFormPWord &form, const QString &password)
+    {
+        form.EditPWord()->setText(password);
+        form.accept();
+    }
+
+    FakeLoginData data;
+    QStringList messages;
+};
+
+TEST_F(Login, TwoWrongPasswordsThenTheRightOneLogIn)
+{
+    TFormPWord form(&data);
+    form.ComboBoxName()->setCurrentIndex(0);
+    tryPassword(form, QStringLiteral("x"));
+    tryPassword(form, QStringLiteral("y"));
+    tryPassword(form, QStringLiteral("admin"));
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(data.journal, (QStringList{"1/1/", "1/1/"}));
+    EXPECT_EQ(CurrentUserID, 1);
+    EXPECT_EQ(CurrentUserRights, QStringLiteral(" 1/0/1 "));
+    EXPECT_EQ(RestartLogin.userId, 1);
+    TReg reg;
+    ASSERT_TRUE(reg.OpenKey('\\' + AppRegKey, false));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("User")), 1) << "the user is remembered";
+}
+
+TEST_F(Login, ThreeWrongPasswordsAreJournaledAndRefused)
+{
+    data.saveInvalid = true;
+    TFormPWord form(&data);
+    form.ComboBoxName()->setCurrentIndex(0);
+    for (const char *password : {"a", "bb", "ccc"})
+        tryPassword(form, QString::fromLatin1(password));
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(data.journal, (QStringList{"1/1/•", "1/1/••", "1/1/•••", "2/2/"}));
+    EXPECT_EQ(CurrentUserID, 0);
+}
+
+TEST_F(Login, AClearTextPasswordOfAnOlderEditionIsReplacedByItsHash)
+{
+    TFormPWord form(&data);
+    form.ComboBoxName()->setCurrentIndex(1);
+    tryPassword(form, QStringLiteral("old"));
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(IsPasswordHash(data.users[1].password));
+    EXPECT_TRUE(VerifyPassword(data.users[1].password, QStringLiteral("old")));
+}
+
+// Nobody logs in with an empty password: an empty USERS table makes the
+// first administrator set one.
+TEST_F(Login, TheFirstStartAsksForAnAdministratorsPassword)
+{
+    data.users.clear();
+    SetNewPasswordHook([](const QString &) { return std::optional<QString>(QStringLiteral("новый")); });
+    TFormPWord form(&data);
+    tryPassword(form, QString());
+    SetNewPasswordHook(nullptr);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    ASSERT_EQ(data.users.size(), 1);
+    EXPECT_TRUE(VerifyPassword(data.users[0].password, QStringLiteral("новый")));
+    EXPECT_EQ(CurrentUserID, data.users[0].id);
+}
+
+TEST_F(Login, AUserWithoutPasswordCannotSkipSettingOne)
+{
+    data.users[1].password.clear();
+    SetNewPasswordHook([](const QString &) { return std::optional<QString>(); });
+    TFormPWord form(&data);
+    form.ComboBoxName()->setCurrentIndex(1);
+    tryPassword(form, QString());
+    SetNewPasswordHook(nullptr);
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(CurrentUserID, 0);
+}
+
+TEST_F(Login, ATypedNameMustMatchAUser)
+{
+    data.fullLogin = true;
+    TFormPWord form(&data);
+    EXPECT_TRUE(form.ComboBoxName()->isEditable());
+    form.ComboBoxName()->setEditText(QStringLiteral("Никто"));
+    tryPassword(form, QStringLiteral("admin"));
+    EXPECT_EQ(messages, QStringList{GetStr(9506)});
+    form.ComboBoxName()->setEditText(QStringLiteral("Администратор"));
+    tryPassword(form, QStringLiteral("admin"));
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST(LoginDatabaseMode, AsksForTheDatabaseUser)
+{
+    TestApplication();
+    QStringList messages;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        messages << text;
+        return QMessageBox::Ok;
+    });
+    FBConnectParams params;
+    params.user = QStringLiteral("sysdba");
+    TFormPWord form(&params);
+    EXPECT_EQ(form.ComboBoxName()->currentText(), QStringLiteral("SYSDBA"));
+    form.ComboBoxName()->setEditText(QString());
+    form.accept();
+    EXPECT_EQ(messages, QStringList{GetStr(9504)});
+    form.ComboBoxName()->setEditText(QStringLiteral("KASSA"));
+    form.EditPWord()->setText(QStringLiteral("secret"));
+    form.accept();
+    EXPECT_EQ(params.user, QStringLiteral("KASSA"));
+    EXPECT_EQ(params.password, QStringLiteral("secret"));
+    SetMessageDialogHook(nullptr);
+}
+
+// A hidden start with -U and a handed-over password logs in without a dialog.
+void hiddenStartWithHandedOverLogin()
+{
+    const auto environment = HandOverLogin({2, QStringLiteral("pass")});
+    qputenv("GARDIX_LOGIN_HANDOVER", environment->value(QStringLiteral("GARDIX_LOGIN_HANDOVER")).toLatin1());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 3;
+    static char a0[] = "Cards", a1[] = "-s0000ABCD", a2[] = "-U2";
+    static char *argv[] = {a0, a1, a2, nullptr};
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    ReadHostSwitch();
+    FakeLoginData data;
+    data.users = {{2, QStringLiteral("Оператор"), HashPassword(QStringLiteral("pass")), QString()}};
+    TFormPWord form(&data);
+    const int result = form.Login();
+    std::exit(result == QDialog::Accepted && CurrentUserID == 2 && !form.isVisible() ? 0 : 1);
+}
+
+// A hidden start with -U and a handed-over password logs in without a dialog.
+TEST(LoginAutomatic, AHiddenStartWithAHandedOverLoginLogsInAtOnce)
+{
+    EXPECT_EXIT(hiddenStartWithHandedOverLogin(), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

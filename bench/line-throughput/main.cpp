@@ -1,0 +1,62 @@
+// Events per second read through the Gardix library from the emulator on a
+// throttled pseudo-terminal, against the bound the line speed gives:
+// each event costs a 6-byte request and an 18-byte answer of 10 bits a byte.
+// Goal: at least 90 % of the bound.
+#include "DeviceConstants.h"
+#include "ProtocolHarness.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+using namespace gardix::testing;
+
+namespace {
+
+constexpr int RequestBytes = 6;
+constexpr int AnswerBytes = gardix::device::EventRecordLength + 8;
+constexpr double SecondsPerRun = 3.0;
+
+struct Result
+{
+    int events = 0;
+    double seconds = 0;
+};
+
+Result measure(int baud, int count)
+{
+    EmulatedSerialLine line({"--panel", "1:30", "--generate", "1:" + std::to_string(count), "--throttle", std::to_string(baud)},
+                            0, baud);
+    if (!line.opened)
+        return {};
+    TDA da = line.device(1);
+    uint8_t frame[16];
+    Result r;
+    auto start = std::chrono::steady_clock::now();
+    if (GetEvent(&da, frame, 0xFFFFFFFF) != -1) // the panel's current record, as a poll starts
+        return {};
+    while (r.events < count && GetEvent(&da, frame, 0) == -1 && frame[0] == gardix::device::LongFrame)
+        ++r.events;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return r;
+}
+
+} // namespace
+
+int main()
+{
+    std::printf("%8s %10s %12s %12s %7s\n", "baud", "events", "events/s", "bound/s", "ratio");
+    bool allMet = true;
+    for (int baud : {9600, 38400, 115200}) {
+        double bound = baud / 10.0 / (RequestBytes + AnswerBytes);
+        int count = static_cast<int>(bound * SecondsPerRun);
+        Result r = measure(baud, count);
+        // The first exchange (the current record, a short answer) also took line time.
+        double rate = r.seconds > 0 ? r.events / r.seconds : 0;
+        double ratio = rate / bound;
+        allMet = allMet && ratio >= 0.9;
+        std::printf("%8d %10d %12.1f %12.1f %6.1f%%\n", baud, r.events, rate, bound, ratio * 100);
+    }
+    std::printf("goal (>= 90%% of the bound): %s\n", allMet ? "met" : "NOT met");
+    return allMet ? 0 : 1;
+}

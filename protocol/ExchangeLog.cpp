@@ -1,0 +1,176 @@
+#include "ExchangeLog.h"
+
+#include "Clock.h"
+#include "Codecs.h"
+#include "DeviceConstants.h"
+#include "Frame.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#ifndef GARDIX_VERSION_TEXT
+#define GARDIX_VERSION_TEXT "0.0.0.0"
+#endif
+
+namespace gardix {
+namespace {
+
+constexpr char InternalName[] = "Gardix";
+constexpr char LogSwitch[] = "COMLOG_ON";
+constexpr int StampWidth = 21;
+constexpr int64_t DefaultLimit = 16 * 1024 * 1024;
+
+std::FILE *logFile = nullptr;
+std::string logPath;
+int64_t logLimit = DefaultLimit;
+std::optional<std::string> folderOverride;
+std::optional<std::vector<std::string>> argumentsOverride;
+
+std::vector<std::string> processArguments()
+{
+    std::vector<std::string> args;
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string arg;
+    while (std::getline(in, arg, '\0'))
+        args.push_back(arg);
+    return args;
+}
+
+bool commandLineAsksForLog()
+{
+    auto args = argumentsOverride ? *argumentsOverride : processArguments();
+    return std::any_of(args.begin(), args.end(), [](std::string a) {
+        std::transform(a.begin(), a.end(), a.begin(), [](unsigned char c) { return std::toupper(c); });
+        return a.find(LogSwitch) != std::string::npos;
+    });
+}
+
+std::string hostFolder()
+{
+    if (folderOverride)
+        return *folderOverride;
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("./") : exe.parent_path().string() + "/";
+}
+
+std::string header()
+{
+    return std::string("---- ") + InternalName + " " + GARDIX_VERSION_TEXT + " ----\r\n";
+}
+
+bool startFile()
+{
+    logFile = std::fopen(logPath.c_str(), "w+b");
+    if (!logFile)
+        return false;
+    std::fputs(header().c_str(), logFile);
+    std::fflush(logFile);
+    return true;
+}
+
+// Past the limit the log moves to "<name>.old" and starts again, so the
+// newest exchanges are always kept and the disk never fills.
+void keepWithinLimit(size_t adding)
+{
+    long size = std::ftell(logFile);
+    if (size < 0 || size + static_cast<int64_t>(adding) <= logLimit)
+        return;
+    std::fclose(logFile);
+    std::error_code ec;
+    std::filesystem::rename(logPath, logPath + ".old", ec);
+    if (!startFile())
+        logFile = nullptr;
+}
+
+std::string stamp(int timeOutMs)
+{
+    DateParts p = decodeDateTime(clock().now());
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", p.hour, p.minute, p.second, p.millisecond);
+    std::string s = text;
+    if (timeOutMs >= 0)
+        s += "/" + std::to_string(timeOutMs) + " ms";
+    if (s.size() < StampWidth)
+        s.append(StampWidth - s.size(), ' ');
+    return s;
+}
+
+// Data bytes of a frame: after the head, before seal and end mark.
+std::pair<int, int> dataRange(const uint8_t *bytes, int count)
+{
+    using namespace gardix::device;
+    using gardix::frame::ReaderFrameLength;
+    int start;
+    switch (bytes[0]) {
+    case LongFrame: start = 6; break;
+    case ThreeByteFrame: start = count == ReaderFrameLength ? 3 : 4; break; // reader requests start 0xA2 too
+    case ReaderFrame: start = 3; break;
+    default: return {0, count}; // texts: all of it
+    }
+    return {start, count - 2};
+}
+
+} // namespace
+
+std::string exchangeLogPath(int port, int speed)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "com%d_%d.log", port, speed);
+    return hostFolder() + name;
+}
+
+void openExchangeLog(int port, int speed)
+{
+    closeExchangeLog();
+    if (!commandLineAsksForLog())
+        return;
+    logPath = exchangeLogPath(port, speed);
+    std::error_code ec;
+    std::filesystem::remove(logPath, ec);
+    startFile();
+}
+
+void closeExchangeLog()
+{
+    if (logFile)
+        std::fclose(logFile);
+    logFile = nullptr;
+}
+
+bool exchangeLogOpen() { return logFile != nullptr; }
+
+void logLine(const uint8_t *bytes, int count, const std::string &mark, const char *direction,
+             int timeOutMs, bool maskData)
+{
+    if (!logFile)
+        return;
+    std::string line = stamp(timeOutMs) + direction + mark;
+    auto [maskFrom, maskTo] = maskData && count > 0 ? dataRange(bytes, count) : std::pair{0, 0};
+    char hex[4];
+    for (int i = 0; i < count; ++i) {
+        if (i >= maskFrom && i < maskTo) {
+            line += " **";
+            continue;
+        }
+        std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
+        line += hex;
+    }
+    line += "\r\n";
+    keepWithinLimit(line.size());
+    if (!logFile)
+        return;
+    std::fseek(logFile, 0, SEEK_END);
+    std::fputs(line.c_str(), logFile);
+    std::fflush(logFile);
+}
+
+void setExchangeLogFolder(const std::string &folder) { folderOverride = folder; }
+void setExchangeLogLimit(int64_t bytes) { logLimit = bytes; }
+void setHostArguments(const std::vector<std::string> &args) { argumentsOverride = args; }
+
+} // namespace gardix

@@ -1,0 +1,35 @@
+#pragma once
+// Process-wide state of the library: one connection per process, driven from
+// one host thread.
+#include "GXTypes.h"
+
+#include <cstdint>
+
+namespace gardix {
+
+// Connection types (CONTROLS.CTYPE).
+enum ConnectionType : uint8_t {
+    ConnSerial = 0,       // first controller family
+    ConnSerialPlain = 1,  // no panel type, no serial number
+    ConnTcp = 2,
+    ConnModem = 3,        // GSM modem
+    ConnSerialNew = 4,    // panels of types 20 and 24
+    ConnSerialSecond = 5, // second controller family
+    ConnUdp = 6,
+    ConnReader = 7,       // portable reader, 9600 bit/s only
+    ConnBarcode = 11,
+};
+
+using TCallBack = int32_t (*)(void *Wnd, uintptr_t lpDA, intptr_t lParam, intptr_t lpData);
+
+struct LibraryState
+{
+    TDA defaultDA{};
+    uint8_t connectionType = ConnSerial;
+    TCallBack callback = nullptr;
+    intptr_t callbackInfo = 0;
+};
+
+LibraryState &library();
+
+} // namespace gardix

@@ -1,0 +1,31 @@
+#pragma once
+// What lies below the transaction engine: the serial port or a socket
+// transport chosen by the connection type, and the address byte per line.
+#include "GXTypes.h"
+#include "LineTypes.h"
+
+#include <cstdint>
+
+namespace gardix {
+
+class TET;
+class TUDP;
+
+// OpenConnection's work on the line itself (not the log).
+bool openLine(int port, int speed);
+// Closes the serial port and both socket transports; false when a step failed.
+bool closeLine();
+
+// Before every try: selects the transport or socket for the device, gives
+// the address byte of the frame and empties the receive side.
+PrepareResult prepareLine(const TDA &da, uint8_t &addressByte);
+// Up to three attempts each; the count, or -1.
+int lineWrite(const uint8_t *frame, int count);
+int lineRead(uint8_t *buf, int count);
+// The system error number of the last failed write (for the exchange log).
+int lastLineError();
+
+TET *tcpTransport();
+TUDP *udpTransport();
+
+} // namespace gardix

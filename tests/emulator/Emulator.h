@@ -1,0 +1,61 @@
+#pragma once
+// The emulator's event loop: a serial line (a pseudo-terminal end), TCP
+// ports and a UDP port, all answered by one controller model.
+#include "ControllerModel.h"
+#include "LineFaults.h"
+
+#include <memory>
+#include <netinet/in.h>
+#include <string>
+#include <vector>
+
+namespace emulator {
+
+struct EndpointSetup
+{
+    std::string serialPath;
+    std::vector<int> tcpPorts; // 0: any free port
+    int udpPort = -1;          // -1: none, 0: any free port
+    std::string readyFile;     // written once listening: "tcp <port>" / "udp <port>" lines
+    std::vector<std::string> barcodeScans;
+    int scanIntervalMs = 200;
+};
+
+class Emulator
+{
+public:
+    Emulator(ControllerModel &model, LineFaults faults, EndpointSetup endpoints);
+    ~Emulator();
+    // Opens the endpoints; false with a message on stderr when one fails.
+    bool open();
+    // Serves until SIGTERM or SIGINT.
+    void run();
+
+private:
+    struct Stream
+    {
+        int fd;
+        bool tcp;
+        std::unique_ptr<RequestParser> parser;
+    };
+
+    void serveStream(Stream &s);
+    void serveUdp();
+    void answerOn(int fd, const Request &r, bool tcp, const sockaddr_in *to);
+    void send(int fd, const Bytes &bytes, int requestLength, const sockaddr_in *to);
+    void sendScan();
+    void writeReadyFile();
+
+    ControllerModel &model_;
+    LineFaults faults_;
+    EndpointSetup endpoints_;
+    std::vector<int> listeners_;
+    std::vector<int> listenerPorts_;
+    std::vector<Stream> streams_;
+    int serialIndex_ = -1;
+    int udpFd_ = -1;
+    int udpPort_ = 0;
+    size_t nextScan_ = 0;
+};
+
+} // namespace emulator

@@ -1,0 +1,233 @@
+#include "ProtocolHarness.h"
+
+#include "CRC.h"
+#include "TransactionEngine.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace gardix::testing {
+namespace {
+
+constexpr auto StartTimeout = std::chrono::seconds(5);
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    auto deadline = std::chrono::steady_clock::now() + StartTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+} // namespace
+
+std::string uniqueTempFolder(const std::string &stem)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    return pattern;
+}
+
+std::string emulatorProgram() { return GARDIX_EMULATOR_PROGRAM; }
+
+ChildProcess::ChildProcess(const std::vector<std::string> &argv)
+{
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + argv[0]);
+    pid_ = pid;
+}
+
+ChildProcess::~ChildProcess() { stop(); }
+
+bool ChildProcess::running() const
+{
+    return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
+}
+
+void ChildProcess::stop()
+{
+    if (pid_ <= 0)
+        return;
+    // socat may miss a SIGTERM that comes while it is still setting up.
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (waitpid(pid_, nullptr, WNOHANG) == 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+}
+
+PtyPair::PtyPair()
+    : folder_(uniqueTempFolder("gardix-pty")), a_(folder_ + "/device"), b_(folder_ + "/host"),
+      socat_({"socat", "pty,raw,echo=0,link=" + a_, "pty,raw,echo=0,link=" + b_})
+{
+    if (!waitFor([this] { return std::filesystem::exists(a_) && std::filesystem::exists(b_); }))
+        throw std::runtime_error("socat made no pseudo-terminals");
+}
+
+PtyPair::~PtyPair()
+{
+    socat_.stop();
+    std::filesystem::remove_all(folder_);
+}
+
+EmulatorProcess::EmulatorProcess(std::vector<std::string> args)
+    : folder_(uniqueTempFolder("gardix-emu")), readyFile_(folder_ + "/ready"),
+      process_([&] {
+          args.insert(args.begin(), {emulatorProgram(), "--ready-file", readyFile_});
+          return args;
+      }())
+{
+    if (!waitFor([this] { return std::filesystem::exists(readyFile_) || !process_.running(); })
+        || !std::filesystem::exists(readyFile_))
+        throw std::runtime_error("the emulator did not start");
+    std::ifstream in(readyFile_);
+    std::string kind;
+    int port;
+    while (in >> kind && kind != "ready" && in >> port)
+        (kind == "tcp" ? tcpPorts_.push_back(port) : void(udpPort_ = port));
+}
+
+EmulatorProcess::~EmulatorProcess()
+{
+    process_.stop();
+    std::filesystem::remove_all(folder_);
+}
+
+void mapComPort(int port, const std::string &device)
+{
+    setenv(("GARDIX_COM" + std::to_string(port)).c_str(), device.c_str(), 1);
+}
+
+int32_t CallbackRecorder::callback(void *, uintptr_t, intptr_t code, intptr_t info)
+{
+    auto *self = reinterpret_cast<CallbackRecorder *>(info);
+    self->codes.push_back(code);
+    return !self->answer || self->answer(code) ? -1 : 0;
+}
+
+std::vector<intptr_t> CallbackRecorder::folded() const
+{
+    std::vector<intptr_t> out;
+    for (intptr_t c : codes)
+        if (c != 5 || out.empty() || out.back() != 5)
+            out.push_back(c);
+    return out;
+}
+
+
+std::vector<uint8_t> sealed(std::vector<uint8_t> frame)
+{
+    int crc = 0;
+    for (uint8_t b : frame)
+        crc = CRC8(b, crc);
+    frame.push_back(static_cast<uint8_t>(crc));
+    frame.push_back(0x13);
+    return frame;
+}
+
+EmulatedSerialLine::EmulatedSerialLine(std::vector<std::string> args, uint8_t connectionType, int speed)
+    : emulator_([&] {
+          args.insert(args.begin(), {"--serial", pty_.deviceEnd()});
+          return args;
+      }())
+{
+    adaptiveState() = AdaptiveState{};
+    mapComPort(Port, pty_.hostEnd());
+    TDA def{};
+    InitConnection(&def, connectionType, &CallbackRecorder::callback, reinterpret_cast<intptr_t>(&recorder));
+    opened = OpenConnection(Port, speed) == -1;
+}
+
+EmulatedSerialLine::~EmulatedSerialLine() { CloseConnection(); }
+
+TDA EmulatedSerialLine::device(uint16_t address) const
+{
+    TDA da{};
+    GetDA(&da, address, 0);
+    return da;
+}
+
+ScriptedSerialLine::ScriptedSerialLine(uint8_t connectionType, int speed) : pty_(std::make_unique<PtyPair>())
+{
+    adaptiveState() = AdaptiveState{};
+    deviceFd_ = ::open(pty_->deviceEnd().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios tio{};
+    tcgetattr(deviceFd_, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(deviceFd_, TCSANOW, &tio);
+    mapComPort(Port, pty_->hostEnd());
+    TDA def{};
+    InitConnection(&def, connectionType, &CallbackRecorder::callback, reinterpret_cast<intptr_t>(&recorder));
+    opened = OpenConnection(Port, speed) == -1;
+    recorder.answer = [this](intptr_t code) {
+        if (code == CodeTry)
+            answeredThisTry_ = false;
+        if (code == CodeWaiting && !answeredThisTry_ && tryIndex_ < script_.size()) {
+            answeredThisTry_ = true;
+            answer(script_[tryIndex_++]);
+        }
+        return true;
+    };
+}
+
+ScriptedSerialLine::~ScriptedSerialLine()
+{
+    CloseConnection();
+    if (deviceFd_ >= 0)
+        ::close(deviceFd_);
+}
+
+std::vector<uint8_t> ScriptedSerialLine::received()
+{
+    std::vector<uint8_t> out;
+    uint8_t buf[512];
+    ssize_t n;
+    while ((n = ::read(deviceFd_, buf, sizeof buf)) > 0)
+        out.insert(out.end(), buf, buf + n);
+    return out;
+}
+
+void ScriptedSerialLine::answer(const std::vector<uint8_t> &bytes)
+{
+    if (!bytes.empty())
+        (void)!::write(deviceFd_, bytes.data(), bytes.size());
+}
+
+void ScriptedSerialLine::answerEachTry(std::vector<std::vector<uint8_t>> answers)
+{
+    script_ = std::move(answers);
+    tryIndex_ = 0;
+}
+
+void ScriptedSerialLine::breakLine()
+{
+    ::close(deviceFd_);
+    deviceFd_ = -1;
+    pty_.reset();
+}
+
+} // namespace gardix::testing

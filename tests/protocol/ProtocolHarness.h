@@ -1,0 +1,125 @@
+#pragma once
+// What the protocol tests and the line benchmark stand on: a socat
+// pseudo-terminal pair, the controller emulator as a child process, and a
+// recorder for the library's callback.
+#include "Gardix.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gardix::testing {
+
+// A child process, ended (SIGTERM, then waited for) when this goes.
+class ChildProcess
+{
+public:
+    explicit ChildProcess(const std::vector<std::string> &argv);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+    bool running() const;
+    void stop();
+
+private:
+    int pid_ = -1;
+};
+
+// Two linked pseudo-terminals: bytes written to one end come out of the other.
+class PtyPair
+{
+public:
+    PtyPair();
+    ~PtyPair();
+    PtyPair(const PtyPair &) = delete;
+    PtyPair &operator=(const PtyPair &) = delete;
+    const std::string &deviceEnd() const { return a_; } // the emulator's side
+    const std::string &hostEnd() const { return b_; }   // the library's side
+
+private:
+    std::string folder_;
+    std::string a_, b_;
+    ChildProcess socat_;
+};
+
+// The emulator, started with the given arguments; waits until it listens.
+class EmulatorProcess
+{
+public:
+    explicit EmulatorProcess(std::vector<std::string> args);
+    ~EmulatorProcess();
+    int tcpPort(int index = 0) const { return tcpPorts_.at(index); }
+    int udpPort() const { return udpPort_; }
+
+private:
+    std::string folder_;
+    std::string readyFile_;
+    std::vector<int> tcpPorts_;
+    int udpPort_ = -1;
+    ChildProcess process_;
+};
+
+// Maps serial port number `port` to a device path for the library.
+void mapComPort(int port, const std::string &device);
+
+// Records the codes the library reports; `answer` decides each answer
+// (default: go on).
+struct CallbackRecorder
+{
+    std::vector<intptr_t> codes;
+    std::function<bool(intptr_t)> answer;
+    static int32_t callback(void *, uintptr_t, intptr_t code, intptr_t info);
+    // The codes with runs of code 5 folded into one.
+    std::vector<intptr_t> folded() const;
+};
+
+std::string uniqueTempFolder(const std::string &stem);
+std::string emulatorProgram();
+
+
+// The library opened on a serial line whose other end the emulator serves.
+class EmulatedSerialLine
+{
+public:
+    static constexpr int Port = 7;
+    EmulatedSerialLine(std::vector<std::string> emulatorArgs, uint8_t connectionType, int speed);
+    ~EmulatedSerialLine();
+    TDA device(uint16_t address) const;
+    CallbackRecorder recorder;
+    bool opened = false;
+
+private:
+    PtyPair pty_;
+    EmulatorProcess emulator_;
+};
+
+// The library opened on a serial line whose other end the test plays itself.
+class ScriptedSerialLine
+{
+public:
+    static constexpr int Port = 8;
+    explicit ScriptedSerialLine(uint8_t connectionType = 0, int speed = 9600);
+    ~ScriptedSerialLine();
+    // Bytes the device end received so far.
+    std::vector<uint8_t> received();
+    // Writes bytes as the device.
+    void answer(const std::vector<uint8_t> &bytes);
+    // Answers with the given bytes at the first wait report of each try.
+    void answerEachTry(std::vector<std::vector<uint8_t>> answers);
+    CallbackRecorder recorder;
+    bool opened = false;
+    void breakLine();
+
+private:
+    std::unique_ptr<PtyPair> pty_;
+    int deviceFd_ = -1;
+    std::vector<std::vector<uint8_t>> script_;
+    size_t tryIndex_ = 0;
+    bool answeredThisTry_ = false;
+};
+
+// Seals a frame the way a device does: CRC-8 and the end mark appended.
+std::vector<uint8_t> sealed(std::vector<uint8_t> frame);
+
+} // namespace gardix::testing

@@ -70,7 +70,7 @@ void FBEvents::registerEvents()
 {
     if (isRegistered() || m_names.isEmpty())
         return;
-    if (!m_database->isConnected())
+    if (!m_database || !m_database->isConnected())
         throw EFBError("Database not assigned");
     m_buffer = eventBlock(m_names);
     m_context = new Context;
@@ -118,7 +118,7 @@ void FBEvents::unregisterEvents()
 {
     if (!m_context)
         return;
-    if (m_database->isConnected()) {
+    if (m_database && m_database->isConnected()) {
         ISC_STATUS_ARRAY status;
         isc_cancel_events(status, m_database->handle(), &m_id);
     }

@@ -1,11 +1,12 @@
 #pragma once
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <ibase.h>
 
-class FBDatabase;
+#include "FBDatabase.h"
 
 // Listens for database events (POST_EVENT) on one attachment. Firebird calls
 // back on a thread of its own; every alert is handed to the thread that owns
@@ -39,7 +40,7 @@ private:
     void awaitFirstAnswer();
     void deliver(const QByteArray &result, int generation);
 
-    FBDatabase *m_database;
+    QPointer<FBDatabase> m_database;
     QStringList m_names;
     QByteArray m_buffer; // event names with the counts last seen
     ISC_LONG m_id = 0;

@@ -7,42 +7,13 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == '_' || c == '$';
 }
 
-// Index after the quoted run that starts at i with the quote character q;
-// a doubled quote stays inside the run.
-qsizetype skipQuoted(const QString &sql, qsizetype i, QChar q)
-{
-    for (++i; i < sql.size(); ++i) {
-        if (sql[i] != q)
-            continue;
-        if (i + 1 < sql.size() && sql[i + 1] == q)
-            ++i;
-        else
-            return i + 1;
-    }
-    return sql.size();
-}
-
-// Index after the comment that starts at i, or i when none starts there.
-qsizetype skipComment(const QString &sql, qsizetype i)
-{
-    if (sql.mid(i, 2) == "--") {
-        const qsizetype end = sql.indexOf('\n', i);
-        return end < 0 ? sql.size() : end + 1;
-    }
-    if (sql.mid(i, 2) == "/*") {
-        const qsizetype end = sql.indexOf("*/", i + 2);
-        return end < 0 ? sql.size() : end + 2;
-    }
-    return i;
-}
-
 // Reads the name after a colon at i; returns the index after it, or i when
 // no name follows.
 qsizetype readName(const QString &sql, qsizetype i, QString &name)
 {
     qsizetype start = i + 1;
     if (start < sql.size() && sql[start] == '"') {
-        const qsizetype end = skipQuoted(sql, start, '"');
+        const qsizetype end = SqlQuotedEnd(sql, start, '"');
         name = sql.mid(start + 1, end - start - 2).replace("\"\"", "\"");
         return end;
     }
@@ -55,6 +26,33 @@ qsizetype readName(const QString &sql, qsizetype i, QString &name)
 
 } // namespace
 
+qsizetype SqlQuotedEnd(const QString &sql, qsizetype pos, QChar q)
+{
+    for (qsizetype i = pos + 1; i < sql.size(); ++i) {
+        if (sql[i] != q)
+            continue;
+        if (i + 1 < sql.size() && sql[i + 1] == q)
+            ++i;
+        else
+            return i + 1;
+    }
+    return sql.size();
+}
+
+qsizetype SqlCommentEnd(const QString &sql, qsizetype pos)
+{
+    const QStringView rest = QStringView(sql).mid(pos);
+    if (rest.startsWith(u"--")) {
+        const qsizetype end = sql.indexOf('\n', pos);
+        return end < 0 ? sql.size() : end;
+    }
+    if (rest.startsWith(u"/*")) {
+        const qsizetype end = sql.indexOf("*/", pos + 2);
+        return end < 0 ? sql.size() : end + 2;
+    }
+    return -1;
+}
+
 FBParsedSql ParseNamedParams(const QString &sql)
 {
     FBParsedSql parsed;
@@ -63,8 +61,8 @@ FBParsedSql ParseNamedParams(const QString &sql)
         const QChar c = sql[i];
         qsizetype next = i + 1;
         if (c == '\'' || c == '"') {
-            next = skipQuoted(sql, i, c);
-        } else if (const qsizetype after = skipComment(sql, i); after != i) {
+            next = SqlQuotedEnd(sql, i, c);
+        } else if (const qsizetype after = SqlCommentEnd(sql, i); after >= 0) {
             next = after;
         } else if (c == '?') {
             parsed.names << QString();

@@ -14,3 +14,10 @@ struct FBParsedSql
 };
 
 FBParsedSql ParseNamedParams(const QString &sql);
+
+// Index after the run quoted by q that starts at pos (a doubled q stays
+// inside); the text's end when the run is not closed.
+qsizetype SqlQuotedEnd(const QString &sql, qsizetype pos, QChar q);
+// Index after the comment that starts at pos ("--" up to the line break,
+// "/*" through "*/"), or -1 when no comment starts there.
+qsizetype SqlCommentEnd(const QString &sql, qsizetype pos);

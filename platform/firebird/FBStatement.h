@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 
@@ -9,8 +10,8 @@
 #include <ibase.h>
 #include <memory>
 
-class FBDatabase;
-class FBTransaction;
+#include "FBDatabase.h"
+#include "FBTransaction.h"
 
 // A prepared statement. Parameters are written ":NAME" (or :"Name") or '?';
 // a name used several times is one parameter. Values are QVariants: a null
@@ -114,8 +115,8 @@ private:
     void bindInputs();
     void onTransactionEnd();
 
-    FBDatabase *m_database;
-    FBTransaction *m_transaction;
+    QPointer<FBDatabase> m_database;
+    QPointer<FBTransaction> m_transaction;
     QString m_sql;
     bool m_paramCheck = true;
     isc_stmt_handle m_handle = 0;

@@ -1,10 +1,11 @@
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <ibase.h>
 
-class FBDatabase;
+#include "FBDatabase.h"
 
 // A transaction on one attachment, with its parameters given by name as the
 // datasets check them ("read", "write", "read_committed", "rec_version",
@@ -53,7 +54,7 @@ private:
     void end(bool commit);
     void onDisconnect();
 
-    FBDatabase *m_database;
+    QPointer<FBDatabase> m_database;
     QStringList m_params;
     isc_tr_handle m_handle = 0;
 };

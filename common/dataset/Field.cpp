@@ -1,0 +1,68 @@
+#include "Field.h"
+
+#include "DataSet.h"
+
+Field::Field(DataSet *dataSet, const QString &name, FieldType type, FieldKind kind, int size)
+    : m_dataSet(dataSet), m_name(name), m_type(type), m_kind(kind), m_size(size)
+{
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::BCD:
+    case FieldType::Float:
+        m_alignment = Qt::AlignRight;
+        break;
+    default:
+        break;
+    }
+}
+
+QVariant Field::value() const
+{
+    const QVariant stored = m_dataSet->fieldValue(*this);
+    if (m_kind == FieldKind::Data && (m_type == FieldType::Memo || m_type == FieldType::Blob) && !stored.isNull())
+        return m_dataSet->blobValue(*this, stored);
+    return stored;
+}
+
+void Field::setValue(const QVariant &value)
+{
+    m_dataSet->setFieldValue(*this, value);
+}
+
+QString Field::asString() const
+{
+    QString text = value().toString();
+    // A CHAR column shown as ordinary text, or through a mask, loses its padding.
+    if (m_charColumn && (!m_fixedChar || !m_editMask.isEmpty()))
+        while (text.endsWith(' '))
+            text.chop(1);
+    return text;
+}
+
+QString Field::displayText() const
+{
+    if (onGetText)
+        return onGetText(*this);
+    if (isNull())
+        return QString();
+    if (!m_displayFormat.isEmpty()) {
+        const QVariant v = value();
+        switch (m_type) {
+        case FieldType::DateTime: return v.toDateTime().toString(m_displayFormat);
+        case FieldType::Date: return v.toDate().toString(m_displayFormat);
+        case FieldType::Time: return v.toTime().toString(m_displayFormat);
+        default: break;
+        }
+    }
+    return asString();
+}
+
+void Field::setText(const QString &text)
+{
+    if (onSetText)
+        onSetText(*this, text);
+    else
+        setValue(text.isEmpty() ? QVariant() : QVariant(text));
+}

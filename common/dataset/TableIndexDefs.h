@@ -1,0 +1,36 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class FBDatabase;
+class FBTransaction;
+
+// A table's indexes as the database catalogue describes them.
+struct IndexDef
+{
+    QString name;
+    QStringList fields; // in segment order
+    bool primary = false;
+    bool unique = false;
+    bool descending = false;
+};
+
+struct TableIndexDefs
+{
+    QList<IndexDef> indexes; // ordered by name
+    QStringList primaryKey;  // in segment order
+
+    // Reads them for a table (name as written: quoted or not). The primary
+    // key is the index of the table's PRIMARY KEY constraint, whatever its
+    // name. Throws EDataSetError "Not Correct TableName or Table has no
+    // primary key" when there is none.
+    static TableIndexDefs read(FBDatabase &database, FBTransaction &transaction, const QString &tableName);
+
+    // The ORDER BY list of a table dataset for ";"-separated sort fields:
+    // the primary key for none; else the fields (with `indexFieldNamesAdd`
+    // when an index has exactly them), always followed by the primary key
+    // fields not among them, so that the order names every row and reading
+    // on from a row never skips or repeats one. Names quoted, joined by ",".
+    QString orderList(const QString &indexFieldNames, const QString &indexFieldNamesAdd, int dialect) const;
+};

@@ -1,0 +1,198 @@
+#include "FormSettings.h"
+
+#include "AppState.h"
+#include "CRC.h"
+#include "CommonWindows.h"
+#include "Reg.h"
+#include "Win1251.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSplitter>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+QString formKey(QWidget *form, const QString &key)
+{
+    return key + '\\' + form->objectName() + '\\' + QString::number(CurrentUserID);
+}
+
+bool isSizeable(QWidget *form)
+{
+    return form->minimumSize() != form->maximumSize();
+}
+
+QScreen *screenOf(QWidget *form, int monitor)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (monitor >= 0 && monitor < screens.size())
+        return screens[monitor];
+    return form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+}
+
+// The first pane of a splitter is the control it resizes.
+void loadSplitters(QWidget *form, TReg &reg)
+{
+    for (QSplitter *splitter : form->findChildren<QSplitter *>()) {
+        if (splitter->objectName().isEmpty() || !reg.ValueExists(splitter->objectName()) || splitter->count() < 2)
+            continue;
+        QList<int> sizes = splitter->sizes();
+        const int total = sizes[0] + sizes[1];
+        sizes[0] = qBound(0, reg.ReadInteger(splitter->objectName()), total);
+        sizes[1] = total - sizes[0];
+        splitter->setSizes(sizes);
+    }
+}
+
+template <typename Action>
+void withReg(TReg *given, Action action)
+{
+    std::unique_ptr<TReg> own;
+    if (!given)
+        own = std::make_unique<TReg>();
+    action(given ? *given : *own);
+}
+
+} // namespace
+
+TFontSettings TFontSettings::fromFont(const QFont &font, const QColor &color)
+{
+    TFontSettings settings;
+    settings.name = font.family();
+    settings.size = font.pointSize();
+    settings.color = color;
+    settings.bold = font.bold();
+    settings.italic = font.italic();
+    settings.underline = font.underline();
+    settings.strikeOut = font.strikeOut();
+    return settings;
+}
+
+QFont TFontSettings::toFont() const
+{
+    QFont font(name);
+    if (size > 0)
+        font.setPointSize(size);
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    font.setStrikeOut(strikeOut);
+    return font;
+}
+
+void LoadFormSettings(QWidget *form, const QString &key)
+{
+    TWndPos pos;
+    const bool nothingStored = LoadWndPos(formKey(form, key), pos, isSizeable(form), false) != 0;
+    QScreen *screen = screenOf(form, nothingStored ? -1 : pos.Monitor);
+    const QRect area = screen->availableGeometry();
+    if (nothingStored) {
+        if (isSizeable(form) && form->isWindow())
+            form->resize(area.width() * 7 / 8, area.height() * 4 / 5);
+        form->move(area.center() - form->rect().center());
+    } else {
+        QRect bounds(pos.Left, pos.Top, isSizeable(form) ? pos.Width : form->width(),
+                     isSizeable(form) ? pos.Height : form->height());
+        // Fully visible on its screen, even when the screens changed since.
+        bounds.moveLeft(qBound(area.left(), bounds.left(), qMax(area.left(), area.right() - bounds.width())));
+        bounds.moveTop(qBound(area.top(), bounds.top(), qMax(area.top(), area.bottom() - bounds.height())));
+        form->setGeometry(bounds);
+        if (pos.State == 2)
+            form->setWindowState(Qt::WindowMaximized);
+        else if (pos.State == 1)
+            form->setWindowState(Qt::WindowMinimized);
+    }
+    TReg reg;
+    if (reg.OpenKey('\\' + formKey(form, key), false))
+        loadSplitters(form, reg);
+}
+
+void SaveFormSettings(QWidget *form, const QString &key)
+{
+    TWndPos pos;
+    const QRect bounds = form->normalGeometry().isValid() ? form->normalGeometry() : form->geometry();
+    pos.Left = bounds.left();
+    pos.Top = bounds.top();
+    pos.Width = bounds.width();
+    pos.Height = bounds.height();
+    pos.State = form->isMaximized() ? 2 : form->isMinimized() ? 1 : 0;
+    pos.Monitor = int(QGuiApplication::screens().indexOf(form->screen()));
+    SaveWndPos(formKey(form, key), pos, isSizeable(form));
+    TReg reg;
+    if (!reg.OpenKey('\\' + formKey(form, key), true))
+        return;
+    for (QSplitter *splitter : form->findChildren<QSplitter *>())
+        if (!splitter->objectName().isEmpty() && splitter->count() >= 2)
+            reg.WriteInteger(splitter->objectName(), splitter->sizes().constFirst());
+}
+
+bool LoadFontSettings(TFontSettings &font, const QString &key, TReg *given)
+{
+    bool existed = false;
+    withReg(given, [&](TReg &reg) {
+        if (!reg.OpenKey(key, false))
+            return;
+        existed = true;
+        const auto readBool = [&reg](const QString &name, bool &value) {
+            if (reg.ValueExists(name))
+                value = reg.ReadBool(name);
+        };
+        if (reg.ValueExists(QStringLiteral("Name")))
+            font.name = reg.ReadString(QStringLiteral("Name"));
+        if (reg.ValueExists(QStringLiteral("Charset")))
+            font.charset = reg.ReadInteger(QStringLiteral("Charset"));
+        if (reg.ValueExists(QStringLiteral("Size")))
+            font.size = reg.ReadInteger(QStringLiteral("Size"));
+        if (reg.ValueExists(QStringLiteral("Color")))
+            font.color = QColor::fromRgb(QRgb(reg.ReadInteger(QStringLiteral("Color"))));
+        readBool(QStringLiteral("fsBold"), font.bold);
+        readBool(QStringLiteral("fsItalic"), font.italic);
+        readBool(QStringLiteral("fsUnderline"), font.underline);
+        readBool(QStringLiteral("fsStrikeOut"), font.strikeOut);
+    });
+    return existed;
+}
+
+void SaveFontSettings(const TFontSettings &font, const QString &key, TReg *given)
+{
+    withReg(given, [&](TReg &reg) {
+        if (!reg.OpenKey(key, true))
+            return;
+        reg.WriteString(QStringLiteral("Name"), font.name);
+        reg.WriteInteger(QStringLiteral("Charset"), font.charset);
+        reg.WriteInteger(QStringLiteral("Size"), font.size);
+        reg.WriteInteger(QStringLiteral("Color"), int(font.color.rgb()));
+        reg.WriteBool(QStringLiteral("fsBold"), font.bold);
+        reg.WriteBool(QStringLiteral("fsItalic"), font.italic);
+        reg.WriteBool(QStringLiteral("fsUnderline"), font.underline);
+        reg.WriteBool(QStringLiteral("fsStrikeOut"), font.strikeOut);
+    });
+}
+
+int ApplyFont(TFontSettings &font, const QString &name, int size, const TFontSettings *reference)
+{
+    if (!name.isEmpty() && font.name != name)
+        font.name = name;
+    if (reference)
+        size += font.size - reference->size;
+    if (size > 0 && font.size != size)
+        font.size = size;
+    return font.size;
+}
+
+int GetStrCRC(const QString &text, int crc)
+{
+    return CRC32ValS(toWin1251(text).constData(), crc);
+}
+
+int GetFontCRC(const TFontSettings &font)
+{
+    int crc = GetStrCRC(font.name, 0);
+    for (int value : {font.charset, font.size, int(font.color.rgb()), int(font.bold), int(font.italic),
+                      int(font.underline), int(font.strikeOut)})
+        crc = CRC32ValI(value, crc);
+    return ~crc;
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QWidget;
+class TReg;
+
+// Per-user settings of forms kept in the settings store under the program's
+// key: window placement and splitter positions under <key>\<form>\<user id>,
+// fonts under a key of their own.
+
+// A font as the settings store keeps it: the platform's font values plus its colour.
+struct TFontSettings
+{
+    QString name;
+    int charset = 1;
+    int size = 8;
+    QColor color = Qt::black;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+
+    static TFontSettings fromFont(const QFont &font, const QColor &color = Qt::black);
+    QFont toFont() const;
+};
+
+// Placement (and, for a form seen for the first time, a size of 7/8 by 4/5
+// of its screen, centred) and splitter positions.
+void LoadFormSettings(QWidget *form, const QString &key);
+void SaveFormSettings(QWidget *form, const QString &key);
+
+// A font key: "Name", "Charset", "Size", "Color", "fsBold", "fsItalic",
+// "fsUnderline", "fsStrikeOut". Without a registry object one is made for the
+// call. Load applies the values that exist; true when the key existed.
+bool LoadFontSettings(TFontSettings &font, const QString &key, TReg *reg = nullptr);
+void SaveFontSettings(const TFontSettings &font, const QString &key, TReg *reg = nullptr);
+
+// Sets a font's name and size; with a reference font the size keeps its
+// distance to the reference's. Returns the resulting size.
+int ApplyFont(TFontSettings &font, const QString &name, int size, const TFontSettings *reference = nullptr);
+
+// Fingerprints of layouts (CRC-32 chains over the values, complemented), so
+// that an unchanged layout is neither re-applied nor re-written.
+int GetStrCRC(const QString &text, int crc);
+int GetFontCRC(const TFontSettings &font);

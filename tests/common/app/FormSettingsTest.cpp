@@ -1,0 +1,106 @@
+#include "AppState.h"
+#include "AppTestSupport.h"
+#include "FormSettings.h"
+#include "Reg.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FormSettings : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::remove(TReg::StoreFile(TReg::RootKey::CurrentUser));
+        CurrentUserID = 7;
+    }
+};
+
+std::unique_ptr<QWidget> makeForm()
+{
+    auto form = std::make_unique<QWidget>();
+    form->setObjectName(QStringLiteral("FormMain"));
+    auto *layout = new QVBoxLayout(form.get());
+    auto *splitter = new QSplitter(form.get());
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->addWidget(new QLabel(QStringLiteral("left")));
+    splitter->addWidget(new QLabel(QStringLiteral("right")));
+    layout->addWidget(splitter);
+    return form;
+}
+
+} // namespace
+
+TEST_F(FormSettings, AFormSeenForTheFirstTimeTakesMostOfItsScreen)
+{
+    auto form = makeForm();
+    LoadFormSettings(form.get(), QStringLiteral("Software\\Gardix\\Cards"));
+    const QRect area = form->screen()->availableGeometry();
+    EXPECT_EQ(form->width(), area.width() * 7 / 8);
+    EXPECT_EQ(form->height(), area.height() * 4 / 5);
+}
+
+TEST_F(FormSettings, PlacementAndSplittersComeBackPerUser)
+{
+    const QString key = QStringLiteral("Software\\Gardix\\Cards");
+    int leftPane = 0;
+    {
+        auto form = makeForm();
+        form->setGeometry(40, 50, 300, 200);
+        form->show();
+        auto *splitter = form->findChild<QSplitter *>();
+        splitter->setSizes({120, 160});
+        leftPane = splitter->sizes().constFirst();
+        SaveFormSettings(form.get(), key);
+    }
+    auto form = makeForm();
+    form->show();
+    LoadFormSettings(form.get(), key);
+    EXPECT_EQ(form->size(), QSize(300, 200));
+    EXPECT_EQ(form->findChild<QSplitter *>()->sizes().constFirst(), leftPane);
+    CurrentUserID = 8;
+    auto other = makeForm();
+    LoadFormSettings(other.get(), key);
+    EXPECT_NE(other->size(), QSize(300, 200)) << "another user reads another key";
+}
+
+TEST_F(FormSettings, FontsRoundTripAndTheirFingerprintFollowsEveryValue)
+{
+    TFontSettings font;
+    font.name = QStringLiteral("Tahoma");
+    font.size = 10;
+    font.color = QColor(0x82, 0x40, 0x00);
+    font.bold = true;
+    SaveFontSettings(font, QStringLiteral("\\Software\\Gardix\\Cards\\FormMain\\GridCards\\Font"));
+    TFontSettings back;
+    EXPECT_TRUE(LoadFontSettings(back, QStringLiteral("\\Software\\Gardix\\Cards\\FormMain\\GridCards\\Font")));
+    EXPECT_EQ(GetFontCRC(back), GetFontCRC(font));
+    EXPECT_FALSE(LoadFontSettings(back, QStringLiteral("\\Software\\Gardix\\Nothing")));
+    TFontSettings changed = font;
+    changed.italic = true;
+    EXPECT_NE(GetFontCRC(changed), GetFontCRC(font));
+    changed = font;
+    changed.name = QStringLiteral("Arial");
+    EXPECT_NE(GetFontCRC(changed), GetFontCRC(font));
+}
+
+TEST(ApplyFont, KeepsTheDistanceToAReferenceFont)
+{
+    TFontSettings reference;
+    reference.size = 8;
+    TFontSettings title;
+    title.size = 10;
+    EXPECT_EQ(ApplyFont(title, QStringLiteral("Tahoma"), 9, &reference), 11);
+    EXPECT_EQ(title.name, QStringLiteral("Tahoma"));
+    EXPECT_EQ(ApplyFont(title, QString(), 12), 12);
+}

@@ -1,0 +1,165 @@
+#include "EventDataText.h"
+
+#include "CommaText.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace gardix::link {
+
+namespace {
+
+// Day number of 1899-12-30, the zero of the date-time scale.
+constexpr int zeroDateDay = 693594;
+constexpr qint64 msPerDay = 86400000;
+// The date-time scale's limits: 0001-01-01 and 9999-12-31.
+constexpr double firstDate = -693593.0;
+constexpr double lastDate = 2958466.0;
+
+// The items in text order: the record's order without ID, LCurALevel and the
+// seal. Writing and reading both walk this one list.
+template <class Record, class Visitor>
+void visitTextItems(Record &r, Visitor &v)
+{
+    v(r.SDType);
+    v(r.Priority); v(r.D); v(r.T);
+    v(r.PCard); v(r.PUser); v(r.PComputer); v(r.Application); v(r.Event); v(r.Status);
+    v(r.PObject); v(r.PKey); v(r.CommentType);
+    v(r.Comment);
+    v(r.PAZoneIn); v(r.PAZoneOut); v(r.PVideo);
+    v(r.LUser); v(r.LComputer); v(r.LObject);
+    v(r.LKey); v(r.LKeyName); v(r.LKeyType); v(r.PCardType);
+    v(r.DFrom); v(r.DTo);
+    v(r.PALevel); v(r.PGLevel); v(r.PMaket); v(r.LTabN);
+    v(r.LName1); v(r.LName2); v(r.LName3);
+    v(r.PGroup); v(r.PFirm); v(r.PDepartment);
+    v(r.LGroup); v(r.LFirm); v(r.LDepartment); v(r.LPost);
+    v(r.DCreate); v(r.DModify); v(r.DPhoto); v(r.DSound); v(r.DFields); v(r.DDivorce);
+    v(r.WeightMin); v(r.WeightMax);
+    v(r.LALevel); v(r.LGLevel); v(r.LMaket); v(r.LAZoneIn); v(r.LAZoneOut);
+}
+
+// At least four upper-case digits; a negative value as its 32-bit two's complement.
+QString hex4(int32_t value)
+{
+    return QStringLiteral("%1").arg(static_cast<uint32_t>(value), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+struct TextWriter
+{
+    QStringList items;
+
+    void operator()(const uint8_t &kind) { items << QString::number(kind, 16).toUpper(); }
+    void operator()(const LeInt32 &value) { items << hex4(value); }
+    void operator()(const LeDateTime &moment)
+    {
+        int day, ms;
+        SplitDateTime(moment, day, ms);
+        items << hex4(day) << hex4(ms);
+    }
+    template <int N>
+    void operator()(const ShortString<N> &text) { items << text.text(); }
+};
+
+struct TextReader
+{
+    const QStringList &items;
+    qsizetype next = 0;
+    bool ok = true;
+
+    // The next item as a number of 1 to 8 hexadecimal digits.
+    uint32_t number()
+    {
+        if (!ok || next >= items.size() || items[next].isEmpty() || items[next].size() > 8) {
+            ok = false;
+            return 0;
+        }
+        uint32_t value = 0;
+        for (QChar c : items[next++]) {
+            const int digit = hexDigit(c);
+            if (digit < 0) {
+                ok = false;
+                return 0;
+            }
+            value = value << 4 | uint32_t(digit);
+        }
+        return value;
+    }
+
+    void operator()(uint8_t &kind)
+    {
+        const uint32_t value = number();
+        ok = ok && value <= 0xFF;
+        kind = static_cast<uint8_t>(value);
+    }
+    void operator()(LeInt32 &value) { value = static_cast<int32_t>(number()); }
+    void operator()(LeDateTime &moment)
+    {
+        const auto day = static_cast<int32_t>(number());
+        const auto ms = static_cast<int32_t>(number());
+        moment = JoinDateTime(day, ms);
+    }
+    template <int N>
+    void operator()(ShortString<N> &text)
+    {
+        if (ok && next < items.size())
+            text.setText(items[next++]);
+        else
+            ok = false;
+    }
+};
+
+} // namespace
+
+void SplitDateTime(double moment, int &day, int &ms)
+{
+    if (!std::isfinite(moment) || moment < firstDate || moment >= lastDate)
+        moment = 0;
+    const qint64 total = std::llround(moment * double(msPerDay));
+    day = int(total / msPerDay) + zeroDateDay;
+    ms = int(std::llabs(total % msPerDay));
+}
+
+double JoinDateTime(int day, int ms)
+{
+    // As on the date-time scale, the time of day of a date before 1899-12-30
+    // counts away from zero.
+    const double days = double(day) - zeroDateDay;
+    const double time = double(ms) / double(msPerDay);
+    return days < 0 ? days - time : days + time;
+}
+
+QString EventDataText(const TEventData &record)
+{
+    TextWriter writer;
+    visitTextItems(record, writer);
+    return ToCommaText(writer.items);
+}
+
+bool ParseEvInComment(TEventData &record, const QString &text)
+{
+    const QStringList items = FromCommaText(text);
+    TEventData parsed = TEventData::make();
+    TextReader reader{items};
+    visitTextItems(parsed, reader);
+    if (!reader.ok)
+        return false;
+    record = parsed;
+    return true;
+}
+
+} // namespace gardix::link

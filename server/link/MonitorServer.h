@@ -1,0 +1,83 @@
+#pragma once
+// The server's end of the monitor link: listens on the controller's monitor
+// port, keeps the newest event records (VistorEvents) with their numbers and
+// answers each monitor's request with the record after the number asked for.
+#include "SocketRecords.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <deque>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace gardix::link {
+
+class MonitorServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The list keeps this many records per entry of the server's key cache
+    // (one entry per panel index).
+    static constexpr int RecordsPerPanel = 1024;
+
+    explicit MonitorServer(QObject *parent = nullptr);
+    ~MonitorServer() override;
+
+    // Starts listening; false (see errorString) when the port cannot be taken.
+    bool listen(quint16 port, const QHostAddress &address = QHostAddress::Any);
+    // Stops listening and drops every monitor connection; the list stays.
+    void close();
+    bool isListening() const;
+    quint16 port() const;
+    QString errorString() const;
+
+    // Bounds the list to RecordsPerPanel records per panel index (at least one).
+    void setPanelCount(int panelCount);
+    int capacity() const { return capacity_; }
+
+    // Keeps a sealed copy of an event for the monitors, dropping the oldest
+    // record past the capacity. Nothing happens while not listening (false).
+    bool addEvent(const TEventData &record);
+
+    // VistorEvents, oldest first; the record at index i has the number
+    // IndexEvents() + i.
+    const std::deque<TEventData> &VistorEvents() const { return events_; }
+    int IndexEvents() const { return indexEvents_; }
+    // The newest number; IndexEvents() - 1 while the list is empty.
+    int newestNumber() const { return indexEvents_ + int(events_.size()) - 1; }
+
+    int connectionCount() const { return int(connections_.size()); }
+    // Drops every monitor connection (the monitors reconnect).
+    void disconnectClients();
+
+signals:
+    // For the server's data module: while listening, the server registers
+    // itself in OUSERS (object type -4, POBJECT = -port) so that monitors
+    // find it; stopped() is the moment to remove that row.
+    void listening(quint16 port);
+    void stopped(quint16 port);
+    // A monitor connected or went: the diagnostics window's list changes.
+    void connectionsChanged();
+    // A request was answered on the connection at position (0-based among
+    // the active ones) whose peer is remote ("address/port").
+    void requestAnswered(int position, const QString &remote);
+
+private:
+    void onNewConnection();
+    void onClientRead(QTcpSocket *socket);
+    void onClientGone(QTcpSocket *socket);
+    void answer(QTcpSocket &socket, TEventInData request);
+
+    QTcpServer *server_;
+    QList<QTcpSocket *> connections_;
+    std::deque<TEventData> events_;
+    int indexEvents_ = 0;
+    int capacity_ = RecordsPerPanel;
+};
+
+} // namespace gardix::link

@@ -1,0 +1,171 @@
+#include "Socket.h"
+
+#include "CRC.h"
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+
+#include <algorithm>
+
+namespace gardix::link {
+
+namespace {
+
+// The short wait for the rest of a record or for room to send.
+constexpr int shortWaitMs = 10;
+constexpr int sendChunk = 4096;
+
+bool linkUp(const QTcpSocket &socket)
+{
+    return !QCoreApplication::closingDown() && socket.state() == QAbstractSocket::ConnectedState;
+}
+
+QString endText(const QHostAddress &address, quint16 port)
+{
+    return QStringLiteral("%1/%2").arg(address.toString()).arg(port);
+}
+
+void discardPending(QTcpSocket &socket)
+{
+    socket.readAll();
+}
+
+// Reads into InStream until it holds size bytes; false when the bytes ran
+// out first (the rest comes with a later notification).
+bool fillRecord(QTcpSocket &socket, TSocketData &data, int size)
+{
+    while (data.InStream.size() < size) {
+        const QByteArray part = socket.read(size - data.InStream.size());
+        if (part.isEmpty())
+            return false;
+        data.InStream += part;
+        if (data.InStream.size() < size)
+            socket.waitForReadyRead(shortWaitMs);
+    }
+    return true;
+}
+
+} // namespace
+
+TSocketData *socketData(const QTcpSocket &socket)
+{
+    return socket.findChild<TSocketData *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+TSocketData &InitSocketData(QTcpSocket &socket)
+{
+    TSocketData *data = socketData(socket);
+    if (!data)
+        data = new TSocketData;
+    data->setParent(&socket);
+    data->Kind = sdNone;
+    data->InStream.clear();
+    data->OutStream.clear();
+    data->Countdown = 0;
+    data->Remote = endText(socket.peerAddress(), socket.peerPort());
+    data->Local = endText(socket.localAddress(), socket.localPort());
+    return *data;
+}
+
+void FreeSocketData(QTcpSocket &socket)
+{
+    if (TSocketData *data = socketData(socket)) {
+        data->setParent(nullptr);
+        data->deleteLater();
+    }
+}
+
+int recordSize(uint8_t kind)
+{
+    switch (kind) {
+    case sdEvent:
+        return int(sizeof(TEventData));
+    case sdEventIn:
+    case sdEventOut:
+    case sdEventInfo:
+        return int(sizeof(TEventInData));
+    default:
+        return 0;
+    }
+}
+
+uint8_t ReceiveRecord(QTcpSocket &socket)
+{
+    TSocketData *data = socketData(socket);
+    if (!data || !linkUp(socket))
+        return sdNone;
+    if (data->Kind == sdNone) {
+        char kind;
+        if (socket.read(&kind, 1) != 1)
+            return sdNone;
+        data->Kind = static_cast<uint8_t>(kind);
+        data->InStream = QByteArray(1, kind);
+    }
+    const int size = recordSize(data->Kind);
+    if (size == 0) {
+        data->Kind = sdNone;
+        data->InStream.clear();
+        discardPending(socket);
+        return sdNone;
+    }
+    if (!fillRecord(socket, *data, size))
+        return sdNone;
+    const uint8_t kind = data->Kind;
+    data->Kind = sdNone;
+    discardPending(socket);
+    return kind;
+}
+
+bool SendPending(QTcpSocket &socket)
+{
+    TSocketData *data = socketData(socket);
+    if (!data)
+        return false;
+    QByteArray &out = data->OutStream;
+    while (linkUp(socket)) {
+        if (out.isEmpty()) {
+            socket.flush();
+            return true;
+        }
+        const qsizetype chunk = std::min<qsizetype>(sendChunk, out.size());
+        const qint64 taken = socket.write(out.constData(), chunk);
+        if (taken < 0)
+            return false;
+        out.remove(0, taken);
+        if (taken < chunk)
+            socket.waitForBytesWritten(shortWaitMs);
+    }
+    // Nobody to send to: a new connection starts with fresh buffers anyway.
+    out.clear();
+    return false;
+}
+
+bool SendRecord(QTcpSocket &socket, const void *buf, int count)
+{
+    TSocketData *data = socketData(socket);
+    if (!data)
+        return false;
+    data->OutStream.append(static_cast<const char *>(buf), count);
+    return SendPending(socket);
+}
+
+bool SealRecord(void *buf, int size, bool doSeal)
+{
+    if (size < 8)
+        return false;
+    auto *bytes = static_cast<uint8_t *>(buf);
+    int crc = 0;
+    for (int i = 5; i <= size - 5; ++i)
+        crc = CRC8(bytes[i], crc);
+    const uint16_t seal = static_cast<uint16_t>(crc & 0xFF);
+    LeUInt16 &crcField = *reinterpret_cast<LeUInt16 *>(bytes + size - 4);
+    LeUInt16 &endField = *reinterpret_cast<LeUInt16 *>(bytes + size - 2);
+    if (doSeal) {
+        crcField = seal;
+        endField = RecordEndMark;
+        return true;
+    }
+    return crcField == seal && endField == RecordEndMark;
+}
+
+} // namespace gardix::link

@@ -1,0 +1,84 @@
+#include "LinkTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace gardix::link::test {
+
+QCoreApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "test";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+namespace {
+
+// The application object exists before any test builds a socket.
+class ApplicationEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { application(); }
+};
+
+const auto *const applicationEnvironment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+} // namespace
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    application();
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void pump(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+TEventData sampleEvent(int event, int object)
+{
+    TEventData record = TEventData::make();
+    record.Event = event;
+    record.PObject = object;
+    record.D = 739000;
+    record.T = 12 * 3600 * 1000;
+    record.LObject.setText(QStringLiteral("Дверь %1").arg(object));
+    return record;
+}
+
+RecordCollector::RecordCollector(QTcpSocket *s) : socket(s)
+{
+    InitSocketData(*socket);
+    connect(socket, &QTcpSocket::readyRead, this, [this] {
+        if (ReceiveRecord(*socket) != sdNone)
+            records.push_back(socketData(*socket)->InStream);
+    });
+}
+
+SocketPair::SocketPair()
+{
+    application();
+    EXPECT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    auto *socket = new QTcpSocket(&listener);
+    socket->connectToHost(QHostAddress::LocalHost, listener.serverPort());
+    EXPECT_TRUE(waitUntil([&] {
+        return socket->state() == QAbstractSocket::ConnectedState && listener.hasPendingConnections();
+    }));
+    client = std::make_unique<RecordCollector>(socket);
+    peer = std::make_unique<RecordCollector>(listener.nextPendingConnection());
+}
+
+} // namespace gardix::link::test

@@ -230,7 +230,7 @@ void DataSet::insert()
     m_edit = newRecord();
     setState(DataSetState::Insert);
     calculateFields(m_edit);
-    fireEvent(onNewRecord);
+    doOnNewRecord();
     m_modified = false;
     notifyRecordChanged(nullptr);
     fireEvent(afterInsert);
@@ -244,13 +244,17 @@ void DataSet::append()
 void DataSet::post()
 {
     checkActive();
-    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert) {
+        postOutsideEditing();
         return;
+    }
     notify(&DataLink::updateData);
+    doBeforePost();
     for (Field *field : std::as_const(m_fieldList))
         if (!field->isCalculated() && field->isRequired() && field->isNull())
             throw EDataSetError(QStringLiteral("Field '%1' must have a value").arg(field->fieldName()));
-    leaveEditing(beforePost, &DataSet::internalPost, afterPost);
+    leaveEditing(Event(), &DataSet::internalPost, Event());
+    doAfterPost();
 }
 
 void DataSet::cancel()

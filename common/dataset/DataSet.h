@@ -57,6 +57,9 @@ struct Record
 class DataSet : public QObject
 {
     Q_OBJECT
+    // The data module's table number (negative for second copies); the
+    // common failure handler reads it to name the table that failed.
+    Q_PROPERTY(int Tag READ tag WRITE setTag)
 public:
     using Event = std::function<void(DataSet &)>;
     enum class GetMode { Current, Next, Prior };
@@ -115,6 +118,9 @@ public:
     virtual bool locate(const QString &keyFields, const QVariant &keyValues, bool caseInsensitive = false,
                         bool partialKey = false);
     virtual QVariant lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields);
+
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
 
     bool autoCalcFields() const { return m_autoCalcFields; }
     void setAutoCalcFields(bool on) { m_autoCalcFields = on; }
@@ -175,6 +181,14 @@ protected:
     virtual void internalDelete() {}
     // Runs before close while the records are still there.
     virtual void beforeInternalClose() {}
+    // The notifications around a post and a new record; a subclass that
+    // fills fields first (generators, master keys) calls these after.
+    virtual void doBeforePost() { fireEvent(beforePost); }
+    virtual void doAfterPost() { fireEvent(afterPost); }
+    virtual void doOnNewRecord() { fireEvent(onNewRecord); }
+    // A post outside edit and insert; a subclass that dropped the record of
+    // a failed post raises that failure again here.
+    virtual void postOutsideEditing() {}
 
     // Creates fields for the definitions (unless persistent ones exist) and
     // binds data fields to their column indexes.
@@ -187,6 +201,8 @@ protected:
     void resync();
     const Record &activeRecord() const;
     Record &current() { return m_current; }
+    // The record being edited or inserted.
+    Record &editRecord() { return m_edit; }
     void notify(void (DataLink::*event)());
     void notifyRecordChanged(Field *field);
     void checkActive() const;
@@ -219,6 +235,7 @@ private:
     bool m_autoCalcFields = true;
     int m_bufferCount = 20;
     int m_disableCount = 0;
+    int m_tag = 0;
     bool m_heldBack = false;
     std::vector<DataLink *> m_links;
 };

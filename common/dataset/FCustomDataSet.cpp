@@ -88,14 +88,18 @@ void dropLinks(QList<QMetaObject::Connection> &links)
 
 TFCustomDataSet::TFCustomDataSet(QObject *parent) : DataSet(parent)
 {
-    m_masterLink.masterChanged = [this] { onMasterChange(); };
-    m_masterLink.masterDisabled = [this] { onMasterChange(); };
+    m_masterLink.masterChanged = [this] { masterChanged(false); };
+    m_masterLink.masterDisabled = [this] { masterChanged(true); };
 }
 
 TFCustomDataSet::~TFCustomDataSet()
 {
     m_masterLink.setDataSet(nullptr);
-    close();
+    try {
+        close();
+    } catch (const std::exception &) {
+        // A detail that fails to follow its closing master has no one to tell here.
+    }
     dropLinks(m_databaseLinks);
     dropLinks(m_transactionLinks);
 }
@@ -107,8 +111,10 @@ void TFCustomDataSet::setDatabase(FBDatabase *database)
     close();
     dropLinks(m_databaseLinks);
     m_database = database;
+    m_postTransaction.reset();
     if (!database)
         return;
+    m_postTransaction = std::make_unique<FBTransaction>(database, FBTransaction::writeParams());
     m_databaseLinks = watch(*this, database, &FBDatabase::aboutToDisconnect, &FBDatabase::disconnected,
                             &TFCustomDataSet::beforeDatabaseDisconnect, &TFCustomDataSet::afterDatabaseDisconnect,
                             &TFCustomDataSet::databaseFree);
@@ -138,10 +144,25 @@ void TFCustomDataSet::setSelectSQL(const QString &sql)
     m_selectText = sql;
 }
 
+void TFCustomDataSet::setRefreshSQL(const QString &sql)
+{
+    if (sql == m_refreshText)
+        return;
+    m_refreshText = sql;
+    if (m_qRefresh && !sql.isEmpty()) { // open (or opening): the statement takes it at once
+        m_qRefresh->setSQL(RemovePlan(expandText(sql), dialect()));
+        m_qRefresh->prepare();
+        checkRefreshColumns();
+    }
+}
+
 void TFCustomDataSet::setMasterSource(DataSet *master)
 {
-    if (master == this)
-        throw EDataSetError("Circular datalinks are not allowed");
+    for (DataSet *link = master; link; link = qobject_cast<TFCustomDataSet *>(link)
+                                                ? static_cast<TFCustomDataSet *>(link)->masterSource()
+                                                : nullptr)
+        if (link == this)
+            throw EDataSetError("Circular datalinks are not allowed");
     m_masterLink.setDataSet(master);
 }
 
@@ -161,19 +182,25 @@ void TFCustomDataSet::checkConnection()
     if (!m_database->isConnected())
         m_database->attach(m_database->params());
     m_transaction->ensureStarted();
+    // Committed writes must show in the dataset's own reads.
+    if (m_updateOptions.testFlag(opCommitOnPost) && !m_transaction->hasParam("read_committed"))
+        throw EDataSetError("Transaction has no \"read_committed\" attribute, but opCommitOnPost in UpdateOptions");
 }
 
 void TFCustomDataSet::createStatements()
 {
     for (auto *statement : {&m_qSelect, &m_qSelectPart, &m_qSelectDesc, &m_qSelectDescPart, &m_qRefresh, &m_qLocate})
         *statement = std::make_unique<FBStatement>(m_database, m_transaction);
+    m_tecknics = std::make_unique<FBStatement>(m_database, writeTransaction());
 }
 
 void TFCustomDataSet::internalOpen()
 {
     checkConnection();
     createStatements();
-    m_qSelect->setSQL(m_selectText);
+    m_postDropped = false;
+    m_liveSelect = expandText(m_selectText);
+    m_qSelect->setSQL(m_liveSelect);
     m_qSelect->prepare();
     buildColumnMap();
     markComputedColumns();
@@ -197,8 +224,12 @@ void TFCustomDataSet::internalOpen()
 void TFCustomDataSet::internalClose()
 {
     m_stream = nullptr;
-    for (auto *statement : {&m_qSelect, &m_qSelectPart, &m_qSelectDesc, &m_qSelectDescPart, &m_qRefresh, &m_qLocate})
+    for (auto *statement : {&m_qSelect, &m_qSelectPart, &m_qSelectDesc, &m_qSelectDescPart, &m_qRefresh, &m_qLocate,
+                            &m_tecknics})
         statement->reset();
+    m_postDropped = false;
+    if (m_postTransaction && m_postTransaction->inTransaction())
+        m_postTransaction->rollback();
     m_window.clear();
     m_columns.clear();
     m_lo = m_hi = 0;
@@ -290,7 +321,7 @@ int TFCustomDataSet::columnOfKey(const QString &key) const
 
 void TFCustomDataSet::resolveKeys()
 {
-    m_orderKeys = ParseOrderBy(m_selectText, dialect());
+    m_orderKeys = ParseOrderBy(m_liveSelect, dialect());
     if (m_orderKeys.isEmpty())
         throw EDataSetError("Can not find ORDER BY statement");
     m_orderColumns.clear();
@@ -312,10 +343,50 @@ void TFCustomDataSet::prepareSelects()
         const FBColumn &c = m_columns[size_t(m_orderColumns[i])].column;
         keys << KeyParam{m_orderKeys[i], QuoteName(c.name, d), c.nullable};
     }
-    const QString reversed = ReverseOrderBy(m_selectText, m_orderKeys, d);
+    const QString reversed = ReverseOrderBy(m_liveSelect, m_orderKeys, d);
     m_qSelectDesc->setSQL(reversed);
-    m_qSelectPart->setSQL(AddWhere(BuildBoundedKeyCondition(keys, true), m_selectText, d));
+    m_qSelectPart->setSQL(AddWhere(BuildBoundedKeyCondition(keys, true), m_liveSelect, d));
     m_qSelectDescPart->setSQL(AddWhere(BuildBoundedKeyCondition(keys, false), reversed, d));
+    if (!m_updateText.isEmpty())
+        m_lockText = derivedLockText();
+}
+
+void TFCustomDataSet::setPlans(const QString &ascending, const QString &descending)
+{
+    const int d = dialect();
+    if (!ascending.isEmpty())
+        for (FBStatement *statement : {m_qSelect.get(), m_qSelectPart.get()})
+            statement->setSQL(SetPlan(statement->sql(), ascending, d));
+    if (!descending.isEmpty())
+        for (FBStatement *statement : {m_qSelectDesc.get(), m_qSelectDescPart.get()})
+            statement->setSQL(SetPlan(statement->sql(), descending, d));
+}
+
+void TFCustomDataSet::replaceSelect(const QString &sql)
+{
+    m_selectText = sql;
+    m_liveSelect = expandText(sql);
+    m_qSelect->setSQL(m_liveSelect);
+    resolveKeys();
+    prepareSelects();
+    prepareDerived();
+}
+
+QList<TFCustomDataSet::ColumnInfo> TFCustomDataSet::columnInfo() const
+{
+    QList<ColumnInfo> columns;
+    for (const ColumnMap &entry : m_columns)
+        columns << ColumnInfo{entry.column, entry.dataIndex < 0, entry.computed};
+    return columns;
+}
+
+void TFCustomDataSet::markComputed(const QString &columnName)
+{
+    for (ColumnMap &entry : m_columns)
+        if (entry.column.name == columnName)
+            entry.computed = true;
+    if (Field *field = findField(columnName))
+        field->setReadOnly(true);
 }
 
 void TFCustomDataSet::prepareDerived()
@@ -324,7 +395,7 @@ void TFCustomDataSet::prepareDerived()
     m_qSelectDesc->prepare();
     m_qSelectDescPart->prepare();
     if (!m_refreshText.isEmpty()) {
-        m_qRefresh->setSQL(RemovePlan(m_refreshText, dialect()));
+        m_qRefresh->setSQL(RemovePlan(expandText(m_refreshText), dialect()));
         m_qRefresh->prepare();
         checkRefreshColumns();
     }
@@ -356,6 +427,7 @@ QVariant TFCustomDataSet::getMasterValue(const QString &fieldName) const
 
 void TFCustomDataSet::setSelectParams()
 {
+    m_qSelect->prepare(); // a replaced select has its own parameters
     for (int i = 0; i < m_qSelect->paramCount(); ++i) {
         const QString name = m_qSelect->paramName(i);
         m_qSelect->setParam(i, name.startsWith(masterPrefix) ? getMasterValue(name.mid(masterPrefix.size()))
@@ -371,26 +443,48 @@ QVariant TFCustomDataSet::getFieldValue(const QString &fieldName, const Record &
     return QVariant();
 }
 
-// Every parameter from the record: a column's value by its name, a master
-// field's by "M$S$T$_", else the query parameter of that name.
-void TFCustomDataSet::fillParams(FBStatement &statement, const Record &record)
+// A parameter's value from a record: "M$S$T$_" + field the master's,
+// "OLD_" + field the value before the edit (from `old`, else the record), a
+// column's name the record's, else the query parameter of that name. The
+// locate values ("L$C$T$_") are set by the locate itself: false.
+bool TFCustomDataSet::paramValue(const QString &name, const Record &record, const Record *old, QVariant &value) const
+{
+    if (name.startsWith(masterPrefix)) {
+        value = getMasterValue(name.mid(masterPrefix.size()));
+        return true;
+    }
+    const auto columnValue = [&](const QString &column, const Record &from) {
+        const auto found = std::find_if(m_columns.begin(), m_columns.end(), [&](const ColumnMap &c) {
+            return c.dataIndex >= 0 && c.column.name.compare(column, Qt::CaseInsensitive) == 0;
+        });
+        if (found == m_columns.end())
+            return false;
+        value = from.values.value(found->dataIndex);
+        return true;
+    };
+    if (name.startsWith("OLD_", Qt::CaseInsensitive) && columnValue(name.mid(4), old ? *old : record))
+        return true;
+    if (columnValue(name, record))
+        return true;
+    if (name.contains(locatePrefix))
+        return false;
+    value = m_params.value(name.toUpper());
+    return true;
+}
+
+bool TFCustomDataSet::paramIsNull(const QString &name, const Record &record, const Record *old) const
+{
+    QVariant value;
+    return paramValue(name, record, old, value) && value.isNull();
+}
+
+void TFCustomDataSet::fillParams(FBStatement &statement, const Record &record, const Record *old)
 {
     statement.prepare();
     for (int i = 0; i < statement.paramCount(); ++i) {
-        QString name = statement.paramName(i);
-        if (name.startsWith(masterPrefix)) {
-            statement.setParam(i, getMasterValue(name.mid(masterPrefix.size())));
-            continue;
-        }
-        if (name.startsWith("OLD_") && findField(name.mid(4)) == nullptr)
-            name = name.mid(4);
-        const auto column = std::find_if(m_columns.begin(), m_columns.end(), [&](const ColumnMap &c) {
-            return c.dataIndex >= 0 && c.column.name.compare(name, Qt::CaseInsensitive) == 0;
-        });
-        if (column != m_columns.end())
-            statement.setParam(i, record.values.value(column->dataIndex));
-        else if (!name.contains(locatePrefix))
-            statement.setParam(i, m_params.value(name.toUpper()));
+        QVariant value;
+        if (paramValue(statement.paramName(i), record, old, value))
+            statement.setParam(i, value);
     }
 }
 
@@ -583,6 +677,7 @@ void TFCustomDataSet::readFrom(FBStatement *stream, bool descending)
 
 void TFCustomDataSet::internalFirst()
 {
+    m_postDropped = false;
     if (!m_firstIsReal)
         restartAtEnd(false);
     m_cur = m_lo - 1;
@@ -590,6 +685,7 @@ void TFCustomDataSet::internalFirst()
 
 void TFCustomDataSet::internalLast()
 {
+    m_postDropped = false;
     if (!m_lastIsReal)
         restartAtEnd(true);
     m_cur = m_hi;
@@ -615,6 +711,8 @@ DataSet::GetResult TFCustomDataSet::getRecord(Record &record, GetMode mode)
 {
     if (m_window.empty())
         return GetResult::Error;
+    if (mode != GetMode::Current)
+        m_postDropped = false; // the user moved on from a dropped post
     switch (mode) {
     case GetMode::Current:
         if (m_cur < m_lo || m_cur >= m_hi)
@@ -726,22 +824,38 @@ bool TFCustomDataSet::fillWindowAt(FBStatement &statement)
 // gives way to the next one, and at the end to the last.
 bool TFCustomDataSet::refreshAt(const Record &record)
 {
-    FBStatement *statement = m_qRefresh.get();
+    FBStatement &statement = refreshStatementFor(record);
+    execute(statement, &record);
+    if (fillWindowAt(statement))
+        return true;
+    execute(*m_qSelectPart, &record);
+    return fillWindowAt(*m_qSelectPart);
+}
+
+// The statement that reads one row by its key: the refresh statement (its
+// null comparisons replaced when asked), or the select limited to the keys.
+FBStatement &TFCustomDataSet::refreshStatementFor(const Record &record)
+{
     if (m_refreshText.isEmpty()) {
         m_qLocate->setSQL(keyLocateText(keyValues(record)));
-        statement = m_qLocate.get();
-    } else if (m_options.testFlag(opCheckNullsInRefreshWhere)) {
-        m_qRefresh->setSQL(RemovePlan(ReplaceNullComparisons(m_refreshText, NullMode::Where, dialect(),
+        return *m_qLocate;
+    }
+    if (m_options.testFlag(opCheckNullsInRefreshWhere)) {
+        m_qRefresh->setSQL(RemovePlan(ReplaceNullComparisons(expandText(m_refreshText), NullMode::Where, dialect(),
                                                              [&](const QString &name) {
                                                                  return getFieldValue(name, record).isNull();
                                                              }),
                                       dialect()));
     }
-    execute(*statement, &record);
-    if (fillWindowAt(*statement))
-        return true;
-    execute(*m_qSelectPart, &record);
-    return fillWindowAt(*m_qSelectPart);
+    return *m_qRefresh;
+}
+
+void TFCustomDataSet::refreshWindowAt(Record record)
+{
+    if (!refreshAt(record)) {
+        m_lastIsReal = false;
+        internalLast();
+    }
 }
 
 void TFCustomDataSet::internalRefresh()
@@ -756,11 +870,7 @@ void TFCustomDataSet::internalRefresh()
         }
         return;
     }
-    const Record record = m_window[size_t(m_cur)];
-    if (!refreshAt(record)) {
-        m_lastIsReal = false;
-        internalLast();
-    }
+    refreshWindowAt(Record(m_window[size_t(m_cur)]));
 }
 
 void TFCustomDataSet::reQuery(bool keepPosition)
@@ -768,9 +878,17 @@ void TFCustomDataSet::reQuery(bool keepPosition)
     checkBrowseMode();
     disableControls();
     try {
+        bool found = false;
         if (keepPosition && !isEmpty()) {
-            refresh();
-        } else {
+            internalSetToRecord(current());
+            const Record record = current();
+            FBStatement &statement = refreshStatementFor(record);
+            execute(statement, &record);
+            found = fillWindowAt(statement);
+            if (found)
+                resync();
+        }
+        if (!found) {
             m_firstIsReal = false;
             first();
         }
@@ -781,7 +899,7 @@ void TFCustomDataSet::reQuery(bool keepPosition)
     enableControls();
 }
 
-void TFCustomDataSet::onMasterChange()
+void TFCustomDataSet::masterChanged(bool)
 {
     if (isActive())
         reQuery(false);
@@ -829,7 +947,7 @@ QString TFCustomDataSet::keyLocateText(const QVariantList &keys)
         if (keys.value(i).isNull())
             nullParams << NormalizeName(param, d);
     }
-    QString text = AddWhere(" " + terms.join(" and ") + " ", m_selectText, d);
+    QString text = AddWhere(" " + terms.join(" and ") + " ", m_liveSelect, d);
     if (!nullParams.isEmpty())
         text = ReplaceNullComparisons(text, NullMode::Where, d,
                                       [&](const QString &name) { return nullParams.contains(name); });
@@ -861,7 +979,7 @@ bool TFCustomDataSet::internalGotoBookmark(const Bookmark &bookmark)
 QStringList TFCustomDataSet::getFieldsInOrder() const
 {
     QStringList names;
-    for (const OrderKey &key : ParseOrderBy(m_selectText, dialect()))
+    for (const OrderKey &key : ParseOrderBy(expandText(m_selectText), dialect()))
         names << key.name;
     return names;
 }

@@ -188,7 +188,7 @@ bool TFCustomDataSet::prepareLocate(const QStringList &names, const QVariantList
         condition += joiner + expression + op + ":" + param + " ";
         params << NormalizeName(param, d);
     }
-    QString text = AddWhere(condition, m_selectText, d);
+    QString text = AddWhere(condition, m_liveSelect, d);
     if (mode == LocateMode::Next || mode == LocateMode::Prior) {
         if (isEmpty())
             return false;

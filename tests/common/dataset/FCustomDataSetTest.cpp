@@ -322,6 +322,7 @@ TEST(FCustomDataSetTest, CalculatedFieldsOfEveryRecord)
     ds.open();
     for (ds.last(); !ds.bof(); ds.prior())
         ASSERT_EQ(ds.fieldByName("TWICE")->asInteger(), ds.fieldByName("ID")->asInteger() * 2);
+    ds.setReadOnly(true);
     EXPECT_FALSE(ds.canModify());
     EXPECT_THROW(ds.edit(), EDataSetError);
 }

@@ -1,6 +1,7 @@
 #include "Codecs.h"
 
 #include <bit>
+#include <iterator>
 #include <cmath>
 
 namespace gardix {
@@ -175,6 +176,30 @@ uint32_t wiegand26(uint32_t a)
     uint32_t oddLow = (std::popcount(a & 0xFFF) % 2) ? 0 : 1;
     uint32_t evenHigh = std::popcount((a >> 12) & 0xFFF) % 2;
     return oddLow | (a << 1) | (evenHigh << 25);
+}
+
+int batteryMillivolts(uint8_t b)
+{
+    // Measured points of the reader's battery curve (byte, 10 mV units);
+    // between them the curve is taken as straight.
+    struct Point
+    {
+        int byte, value;
+    };
+    static constexpr Point curve[] = {{0, 0},     {1, 0},     {2, 8},     {3, 15},    {4, 21},   {5, 27},
+                                      {6, 34},    {7, 39},    {8, 45},    {9, 51},    {18, 100}, {41, 200},
+                                      {74, 302},  {130, 400}, {141, 413}, {142, 414}, {143, 415}};
+    if (b > curve[std::size(curve) - 1].byte)
+        return -1;
+    const Point *hi = curve + 1;
+    while (hi->byte < b)
+        ++hi;
+    const Point *lo = hi - 1;
+    if (b <= lo->byte)
+        return lo->value * 10;
+    int span = hi->byte - lo->byte;
+    int value = lo->value + ((hi->value - lo->value) * (b - lo->byte) * 2 + span) / (2 * span);
+    return value * 10;
 }
 
 } // namespace gardix

@@ -43,4 +43,8 @@ void encodeReaderClock(TDateTime value, uint8_t record[5]);
 // Wiegand-26 form of a 24-bit number.
 uint32_t wiegand26(uint32_t number);
 
+// The portable reader's battery: millivolts for its measurement byte, -1
+// for a byte beyond the table (above 143).
+int batteryMillivolts(uint8_t measurement);
+
 } // namespace gardix

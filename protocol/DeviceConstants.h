@@ -20,18 +20,65 @@ constexpr uint8_t LineText = 0x02;
 constexpr uint8_t FrameEnd = 0x13;
 constexpr uint8_t Stx = 0x02, Etx = 0x03, Ack = 0x06, Nak = 0x15;
 
-// Commands used by the library so far.
+// Commands of the device protocol.
 enum Command : uint8_t {
     CmdProbe = 0,
     CmdPanelType = 1,
+    CmdPageRead = 32,         // + page 0..7 of the selected block (panel types below 6)
+    CmdSetObjectClock = 41,   // a device behind an object address
     CmdNextEvent = 51,
-    CmdCurrentEvent = 57,     // also the portable reader's memory write
+    CmdCurrentEvent = 57,
+    CmdReaderWrite = 57,      // the portable reader's memory write
+    CmdHardReset = 83,
+    CmdPageWrite = 88,        // + page 0..7 of the block being written
+    CmdBlockSelectCD = 96,
     CmdClock = 99,
+    CmdReadKeyCount = 101,    // the small values of the older panels (kinds 4, 7, 6)
+    CmdReadHolidayCount = 103,
+    CmdReadZoneCount = 104,
+    CmdBlockSelectA5 = 106,
+    CmdMemoryRead = 111,      // panel types 20-25 (kind 0xCD) and 30
+    CmdSetClock = 115,
+    CmdBlockCommitCD = 116,
+    CmdWriteKeyCount = 120,
+    CmdWriteHolidayCount = 121,
+    CmdWriteZoneCount = 122,
+    CmdBlockCommitA5 = 125,
+    CmdPanelRestart = 126,
+    CmdMemoryWrite = 131,     // panel types 20-25 (kind 0xCD) and 30
+    CmdPageReadA5 = 137,      // panel types 20-25
+    CmdPageWriteA5 = 154,     // panel types 20-25: page number, then the bytes
     CmdReaderRead = 165,
+    CmdServiceMode = 216,
+    CmdWorkMode = 217,
+    CmdAdminMode = 220,
     CmdStatus = 224,
     CmdSerialNumber = 235,
     CmdGuardedSerial = 243,
+    CmdControllerSpeed = 250, // data: selector, speed code, selector
+    CmdLineSpeed = 252,
+    CmdLineRestart = 254,
 };
+
+// Memory kinds of the panels' areas: they choose the page commands and go
+// with the block commands of the older panels.
+constexpr uint8_t MemoryKindA5 = 0xA5;
+constexpr uint8_t MemoryKindCD = 0xCD;
+
+// Selectors of command 250 (data: selector, speed code, selector): the
+// controller's RS-232 side takes 3 then 4, its RS-485 side 5 then 6.
+constexpr uint8_t SpeedSelectRS232First = 3, SpeedSelectRS232Second = 4;
+constexpr uint8_t SpeedSelectRS485First = 5, SpeedSelectRS485Second = 6;
+// The data of the line-speed query (command 252).
+constexpr uint8_t LineSpeedQuery[3] = {5, 0, 5};
+
+// Memory of the panels of type 30 (bank 0): the line speed code, and the
+// device address held three times.
+constexpr uint16_t Type30SpeedAddress = 0x004F;
+constexpr uint16_t Type30DeviceAddress = 0x004C;
+// Memory of the panels of types 20-25: the device address byte (page 13,
+// offset 128).
+constexpr uint32_t NewerPanelAddressByte = 0x0D80;
 
 // Three-byte guard codes: a panel refuses the guarded command without them.
 using GuardCode = std::array<uint8_t, 3>;
@@ -84,7 +131,13 @@ constexpr int EventFrameCopy = 16;
 
 // Portable reader memory map.
 constexpr uint16_t ReaderIdentity = 0x0000;
-constexpr uint16_t ReaderClock = 0x1F48;
+constexpr uint16_t ReaderClock = 0x1F48;      // clock record, event count (2), one more byte
+constexpr uint16_t ReaderNote = 0x1F50;       // 32 bytes
+constexpr uint16_t ReaderRegKey = 0x1F78;
+constexpr uint16_t ReaderSettingDate = 0x1F80; // clock record, read interval
+constexpr uint16_t ReaderGuardKey = 0x1F88;
+constexpr uint16_t ReaderPath = 0x1F90;       // number (4), mode
+constexpr uint16_t ReaderClearEvents = 0x1FF8; // eight zero bytes clear the stored events
 constexpr uint16_t ReaderCurrentKey = 0x2000;
 constexpr uint16_t ReaderBattery = 0x2008;
 constexpr uint16_t ReaderSignal = 0x2010;

@@ -40,4 +40,28 @@ int32_t DecodeEvent(const uint8_t *Frame, PParentPanel *Panel, PDevice *Device, 
                     TDateTime *DT, int32_t *Code, int32_t *Index, int32_t *Key);
 int32_t ScanKey(PDA DA, int64_t *Key);
 
+// Clock, modes, resets and signals. SetClock with DT = 0 sets the current time.
+int32_t GetClock(PDA DA, TDateTime *DT);
+int32_t SetClock(PDA DA, TDateTime DT);
+int32_t SetAdminMode(PDA DA);
+int32_t SetServiceMode(PDA DA);
+int32_t SetWorkMode(PDA DA);
+int32_t SoftReset(PDA DA);
+int32_t HardReset(PDA DA);
+int32_t BeepBlink(PDA DA, int32_t Mode);
+int32_t GetBattery(PDA DA, int32_t *Level);
+
+// Parameter blocks by kind: 0 TReaderParams (portable reader), 1 the 32-byte
+// block, 2 TDIP (serial lines; a TDA of the peer when read on TCP and UDP),
+// 3 a TDA naming the new address (write only), 4, 6, 7 an int32_t.
+int32_t ReadParams(PDA DA, void *Params, uint8_t Kind);
+int32_t WriteParams(PDA DA, void *Params, uint8_t Kind);
+
+// Panel memory areas, page by page: Pos is the caller's array of positions
+// indexed by DA->DA (0 to 512); Flag != 0 closes the stream at the next
+// page boundary.
+int32_t ReadDataPanel(PDA DA, char *Buf, uint16_t Count, uint8_t PanelType, int32_t Area, int32_t *Pos, int32_t Flag);
+int32_t CheckDataPanel(PDA DA, char *Buf, uint16_t Count, uint8_t PanelType, int32_t Area, int32_t *Pos, int32_t Flag);
+int32_t WriteDataPanel(PDA DA, char *Buf, uint16_t Count, uint8_t PanelType, int32_t Area, int32_t *Pos, int32_t Flag);
+
 } // extern "C"

@@ -28,6 +28,8 @@ struct LibraryState
     uint8_t connectionType = ConnSerial;
     TCallBack callback = nullptr;
     intptr_t callbackInfo = 0;
+    // The panel type last learnt: what a query that names no type leaves.
+    uint8_t panelType = 0;
 };
 
 LibraryState &library();

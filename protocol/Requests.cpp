@@ -95,6 +95,14 @@ bool readerRead(const TDA *da, uint16_t address, uint16_t answer, uint16_t timeO
     return true;
 }
 
+bool readerWrite(const TDA *da, uint16_t address, const uint8_t memory[8])
+{
+    uint8_t data[10] = {static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8)};
+    std::memcpy(data + 2, memory, 8);
+    return exchange(makeRequest(da, ReaderFrame, CmdReaderWrite, CmdReaderWrite, StandardTimeOut, StandardTries, false,
+                                data, sizeof data));
+}
+
 const uint8_t *longAnswerData(const uint8_t *frame, int needed)
 {
     if (!frame || frame[0] != LongFrame || frame::dataLength(frame[2]) < needed)
@@ -118,11 +126,32 @@ int32_t queryPanelType(const TDA *da, uint8_t &panelType)
     return panelTypeFromCode(receiveBuffer()[3], panelType) ? -1 : 0;
 }
 
+bool learnPanelType(const TDA *da) { return queryPanelType(da, library().panelType) != 0; }
+
+uint8_t sharedPanelType() { return library().panelType; }
+
+void waitWithCallback(const TDA *da, int ms)
+{
+    if (!library().callback) {
+        clock().sleepMs(ms);
+        return;
+    }
+    int64_t end = clock().tickMs() + ms;
+    while (clock().tickMs() < end && report(da, CodeWaitTick))
+        clock().sleepMs(1);
+}
+
+ExchangeRequest guardedRequest(const TDA *da, uint8_t command, uint16_t answer, const std::array<uint8_t, 3> &guard,
+                               uint16_t timeOut, uint8_t tries, bool quiet)
+{
+    return makeRequest(da, ThreeByteFrame, command, answer, timeOut, tries, quiet, guard.data(), 3);
+}
+
 bool readDeviceClock(const TDA *da, TDateTime &value)
 {
-    uint8_t panelType = 0;
-    if (!queryPanelType(da, panelType))
+    if (!learnPanelType(da))
         return false;
+    uint8_t panelType = sharedPanelType();
     if (panelType == ReaderPanelType) {
         uint8_t memory[8];
         if (!readerRead(da, ReaderClock, CmdReaderRead, StandardTimeOut, StandardTries, false, memory))

@@ -176,4 +176,14 @@ int TET::read(uint8_t *buf, int count, int waitMs)
     return n;
 }
 
+bool TET::currentPeer(uint32_t &address, uint16_t &port) const
+{
+    const Socket &s = sockets_[current_];
+    if (s.port == 0)
+        return false;
+    address = s.address;
+    port = s.port;
+    return true;
+}
+
 } // namespace gardix

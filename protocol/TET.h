@@ -27,6 +27,8 @@ public:
     // Buffered bytes; waits up to waitMs for the current socket when none are buffered.
     int read(uint8_t *buf, int count, int waitMs);
     void closeAll();
+    // The address and port of the current socket's peer; false before any.
+    bool currentPeer(uint32_t &address, uint16_t &port) const;
 
 private:
     struct Socket

@@ -87,6 +87,8 @@ void TUDP::listen()
         if (address != peerAddress_ || port != peerPort_)
             continue;
         buffer_.insert(buffer_.end(), datagram.begin(), datagram.begin() + n);
+        senderAddress_ = address;
+        senderPort_ = port;
         arrived_.notify_all();
     }
 }
@@ -115,6 +117,16 @@ int TUDP::read(uint8_t *buf, int count, int waitMs)
     while (n < count && readPos_ < buffer_.size())
         buf[n++] = buffer_[readPos_++];
     return n;
+}
+
+bool TUDP::lastSender(uint32_t &address, uint16_t &port)
+{
+    std::lock_guard lock(mutex_);
+    if (senderPort_ == 0)
+        return false;
+    address = senderAddress_;
+    port = senderPort_;
+    return true;
 }
 
 } // namespace gardix

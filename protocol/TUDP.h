@@ -26,6 +26,8 @@ public:
     void deactivate();
     int write(const uint8_t *buf, int count);
     int read(uint8_t *buf, int count, int waitMs);
+    // The sender of the last datagram taken; false before any.
+    bool lastSender(uint32_t &address, uint16_t &port);
 
 private:
     void listen();
@@ -40,6 +42,8 @@ private:
     size_t readPos_ = 0;
     uint32_t peerAddress_ = 0;
     uint16_t peerPort_ = 0;
+    uint32_t senderAddress_ = 0;
+    uint16_t senderPort_ = 0;
 };
 
 } // namespace gardix

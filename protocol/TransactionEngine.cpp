@@ -298,7 +298,7 @@ void Transaction::waitForAnswer(int timeOut)
         rxBuffer[len_++] = b;
         checkComplete();
         if (r_ == 0)
-            logLine(rxBuffer, len_, "Err_Answer(DA,CMD,CRC):", DirectionReceived, timeOut);
+            logLine(rxBuffer, len_, "Err_Answer(DA,CMD,CRC):", DirectionReceived, timeOut, secretDepth > 0);
     }
     if (r_ == 1)
         logLine(rxBuffer, len_ > 0 ? len_ : 1, "", DirectionReceived, timeOut, secretDepth > 0);
@@ -348,9 +348,10 @@ void Transaction::afterNoAnswer(int i)
         if (!anyByte_)
             logLine(nullptr, 0, "No_Answer", DirectionReceived, -1);
         else if (begun_)
-            logLine(rxBuffer, len_, "Incorrect_Answer:", DirectionReceived, -1);
+            logLine(rxBuffer, len_, "Incorrect_Answer:", DirectionReceived, -1, secretDepth > 0);
         else
-            logLine(raw_.data(), static_cast<int>(raw_.size()), "Incorrect_Answer:", DirectionReceived, -1);
+            logLine(raw_.data(), static_cast<int>(raw_.size()), "Incorrect_Answer:", DirectionReceived, -1,
+                    secretDepth > 0);
     }
     if (r_ > 0)
         return;

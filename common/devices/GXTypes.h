@@ -107,6 +107,21 @@ struct TDIP
 
 using TDateTime = double; // days since 1899-12-30, fraction = time of day
 
+#pragma pack(push, 1)
+// The portable reader's settings (ReadParams and WriteParams kind 0).
+struct TReaderParams
+{
+    TDateTime DTReg;       // when the reader was set up
+    uint8_t RegKey[8];     // the registrar's key
+    uint8_t GuardKey[8];   // the staff member's key
+    int32_t PathID;        // route number
+    uint8_t PathMode;      // route mode
+    char Txt[32];          // note, Windows-1251
+    uint8_t ReadInterval;  // least seconds between equal events
+    uint16_t NEvents;      // stored events, at most 1000
+};
+#pragma pack(pop)
+
 // A reader, input, output, button, alarm loop or detector of a panel.
 struct TDevice
 {
@@ -172,6 +187,9 @@ static_assert(sizeof(TDA) == 10);
 static_assert(offsetof(TDA, IPAddr) == 2 && offsetof(TDA, IPPort) == 6 && offsetof(TDA, ObjectDA) == 8);
 static_assert(sizeof(TSN) == 16);
 static_assert(sizeof(TDIP) == 8);
+static_assert(sizeof(TReaderParams) == 64);
+static_assert(offsetof(TReaderParams, PathID) == 24 && offsetof(TReaderParams, Txt) == 29
+              && offsetof(TReaderParams, ReadInterval) == 61 && offsetof(TReaderParams, NEvents) == 62);
 static_assert(sizeof(GXShortString<50>) == 51);
 static_assert(sizeof(GXDynArray<int32_t>) == 2 * sizeof(void *));
 static_assert(offsetof(TDevice, Name) == 4 && offsetof(TDevice, DevType) == 56 && offsetof(TDevice, Params) == 60);

@@ -2,6 +2,7 @@
 
 #include "DeviceConstants.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -11,9 +12,51 @@ using namespace gardix::device;
 
 namespace {
 
-constexpr uint8_t ReaderMemoryWrite = 57;
+constexpr uint8_t Refused = 0xFF;    // answer code of a request the panel will not carry out
+constexpr uint32_t Type30Bank = 0x10000; // bank b of a type-30 panel starts at b * 0x10000
+constexpr int SmallPage = 32, BigPage = 256;
+constexpr int SmallValueCount = 3;
 
 uint8_t bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); }
+int fromBcd(uint8_t b) { return (b >> 4) * 10 + (b & 15); }
+
+bool isNewer(int type) { return type >= 20 && type <= 25; }
+
+uint32_t littleEndian(const Bytes &b, size_t from, int count)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < count; ++i)
+        v |= static_cast<uint32_t>(b[from + i]) << (8 * i);
+    return v;
+}
+
+// A long answer carries at least four data bytes: shorter reads are padded.
+Bytes padded(Bytes data)
+{
+    if (data.size() < 4)
+        data.resize(4, 0);
+    return data;
+}
+
+uint32_t secondsSince2000(std::tm t)
+{
+    std::tm base{};
+    base.tm_year = 100;
+    base.tm_mday = 1;
+    return static_cast<uint32_t>(timegm(&t) - timegm(&base));
+}
+
+// Which small value a command reads or writes.
+int smallValueIndex(uint8_t command)
+{
+    switch (command) {
+    case CmdReadKeyCount:
+    case CmdWriteKeyCount: return 0;
+    case CmdReadHolidayCount:
+    case CmdWriteHolidayCount: return 1;
+    default: return 2;
+    }
+}
 
 bool hasGuard(const Request &r, const GuardCode &guard)
 {
@@ -59,9 +102,9 @@ EventRecord newerPanelRecord(uint32_t s, uint8_t f4, uint32_t key)
 
 ControllerModel::ControllerModel(ControllerSetup setup) : setup_(std::move(setup)) {}
 
-std::tm ControllerModel::localTime() const
+std::tm ControllerModel::localTime(std::chrono::seconds shift) const
 {
-    auto now = setup_.clockStart + (std::chrono::steady_clock::now() - started_);
+    auto now = setup_.clockStart + (std::chrono::steady_clock::now() - started_) + shift;
     std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::system_clock::duration>(now));
     std::tm local{};
     localtime_r(&t, &local);
@@ -83,13 +126,9 @@ void ControllerModel::generateEvents(int address, int count)
     for (Panel &p : setup_.panels) {
         if (p.address != address)
             continue;
-        std::tm now = localTime();
+        std::tm now = localTime(p.clockShift);
         // Seconds since 2000-01-01 of the local wall time (the devices keep local time).
-        std::tm base{};
-        base.tm_year = 100;
-        base.tm_mday = 1;
-        std::tm copy = now;
-        uint32_t s = static_cast<uint32_t>(timegm(&copy) - timegm(&base));
+        uint32_t s = secondsSince2000(now);
         for (int i = 0; i < count; ++i)
             p.events.push_back(isOlder(p.type) ? olderPanelRecord(now, 1, 0, i) : newerPanelRecord(s + i, 0x00, 1000 + i));
     }
@@ -119,14 +158,26 @@ uint8_t ControllerModel::panelTypeCode(int type) const
     }
 }
 
-Bytes ControllerModel::clockData(int panelType) const
+void ControllerModel::preloadMemory(int address, uint32_t at, const Bytes &bytes)
 {
-    std::tm t = localTime();
-    if (panelType == 10) {
-        std::tm base{};
-        base.tm_year = 100;
-        base.tm_mday = 1;
-        uint32_t s = static_cast<uint32_t>(timegm(&t) - timegm(&base));
+    for (Panel &p : setup_.panels)
+        if (p.address == address)
+            p.memory.write(at, bytes);
+}
+
+// The shift that makes the controller's clock read `wanted` now.
+std::chrono::seconds ControllerModel::shiftTo(const std::tm &wanted) const
+{
+    std::tm now = localTime();
+    std::tm w = wanted;
+    return std::chrono::seconds(timegm(&w) - timegm(&now));
+}
+
+Bytes ControllerModel::clockData(const Panel &panel) const
+{
+    std::tm t = localTime(panel.clockShift);
+    if (panel.type == 10) {
+        uint32_t s = secondsSince2000(t);
         return {static_cast<uint8_t>(s), static_cast<uint8_t>(s >> 8), static_cast<uint8_t>(s >> 16),
                 static_cast<uint8_t>(s >> 24)};
     }
@@ -157,6 +208,24 @@ std::optional<Bytes> ControllerModel::controllerAnswer(const Request &r, bool ov
         return shortAnswer(0, static_cast<uint8_t>(speedIndex(setup_.lineSpeed) << 4));
     case CmdProbe:
         return shortAnswer(0, 0);
+    case CmdPanelType: // the controller answers its probe with the command itself
+        return shortAnswer(0, CmdPanelType);
+    case CmdLineSpeed: {
+        const uint8_t none[3] = {0, 0, 0};
+        return threeByteAnswer(0, static_cast<uint8_t>(speedIndex(setup_.lineSpeed) - 1), none);
+    }
+    case CmdControllerSpeed: {
+        if (r.data.size() < 3 || r.data[1] + 1 >= static_cast<int>(SpeedTable.size()))
+            return shortAnswer(0, Refused);
+        uint8_t selector = r.data[0];
+        if (selector == SpeedSelectRS485First || selector == SpeedSelectRS485Second)
+            setup_.lineSpeed = static_cast<int>(SpeedTable[r.data[1] + 1]);
+        else if (selector == SpeedSelectRS232First || selector == SpeedSelectRS232Second)
+            setup_.rs232Code = r.data[1];
+        return shortAnswer(0, CmdControllerSpeed);
+    }
+    case CmdLineRestart:
+        return hasGuard(r, LineRestartGuard) ? std::optional<Bytes>(shortAnswer(0, CmdLineRestart)) : std::nullopt;
     case CmdSerialNumber:
         return serialAnswer(setup_.serial, 0, r, overTcp);
     case CmdGuardedSerial:
@@ -191,10 +260,172 @@ std::optional<Bytes> ControllerModel::panelAnswer(Panel &p, const Request &r, ui
         ++p.current;
         return longAnswer(wire, CmdNextEvent, p.events[p.current]);
     case CmdClock:
-        return longAnswer(wire, CmdClock, clockData(p.type));
+    case CmdSetClock:
+    case CmdSetObjectClock:
+        return clockAnswer(p, r, wire);
+    case CmdHardReset:
+        return shortAnswer(wire, CmdHardReset);
+    default:
+        break;
+    }
+    if (p.type == 30) {
+        if (auto a = modeAnswer(p, r, wire))
+            return a;
+    }
+    if (p.type < 6)
+        return olderMemoryAnswer(p, r, wire);
+    return newerMemoryAnswer(p, r, wire);
+}
+
+std::optional<Bytes> ControllerModel::clockAnswer(Panel &p, const Request &r, uint8_t wire)
+{
+    if (r.command == CmdClock)
+        return longAnswer(wire, CmdClock, clockData(p));
+    std::tm t{};
+    if (p.type == 10 && r.command == CmdSetClock && r.data.size() >= 4) {
+        std::time_t s = static_cast<std::time_t>(littleEndian(r.data, 0, 4)) + 946684800; // 2000-01-01
+        gmtime_r(&s, &t);
+    } else {
+        size_t at = r.command == CmdSetObjectClock ? 1 : 0; // after the object address
+        if (r.data.size() < at + 7)
+            return std::nullopt;
+        t.tm_sec = fromBcd(r.data[at]);
+        t.tm_min = fromBcd(r.data[at + 1]);
+        t.tm_hour = fromBcd(r.data[at + 2]);
+        t.tm_mday = fromBcd(r.data[at + 4]);
+        t.tm_mon = fromBcd(r.data[at + 5]) - 1;
+        t.tm_year = 100 + fromBcd(r.data[at + 6]);
+    }
+    p.clockShift = shiftTo(t);
+    return shortAnswer(wire, r.command);
+}
+
+// Panels of type 30: administration and service mode open the memory for
+// writing, work mode closes it; the restart takes a new address.
+std::optional<Bytes> ControllerModel::modeAnswer(Panel &p, const Request &r, uint8_t wire)
+{
+    switch (r.command) {
+    case CmdAdminMode:
+    case CmdServiceMode:
+        if (!hasGuard(r, r.command == CmdAdminMode ? AdminModeGuard : ServiceModeGuard))
+            return std::nullopt;
+        p.adminMode = true;
+        return shortAnswer(wire, r.command);
+    case CmdWorkMode:
+        p.adminMode = false;
+        return shortAnswer(wire, CmdWorkMode);
+    case CmdPanelRestart: {
+        if (!hasGuard(r, PanelRestartGuard))
+            return std::nullopt;
+        Bytes answer = shortAnswer(wire, CmdPanelRestart);
+        Bytes address = p.memory.read(Type30DeviceAddress, 3);
+        if (address[0] == address[1] && address[1] == address[2] && address[0] != 0xFF)
+            p.address = (p.address & ~0xFF) | address[0];
+        return answer;
+    }
+    case CmdMemoryRead:
+        if (r.data.size() < 4)
+            return std::nullopt;
+        return longAnswer(wire, CmdMemoryRead,
+                          padded(p.memory.read(r.data[0] * Type30Bank + littleEndian(r.data, 1, 2), r.data[3] ? r.data[3] : 256)));
+    case CmdMemoryWrite: {
+        if (r.data.size() < 4)
+            return std::nullopt;
+        if (!p.adminMode)
+            return shortAnswer(wire, Refused);
+        size_t count = std::min<size_t>(r.data[3] ? r.data[3] : 256, r.data.size() - 4);
+        p.memory.write(r.data[0] * Type30Bank + littleEndian(r.data, 1, 2), r.data.data() + 4, static_cast<int>(count));
+        return shortAnswer(wire, CmdMemoryWrite);
+    }
     default:
         return std::nullopt;
     }
+}
+
+// Panels of types 0-5: reads by block select and page; writes staged page
+// by page and committed by block.
+std::optional<Bytes> ControllerModel::olderMemoryAnswer(Panel &p, const Request &r, uint8_t wire)
+{
+    uint8_t c = r.command;
+    auto kindOf = [](uint8_t command) {
+        return command == CmdBlockSelectCD || command == CmdBlockCommitCD ? MemoryKindCD : MemoryKindA5;
+    };
+    if (c == CmdBlockSelectCD || c == CmdBlockSelectA5 || c == CmdBlockCommitCD || c == CmdBlockCommitA5) {
+        if (r.data.size() < 3 || r.data[2] != kindOf(c))
+            return shortAnswer(wire, Refused);
+        uint32_t block = littleEndian(r.data, 0, 2);
+        if (c == CmdBlockSelectCD || c == CmdBlockSelectA5) {
+            p.selectedBlock = block;
+            p.selectedKind = r.data[2];
+        } else {
+            for (int k = 0; k < 8; ++k)
+                if (p.stagedPages & (1 << k))
+                    p.memory.write(block * BigPage + k * SmallPage, p.stagedBlock.data() + k * SmallPage, SmallPage);
+            p.stagedPages = 0;
+        }
+        return shortAnswer(wire, c);
+    }
+    if (c >= CmdPageRead && c < CmdPageRead + 8)
+        return longAnswer(wire, c, p.memory.read(p.selectedBlock * BigPage + (c - CmdPageRead) * SmallPage, SmallPage));
+    if (c >= CmdPageWrite && c < CmdPageWrite + 8 && r.data.size() == SmallPage) {
+        int k = c - CmdPageWrite;
+        std::copy(r.data.begin(), r.data.end(), p.stagedBlock.begin() + k * SmallPage);
+        p.stagedPages |= static_cast<uint8_t>(1 << k);
+        return shortAnswer(wire, c);
+    }
+    int index = smallValueIndex(c);
+    if (c == CmdReadKeyCount || c == CmdReadHolidayCount || c == CmdReadZoneCount) {
+        const uint8_t value[3] = {static_cast<uint8_t>(p.smallValues[index]), static_cast<uint8_t>(p.smallValues[index] >> 8), 0};
+        return threeByteAnswer(wire, c, value);
+    }
+    if ((c == CmdWriteKeyCount || c == CmdWriteHolidayCount || c == CmdWriteZoneCount) && index < SmallValueCount) {
+        p.smallValues[index] = static_cast<uint16_t>(littleEndian(r.data, 0, 2));
+        return shortAnswer(wire, c);
+    }
+    return std::nullopt;
+}
+
+// Panels of types 20-25: 256-byte pages by address, or by page number for
+// the 0xA5 memory; a new address byte takes effect at once.
+std::optional<Bytes> ControllerModel::newerMemoryAnswer(Panel &p, const Request &r, uint8_t wire)
+{
+    if (!isNewer(p.type) || r.data.size() < 4)
+        return std::nullopt;
+    uint8_t addressByte = p.memory.read(NewerPanelAddressByte, 1)[0];
+    switch (r.command) {
+    case CmdMemoryRead:
+    case CmdPageReadA5:
+        return longAnswer(wire, r.command, padded(p.memory.read(littleEndian(r.data, 0, 3), r.data[3] ? r.data[3] : 256)));
+    case CmdMemoryWrite: {
+        size_t count = std::min<size_t>(r.data[3] ? r.data[3] : 256, r.data.size() - 4);
+        p.memory.write(littleEndian(r.data, 0, 3), r.data.data() + 4, static_cast<int>(count));
+        break;
+    }
+    case CmdPageWriteA5: {
+        size_t count = std::min<size_t>(BigPage, r.data.size() - 2); // the 260-byte frame pads two bytes
+        p.memory.write(littleEndian(r.data, 0, 2) * BigPage, r.data.data() + 2, static_cast<int>(count));
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    Bytes answer = shortAnswer(wire, r.command);
+    uint8_t newAddress = p.memory.read(NewerPanelAddressByte, 1)[0];
+    if (newAddress != addressByte && newAddress != 0xFF)
+        p.address = newAddress;
+    return answer;
+}
+
+// Requests to all devices: each panel takes them; an answer comes only when
+// one panel hangs on the line, as several would garble each other.
+std::optional<Bytes> ControllerModel::broadcastAnswer(const Request &r)
+{
+    std::optional<Bytes> answer;
+    for (Panel &p : setup_.panels)
+        answer = panelAnswer(p, r, static_cast<uint8_t>(p.address), false);
+    if (setup_.panels.size() != 1)
+        return std::nullopt;
+    return answer;
 }
 
 Bytes ControllerModel::readerMemory(uint16_t address) const
@@ -207,7 +438,7 @@ Bytes ControllerModel::readerMemory(uint16_t address) const
         for (int i = 0; i < 8; ++i)
             m[order[i]] = setup_.serial[i];
     } else if (address == ReaderClock) {
-        std::tm t = localTime();
+        std::tm t = localTime(readerClockShift_);
         int leap = 1900 + t.tm_year;
         while (!(leap % 4 == 0 && (leap % 100 != 0 || leap % 400 == 0)))
             --leap;
@@ -221,11 +452,42 @@ Bytes ControllerModel::readerMemory(uint16_t address) const
         m = setup_.readerKey;
     } else if (address == ReaderBattery) {
         m[0] = setup_.readerBattery;
+    } else if (address >= ReaderNote && address < ReaderClearEvents) {
+        m = setup_.readerSettings.read(address, 8);
     } else if (address % 8 == 0 && address / 8 >= 1 && address / 8 <= stored) {
         m = p->events[address / 8 - 1];
         m.resize(8);
     }
     return m;
+}
+
+// The reader's clock record: 24-hour form, the year as its place in the
+// leap-year cycle.
+void ControllerModel::readerWrite(uint16_t address, const uint8_t *m)
+{
+    if (address == ReaderCurrentKey) {
+        std::memcpy(setup_.readerKey.data(), m, 8);
+    } else if (address == ReaderClock) {
+        std::tm now = localTime();
+        int year = 1900 + now.tm_year;
+        int leap = year;
+        while (!(leap % 4 == 0 && (leap % 100 != 0 || leap % 400 == 0)))
+            --leap;
+        int y = leap + (m[3] >> 6);
+        std::tm t{};
+        t.tm_sec = fromBcd(m[0]);
+        t.tm_min = fromBcd(m[1]);
+        t.tm_hour = fromBcd(m[2] & 0x3F);
+        t.tm_mday = fromBcd(m[3] & 0x3F);
+        t.tm_mon = fromBcd(m[4] & 0x1F) - 1;
+        t.tm_year = (y > year ? y - 4 : y) - 1900;
+        readerClockShift_ = shiftTo(t);
+    } else if (address == ReaderClearEvents) {
+        if (!setup_.panels.empty() && std::all_of(m, m + 8, [](uint8_t b) { return b == 0; }))
+            setup_.panels[0].events.clear();
+    } else if (address >= ReaderNote && address < ReaderClearEvents) {
+        setup_.readerSettings.write(address, m, 8);
+    }
 }
 
 std::optional<Bytes> ControllerModel::readerAnswerTo(const Request &r)
@@ -235,10 +497,9 @@ std::optional<Bytes> ControllerModel::readerAnswerTo(const Request &r)
         Bytes m = readerMemory(address);
         return readerAnswer(CmdReaderRead, address, m.data());
     }
-    if (r.command == ReaderMemoryWrite) {
-        if (address == ReaderCurrentKey)
-            std::memcpy(setup_.readerKey.data(), r.data.data() + 2, 8);
-        return readerAnswer(ReaderMemoryWrite, address, r.data.data() + 2);
+    if (r.command == CmdReaderWrite) {
+        readerWrite(address, r.data.data() + 2);
+        return readerAnswer(CmdReaderWrite, address, r.data.data() + 2);
     }
     return std::nullopt;
 }
@@ -287,6 +548,8 @@ std::optional<Bytes> ControllerModel::answer(const Request &r, bool overTcp)
         const uint8_t none[3] = {0, 0, 0};
         return threeByteAnswer(static_cast<uint8_t>(setup_.panels[0].address), panelTypeCode(setup_.panels[0].type), none);
     }
+    if (r.address == 255)
+        return broadcastAnswer(r);
     Panel *p = panelFor(r.address, overTcp);
     if (!p)
         return std::nullopt;

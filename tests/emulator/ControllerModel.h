@@ -1,6 +1,7 @@
 #pragma once
 // What the emulated controller knows and how it answers: its panels (type,
 // address, serial number, event queue), its clock, and the line kind.
+#include "PanelMemoryImage.h"
 #include "WireCodec.h"
 
 #include <chrono>
@@ -23,6 +24,16 @@ struct Panel
     std::vector<EventRecord> events;
     int current = -1; // index of the current event, -1 before any
     bool silent = false;
+    std::chrono::seconds clockShift{0}; // the panel's clock against the controller's
+    PanelMemoryImage memory;            // panels of type 30: bank * 0x10000 + address
+    // Older panels: the block chosen for reading, and the pages written
+    // since the last commit (they reach the memory at the commit).
+    uint32_t selectedBlock = 0;
+    uint8_t selectedKind = 0;
+    Bytes stagedBlock = Bytes(256, 0xFF);
+    uint8_t stagedPages = 0; // bit k: page k staged
+    uint16_t smallValues[3] = {}; // key count, holiday count, time-zone count
+    bool adminMode = false;       // panels of type 30
 };
 
 struct ControllerSetup
@@ -32,9 +43,12 @@ struct ControllerSetup
     std::vector<Panel> panels;
     Bytes serial; // the controller's own, 16 bytes
     std::chrono::system_clock::time_point clockStart = std::chrono::system_clock::now();
+    // The controller's line speeds as codes (index in the speed table less one).
+    uint8_t rs232Code = 4; // 9600
     // Portable reader.
     Bytes readerKey = Bytes(8, 0);
     uint8_t readerBattery = 100;
+    PanelMemoryImage readerSettings; // what the host wrote to the settings area
     // Barcode line.
     bool barcodeRefuses = false;
     // GSM modem.
@@ -53,22 +67,32 @@ public:
 
     // Generated events: a granted card at reader 0, stamped with the clock.
     void generateEvents(int address, int count);
-    // The controller clock as local broken-down time.
-    std::tm localTime() const;
+    // The controller clock as local broken-down time, shifted by a panel's own.
+    std::tm localTime(std::chrono::seconds shift = std::chrono::seconds(0)) const;
+    // Preloads the memory of the panel at `address`.
+    void preloadMemory(int address, uint32_t at, const Bytes &bytes);
 
 private:
     Panel *panelFor(uint8_t wireAddress, bool overTcp);
     std::optional<Bytes> panelAnswer(Panel &panel, const Request &r, uint8_t wireAddress, bool overTcp);
+    std::optional<Bytes> clockAnswer(Panel &panel, const Request &r, uint8_t wireAddress);
+    std::optional<Bytes> modeAnswer(Panel &panel, const Request &r, uint8_t wireAddress);
+    std::optional<Bytes> olderMemoryAnswer(Panel &panel, const Request &r, uint8_t wireAddress);
+    std::optional<Bytes> newerMemoryAnswer(Panel &panel, const Request &r, uint8_t wireAddress);
+    std::optional<Bytes> broadcastAnswer(const Request &r);
     std::optional<Bytes> controllerAnswer(const Request &r, bool overTcp);
     std::optional<Bytes> serialAnswer(const Bytes &serial, uint8_t wireAddress, const Request &r, bool overTcp);
-    Bytes clockData(int panelType) const;
+    Bytes clockData(const Panel &panel) const;
+    std::chrono::seconds shiftTo(const std::tm &wanted) const;
     uint8_t panelTypeCode(int type) const;
     std::optional<Bytes> readerAnswerTo(const Request &r);
     std::optional<Bytes> modemAnswer(const Request &r);
     std::optional<Bytes> barcodeAnswer(const Request &r);
     Bytes readerMemory(uint16_t address) const;
+    void readerWrite(uint16_t address, const uint8_t *bytes);
 
     ControllerSetup setup_;
+    std::chrono::seconds readerClockShift_{0};
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 

@@ -76,6 +76,8 @@ Emulator::~Emulator()
         ::close(fd);
     if (udpFd_ >= 0)
         ::close(udpFd_);
+    if (trace_)
+        std::fclose(trace_);
 }
 
 bool Emulator::open()
@@ -111,8 +113,30 @@ bool Emulator::open()
             return false;
         }
     }
+    if (!endpoints_.traceFile.empty() && !(trace_ = std::fopen(endpoints_.traceFile.c_str(), "w"))) {
+        std::perror(endpoints_.traceFile.c_str());
+        return false;
+    }
     writeReadyFile();
     return true;
+}
+
+// One line per request, written before it is answered: a letter for the
+// frame kind (S short, T three-byte, L long, R reader, M modem, X line
+// text), the address, the command and the data in hexadecimal (texts as
+// they are).
+void Emulator::trace(const Request &r)
+{
+    if (!trace_)
+        return;
+    static const char letters[] = {'S', 'T', 'L', 'R', 'M', 'X'};
+    std::fprintf(trace_, "%c %d %d ", letters[static_cast<int>(r.kind)], r.address, r.command);
+    if (!r.text.empty())
+        std::fputs(r.text.c_str(), trace_);
+    for (uint8_t b : r.data)
+        std::fprintf(trace_, "%02X", b);
+    std::fputc('\n', trace_);
+    std::fflush(trace_);
 }
 
 // Tells where the emulator listens: in the ready file when one is given
@@ -213,7 +237,10 @@ void Emulator::serveUdp()
 
 void Emulator::answerOn(int fd, const Request &r, bool tcp, const sockaddr_in *to)
 {
+    trace(r);
     std::optional<Bytes> answer = model_.answer(r, tcp);
+    if (answer && faults_.drops(r.command))
+        return;
     if (answer && faults_.shape(*answer))
         send(fd, *answer, r.wireLength, to);
 }

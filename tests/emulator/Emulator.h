@@ -4,6 +4,7 @@
 #include "ControllerModel.h"
 #include "LineFaults.h"
 
+#include <cstdio>
 #include <memory>
 #include <netinet/in.h>
 #include <string>
@@ -17,6 +18,7 @@ struct EndpointSetup
     std::vector<int> tcpPorts; // 0: any free port
     int udpPort = -1;          // -1: none, 0: any free port
     std::string readyFile;     // written once listening: "tcp <port>" / "udp <port>" lines
+    std::string traceFile;     // each request as a line: kind, address, command, data
     std::vector<std::string> barcodeScans;
     int scanIntervalMs = 200;
 };
@@ -45,6 +47,7 @@ private:
     void send(int fd, const Bytes &bytes, int requestLength, const sockaddr_in *to);
     void sendScan();
     void writeReadyFile();
+    void trace(const Request &r);
 
     ControllerModel &model_;
     LineFaults faults_;
@@ -56,6 +59,7 @@ private:
     int udpFd_ = -1;
     int udpPort_ = 0;
     size_t nextScan_ = 0;
+    std::FILE *trace_ = nullptr;
 };
 
 } // namespace emulator

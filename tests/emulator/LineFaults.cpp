@@ -16,6 +16,14 @@ bool LineFaults::shape(Bytes &answer)
     return true;
 }
 
+bool LineFaults::drops(uint8_t command)
+{
+    if (command != dropCommand || dropCount <= 0)
+        return false;
+    --dropCount;
+    return true;
+}
+
 std::chrono::nanoseconds LineFaults::byteTime() const
 {
     if (throttleBaud <= 0)

@@ -24,6 +24,9 @@ Endpoints:
   --tcp PORT             listen on this TCP port (repeatable; 0 = any free port)
   --udp PORT             answer datagrams on this UDP port (0 = any free port)
   --ready-file PATH      written once listening: "tcp <port>", "udp <port>", "ready"
+  --trace PATH           each request as a line: kind letter (S short, T three-byte,
+                         L long, R reader, M modem, X line text), address, command,
+                         data in hex
 Controller:
   --line TYPE            connection type: 0 (default), 2, 3 GSM modem, 4, 5, 6,
                          7 portable reader, 11 barcode line
@@ -35,6 +38,8 @@ Panels and events:
                          10, 20-25, 30); append ":silent" for one that never answers
   --event ADDR:HEX       queue an event record (data bytes) at panel ADDR
   --generate ADDR:COUNT  queue COUNT granted-card events at panel ADDR
+  --memory ADDR:AT:HEX   preload panel ADDR's memory at hex address AT (type 30:
+                         bank * 10000 + address); unwritten memory reads FF
 Portable reader, barcode line, GSM modem:
   --reader-key HEX       the key touching the reader (16 hex digits)
   --battery BYTE         the reader's battery measurement byte
@@ -49,6 +54,7 @@ Faults:
   --truncate N           the first N answers stop halfway
   --byte-delay MS        pause between answer bytes
   --throttle BAUD        imitate a line of this speed (10 bits a byte, both ways)
+  --drop CMD:N           lose the first N answers to command CMD
   --help                 this text
 )";
 
@@ -96,6 +102,13 @@ struct Parsed
     EndpointSetup endpoints;
     std::vector<std::pair<int, int>> generate;
     std::vector<std::pair<int, Bytes>> events;
+    struct Preload
+    {
+        int address;
+        uint32_t at;
+        Bytes bytes;
+    };
+    std::vector<Preload> memory;
     bool serialGiven = false;
 };
 
@@ -108,6 +121,16 @@ void addPanel(Parsed &p, const std::string &value)
     panel.type = std::stoi(panel.silent ? rest.substr(0, rest.size() - 7) : rest);
     panel.serial = defaultSerial(0, address);
     p.setup.panels.push_back(panel);
+}
+
+void addMemory(Parsed &p, const std::string &value)
+{
+    auto [address, rest] = splitAddress(value);
+    size_t colon = rest.find(':');
+    if (colon == std::string::npos)
+        throw std::invalid_argument("expected ADDR:AT:HEX, got " + value);
+    p.memory.push_back({address, static_cast<uint32_t>(std::stoul(rest.substr(0, colon), nullptr, 16)),
+                        hexBytes(rest.substr(colon + 1))});
 }
 
 std::chrono::system_clock::time_point parseClock(const std::string &text)
@@ -133,6 +156,9 @@ Parsed parse(int argc, char **argv)
         else if (a == "--tcp") p.endpoints.tcpPorts.push_back(std::stoi(value(i)));
         else if (a == "--udp") p.endpoints.udpPort = std::stoi(value(i));
         else if (a == "--ready-file") p.endpoints.readyFile = value(i);
+        else if (a == "--trace") p.endpoints.traceFile = value(i);
+        else if (a == "--memory") addMemory(p, value(i));
+        else if (a == "--drop") { auto [cmd, n] = splitAddress(value(i)); p.faults.dropCommand = cmd; p.faults.dropCount = std::stoi(n); }
         else if (a == "--line") p.setup.connectionType = std::stoi(value(i));
         else if (a == "--speed") p.setup.lineSpeed = std::stoi(value(i));
         else if (a == "--serial-number") { p.setup.serial = hexBytes(value(i)); p.serialGiven = true; }
@@ -188,6 +214,8 @@ int main(int argc, char **argv)
         ControllerModel model(p.setup);
         for (auto [address, count] : p.generate)
             model.generateEvents(address, count);
+        for (const Parsed::Preload &m : p.memory)
+            model.preloadMemory(m.address, m.at, m.bytes);
         Emulator emulator(model, p.faults, p.endpoints);
         if (!emulator.open())
             return 1;

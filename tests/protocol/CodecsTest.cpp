@@ -110,3 +110,16 @@ TEST(Codecs, Wiegand26)
 }
 
 } // namespace
+
+// The measured points of the curve, and a curve that never falls between them.
+TEST(Codecs, BatteryCurve)
+{
+    const std::pair<uint8_t, int> points[] = {{0, 0},      {2, 80},     {3, 150},    {9, 510},    {18, 1000},
+                                              {41, 2000},  {74, 3020},  {130, 4000}, {141, 4130}, {143, 4150}};
+    for (auto [byte, mv] : points)
+        EXPECT_EQ(batteryMillivolts(byte), mv) << int(byte);
+    for (int b = 1; b <= 143; ++b)
+        EXPECT_GE(batteryMillivolts(static_cast<uint8_t>(b)), batteryMillivolts(static_cast<uint8_t>(b - 1))) << b;
+    EXPECT_EQ(batteryMillivolts(144), -1);
+    EXPECT_EQ(batteryMillivolts(255), -1);
+}

@@ -106,6 +106,33 @@ TEST(EmulatedLine, IdentityOfControllerAndPanels)
     EXPECT_EQ(panelType, 0);
 }
 
+// The fourth serial byte (the first on the wire) names the controller family.
+TEST(EmulatedLine, ControllerFamilyFromTheSerialNumber)
+{
+    struct Case
+    {
+        std::string first;
+        uint8_t line;
+        int32_t result;
+        uint8_t type;
+    };
+    const Case cases[] = {{"00", 0, -1, 0}, {"80", 0, -1, 0}, {"01", 0, -1, 5}, {"81", 0, -1, 5}, {"81", 4, -1, 4},
+                          {"91", 4, -1, 5}, {"02", 0, -1, 3}, {"82", 0, -1, 3}, {"90", 0, -1, 6}, {"05", 0, 0, 0}};
+    for (const Case &c : cases) {
+        EmulatedSerialLine line({"--line", std::to_string(c.line), "--serial-number", c.first + "020304050607080910111213141516"},
+                                c.line, 9600);
+        TDA controller = line.device(0);
+        uint8_t type = 99;
+        EXPECT_EQ(GetContType(&controller, &type), c.result) << c.first;
+        if (c.result) {
+            EXPECT_EQ(type, c.type) << c.first;
+        }
+        TSN sn{};
+        ASSERT_EQ(GetSN(&controller, &sn), -1);
+        EXPECT_EQ(static_cast<uint32_t>(sn.SN_l[1]), 0x05060708u) << "each word is read most significant byte first";
+    }
+}
+
 TEST(EmulatedLine, SecondFamilyOnATypeFourLineStaysFour)
 {
     EmulatedSerialLine line({"--line", "4", "--panel", "3:20"}, 4, 9600);

@@ -1,4 +1,5 @@
 // TCP and UDP lines over real sockets on the loopback address.
+#include "Codecs.h"
 #include "ProtocolHarness.h"
 #include "TransactionEngine.h"
 
@@ -213,6 +214,30 @@ TEST(UdpLine, ExchangeWithTheEmulator)
     EXPECT_EQ(type, 10);
     TDA controller = networkDevice(0, emulator.udpPort());
     EXPECT_EQ(TestCom(&controller), -1);
+}
+
+// Panels of type 10 keep their clock as seconds since 2000-01-01; the peer
+// of a UDP line is the sender of the last datagram.
+TEST(UdpLine, TypeTenClockAndThePeer)
+{
+    EmulatorTrace trace;
+    EmulatorProcess emulator(trace.with({"--udp", "0", "--line", "6", "--panel", "5:10"}));
+    NetworkLine line(6, emulator.udpPort());
+    TDA da = networkDevice(5, emulator.udpPort());
+    const TDateTime set = fromSeconds2000(0x1F2E3D4C);
+    ASSERT_EQ(SetClock(&da, set), -1);
+    std::vector<TracedRequest> requests = trace.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().command, 115);
+    EXPECT_EQ(requests.back().data.substr(2), "3D2E1F") << "lowest byte first, the first may have moved on";
+    TDateTime read = 0;
+    ASSERT_EQ(GetClock(&da, &read), -1);
+    EXPECT_NEAR((read - set) * 86400.0, 0.0, 2.0);
+
+    TDA peer{};
+    ASSERT_EQ(ReadParams(&da, &peer, 2), -1);
+    EXPECT_EQ(peer.IPAddr.S_addr, static_cast<uint32_t>(Loopback));
+    EXPECT_EQ(peer.IPPort, emulator.udpPort());
 }
 
 TEST(UdpLine, DatagramFromAForeignPortIsIgnored)

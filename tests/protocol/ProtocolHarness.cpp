@@ -6,10 +6,12 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <termios.h>
@@ -164,6 +166,80 @@ EmulatedSerialLine::EmulatedSerialLine(std::vector<std::string> args, uint8_t co
 
 EmulatedSerialLine::~EmulatedSerialLine() { CloseConnection(); }
 
+namespace {
+const int32_t Loopback = 127 | 1 << 24; // 127.0.0.1, first part in the lowest byte
+}
+
+EmulatedTcpLine::EmulatedTcpLine(std::vector<std::string> args)
+    : emulator_([&] {
+          args.insert(args.begin(), {"--tcp", "0"});
+          return args;
+      }())
+{
+    adaptiveState() = AdaptiveState{};
+    TDA def = device(0);
+    InitConnection(&def, 2, &CallbackRecorder::callback, reinterpret_cast<intptr_t>(&recorder));
+    opened = OpenConnection(0, 0) == -1;
+}
+
+EmulatedTcpLine::~EmulatedTcpLine() { CloseConnection(); }
+
+TDA EmulatedTcpLine::device(uint16_t address) const
+{
+    TDA da{};
+    GetDAI(&da, address, Loopback, static_cast<uint16_t>(emulator_.tcpPort()), 0);
+    return da;
+}
+
+EmulatorTrace::EmulatorTrace() : folder_(uniqueTempFolder("gardix-trace")), path_(folder_ + "/trace") {}
+
+EmulatorTrace::~EmulatorTrace() { std::filesystem::remove_all(folder_); }
+
+std::string hexText(const uint8_t *bytes, size_t count)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+std::vector<std::string> shownRequests(const std::vector<TracedRequest> &requests)
+{
+    std::vector<std::string> out;
+    for (const TracedRequest &r : requests)
+        out.push_back(std::string(1, r.kind) + " " + std::to_string(r.command) + " " + r.data);
+    return out;
+}
+
+std::vector<std::string> EmulatorTrace::with(std::vector<std::string> args) const
+{
+    args.insert(args.end(), {"--trace", path_});
+    return args;
+}
+
+std::vector<TracedRequest> EmulatorTrace::requests() const
+{
+    std::vector<TracedRequest> out;
+    std::ifstream in(path_);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        TracedRequest r;
+        fields >> r.kind >> r.address >> r.command >> r.data;
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<TracedRequest> EmulatorTrace::since(size_t from) const
+{
+    std::vector<TracedRequest> all = requests();
+    return {all.begin() + static_cast<long>(std::min(from, all.size())), all.end()};
+}
+
 TDA EmulatedSerialLine::device(uint16_t address) const
 {
     TDA da{};
@@ -201,13 +277,20 @@ ScriptedSerialLine::~ScriptedSerialLine()
         ::close(deviceFd_);
 }
 
+// The bytes pass through socat on their way: they are taken until the line
+// has been quiet for a while.
 std::vector<uint8_t> ScriptedSerialLine::received()
 {
+    constexpr int QuietMs = 50;
     std::vector<uint8_t> out;
     uint8_t buf[512];
-    ssize_t n;
-    while ((n = ::read(deviceFd_, buf, sizeof buf)) > 0)
+    pollfd p{deviceFd_, POLLIN, 0};
+    while (poll(&p, 1, QuietMs) > 0) {
+        ssize_t n = ::read(deviceFd_, buf, sizeof buf);
+        if (n <= 0)
+            break;
         out.insert(out.end(), buf, buf + n);
+    }
     return out;
 }
 

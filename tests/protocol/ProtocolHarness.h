@@ -78,19 +78,71 @@ std::string uniqueTempFolder(const std::string &stem);
 std::string emulatorProgram();
 
 
-// The library opened on a serial line whose other end the emulator serves.
-class EmulatedSerialLine
+// One request as the emulator's trace shows it.
+struct TracedRequest
+{
+    char kind = 0;    // S short, T three-byte, L long, R reader, M modem, X line text
+    int address = 0;
+    int command = 0;
+    std::string data; // upper-case hexadecimal
+};
+
+// Bytes as upper-case hexadecimal, as the trace writes them.
+std::string hexText(const uint8_t *bytes, size_t count);
+// Requests as "<kind> <command> <data>" lines, for comparing with a table.
+std::vector<std::string> shownRequests(const std::vector<TracedRequest> &requests);
+
+// A trace file for the emulator ("--trace"): what it received, in order.
+class EmulatorTrace
+{
+public:
+    EmulatorTrace();
+    ~EmulatorTrace();
+    EmulatorTrace(const EmulatorTrace &) = delete;
+    EmulatorTrace &operator=(const EmulatorTrace &) = delete;
+    // Emulator arguments with the trace switch added.
+    std::vector<std::string> with(std::vector<std::string> args) const;
+    std::vector<TracedRequest> requests() const;
+    // The requests after the first `from`.
+    std::vector<TracedRequest> since(size_t from) const;
+
+private:
+    std::string folder_, path_;
+};
+
+// The library opened on a line that the emulator serves.
+class EmulatedLineBase
+{
+public:
+    virtual ~EmulatedLineBase() = default;
+    virtual TDA device(uint16_t address) const = 0;
+    CallbackRecorder recorder;
+    bool opened = false;
+};
+
+// ... on a serial line (a pseudo-terminal pair).
+class EmulatedSerialLine : public EmulatedLineBase
 {
 public:
     static constexpr int Port = 7;
     EmulatedSerialLine(std::vector<std::string> emulatorArgs, uint8_t connectionType, int speed);
-    ~EmulatedSerialLine();
-    TDA device(uint16_t address) const;
-    CallbackRecorder recorder;
-    bool opened = false;
+    ~EmulatedSerialLine() override;
+    TDA device(uint16_t address) const override;
 
 private:
     PtyPair pty_;
+    EmulatorProcess emulator_;
+};
+
+// ... over TCP (connection type 2) on the loopback address.
+class EmulatedTcpLine : public EmulatedLineBase
+{
+public:
+    explicit EmulatedTcpLine(std::vector<std::string> emulatorArgs);
+    ~EmulatedTcpLine() override;
+    TDA device(uint16_t address) const override;
+
+private:
     EmulatorProcess emulator_;
 };
 

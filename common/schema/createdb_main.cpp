@@ -45,6 +45,8 @@ int main(int argc, char *argv[])
         {QStringLiteral("show"), QStringLiteral("Print what the database holds.")},
         {QStringLiteral("catalogue"), QStringLiteral("Print the catalogue of schema objects.")},
         {QStringLiteral("force"), QStringLiteral("Replace an existing database file.")},
+        {QStringLiteral("no-forced-writes"),
+         QStringLiteral("Skip the disk synchronisation of commits (for throw-away test databases only).")},
     });
     parser.addPositionalArgument(QStringLiteral("database"), QStringLiteral("File path, or host:path on a server."));
     parser.process(app);
@@ -64,7 +66,9 @@ int main(int argc, char *argv[])
     try {
         PrepareEmbeddedFirebird();
         FBDatabase database;
-        CreateGardixDatabase(database, connectParams(path));
+        FBConnectParams params = connectParams(path);
+        params.forcedWrites = !parser.isSet(QStringLiteral("no-forced-writes"));
+        CreateGardixDatabase(database, params);
         if (parser.isSet(QStringLiteral("demo")))
             FillDemoSite(database);
         if (parser.isSet(QStringLiteral("catalogue")))

@@ -53,6 +53,8 @@ QByteArray FBDatabase::parameterBlock(const FBConnectParams &params, int pageSiz
         addInt(block, isc_dpb_page_size, quint32(pageSize));
         addInt(block, isc_dpb_sql_dialect, 3);
         addString(block, isc_dpb_set_db_charset, "WIN1251");
+        if (!params.forcedWrites)
+            addInt(block, isc_dpb_force_write, 0);
     }
     return block;
 }

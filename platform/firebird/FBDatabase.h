@@ -16,6 +16,9 @@ struct FBConnectParams
     QString password;
     QString role;
     QString charset = QStringLiteral("UTF8"); // the connection's character set
+    // Off only for throw-away databases (tests, benchmarks): a new database
+    // created with it off skips the disk synchronisation of every commit.
+    bool forcedWrites = true;
 };
 
 // One attachment. Text goes to and from the database in the connection's

@@ -1,0 +1,317 @@
+#include "DM.h"
+
+#include "AppLifecycle.h"
+#include "AppState.h"
+#include "CommaText.h"
+#include "CommonTime.h"
+#include "FTable.h"
+#include "TableState.h"
+#include "Dialogs.h"
+#include "EFBError.h"
+#include "FBStatement.h"
+#include "Hosting.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QSet>
+
+namespace {
+
+constexpr int activeUserType = -6;
+constexpr int computersTable = 4;
+constexpr int serverApplication = 3;
+
+} // namespace
+
+TDM::TDM(QObject *parent)
+    : QObject(parent),
+      Database(this),
+      Transaction(new FBTransaction(&Database, FBTransaction::readParams(), this)),
+      IBEvents(new FBEvents(&Database, this)),
+      IBEventsRepls(new FBEvents(&Database, this)),
+      TableObjectUsers(new TFTable(this))
+{
+    TableState().Clear();
+    TableObjectUsers->setTag(-60);
+    TableObjectUsers->beforeRefresh = [this](DataSet &) { RegisterActiveUser(); };
+    AddTable(TableObjectUsers);
+    Database.setDefaultTransaction(Transaction);
+    IBEvents->setEvents({QStringLiteral("change_eventinfo"), QStringLiteral("change_table"),
+                         QStringLiteral("change_users"), QStringLiteral("test_event")});
+    IBEventsRepls->setEvents({QStringLiteral("change_repls")});
+    for (FBEvents *alerter : {IBEvents, IBEventsRepls})
+        connect(alerter, &FBEvents::eventAlert, this, &TDM::onEventAlert);
+    TimerRefreshTables.setInterval(100);
+    connect(&TimerRefreshTables, &QTimer::timeout, this, [this] { TimerRefreshTablesTimer(&TimerRefreshTables); });
+    TimerExecuteActions.setInterval(10);
+}
+
+TDM::~TDM()
+{
+    Disconnect();
+}
+
+void TDM::AddTable(TFTable *table, int masterTag)
+{
+    TableState().TableList << table;
+    if (masterTag != 0)
+        TableState().DetailTables[masterTag] << table;
+}
+
+TFTable *TDM::TableByTag(int tag) const
+{
+    for (TFTable *table : TableState().TableList)
+        if (table->tag() == tag)
+            return table;
+    return nullptr;
+}
+
+int TDM::ApplicationNumber() const
+{
+    return AppIndex;
+}
+
+void TDM::runOneOff(const QString &sql, const QVariantList &values, const std::function<void(FBStatement &)> &reader)
+{
+    FBTransaction transaction(&Database);
+    transaction.start();
+    try {
+        FBStatement statement(&Database, &transaction);
+        statement.setSQL(sql);
+        for (int i = 0; i < values.size(); ++i)
+            statement.setParam(i, values[i]);
+        statement.execute();
+        if (statement.type() == FBStatement::Type::Select) {
+            while (statement.fetch())
+                if (reader)
+                    reader(statement);
+        } else if (reader && statement.type() == FBStatement::Type::ExecProcedure && statement.columnCount() > 0) {
+            reader(statement);
+        }
+        statement.close();
+        transaction.commit();
+    } catch (...) {
+        if (transaction.inTransaction())
+            transaction.rollback();
+        throw;
+    }
+}
+
+void TDM::Connect(const FBConnectParams &params)
+{
+    if (Database.isConnected())
+        return;
+    Database.attach(params);
+    afterConnect();
+}
+
+void TDM::Disconnect()
+{
+    if (!Database.isConnected())
+        return;
+    beforeDisconnect();
+    TimerRefreshTables.stop();
+    for (FBEvents *alerter : {IBEvents, IBEventsRepls})
+        if (alerter->isRegistered())
+            alerter->unregisterEvents();
+    Database.detach();
+}
+
+void TDM::afterConnect()
+{
+    m_localDatabase = QFileInfo::exists(Database.params().path);
+    readRefreshCounters(false);
+    TTableState &state = TableState();
+    state.Propagated = state.Known;
+    state.Refreshed = state.Known;
+    state.Marked.fill(false);
+    registerComputer();
+    try {
+        runOneOff(QStringLiteral("SELECT FIRST 1 PAR1 FROM SYSTEMS ORDER BY NAME, ID"), {},
+                  [this](FBStatement &s) { m_systemsPar1 = s.asInt(0); });
+    } catch (const EFBError &) {
+    }
+    // The main alerter registers itself with the connection; the replication one waits to be asked.
+    IBEvents->registerEvents();
+    if (IsHosted())
+        RegisterActiveUser();
+}
+
+// Removes only this program's row: same type, application number and start moment.
+void TDM::beforeDisconnect()
+{
+    try {
+        runOneOff(QStringLiteral("DELETE FROM OUsers WHERE ObjectType=? and PObject=? and D=? and T=?"),
+                  {activeUserType, -ApplicationNumber(), GetDayNumber(AppStartMoment.date()),
+                   GetMilliseconds(AppStartMoment.time())});
+    } catch (...) {
+    }
+}
+
+void TDM::readRefreshCounters(bool raise)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            runOneOff(QStringLiteral("SELECT * FROM Refresh"), {}, [this](FBStatement &s) {
+                const int id = s.asInt(0);
+                if (IsBusNumber(id))
+                    TableState().Known[id] = s.asInt(1);
+            });
+            return;
+        } catch (const EFBError &) {
+            if (attempt >= 3) {
+                if (raise)
+                    throw;
+                return;
+            }
+        }
+    }
+}
+
+void TDM::registerComputer()
+{
+    const QString name = QHostInfo::localHostName().left(15);
+    for (int pass = 0; pass < 3; ++pass) {
+        try {
+            int id = 0;
+            bool found = false;
+            runOneOff(QStringLiteral("SELECT ID FROM Comps WHERE Name=?"), {name}, [&](FBStatement &s) {
+                if (!found)
+                    id = s.asInt(0);
+                found = true;
+            });
+            if (found) {
+                m_computerId = id;
+                return;
+            }
+            runOneOff(QStringLiteral("INSERT INTO Comps (NAME) VALUES (?)"), {name});
+            PutRefreshNumber(computersTable, true);
+        } catch (...) {
+        }
+    }
+}
+
+void TDM::RegisterActiveUser()
+{
+    SaveObjectState(-ApplicationNumber(), activeUserType, CurrentUserID, m_computerId, AppStartMoment);
+}
+
+bool TDM::SaveObjectState(int pObject, int objectType, int event, int commentType, const QDateTime &onDate,
+                          const QString &objects)
+{
+    const int d = GetDayNumber(onDate.date());
+    const int t = GetMilliseconds(onDate.time());
+    try {
+        if (!objects.isEmpty())
+            runOneOff(QStringLiteral("INSERT INTO OUsers (PUSER,PCOMPUTER,POBJECT,OBJECTTYPE,D,T,OBJECTS) "
+                                     "VALUES (?,?,?,?,?,?,?)"),
+                      {event, commentType, pObject, objectType, d, t, objects.toUtf8()});
+        else
+            runOneOff(QStringLiteral("EXECUTE PROCEDURE SaveObjectState(?,?,?,?,?,?)"),
+                      {pObject, objectType, event, commentType, d, t});
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TDM::GetObjectState(int pObject, int objectType, int &event, int &commentType, QDateTime &onDate)
+{
+    bool found = false;
+    try {
+        runOneOff(QStringLiteral("SELECT * FROM GetObjectState(?,?)"), {pObject, objectType}, [&](FBStatement &s) {
+            if (found)
+                return;
+            found = true;
+            onDate = GetDateTime(s.asInt(0), s.asInt(1));
+            event = s.asInt(2);
+            commentType = s.asInt(3);
+        });
+    } catch (...) {
+        return false;
+    }
+    return found;
+}
+
+bool TDM::isRunServer()
+{
+    int event = 0;
+    int commentType = 0;
+    QDateTime onDate;
+    return GetObjectState(-serverApplication, activeUserType, event, commentType, onDate);
+}
+
+int TDM::GetActiveUsersCount(bool doRefresh, bool doAll)
+{
+    if (doRefresh) {
+        const int n = GetActiveUsersCount(false, true);
+        if (n > 0) {
+            runOneOff(QStringLiteral("DELETE FROM OUsers WHERE OBJECTTYPE=?"), {activeUserType});
+            // Every running program registers again through the refresh bus.
+            const int interval = TimerRefreshTables.interval();
+            QElapsedTimer sinceChange;
+            sinceChange.start();
+            int last = n;
+            while (!IsTerminating()) {
+                Delay(interval);
+                const int c = GetActiveUsersCount(false, true);
+                if (c == n)
+                    break;
+                if (c != last)
+                    sinceChange.restart();
+                if (sinceChange.elapsed() > qMax(4 * interval, 1000))
+                    break;
+                last = c;
+            }
+        }
+    }
+    QSet<int> computers;
+    runOneOff(QStringLiteral("SELECT PUSER, PCOMPUTER FROM OUsers WHERE OBJECTTYPE=?"), {activeUserType},
+              [&](FBStatement &s) {
+                  if (!doAll && (s.asInt(0) == 0 || s.asInt(1) == m_computerId))
+                      return;
+                  computers.insert(s.asInt(1));
+              });
+    return int(computers.size());
+}
+
+QString TDM::GetDBUsers()
+{
+    QStringList lines;
+    try {
+        runOneOff(QStringLiteral("SELECT SEC$USER_NAME, SEC$FIRST_NAME, SEC$MIDDLE_NAME, SEC$LAST_NAME "
+                                 "FROM SEC$USERS ORDER BY SEC$USER_NAME"),
+                  {}, [&](FBStatement &s) {
+                      lines << ToCommaText({QStringLiteral("Name=") + s.asString(0).trimmed(),
+                                            QStringLiteral("FirstName=") + s.asString(1).trimmed(),
+                                            QStringLiteral("MiddleName=") + s.asString(2).trimmed(),
+                                            QStringLiteral("LastName=") + s.asString(3).trimmed(),
+                                            QStringLiteral("UserID=0"), QStringLiteral("GroupID=0")});
+                  });
+    } catch (...) {
+        return {};
+    }
+    return lines.join('\n');
+}
+
+QString TDM::GetDBConnections()
+{
+    QStringList lines;
+    try {
+        QString comments;
+        runOneOff(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION'), MON$ODS_MAJOR, MON$ODS_MINOR "
+                                 "FROM MON$DATABASE"),
+                  {}, [&](FBStatement &s) {
+                      comments = QStringLiteral("Сервер: %1, ODS: %2.%3").arg(s.asString(0)).arg(s.asInt(1)).arg(s.asInt(2));
+                  });
+        runOneOff(QStringLiteral("SELECT MON$USER FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"), {},
+                  [&](FBStatement &s) {
+                      lines << ToCommaText({QStringLiteral("UserName=") + s.asString(0).trimmed(),
+                                            QStringLiteral("Comments=") + comments});
+                  });
+    } catch (...) {
+        return {};
+    }
+    return lines.join('\n');
+}

@@ -1,0 +1,155 @@
+#pragma once
+#include "FBDatabase.h"
+#include "FBEvents.h"
+#include "FBTransaction.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QTimer>
+#include <QVariant>
+
+#include <deque>
+#include <map>
+#include <functional>
+
+class DataSet;
+class FBStatement;
+class TFTable;
+
+// One journal row as the writers take it; an empty QVariant is NULL.
+struct TJournalEvent
+{
+    int event = 0;
+    QVariant commentType;
+    QVariant comment;
+    QVariant pObject;
+    int pKey = 0;
+    int pCard = 0;
+    QDateTime moment;   // invalid: now (whole seconds but for event 135)
+    int pAZoneIn = 0;
+    int pAZoneOut = 0;
+    int pVideo = 0;
+    int pALevel = 0;
+    int pGLevel = 0;
+    int pCardType = 0;
+    QDateTime dFrom;    // invalid: none
+    QDateTime dTo;
+    int pMaket = 0;
+    QString lObject;    // empty: the database names the object
+};
+
+// The data module every program creates once: the database connection, its
+// reading transaction, the database-event alerters, the refresh bus between
+// programs with its watchdog, the active-user registration, and the writers
+// of the journal and of the command queue.
+class TDM : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDM(QObject *parent = nullptr);
+    ~TDM() override;
+
+    FBDatabase Database;
+    FBTransaction *Transaction;      // read, read_committed, rec_version, nowait
+    FBEvents *IBEvents;              // change_eventinfo, change_table, change_users, test_event
+    FBEvents *IBEventsRepls;         // change_repls, registered by the configurator's replication page
+    QTimer TimerRefreshTables;
+    QTimer TimerExecuteActions;
+    // OUSERS as a reader: whenever the registrations change, this program
+    // registers itself again (another program's start may have removed it).
+    TFTable *TableObjectUsers;
+
+    // Tables of the module in declaration order (TableState().TableList);
+    // their table number is the absolute value of their Tag. A table with a
+    // master is also listed as a detail of the master's tag.
+    void AddTable(TFTable *table, int masterTag = 0);
+    TFTable *TableByTag(int tag) const;
+
+    // Connection: attach and register (computer, active user, counters), and
+    // the reverse. Connect raises the database's errors.
+    void Connect(const FBConnectParams &params);
+    void Disconnect();
+    int ComputerID() const { return m_computerId; }
+    bool IsLocalDatabase() const { return m_localDatabase; }
+
+    // The program's number in the application table (journal APPLICATION).
+    int ApplicationNumber() const;
+
+    // Object states and registrations (OUSERS, OSTATES, AZICARDS).
+    bool SaveObjectState(int pObject, int objectType, int event, int commentType, const QDateTime &onDate,
+                         const QString &objects = QString());
+    bool GetObjectState(int pObject, int objectType, int &event, int &commentType, QDateTime &onDate);
+    // Distinct computers with a running program; without doAll only other
+    // computers with a logged-in user. With doRefresh the registrations are
+    // renewed first and the count waited for.
+    int GetActiveUsersCount(bool doRefresh, bool doAll);
+    bool isExclusive() const { return false; }
+    // Whether a running service has registered itself.
+    bool isRunServer();
+    // This program's active-user row (OUSERS, object type -6).
+    void RegisterActiveUser();
+    // Users of the server's security database and the attached connections,
+    // one comma-text line each.
+    QString GetDBUsers();
+    QString GetDBConnections();
+
+    // Writers of the journal and the queues.
+    QDateTime AddEvent(TJournalEvent row);
+    void OutEvent(int event, const QVariant &pObject, int info, int misc);
+    void InfoEvent(int event, const QVariant &pObject, int info, int misc);
+    void InEvent(int d, int t, int event, int misc, const QString &comment);
+    bool SetActiveKey(int pKey, int active);
+    bool SetKeyUse(int pKey, int use);
+    // Runs the reactions that match a journal row just written (set by the reactions).
+    std::function<void(const TJournalEvent &row, const QDateTime &moment)> OnEventWritten;
+
+    // The refresh bus.
+    int PutRefresh(DataSet *table, bool isIChange);
+    int PutRefreshNumber(int tableNumber, bool isIChange);
+    void MarkTable(int tableNumber);
+    // One pass: the timer's tick (sender = the timer), a change_table event
+    // (no sender: REFRESH is read), or one table.
+    void TimerRefreshTablesTimer(QObject *sender);
+    // The busy count shared with the service's command walk: no pass runs while it is not 0.
+    int RefreshBusy = 0;
+
+signals:
+    // A database event arrived (after the bus handled it).
+    void eventAlert(const QString &name);
+
+private:
+    enum class Answer { GoOn, Stop };
+
+    void afterConnect();
+    void beforeDisconnect();
+    void readRefreshCounters(bool raise);
+    void registerComputer();
+    void onEventAlert(const QString &name, int count);
+    void watchdogTick();
+    void postTestEvent();
+    Answer processTable(TFTable *table, bool changeTablePass);
+    Answer processReader(TFTable *table, int n);
+    Answer processShown(TFTable *table, int n, bool changeTablePass);
+    void writeQueue(const QString &table, const QString &sql, const QVariantList &values, int &insertCount);
+    void trimQueue(const QString &table);
+    void raiseGeneratorAboveIds(const QString &table);
+    bool changeKeyState(const QString &check, const QVariantList &checkValues, const QString &change,
+                        const QVariantList &changeValues, int tableNumber);
+
+    // One statement in a transaction of its own, committed; the reader sees each row.
+    void runOneOff(const QString &sql, const QVariantList &values = {},
+                   const std::function<void(FBStatement &)> &reader = {});
+
+    int m_computerId = 0;
+    bool m_localDatabase = false;
+    int m_systemsPar1 = 0;
+    // Watchdog: ms since the last event, and the test-event stage.
+    int m_sinceEvent = 0;
+    int m_eventStage = 10000;
+    int m_outInserts = 0;
+    int m_infoInserts = 0;
+    int m_inInserts = 0;
+    // Generator values seen at trims, with their time: a queue row is trimmed
+    // only once it is old enough that no running program still waits to read it.
+    std::map<QString, std::deque<std::pair<QDateTime, qint64>>> m_trimMarks;
+};

@@ -1,0 +1,266 @@
+// The refresh bus between programs and the connection watchdog.
+#include "DM.h"
+
+#include "AppLifecycle.h"
+#include "CommonErrors.h"
+#include "EFBError.h"
+#include "ExceptionHandler.h"
+#include "FBStatement.h"
+#include "FTable.h"
+#include "Restart.h"
+#include "TableState.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+constexpr int connectionTestAfterMs = 10000;
+
+// The table that an event marks (by table number), 0 for none.
+int markedTableOf(const QString &event)
+{
+    static const QHash<QString, int> tables = {
+        {QStringLiteral("change_vistor"), 49},  {QStringLiteral("change_eventout"), 48},
+        {QStringLiteral("change_eventinfo"), 53}, {QStringLiteral("change_event"), 5},
+        {QStringLiteral("change_azstate"), 40}, {QStringLiteral("change_users"), 60},
+        {QStringLiteral("change_repls"), 99}};
+    return tables.value(event, 0);
+}
+
+bool isEditingState(const DataSet *table)
+{
+    return table->state() == DataSetState::Edit || table->state() == DataSetState::Insert;
+}
+
+// The table or an open detail of its tag (recursively) is being edited.
+bool isEditing(const TFTable *table)
+{
+    if (isEditingState(table))
+        return true;
+    for (const TFTable *detail : TableState().DetailTables.value(table->tag()))
+        if (detail->isActive() && isEditing(detail))
+            return true;
+    return false;
+}
+
+bool ending()
+{
+    return IsTerminating();
+}
+
+} // namespace
+
+int TDM::PutRefresh(DataSet *table, bool isIChange)
+{
+    return PutRefreshNumber(table ? std::abs(table->tag()) : 0, isIChange);
+}
+
+int TDM::PutRefreshNumber(int n, bool isIChange)
+{
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        try {
+            int r = 0;
+            runOneOff(QStringLiteral(" SELECT R FROM RefreshTable(?)"), {n}, [&](FBStatement &s) { r = s.asInt(0); });
+            if (IsBusNumber(n)) {
+                TableState().Known[n] = r;
+                if (isIChange)
+                    TableState().Refreshed[n] = r;
+            }
+            return r;
+        } catch (const EFBError &error) {
+            if (IsNeedMigration(SaveExceptionInfo(error))) {
+                HandleException(error, TableByTag(n));
+                TerminateApp();
+                return 0;
+            }
+        }
+    }
+    return 0;
+}
+
+void TDM::MarkTable(int n)
+{
+    if (IsBusNumber(n))
+        TableState().Marked[n] = true;
+}
+
+void TDM::onEventAlert(const QString &name, int)
+{
+    m_sinceEvent = 0;
+    m_eventStage = 0;
+    if (TimerRefreshTables.isActive()) {
+        if (name == QLatin1String("change_table")) {
+            TimerRefreshTablesTimer(nullptr);
+        } else if (const int n = markedTableOf(name)) {
+            MarkTable(n);
+            if (name == QLatin1String("change_vistor"))
+                if (TFTable *table = TableByTag(-n))
+                    TimerRefreshTablesTimer(table);
+        }
+    }
+    emit eventAlert(name);
+}
+
+void TDM::TimerRefreshTablesTimer(QObject *sender)
+{
+    if (ending() || !Database.isConnected())
+        return;
+    if (sender && RefreshBusy != 0)
+        return;
+    if (sender == &TimerRefreshTables) {
+        watchdogTick();
+        if (ending())
+            return;
+    }
+    ++RefreshBusy;
+    const auto done = qScopeGuard([this] {
+        --RefreshBusy;
+        if (m_systemsPar1 > 0)
+            TimerRefreshTables.setInterval(m_systemsPar1);
+    });
+    const bool changeTablePass = sender == nullptr;
+    if (changeTablePass)
+        readRefreshCounters(true);
+    if (auto *single = qobject_cast<TFTable *>(sender)) {
+        processTable(single, false);
+        return;
+    }
+    for (TFTable *table : TableState().TableList)
+        if (processTable(table, changeTablePass) == Answer::Stop)
+            break;
+}
+
+TDM::Answer TDM::processTable(TFTable *table, bool changeTablePass)
+{
+    const int n = std::abs(table->tag());
+    if (!IsBusNumber(n) || !table->autoCalcFields() || isEditing(table))
+        return Answer::GoOn;
+    TTableState &state = TableState();
+    if (state.Propagated[n] == state.Known[n] && !state.Marked[n])
+        return Answer::GoOn;
+    if (!table->isActive() && table->tag() < 0)
+        return processReader(table, n);
+    if (table->isActive() && table->tag() > 0)
+        return processShown(table, n, changeTablePass);
+    return Answer::GoOn;
+}
+
+// A closed event table: its readers pick the new rows.
+TDM::Answer TDM::processReader(TFTable *table, int n)
+{
+    TTableState &state = TableState();
+    state.Propagated[n] = state.Known[n];
+    state.RecordCounts[TagSlot(table->tag())] = -1;
+    if (table->beforeRefresh)
+        table->beforeRefresh(*table);
+    if (ending())
+        return Answer::Stop;
+    if (table->afterRefresh)
+        table->afterRefresh(*table);
+    if (ending())
+        return Answer::Stop;
+    state.Refreshed[n] = state.Known[n];
+    state.Marked[n] = false;
+    return Answer::GoOn;
+}
+
+TDM::Answer TDM::processShown(TFTable *table, int n, bool changeTablePass)
+{
+    TTableState &state = TableState();
+    // The main form may keep a table out of the pass (it answers for the table's fields).
+    if (MainFormBase *form = MainForm()) {
+        bool canClose = false;
+        form->FormCloseQuery(table, canClose);
+        if (canClose)
+            return Answer::GoOn;
+    }
+    for (Field *field : table->fields())
+        if (field->lookupDataSet && field->lookupDataSet->isActive()
+            && isEditingState(field->lookupDataSet))
+            return Answer::Stop;
+    if (state.Propagated[n] != state.Known[n]) {
+        for (TFTable *other : state.TableList) {
+            if (other == table || std::abs(other->tag()) != n || !other->isActive() || isEditing(other))
+                continue;
+            other->refresh();
+            if (ending())
+                return Answer::Stop;
+        }
+        for (TFTable *other : state.TableList)
+            for (Field *field : other->fields())
+                if (field->lookupDataSet == table)
+                    MarkTable(std::abs(other->tag()));
+    }
+    state.Propagated[n] = state.Known[n];
+    if (state.Refreshed[n] != state.Known[n] || state.Marked[n]) {
+        if (changeTablePass && !state.Marked[n]) {
+            state.Marked[n] = true; // re-read on the next tick
+            return Answer::Stop;
+        }
+        const bool atFirst = table->bof();
+        const bool atLast = table->eof();
+        state.RecordCounts[TagSlot(table->tag())] = -1;
+        table->refresh();
+        if (ending())
+            return Answer::Stop;
+        state.Refreshed[n] = state.Known[n];
+        state.Marked[n] = false;
+        if (atFirst)
+            table->first();
+        else if (atLast)
+            table->last();
+    } else {
+        // The program made the change itself: only its refresh handlers run.
+        if (table->beforeRefresh)
+            table->beforeRefresh(*table);
+        if (ending())
+            return Answer::Stop;
+        if (table->afterRefresh)
+            table->afterRefresh(*table);
+        if (ending())
+            return Answer::Stop;
+    }
+    return Answer::GoOn;
+}
+
+// Counts nominal timer intervals, not elapsed time: a busy program stretches it.
+void TDM::watchdogTick()
+{
+    const int interval = TimerRefreshTables.interval();
+    m_sinceEvent += interval;
+    if (m_sinceEvent > connectionTestAfterMs) {
+        try {
+            runOneOff(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+            m_sinceEvent = 0;
+        } catch (const EFBError &) {
+            ShowConnectionLost();
+            TerminateApp();
+            return;
+        }
+    }
+    const int b = m_eventStage + interval;
+    m_eventStage = b;
+    if (b >= 10001 && b <= 999999) {
+        m_eventStage = 1000000;
+        postTestEvent();
+    } else if ((b > 1003000 && b < 2000000 && m_localDatabase) || (b > 1010000 && b < 2000000)) {
+        m_eventStage = 2000000;
+        postTestEvent();
+    } else if (b > 2003000 && b < 3000000) {
+        m_eventStage = 3000000;
+        postTestEvent();
+    } else if (b > 3010000) {
+        ShowEventsLost();
+        TerminateApp();
+    }
+}
+
+void TDM::postTestEvent()
+{
+    if (!IBEvents->isRegistered())
+        return;
+    try {
+        runOneOff(QStringLiteral("EXECUTE PROCEDURE TESTPOSTEVENT"));
+    } catch (const EFBError &) {
+    }
+}

@@ -1,0 +1,260 @@
+// The writers of the journal (EVENTS), the command queue (EVOUT), the
+// information queue (EVINFO) and the live events (EVIN), and of key states.
+#include "DM.h"
+
+#include "AppLifecycle.h"
+#include "AppState.h"
+#include "Clock.h"
+#include "CommonErrors.h"
+#include "CommonTime.h"
+#include "EFBError.h"
+#include "ExceptionHandler.h"
+#include "FBStatement.h"
+
+namespace {
+
+constexpr int queueKept = 1000;
+constexpr int trimEvery = 1000;
+// A queue row is trimmed only after this long: a program that has not read a
+// command by then is not running, and a server starting later ignores old rows.
+constexpr int trimAgeSeconds = 600;
+// A journal moment already taken moves 1 ms on; a whole second of clashes means something is wrong.
+constexpr int maxMomentMoves = 1000;
+constexpr int maxBusyRetries = 50;
+
+QVariant statusOf(int event, const QVariant &commentType)
+{
+    const bool hasComment = commentType.isValid() && !commentType.isNull();
+    const int comment = commentType.toInt();
+    if (event == 100 && hasComment)
+        return comment == 78 || comment == 80 ? 1 : 2;
+    if (event == 116)
+        return 2;
+    if (event == 117 || event == 118)
+        return 1;
+    if (event == 125 && hasComment && (comment == 97 || comment == 98))
+        return 1;
+    return QVariant();
+}
+
+QVariant dateOrNull(const QDateTime &moment)
+{
+    return moment.isValid() && moment.toMSecsSinceEpoch() != 0 ? QVariant(moment) : QVariant();
+}
+
+// The reference that a journal insert failed on, by the constraint named in the message.
+enum class Reference { None, User, Computer, Card, Key, ALevel, GLevel, ZoneOut, ZoneIn, Maket };
+
+Reference failedReference(const QString &message, const TJournalEvent &row)
+{
+    const struct { const char *name; Reference reference; } exact[] = {
+        {"\"INTEG_123\"", Reference::User},   {"\"INTEG_124\"", Reference::Computer},
+        {"\"INTEG_122\"", Reference::Card},   {"\"INTEG_125\"", Reference::Key},
+        {"\"INTEG_126\"", Reference::ALevel}, {"\"INTEG_127\"", Reference::GLevel}};
+    for (const auto &entry : exact)
+        if (message.contains(QLatin1String(entry.name)))
+            return entry.reference;
+    if (message.contains(QLatin1String("\"INTEG_102")) && row.pAZoneOut != 0)
+        return Reference::ZoneOut;
+    if (message.contains(QLatin1String("\"INTEG_26")) && row.pAZoneIn != 0)
+        return Reference::ZoneIn;
+    if (message.contains(QLatin1String("\"INTEG_104")) && row.pMaket != 0)
+        return Reference::Maket;
+    return Reference::None;
+}
+
+} // namespace
+
+QDateTime TDM::AddEvent(TJournalEvent row)
+{
+    if (!Database.isConnected())
+        return row.moment;
+    QDateTime moment = row.moment;
+    if (!moment.isValid()) {
+        moment = Now();
+        if (row.event != 135)
+            moment.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
+    }
+    const QVariant status = statusOf(row.event, row.commentType);
+    int moves = 0;
+    int busy = 0;
+    for (;;) {
+        try {
+            runOneOff(QStringLiteral(
+                          "INSERT INTO Events (D,T,PCARD,PUSER,PCOMPUTER,APPLICATION,EVENT,STATUS,POBJECT,PKEY,"
+                          "PALEVEL,PGLEVEL,COMMENTTYPE,COMMENT,PAZONEIN,PAZONEOUT,PVIDEO,PCARDTYPE,DFROM,DTO,PMAKET,"
+                          "LOBJECT) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                      {GetDayNumber(moment.date()), GetMilliseconds(moment.time()), row.pCard, CurrentUserID,
+                       m_computerId, ApplicationNumber(), row.event, status, row.pObject, row.pKey, row.pALevel,
+                       row.pGLevel, row.commentType, row.comment, row.pAZoneIn, row.pAZoneOut, row.pVideo,
+                       row.pCardType, dateOrNull(row.dFrom), dateOrNull(row.dTo), row.pMaket,
+                       row.lObject.isEmpty() ? QVariant() : QVariant(row.lObject)});
+            break;
+        } catch (const EFBError &error) {
+            const TExceptionInfo info = SaveExceptionInfo(error);
+            if (IsKeyViolation(info) && ++moves <= maxMomentMoves) {
+                moment = moment.addMSecs(1);
+                continue;
+            }
+            if (IsForeignKeyViolation(info)) {
+                switch (failedReference(error.message(), row)) {
+                case Reference::User: CurrentUserID = 0; continue;
+                case Reference::Computer: m_computerId = 0; continue;
+                case Reference::Card: row.pCard = 0; continue;
+                case Reference::Key: row.pKey = 0; continue;
+                case Reference::ALevel: row.pALevel = 0; continue;
+                case Reference::GLevel: row.pGLevel = 0; continue;
+                case Reference::ZoneOut: row.pAZoneOut = 0; continue;
+                case Reference::ZoneIn: row.pAZoneIn = 0; continue;
+                case Reference::Maket: row.pMaket = 0; continue;
+                case Reference::None: throw;
+                }
+            }
+            if (IsLockConflict(info) && ++busy <= maxBusyRetries)
+                continue;
+            if (IsNeedMigration(info)) {
+                HandleException(error, this);
+                TerminateApp();
+                return moment;
+            }
+            throw;
+        }
+    }
+    if (row.event == 120 || row.event == 121 || row.event == 125)
+        OutEvent(row.event, row.pObject, row.commentType.toInt(), -1);
+    if (OnEventWritten)
+        OnEventWritten(row, moment);
+    return moment;
+}
+
+void TDM::OutEvent(int event, const QVariant &pObject, int info, int misc)
+{
+    writeQueue(QStringLiteral("EVOUT"), QStringLiteral("INSERT INTO EvOut (EVENT,POBJECT,INFO,MISC) VALUES (?,?,?,?)"),
+               {event, pObject, info == -1 ? CurrentUserID : info, misc}, m_outInserts);
+}
+
+void TDM::InfoEvent(int event, const QVariant &pObject, int info, int misc)
+{
+    writeQueue(QStringLiteral("EVINFO"),
+               QStringLiteral("INSERT INTO EvInfo (EVENT,POBJECT,INFO,MISC) VALUES (?,?,?,?)"),
+               {event, pObject, info == -1 ? CurrentUserID : info, misc}, m_infoInserts);
+}
+
+void TDM::InEvent(int d, int t, int event, int misc, const QString &comment)
+{
+    writeQueue(QStringLiteral("EVIN"), QStringLiteral("INSERT INTO EvIn (D,T,EVENT,MISC,COMMENT) VALUES (?,?,?,?,?)"),
+               {d, t, event, misc, comment}, m_inInserts);
+}
+
+// Three attempts; a failure of all three is reported to the caller instead of going silent.
+void TDM::writeQueue(const QString &table, const QString &sql, const QVariantList &values, int &insertCount)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            runOneOff(sql, values);
+            break;
+        } catch (const EFBError &error) {
+            const TExceptionInfo info = SaveExceptionInfo(error);
+            if (IsNeedMigration(info)) {
+                HandleException(error, this);
+                TerminateApp();
+                return;
+            }
+            if (attempt >= 3 || IsDisconnect(info) || IsUnavailableDatabase(info))
+                throw;
+            if (IsKeyViolation(info))
+                raiseGeneratorAboveIds(table);
+        }
+    }
+    if (++insertCount > trimEvery) {
+        insertCount = 0;
+        trimQueue(table);
+    }
+}
+
+void TDM::raiseGeneratorAboveIds(const QString &table)
+{
+    try {
+        qint64 largest = 0;
+        qint64 current = 0;
+        runOneOff(QStringLiteral("SELECT MAX(ID) FROM %1").arg(table), {},
+                  [&](FBStatement &s) { largest = s.asInt64(0); });
+        runOneOff(QStringLiteral("SELECT GEN_ID(%1ID_GENERATOR, 0) FROM RDB$DATABASE").arg(table), {},
+                  [&](FBStatement &s) { current = s.asInt64(0); });
+        if (current < largest)
+            runOneOff(QStringLiteral("SELECT GEN_ID(%1ID_GENERATOR, %2) FROM RDB$DATABASE").arg(table).arg(largest - current));
+    } catch (const EFBError &) {
+    }
+}
+
+// Keeps the newest 1000 ids, and never a row younger than the trim age: a
+// burst of commands (a bulk change of owners) must not lose the ones the
+// service has not read yet.
+void TDM::trimQueue(const QString &table)
+{
+    try {
+        qint64 generator = 0;
+        runOneOff(QStringLiteral("SELECT GEN_ID(%1ID_GENERATOR, 0) FROM RDB$DATABASE").arg(table), {},
+                  [&](FBStatement &s) { generator = s.asInt64(0); });
+        auto &marks = m_trimMarks[table];
+        const QDateTime now = Now();
+        marks.emplace_back(now, generator);
+        qint64 oldEnough = -1;
+        while (!marks.empty() && marks.front().first.secsTo(now) >= trimAgeSeconds) {
+            oldEnough = marks.front().second;
+            marks.pop_front();
+        }
+        if (oldEnough < 0)
+            return;
+        const qint64 below = qMin(oldEnough, generator - queueKept);
+        runOneOff(QStringLiteral("DELETE FROM %1 WHERE ID<?").arg(table), {below});
+    } catch (const EFBError &) {
+    }
+}
+
+bool TDM::changeKeyState(const QString &check, const QVariantList &checkValues, const QString &change,
+                         const QVariantList &changeValues, int tableNumber)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            bool found = false;
+            runOneOff(check, checkValues, [&](FBStatement &) { found = true; });
+            if (!found)
+                return false;
+            runOneOff(change, changeValues);
+            PutRefreshNumber(tableNumber, true);
+            return true;
+        } catch (const EFBError &) {
+            if (attempt >= 3)
+                throw;
+        }
+    }
+}
+
+bool TDM::SetActiveKey(int pKey, int active)
+{
+    constexpr int cardKeysTable = 14;
+    if (active < 0)
+        return changeKeyState(QStringLiteral("SELECT PKEY FROM CKeys WHERE PKEY=?"), {pKey},
+                              QStringLiteral("DELETE FROM CKeys WHERE PKEY=?"), {pKey}, cardKeysTable);
+    // Nothing to change when the state is already stored.
+    bool same = false;
+    runOneOff(QStringLiteral("SELECT PAR1 FROM CKeys WHERE PKEY=? and PAR1=?"), {pKey, active},
+              [&](FBStatement &) { same = true; });
+    if (same)
+        return false;
+    return changeKeyState(QStringLiteral("SELECT PKEY FROM CKeys WHERE PKEY=?"), {pKey},
+                          QStringLiteral("UPDATE CKeys SET PAR1=? WHERE PKEY=?"), {active, pKey}, cardKeysTable);
+}
+
+bool TDM::SetKeyUse(int pKey, int use)
+{
+    constexpr int keysTable = 13;
+    bool same = false;
+    runOneOff(QStringLiteral("SELECT USE FROM Keys WHERE ID=? and USE=?"), {pKey, use},
+              [&](FBStatement &) { same = true; });
+    if (same)
+        return false;
+    return changeKeyState(QStringLiteral("SELECT ID FROM Keys WHERE ID=?"), {pKey},
+                          QStringLiteral("UPDATE Keys SET USE=? WHERE ID=?"), {use, pKey}, keysTable);
+}

@@ -1,0 +1,227 @@
+// The data module against a real database, with other programs of the system
+// running as processes of their own where it matters.
+#include "AppLifecycle.h"
+#include "AppState.h"
+#include "Clock.h"
+#include "DM.h"
+#include "DMTestSupport.h"
+#include "FTable.h"
+#include "TableState.h"
+#include "TemplateDatabase.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHostInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "dm-test";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+class DataModule : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        application();
+        AppIndex = 6;
+        CurrentUserID = 0;
+        dm.Connect(db.params());
+    }
+    void TearDown() override
+    {
+        dm.Disconnect();
+        SetAppClock(nullptr);
+    }
+
+    template <typename Condition>
+    bool waitUntil(Condition condition, int ms = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return condition();
+    }
+
+    TemplateDatabase db;
+    TDM dm;
+};
+
+} // namespace
+
+TEST_F(DataModule, RegistersItsComputerOnce)
+{
+    EXPECT_GT(dm.ComputerID(), 0);
+    EXPECT_TRUE(dm.IsLocalDatabase());
+    const int first = dm.ComputerID();
+    TDM second;
+    second.Connect(db.params());
+    EXPECT_EQ(second.ComputerID(), first);
+    second.Disconnect();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM COMPS WHERE ID > 0").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT R FROM REFRESH WHERE ID = 4").toInt(), 1) << "the new computer was announced";
+}
+
+// Three programs appear as active users; each removes only its own row when it ends.
+TEST_F(DataModule, ActiveUsersComeAndGoPerProgram)
+{
+    db.run({"INSERT INTO USERS (NAME) VALUES ('Оператор')"});
+    OtherProgram cards(db.path(), 2, 1);
+    OtherProgram config(db.path(), 4, 1);
+    OtherProgram vistor(db.path(), 5, 0);
+    // A program's start removes the user's other registrations; their programs register again.
+    EXPECT_TRUE(waitUntil([&] {
+        return db.rows("SELECT POBJECT FROM VAUSERS ORDER BY POBJECT") == QStringList{"-5", "-4", "-2"};
+    }));
+    EXPECT_EQ(dm.GetActiveUsersCount(false, true), 1) << "one computer runs them all";
+    EXPECT_EQ(dm.GetActiveUsersCount(false, false), 0) << "this computer is not counted";
+    config.end();
+    EXPECT_TRUE(waitUntil([&] {
+        return db.rows("SELECT POBJECT FROM OUSERS WHERE OBJECTTYPE = -6 ORDER BY POBJECT")
+               == QStringList{"-5", "-2"};
+    }));
+    EXPECT_FALSE(dm.isRunServer());
+}
+
+TEST_F(DataModule, JournalMomentsAreUniqueAndBrokenReferencesCleared)
+{
+    ManualClock clock(QDateTime(QDate(2026, 12, 1), QTime(9, 0, 0, 500)));
+    SetAppClock(&clock);
+    db.run({"INSERT INTO USERS (NAME) VALUES ('Оператор')", "INSERT INTO USERS (NAME) VALUES ('Уволенный')"});
+    CurrentUserID = 1;
+    TJournalEvent row;
+    row.event = 100;
+    row.commentType = 80;
+    const QDateTime first = dm.AddEvent(row);
+    EXPECT_EQ(first.time(), QTime(9, 0, 0)) << "whole seconds";
+    row.commentType = 5;
+    row.pKey = 999; // a key that does not exist
+    const QDateTime second = dm.AddEvent(row);
+    EXPECT_EQ(second, first.addMSecs(1)) << "a taken moment moves 1 ms on";
+    row.commentType = QVariant();
+    row.pKey = 0;
+    // The operator logged in is deleted meanwhile.
+    CurrentUserID = 2;
+    db.run({"DELETE FROM USERS WHERE ID = 2"});
+    dm.AddEvent(row);
+    EXPECT_EQ(CurrentUserID, 0) << "a deleted user is cleared until the next login";
+    EXPECT_EQ(db.rows("SELECT T, STATUS, PKEY, PUSER FROM EVENTS ORDER BY T"),
+              (QStringList{"32400000|1|0|1", "32400001|2|0|1", "32400002|null|0|0"}));
+}
+
+TEST_F(DataModule, QueueWritersFillTheUserAndKeyWritersReportChanges)
+{
+    CurrentUserID = 0;
+    dm.OutEvent(136, 7, -1, -1);
+    dm.InfoEvent(50, QVariant(), 3, 0);
+    EXPECT_EQ(db.rows("SELECT EVENT, POBJECT, INFO, MISC FROM EVOUT"), QStringList{"136|7|0|-1"});
+    EXPECT_EQ(db.rows("SELECT EVENT, POBJECT, INFO FROM EVINFO"), QStringList{"50|null|3"});
+    db.run({"INSERT INTO KEYS (K, USE) VALUES (5, 1)", "INSERT INTO CKEYS (PKEY, CARDTYPE) VALUES (1, NULL)"});
+    EXPECT_FALSE(dm.SetKeyUse(1, 1)) << "already stored";
+    EXPECT_TRUE(db.scalar("SELECT R FROM REFRESH WHERE ID = 13").isNull());
+    EXPECT_TRUE(dm.SetKeyUse(1, 4));
+    EXPECT_EQ(db.scalar("SELECT R FROM REFRESH WHERE ID = 13").toInt(), 1);
+    EXPECT_TRUE(dm.SetActiveKey(1, 2));
+    EXPECT_FALSE(dm.SetActiveKey(1, 2));
+    EXPECT_TRUE(dm.SetActiveKey(1, -1));
+    EXPECT_FALSE(dm.SetActiveKey(1, -1)) << "no issue row left";
+}
+
+// A queue trim keeps every row younger than the trim age, however many came after it.
+TEST_F(DataModule, AQueueTrimNeverTakesRecentCommands)
+{
+    ManualClock clock(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+    SetAppClock(&clock);
+    for (int i = 0; i < 1002; ++i)
+        dm.OutEvent(1, QVariant(), 0, 0);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EVOUT").toInt(), 1002);
+    clock.advance(11 * 60 * 1000);
+    for (int i = 0; i < 1001; ++i)
+        dm.OutEvent(1, QVariant(), 0, 0);
+    EXPECT_EQ(db.scalar("SELECT MIN(ID) FROM EVOUT").toInt(), 1001)
+        << "only ids below the generator value seen ten minutes before go";
+}
+
+// Another program's change reaches a shown table through the bus.
+TEST_F(DataModule, AnotherProgramsChangeIsShownWithinTwoTicks)
+{
+    TFTable firms;
+    firms.setTag(6);
+    firms.setDatabase(&dm.Database);
+    firms.setTransaction(dm.Transaction);
+    firms.setTableName(QStringLiteral("FIRMS"));
+    firms.setIndexFieldNames(QStringLiteral("ID"));
+    dm.AddTable(&firms);
+    firms.open();
+    dm.TimerRefreshTables.start();
+    OtherProgram other(db.path(), 2, 0);
+    other.send(QStringLiteral("firm Вектор"));
+    EXPECT_TRUE(waitUntil([&] {
+        firms.last();
+        return firms.fieldValue(QStringLiteral("NAME")).toString() == QStringLiteral("Вектор");
+    }));
+    dm.TimerRefreshTables.stop();
+}
+
+// A reader (a closed event table) runs once per counter move or mark.
+TEST_F(DataModule, AReaderRunsOncePerNewCommand)
+{
+    TFTable eventOut;
+    eventOut.setTag(-48);
+    dm.AddTable(&eventOut);
+    int reads = 0;
+    eventOut.beforeRefresh = [&](DataSet &) { ++reads; };
+    dm.IBEvents->setEvents(dm.IBEvents->events() << QStringLiteral("change_eventout"));
+    dm.TimerRefreshTables.start();
+    OtherProgram server(db.path(), 3, 0);
+    server.send(QStringLiteral("out 136"));
+    EXPECT_TRUE(waitUntil([&] { return reads == 1; }));
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(reads, 1);
+    dm.TimerRefreshTables.stop();
+}
+
+// Without any database event the watchdog posts test events and, when none
+// comes back, ends the program (counted in nominal ticks).
+TEST_F(DataModule, TheWatchdogEndsAProgramWhoseEventsDoNotComeBack)
+{
+    EXPECT_EXIT(
+        {
+            SetShowsMainForm(false); // hidden: the restart offer shows nothing
+            dm.IBEvents->unregisterEvents(); // no event can come back
+            dm.TimerRefreshTables.setInterval(1000);
+            for (int tick = 0; tick < 60 && !IsTerminating(); ++tick)
+                dm.TimerRefreshTablesTimer(&dm.TimerRefreshTables);
+            std::exit(IsTerminating() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(DataModule, TheWatchdogStaysQuietWhileTestEventsComeBack)
+{
+    dm.TimerRefreshTables.setInterval(1000);
+    for (int tick = 0; tick < 40; ++tick) {
+        dm.TimerRefreshTablesTimer(&dm.TimerRefreshTables);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 30)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_FALSE(IsTerminating());
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <stdexcept>
+
+// Another program of the system (dm_program) on the same database.
+class OtherProgram
+{
+public:
+    OtherProgram(const QString &database, int appIndex, int userId)
+    {
+        m_process.start(QStringLiteral(DM_PROGRAM),
+                        {database, QString::number(appIndex), QString::number(userId)});
+        if (!waitFor(QStringLiteral("ready")))
+            throw std::runtime_error("the other program did not start: "
+                                     + m_process.readAllStandardError().toStdString());
+    }
+    ~OtherProgram() { end(); }
+
+    void send(const QString &command)
+    {
+        m_process.write((command + '\n').toUtf8());
+        m_process.waitForBytesWritten(5000);
+        waitFor(QStringLiteral("done"));
+    }
+
+    void end()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+
+private:
+    bool waitFor(const QString &line)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20000) {
+            while (m_process.canReadLine())
+                if (QString::fromUtf8(m_process.readLine()).trimmed() == line)
+                    return true;
+            m_process.waitForReadyRead(50);
+        }
+        return false;
+    }
+
+    QProcess m_process;
+};

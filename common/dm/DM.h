@@ -130,6 +130,7 @@ private:
     Answer processTable(TFTable *table, bool changeTablePass);
     Answer processReader(TFTable *table, int n);
     Answer processShown(TFTable *table, int n, bool changeTablePass);
+    QDateTime nextFreeMoment(const QDateTime &moment);
     void writeQueue(const QString &table, const QString &sql, const QVariantList &values, int &insertCount);
     void trimQueue(const QString &table);
     void raiseGeneratorAboveIds(const QString &table);

@@ -18,8 +18,9 @@ constexpr int trimEvery = 1000;
 // A queue row is trimmed only after this long: a program that has not read a
 // command by then is not running, and a server starting later ignores old rows.
 constexpr int trimAgeSeconds = 600;
-// A journal moment already taken moves 1 ms on; a whole second of clashes means something is wrong.
-constexpr int maxMomentMoves = 1000;
+// A journal moment already taken moves on past the rows of that second; this
+// many clashes in a row mean something is wrong.
+constexpr int maxMomentMoves = 100;
 constexpr int maxBusyRetries = 50;
 
 QVariant statusOf(int event, const QVariant &commentType)
@@ -65,6 +66,22 @@ Reference failedReference(const QString &message, const TJournalEvent &row)
 
 } // namespace
 
+// 1 ms after the latest row written within the second of the moment: many
+// programs writing in one second find their place in one step each instead
+// of walking the taken moments 1 ms at a time.
+QDateTime TDM::nextFreeMoment(const QDateTime &moment)
+{
+    const int d = GetDayNumber(moment.date());
+    const int t = GetMilliseconds(moment.time());
+    int latest = t;
+    runOneOff(QStringLiteral("SELECT MAX(T) FROM Events WHERE D=? AND T>=? AND T<?"), {d, t, t + 1000},
+              [&](FBStatement &s) {
+                  if (!s.isNull(0))
+                      latest = s.asInt(0);
+              });
+    return moment.addMSecs(latest - t + 1);
+}
+
 QDateTime TDM::AddEvent(TJournalEvent row)
 {
     if (!Database.isConnected())
@@ -93,7 +110,7 @@ QDateTime TDM::AddEvent(TJournalEvent row)
         } catch (const EFBError &error) {
             const TExceptionInfo info = SaveExceptionInfo(error);
             if (IsKeyViolation(info) && ++moves <= maxMomentMoves) {
-                moment = moment.addMSecs(1);
+                moment = nextFreeMoment(moment);
                 continue;
             }
             if (IsForeignKeyViolation(info)) {

@@ -2,7 +2,8 @@
 // <application index> <user id>" connects its data module, writes its start
 // entry (event 3), which registers it as an active user, prints "ready", and
 // on commands from its standard input: "firm <name>" inserts a firm and
-// announces the change, "out <event>" queues a command; end of input
+// announces the change, "journal <n>" writes n journal rows all asking for
+// one moment, "out <event>" queues a command; end of input
 // disconnects (removing its registration) and ends.
 #include "AppState.h"
 #include "DM.h"
@@ -53,6 +54,15 @@ int main(int argc, char *argv[])
             insert.execute();
             transaction.commit();
             dm.PutRefreshNumber(6, true);
+        } else if (line.startsWith(QLatin1String("journal "))) {
+            // Rows as fast as they go, all asking for the same second.
+            const QDateTime moment = QDateTime::currentDateTime().addSecs(3600);
+            for (int i = line.mid(8).toInt(); i > 0; --i) {
+                TJournalEvent row;
+                row.event = 5;
+                row.moment = QDateTime(moment.date(), QTime(moment.time().hour(), 0));
+                dm.AddEvent(row);
+            }
         } else if (line.startsWith(QLatin1String("out "))) {
             dm.OutEvent(line.mid(4).toInt(), QVariant(), 0, 0);
         }

@@ -34,6 +34,8 @@ class DataModule : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The engine runs threads: a death test must start a fresh process, not fork this one.
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
         application();
         AppIndex = 6;
         CurrentUserID = 0;
@@ -224,4 +226,54 @@ TEST_F(DataModule, TheWatchdogStaysQuietWhileTestEventsComeBack)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     EXPECT_FALSE(IsTerminating());
+}
+
+// Two programs writing the journal at once, every row asking for the same
+// moment: every row lands, each at a moment of its own.
+TEST_F(DataModule, TwoProgramsJournalingAtOnceLoseNothing)
+{
+    OtherProgram a(db.path(), 2, 0);
+    OtherProgram b(db.path(), 4, 0);
+    const int before = db.scalar("SELECT COUNT(*) FROM EVENTS").toInt();
+    a.start(QStringLiteral("journal 500"));
+    b.start(QStringLiteral("journal 500"));
+    ASSERT_TRUE(a.finish());
+    ASSERT_TRUE(b.finish());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 5").toInt(), 1000);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EVENTS").toInt(), before + 1000);
+}
+
+// The program's own change does not make it re-read the table; another program's does.
+TEST_F(DataModule, OwnChangesRunOnlyTheRefreshHandlers)
+{
+    TFTable firms;
+    firms.setTag(6);
+    firms.setDatabase(&dm.Database);
+    firms.setTransaction(dm.Transaction);
+    firms.setTableName(QStringLiteral("FIRMS"));
+    dm.AddTable(&firms);
+    firms.open();
+    int handlers = 0;
+    firms.afterRefresh = [&](DataSet &) { ++handlers; };
+    db.run({"INSERT INTO FIRMS (NAME) VALUES ('Своя')"});
+    dm.PutRefresh(&firms, true);
+    dm.TimerRefreshTablesTimer(&dm.TimerRefreshTables);
+    EXPECT_EQ(handlers, 1) << "the handlers ran once";
+    EXPECT_EQ(TableState().Refreshed[6], TableState().Known[6]);
+    EXPECT_FALSE(TableState().Marked[6]) << "nothing left to re-read";
+}
+
+// A connection the server (or an administrator) took away ends the program after the restart offer.
+TEST_F(DataModule, TheWatchdogEndsAProgramThatLostItsDatabase)
+{
+    EXPECT_EXIT(
+        {
+            SetShowsMainForm(false);
+            db.run({"DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"});
+            dm.TimerRefreshTables.setInterval(6000);
+            for (int tick = 0; tick < 3 && !IsTerminating(); ++tick)
+                dm.TimerRefreshTablesTimer(&dm.TimerRefreshTables);
+            std::exit(IsTerminating() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -20,10 +20,16 @@ public:
 
     void send(const QString &command)
     {
+        start(command);
+        finish();
+    }
+    // Sends without waiting, so that two programs can work at once.
+    void start(const QString &command)
+    {
         m_process.write((command + '\n').toUtf8());
         m_process.waitForBytesWritten(5000);
-        waitFor(QStringLiteral("done"));
     }
+    bool finish() { return waitFor(QStringLiteral("done"), 120000); }
 
     void end()
     {
@@ -35,11 +41,11 @@ public:
     }
 
 private:
-    bool waitFor(const QString &line)
+    bool waitFor(const QString &line, int ms = 20000)
     {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 20000) {
+        while (timer.elapsed() < ms) {
             while (m_process.canReadLine())
                 if (QString::fromUtf8(m_process.readLine()).trimmed() == line)
                     return true;

@@ -1,0 +1,319 @@
+#include "InitApplication.h"
+
+#include "AppLifecycle.h"
+#include "AppState.h"
+#include "CommandLine.h"
+#include "CommonBridge.h"
+#include "CommonErrors.h"
+#include "CommonNames.h"
+#include "CommonPlaces.h"
+#include "CommonRights.h"
+#include "CommonTexts.h"
+#include "DM.h"
+#include "DatabaseCredentials.h"
+#include "Dialogs.h"
+#include "EFBError.h"
+#include "ExceptionHandler.h"
+#include "FBStatement.h"
+#include "FTable.h"
+#include "FormPWord.h"
+#include "Hosting.h"
+#include "StartUp.h"
+#include "TableState.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QWidget>
+
+namespace {
+
+enum class Outcome { Connected, Retry, Failed, Stop };
+
+// The countdown dialog of a failed connection: Retry (or the end of the
+// countdown) tries again, Abort tries again from the alias's path, Ignore
+// offers to end the program, Cancel or a closed dialog stops.
+Outcome failureDialog(const QString &message, const QString &errorText, QString &dbPath)
+{
+    for (;;) {
+        const auto box = CreateAppMessageDialog(QString(), QMessageBox::Warning,
+                                                QMessageBox::Cancel | QMessageBox::Abort | QMessageBox::Retry
+                                                    | QMessageBox::Ignore);
+        box->button(QMessageBox::Ignore)->setText(GetStr(9071));
+        const auto answer = RunCountdown(*box, FormatStr(9070, {message, 9}));
+        if (answer == QMessageBox::Ignore) {
+            if (ShowMessageDlg(FormatStr(9072, {errorText}), QMessageBox::Warning,
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+                TerminateApp();
+                return Outcome::Stop;
+            }
+            continue;
+        }
+        if (answer == QMessageBox::Cancel)
+            return Outcome::Stop;
+        if (answer == QMessageBox::Abort)
+            dbPath.clear();
+        return Outcome::Retry;
+    }
+}
+
+// The database refused the login: ask for the database user and store what was accepted.
+Outcome relogin(TDM *dm, FBConnectParams &params, const TExceptionInfo &info)
+{
+    if (IsAccessDenied(info)
+        && ShowMessageDlg(GetStr(9206), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return Outcome::Stop;
+    TFormPWord form(&params);
+    if (form.Login() != QDialog::Accepted)
+        return Outcome::Stop;
+    try {
+        dm->Connect(params);
+    } catch (const EFBError &error) {
+        // Refused again: reported; any other failure: the loop simply tries again.
+        return IsNeedLogin(SaveExceptionInfo(error)) ? Outcome::Failed : Outcome::Retry;
+    }
+    StoreDatabaseCredentials(params.path, {params.user, params.password});
+    return Outcome::Connected;
+}
+
+bool connectDatabase(TDM *dm, QWidget *statusControl)
+{
+    SetStatusText(statusControl, GetStr(9001));
+    FBConnectParams params;
+    params.user = DBParamUserDefault();
+    params.password = DBParamPasswordDefault();
+    if (const auto path = SwitchValue('D'))
+        DBPath = *path;
+    if (IsUpdateDBPath()) {
+        if (!DBPath.isEmpty())
+            SetAliasPath(DBPath);
+        TerminateApp();
+        return false;
+    }
+    while (!dm->Database.isConnected()) {
+        if (DBPath.isEmpty())
+            DBPath = GetDatabasePath();
+        DBPath = DatabaseFileOf(DBPath);
+        params.path = DBPath;
+        if (const auto stored = LoadDatabaseCredentials(DBPath)) {
+            params.user = stored->user;
+            params.password = stored->password;
+        }
+        QString message;
+        TExceptionInfo info;
+        try {
+            dm->Connect(params);
+            break;
+        } catch (const EFBError &error) {
+            info = SaveExceptionInfo(error);
+        }
+        Outcome outcome = Outcome::Retry;
+        if (IsUnavailableDatabase(info)) {
+            message = GetStr(9051);
+        } else if (IsNeedLogin(info) || IsAccessDenied(info)) {
+            outcome = relogin(dm, params, info);
+            if (outcome == Outcome::Stop)
+                return false;
+            if (outcome == Outcome::Failed)
+                message = GetStr(9054);
+        } else if (IsDisconnect(info)) {
+            message = GetStr(9052);
+        } else {
+            message = GetStr(9055);
+        }
+        if (!message.isEmpty()) {
+            if (!ShowsMainForm())
+                return false; // a program started hidden cannot ask anyone
+            if (failureDialog(message, info.message, DBPath) == Outcome::Stop)
+                return false;
+        }
+    }
+    DBPath = QFileInfo(DBPath).path() + '/';
+    return true;
+}
+
+// Inserts a row by a one-off statement unless the table already has its key.
+void insertMissing(TDM *dm, const QString &table, const QVariant &key, const QString &name)
+{
+    FBTransaction transaction(&dm->Database);
+    transaction.start();
+    FBStatement check(&dm->Database, &transaction);
+    const QString keyColumn = table == QLatin1String("APPS") ? QStringLiteral("NAME") : QStringLiteral("ID");
+    check.setSQL(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, keyColumn));
+    check.setParam(0, key);
+    check.execute();
+    const bool exists = check.fetch();
+    check.close();
+    if (!exists) {
+        FBStatement insert(&dm->Database, &transaction);
+        if (table == QLatin1String("APPS")) {
+            insert.setSQL(QStringLiteral("INSERT INTO APPS (NAME) VALUES (?)"));
+            insert.setParam(0, key);
+        } else {
+            insert.setSQL(QStringLiteral("INSERT INTO %1 (ID, NAME) VALUES (?, ?)").arg(table));
+            insert.setParam(0, key);
+            insert.setParam(1, name);
+        }
+        insert.execute();
+    }
+    transaction.commit();
+}
+
+bool tableIsEmpty(TDM *dm, const QString &table)
+{
+    FBTransaction transaction(&dm->Database, FBTransaction::readParams());
+    transaction.start();
+    FBStatement count(&dm->Database, &transaction);
+    count.setSQL(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID > 0").arg(table));
+    count.execute();
+    count.fetch();
+    const bool empty = count.asInt(0) == 0;
+    count.close();
+    transaction.commit();
+    return empty;
+}
+
+void appendNamed(TDM *dm, int tag, const QString &table, const QString &columns, const QVariantList &values)
+{
+    FBTransaction transaction(&dm->Database);
+    transaction.start();
+    FBStatement insert(&dm->Database, &transaction);
+    QStringList marks;
+    for (int i = 0; i < values.size(); ++i)
+        marks << QStringLiteral("?");
+    insert.setSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns, marks.join(',')));
+    for (int i = 0; i < values.size(); ++i)
+        insert.setParam(i, values[i]);
+    insert.execute();
+    transaction.commit();
+    dm->PutRefreshNumber(std::abs(tag), true);
+}
+
+// The rows that a new database needs before anyone can work in it.
+void fillDefaultRows(TDM *dm, int tag, TFTable *table)
+{
+    const int app = CommonLibID();
+    switch (std::abs(tag)) {
+    case 47:
+        for (int code = 0; !GetCardTypeName(code).isEmpty(); ++code)
+            insertMissing(dm, QStringLiteral("CTYPES"), code, GetCardTypeName(code));
+        break;
+    case 54:
+        for (int i = 0; !GetAppName(app, i, 0).isEmpty(); ++i)
+            if (const QString name = GetAppName(app, i, 2); !name.isEmpty())
+                insertMissing(dm, QStringLiteral("APPS"), name, QString());
+        break;
+    case 27:
+    case 66:
+        if (tableIsEmpty(dm, tag == 27 ? QStringLiteral("ALEVELS") : QStringLiteral("GLEVELS")))
+            for (int id : {1, 2})
+                insertMissing(dm, tag == 27 ? QStringLiteral("ALEVELS") : QStringLiteral("GLEVELS"), id,
+                              GetAccessLevelName(id));
+        break;
+    case 25:
+        if (tableIsEmpty(dm, QStringLiteral("TZONES")))
+            for (int id : {1, 2})
+                insertMissing(dm, QStringLiteral("TZONES"), id, GetTimeZoneName(id));
+        break;
+    case 3:
+        // The first administrator; the login makes him set a password.
+        if (tableIsEmpty(dm, QStringLiteral("USERS")))
+            appendNamed(dm, tag, QStringLiteral("USERS"), QStringLiteral("NAME"), {GetStr(9901)});
+        break;
+    case 16:
+        if (tableIsEmpty(dm, QStringLiteral("MAKETS")))
+            appendNamed(dm, tag, QStringLiteral("MAKETS"), QStringLiteral("NAME"), {GetStr(9902)});
+        break;
+    case 22:
+        if (tableIsEmpty(dm, QStringLiteral("PLANS")))
+            appendNamed(dm, tag, QStringLiteral("PLANS"), QStringLiteral("N, NAME"), {1, GetStr(9902)});
+        break;
+    case 52:
+        if (tableIsEmpty(dm, QStringLiteral("SYSTEMS")))
+            appendNamed(dm, tag, QStringLiteral("SYSTEMS"), QStringLiteral("NAME"), {GetStr(9900)});
+        break;
+    default:
+        return;
+    }
+    if (table->isActive())
+        table->refresh();
+}
+
+} // namespace
+
+QString GetDatabasePath()
+{
+    return GetALIAS_PAR(CommonLibID(), QStringLiteral("PATH"));
+}
+
+bool SetAliasPath(const QString &path)
+{
+    SetALIAS_PAR(CommonLibID(), QStringLiteral("PATH"), path);
+    return GetDatabasePath() == path;
+}
+
+QString DatabaseFileOf(const QString &path)
+{
+    if (path.contains(':') && !path.startsWith('/')) // host:path names a file on the server
+        return path.toLower().endsWith(QLatin1String(".gdb")) ? path : path + '/' + GetAliasNameW() + ".gdb";
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("gdb"))
+        return path;
+    return (path.endsWith('/') ? path : path + '/') + GetAliasNameW() + QStringLiteral(".gdb");
+}
+
+int GetAppRightID()
+{
+    switch (AppIndex) {
+    case 2: return GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_CARDS"));
+    case 3: return GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_SERVER"));
+    case 4:
+    case 17: return GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_CONFIG"));
+    case 5: return GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_VISTOR"));
+    case 6: return GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_REPORTS"));
+    case 13: return GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_BASMAR"));
+    default: return -1;
+    }
+}
+
+bool InitApplication(TDM *dm, const QList<int> &tags, QWidget *statusControl)
+{
+    if (!dm || AppIndex == 0)
+        InitApplicationFirstPass();
+    if (!dm)
+        return false;
+    while (BusyWait)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto done = qScopeGuard([statusControl] {
+        BusyWait = false;
+        if (HasMainForm())
+            SetStatusText(statusControl, QString());
+    });
+    if (statusControl)
+        statusControl->window()->repaint();
+    QObject *current = dm;
+    try {
+        if (!dm->Database.isConnected() && !connectDatabase(dm, statusControl))
+            return false;
+        for (TFTable *table : TableState().TableList) {
+            if (!tags.contains(table->tag()) || table->isActive())
+                continue;
+            current = table;
+            SetStatusText(statusControl, FormatStr(9003, {GetTableNameW(table->tag())}));
+            if (table->database() == nullptr)
+                table->setDatabase(&dm->Database);
+            if (table->transaction() == nullptr)
+                table->setTransaction(dm->Transaction);
+            table->open();
+            fillDefaultRows(dm, table->tag(), table);
+        }
+    } catch (const std::exception &error) {
+        if (AppIndex == BasmarAppIndex)
+            throw;
+        HandleException(error, current);
+        return false;
+    }
+    if (!HasMainForm())
+        SetStatusText(statusControl, GetStr(9002));
+    return true;
+}

@@ -1,0 +1,134 @@
+// The start-up's second pass on a real database, each case as a program of
+// its own (its own command line).
+#include "AppLifecycle.h"
+#include "AppState.h"
+#include "CommonBridge.h"
+#include "DM.h"
+#include "FBStatement.h"
+#include "FTable.h"
+#include "Hosting.h"
+#include "InitApplication.h"
+#include "TemplateDatabase.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A program started with the given arguments, without a display.
+void startProgram(const QStringList &arguments)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static std::vector<QByteArray> storage;
+    static std::vector<char *> argv;
+    static int argc;
+    storage.clear();
+    storage.push_back("Reports");
+    for (const QString &argument : arguments)
+        storage.push_back(argument.toUtf8());
+    argv.clear();
+    for (QByteArray &bytes : storage)
+        argv.push_back(bytes.data());
+    argv.push_back(nullptr);
+    argc = int(storage.size());
+    new QApplication(argc, argv.data());
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+class StartUp : public ::testing::Test
+{
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+} // namespace
+
+TEST(DatabaseFileOf, AFolderGetsTheAliasFile)
+{
+    EXPECT_EQ(DatabaseFileOf(QStringLiteral("/srv/gardix/base.GDB")), QStringLiteral("/srv/gardix/base.GDB"));
+    EXPECT_EQ(DatabaseFileOf(QStringLiteral("/srv/gardix")), QStringLiteral("/srv/gardix/") + GetAliasNameW() + ".gdb");
+    EXPECT_EQ(DatabaseFileOf(QStringLiteral("/srv/gardix/")), QStringLiteral("/srv/gardix/") + GetAliasNameW() + ".gdb");
+}
+
+void openTablesAndFillDefaults(const QString &path)
+{
+    startProgram({QStringLiteral("-D/first/ignored.gdb"), QStringLiteral("-D") + path});
+    TDM dm;
+    TFTable systems(&dm);
+    systems.setTag(52);
+    systems.setTableName(QStringLiteral("SYSTEMS"));
+    dm.AddTable(&systems);
+    TFTable cardTypes(&dm);
+    cardTypes.setTag(47);
+    cardTypes.setTableName(QStringLiteral("CTYPES"));
+    dm.AddTable(&cardTypes);
+    TFTable users(&dm);
+    users.setTag(3);
+    users.setTableName(QStringLiteral("USERS"));
+    dm.AddTable(&users);
+    const bool opened = InitApplication(&dm, {52, 47}, nullptr);
+    const bool ok = opened && dm.Database.params().path == path && systems.isActive() && cardTypes.isActive()
+                    && !users.isActive() && DBPath == QFileInfo(path).path() + '/';
+    dm.Disconnect();
+    // What the database holds now: one SYSTEMS row, the own card type kept,
+    // the missing codes added, USERS (not asked for) left alone.
+    TemplateDatabase::ensureApplication();
+    FBDatabase check;
+    FBConnectParams params;
+    params.path = path;
+    params.user = QStringLiteral("SYSDBA");
+    check.attach(params);
+    FBTransaction transaction(&check);
+    FBStatement statement(&check, &transaction);
+    statement.setSQL(QStringLiteral("SELECT (SELECT COUNT(*) FROM SYSTEMS), (SELECT NAME FROM CTYPES WHERE ID = 1),"
+                                    " (SELECT COUNT(*) FROM CTYPES WHERE ID = 0),"
+                                    " (SELECT COUNT(*) FROM USERS WHERE ID > 0) FROM RDB$DATABASE"));
+    statement.execute();
+    statement.fetch();
+    const bool rows = statement.asInt(0) == 1 && statement.asString(1) == QStringLiteral("Своя")
+                      && statement.asInt(2) == 1 && statement.asInt(3) == 0;
+    statement.close();
+    transaction.commit();
+    check.detach();
+    std::exit(ok && rows ? 0 : 1);
+}
+
+TEST_F(StartUp, TheLastDatabaseSwitchWinsAndAskedTablesOpenWithTheirDefaultRows)
+{
+    TemplateDatabase db;
+    db.run({"INSERT INTO CTYPES (ID, NAME) VALUES (1, 'Своя')"});
+    const QString path = db.path();
+    db.db().detach();
+    EXPECT_EXIT(openTablesAndFillDefaults(path), ::testing::ExitedWithCode(0), "");
+    db.db().attach(db.params());
+}
+
+void updateDBPath(const QString &path)
+{
+    startProgram({QStringLiteral("-D") + path, QStringLiteral("UPDATE_DBPATH")});
+    TDM dm;
+    const bool result = InitApplication(&dm, {}, nullptr);
+    std::exit(!result && IsTerminating() && GetDatabasePath() == path && !dm.Database.isConnected() ? 0 : 1);
+}
+
+TEST_F(StartUp, UpdateDbPathStoresThePathAndEnds)
+{
+    EXPECT_EXIT(updateDBPath(QStringLiteral("/srv/gardix/new.gdb")), ::testing::ExitedWithCode(0), "");
+}
+
+void hiddenWithoutDatabase()
+{
+    QTemporaryDir dir;
+    startProgram({QStringLiteral("-s0000ABCD"), QStringLiteral("-D") + dir.path() + "/missing.gdb"});
+    ReadHostSwitch();
+    TDM dm;
+    std::exit(!InitApplication(&dm, {}, nullptr) ? 0 : 1);
+}
+
+TEST_F(StartUp, AHiddenProgramThatCannotConnectEndsWithoutADialog)
+{
+    EXPECT_EXIT(hiddenWithoutDatabase(), ::testing::ExitedWithCode(0), "");
+}

@@ -7,7 +7,6 @@
 #include "CommonErrors.h"
 #include "CommonNames.h"
 #include "CommonPlaces.h"
-#include "CommonRights.h"
 #include "CommonTexts.h"
 #include "DM.h"
 #include "DatabaseCredentials.h"
@@ -260,20 +259,6 @@ QString DatabaseFileOf(const QString &path)
     if (QFileInfo(path).suffix().toLower() == QLatin1String("gdb"))
         return path;
     return (path.endsWith('/') ? path : path + '/') + GetAliasNameW() + QStringLiteral(".gdb");
-}
-
-int GetAppRightID()
-{
-    switch (AppIndex) {
-    case 2: return GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_CARDS"));
-    case 3: return GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_SERVER"));
-    case 4:
-    case 17: return GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_CONFIG"));
-    case 5: return GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_VISTOR"));
-    case 6: return GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_REPORTS"));
-    case 13: return GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_BASMAR"));
-    default: return -1;
-    }
 }
 
 bool InitApplication(TDM *dm, const QList<int> &tags, QWidget *statusControl)

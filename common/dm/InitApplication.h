@@ -19,5 +19,3 @@ QString GetDatabasePath();
 bool SetAliasPath(const QString &path);
 // A path whose extension is not ".gdb" names a folder: the alias name and ".gdb" are added.
 QString DatabaseFileOf(const QString &path);
-// The right that allows using this program, by its application index; -1 for none.
-int GetAppRightID();

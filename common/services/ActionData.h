@@ -1,0 +1,56 @@
+#pragma once
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+
+// One step of a reaction (an ASTEPS row).
+struct TActionStepData
+{
+    int ID = 0;
+    int Act = 0;                 // the step type
+    int PAObject = 0;
+    QString Param;               // a message text, or a script step's parameter line
+    std::array<int, 31> Par{};   // Par[1] .. Par[30] (PAR1 .. PAR30); Par[0] unused
+    QString FileName;            // a script step: the script's name in the scripts folder
+};
+
+// A reaction (an ACTIONS row), and the same record for a queued run of it.
+// An empty QVariant is Null ("any").
+struct TActionData
+{
+    enum : quint8 {
+        // Definitions: the time-zone watch.
+        Idle = 0, Armed = 12,
+        // Runs.
+        Ready = 0, Running = 1, Waiting = 2, Dropped = 10
+    };
+
+    int ID = 0;
+    int D = 0;                   // a run: the trigger moment
+    int T = 0;
+    int Event = 0;               // 0: any
+    QVariant CommentType;
+    QVariant PObject;
+    int PKey = 0;                // 0: any
+    int PCard = 0;
+    int PUser = 0;               // runs only for this operator, on this computer; 0: any
+    int PComputer = 0;
+    QVariant App;                // runs only in this application; Null: any
+    QDateTime DFrom;             // loaded, not used by the runner
+    QDateTime DTo;
+    QList<TActionStepData> ActionSteps;
+    quint8 State = 0;
+    qint64 ActivePeriod = 0;     // a definition: the oldest triggering event, ms; 0 no limit
+    QDateTime DelayTo;           // a run: when a waiting run may go on
+    QVariant CardType;
+    QVariant TZ;                 // the time zone; Null: none
+
+    // No event condition at all: a reaction of its time zone only.
+    bool isTimeZoneReaction() const
+    {
+        return Event == 0 && CommentType.isNull() && PObject.isNull() && PKey == 0 && PCard == 0;
+    }
+};

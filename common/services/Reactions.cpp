@@ -1,0 +1,427 @@
+#include "Reactions.h"
+
+#include "AppState.h"
+#include "Clock.h"
+#include "CommaText.h"
+#include "CommonTime.h"
+#include "DBLog.h"
+#include "DM.h"
+#include "ExceptionHandler.h"
+#include "FBStatement.h"
+#include "FTable.h"
+#include "Hosting.h"
+#include "ReactionScript.h"
+#include "ReferenceLists.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+namespace {
+
+constexpr int journalCommandEvent = 135;
+constexpr int numberedCommand = 134;      // a command whose number travels in MISC
+constexpr int stopReactionCommand = 265;
+constexpr int timeZoneCheckPeriod = 10000;
+constexpr int actionsCopyTag = -76;
+
+enum StepType {
+    StepMessage = 1, StepDelay = 2, StepReaction = 3, StepDevice = 5, StepJournal = 12, StepKeyCommand = 13,
+    StepScript = 14
+};
+
+// Steps that journal a command on one object and queue it: the parameters of
+// the object and of the command code.
+struct ObjectCommandStep { int type; int objectPar; int codePar; };
+constexpr ObjectCommandStep objectCommandSteps[] = {
+    {7, 6, 7},     // access zone
+    {8, 9, 10},    // access group
+    {9, 12, 13},   // device
+    {10, 15, 16},  // guard zone
+    {11, 18, 19},  // guard group
+};
+
+bool actionsOff()
+{
+    for (const QString &argument : QCoreApplication::arguments())
+        if (argument.compare(QLatin1String("ACTIONS_OFF"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QVariant nullable(FBStatement &s, const char *column)
+{
+    const QString name = QString::fromLatin1(column);
+    return s.isNull(name) ? QVariant() : QVariant(s.asInt(name));
+}
+
+bool sameValue(const QVariant &condition, const QVariant &value)
+{
+    return !value.isNull() && value.toInt() == condition.toInt();
+}
+
+TActionData definitionOf(FBStatement &s)
+{
+    TActionData definition;
+    definition.ID = s.asInt("ID");
+    definition.Event = s.asInt("EVENT");
+    definition.CommentType = nullable(s, "COMMENTTYPE");
+    definition.PObject = nullable(s, "POBJECT");
+    definition.PKey = s.asInt("PKEY");
+    definition.PCard = s.asInt("PCARD");
+    definition.PUser = s.asInt("PUSER");
+    definition.PComputer = s.asInt("PCOMPUTER");
+    definition.App = nullable(s, "APPLICATION");
+    definition.DFrom = s.asDateTime("DFROM");
+    definition.DTo = s.asDateTime("DTO");
+    definition.ActivePeriod = s.asInt("PAR1");
+    definition.CardType = nullable(s, "PAR2");
+    definition.TZ = nullable(s, "PAR4");
+    return definition;
+}
+
+TActionStepData stepOf(FBStatement &s)
+{
+    TActionStepData step;
+    step.ID = s.asInt("ID");
+    step.Act = s.asInt("ACT");
+    step.PAObject = s.asInt("PAOBJECT");
+    for (int k = 1; k <= 30; ++k)
+        step.Par[k] = s.asInt(QStringLiteral("PAR%1").arg(k));
+    if (step.Act == StepMessage) {
+        step.Param = s.asString("PARAM");
+    } else if (step.Act == StepScript) {
+        // The script's name in the scripts folder, then its parameter line.
+        const QStringList items = FromCommaText(s.asString("PARAM"));
+        step.FileName = items.value(0);
+        step.Param = items.value(1);
+    }
+    return step;
+}
+
+} // namespace
+
+TReactions::TReactions(TDM &dm, QObject *parent) : QObject(parent), m_dm(dm)
+{
+    OnStepError = [this](const std::exception &error) { HandleException(error, &m_dm); };
+    m_dm.OnEventWritten = [this](const TJournalEvent &row, const QDateTime &moment) {
+        Action(row.event, row.commentType, row.pObject, row.pKey, row.pCard, row.pCardType, moment);
+    };
+    connect(&m_dm.TimerExecuteActions, &QTimer::timeout, this, &TReactions::TimerExecuteActionsTimer);
+    // The data module's closed copy of ACTIONS: its reader reloads the reactions.
+    if (TFTable *copy = m_dm.TableByTag(actionsCopyTag))
+        copy->afterRefresh = [this](DataSet &) { TableFActionsAfterRefresh(); };
+}
+
+TReactions::~TReactions()
+{
+    m_dm.OnEventWritten = nullptr;
+    m_dm.TimerExecuteActions.stop();
+}
+
+void TReactions::TableFActionsAfterRefresh()
+{
+    if (actionsOff())
+        return;
+    loadDefinitions();
+    if (m_definitions.isEmpty())
+        return;
+    loadSteps();
+    m_tzActions.reset();
+    m_holidActions.reset();
+    m_dm.TimerExecuteActions.start();
+}
+
+void TReactions::loadDefinitions()
+{
+    QList<TActionData> definitions;
+    ReadRows(m_dm.Database, QStringLiteral("SELECT * FROM Actions ORDER BY ID"), {},
+             [&](FBStatement &s) { definitions.append(definitionOf(s)); });
+    m_definitions = definitions;
+}
+
+void TReactions::loadSteps()
+{
+    QHash<int, int> index;
+    for (int i = 0; i < m_definitions.size(); ++i)
+        index.insert(m_definitions[i].ID, i);
+    ReadRows(m_dm.Database, QStringLiteral("SELECT * FROM ASteps ORDER BY PAction,N,ID"), {}, [&](FBStatement &s) {
+        if (const auto it = index.constFind(s.asInt("PACTION")); it != index.constEnd())
+            m_definitions[*it].ActionSteps.append(stepOf(s));
+    });
+}
+
+bool TReactions::loadTimeZones()
+{
+    try {
+        if (!m_tzActions)
+            m_tzActions = GetTZInts(m_dm.Database);
+        if (!m_holidActions)
+            m_holidActions = GetHolids(m_dm.Database);
+    } catch (const std::exception &) {
+        // Tried again on the next need; meanwhile nothing depends on the zone.
+    }
+    return m_tzActions && m_holidActions;
+}
+
+TActionData &TReactions::AddAction(const TActionData &definition)
+{
+    TActionData run;
+    run.ID = definition.ID;
+    run.ActionSteps = definition.ActionSteps;
+    m_runs.push_back(run);
+    return m_runs.back();
+}
+
+bool TReactions::fitsThisProgram(const TActionData &definition) const
+{
+    if (definition.PUser != 0 && definition.PUser != CurrentUserID)
+        return false;
+    if (definition.PComputer != 0 && definition.PComputer != m_dm.ComputerID())
+        return false;
+    return definition.App.isNull() || definition.App.toInt() == m_dm.ApplicationNumber();
+}
+
+// A time-zone reaction fires in one program only: the one its APPLICATION
+// names, or the service when it names none; never in a hosted program.
+bool TReactions::runsTimeZoneReactions(const TActionData &definition) const
+{
+    if (IsHosted() || !fitsThisProgram(definition))
+        return false;
+    return !definition.App.isNull() || m_dm.ApplicationNumber() == ServerAppIndex;
+}
+
+void TReactions::Action(int event, const QVariant &commentType, const QVariant &pObject, const QVariant &pKey,
+                        const QVariant &pCard, const QVariant &cardType, const QDateTime &moment)
+{
+    // A copy: a step started from here may write a journal row that comes back here.
+    const QList<TActionData> definitions = m_definitions;
+    for (const TActionData &definition : definitions) {
+        if (definition.isTimeZoneReaction())
+            continue;
+        if (definition.Event != 0 && definition.Event != event)
+            continue;
+        if (!definition.CommentType.isNull() && !sameValue(definition.CommentType, commentType))
+            continue;
+        if (!definition.PObject.isNull() && !sameValue(definition.PObject, pObject))
+            continue;
+        if ((definition.PKey != 0 && definition.PKey != pKey.toInt())
+            || (definition.PCard != 0 && definition.PCard != pCard.toInt()))
+            continue;
+        if (!definition.CardType.isNull()
+            && (!sameValue(definition.CardType, cardType) || pKey.isNull() || pKey.toInt() == 0))
+            continue;
+        if (!fitsThisProgram(definition))
+            continue;
+        if (definition.ActivePeriod != 0 && (!moment.isValid() || moment.msecsTo(Now()) > definition.ActivePeriod))
+            continue;
+        if (moment.isValid() && !definition.TZ.isNull()
+            && (!loadTimeZones() || !::isTimeZone(definition.TZ.toInt(), moment, &*m_tzActions, &*m_holidActions)))
+            continue;
+        TActionData &run = AddAction(definition);
+        if (moment.isValid()) {
+            run.D = GetDayNumber(moment.date());
+            run.T = GetMilliseconds(moment.time());
+        }
+        run.Event = event;
+        run.CommentType = commentType;
+        run.PObject = pObject;
+        if (!pKey.isNull())
+            run.PKey = pKey.toInt();
+        if (!pCard.isNull())
+            run.PCard = pCard.toInt();
+    }
+}
+
+void TReactions::watchTimeZones()
+{
+    const QDateTime now = Now();
+    for (TActionData &definition : m_definitions) {
+        if (definition.TZ.isNull() || !definition.isTimeZoneReaction() || !runsTimeZoneReactions(definition))
+            continue;
+        if (!loadTimeZones())
+            continue;
+        const bool active = ::isTimeZone(definition.TZ.toInt(), now, &*m_tzActions, &*m_holidActions);
+        if (definition.State == TActionData::Idle) {
+            if (!active)
+                definition.State = TActionData::Armed;
+        } else if (definition.State == TActionData::Armed && active) {
+            if (!hasRun(definition.ID)) {
+                TActionData &run = AddAction(definition);
+                run.D = GetDayNumber(now.date());
+                run.T = GetMilliseconds(now.time());
+            }
+            definition.State = TActionData::Idle;
+        }
+    }
+}
+
+bool TReactions::isTimeZone(int tz, const QDateTime &onDate)
+{
+    if (!loadTimeZones()) {
+        const QList<TTZInterval> none;   // only the fixed zones are known
+        return ::isTimeZone(tz, onDate, &none, nullptr);
+    }
+    return ::isTimeZone(tz, onDate, &*m_tzActions, &*m_holidActions);
+}
+
+const TActionData *TReactions::definition(int id) const
+{
+    for (const TActionData &definition : m_definitions)
+        if (definition.ID == id)
+            return &definition;
+    return nullptr;
+}
+
+bool TReactions::hasRun(int id) const
+{
+    for (const TActionData &run : m_runs)
+        if (run.ID == id)
+            return true;
+    return false;
+}
+
+void TReactions::TimerExecuteActionsTimer()
+{
+    if (m_timerTag == 0)
+        watchTimeZones();
+    m_timerTag += m_dm.TimerExecuteActions.interval();
+    if (m_timerTag > timeZoneCheckPeriod)
+        m_timerTag = 0;
+
+    for (auto it = m_runs.begin(); it != m_runs.end();) {
+        TActionData &run = *it;
+        if (run.State == TActionData::Running) {
+            ++it;
+            continue;
+        }
+        if (run.State == TActionData::Waiting) {
+            if (Now() < run.DelayTo) {
+                ++it;
+                continue;
+            }
+            run.State = TActionData::Ready;
+        }
+        if (run.State != TActionData::Dropped) {
+            run.State = TActionData::Running;
+            if (executeSteps(run))
+                return;
+        }
+        m_runs.erase(it);
+        return;
+    }
+}
+
+// Each step leaves the run once it ran, also when it failed; a failed step
+// ends its run, so that no run stays marked running for ever.
+bool TReactions::executeSteps(TActionData &run)
+{
+    while (!run.ActionSteps.isEmpty()) {
+        const TActionStepData step = run.ActionSteps.takeFirst();
+        try {
+            switch (executeStep(step, run)) {
+            case StepResult::Next: break;
+            case StepResult::Wait: return true;
+            case StepResult::Failed: return false;
+            }
+        } catch (const std::exception &error) {
+            if (OnStepError)
+                OnStepError(error);
+            return false;
+        }
+    }
+    return false;
+}
+
+TReactions::StepResult TReactions::executeStep(const TActionStepData &step, TActionData &run)
+{
+    const auto &par = step.Par;
+    switch (step.Act) {
+    case StepDelay:
+        run.State = TActionData::Waiting;
+        run.DelayTo = Now().addMSecs(par[1]);
+        return StepResult::Wait;
+    case StepReaction:
+        startOrStop(step, run);
+        return StepResult::Next;
+    case StepDevice: {
+        const bool numbered = par[4] == numberedCommand && par[5] > 0;
+        TJournalEvent row;
+        row.event = journalCommandEvent;
+        row.commentType = par[4];
+        row.pObject = par[3];
+        if (numbered)
+            row.comment = QString::number(par[5]);
+        m_dm.AddEvent(row);
+        m_dm.OutEvent(par[4], par[3], CurrentUserID, numbered ? par[5] : -1);
+        return StepResult::Next;
+    }
+    case StepJournal: {
+        TJournalEvent row;
+        row.event = par[20];
+        row.commentType = par[21];
+        row.pObject = par[22];
+        m_dm.AddEvent(row);
+        return StepResult::Next;
+    }
+    case StepKeyCommand: {
+        TJournalEvent row;
+        row.event = journalCommandEvent;
+        row.commentType = par[26];
+        row.pObject = par[25];
+        row.pKey = run.PKey;
+        row.pCard = run.PCard;
+        m_dm.AddEvent(row);
+        m_dm.OutEvent(par[26], run.PKey, par[25], GetDateTimePack2000I(Now()));
+        return StepResult::Next;
+    }
+    case StepScript:
+        return startScript(step, run) ? StepResult::Next : StepResult::Failed;
+    default:
+        for (const ObjectCommandStep &kind : objectCommandSteps)
+            if (kind.type == step.Act)
+                journalAndCommand(par[kind.codePar], par[kind.objectPar]);
+        return StepResult::Next;
+    }
+}
+
+void TReactions::journalAndCommand(int commandCode, int object)
+{
+    TJournalEvent row;
+    row.event = journalCommandEvent;
+    row.commentType = commandCode;
+    row.pObject = object;
+    m_dm.AddEvent(row);
+    m_dm.OutEvent(commandCode, object, CurrentUserID, -1);
+}
+
+void TReactions::startOrStop(const TActionStepData &step, const TActionData &run)
+{
+    const int id = step.Par[2];
+    if (step.Par[30] == stopReactionCommand) {
+        for (TActionData &queued : m_runs)
+            if (queued.ID == id)
+                queued.State = TActionData::Dropped;
+        return;
+    }
+    const TActionData *started = definition(id);
+    if (!started)
+        return;
+    TActionData &queued = AddAction(*started);
+    queued.Event = run.Event;
+    queued.CommentType = run.CommentType;
+    queued.PObject = run.PObject;
+    queued.PKey = run.PKey;
+    queued.PCard = run.PCard;
+}
+
+bool TReactions::startScript(const TActionStepData &step, const TActionData &run)
+{
+    const TScriptContext context{m_dm.Database.params().path, m_dm.Database.params().user, CurrentUserID,
+                                 m_dm.ComputerID(), m_dm.ApplicationNumber()};
+    QString error;
+    if (StartReactionScript(step, run, context, &error))
+        return true;
+    WriteDBLog(QStringLiteral("Exception"), QStringLiteral("TReactions"),
+               QStringLiteral("reaction %1, step %2: %3").arg(run.ID).arg(step.ID).arg(error));
+    return false;
+}

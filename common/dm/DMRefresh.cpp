@@ -3,6 +3,7 @@
 
 #include "AppLifecycle.h"
 #include "CommonErrors.h"
+#include "DatasetRoutines.h"
 #include "EFBError.h"
 #include "ExceptionHandler.h"
 #include "FBStatement.h"
@@ -25,22 +26,6 @@ int markedTableOf(const QString &event)
         {QStringLiteral("change_azstate"), 40}, {QStringLiteral("change_users"), 60},
         {QStringLiteral("change_repls"), 99}};
     return tables.value(event, 0);
-}
-
-bool isEditingState(const DataSet *table)
-{
-    return table->state() == DataSetState::Edit || table->state() == DataSetState::Insert;
-}
-
-// The table or an open detail of its tag (recursively) is being edited.
-bool isEditing(const TFTable *table)
-{
-    if (isEditingState(table))
-        return true;
-    for (const TFTable *detail : TableState().DetailTables.value(table->tag()))
-        if (detail->isActive() && isEditing(detail))
-            return true;
-    return false;
 }
 
 bool ending()
@@ -133,7 +118,7 @@ void TDM::TimerRefreshTablesTimer(QObject *sender)
 TDM::Answer TDM::processTable(TFTable *table, bool changeTablePass)
 {
     const int n = std::abs(table->tag());
-    if (!IsBusNumber(n) || !table->autoCalcFields() || isEditing(table))
+    if (!IsBusNumber(n) || !table->autoCalcFields() || IsEditing(table))
         return Answer::GoOn;
     TTableState &state = TableState();
     if (state.Propagated[n] == state.Known[n] && !state.Marked[n])
@@ -150,7 +135,7 @@ TDM::Answer TDM::processReader(TFTable *table, int n)
 {
     TTableState &state = TableState();
     state.Propagated[n] = state.Known[n];
-    state.RecordCounts[TagSlot(table->tag())] = -1;
+    ResetRecordCount(table);
     if (table->beforeRefresh)
         table->beforeRefresh(*table);
     if (ending())
@@ -175,14 +160,13 @@ TDM::Answer TDM::processShown(TFTable *table, int n, bool changeTablePass)
             return Answer::GoOn;
     }
     for (Field *field : table->fields())
-        if (field->lookupDataSet && field->lookupDataSet->isActive()
-            && isEditingState(field->lookupDataSet))
+        if (field->lookupDataSet && field->lookupDataSet->isActive() && IsEditing(field->lookupDataSet))
             return Answer::Stop;
     if (state.Propagated[n] != state.Known[n]) {
         for (TFTable *other : state.TableList) {
-            if (other == table || std::abs(other->tag()) != n || !other->isActive() || isEditing(other))
+            if (other == table || std::abs(other->tag()) != n || !other->isActive() || IsEditing(other))
                 continue;
-            other->refresh();
+            RefreshDataSet(other);
             if (ending())
                 return Answer::Stop;
         }
@@ -199,8 +183,7 @@ TDM::Answer TDM::processShown(TFTable *table, int n, bool changeTablePass)
         }
         const bool atFirst = table->bof();
         const bool atLast = table->eof();
-        state.RecordCounts[TagSlot(table->tag())] = -1;
-        table->refresh();
+        RefreshDataSet(table);
         if (ending())
             return Answer::Stop;
         state.Refreshed[n] = state.Known[n];

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include "PrivateSettings.h"
+
 #include <gtest/gtest.h>
 
 // Without a keyring the credentials live in the private settings file,
@@ -14,8 +16,7 @@ TEST(DatabaseCredentials, ComeBackForTheirDatabaseOnly)
 {
     TestApplication();
     qputenv("GARDIX_NO_KEYRING", "1");
-    QStandardPaths::setTestModeEnabled(true);
-    QFile::remove(TReg::StoreFile(TReg::RootKey::CurrentUser));
+    PrivateSettings settings;
     RootRegKey = QStringLiteral("Software\\Gardix\\");
     const QString path = QStringLiteral("server:/srv/gardix/base.gdb");
     EXPECT_FALSE(LoadDatabaseCredentials(path).has_value());

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 
+#include "PrivateSettings.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,7 +55,6 @@ protected:
     void SetUp() override
     {
         TestApplication();
-        QStandardPaths::setTestModeEnabled(true);
         AppRegKey = QStringLiteral("Software\\Gardix\\LoginTest");
         SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
             messages << text;
@@ -64,6 +65,8 @@ protected:
         CurrentUserID = 0;
     }
     void TearDown() override { SetMessageDialogHook(nullptr); }
+
+    PrivateSettings settings;
 
     void tryPassword(TFormPWord &form, const QString &password)
     {
@@ -187,7 +190,7 @@ void hiddenStartWithHandedOverLogin()
     static char a0[] = "Cards", a1[] = "-s0000ABCD", a2[] = "-U2";
     static char *argv[] = {a0, a1, a2, nullptr};
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
+    PrivateSettings settings;
     ReadHostSwitch();
     FakeLoginData data;
     data.users = {{2, QStringLiteral("Оператор"), HashPassword(QStringLiteral("pass")), QString()}};

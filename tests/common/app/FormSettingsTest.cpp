@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include "PrivateSettings.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,10 +22,10 @@ protected:
     void SetUp() override
     {
         TestApplication();
-        QStandardPaths::setTestModeEnabled(true);
-        QFile::remove(TReg::StoreFile(TReg::RootKey::CurrentUser));
         CurrentUserID = 7;
     }
+
+    PrivateSettings settings;
 };
 
 std::unique_ptr<QWidget> makeForm()

@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "PrivateSettings.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,7 +37,7 @@ void startProgram(const QStringList &arguments)
     argv.push_back(nullptr);
     argc = int(storage.size());
     new QApplication(argc, argv.data());
-    QStandardPaths::setTestModeEnabled(true);
+    static PrivateSettings settings;
 }
 
 class StartUp : public ::testing::Test

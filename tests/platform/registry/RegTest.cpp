@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include "PrivateSettings.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,11 +13,7 @@ namespace {
 class RegistryStore : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QFile::remove(TReg::StoreFile(TReg::RootKey::CurrentUser));
-    }
+    PrivateSettings settings;
 };
 
 TEST_F(RegistryStore, TypedValuesSurviveAnotherObjectAndKeepTheirNames)

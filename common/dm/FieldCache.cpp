@@ -1,0 +1,85 @@
+#include "FieldCache.h"
+
+#include "DataSet.h"
+#include "DatasetRoutines.h"
+#include "Field.h"
+#include "FTable.h"
+#include "TableState.h"
+
+#include <cmath>
+
+namespace {
+
+// One picture is cached once, whichever copy of a table shows it: a lookup
+// field counts as the field of the table it looks up.
+TCacheKey keyOf(const Field *field, int recordId)
+{
+    const DataSet *owner = field->lookupDataSet ? field->lookupDataSet : field->dataSet();
+    int index = int(field->dataSet()->fields().indexOf(const_cast<Field *>(field)));
+    if (field->lookupDataSet) {
+        for (const TFTable *table : TableState().TableList) {
+            if (std::abs(table->tag()) != std::abs(owner->tag()))
+                continue;
+            if (const Field *result = table->findField(field->lookupResultField)) {
+                index = int(table->fields().indexOf(const_cast<Field *>(result)));
+                break;
+            }
+        }
+    }
+    return {std::abs(owner->tag()), recordId, index};
+}
+
+// Reads the field's value, after moving its dataset to the record when asked.
+std::optional<QVariant> readField(Field *field, int recordId, bool locate)
+{
+    DataSet *dataSet = field->dataSet();
+    if (locate && dataSet->state() != DataSetState::Insert) {
+        const Field *id = dataSet->findField(QStringLiteral("ID"));
+        if (!id || id->value().toInt() != recordId)
+            if (!LocateRecord(dataSet, QStringLiteral("ID"), recordId))
+                return std::nullopt;
+    }
+    return field->value();
+}
+
+BlobReader blobReader(Field *field, int recordId, bool locate)
+{
+    return [=]() -> std::optional<QByteArray> {
+        const auto value = readField(field, recordId, locate);
+        if (!value)
+            return std::nullopt;
+        return value->isNull() ? QByteArray() : value->toByteArray();
+    };
+}
+
+} // namespace
+
+QString GetPhotoCacheFile(Field *field, int recordId, TPicture *picture, const QDateTime &stamp, bool locate,
+                          double scale, bool asBitmap)
+{
+    return MakePhotoCacheFile(keyOf(field, recordId), stamp, scale, asBitmap, blobReader(field, recordId, locate),
+                              picture);
+}
+
+QString GetScaledPhotoCacheFile(Field *field, int recordId, TPicture *picture, const QDateTime &stamp, int boxWidth,
+                                int boxHeight, bool thumbnail, bool locate)
+{
+    return GetScaledPhotoCacheFile(keyOf(field, recordId), stamp, boxWidth, boxHeight, thumbnail,
+                                   blobReader(field, recordId, locate), picture);
+}
+
+QString GetSoundCacheFile(Field *field, int recordId, bool locate, const QDateTime &stamp)
+{
+    return MakeSoundCacheFile(keyOf(field, recordId), stamp, blobReader(field, recordId, locate));
+}
+
+QString GetFieldTextCacheFile(Field *field, int recordId, QStringList *lines, const QDateTime &stamp, bool locate)
+{
+    const TextReader read = [=]() -> std::optional<QString> {
+        const auto value = readField(field, recordId, locate);
+        if (!value)
+            return std::nullopt;
+        return value->toString();
+    };
+    return GetTextCacheFile(keyOf(field, recordId), stamp, read, lines);
+}

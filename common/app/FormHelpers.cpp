@@ -1,0 +1,124 @@
+#include "FormHelpers.h"
+
+#include "AppLifecycle.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QPointer>
+#include <QSplitter>
+#include <QToolTip>
+#include <QWidget>
+
+namespace {
+
+const char *const attachedProperty = "gardixFormObject";
+
+} // namespace
+
+bool IsMainForm(const QWidget *form)
+{
+    return form && form == MainForm();
+}
+
+bool ActiveFormIs(const char *className)
+{
+    const QWidget *active = QApplication::activeWindow();
+    return active && active->inherits(className);
+}
+
+int IndexOfForm(const QWidget *form)
+{
+    return int(QApplication::topLevelWidgets().indexOf(const_cast<QWidget *>(form)));
+}
+
+QWidget *FindControlByTabOrder(QWidget *parent, int order)
+{
+    if (!parent)
+        return nullptr;
+    QWidget *first = parent->nextInFocusChain();
+    QWidget *control = first;
+    int position = 0;
+    while (control && control != parent) {
+        if (parent->isAncestorOf(control) && control->focusPolicy() & Qt::TabFocus) {
+            if (position == order)
+                return control;
+            ++position;
+        }
+        control = control->nextInFocusChain();
+        if (control == first)
+            break;
+    }
+    return nullptr;
+}
+
+QLabel *FindFocusLabel(QWidget *parent, const QWidget *control)
+{
+    if (!parent)
+        return nullptr;
+    for (QLabel *label : parent->findChildren<QLabel *>())
+        if (label->buddy() == control)
+            return label;
+    return nullptr;
+}
+
+QWidget *GetSplitterControl(const QSplitter *splitter)
+{
+    return splitter && splitter->count() > 0 ? splitter->widget(0) : nullptr;
+}
+
+bool IsParentOf(const QWidget *parent, const QWidget *control)
+{
+    return parent && control && parent->isAncestorOf(control);
+}
+
+bool IsOptionOn(const QObject *actionOrButton)
+{
+    if (const auto *action = qobject_cast<const QAction *>(actionOrButton))
+        return (!action->isCheckable() || action->isChecked()) && action->isEnabled() && action->isVisible();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(actionOrButton))
+        return button->isChecked() && button->isEnabled() && button->isVisible();
+    return false;
+}
+
+void AttachFormObject(QWidget *form, QObject *object)
+{
+    if (form)
+        form->setProperty(attachedProperty, QVariant::fromValue(QPointer<QObject>(object)));
+}
+
+QObject *GetFormObject(const QWidget *form)
+{
+    return form ? form->property(attachedProperty).value<QPointer<QObject>>().data() : nullptr;
+}
+
+void ShowControlHint(QWidget *control, const QString &text)
+{
+    QWidget *target = control ? control : QApplication::widgetAt(QCursor::pos());
+    const QString hint = text.isEmpty() && target ? target->toolTip() : text;
+    if (!target || hint.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    QString title = hint.section('|', 0, 0);
+    QString description = hint.section('|', 1);
+    if (description == title)
+        description.clear();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(target)) {
+        const QList<QAction *> actions = button->actions();
+        if (!actions.isEmpty() && description.isEmpty()) {
+            const QAction *action = actions.constFirst();
+            title = action->text().remove('&').remove(QStringLiteral("..."));
+            if (action->toolTip() != title)
+                description = action->toolTip();
+            if (!action->shortcut().isEmpty())
+                title = QStringLiteral("%1 (%2)").arg(title, action->shortcut().toString(QKeySequence::NativeText));
+        }
+    }
+    const QString shown = description.isEmpty() ? QStringLiteral("<b>%1</b>").arg(title.toHtmlEscaped())
+                                                : QStringLiteral("<b>%1</b><br>%2")
+                                                      .arg(title.toHtmlEscaped(), description.toHtmlEscaped());
+    QToolTip::showText(target->mapToGlobal(target->rect().center()), shown, target);
+}

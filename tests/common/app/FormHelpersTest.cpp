@@ -1,0 +1,60 @@
+#include "AppLifecycle.h"
+#include "AppTestSupport.h"
+#include "FormHelpers.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+TEST(FormHelpers, FindControlsLabelsAndPanes)
+{
+    TestApplication();
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *name = new QLineEdit(&form);
+    auto *phone = new QLineEdit(&form);
+    auto *label = new QLabel(QStringLiteral("&Телефон"), &form);
+    label->setBuddy(phone);
+    auto *splitter = new QSplitter(&form);
+    auto *left = new QLabel(QStringLiteral("левая"));
+    splitter->addWidget(left);
+    splitter->addWidget(new QLabel(QStringLiteral("правая")));
+    for (QWidget *w : {static_cast<QWidget *>(name), static_cast<QWidget *>(label), static_cast<QWidget *>(phone),
+                       static_cast<QWidget *>(splitter)})
+        layout->addWidget(w);
+    EXPECT_EQ(FindControlByTabOrder(&form, 0), name);
+    EXPECT_EQ(FindControlByTabOrder(&form, 1), phone);
+    EXPECT_EQ(FindControlByTabOrder(&form, 5), nullptr);
+    EXPECT_EQ(FindFocusLabel(&form, phone), label);
+    EXPECT_EQ(GetSplitterControl(splitter), left);
+    EXPECT_TRUE(IsParentOf(&form, left));
+    EXPECT_FALSE(IsParentOf(left, &form));
+}
+
+TEST(FormHelpers, OptionsAndAttachedObjects)
+{
+    TestApplication();
+    QWidget form;
+    QAction plain(QStringLiteral("Действие"));
+    QAction option(QStringLiteral("Вариант"));
+    option.setCheckable(true);
+    EXPECT_TRUE(IsOptionOn(&plain));
+    EXPECT_FALSE(IsOptionOn(&option));
+    option.setChecked(true);
+    EXPECT_TRUE(IsOptionOn(&option));
+    option.setEnabled(false);
+    EXPECT_FALSE(IsOptionOn(&option));
+    QCheckBox box(&form);
+    box.setChecked(true);
+    form.show();
+    EXPECT_TRUE(IsOptionOn(&box));
+    QObject menu;
+    AttachFormObject(&form, &menu);
+    EXPECT_EQ(GetFormObject(&form), &menu);
+    EXPECT_FALSE(IsMainForm(&form));
+}

@@ -1,0 +1,97 @@
+#include "ProgramEntry.h"
+
+#include "AppLifecycle.h"
+#include "AppState.h"
+#include "CommonTexts.h"
+#include "DM.h"
+#include "Dialogs.h"
+#include "FormLogo.h"
+#include "FormPWord.h"
+#include "Hosting.h"
+#include "InitApplication.h"
+#include "LoginData.h"
+#include "RightsCheck.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+
+#include <memory>
+
+namespace {
+
+constexpr int eventStart = 3;
+constexpr int eventFinish = 4;
+
+} // namespace
+
+bool LoginOperator(TDM &dm)
+{
+    TDMLoginData data(dm);
+    TFormPWord form(&data);
+    if (form.Login() != QDialog::Accepted)
+        return false;
+    TRightsCheck rights(&dm.Database);
+    if (GetAppRightID() >= 0 && !rights.isRight(GetAppRightID(), 0, false)) {
+        ShowNoAccessMessage();
+        return false;
+    }
+    return true;
+}
+
+int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(setup.title);
+    InitApplication(nullptr, {}, nullptr);
+    Terminating = false;
+    InstallHostMessageHook();
+    QPointer<TFormLogo> splash;
+    if (setup.splash) {
+        splash = new TFormLogo;
+        if (ShowsMainForm())
+            splash->show();
+        splash->runStartDelay();
+    }
+    std::unique_ptr<TDM> dm;
+    try {
+        dm = std::make_unique<TDM>();
+    } catch (const std::exception &) {
+        if (ShowsMainForm())
+            QMessageBox::warning(nullptr, QApplication::applicationDisplayName(), GetStr(9050));
+        Terminating = true;
+    }
+    std::unique_ptr<MainFormBase> form;
+    if (!Terminating && !IsTerminating()) {
+        QWidget *status = splash ? splash->LabelInfo() : nullptr;
+        form.reset(setup.createMainForm(*dm, status));
+        if (form) {
+            SetMainForm(form.get());
+            if (!IsTerminating() && !LoginOperator(*dm))
+                TerminateApp();
+        }
+    }
+    delete splash;
+    if (IsTerminating()) {
+        SetMainForm(nullptr);
+        form.reset();
+        return 0;
+    }
+    // The program's start in the journal; the database registers the active
+    // user from it, with the same moment as this program's registration.
+    TJournalEvent row;
+    row.event = eventStart;
+    if (!IsHosted())
+        AppStartMoment = dm->AddEvent(row);
+    if (form && ShowsMainForm())
+        form->show();
+    dm->TimerRefreshTables.start();
+    const int result = app.exec();
+    dm->TimerRefreshTables.stop();
+    row.event = eventFinish;
+    row.moment = QDateTime();
+    if (!IsHosted())
+        dm->AddEvent(row);
+    SetMainForm(nullptr);
+    return result;
+}

@@ -1,11 +1,16 @@
 #include "AppLifecycle.h"
 #include "AppTestSupport.h"
 #include "FormHelpers.h"
+#include "FormLook.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -57,4 +62,18 @@ TEST(FormHelpers, OptionsAndAttachedObjects)
     AttachFormObject(&form, &menu);
     EXPECT_EQ(GetFormObject(&form), &menu);
     EXPECT_FALSE(IsMainForm(&form));
+}
+
+TEST(FormLook, TidiesMenuBarsAndMakesStatusBarsHighEnough)
+{
+    TestApplication();
+    QMainWindow form;
+    QMenu *menu = form.menuBar()->addMenu(QStringLiteral("Файл"));
+    QAction *separator = menu->addSeparator();
+    menu->addAction(QStringLiteral("Выход"));
+    form.statusBar()->setMinimumHeight(1);
+    HideMenuBarSeparators(&form);
+    ApplyFormLook(&form);
+    EXPECT_FALSE(separator->isVisible()) << "a leading separator";
+    EXPECT_GE(form.statusBar()->minimumHeight(), form.statusBar()->fontMetrics().height() + 2);
 }

@@ -3,7 +3,9 @@
 #include "AppState.h"
 #include "CRC.h"
 #include "CommonWindows.h"
+#include "GridSettings.h"
 #include "Reg.h"
+#include "TDBGridEh.h"
 #include "Win1251.h"
 
 #include <QGuiApplication>
@@ -108,6 +110,8 @@ void LoadFormSettings(QWidget *form, const QString &key)
     TReg reg;
     if (reg.OpenKey('\\' + formKey(form, key), false))
         loadSplitters(form, reg);
+    for (TDBGridEh *grid : form->findChildren<TDBGridEh *>())
+        LoadGridSettings(grid, formKey(form, key), &reg);
 }
 
 void SaveFormSettings(QWidget *form, const QString &key)
@@ -127,6 +131,8 @@ void SaveFormSettings(QWidget *form, const QString &key)
     for (QSplitter *splitter : form->findChildren<QSplitter *>())
         if (!splitter->objectName().isEmpty() && splitter->count() >= 2)
             reg.WriteInteger(splitter->objectName(), splitter->sizes().constFirst());
+    for (TDBGridEh *grid : form->findChildren<TDBGridEh *>())
+        SaveGridSettings(grid, formKey(form, key), &reg);
 }
 
 bool LoadFontSettings(TFontSettings &font, const QString &key, TReg *given)

@@ -27,7 +27,7 @@ struct TFontSettings
 };
 
 // Placement (and, for a form seen for the first time, a size of 7/8 by 4/5
-// of its screen, centred) and splitter positions.
+// of its screen, centred), splitter positions and the layouts of its grids.
 void LoadFormSettings(QWidget *form, const QString &key);
 void SaveFormSettings(QWidget *form, const QString &key);
 

@@ -1,0 +1,362 @@
+#include "TDBGridEh.h"
+
+#include "DataSetTableModel.h"
+#include "FCustomDataSet.h"
+#include "Field.h"
+#include "GridCellDelegate.h"
+#include "GridModel.h"
+
+#include <QHeaderView>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+void setColors(QWidget *widget, std::initializer_list<QPalette::ColorRole> roles, const QColor &color)
+{
+    QPalette look = widget->palette();
+    for (QPalette::ColorRole role : roles)
+        look.setColor(role, color);
+    widget->setPalette(look);
+}
+
+} // namespace
+
+TDBGridEh::TDBGridEh(QWidget *parent) : QTableView(parent), m_model(new GridModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new GridCellDelegate(this));
+    setShowGrid(false); // the delegate draws the lines the options ask for
+    setVerticalScrollMode(ScrollPerItem);
+    setSelectionMode(SingleSelection);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setFixedWidth(12);
+    QPalette look = palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        look.setColor(group, QPalette::Highlight, selectionColor());
+        look.setColor(group, QPalette::HighlightedText, selectionTextColor());
+    }
+    setPalette(look);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGridEh::mapColumns);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+        if (!m_syncing)
+            sectionMovedByUser();
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (!m_syncing)
+            sectionResizedByUser(section, size);
+    });
+    setOptions(m_options);
+}
+
+TDBGridEh::~TDBGridEh()
+{
+    m_model->setSourceModel(nullptr);
+}
+
+void TDBGridEh::setDataSource(TFCustomDataSet *dataSet)
+{
+    if (dataSet == m_dataSet)
+        return;
+    m_dataSet = dataSet;
+    auto model = dataSet ? std::make_unique<DataSetTableModel>(dataSet) : nullptr;
+    if (model)
+        connect(model.get(), &DataSetTableModel::rowsShiftedAtTop, this, &TDBGridEh::shiftedAtTop);
+    // The old model goes only after the proxy has let go of it.
+    const auto previous = std::exchange(m_dataModel, std::move(model));
+    m_model->setSourceModel(m_dataModel.get()); // maps the columns on its reset
+}
+
+// The dataset opened, closed or changed its fields: columns find their
+// sections again; without declared columns every visible field gets one.
+void TDBGridEh::mapColumns()
+{
+    const int sections = m_model->columnCount();
+    const bool designed = std::any_of(m_columns.begin(), m_columns.end(), [](const auto &c) { return c->isDesigned(); });
+    if (!designed && sections > 0)
+        makeFieldColumns();
+    m_sectionColumns = QList<TColumnEh *>(sections, nullptr);
+    for (const auto &column : m_columns)
+        for (int s = 0; s < sections; ++s)
+            if (m_dataModel->fieldOf(s)->fieldName().compare(column->fieldName(), Qt::CaseInsensitive) == 0)
+                m_sectionColumns[s] = column.get();
+    const QScopedValueRollback syncing(m_syncing, true);
+    for (int s = 0; s < sections; ++s) {
+        if (!m_sectionColumns[s])
+            horizontalHeader()->setSectionHidden(s, true);
+    }
+    for (const auto &column : m_columns)
+        applyColumn(column.get());
+    applyPositions();
+}
+
+// Columns made for the fields keep their settings while their fields stay
+// (a new order or filter reads the data again).
+void TDBGridEh::makeFieldColumns()
+{
+    QStringList fields;
+    for (int s = 0; s < m_model->columnCount(); ++s)
+        fields << m_dataModel->fieldOf(s)->fieldName();
+    std::erase_if(m_columns, [&](const auto &c) { return !fields.contains(c->fieldName(), Qt::CaseInsensitive); });
+    for (const QString &field : fields)
+        if (!columnByField(field))
+            m_columns.push_back(std::make_unique<TColumnEh>(this, field, false));
+}
+
+int TDBGridEh::sectionOf(const TColumnEh *column) const
+{
+    return int(m_sectionColumns.indexOf(column));
+}
+
+TColumnEh *TDBGridEh::columnAtSection(int section) const
+{
+    return m_sectionColumns.value(section);
+}
+
+void TDBGridEh::applyColumn(TColumnEh *column)
+{
+    const int section = sectionOf(column);
+    if (section < 0)
+        return;
+    const QScopedValueRollback syncing(m_syncing, true);
+    horizontalHeader()->setSectionHidden(section, !column->isVisible());
+    if (column->isVisible())
+        horizontalHeader()->resizeSection(section, column->width());
+}
+
+// Shown sections follow the columns' order.
+void TDBGridEh::applyPositions()
+{
+    const QScopedValueRollback syncing(m_syncing, true);
+    int visual = 0;
+    for (const auto &column : m_columns) {
+        const int section = sectionOf(column.get());
+        if (section < 0)
+            continue;
+        horizontalHeader()->moveSection(horizontalHeader()->visualIndex(section), visual++);
+    }
+}
+
+void TDBGridEh::columnChanged(TColumnEh *column)
+{
+    applyColumn(column);
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+}
+
+QList<TColumnEh *> TDBGridEh::columns() const
+{
+    QList<TColumnEh *> list;
+    for (const auto &column : m_columns)
+        list << column.get();
+    return list;
+}
+
+TColumnEh *TDBGridEh::column(int position) const
+{
+    return position >= 0 && position < int(m_columns.size()) ? m_columns[size_t(position)].get() : nullptr;
+}
+
+TColumnEh *TDBGridEh::columnByField(const QString &fieldName) const
+{
+    for (const auto &column : m_columns)
+        if (column->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return column.get();
+    return nullptr;
+}
+
+TColumnEh *TDBGridEh::addColumn(const QString &fieldName)
+{
+    // The first declared column replaces the ones made from the fields.
+    std::erase_if(m_columns, [](const auto &c) { return !c->isDesigned(); });
+    m_columns.push_back(std::make_unique<TColumnEh>(this, fieldName, true));
+    mapColumns();
+    return m_columns.back().get();
+}
+
+int TDBGridEh::positionOf(const TColumnEh *column) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].get() == column)
+            return int(i);
+    return -1;
+}
+
+void TDBGridEh::moveColumn(TColumnEh *column, int position)
+{
+    const int from = positionOf(column);
+    if (from < 0)
+        return;
+    position = qBound(0, position, int(m_columns.size()) - 1);
+    auto owned = std::move(m_columns[size_t(from)]);
+    m_columns.erase(m_columns.begin() + from);
+    m_columns.insert(m_columns.begin() + position, std::move(owned));
+    applyPositions();
+}
+
+// The user dragged a title: the columns with sections take the sections'
+// new order; columns without one keep their places.
+void TDBGridEh::sectionMovedByUser()
+{
+    std::vector<size_t> places;
+    std::vector<std::unique_ptr<TColumnEh>> shown;
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (sectionOf(m_columns[i].get()) >= 0) {
+            places.push_back(i);
+            shown.push_back(std::move(m_columns[i]));
+        }
+    std::stable_sort(shown.begin(), shown.end(), [this](const auto &a, const auto &b) {
+        return horizontalHeader()->visualIndex(sectionOf(a.get())) < horizontalHeader()->visualIndex(sectionOf(b.get()));
+    });
+    for (size_t k = 0; k < places.size(); ++k)
+        m_columns[places[k]] = std::move(shown[k]);
+}
+
+void TDBGridEh::sectionResizedByUser(int section, int newSize)
+{
+    if (TColumnEh *column = columnAtSection(section); column && newSize > 0)
+        column->m_width = newSize;
+}
+
+TColumnEh *TDBGridEh::selectedColumn() const
+{
+    return columnAtSection(currentIndex().column());
+}
+
+void TDBGridEh::setSelectedColumn(TColumnEh *column)
+{
+    const int section = sectionOf(column);
+    if (section < 0 || m_model->rowCount() == 0)
+        return;
+    const int row = qMax(0, currentIndex().row());
+    setCurrentIndex(m_model->index(row, section));
+}
+
+void TDBGridEh::setOptions(Options options)
+{
+    m_options = options;
+    horizontalHeader()->setVisible(options & dgTitles);
+    verticalHeader()->setVisible(options & dgIndicator);
+    setSelectionBehavior(options & dgRowSelect ? SelectRows : SelectItems);
+    setTabKeyNavigation(options & dgTabs);
+    setEditTriggers(options & dgEditing ? EditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed) : NoEditTriggers);
+    viewport()->update();
+}
+
+QColor TDBGridEh::color() const
+{
+    return palette().color(QPalette::Base);
+}
+
+void TDBGridEh::setColor(const QColor &color)
+{
+    setColors(this, {QPalette::Base}, color);
+}
+
+QColor TDBGridEh::fixedColor() const
+{
+    return horizontalHeader()->palette().color(QPalette::Button);
+}
+
+void TDBGridEh::setFixedColor(const QColor &color)
+{
+    for (QHeaderView *header : {horizontalHeader(), verticalHeader()})
+        setColors(header, {QPalette::Button, QPalette::Window}, color);
+}
+
+QColor TDBGridEh::fontColor() const
+{
+    return palette().color(QPalette::Text);
+}
+
+void TDBGridEh::setFontColor(const QColor &color)
+{
+    setColors(this, {QPalette::Text}, color);
+}
+
+QFont TDBGridEh::titleFont() const
+{
+    return horizontalHeader()->font();
+}
+
+void TDBGridEh::setTitleFont(const QFont &font)
+{
+    horizontalHeader()->setFont(font);
+}
+
+QColor TDBGridEh::titleFontColor() const
+{
+    return m_titleFontColor.isValid() ? m_titleFontColor : horizontalHeader()->palette().color(QPalette::ButtonText);
+}
+
+void TDBGridEh::setTitleFontColor(const QColor &color)
+{
+    m_titleFontColor = color;
+    horizontalHeader()->viewport()->update();
+}
+
+int TDBGridEh::rowsHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
+
+void TDBGridEh::setRowsHeight(int height)
+{
+    if (height > 0)
+        verticalHeader()->setDefaultSectionSize(height);
+}
+
+// Scrolling to the bottom reads on (the base view asks the model), to the
+// top reads the prior records. Rows that arrive or leave above the ones in
+// view move the scroll position with them once the reading is done, so the
+// same records stay in view.
+void TDBGridEh::verticalScrollbarValueChanged(int value)
+{
+    if (m_syncing) {
+        QTableView::verticalScrollbarValueChanged(value);
+        return;
+    }
+    m_shiftAtTop = 0;
+    {
+        const QScopedValueRollback reading(m_reading, true);
+        QTableView::verticalScrollbarValueChanged(value);
+        if (value == verticalScrollBar()->minimum() && m_dataModel && m_dataModel->canFetchPrior())
+            m_dataModel->fetchPrior();
+    }
+    if (m_shiftAtTop != 0)
+        keepRecordsInView(value + std::exchange(m_shiftAtTop, 0));
+}
+
+void TDBGridEh::shiftedAtTop(int rows)
+{
+    if (m_reading)
+        m_shiftAtTop += rows;
+    else
+        keepRecordsInView(verticalScrollBar()->value() + rows);
+}
+
+void TDBGridEh::keepRecordsInView(int scrollValue)
+{
+    const QScopedValueRollback syncing(m_syncing, true);
+    updateGeometries();
+    verticalScrollBar()->setValue(scrollValue);
+}
+
+QModelIndex TDBGridEh::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    if (m_dataModel && ctrl && (action == MoveHome || action == MoveEnd)) {
+        action == MoveHome ? m_dataModel->showFirst() : m_dataModel->showLast();
+        const int row = action == MoveHome ? 0 : m_model->rowCount() - 1;
+        return m_model->index(row, qMax(0, currentIndex().column()));
+    }
+    return QTableView::moveCursor(action, modifiers);
+}

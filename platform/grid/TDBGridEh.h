@@ -1,0 +1,118 @@
+#pragma once
+#include "FCustomDataSet.h"
+#include "TColumnEh.h"
+
+#include <QPointer>
+#include <QTableView>
+
+#include <memory>
+#include <vector>
+
+class DataSetTableModel;
+class GridModel;
+
+// The data grid of the client programs: shows its dataset's window of
+// records (DataSetTableModel) through its columns. Columns are declared by
+// the form (addColumn) or, when it declares none, made for every visible
+// field when the dataset opens. Scrolling to the top reads the prior
+// records and keeps the same records in view; Ctrl+Home and Ctrl+End show
+// the first and the last rows of the data.
+class TDBGridEh : public QTableView
+{
+    Q_OBJECT
+public:
+    enum Option {
+        dgEditing = 0x01,
+        dgTabs = 0x02,
+        dgRowSelect = 0x04,
+        dgAlwaysShowSelection = 0x08,
+        dgColLines = 0x10,
+        dgRowLines = 0x20,
+        dgTitles = 0x40,
+        dgIndicator = 0x80,
+    };
+    Q_DECLARE_FLAGS(Options, Option)
+    enum OptionEh { dghRowHighlight = 0x01, dghFitRowHeightToText = 0x02 };
+    Q_DECLARE_FLAGS(OptionsEh, OptionEh)
+
+    // Selected cells in the common look: text on the selection background.
+    static QColor selectionColor() { return QColor(0x00, 0x40, 0x82); } // $00824000
+    static QColor selectionTextColor() { return Qt::white; }
+
+    explicit TDBGridEh(QWidget *parent = nullptr);
+    ~TDBGridEh() override;
+
+    TFCustomDataSet *dataSource() const { return m_dataSet; }
+    void setDataSource(TFCustomDataSet *dataSet);
+    DataSetTableModel *dataModel() const { return m_dataModel.get(); }
+
+    // Columns in position order.
+    QList<TColumnEh *> columns() const;
+    TColumnEh *column(int position) const;
+    TColumnEh *columnByField(const QString &fieldName) const;
+    // Declares a column for a field at the end.
+    TColumnEh *addColumn(const QString &fieldName);
+    void moveColumn(TColumnEh *column, int position);
+    int positionOf(const TColumnEh *column) const;
+    // The column of a view section, or none.
+    TColumnEh *columnAtSection(int section) const;
+
+    // The column of the current cell; selecting one keeps the current row.
+    TColumnEh *selectedColumn() const;
+    void setSelectedColumn(TColumnEh *column);
+
+    Options options() const { return m_options; }
+    void setOptions(Options options);
+    OptionsEh optionsEh() const { return m_optionsEh; }
+    void setOptionsEh(OptionsEh options) { m_optionsEh = options; }
+
+    QColor color() const;
+    void setColor(const QColor &color);
+    QColor fixedColor() const;
+    void setFixedColor(const QColor &color);
+    QColor fontColor() const;
+    void setFontColor(const QColor &color);
+    QFont titleFont() const;
+    void setTitleFont(const QFont &font);
+    QColor titleFontColor() const;
+    void setTitleFontColor(const QColor &color);
+    int rowsHeight() const;
+    void setRowsHeight(int height);
+    // A cell's full text as its tool tip.
+    bool cellHints() const { return m_cellHints; }
+    void setCellHints(bool on) { m_cellHints = on; }
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void verticalScrollbarValueChanged(int value) override;
+
+private:
+    friend class TColumnEh;
+    void columnChanged(TColumnEh *column);
+    void mapColumns();
+    void makeFieldColumns();
+    void applyColumn(TColumnEh *column);
+    void applyPositions();
+    void sectionMovedByUser();
+    void sectionResizedByUser(int section, int newSize);
+    void shiftedAtTop(int rows);
+    void keepRecordsInView(int scrollValue);
+    int sectionOf(const TColumnEh *column) const;
+
+    QPointer<TFCustomDataSet> m_dataSet;
+    std::unique_ptr<DataSetTableModel> m_dataModel;
+    GridModel *m_model;
+    std::vector<std::unique_ptr<TColumnEh>> m_columns; // position order
+    QList<TColumnEh *> m_sectionColumns;              // by view section
+    Options m_options = Options(dgEditing | dgTabs | dgColLines | dgRowLines | dgTitles | dgIndicator);
+    OptionsEh m_optionsEh;
+    QColor m_titleFontColor;
+    bool m_cellHints = false;
+    // The grid moves or resizes sections, or scrolls, itself: not the user.
+    bool m_syncing = false;
+    bool m_reading = false; // a scroll reads records
+    int m_shiftAtTop = 0;   // rows that arrived (left) above while reading
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridEh::Options)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridEh::OptionsEh)

@@ -1,0 +1,137 @@
+// Which converter serves which column of the data module's datasets.
+#include "ColumnDisplay.h"
+
+#include "CommonBridge.h"
+#include "CommonNames.h"
+#include "FDataSet.h"
+#include "FTable.h"
+#include "Field.h"
+
+#include <QList>
+
+using namespace ColumnDisplay;
+
+namespace {
+
+struct Binding
+{
+    QStringList tables;
+    QStringList fields;
+    std::function<TColumnConverter()> converter;
+};
+
+// A name table of the library that takes the application number first.
+CodeName named(QString (*table)(int app, int code))
+{
+    return [table](int code) { return table(CommonLibID(), code); };
+}
+
+TColumnConverter byName(QString (*table)(int app, int code))
+{
+    return CodeByName(named(table));
+}
+
+const QList<Binding> &bindings()
+{
+    static const QList<Binding> list = {
+        {{"PANELS"}, {"PTYPE"}, [] { return byName(GetPanelTypeName); }},
+        {{"SYSTEMS"}, {"PAR4"}, [] { return byName(GetPanelTypeName); }},
+        {{"KEYS"}, {"KTYPE"}, [] { return byName(GetKeyTypeName); }},
+        {{"PDEVICES"}, {"PAR3"}, [] { return byName(GetKeyTypeName); }},
+        {{"SYSTEMS"}, {"PAR5"}, [] { return byName(GetKeyTypeName); }},
+        {{"KEYS"}, {"USE"}, [] { return byName(GetUseKeyName); }},
+        {{"CARDS"}, {"RES2"}, [] { return byName(GetPersonGuestName); }},
+        {{"FIELDS"}, {"FTYPE"}, [] { return byName(GetFieldTypeName); }},
+        {{"PDEVICES"}, {"PAR2"}, [] { return byName(GetReaderModeName); }},
+        {{"PDEVICES"}, {"PAR4"}, [] { return byName(GetAPBModeName); }},
+        {{"PDEVICES"}, {"PAR13"}, [] { return byName(GetConfirmModeName); }},
+        {{"PDEVICES"}, {"PAR35"}, [] { return byName(GetShleifTypeName); }},
+        {{"PDEVICES"}, {"PAR25"}, [] { return byName(GetPyronixTypeName); }},
+        {{"PDEVICES"}, {"PAR32"}, [] { return byName(GetVideoCamTypeName); }},
+        {{"PCDEVS"}, {"MODE"}, [] { return byName(GetOutModeName); }},
+        {{"GLDEVS"}, {"PAR1"}, [] { return byName(GetShleifActionName); }},
+        {{"HOLIDS"}, {"HTYPE"}, [] { return byName(GetHolidayTypeName); }},
+        {{"OBJECTS"}, {"OTYPE"}, [] { return byName(GetObjectTypeName); }},
+        {{"OGOBJS", "ACTIONS"}, {"OBJECTTYPE"}, [] { return byName(GetObjectTypeName); }},
+        {{"ASTEPS"}, {"ACT"}, [] { return byName(GetActionTypeName); }},
+        {{"ACTIONS"}, {"PAR2"}, [] { return CodeByName(GetCardTypeName); }},
+        {{"WDECNAME"}, {"RES1"}, [] { return byName(GetDecWorkName); }},
+        {{"WDECNAME"}, {"RES2"}, [] { return byName(GetDecTabName); }},
+        {{"WDECNAME"}, {"RES4"}, [] { return byName(GetDecTypeName); }},
+        {{"WGDECS"}, {"PAR6", "PAR7"}, [] { return byName(GetDecKindName); }},
+        {{"CONTROLS"}, {"PAR12"}, [] { return CodeByName(named(GetTZName), true); }},
+        {{"OGROUPS"}, {"RES10"}, [] { return CodeByName(named(GetPathPeriodName), true); }},
+        {{"ACTIONS"}, {"APPLICATION"}, [] { return CodeByName([](int code) { return GetAppNameW(code, 0); }); }},
+        {{"ACTIONS"}, {"EVENT"}, [] { return SparseCodeByName(GetEventNameW, GetNEventsW); }},
+        {{"ASTEPS"}, {"PAR20"}, [] { return SparseCodeByName(GetEventNameW, GetNEventsW); }},
+        {{"ACTIONS"}, {"COMMENTTYPE"}, [] { return SparseCodeByName(GetCommentNameW, GetNCommentsW); }},
+        {{"ASTEPS"}, {"PAR21"}, [] { return SparseCodeByName(GetCommentNameW, GetNCommentsW); }},
+
+        {{"KEYS"}, {"STOPCARD"}, YesNo},
+        {{"CKEYS", "CARDS"}, {"APB", "PAR2"}, YesNo},
+        {{"ALDEVS", "GLDEVS"}, {"ISPIN"}, YesNo},
+        {{"OGOBJS"}, {"NEWLINE"}, YesNo},
+        {{"TZINTS"}, {"MO", "TU", "WE", "TH", "FR", "SA", "SU", "HOLIDAY1", "HOLIDAY2"}, YesNo},
+        {{"WDECNAME"}, {"RES3"}, YesNo},
+        {{"WGDATES"}, {"DFROM"}, DayNumber},
+        {{"WGDECS"}, {"DFROM", "DTO", "PAR8"}, DayNumber},
+        {{"OGOBJS"}, {"RES3", "RES4", "RES5"}, MsTime},
+        {{"OGROUPS"}, {"RES4", "RES5", "RES7", "RES8"}, MsTime},
+        {{"PCDEVS"}, {"PAR1"}, MsTime},
+        {{"OGROUPS"}, {"RES3", "RES6"}, Duration},
+        {{"SYSTEMS"}, {"PAR1", "PAR3"}, Thousandths},
+        {{"CONTROLS"}, {"PAR2", "PAR3", "PAR5", "PAR10"}, Thousandths},
+        {{"ACTIONS"}, {"PAR1"}, Thousandths},
+        {{"REPLS"}, {"INTERVAL1", "INTERVAL2", "INTERVAL3", "INTERVAL4", "INTERVAL5"}, Thousandths},
+        {{"CARDS", "CKEYS", "AZICARDS"}, {"RES4", "RES5"}, Thousandths},
+        {{"CONTROLS", "PANELS"}, {"PAR6"}, IPAddress},
+        {{"PANELS"}, {"ADDR"}, PanelAddress},
+        {{"PANELS"}, {"PAR11"}, ReaderIdentity},
+        {{"PDEVICES"}, {"ADDR"}, DeviceAddress},
+        {{"PDEVICES"}, {"PAR11"}, ExitButtonPort},
+        {{"PDEVICES"}, {"PAR21", "PAR30"}, TimeQuanta},
+        {{"KEYS"}, {"K"}, [] { return KeyNumber(QStringLiteral("KTYPE")); }},
+        {{"CKEYS", "CARDS", "EVENTS"}, {"LKEY"}, [] { return KeyNumber(QStringLiteral("LKEYTYPE")); }},
+        {{"USERS"}, {"PASSWRD"}, Password},
+        {{"CKEYS", "CARDS"}, {"PIN", "PAR3"}, Masked},
+        {{"CARDS"}, {"N"}, PersonnelNumber},
+        {{"CKEYS", "AZICARDS", "EVENTS"}, {"LTABN"}, PersonnelNumber},
+        {{"CARDS", "EVENTS"}, {"PHOTO", "SOUND"}, Nothing},
+        {{"EVENTS"}, {"FIELDS"}, Nothing},
+        {{"ENAMES", "PDEVICES"}, {"SOUND"}, Nothing},
+        {{"SYSTEMS"}, {"PAR2"}, IntegerOrDefault},
+        {{"MAKETS"}, {"X", "Y", "W", "H"}, IntegerOrDefault},
+    };
+    return list;
+}
+
+void bind(DataSet &dataSet, const QString &table)
+{
+    for (Field *field : dataSet.fields()) {
+        ApplyColumnLabel(field, table);
+        if (field->dataType() == FieldType::Time && !field->isCalculated())
+            ApplyConverter(field, TimeOfDay());
+    }
+    for (const Binding &binding : bindings()) {
+        if (!binding.tables.contains(table))
+            continue;
+        for (const QString &name : binding.fields)
+            if (Field *field = dataSet.findField(name); field && !field->isCalculated())
+                ApplyConverter(field, binding.converter());
+    }
+}
+
+} // namespace
+
+void BindColumnDisplay(TFCustomDataSet *dataSet)
+{
+    const auto *table = qobject_cast<TFTable *>(dataSet);
+    // A query dataset of the module reads the journal view.
+    const QString name = table ? table->tableName() : QStringLiteral("EVENTS");
+    DataSet::Event previous = dataSet->afterOpen;
+    dataSet->afterOpen = [previous, name](DataSet &d) {
+        bind(d, name);
+        if (previous)
+            previous(d);
+    };
+}

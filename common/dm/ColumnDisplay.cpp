@@ -1,0 +1,255 @@
+#include "ColumnDisplay.h"
+
+#include "ColumnDefaults.h"
+#include "CommonBridge.h"
+#include "CommonConvert.h"
+#include "CommonKeys.h"
+#include "CommonNames.h"
+#include "CommonTime.h"
+#include "DatasetRoutines.h"
+#include "FTable.h"
+#include "Field.h"
+#include "PasswordHash.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace ColumnDisplay {
+
+namespace {
+
+const QString dateFormat = QStringLiteral("dd.MM.yyyy");
+const QString timeFormat = QStringLiteral("hh:mm:ss");
+
+bool isTextColumn(const Field &field)
+{
+    return field.dataType() == FieldType::String;
+}
+
+bool isYes(const Field &field)
+{
+    if (!isTextColumn(field))
+        return field.asInteger() != 0;
+    const QString flag = field.asString().trimmed();
+    return flag == "T" || flag == "t" || flag == "Y" || flag == "y";
+}
+
+// The masked text with its placeholders removed; empty restores the default
+// and answers false.
+bool takeTyped(Field &field, const QString &text, QString &typed)
+{
+    typed = GetMaskDateW(text).trimmed();
+    if (!typed.isEmpty())
+        return true;
+    SetColumnDefault(&field);
+    return false;
+}
+
+[[noreturn]] void refuse(const QString &text, const char *what)
+{
+    throw EDataSetError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
+}
+
+QTime timeOf(const QString &text)
+{
+    for (const QString &format : {timeFormat, QStringLiteral("hh:mm"), QStringLiteral("h:mm:ss"), QStringLiteral("h:mm")}) {
+        const QTime time = QTime::fromString(text, format);
+        if (time.isValid())
+            return time;
+    }
+    refuse(text, "time");
+}
+
+bool isEditing(const Field &field)
+{
+    return IsInserting(field.dataSet()) || field.dataSet()->state() == DataSetState::Edit;
+}
+
+} // namespace
+
+TColumnConverter CodeByName(const CodeName &name, bool zeroForUnnamed)
+{
+    return {[name, zeroForUnnamed](const Field &field) {
+                const QString text = FieldCodeToText(&field, name);
+                return text.isEmpty() && zeroForUnnamed && !field.isNull() ? name(0) : text;
+            },
+            [name](Field &field, const QString &text) { FieldTextToCode(&field, text, name); }};
+}
+
+TColumnConverter SparseCodeByName(const CodeName &name, const std::function<int()> &count)
+{
+    return {[name](const Field &field) { return name(field.asInteger()); },
+            [name, count](Field &field, const QString &text) {
+                for (int code = 0, n = count(); code < n; ++code)
+                    if (name(code).compare(text, Qt::CaseInsensitive) == 0 && !text.isEmpty()) {
+                        field.setValue(code);
+                        return;
+                    }
+            }};
+}
+
+TColumnConverter YesNo()
+{
+    return {[](const Field &field) { return field.isNull() ? QString() : GetNoYesW(isYes(field)); },
+            [](Field &field, const QString &text) {
+                if (text.trimmed().isEmpty()) {
+                    SetColumnDefault(&field);
+                    return;
+                }
+                const bool yes = text.trimmed().compare(GetNoYesW(true), Qt::CaseInsensitive) == 0;
+                field.setValue(isTextColumn(field) ? QVariant(yes ? "T" : "F") : QVariant(yes ? 1 : 0));
+            }};
+}
+
+TColumnConverter DayNumber()
+{
+    return {[](const Field &field) {
+                return field.isNull() ? QString() : GetDateTime(field.asInteger(), 0).date().toString(dateFormat);
+            },
+            [](Field &field, const QString &text) {
+                QString typed;
+                if (!takeTyped(field, text, typed))
+                    return;
+                const QDate date = QDate::fromString(typed, dateFormat);
+                if (!date.isValid())
+                    refuse(typed, "date");
+                field.setValue(GetDayNumber(date));
+            }};
+}
+
+TColumnConverter MsTime()
+{
+    return {[](const Field &field) {
+                return field.isNull() ? QString() : QTime(0, 0).addMSecs(field.asInteger()).toString(timeFormat);
+            },
+            [](Field &field, const QString &text) {
+                QString typed;
+                if (takeTyped(field, text, typed))
+                    field.setValue(timeOf(typed).msecsSinceStartOfDay());
+            }};
+}
+
+TColumnConverter TimeOfDay()
+{
+    return {[](const Field &field) { return field.isNull() ? QString() : field.value().toTime().toString(timeFormat); },
+            [](Field &field, const QString &text) {
+                QString typed;
+                if (takeTyped(field, text, typed))
+                    field.setValue(timeOf(typed));
+            }};
+}
+
+TColumnConverter Thousandths()
+{
+    return {[](const Field &field) {
+                return field.isNull() ? QString()
+                                      : QLocale().toString(field.asInteger() / 1000.0, 'g',
+                                                           QLocale::FloatingPointShortest);
+            },
+            [](Field &field, const QString &text) {
+                if (text.trimmed().isEmpty()) {
+                    SetColumnDefault(&field);
+                    return;
+                }
+                bool ok = false;
+                const double number = QLocale().toDouble(text.trimmed(), &ok);
+                if (!ok)
+                    refuse(text, "number");
+                // The default rounding mode takes halves to the even neighbour.
+                field.setValue(qint64(std::nearbyint(number * 1000)));
+            }};
+}
+
+TColumnConverter Duration()
+{
+    return {[](const Field &field) {
+                return field.isNull() ? QString() : GetDurationI(field.asInteger(), field.editMask());
+            },
+            [](Field &field, const QString &text) {
+                QString typed;
+                if (takeTyped(field, text, typed))
+                    field.setValue(SetDurationI(typed, field.editMask()));
+            }};
+}
+
+TColumnConverter IPAddress()
+{
+    return {[](const Field &field) { return field.isNull() ? QString() : IntToIP4(field.asInteger()); },
+            [](Field &field, const QString &text) { field.setValue(IP4ToInt(text.trimmed())); }};
+}
+
+TColumnConverter PanelAddress()
+{
+    return {[](const Field &field) {
+                return field.isNull() ? QString()
+                                      : QStringLiteral("%1").arg(field.asInteger() & 0xFF, 2, 16, QChar('0')).toUpper();
+            },
+            [](Field &field, const QString &text) {
+                if (text.trimmed().isEmpty())
+                    SetColumnDefault(&field);
+                else
+                    field.setValue(HexToIntW(text.trimmed()));
+            }};
+}
+
+TColumnConverter KeyNumber(const QString &keyTypeField)
+{
+    const auto keyType = [keyTypeField](const Field &field) {
+        return field.dataSet()->fieldByName(keyTypeField)->asInteger();
+    };
+    return {[keyType](const Field &field) {
+                return field.isNull() ? QString() : GetKeyText(field.asLargeInt(), keyType(field), -1);
+            },
+            [keyType](Field &field, const QString &text) {
+                const qint64 key = SetKeyText(text.trimmed(), keyType(field), -1);
+                if (key < 0)
+                    refuse(text, "key number");
+                field.setValue(key);
+            }};
+}
+
+TColumnConverter Masked()
+{
+    return {[](const Field &field) {
+                const QString text = field.asString();
+                return isEditing(field) ? text : QString(text.size(), QChar(0x2022));
+            },
+            {}};
+}
+
+TColumnConverter Password()
+{
+    return {[](const Field &field) { return QString(field.asString().size(), QChar(0x2022)); },
+            [](Field &field, const QString &text) { field.setValue(HashPassword(text)); }};
+}
+
+TColumnConverter PersonnelNumber()
+{
+    return {[](const Field &field) { return field.asInteger() == 0 ? QString() : field.asString(); }, {}};
+}
+
+TColumnConverter Nothing()
+{
+    return {[](const Field &) { return QString(); }, {}};
+}
+
+TColumnConverter IntegerOrDefault()
+{
+    return {{}, [](Field &field, const QString &text) {
+                if (text.trimmed().isEmpty())
+                    SetColumnDefault(&field);
+                else
+                    field.setValue(text.trimmed());
+            }};
+}
+
+} // namespace ColumnDisplay
+
+void ApplyConverter(Field *field, const TColumnConverter &converter)
+{
+    if (converter.display)
+        field->onGetText = converter.display;
+    if (converter.entry)
+        field->onSetText = converter.entry;
+}

@@ -1,0 +1,68 @@
+// The captions of the data module's columns, as grids and the journal show them.
+#include "ColumnDisplay.h"
+
+#include "Field.h"
+
+#include <QHash>
+
+namespace {
+
+// Table.column -> caption. Ids are technical: a single blank keeps them out
+// of record descriptions.
+const QHash<QString, QString> &captions()
+{
+    static const QHash<QString, QString> list = {
+        {"RTYPES.NAME", "Полномочие"}, {"USERS.NAME", "Имя пользователя"}, {"USERS.PASSWRD", "Пароль"},
+        {"APPS.NAME", "Приложение/модуль"}, {"COMPS.NAME", "Компьютер"}, {"WPARAMS.NAME", "Настройка"},
+        {"SYSTEMS.NAME", "Система"}, {"SYSTEMS.PAR5", "Основной формат карт/ключей"},
+        {"FIRMS.NAME", "Фирма"}, {"DEPARTS.NAME", "Подразделение"}, {"POSTS.NAME", "Должность"},
+        {"CGROUPS.NAME", "Группа"}, {"CTYPES.NAME", "Тип карты/пропуска"},
+        {"CARDS.N", "Таб. №"}, {"CARDS.NAME1", "Фамилия"}, {"CARDS.NAME2", "Имя"}, {"CARDS.NAME3", "Отчество"},
+        {"CARDS.RES2", "Статус"}, {"CARDS.RES4", "Вес минимальный"}, {"CARDS.RES5", "Вес максимальный"},
+        {"CARDS.DDIVORCE", "Дата увольнения"},
+        {"KEYS.K", "№ Карты/ключа"}, {"KEYS.NAME", "Наименование"}, {"KEYS.KTYPE", "Формат"},
+        {"KEYS.STOPCARD", "Стоп-карта"}, {"KEYS.USE", "Использование"},
+        {"CKEYS.PCARD", "Владелец"}, {"CKEYS.CARDTYPE", "Тип"}, {"CKEYS.DFROM", "с"}, {"CKEYS.DTO", "по"},
+        {"CKEYS.PALEVEL", "Уровень доступа"}, {"CKEYS.PGLEVEL", "Уровень ОПС"}, {"CKEYS.PIN", "ПИН"},
+        {"CKEYS.APB", "КПВ"}, {"CKEYS.PMAKET", "Макет"}, {"CKEYS.PAR2", "Охранная"}, {"CKEYS.PAR3", "Код"},
+        {"FIELDS.NAME", "Наименование поля"}, {"FIELDS.FTYPE", "Тип"}, {"VFIELDS.NAME", "Значение поля"},
+        {"MAKETS.NAME", "Макет"},
+        {"CONTROLS.NAME", "Контроллер"}, {"CONTROLS.CTYPE", "Тип"}, {"CONTROLS.PAR7", "IP порт для связи с ПК"},
+        {"CONTROLS.PAR9", "IP порт контроллера"}, {"CONTROLS.PAR11", "Порт для мониторинга"},
+        {"CONTROLS.PAR12", "Часовой пояс"}, {"PANELS.NAME", "Панель"}, {"PANELS.PTYPE", "Тип"},
+        {"PDEVICES.NAME", "Устройство"}, {"PDEVICES.DTYPE", "Тип"}, {"PCDEVS.MODE", "Режим"},
+        {"PCCDEVS.PCDEVICE", "Подтверждение прохода от"}, {"PCCDEVS.T", "В течение"},
+        {"AZONES.NAME", "Зона доступа"}, {"AZLIMITS.LIMIT", "Лимит"}, {"AGROUPS.NAME", "Группа доступа"},
+        {"GZONES.NAME", "Раздел"}, {"GGROUPS.NAME", "Группа разделов"},
+        {"TZONES.NAME", "Временная зона"}, {"TZINTS.NAME", "Временной интервал"}, {"TZINTS.TFROM", "с"},
+        {"TZINTS.TTO", "по"}, {"TZINTS.HOLIDAY1", "Исключения|Праздник"}, {"TZINTS.HOLIDAY2", "Исключения|Запрещено"},
+        {"HOLIDS.NAME", "Праздник"}, {"ALEVELS.NAME", "Уровень доступа"}, {"ALDEVS.ISPIN", "Исп. ПИН"},
+        {"GLEVELS.NAME", "Уровень ОПС"}, {"GLDEVS.PAR2", "№"},
+        {"PLANS.NAME", "План"}, {"OBJECTS.NAME", "Объект"}, {"OBJECTS.OTYPE", "Тип"},
+        {"OGROUPS.NAME", "Группа объектов"}, {"OGROUPS.RES2", "Время действия"}, {"OGROUPS.RES3", "Длительность"},
+        {"OGROUPS.RES4", "Допуск|Меньше на"}, {"OGROUPS.RES5", "Допуск|Больше на"},
+        {"OGROUPS.RES6", "Периодичность"}, {"OGOBJS.NEWLINE", "с новой строки"},
+        {"ENAMES.NAME", "Событие"}, {"ENAMES.COLOR", "Цвет"}, {"ENAMES.PRIORITY", "Приоритет"},
+        {"ACTIONS.NAME", "Реакция системы"}, {"ACTIONS.PAR4", "Расписание"}, {"ACTIONS.PAR5", "Клавиша"},
+        {"WGRAPHS.NAME", "График"}, {"WGDATES.DFROM", "Дата начала"},
+        {"WGDAYS.TFROM", "Начало"}, {"WGDAYS.TTO", "Окончание"}, {"WGDECS.DFROM", "Начало"},
+        {"WGDECS.DTO", "Окончание"}, {"WGDECS.DTYPE", "Отклонение"},
+        {"WDECNAME.SNAME", "Название"}, {"WDECNAME.LNAME", "Полное название"},
+        {"WDECNAME.DIGCODE", "Цифр. обозн."}, {"WDECNAME.CHCODE", "Букв. обозн."}, {"WDECNAME.RES5", "Цвет"},
+        {"REPLS.DBPATH", "База данных для репликации"},
+    };
+    return list;
+}
+
+} // namespace
+
+void ApplyColumnLabel(Field *field, const QString &table)
+{
+    if (field->fieldName() == QLatin1String("ID")) {
+        field->setDisplayLabel(QStringLiteral(" "));
+        return;
+    }
+    const auto it = captions().find(table + '.' + field->fieldName());
+    if (it != captions().end())
+        field->setDisplayLabel(*it);
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include "FDataSet.h"
+#include "FTable.h"
+
+#include <QList>
+#include <QObject>
+
+class TDM;
+class TTableHandlers;
+
+// The table datasets the data module holds for the programs: one per table
+// (tag = table number), second copies and journal-side datasets with the
+// negated number, details bound to their master's current row. Every
+// dataset reads its V-view where the table has one and writes the table.
+// Created with the program's data module and registered with it in
+// declaration order (TDM::AddTable), details under their master's tag.
+class TDMTables : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDMTables(TDM &dm, QObject *parent = nullptr);
+    ~TDMTables() override;
+
+    // The shared handlers every editable dataset is wired to.
+    TTableHandlers &handlers() { return *m_handlers; }
+    // Every dataset above, QueryEvents last.
+    QList<TFCustomDataSet *> allDataSets() const;
+
+    // System tables.
+    TFTable *TableRightTypes, *TableUsers, *TableComputers, *TableSystems, *TableApplications;
+    TFTable *TableWParams, *TableFWParams;
+    // Journal side.
+    TFTable *TableEvents;
+    TFDataSet *QueryEvents;
+    TFTable *TableEventOut, *TableEventIn, *TableEventInfo, *TableEventVideo, *TableAZInCards, *TableRepls;
+    // Card file.
+    TFTable *TableFirms, *TableDeparts, *TablePosts, *TableCardGroups, *TableCards, *TableFCards;
+    TFTable *TableFields, *TableVFields, *TableKeys, *TableFKeys, *TableCardKeys, *TableFCardKeys;
+    TFTable *TableMakets, *TableMaketObjects, *TableCardTypes;
+    // Hardware configuration.
+    TFTable *TableControllers, *TablePanels, *TableFPanels;
+    TFTable *TablePanelDevices, *TableFPanelDevices, *TableLPanelDevices, *TableLFPanelDevices;
+    TFTable *TablePanelConnectDevices, *TablePanelConnectDevicesGuard, *TablePanelConnectDevicesUnGuard;
+    TFTable *TablePanelConnectDevicesAlarm, *TablePanelConnectDevicesVideo, *TablePanelConnectDevicesWeight;
+    TFTable *TablePanelConfirmDevices, *TablePanelKeys;
+    TFTable *TableHolidays, *TableTimeZones, *TableTZIntervals;
+    TFTable *TableAccessLevels, *TableALDevices, *TableAccessZones, *TableAZInDevices, *TableAZOutDevices;
+    TFTable *TableAZLimits, *TableAccessGroups, *TableAGZones;
+    TFTable *TableGuardLevels, *TableGLDevices, *TableGuardZones, *TableGZDevices, *TableGuardGroups, *TableGGZones;
+    // Plans, objects, reactions and work time.
+    TFTable *TableObjects, *TableFObjects, *TableObjectImages, *TablePlans, *TableFPlans, *TablePlanObjects;
+    TFTable *TableObjectGroups, *TableOGObjects, *TableEventNames, *TableActions, *TableFActions, *TableActionSteps;
+    TFTable *TableWorkGraphics, *TableWGDates, *TableWGDays, *TableWGZones;
+    TFTable *TableWGDeclines, *TableWGroupDeclines, *TableWDecNames;
+
+private:
+    struct Definition;
+    static const QList<Definition> &definitions();
+    void create(TDM &dm, const Definition &definition);
+    void showLinkKind(TFTable *table, int kind);
+
+    TTableHandlers *m_handlers;
+};

@@ -1,0 +1,188 @@
+// Converters of the columns whose form depends on the panel model: device
+// addresses, exit-button ports, time quanta and the readers' identity.
+#include "ColumnDisplay.h"
+
+#include "ColumnDefaults.h"
+#include "CommonBridge.h"
+#include "CommonPanels.h"
+#include "FBStatement.h"
+#include "FCustomDataSet.h"
+#include "Field.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace ColumnDisplay {
+
+namespace {
+
+constexpr int maxPorts = 128;
+constexpr int identityPanelType = 11;
+
+struct Panel
+{
+    int type = 0;
+    int parent = 0;
+};
+
+Panel readPanel(const DataSet *dataSet, int id)
+{
+    Panel panel;
+    const auto *table = qobject_cast<const TFCustomDataSet *>(dataSet);
+    if (!table || !table->database() || !table->database()->isConnected())
+        return panel;
+    FBStatement statement(table->database(), table->transaction());
+    statement.setSQL(QStringLiteral("SELECT PTYPE, PAR3 FROM PANELS WHERE ID = ?"));
+    statement.setParam(0, id);
+    statement.execute();
+    if (statement.fetch())
+        panel = {statement.asInt(0), statement.asInt(1)};
+    statement.close();
+    return panel;
+}
+
+// The type of the device's own panel.
+int ownPanelType(const Field &field)
+{
+    return readPanel(field.dataSet(), field.dataSet()->fieldByName(QStringLiteral("PPANEL"))->asInteger()).type;
+}
+
+// Expansion panels (types 8 and 9) name their ports after the panel they hang on.
+int portPanelType(const Field &field)
+{
+    Panel panel = readPanel(field.dataSet(), field.dataSet()->fieldByName(QStringLiteral("PPANEL"))->asInteger());
+    for (int depth = 0; depth < 8 && (panel.type == 8 || panel.type == 9) && panel.parent != 0; ++depth)
+        panel = readPanel(field.dataSet(), panel.parent);
+    return panel.type;
+}
+
+bool isOutputBlock(int panelType)
+{
+    return panelType >= 32 && panelType <= 46;
+}
+
+// The first port whose name equals the text; -1 when none does.
+int portIndex(const QString &text, int panelType, bool inputs)
+{
+    for (int i = 0; i < maxPorts; ++i)
+        if ((inputs ? GetIN_NAME(CommonLibID(), panelType, i) : GetOUT_NAME(CommonLibID(), panelType, i)) == text)
+            return i;
+    return -1;
+}
+
+bool emptyRestoresDefault(Field &field, const QString &text)
+{
+    if (!text.trimmed().isEmpty())
+        return false;
+    SetColumnDefault(&field);
+    return true;
+}
+
+int deviceType(const Field &field)
+{
+    return field.dataSet()->fieldByName(QStringLiteral("DTYPE"))->asInteger();
+}
+
+} // namespace
+
+TColumnConverter DeviceAddress()
+{
+    return {[](const Field &field) {
+                if (field.isNull())
+                    return QString();
+                const int type = deviceType(field);
+                const int v = field.asInteger();
+                if (type == 2 || type == 4)
+                    return GetIN_NAME(CommonLibID(), portPanelType(field), v);
+                if (type == 3) {
+                    const int panelType = portPanelType(field);
+                    return isOutputBlock(panelType) ? QString::number(v + 1) : GetOUT_NAME(CommonLibID(), panelType, v);
+                }
+                return QString::number(v + 1);
+            },
+            [](Field &field, const QString &text) {
+                if (emptyRestoresDefault(field, text))
+                    return;
+                // Read through the same panel whose port names are shown, so
+                // that the text shown for a port of an expansion board can be typed back.
+                const int type = deviceType(field);
+                const int panelType = portPanelType(field);
+                if (type == 2 || type == 4 || (type == 3 && !isOutputBlock(panelType))) {
+                    const int index = portIndex(text, panelType, type != 3);
+                    if (index >= 0)
+                        field.setValue(index);
+                    return;
+                }
+                bool ok = false;
+                const int number = text.trimmed().toInt(&ok);
+                if (ok)
+                    field.setValue(number > 0 ? number - 1 : number);
+            }};
+}
+
+TColumnConverter ExitButtonPort()
+{
+    return {[](const Field &field) {
+                if (field.isNull())
+                    return QString();
+                const int v = field.asInteger();
+                return v == 0 ? GetNoYesW(false) : GetIN_NAME(CommonLibID(), ownPanelType(field), v - 1);
+            },
+            [](Field &field, const QString &text) {
+                const int index = text.trimmed().isEmpty() ? -1 : portIndex(text, ownPanelType(field), true);
+                if (index >= 0)
+                    field.setValue(index + 1);
+                else
+                    SetColumnDefault(&field);
+            }};
+}
+
+TColumnConverter TimeQuanta()
+{
+    const auto quantum = [](const Field &field) { return GetTIMES(CommonLibID(), ownPanelType(field)); };
+    return {[quantum](const Field &field) {
+                return field.isNull() ? QString()
+                                      : QLocale().toString((field.asInteger() - 1) * quantum(field), 'f', 1);
+            },
+            [quantum](Field &field, const QString &text) {
+                if (emptyRestoresDefault(field, text))
+                    return;
+                bool ok = false;
+                const double seconds = QLocale().toDouble(text.trimmed(), &ok);
+                const double q = quantum(field);
+                if (!ok || q <= 0)
+                    throw EDataSetError(QStringLiteral("'%1' is not a valid number").arg(text));
+                // The default rounding mode takes halves to the even neighbour.
+                field.setValue(int(std::nearbyint(seconds / q)) + 1);
+            }};
+}
+
+TColumnConverter ReaderIdentity()
+{
+    const auto isIdentityPanel = [](const Field &field) {
+        return field.dataSet()->fieldByName(QStringLiteral("PTYPE"))->asInteger() == identityPanelType;
+    };
+    return {[isIdentityPanel](const Field &field) {
+                if (!isIdentityPanel(field))
+                    return field.asString();
+                const auto hex = [](const Field &f) { return QStringLiteral("%1").arg(quint32(f.asInteger()), 8, 16, QChar('0')); };
+                return (hex(field) + hex(*field.dataSet()->fieldByName(QStringLiteral("PAR12")))).toUpper();
+            },
+            [isIdentityPanel](Field &field, const QString &text) {
+                if (!isIdentityPanel(field)) {
+                    field.setValue(text.trimmed());
+                    return;
+                }
+                const QString digits = text.trimmed();
+                const auto part = [&digits](int from) {
+                    bool ok = false;
+                    const quint32 value = digits.mid(from, 8).toUInt(&ok, 16);
+                    return ok ? qint32(value) : 0;
+                };
+                field.setValue(part(0));
+                field.dataSet()->fieldByName(QStringLiteral("PAR12"))->setValue(part(8));
+            }};
+}
+
+} // namespace ColumnDisplay

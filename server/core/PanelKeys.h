@@ -1,0 +1,87 @@
+#pragma once
+#include "ControllerTree.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class FBDatabase;
+class FBStatement;
+
+// Summary of the person who owns a cached key; texts cut to the sizes of
+// the records they end up in.
+struct TCardKey
+{
+    int LTabN = 0;
+    QString LName1, LName2, LName3;
+    int PGroup = 0, PFirm = 0, PDepartment = 0;
+    QString LGroup, LFirm, LDepartment, LPost;
+    QDateTime DCreate, DModify, DPhoto, DSound, DFields, DDivorce;
+    int WeightMin = 0, WeightMax = 0;
+};
+
+// One key as a panel stores it; its position in the panel's list is its
+// slot in the panel's memory.
+struct TPanelKey
+{
+    int PanelID = 0;
+    int KeyID = 0;          // 0 = empty slot
+    int K = 0;              // the key code with its top bit inverted, as the panel stores it
+    QString KeyName;
+    int KeyType = 0;
+    bool StopCard = false;
+    int Use = 0;
+    bool APB = false;
+    QDateTime DTAPB;
+    QVariant CardID;        // null: no card
+    int PIN = 0;
+    int ALevelID = 0;
+    QDateTime DFrom, DTo;
+    bool Active = false;
+    int GLevelID = 0;
+    int GID = 0;
+    int CardType = 0;
+    int MaketID = 0;
+    bool Guard = false;
+    bool GetKey = false;
+    std::shared_ptr<TCardKey> CardKey; // set while CardID is not null
+};
+
+// The key lists of the controller's panels, one per panel index.
+class TPanelKeys
+{
+public:
+    explicit TPanelKeys(TControllerTree &tree) : m_tree(tree) {}
+
+    // The whole list of a panel (key nullptr) or one key refreshed in place
+    // (its KeyID names the row); with rebuild the panel's stored keys are
+    // recomputed first. One key: whether its row was found; the whole list:
+    // whether the panel is in the tree. Raises the database's errors.
+    bool LoadPanelKeys(FBDatabase &db, int panelId, int panelIndex, TPanelKey *key, bool rebuild);
+
+    int FindKeySlotByID(int panelIndex, int keyId) const;
+    int FindKeySlotByK(int panelIndex, int k) const;
+    int FindKeySlotByCard(int panelIndex, int cardId) const;
+
+    // Key < 0: slot -Key-1 of panel |PanelAddr|; Key > 0: by KeyID in panel
+    // PanelAddr > 0, by code K in panel -PanelAddr; otherwise nullptr.
+    TPanelKey *GetPanelKey(int panelAddr, int key);
+    // The card summary of a panel's key with that card; PanelAddr 0 searches
+    // every panel, PanelAddr < 0 the panel of device -PanelAddr.
+    TCardKey *GetPanelCard(int panelAddr, int card);
+    // Slot of a panel's list, growing it (to slot + grow entries) first.
+    TPanelKey *EnsurePanelKeySlot(int panelId, int panelIndex, int grow, int slot);
+
+    std::vector<TPanelKey> *List(int panelIndex);
+    void Clear() { m_lists.clear(); }
+
+private:
+    int findSlot(int panelIndex, const std::function<bool(const TPanelKey &)> &match) const;
+    void fillKey(TPanelKey &key, const FBStatement &row) const;
+
+    TControllerTree &m_tree;
+    std::vector<std::vector<TPanelKey>> m_lists;
+};

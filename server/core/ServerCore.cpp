@@ -1,0 +1,577 @@
+#include "ServerCore.h"
+
+#include "AppLifecycle.h"
+#include "AppState.h"
+#include "CommandRights.h"
+#include "CommonBridge.h"
+#include "CommonTime.h"
+#include "CommonPanels.h"
+#include "CommonTexts.h"
+#include "DM.h"
+#include "FBEvents.h"
+#include "FBStatement.h"
+#include "MonitorServer.h"
+#include "ReferenceLists.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int OperatorCommandEvent = 8;
+constexpr int SocketObjectType = -4;
+constexpr int CloseProgramsEvent = 45;
+constexpr int SafetyReadMs = 1000;
+
+struct TQueueRow
+{
+    int event, pObject, info, misc;
+};
+
+bool isControllerType(int type, std::initializer_list<int> types)
+{
+    for (int t : types)
+        if (t == type)
+            return true;
+    return false;
+}
+
+int maxId(FBDatabase &db, const QString &table)
+{
+    int id = 0;
+    ReadRows(db, QStringLiteral("SELECT MAX(ID) FROM %1").arg(table), {},
+             [&id](FBStatement &row) { id = row.asInt(0); });
+    return id;
+}
+
+// The new rows of a queue table, read whole before any is handled: handling
+// may read the database again.
+std::vector<TQueueRow> readNewRows(FBDatabase &db, TNewRowsReader &reader)
+{
+    std::vector<TQueueRow> rows;
+    reader.Read(
+        db,
+        [&rows](const FBStatement &row) {
+            rows.push_back({row.asInt(QStringLiteral("EVENT")), row.asInt(QStringLiteral("POBJECT")),
+                            row.asInt(QStringLiteral("INFO")), row.asInt(QStringLiteral("MISC"))});
+        },
+        [] { return IsTerminating(); });
+    return rows;
+}
+
+} // namespace
+
+TServerCore::TServerCore(TDM &dm, TServerCommandLine commandLine, QObject *parent)
+    : QObject(parent), m_dm(dm), m_line(std::move(commandLine))
+{
+    m_ticks.start();
+    m_safetyTimer.setInterval(SafetyReadMs);
+    m_objectUsersTimer.setSingleShot(true);
+    m_objectUsersTimer.setInterval(SafetyReadMs);
+    connect(&m_objectUsersTimer, &QTimer::timeout, this, [this] {
+        if (m_curController > 0 && !IsTerminating())
+            m_model.LoadObjectUsers(m_dm.Database);
+    });
+    m_stateTimer.setInterval(SafetyReadMs);
+    connect(&m_stateTimer, &QTimer::timeout, this, &TServerCore::SaveServerStateStep);
+    connect(&m_safetyTimer, &QTimer::timeout, this, [this] {
+        ReadEvOut();
+        ReadEvInfo();
+        DropExpiredCommands();
+    });
+}
+
+TServerCore::~TServerCore() = default;
+
+void TServerCore::status(const QString &text)
+{
+    if (m_status)
+        m_status(text);
+}
+
+bool TServerCore::Start()
+{
+    FBDatabase &db = m_dm.Database;
+    m_curController = m_line.controllerTag;
+    if (!m_line.controllerName.isEmpty())
+        m_curController = resolveControllerName(m_line.controllerName);
+    if (!m_line.hosted())
+        journalProgram(3);
+    loadControllers();
+    m_evInfo.StartAt(maxId(db, QStringLiteral("EVINFO")));
+    m_events = std::make_unique<FBEvents>(&db);
+    m_events->setEvents({QStringLiteral("change_eventout"), QStringLiteral("change_eventinfo"),
+                         QStringLiteral("change_table"), QStringLiteral("change_users")});
+    connect(m_events.get(), &FBEvents::eventAlert, this,
+            [this](const QString &name, int) { onDatabaseEvent(name); });
+    m_events->registerEvents();
+    m_started = true;
+    m_safetyTimer.start();
+    // Commands queued before the start are history; a chosen controller
+    // starts its work at once, without one nothing is polled.
+    m_evOut.StartAt(maxId(db, QStringLiteral("EVOUT")));
+    m_paused = m_curController <= 0;
+    return true;
+}
+
+void TServerCore::Stop()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    status(GetStr(9009));
+    m_safetyTimer.stop();
+    m_stateTimer.stop();
+    m_objectUsersTimer.stop();
+    m_events.reset();
+    if (m_socket) {
+        m_socket->close();
+        registerSocket(false);
+    }
+    if (!m_line.hosted())
+        journalProgram(4);
+}
+
+void TServerCore::SetPaused(bool paused)
+{
+    if (!paused && m_paused)
+        m_evOut.StartAt(maxId(m_dm.Database, QStringLiteral("EVOUT")));
+    m_paused = paused;
+}
+
+quint16 TServerCore::MonitorPort() const
+{
+    return m_socket && m_socket->isListening() ? m_socket->port() : 0;
+}
+
+// A name is a controller's first, else a group setting of this program written as "<name>".
+int TServerCore::resolveControllerName(const QString &name)
+{
+    int tag = 0;
+    ReadRows(m_dm.Database, QStringLiteral("SELECT ID FROM CONTROLS WHERE NAME = ? ORDER BY ID"), {name},
+             [&tag](FBStatement &row) {
+                 if (tag == 0)
+                     tag = row.asInt(0);
+             });
+    if (tag != 0)
+        return tag;
+    ReadRows(m_dm.Database, QStringLiteral("SELECT ID FROM WPARAMS WHERE APPLICATION = ? AND NAME = ? ORDER BY ID"),
+             {m_dm.ApplicationNumber(), name}, [&tag](FBStatement &row) {
+                 if (tag == 0)
+                     tag = -row.asInt(0);
+             });
+    return tag;
+}
+
+void TServerCore::loadControllers()
+{
+    status(GetStr(7916));
+    if (m_curController > 0) {
+        status(GetStr(7910));
+        m_model.Load(m_dm.Database, m_curController, m_line.kandrelOn);
+        m_model.LoadObjectUsers(m_dm.Database);
+    }
+    if (m_line.socketOn)
+        applyMonitorPort();
+    status(QString());
+}
+
+// The monitor port of the controller (PAR11) moves the socket when it changes.
+void TServerCore::applyMonitorPort()
+{
+    if (!m_socket)
+        m_socket = std::make_unique<gardix::link::MonitorServer>();
+    const int port = m_model.ControllerPar(11);
+    if (port <= 0 || port > 65535 || (m_socket->isListening() && m_socket->port() == port))
+        return;
+    m_socket->close();
+    registerSocket(false);
+    if (!m_socket->listen(quint16(port))) {
+        status(m_socket->errorString());
+        return;
+    }
+    registerSocket(true);
+}
+
+// Monitors find the running servers by their OUSERS row (object type -4,
+// POBJECT minus the port); a row of a port no longer served would send
+// them to a closed port.
+void TServerCore::registerSocket(bool on)
+{
+    if (m_registeredPort != 0) {
+        FBTransaction transaction(&m_dm.Database);
+        transaction.start();
+        FBStatement remove(&m_dm.Database, &transaction);
+        remove.setSQL(QStringLiteral("DELETE FROM OUSERS WHERE POBJECT = ? AND OBJECTTYPE = ? AND PCOMPUTER = ?"));
+        remove.setParam(0, -int(m_registeredPort));
+        remove.setParam(1, SocketObjectType);
+        remove.setParam(2, m_dm.ComputerID());
+        remove.execute();
+        transaction.commit();
+        m_registeredPort = 0;
+    }
+    if (!on)
+        return;
+    m_registeredPort = m_socket->port();
+    renewSocketRegistration();
+}
+
+// The journal's start and end rows of any program of this user on this
+// computer clear the user's registrations: the socket's row is written again
+// whenever the registrations change (an existing row is left as it is).
+void TServerCore::renewSocketRegistration()
+{
+    if (m_registeredPort != 0)
+        m_dm.SaveObjectState(-int(m_registeredPort), SocketObjectType, CurrentUserID, m_dm.ComputerID(),
+                             AppStartMoment);
+}
+
+void TServerCore::onDatabaseEvent(const QString &name)
+{
+    if (name == QLatin1String("change_eventout")) {
+        ReadEvOut();
+    } else if (name == QLatin1String("change_eventinfo")) {
+        ReadEvInfo();
+    } else if (name == QLatin1String("change_users")) {
+        renewSocketRegistration();
+        m_objectUsersTimer.start(); // holders are read again a second after the last change
+    } else if (name == QLatin1String("change_table") && m_curController > 0) {
+        // Configuration may have moved: the controller's row, its panels and devices.
+        loadControllers();
+    }
+}
+
+void TServerCore::journalProgram(int event)
+{
+    TJournalEvent row;
+    row.event = event;
+    if (event == 3)
+        row.moment = AppStartMoment;
+    const QDateTime moment = m_dm.AddEvent(row);
+    if (event == 3)
+        AppStartMoment = moment;
+}
+
+void TServerCore::ReadEvOut()
+{
+    if (!m_started)
+        return;
+    for (const TQueueRow &row : readNewRows(m_dm.Database, m_evOut)) {
+        if (IsTerminating())
+            return;
+        if (!UserMayRun(m_dm.Database, row.info, row.event)) {
+            refuse(row.event, row.info, row.pObject);
+            continue;
+        }
+        ServerControl(row.event, row.pObject);
+        if (!m_paused)
+            DispatchCommand(row.event, row.info, row.misc, row.pObject);
+    }
+}
+
+void TServerCore::refuse(int event, int info, int pObject)
+{
+    TJournalEvent row;
+    row.event = OperatorCommandEvent;
+    row.pObject = pObject;
+    row.comment = QStringLiteral("Команда %1 отклонена: у пользователя %2 нет права %3")
+                      .arg(event)
+                      .arg(info)
+                      .arg(RightNeededFor(event));
+    m_dm.AddEvent(row);
+}
+
+void TServerCore::ServerControl(int event, int pObject)
+{
+    if (event == -69) {
+        SetStateReporting(pObject == 0 || pObject == m_curController);
+        return;
+    }
+    if (pObject != m_curController || m_curController <= 0)
+        return;
+    switch (event) {
+    case 261: SetPaused(true); break;
+    case 262: SetPaused(false); break;
+    case 263: emit closeRequested(0); break;
+    default: break;
+    }
+}
+
+void TServerCore::queue(int event, int info, int misc, int kind, int panel, int subIndex, int pObject)
+{
+    m_queue.QueueCommand(event, info, misc, kind, panel, subIndex, pObject, Ticks());
+}
+
+void TServerCore::DispatchCommand(int event, int info, int misc, int pObject)
+{
+    if (m_curController <= 0)
+        return; // a master's children read EVOUT themselves
+    TControllerTree &tree = m_model.Tree;
+    switch (event) {
+    case 10: case 11: case 12: case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22:
+    case 23: case 25: case 34:
+        if (isControllerType(m_model.ControllerType(), {0, 2, 3, 4, 5, 6, 7, 11})
+            && (pObject == 0 || tree.FindPanelByID(pObject)))
+            queue(event, info, misc, 0, 0, 0, pObject);
+        return;
+    case 28: case 29: case 136: case 137: case 138:
+        for (size_t i = 0; i < tree.PanelList.size(); ++i) {
+            const TParentPanel *panel = tree.PanelList[i].get();
+            if (!panel || panel->ID <= 0)
+                continue;
+            queue(event, info, misc, 5, int(i), panel->ID, pObject);
+            queue(24, info, -1, 1, int(i), 0, 0);
+        }
+        return;
+    case 131: case 132: case 133: case 134: case 139:
+        dispatchToDevice(event, info, misc, pObject);
+        return;
+    case 156: case 157: case 158: case 159: case 160: case 161: case 162: case 163:
+        dispatchToLoop(event, info, pObject);
+        return;
+    case 120: case 121: case 125:
+        dispatchToKeypads(event, info, pObject);
+        return;
+    case 122: case 123:
+        dispatchAntiPassback(event, info, misc, pObject);
+        return;
+    default:
+        break;
+    }
+    if (event >= 140 && event <= 155)
+        dispatchToAccessZone(event, info, pObject);
+    else if (event >= 164 && event <= 179)
+        dispatchToGuardZone(event, info, pObject);
+}
+
+// An output's number on its panel: outputs of an output child panel follow
+// the panel's own; those of a guard child carry the child's number above.
+void TServerCore::dispatchToDevice(int event, int info, int misc, int pObject)
+{
+    TControllerTree &tree = m_model.Tree;
+    if (!tree.FindDeviceByID(pObject))
+        return;
+    const TDevice &device = *tree.CurDevice;
+    int slot = device.Params[0];
+    if (const TChildPanel *child = tree.CurChild) {
+        if (child->PanelType == 6)
+            slot += GetN_OUT(CommonLibID(), 6) * child->Params[0] + 128;
+        else if (child->PanelType >= 32 && child->PanelType <= 46)
+            slot |= child->Params[0] << 8;
+    }
+    queue(event, info, misc < 1 ? device.Params[30] : misc, 1, tree.CurPanel->Params[0], slot, pObject);
+}
+
+// A loop's number as the panel takes it: inputs of a type-30 panel count
+// per reader; loops of a child panel carry the child's number.
+int TServerCore::loopSlot(int addr, const TParentPanel &panel, const TChildPanel *child, bool panelInput)
+{
+    const int app = CommonLibID();
+    int loop = addr;
+    if (panelInput && panel.PanelType == 30)
+        loop = (loop - GetN_IN(app, 30) - 1) / GetN_READER(app, 30);
+    if (child) {
+        const int c = child->Params[0];
+        if (child->PanelType == 8 || child->PanelType == 9)
+            loop = ((c * 16) & 255) | (loop & 15);
+        else if (child->PanelType >= 32 && child->PanelType <= 46)
+            loop |= c << 8;
+    }
+    return loop;
+}
+
+void TServerCore::dispatchToLoop(int event, int info, int pObject)
+{
+    TControllerTree &tree = m_model.Tree;
+    if (!tree.FindDeviceByID(pObject))
+        return;
+    const int loop = loopSlot(tree.CurDevice->Params[0], *tree.CurPanel, tree.CurChild, true);
+    queue(event, info, -1, 1, tree.CurPanel->Params[0], loop, pObject);
+}
+
+void TServerCore::forEachPanel(const std::function<void(TParentPanel &, int)> &visit)
+{
+    m_model.Tree.ForEachPanel([&visit](TParentPanel &panel, int index) {
+        visit(panel, index);
+        return false;
+    });
+}
+
+// Commands to an access zone (140 to 147) or group (148 to 155) reach the
+// outputs linked to every reader that leads into or out of the zone.
+void TServerCore::dispatchToAccessZone(int event, int info, int pObject)
+{
+    const bool group = event >= 148;
+    const int base = group ? event - 8 : event;
+    const int output = base == 140 ? 131 : (base == 141 || base == 147) ? 132 : 0;
+    if (output == 0)
+        return;
+    const auto takesReader = [&](const TDevice &reader) {
+        if (!group)
+            return reader.Params[40] == pObject || reader.Params[41] == pObject;
+        for (const TGroupZoneData &entry : m_model.AGroups)
+            if (entry.PGroup == pObject && (entry.PZone == reader.Params[40] || entry.PZone == reader.Params[41]))
+                return true;
+        return false;
+    };
+    forEachPanel([&](TParentPanel &panel, int index) {
+        const int app = CommonLibID();
+        // The map holds 16 outputs per reader and type; a larger count would read the next type's entries.
+        const int outputs = std::min(GetN_READER(app, panel.PanelType) * GetN_OUT(app, panel.PanelType), 16);
+        for (const TDevice &reader : panel.Readers) {
+            if (reader.ID <= 0 || !takesReader(reader))
+                continue;
+            for (int k = 0; k < outputs; ++k)
+                if (const int g = ReaderLink(panel, reader.Params[0], 3, k).first; g > 0)
+                    queue(output, info, -1, 1, index, k, g);
+        }
+    });
+}
+
+// Commands to a guard zone (164 to 171) or group (172 to 179) reach every
+// loop and input of the zone.
+void TServerCore::dispatchToGuardZone(int event, int info, int pObject)
+{
+    const bool group = event >= 172;
+    const int base = group ? event - 8 : event;
+    const int command = base == 164 ? 156 : (base == 165 || base == 171) ? 157 : base == 166 ? 158 : 0;
+    if (command == 0)
+        return;
+    const auto takes = [&](const TDevice &device) {
+        if (device.ID <= 0)
+            return false;
+        if (!group)
+            return device.Params[40] == pObject;
+        for (const TGroupZoneData &entry : m_model.GGroups)
+            if (entry.PGroup == pObject && entry.PZone == device.Params[40])
+                return true;
+        return false;
+    };
+    forEachPanel([&](TParentPanel &panel, int index) {
+        const auto send = [&](const TDevice &device, const TChildPanel *child, bool input) {
+            if (takes(device))
+                queue(command, info, -1, 1, index, loopSlot(device.Params[0], panel, child, input), device.ID);
+        };
+        for (int c = 0; c < panel.PanelGuards.size(); ++c) {
+            const TChildPanel &child = panel.PanelGuards[c];
+            if (child.ID > 0)
+                for (int i = 0; i < child.Shleifs.size(); ++i)
+                    send(child.Shleifs[i], &child, false);
+        }
+        for (int i = 0; i < panel.Shleifs.size(); ++i)
+            send(panel.Shleifs[i], nullptr, false);
+        for (const TDevice &input : panel.Ins)
+            send(input, nullptr, true);
+    });
+}
+
+// Arming commands (120, 121, 125) go to the keypads whose guard zones
+// (PAR41, PAR43) are the object; each zone is handed over once.
+void TServerCore::dispatchToKeypads(int event, int info, int pObject)
+{
+    forEachPanel([&](TParentPanel &panel, int index) {
+        for (int d = 0; d < panel.PanelGuards.size(); ++d) {
+            TChildPanel &child = panel.PanelGuards[d];
+            if (child.ID <= 0)
+                continue;
+            for (int i = 0; i < child.Pyronixes.size(); ++i) {
+                TDevice &keypad = child.Pyronixes[i];
+                if (keypad.ID <= 0)
+                    continue;
+                for (const int zoneWord : {41, 43})
+                    if (pObject == keypad.Params[zoneWord]) {
+                        queue(event, info, -1, keypad.Params[zoneWord + 1], index, d, keypad.ID);
+                        keypad.Params[zoneWord] = 0;
+                    }
+            }
+        }
+    });
+}
+
+// Anti-passback of a key (122 set, 123 clear) at one reader (INFO) or at every reader.
+void TServerCore::dispatchAntiPassback(int event, int info, int misc, int pObject)
+{
+    TControllerTree &tree = m_model.Tree;
+    if (info != 0) {
+        if (tree.FindDeviceByID(info))
+            queue(event, info, misc, 5, tree.CurPanel->Params[0], tree.CurDevice->Params[0], pObject);
+        return;
+    }
+    forEachPanel([&](TParentPanel &panel, int index) {
+        for (int j = 0; j < 8; ++j)
+            if (panel.Readers[j].ID > 0)
+                queue(event, info, misc, 5, index, j, pObject);
+    });
+}
+
+void TServerCore::SetStateReporting(bool on)
+{
+    m_stateStep = on ? 1 : 0;
+    if (on)
+        m_stateTimer.start();
+    else
+        m_stateTimer.stop();
+}
+
+// One step of the state report per tick; after the last the report stops
+// and the next -69 (or start of work) runs it again from the first step.
+void TServerCore::SaveServerStateStep()
+{
+    if (m_stateStep <= 0 || !m_stateTimer.isActive())
+        return;
+    const int controller = m_curController;
+    const int computer = -1;
+    switch (m_stateStep) {
+    case 1:
+        PostInfoEvent(-103, controller, GetDayNumber(AppStartMoment.date()), GetMilliseconds(AppStartMoment.time()));
+        PostInfoEvent(-102, controller, m_paused ? 0 : 1, m_lineUsable ? 1 : 0);
+        break;
+    case 2:
+        if (m_model.ControllerType() == 2) {
+            PostInfoEvent(-99, controller, m_model.ControllerPar(6), m_model.ControllerPar(9));
+        } else {
+            PostInfoEvent(-100, controller, m_line.comPort, computer);
+            if (m_model.ControllerType() != 1)
+                PostInfoEvent(-98, controller, int(m_lineSpeeds.BaudRateRS232), int(m_lineSpeeds.BaudRateRS485));
+        }
+        break;
+    case 3:
+        PostInfoEvent(-97, controller, m_exchangeTimeOut, m_exchangeTimeOuts);
+        break;
+    case 5:
+        forEachPanel([&](TParentPanel &panel, int) {
+            PostInfoEvent(-95, panel.ID, panel.Active ? 1 : 0, computer);
+            PostInfoEvent(-94, panel.ID, panel.Params[30], panel.Params[31]);
+        });
+        m_stateTimer.stop();
+        m_stateStep = 1;
+        return;
+    default:
+        break;
+    }
+    ++m_stateStep;
+}
+
+void TServerCore::PostInfoEvent(int event, const QVariant &pObject, int info, int misc)
+{
+    const int computer = m_dm.ComputerID();
+    m_dm.InfoEvent(event, pObject, info == -1 ? computer : info, misc == -1 ? computer : misc);
+}
+
+void TServerCore::DropExpiredCommands()
+{
+    m_queue.DropExpired(Ticks(), m_ageLimitMs, [this](const TQueuedCommand &command) {
+        PostInfoEvent(-command.Event, command.PObject, command.Info, -1);
+    });
+}
+
+void TServerCore::ReadEvInfo()
+{
+    if (!m_started)
+        return;
+    for (const TQueueRow &row : readNewRows(m_dm.Database, m_evInfo))
+        if (row.event == CloseProgramsEvent && !IsTerminating()) {
+            emit closeRequested(row.pObject);
+            return;
+        }
+}

@@ -1,0 +1,119 @@
+#pragma once
+#include "CommandQueue.h"
+#include "NewRowsReader.h"
+#include "ServerCommandLine.h"
+#include "SiteModel.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class FBEvents;
+namespace gardix::link { class MonitorServer; }
+class TDM;
+
+// The Server without its window: the chosen controller, its site model, the
+// command queue fed from EVOUT, the answers in EVINFO, the close-or-restart
+// order (EVINFO 45), the journal rows of start and end and the monitor
+// socket's registration. Status texts go to a sink (a log, the parent
+// channel, later a status bar).
+class TServerCore : public QObject
+{
+    Q_OBJECT
+public:
+    using StatusSink = std::function<void(const QString &)>;
+
+    TServerCore(TDM &dm, TServerCommandLine commandLine, QObject *parent = nullptr);
+    ~TServerCore() override;
+
+    void SetStatusSink(StatusSink sink) { m_status = std::move(sink); }
+    // Chooses the controller, loads the site, journals the start and begins
+    // reading the queues; false when the database could not be read.
+    bool Start();
+    // The shut-down steps: the socket is closed and unregistered, the end journaled.
+    void Stop();
+
+    int curController() const { return m_curController; }
+    bool IsPaused() const { return m_paused; }
+    // Stops or resumes the work; a resume skips what was queued meanwhile.
+    void SetPaused(bool paused);
+
+    TSiteModel &Model() { return m_model; }
+    TCommandQueue &Queue() { return m_queue; }
+    quint16 MonitorPort() const;
+
+    // The readers of the two queue tables (run on their database events and
+    // by a slow safety timer).
+    void ReadEvOut();
+    void ReadEvInfo();
+    void ServerControl(int event, int pObject);
+    void DispatchCommand(int event, int info, int misc, int pObject);
+    // EVINFO row; -1 as INFO or MISC stands for this computer.
+    void PostInfoEvent(int event, const QVariant &pObject, int info, int misc);
+    // Gives up the commands that waited longer than the age limit, each with
+    // a failure row (minus its code) in EVINFO.
+    void DropExpiredCommands();
+    void SetCommandAgeLimit(qint64 ms) { m_ageLimitMs = ms; }
+
+    // The state report into EVINFO (-103 to -94), asked for by EVOUT -69:
+    // one step per second, five steps.
+    void SetStateReporting(bool on);
+    void SaveServerStateStep();
+    bool IsStateReporting() const { return m_stateStep > 0; }
+
+    // Milliseconds on a 64-bit monotonic clock.
+    qint64 Ticks() const { return m_ticks.elapsed(); }
+
+signals:
+    // EVINFO 45 or EVOUT 263: the program ends (and restarts after delayMs >= 0).
+    void closeRequested(int delayMs);
+
+private:
+    void status(const QString &text);
+    int resolveControllerName(const QString &name);
+    void loadControllers();
+    void applyMonitorPort();
+    void registerSocket(bool on);
+    void renewSocketRegistration();
+    void onDatabaseEvent(const QString &name);
+    void journalProgram(int event);
+    void refuse(int event, int info, int pObject);
+    void dispatchToDevice(int event, int info, int misc, int pObject);
+    void dispatchToLoop(int event, int info, int pObject);
+    void dispatchToAccessZone(int event, int info, int pObject);
+    void dispatchToGuardZone(int event, int info, int pObject);
+    void dispatchToKeypads(int event, int info, int pObject);
+    void dispatchAntiPassback(int event, int info, int misc, int pObject);
+    void forEachPanel(const std::function<void(TParentPanel &, int)> &visit);
+    static int loopSlot(int addr, const TParentPanel &panel, const TChildPanel *child, bool panelInput);
+    void queue(int event, int info, int misc, int kind, int panel, int subIndex, int pObject);
+
+    TDM &m_dm;
+    TServerCommandLine m_line;
+    StatusSink m_status;
+    TSiteModel m_model;
+    TCommandQueue m_queue;
+    TNewRowsReader m_evOut{QStringLiteral("EVOUT")};
+    TNewRowsReader m_evInfo{QStringLiteral("EVINFO")};
+    int m_curController = 0;
+    bool m_paused = true;
+    bool m_started = false;
+    qint64 m_ageLimitMs = TCommandQueue::DefaultAgeLimitMs;
+    QElapsedTimer m_ticks;
+    QTimer m_safetyTimer;
+    std::unique_ptr<FBEvents> m_events;
+    std::unique_ptr<gardix::link::MonitorServer> m_socket;
+    quint16 m_registeredPort = 0;
+    QTimer m_stateTimer;
+    QTimer m_objectUsersTimer;
+    int m_stateStep = 0; // 0: reporting off
+    // The line's state; no line is opened by this core yet.
+    bool m_lineUsable = false;
+    TDIP m_lineSpeeds{};
+    int m_exchangeTimeOut = 0;
+    int m_exchangeTimeOuts = 0;
+};

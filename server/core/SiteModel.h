@@ -1,0 +1,78 @@
+#pragma once
+#include "ControllerTree.h"
+#include "PanelKeys.h"
+#include "ReferenceLists.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+
+class FBDatabase;
+class FBStatement;
+
+// One anti-passback record: an AZIDEVS or AZODEVS row with where its device sits.
+struct TAPBDevice
+{
+    int Mode = 0;          // the device's PAR4
+    int AZone = 0;
+    int EntryDevice = 0;   // 0 for an exit row
+    int ExitDevice = 0;    // 0 for an entry row
+    int PanelAddr = 0;     // 0 when the device is not on this controller
+    int DeviceAddr = 0;
+};
+
+// The served controller's site in memory: the SYSTEMS row, the controller's
+// CONTROLS row and the controller tree filled from the configuration tables,
+// so that events and commands are answered without asking the database.
+class TSiteModel
+{
+public:
+    TControllerTree Tree;
+    std::array<int, 32> System{};
+    std::array<int, 32> Controller{};
+    QList<TAPBDevice> APBDevices;
+    QList<TGroupZoneData> AGroups; // access groups with their zones
+    QList<TGroupZoneData> GGroups; // guard groups with their zones
+    TPanelKeys PanelKeys{Tree};
+    QList<int> ScanReaders;        // readers whose keys clients want to see
+
+    // Who holds which panel, device or reader (OUSERS types 0, 1 and -50, and
+    // the objects listed in a row's OBJECTS text). Raises the database's errors.
+    void LoadObjectUsers(FBDatabase &db);
+    // One holder: a reader to scan (type -50), else the device, child panel or panel.
+    void SetObjectUser(int objectId, int objectType, int user, int computer);
+
+    // Reads SYSTEMS, the controller's row and its panels; unless panelsOnly,
+    // also the devices, zones, levels and links. Raises the database's errors.
+    void Load(FBDatabase &db, int controllerId, bool panelsOnly);
+    // CONTROLS columns by position: ID, NAME, CTYPE, PAR1, PAR2, ...
+    int ControllerType() const { return Controller[2]; }
+    int ControllerPar(int n) const { return Controller[n + 2]; }
+
+    // A readable listing of the tree, one line per panel, child and device.
+    QString Dump() const;
+
+    // Row loaders, one row of their table each (columns by name).
+    void LoadPanelRow(const FBStatement &row);
+    void LoadDeviceRow(const FBStatement &row);
+    void LoadAccessZoneRow(const FBStatement &row, bool entry, FBDatabase &db);
+    void LoadGuardZoneRow(const FBStatement &row);
+    void LoadGuardLevelRow(const FBStatement &row);
+    void LoadLinkRow(const FBStatement &row);
+    void LoadConfirmRow(const FBStatement &row);
+
+private:
+    void readSystem(FBDatabase &db);
+    void readController(FBDatabase &db, int controllerId);
+    void readPanels(FBDatabase &db, int controllerId);
+    PChildPanel placeChild(TParentPanel &parent, int type, int addr);
+    TDevice *placeDevice(int type, int addr);
+};
+
+// A link map entry of a reader: (linked device ID, mode) for the linked
+// device of that type and address; (0, 0) when empty.
+std::pair<int, int> ReaderLink(const TParentPanel &panel, int reader, int type, int addr);
+
+// A row's values by column position as integers (0 where not a number).
+std::array<int, 32> RowAsIntegers(const FBStatement &row);

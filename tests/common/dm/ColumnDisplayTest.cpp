@@ -1,0 +1,219 @@
+// The columns' display and entry converters, bound to the data module's
+// datasets on a real database: every family shows a stored value and reads
+// the shown text back to the same value.
+#include "DMTablesFixture.h"
+
+#include "CommonBridge.h"
+#include "CommonNames.h"
+#include "CommonValues.h"
+#include "DataSet.h"
+#include "PasswordHash.h"
+
+#include <QLocale>
+
+namespace {
+
+class ColumnDisplay : public DMTablesFixture
+{
+protected:
+    void SetUp() override
+    {
+        DMTablesFixture::SetUp();
+        db.run({"INSERT INTO CONTROLS (ID, NAME) VALUES (1, 'C')", "INSERT INTO WGRAPHS (ID, NAME) VALUES (1, 'G')"});
+        for (TFTable *master : {tables->TableControllers, tables->TableWorkGraphics})
+            master->open();
+    }
+    // The dataset open and in insert, so that fields take values.
+    Field *field(TFTable *table, const char *name)
+    {
+        if (!table->isActive())
+            table->open();
+        if (table->state() != DataSetState::Insert)
+            table->insert();
+        return table->fieldByName(name);
+    }
+};
+
+TEST_F(ColumnDisplay, EveryFamilyRoundTrips)
+{
+    const QString half = QLocale().toString(0.5);
+    struct Case
+    {
+        TFTable *table;
+        const char *field;
+        QVariant stored;
+        QString shown;
+    };
+    const QList<Case> cases = {
+        {tables->TableKeys, "KTYPE", 2, GetKeyTypeName(CommonLibID(), 2)},
+        {tables->TableKeys, "STOPCARD", "T", GetNoYesW(true)},
+        {tables->TableKeys, "STOPCARD", "F", GetNoYesW(false)},
+        {tables->TableWDecNames, "RES3", 1, GetNoYesW(true)},
+        {tables->TableWDecNames, "RES3", 0, GetNoYesW(false)},
+        {tables->TableWGDates, "DFROM", 730120, "01.01.2000"},
+        {tables->TableObjectGroups, "RES4", 3723000, "01:02:03"},
+        {tables->TableObjectGroups, "RES3", 90, "0:01:30"},
+        {tables->TableRepls, "TFROM1", QTime(8, 30), "08:30:00"},
+        {tables->TableSystems, "PAR1", 500, half},
+        {tables->TableSystems, "PAR1", 60000, "60"},
+        {tables->TableControllers, "PAR6", 335653056, "192.168.1.20"},
+        {tables->TablePanels, "ADDR", 10, "0A"},
+        {tables->TablePanels, "ADDR", 31, "1F"},
+        {tables->TableCards, "N", 17, "17"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.shown.toStdString());
+        Field *f = field(c.table, c.field);
+        f->setValue(c.stored);
+        EXPECT_EQ(f->displayText(), c.shown);
+        f->clear();
+        f->setText(c.shown);
+        EXPECT_EQ(f->value().toString(), c.stored.toString());
+    }
+}
+
+TEST_F(ColumnDisplay, EmptyEntryRestoresTheDefault)
+{
+    const QList<std::pair<TFTable *, const char *>> cases = {
+        {tables->TableKeys, "STOPCARD"}, {tables->TableSystems, "PAR1"}, {tables->TableSystems, "PAR2"},
+        {tables->TableMakets, "X"},      {tables->TablePanels, "ADDR"},
+    };
+    const QStringList defaults = {"F", "500", "0", "10", "0"};
+    for (int i = 0; i < cases.size(); ++i) {
+        Field *f = field(cases[i].first, cases[i].second);
+        f->setValue(7);
+        f->setText("");
+        EXPECT_EQ(f->value().toString(), defaults[i]) << cases[i].second;
+    }
+}
+
+TEST_F(ColumnDisplay, EntryEdgeCases)
+{
+    Field *flag = field(tables->TableKeys, "STOPCARD");
+    flag->setText(GetNoYesW(true).toUpper());
+    EXPECT_EQ(flag->value().toString(), "T") << "the yes text in any case";
+    flag->setText("perhaps");
+    EXPECT_EQ(flag->value().toString(), "F");
+
+    Field *type = field(tables->TableKeys, "KTYPE");
+    type->setValue(3);
+    type->setText("no such format");
+    EXPECT_EQ(type->asInteger(), 3) << "an unknown name keeps the code";
+
+    Field *thousandths = field(tables->TableSystems, "PAR3");
+    thousandths->setText(QLocale().toString(0.0125));
+    EXPECT_EQ(thousandths->asInteger(), 12) << "halves go to the even neighbour";
+
+    EXPECT_THROW(field(tables->TableWGDates, "DFROM")->setText("31.02.2020"), EDataSetError);
+    EXPECT_THROW(field(tables->TableObjectGroups, "RES4")->setText("25:99"), EDataSetError);
+}
+
+TEST_F(ColumnDisplay, KeyNumbersFollowTheRowsKeyType)
+{
+    Field *number = field(tables->TableKeys, "K");
+    tables->TableKeys->fieldByName("KTYPE")->setValue(2);
+    number->setText("4660");
+    EXPECT_EQ(number->asLargeInt(), 4660);
+    tables->TableKeys->fieldByName("KTYPE")->setValue(0);
+    EXPECT_EQ(number->displayText(), "1234");
+}
+
+TEST_F(ColumnDisplay, SecretsAreMasked)
+{
+    TFTable &cardKeys = *tables->TableCardKeys;
+    db.run({"INSERT INTO CTYPES (ID, NAME) VALUES (0, 'Card')", "INSERT INTO KEYS (ID, K, KTYPE) VALUES (1, 1, 0)",
+            "INSERT INTO CARDS (ID, NAME1) VALUES (1, 'Petrov')",
+            "INSERT INTO CKEYS (PKEY, PCARD, PALEVEL, PGLEVEL, PMAKET, PIN) VALUES (1, 1, 0, 0, 0, 4321)"});
+    tables->TableCards->open();
+    cardKeys.open();
+    ASSERT_FALSE(cardKeys.isEmpty()) << "the keys of the current owner";
+    Field *pin = cardKeys.fieldByName("PIN");
+    EXPECT_EQ(pin->displayText(), QString(4, QChar(0x2022)));
+    EXPECT_EQ(cardKeys.fieldByName("LCARDTYPE")->asString(), GetCardTypeName(0));
+    cardKeys.edit();
+    EXPECT_EQ(pin->displayText(), "4321") << "the digits while the row is edited";
+    cardKeys.cancel();
+
+    Field *password = field(tables->TableUsers, "PASSWRD");
+    password->setText("s3cret");
+    EXPECT_TRUE(IsPasswordHash(password->asString()));
+    EXPECT_TRUE(VerifyPassword(password->asString(), "s3cret"));
+    EXPECT_FALSE(password->displayText().contains("argon")) << "never shown";
+}
+
+// Panels of three models: a controller panel (quantum 0.2 s), one with named
+// inputs, and an expansion board on the latter that names ports after it.
+TEST_F(ColumnDisplay, DeviceColumnsFollowThePanelModel)
+{
+    db.run({"INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE) VALUES (1, 1, 'Q5', 0)",
+            "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE) VALUES (2, 1, 'VM', 30)",
+            "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, PAR3) VALUES (3, 1, 'N12', 8, 2)"});
+    struct Case
+    {
+        int panel;
+        int deviceType;
+        const char *field;
+        int stored;
+        QString shown;
+    };
+    const QList<Case> cases = {
+        {1, 7, "ADDR", 0, "1"},
+        {2, 2, "ADDR", 3, "EXIT1"},
+        {3, 2, "ADDR", 5, "DOOR1"},
+        {2, 2, "PAR11", 4, "EXIT1"},
+        {1, 1, "PAR21", 25, QLocale().toString(4.8, 'f', 1)},
+        {2, 1, "PAR30", 6, QLocale().toString(5.0, 'f', 1)},
+    };
+    TFTable &devices = *tables->TableFPanelDevices;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.shown.toStdString());
+        Field *f = field(&devices, c.field);
+        devices.fieldByName("PPANEL")->setValue(c.panel);
+        devices.fieldByName("DTYPE")->setValue(c.deviceType);
+        f->setValue(c.stored);
+        EXPECT_EQ(f->displayText(), c.shown);
+        f->clear();
+        f->setText(c.shown);
+        EXPECT_EQ(f->asInteger(), c.stored);
+    }
+    Field *exitPort = field(&devices, "PAR11");
+    exitPort->setValue(0);
+    EXPECT_EQ(exitPort->displayText(), GetNoYesW(false));
+
+    Field *identity = field(tables->TableFPanels, "PAR11");
+    tables->TableFPanels->fieldByName("PTYPE")->setValue(11);
+    identity->setText("0123456789abcdef");
+    EXPECT_EQ(identity->asInteger(), 0x01234567);
+    EXPECT_EQ(quint32(tables->TableFPanels->fieldByName("PAR12")->asInteger()), 0x89ABCDEFu);
+    EXPECT_EQ(identity->displayText(), "0123456789ABCDEF");
+}
+
+TEST_F(ColumnDisplay, CalculatedColumnsOfTheJournalAndTheOwners)
+{
+    TJournalEvent row;
+    row.event = 5;
+    row.commentType = 6;
+    row.comment = "text";
+    row.moment = QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30));
+    dm.AddEvent(row);
+    tables->QueryEvents->open();
+    ASSERT_FALSE(tables->QueryEvents->isEmpty());
+    EXPECT_EQ(tables->QueryEvents->fieldValue("CDATETIME").toDateTime(), row.moment);
+    EXPECT_EQ(tables->QueryEvents->fieldByName("CEVENT")->asString(), GetEventNameW(5));
+    int commentType = 6;
+    EXPECT_EQ(tables->QueryEvents->fieldByName("CCOMMENT")->asString(), GetCommentText(5, commentType, "text"));
+
+    db.run({"INSERT INTO CARDS (ID, NAME1, NAME2, NAME3, DPHOTO) VALUES (1, 'Petrov', 'Ivan', 'Sergeevich', "
+            "'2024-03-01 10:00:00')"});
+    tables->TableCards->open();
+    EXPECT_EQ(tables->TableCards->fieldByName("CFIPOP")->asString(), "Petrov I. S.");
+    EXPECT_EQ(tables->TableCards->fieldByName("CFIOP")->asString(), "Petrov Ivan S.");
+    EXPECT_EQ(tables->TableCards->fieldByName("CIOP")->asString(), "Ivan S.");
+    const QString stamp = tables->TableCards->fieldByName("CDPHOTO")->asString();
+    EXPECT_TRUE(stamp.startsWith("1/"));
+    db.run({"UPDATE CARDS SET DPHOTO = '2024-03-01 10:00:01' WHERE ID = 1"});
+    tables->TableCards->refresh();
+    EXPECT_NE(tables->TableCards->fieldByName("CDPHOTO")->asString(), stamp) << "a second later is a new stamp";
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// A program's data module with its table datasets on a private copy of the
+// template database; message boxes are answered by the test.
+#include "AppState.h"
+#include "DM.h"
+#include "DMTables.h"
+#include "Dialogs.h"
+#include "TemplateDatabase.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+class DMTablesFixture : public ::testing::Test
+{
+protected:
+    DMTablesFixture()
+    {
+        static int argc = 1;
+        static char name[] = "dmtables-test";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QApplication(argc, argv);
+    }
+    void SetUp() override
+    {
+        AppIndex = 6;
+        CurrentUserID = 0;
+        dm.Connect(db.params());
+        tables = std::make_unique<TDMTables>(dm);
+        SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
+            messages << text;
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageDialogHook({});
+        tables.reset();
+        dm.Disconnect();
+    }
+
+    TemplateDatabase db;
+    TDM dm;
+    std::unique_ptr<TDMTables> tables;
+    QStringList messages;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+};

@@ -1,0 +1,120 @@
+// The data module's table datasets open against the real schema, with their
+// masters, registrations and query plans.
+#include "DMTablesFixture.h"
+
+#include "FBStatement.h"
+#include "PlanTexts.h"
+#include "TableState.h"
+
+namespace {
+
+class DMTables : public DMTablesFixture
+{
+protected:
+    void prepare(const QString &sql)
+    {
+        if (!dm.Transaction->inTransaction())
+            dm.Transaction->start();
+        FBStatement statement(&dm.Database, dm.Transaction);
+        statement.setSQL(sql);
+        statement.prepare();
+    }
+};
+
+TEST_F(DMTables, EveryDataSetOpensAndReadsBothWays)
+{
+    for (TFCustomDataSet *dataSet : tables->allDataSets()) {
+        SCOPED_TRACE(dataSet->objectName().toStdString());
+        ASSERT_NO_THROW(dataSet->open());
+        EXPECT_NO_THROW(dataSet->last());
+        EXPECT_NO_THROW(dataSet->first());
+    }
+}
+
+TEST_F(DMTables, DetailsAreRegisteredUnderTheirMasterAndFollowIt)
+{
+    EXPECT_TRUE(TableState().TableList.contains(tables->TableFirms));
+    EXPECT_TRUE(TableState().DetailTables.value(6).contains(tables->TableDeparts));
+    EXPECT_TRUE(TableState().DetailTables.value(19).contains(tables->TablePanelConnectDevicesWeight));
+    EXPECT_EQ(dm.TableByTag(-99), tables->TableRepls);
+
+    db.run({"INSERT INTO FIRMS (ID, NAME) VALUES (5, 'Alpha')", "INSERT INTO FIRMS (ID, NAME) VALUES (6, 'Beta')",
+            "INSERT INTO DEPARTS (ID, PFIRM, NAME) VALUES (1, 5, 'Sales')",
+            "INSERT INTO DEPARTS (ID, PFIRM, NAME) VALUES (2, 6, 'Stock')"});
+    tables->TableFirms->open();
+    tables->TableDeparts->open();
+    ASSERT_TRUE(tables->TableFirms->locate("ID", 6));
+    EXPECT_EQ(tables->TableDeparts->fieldValue("NAME").toString(), "Stock");
+    tables->TableDeparts->next();
+    EXPECT_TRUE(tables->TableDeparts->eof()) << "only the current firm's departments";
+}
+
+TEST_F(DMTables, LinkDataSetsShowTheirKindOnly)
+{
+    db.run({"INSERT INTO CONTROLS (ID, NAME) VALUES (1, 'C')", "INSERT INTO PANELS (ID, PCONTROLLER, NAME) VALUES (1, 1, 'P')",
+            "INSERT INTO PDEVICES (ID, PPANEL, NAME) VALUES (1, 1, 'D1')",
+            "INSERT INTO PDEVICES (ID, PPANEL, NAME) VALUES (2, 1, 'D2')",
+            "INSERT INTO PCDEVS (PDEVICE, PCDEVICE, CTYPE) VALUES (1, 2, 1)",
+            "INSERT INTO PCDEVS (PDEVICE, PCDEVICE, CTYPE) VALUES (1, 2, 3)"});
+    for (TFTable *table : {tables->TableControllers, tables->TablePanels, tables->TablePanelDevices,
+                           tables->TablePanelConnectDevicesGuard, tables->TablePanelConnectDevices})
+        table->open();
+    ASSERT_TRUE(tables->TablePanelDevices->locate("ID", 1));
+    EXPECT_EQ(tables->TablePanelConnectDevicesGuard->fieldValue("CTYPE").toInt(), 1);
+    EXPECT_TRUE(tables->TablePanelConnectDevices->isEmpty());
+}
+
+// Every plan text the datasets can produce must prepare on the schema.
+TEST_F(DMTables, EveryPlanPreparesOnTheDatabase)
+{
+    struct Case
+    {
+        TFTable *table;
+        QString view;
+        QString order;
+        QString filter;
+    };
+    const QList<Case> cases = {
+        {tables->TableCards, "VCARDS", "NAME1;NAME2;NAME3", ""},
+        {tables->TableCards, "VCARDS", "ID", "PGROUP = 1 AND PFIRM = 1 AND PDEPARTMENT = 1 AND PPOST = 1 AND PWGRAPH = 1"},
+        {tables->TableCards, "VCARDSAZ", "NAME1;NAME2;NAME3", "PFIRM = 2"},
+        {tables->TableCardKeys, "VCKEYS", "", "CARDTYPE = 0 AND PALEVEL = 0 AND PGLEVEL = 0 AND PMAKET = 0"},
+        {tables->TableCardKeys, "VCKEYS", "LNAME1", ""},
+        {tables->TableCardKeys, "VCKEYSKEYS", "", ""},
+        {tables->TableAZInCards, "VAZICARDS", "", ""},
+    };
+    for (const Case &c : cases) {
+        c.table->setViewName(c.view);
+        c.table->setIndexFieldNames(c.order);
+        c.table->setFilter(c.filter);
+        c.table->setFiltered(!c.filter.isEmpty());
+        SCOPED_TRACE((c.view + " " + c.order + " " + c.filter).toStdString());
+        for (bool descending : {false, true}) {
+            QString plan;
+            (descending ? c.table->onGetDescPlanText : c.table->onGetAscPlanText)(*c.table, plan);
+            EXPECT_FALSE(plan.isEmpty());
+        }
+        // The dataset's selects carry the plans: the first rows, the last
+        // rows (the descending select) and a locate all prepare and run.
+        ASSERT_NO_THROW(c.table->open());
+        EXPECT_NO_THROW(c.table->last());
+        EXPECT_NO_THROW(c.table->first());
+        c.table->close();
+    }
+    for (const QString &alias : {QString("E"), QString()}) {
+        for (bool descending : {false, true}) {
+            const QString plan = EventsPlanText(alias.isEmpty() ? "VEVENTS" : alias, descending);
+            EXPECT_NO_THROW(prepare("SELECT * FROM VEVENTS " + alias + " " + plan)) << plan.toStdString();
+        }
+    }
+}
+
+TEST_F(DMTables, TablesReadWithoutTheirViewHaveNoPlan)
+{
+    tables->TableCards->setViewTypes({});
+    QString plan = "x";
+    tables->TableCards->onGetAscPlanText(*tables->TableCards, plan);
+    EXPECT_TRUE(plan.isEmpty());
+}
+
+} // namespace

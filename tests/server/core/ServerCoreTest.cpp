@@ -1,0 +1,202 @@
+// The server's command queue against a real database: dispatch, rights,
+// pause, the age limit and the close order.
+#include "AppState.h"
+#include "DM.h"
+#include "PrivateSettings.h"
+#include "ServerCore.h"
+#include "SiteFixture.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ServerCoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TemplateDatabase::ensureApplication();
+        AppIndex = ServerAppIndex;
+        CurrentUserID = 0;
+        SeedSite(db);
+        dm.Connect(db.params());
+        TServerCommandLine line;
+        line.controllerTag = 1;
+        line.hostWindow = 1; // hosted: no start and end rows to wade through
+        core = std::make_unique<TServerCore>(dm, line);
+        core->Start();
+    }
+    void TearDown() override
+    {
+        core->Stop();
+        core.reset();
+        dm.Disconnect();
+    }
+
+    void command(int event, int pObject, int user, int misc = -1)
+    {
+        db.run({QStringLiteral("INSERT INTO EVOUT (EVENT, POBJECT, INFO, MISC) VALUES (%1, %2, %3, %4)")
+                    .arg(event)
+                    .arg(pObject)
+                    .arg(user)
+                    .arg(misc)});
+    }
+    std::vector<int> queuedObjects() const
+    {
+        std::vector<int> objects;
+        for (const TQueuedCommand &c : core->Queue().Commands())
+            objects.push_back(c.PObject);
+        return objects;
+    }
+
+    PrivateSettings settings;
+    TemplateDatabase db;
+    TDM dm;
+    std::unique_ptr<TServerCore> core;
+};
+
+} // namespace
+
+TEST_F(ServerCoreTest, DeviceCommandsFindTheirPanelAndSlot)
+{
+    command(131, 101, 1);     // an output of the first panel; MISC -1 takes the device's PAR30
+    command(132, 104, 1, 3);  // an output of a guard child (type 33, place 1) on segment 1
+    command(131, 999, 1);     // no such device: nothing queued
+    core->ReadEvOut();
+    const auto &commands = core->Queue().Commands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].Panel, 1);
+    EXPECT_EQ(commands[0].SubIndex, 2);
+    EXPECT_EQ(commands[0].Misc, 5);
+    EXPECT_EQ(commands[0].Kind, 1);
+    EXPECT_EQ(commands[1].Panel, 131);
+    EXPECT_EQ(commands[1].SubIndex, 1 | (1 << 8));
+    EXPECT_EQ(commands[1].Misc, 3);
+}
+
+// Commands to zones, groups and keypads fan out to the devices of the site.
+TEST_F(ServerCoreTest, DispatchTable)
+{
+    ASSERT_TRUE(core->Model().Tree.FindDeviceByID(103));
+    core->Model().Tree.CurDevice->Params[41] = 5; // the keypad was asked to arm zone 5 in mode 2
+    core->Model().Tree.CurDevice->Params[42] = 2;
+    struct Case
+    {
+        int event, misc, pObject;
+        QStringList queued; // Event Info Misc Kind Panel SubIndex PObject
+    };
+    const Case cases[] = {
+        {140, -1, 1, {"131 1 -1 1 1 2 101"}},      // zone 1: reader 100 leads into it, its output 101
+        {141, -1, 1, {"132 1 -1 1 1 2 101"}},
+        {142, -1, 1, {}},
+        {148, -1, 1, {"131 1 -1 1 1 2 101"}},      // access group 1 holds zone 1
+        {164, -1, 1, {"156 1 -1 1 1 3 102"}},      // guard zone 1: loop 102 of guard child 0
+        {171, -1, 1, {"157 1 -1 1 1 3 102"}},
+        {174, -1, 1, {"158 1 -1 1 1 3 102"}},      // guard group 1
+        {120, -1, 5, {"120 1 -1 2 131 1 103"}},    // the keypad's zone, once
+        {120, -1, 5, {}},
+        {122, 9, 0, {"122 0 9 5 1 0 0", "122 0 9 5 131 1 0"}},
+        {28, -1, 0, {"28 1 -1 5 1 10 0", "24 1 -1 1 1 0 0", "28 1 -1 5 131 11 0", "24 1 -1 1 131 0 0"}},
+        {16, -1, 11, {"16 1 -1 0 0 0 11"}},
+        {16, -1, 99, {}},                          // no such panel
+        {156, -1, 102, {"156 1 -1 1 1 3 102"}},
+    };
+    for (const Case &c : cases) {
+        core->Queue().Clear();
+        core->DispatchCommand(c.event, c.event == 122 ? 0 : 1, c.misc, c.pObject);
+        QStringList queued;
+        for (const TQueuedCommand &q : core->Queue().Commands())
+            queued << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                          .arg(q.Event).arg(q.Info).arg(q.Misc).arg(q.Kind).arg(q.Panel).arg(q.SubIndex).arg(q.PObject);
+        EXPECT_EQ(queued, c.queued) << c.event << " on " << c.pObject;
+    }
+}
+
+TEST_F(ServerCoreTest, CommandsOfUsersWithoutTheRightAreRefusedAndJournaled)
+{
+    command(131, 101, 2);   // the guest
+    command(131, 101, 42);  // nobody
+    command(132, 104, 1);   // the operator
+    core->ReadEvOut();
+    EXPECT_EQ(queuedObjects(), std::vector<int>{104});
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 8 AND POBJECT = 101")).toInt(), 2);
+}
+
+TEST_F(ServerCoreTest, RowsInsertedWhilePausedNeverRun)
+{
+    core->SetPaused(true);
+    command(131, 101, 1);
+    core->ReadEvOut();
+    core->SetPaused(false);
+    core->ReadEvOut();
+    EXPECT_TRUE(core->Queue().Commands().empty());
+    command(132, 104, 1);
+    core->ReadEvOut();
+    EXPECT_EQ(queuedObjects(), std::vector<int>{104});
+}
+
+TEST_F(ServerCoreTest, CommandsQueuedBeforeTheStartAreSkipped)
+{
+    core->Stop();
+    command(131, 101, 1);
+    command(-69, 0, 1);
+    TServerCommandLine line;
+    line.controllerTag = 1;
+    line.hostWindow = 1;
+    core = std::make_unique<TServerCore>(dm, line);
+    core->Start();
+    core->ReadEvOut();
+    EXPECT_TRUE(core->Queue().Commands().empty());
+    EXPECT_FALSE(core->IsStateReporting());
+}
+
+TEST_F(ServerCoreTest, CommandsTooOldAreGivenUpWithAFailureRow)
+{
+    command(131, 101, 1);
+    core->ReadEvOut();
+    core->SetCommandAgeLimit(0);
+    QThread::msleep(5);
+    core->DropExpiredCommands();
+    EXPECT_TRUE(core->Queue().Commands().empty());
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO, MISC FROM EVINFO")),
+              QStringList{QStringLiteral("-131|101|1|%1").arg(dm.ComputerID())});
+}
+
+TEST_F(ServerCoreTest, StateReportAskedByEvOut)
+{
+    command(-69, 2, 1); // another controller's server is asked
+    core->ReadEvOut();
+    EXPECT_FALSE(core->IsStateReporting());
+    command(-69, 1, 1);
+    core->ReadEvOut();
+    ASSERT_TRUE(core->IsStateReporting());
+    for (int tick = 0; tick < 5; ++tick)
+        core->SaveServerStateStep();
+    const QString computer = QString::number(dm.ComputerID());
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO, MISC FROM EVINFO WHERE EVENT <> -103 ORDER BY ID")),
+              (QStringList{QStringLiteral("-102|1|1|0"), QStringLiteral("-99|1|335653056|5000"),
+                           QStringLiteral("-97|1|0|0"), QStringLiteral("-95|10|1|") + computer,
+                           QStringLiteral("-94|10|0|0"), QStringLiteral("-95|11|1|") + computer,
+                           QStringLiteral("-94|11|0|0")}));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT = -103 AND POBJECT = 1")).toInt(), 1);
+    core->SaveServerStateStep();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT = -103")).toInt(), 1)
+        << "one report per request";
+}
+
+TEST_F(ServerCoreTest, CloseOrderComesOnlyFromRowsAfterTheStart)
+{
+    core->Stop();
+    db.run({QStringLiteral("INSERT INTO EVINFO (EVENT, POBJECT, INFO, MISC) VALUES (45, 3000, 0, 0)")});
+    core = std::make_unique<TServerCore>(dm, TServerCommandLine{});
+    std::vector<int> delays;
+    QObject::connect(core.get(), &TServerCore::closeRequested, [&delays](int delay) { delays.push_back(delay); });
+    core->Start();
+    core->ReadEvInfo();
+    EXPECT_TRUE(delays.empty()) << "written before the start";
+    db.run({QStringLiteral("INSERT INTO EVINFO (EVENT, POBJECT, INFO, MISC) VALUES (45, -1, 0, 0)")});
+    core->ReadEvInfo();
+    EXPECT_EQ(delays, std::vector<int>{-1});
+}

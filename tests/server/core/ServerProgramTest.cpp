@@ -1,0 +1,77 @@
+// The Server program started headless against a seeded database.
+#include "PrivateSettings.h"
+#include "SiteFixture.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool canConnect(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(2000);
+}
+
+template <typename Condition>
+bool waitUntil(Condition condition, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        QThread::msleep(50);
+    return condition();
+}
+
+} // namespace
+
+TEST(ServerProgram, JournalsStartAndEndServesTheMonitorPortAndObeysTheCloseOrder)
+{
+    TemplateDatabase::ensureApplication();
+    PrivateSettings settings;
+    TemplateDatabase db;
+    const quint16 firstPort = freePort();
+    SeedSite(db, firstPort);
+
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedChannels);
+    server.start(QStringLiteral(GARDIX_SERVER_PROGRAM),
+                 {QStringLiteral("-D") + db.path(), QStringLiteral("-k1"), QStringLiteral("SOCKET_ON")});
+    ASSERT_TRUE(server.waitForStarted());
+    const auto socketRows = [&](quint16 port) {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM OUSERS WHERE OBJECTTYPE = -4 AND POBJECT = %1")
+                             .arg(-int(port)))
+            .toInt();
+    };
+    ASSERT_TRUE(waitUntil([&] { return socketRows(firstPort) == 1; }));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 3")).toInt(), 1);
+    EXPECT_TRUE(canConnect(firstPort));
+
+    const quint16 secondPort = freePort();
+    db.run({QStringLiteral("UPDATE CONTROLS SET PAR11 = %1 WHERE ID = 1").arg(secondPort),
+            QStringLiteral("EXECUTE PROCEDURE REFRESHTABLE(50)")});
+    ASSERT_TRUE(waitUntil([&] { return socketRows(secondPort) == 1; }));
+    EXPECT_EQ(socketRows(firstPort), 0) << "monitors are not sent to the old port";
+    EXPECT_TRUE(canConnect(secondPort));
+    EXPECT_FALSE(canConnect(firstPort));
+
+    db.run({QStringLiteral("INSERT INTO EVINFO (EVENT, POBJECT, INFO, MISC) VALUES (45, -1, 0, 0)")});
+    ASSERT_TRUE(server.waitForFinished(20000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server.exitCode(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 4")).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM OUSERS WHERE OBJECTTYPE = -4")).toInt(), 0);
+}

@@ -1,26 +1,89 @@
 #include "FormHelpers.h"
 
 #include "AppLifecycle.h"
+#include "Dialogs.h"
+#include "WaitCursor.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QSplitter>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <QWidget>
 
 namespace {
 
 const char *const attachedProperty = "gardixFormObject";
+bool creatingMainForm = false;
 
 } // namespace
 
 bool IsMainForm(const QWidget *form)
 {
-    return form && form == MainForm();
+    return form && (form == MainForm() || IsCreatingMainForm(form));
+}
+
+bool IsCreatingMainForm(const QWidget *form)
+{
+    return creatingMainForm && !MainForm() && qobject_cast<const MainFormBase *>(form);
+}
+
+void SetCreatingMainForm(bool creating)
+{
+    creatingMainForm = creating;
+}
+
+bool IsTreeUpdating(const QTreeWidget *tree)
+{
+    return tree && tree->property("Tag").toInt() != 0 && !tree->updatesEnabled();
+}
+
+int GetControlImageIndex(const QWidget *control)
+{
+    for (const QWidget *w = control; w; w = w->parentWidget()) {
+        const QVariant own = w->property("imageIndex");
+        if (own.isValid())
+            return own.toInt();
+        if (!w->actions().isEmpty()) {
+            const QVariant action = w->actions().constFirst()->property("imageIndex");
+            if (action.isValid())
+                return action.toInt();
+        }
+    }
+    return -1;
+}
+
+int ShowModalFormClass(const std::function<QDialog *()> &create, int tag, bool release)
+{
+    BeginWait();
+    QPointer<QDialog> form;
+    try {
+        form = create();
+    } catch (...) {
+        EndWait();
+        throw;
+    }
+    EndWait();
+    const int result = ShowFormModal(form, tag);
+    if (release && form) {
+        QWidget *caller = QApplication::activeWindow();
+        if (caller)
+            caller->setEnabled(false);
+        form->deleteLater();
+        // Deferred deletes are not run by a plain processEvents outside an event loop.
+        while (form) {
+            QCoreApplication::sendPostedEvents(form, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        if (caller)
+            caller->setEnabled(true);
+    }
+    return result;
 }
 
 bool ActiveFormIs(const char *className)

@@ -11,11 +11,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSplitter>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <memory>
 
 namespace {
+
+TTreeListAccess treeListAccess;
 
 QString formKey(QWidget *form, const QString &key)
 {
@@ -112,6 +115,11 @@ void LoadFormSettings(QWidget *form, const QString &key)
         loadSplitters(form, reg);
     for (TDBGridEh *grid : form->findChildren<TDBGridEh *>())
         LoadGridSettings(grid, formKey(form, key), &reg);
+    if (treeListAccess.set)
+        for (QTreeWidget *tree : form->findChildren<QTreeWidget *>())
+            if (!tree->objectName().isEmpty() && reg.OpenKey('\\' + formKey(form, key) + '\\' + tree->objectName(), false)
+                && reg.ValueExists(QStringLiteral("TreeList")))
+                treeListAccess.set(tree, reg.ReadString(QStringLiteral("TreeList")));
 }
 
 void SaveFormSettings(QWidget *form, const QString &key)
@@ -133,6 +141,17 @@ void SaveFormSettings(QWidget *form, const QString &key)
             reg.WriteInteger(splitter->objectName(), splitter->sizes().constFirst());
     for (TDBGridEh *grid : form->findChildren<TDBGridEh *>())
         SaveGridSettings(grid, formKey(form, key), &reg);
+    if (treeListAccess.get)
+        for (QTreeWidget *tree : form->findChildren<QTreeWidget *>()) {
+            const QString list = tree->objectName().isEmpty() ? QString() : treeListAccess.get(tree);
+            if (!list.isEmpty() && reg.OpenKey('\\' + formKey(form, key) + '\\' + tree->objectName(), true))
+                reg.WriteString(QStringLiteral("TreeList"), list);
+        }
+}
+
+void SetTreeListAccess(TTreeListAccess access)
+{
+    treeListAccess = std::move(access);
 }
 
 bool LoadFontSettings(TFontSettings &font, const QString &key, TReg *given)

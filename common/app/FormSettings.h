@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
+class QTreeWidget;
 class QWidget;
 class TReg;
 
@@ -30,6 +33,15 @@ struct TFontSettings
 // of its screen, centred), splitter positions and the layouts of its grids.
 void LoadFormSettings(QWidget *form, const QString &key);
 void SaveFormSettings(QWidget *form, const QString &key);
+
+// How a tree's expanded nodes become text and back (the tree routines own
+// the nodes' keys); the program sets it once. Without it trees keep no state.
+struct TTreeListAccess
+{
+    std::function<QString(QTreeWidget *)> get;
+    std::function<void(QTreeWidget *, const QString &)> set;
+};
+void SetTreeListAccess(TTreeListAccess access);
 
 // A font key: "Name", "Charset", "Size", "Color", "fsBold", "fsItalic",
 // "fsUnderline", "fsStrikeOut". Without a registry object one is made for the

@@ -6,11 +6,14 @@
 #include "DM.h"
 #include "Dialogs.h"
 #include "FormLogo.h"
+#include "FormHelpers.h"
 #include "FormPWord.h"
+#include "FormSettings.h"
 #include "Hosting.h"
 #include "InitApplication.h"
 #include "LoginData.h"
 #include "RightsCheck.h"
+#include "TreeData.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -43,6 +46,7 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(setup.title);
+    SetTreeListAccess({GetTreeList, SetTreeList});
     InitApplication(nullptr, {}, nullptr);
     Terminating = false;
     InstallHostMessageHook();
@@ -64,7 +68,9 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     std::unique_ptr<MainFormBase> form;
     if (!Terminating && !IsTerminating()) {
         QWidget *status = splash ? splash->LabelInfo() : nullptr;
+        SetCreatingMainForm(true);
         form.reset(setup.createMainForm(*dm, status));
+        SetCreatingMainForm(false);
         if (form) {
             SetMainForm(form.get());
             if (!IsTerminating() && !LoginOperator(*dm))

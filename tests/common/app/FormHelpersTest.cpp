@@ -4,6 +4,10 @@
 #include "FormLook.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,4 +80,31 @@ TEST(FormLook, TidiesMenuBarsAndMakesStatusBarsHighEnough)
     ApplyFormLook(&form);
     EXPECT_FALSE(separator->isVisible()) << "a leading separator";
     EXPECT_GE(form.statusBar()->minimumHeight(), form.statusBar()->fontMetrics().height() + 2);
+}
+
+TEST(FormHelpers, ImagesTreesAndModalFormsMadeOnDemand)
+{
+    TestApplication();
+    QWidget form;
+    form.setProperty("imageIndex", 7);
+    auto *button = new QCheckBox(&form);
+    EXPECT_EQ(GetControlImageIndex(button), 7) << "from the parent";
+    button->setProperty("imageIndex", 3);
+    EXPECT_EQ(GetControlImageIndex(button), 3);
+    EXPECT_EQ(GetControlImageIndex(nullptr), -1);
+    QTreeWidget tree;
+    EXPECT_FALSE(IsTreeUpdating(&tree));
+    tree.setProperty("Tag", 1);
+    tree.setUpdatesEnabled(false);
+    EXPECT_TRUE(IsTreeUpdating(&tree));
+    QPointer<QDialog> made;
+    const int result = ShowModalFormClass(
+        [&] {
+            made = new QDialog;
+            QTimer::singleShot(50, made, &QDialog::accept);
+            return made.data();
+        },
+        5, true);
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(made.isNull()) << "released";
 }

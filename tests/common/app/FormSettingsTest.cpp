@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSplitter>
+#include <QTreeWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -105,4 +106,43 @@ TEST(ApplyFont, KeepsTheDistanceToAReferenceFont)
     EXPECT_EQ(ApplyFont(title, QStringLiteral("Tahoma"), 9, &reference), 11);
     EXPECT_EQ(title.name, QStringLiteral("Tahoma"));
     EXPECT_EQ(ApplyFont(title, QString(), 12), 12);
+}
+
+// Trees keep their expanded nodes per user through the access the program sets.
+TEST_F(FormSettings, TreesKeepTheirExpandedNodes)
+{
+    SetTreeListAccess({[](QTreeWidget *tree) {
+                           QStringList open;
+                           for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                               if (tree->topLevelItem(i)->isExpanded())
+                                   open << tree->topLevelItem(i)->text(0);
+                           return open.join(' ');
+                       },
+                       [](QTreeWidget *tree, const QString &list) {
+                           for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                               tree->topLevelItem(i)->setExpanded(list.split(' ').contains(tree->topLevelItem(i)->text(0)));
+                       }});
+    const auto makeTreeForm = [] {
+        auto form = std::make_unique<QWidget>();
+        form->setObjectName(QStringLiteral("FormTree"));
+        auto *tree = new QTreeWidget(form.get());
+        tree->setObjectName(QStringLiteral("TreeObjects"));
+        for (const char *name : {"Панели", "Зоны"}) {
+            auto *node = new QTreeWidgetItem(tree, {QString::fromUtf8(name)});
+            new QTreeWidgetItem(node, {QStringLiteral("узел")});
+        }
+        return form;
+    };
+    const QString key = QStringLiteral("Software\\Gardix\\Config");
+    {
+        auto form = makeTreeForm();
+        form->findChild<QTreeWidget *>()->topLevelItem(1)->setExpanded(true);
+        SaveFormSettings(form.get(), key);
+    }
+    auto form = makeTreeForm();
+    LoadFormSettings(form.get(), key);
+    auto *tree = form->findChild<QTreeWidget *>();
+    EXPECT_FALSE(tree->topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(tree->topLevelItem(1)->isExpanded());
+    SetTreeListAccess({});
 }

@@ -33,6 +33,19 @@ bool ending()
     return IsTerminating();
 }
 
+// A table's before- and after-refresh handlers (the readers of event tables);
+// false when the program began to end meanwhile.
+bool runRefreshHandlers(TFTable *table)
+{
+    if (table->beforeRefresh)
+        table->beforeRefresh(*table);
+    if (ending())
+        return false;
+    if (table->afterRefresh)
+        table->afterRefresh(*table);
+    return !ending();
+}
+
 } // namespace
 
 int TDM::PutRefresh(DataSet *table, bool isIChange)
@@ -136,13 +149,7 @@ TDM::Answer TDM::processReader(TFTable *table, int n)
     TTableState &state = TableState();
     state.Propagated[n] = state.Known[n];
     ResetRecordCount(table);
-    if (table->beforeRefresh)
-        table->beforeRefresh(*table);
-    if (ending())
-        return Answer::Stop;
-    if (table->afterRefresh)
-        table->afterRefresh(*table);
-    if (ending())
+    if (!runRefreshHandlers(table))
         return Answer::Stop;
     state.Refreshed[n] = state.Known[n];
     state.Marked[n] = false;
@@ -194,13 +201,7 @@ TDM::Answer TDM::processShown(TFTable *table, int n, bool changeTablePass)
             table->last();
     } else {
         // The program made the change itself: only its refresh handlers run.
-        if (table->beforeRefresh)
-            table->beforeRefresh(*table);
-        if (ending())
-            return Answer::Stop;
-        if (table->afterRefresh)
-            table->afterRefresh(*table);
-        if (ending())
+        if (!runRefreshHandlers(table))
             return Answer::Stop;
     }
     return Answer::GoOn;

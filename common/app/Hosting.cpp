@@ -11,6 +11,7 @@
 #include "Win1251.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -166,9 +167,55 @@ bool SyncWithHost()
         return false;
     }
     MainFormBase *form = MainForm();
-    if (form && !IsFormActive(form) && form->menuBar()->activeAction())
+    if (!form)
+        return true;
+    if (!IsFormActive(form) && form->menuBar()->activeAction())
         form->menuBar()->setActiveAction(nullptr);
+    const bool applicationActive = IsApplicationActive();
+    if (!applicationActive)
+        FreeFastSearchPanel(form);
+    if ((!applicationActive || IsFormActive(form)) && IsDocked())
+        AbortOtherModalForms();
+    if (IsDocked() && IsFormActive(form))
+        RefocusActiveControl();
     return true;
+}
+
+bool IsDocked()
+{
+    const MainFormBase *form = MainForm();
+    return form && form->windowHandle() && form->windowHandle()->parent();
+}
+
+void FreeFastSearchPanel(QWidget *form)
+{
+    for (QWidget *control = form->focusWidget(); control && control != form; control = control->parentWidget())
+        if (control->property(FastSearchPanelProperty).toBool()) {
+            control->deleteLater();
+            return;
+        }
+}
+
+void AbortOtherModalForms()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(widget);
+        if (!dialog || !dialog->isVisible() || !dialog->isModal() || dialog->result() != 0)
+            continue;
+        if (QWidget *control = dialog->focusWidget())
+            control->clearFocus();
+        dialog->done(ModalResultAbort);
+    }
+}
+
+void RefocusActiveControl()
+{
+    QWidget *form = QApplication::activeModalWidget();
+    if (!form)
+        form = MainForm();
+    QWidget *control = form ? form->focusWidget() : nullptr;
+    if (control && !control->hasFocus())
+        control->setFocus();
 }
 
 MessageChannel *ProcessChannel()

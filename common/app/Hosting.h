@@ -33,6 +33,20 @@ bool IsApplicationActive();
 // ending) when the host is gone. Runs from every Delay loop.
 bool SyncWithHost();
 
+// The main form sits inside the host's window.
+bool IsDocked();
+// A control carrying this property set to true is a fast-search panel: it is
+// freed when the program loses the activation while the panel has the focus.
+inline constexpr char FastSearchPanelProperty[] = "fastSearchPanel";
+void FreeFastSearchPanel(QWidget *form);
+// The modal result a form gets when the host takes the activation back.
+inline constexpr int ModalResultAbort = 3;
+// While docked, modal forms still waiting for an answer end with
+// ModalResultAbort (the grey overlay is not a dialog and stays).
+void AbortOtherModalForms();
+// Gives the focus back to the control of the focused form that lost it.
+void RefocusActiveControl();
+
 // This process's end of the message channel, listening from the first call;
 // hosts (the shell, a master server) install their copy-data handler on it.
 MessageChannel *ProcessChannel();

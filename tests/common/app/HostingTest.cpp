@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
 
 // Panel 0 goes to the host as message 1035 (Windows-1251 text with its zero); panel 1 stays local.
 TEST(SetStatusText, PanelZeroReachesTheHost)
@@ -40,6 +45,41 @@ TEST(SyncWithHost, AGoneHostEndsTheProgram)
             std::exit(!alive && IsTerminating() && !IsHosted() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Modal forms still waiting for an answer end with Abort; an answered one keeps its answer.
+TEST(SyncWithHost, DockedProgramAbortsWaitingModalForms)
+{
+    TestApplication();
+    QDialog answered;
+    answered.setModal(true);
+    answered.show();
+    answered.setResult(QDialog::Accepted);
+    QDialog waiting;
+    QTimer::singleShot(0, [] { AbortOtherModalForms(); });
+    EXPECT_EQ(waiting.exec(), ModalResultAbort);
+    EXPECT_FALSE(waiting.isVisible());
+    EXPECT_TRUE(answered.isVisible());
+    EXPECT_EQ(answered.result(), QDialog::Accepted);
+}
+
+// The fast-search panel is freed when the focus is inside it, and only then.
+TEST(SyncWithHost, FastSearchPanelIsFreedWhenItHoldsTheFocus)
+{
+    TestApplication();
+    QWidget form;
+    auto *grid = new QLineEdit(&form);
+    QPointer<QWidget> panel = new QWidget(&form);
+    panel->setProperty(FastSearchPanelProperty, true);
+    auto *edit = new QLineEdit(panel);
+    grid->setFocus();
+    FreeFastSearchPanel(&form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(panel.isNull());
+    edit->setFocus();
+    FreeFastSearchPanel(&form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel.isNull());
 }
 
 TEST(MakeAppTitle, AppendsOnlyWhatIsThere)

@@ -7,12 +7,20 @@
 #include "FBStatement.h"
 #include "FTable.h"
 #include "Hosting.h"
+#include "EmbeddedFirebird.h"
+#include "FormPWord.h"
 #include "InitApplication.h"
+#include "SchemaScripts.h"
+#include "Dialogs.h"
 #include "TemplateDatabase.h"
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
 
 #include "PrivateSettings.h"
 
@@ -133,4 +141,54 @@ void hiddenWithoutDatabase()
 TEST_F(StartUp, AHiddenProgramThatCannotConnectEndsWithoutADialog)
 {
     EXPECT_EXIT(hiddenWithoutDatabase(), ::testing::ExitedWithCode(0), "");
+}
+
+// Through a Firebird server, where passwords count: the built-in login is
+// refused, the operator gives the database user once, and the next start
+// connects with the stored credentials without asking.
+void reloginAndReuse(const QString &path)
+{
+    startProgram({QStringLiteral("-D") + path});
+    SetMessageDialogHook([](const QString &, QMessageBox::Icon) { return QMessageBox::Yes; });
+    int dialogs = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&dialogs] {
+        auto *form = qobject_cast<TFormPWord *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        ++dialogs;
+        form->ComboBoxName()->setEditText(qEnvironmentVariable("GARDIX_TEST_SERVER_USER"));
+        form->EditPWord()->setText(qEnvironmentVariable("GARDIX_TEST_SERVER_PASSWORD"));
+        form->accept();
+    });
+    answer.start(20);
+    bool ok = true;
+    for (int start = 1; start <= 2; ++start) {
+        TDM dm;
+        ok = ok && InitApplication(&dm, {}, nullptr) && dm.Database.isConnected();
+        dm.Disconnect();
+    }
+    std::exit(ok && dialogs == 1 ? 0 : 1);
+}
+
+TEST_F(StartUp, RefusedCredentialsAreAskedOnceAndReusedAtTheNextStart)
+{
+    if (qEnvironmentVariableIsEmpty("GARDIX_TEST_SERVER"))
+        GTEST_SKIP() << "no Firebird server named in GARDIX_TEST_SERVER";
+    TemplateDatabase::ensureApplication();
+    PrepareEmbeddedFirebird();
+    FBConnectParams params;
+    params.path = qEnvironmentVariable("GARDIX_TEST_SERVER") + ':' + qEnvironmentVariable("GARDIX_TEST_SERVER_DIR")
+                  + QStringLiteral("/relogin-%1.gdb").arg(QUuid::createUuid().toString(QUuid::Id128));
+    params.user = qEnvironmentVariable("GARDIX_TEST_SERVER_USER");
+    params.password = qEnvironmentVariable("GARDIX_TEST_SERVER_PASSWORD");
+    {
+        FBDatabase creator;
+        CreateGardixDatabase(creator, params);
+        creator.detach();
+    }
+    EXPECT_EXIT(reloginAndReuse(params.path), ::testing::ExitedWithCode(0), "");
+    FBDatabase dropper;
+    dropper.attach(params);
+    dropper.drop();
 }

@@ -4,8 +4,11 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 namespace gardix::link {
 
@@ -123,6 +126,26 @@ struct TextReader
     }
 };
 
+// The short-string fields of a record in text order, each as a way to read
+// and to replace its text.
+struct TextFields
+{
+    struct Field
+    {
+        std::function<QString()> get;
+        std::function<void(const QString &)> set;
+    };
+    std::vector<Field> list;
+
+    template <int N>
+    void operator()(ShortString<N> &text)
+    {
+        list.push_back({[&text] { return text.text(); }, [&text](const QString &value) { text.setText(value); }});
+    }
+    template <class Other>
+    void operator()(Other &) {}
+};
+
 } // namespace
 
 void SplitDateTime(double moment, int &day, int &ms)
@@ -148,6 +171,23 @@ QString EventDataText(const TEventData &record)
     TextWriter writer;
     visitTextItems(record, writer);
     return ToCommaText(writer.items);
+}
+
+QString FitEventDataText(const TEventData &record, int maxLength)
+{
+    TEventData fitted = record;
+    QString text = EventDataText(fitted);
+    TextFields fields;
+    visitTextItems(fitted, fields);
+    for (auto field = fields.list.rbegin(); field != fields.list.rend() && text.size() > maxLength; ++field) {
+        QString value = field->get();
+        while (!value.isEmpty() && text.size() > maxLength) {
+            value.chop(std::min<qsizetype>(value.size(), text.size() - maxLength));
+            field->set(value);
+            text = EventDataText(fitted);
+        }
+    }
+    return text;
 }
 
 bool ParseEvInComment(TEventData &record, const QString &text)

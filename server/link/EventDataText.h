@@ -10,6 +10,10 @@
 namespace gardix::link {
 
 QString EventDataText(const TEventData &record);
+// The same text cut to at most maxLength characters (a column's size): the
+// texts are shortened one by one, the last item first, so that every item
+// stays and the text still reads back into a record.
+QString FitEventDataText(const TEventData &record, int maxLength);
 
 // Fills record from an EVIN text: ID 0 (the row's ID is the caller's), the
 // seal and LCurALevel zero. False, with record untouched, when an item is

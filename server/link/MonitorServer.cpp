@@ -2,12 +2,35 @@
 
 #include "Socket.h"
 
+#include <QHostInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <algorithm>
 
 namespace gardix::link {
+
+namespace {
+
+constexpr int registeredNameSize = 15;
+
+// One text per address, an IPv4 peer seen through an IPv6 socket included.
+QString addressKey(const QHostAddress &address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+
+// Computers are registered under at most 15 characters of their name.
+bool isThisComputer(const QString &name)
+{
+    const QString local = QHostInfo::localHostName();
+    return name.compare(local, Qt::CaseInsensitive) == 0 ||
+           (name.size() == registeredNameSize && local.startsWith(name, Qt::CaseInsensitive));
+}
+
+} // namespace
 
 MonitorServer::MonitorServer(QObject *parent)
     : QObject(parent), server_(new QTcpServer(this))
@@ -40,6 +63,60 @@ void MonitorServer::close()
     emit stopped(port);
 }
 
+QHostAddress MonitorServer::BindAddress(const QString &setting, bool *ok)
+{
+    const QString text = setting.trimmed();
+    QHostAddress address;
+    if (text.isEmpty())
+        address = QHostAddress::LocalHost;
+    else if (text == QLatin1String("*") || text.compare(QLatin1String("any"), Qt::CaseInsensitive) == 0 ||
+             text == QLatin1String("0.0.0.0") || text == QLatin1String("::"))
+        address = QHostAddress::Any;
+    else
+        address.setAddress(text);
+    if (ok)
+        *ok = !address.isNull();
+    return address;
+}
+
+void MonitorServer::setAllowedHosts(const QStringList &hosts)
+{
+    const int generation = ++lookupGeneration_;
+    allowedAddresses_.clear();
+    allowLoopback_ = false;
+    for (const QString &host : hosts) {
+        const QString name = host.trimmed();
+        if (name.isEmpty())
+            continue;
+        if (const QHostAddress literal(name); !literal.isNull()) {
+            allowedAddresses_.insert(addressKey(literal));
+            continue;
+        }
+        if (isThisComputer(name))
+            allowLoopback_ = true;
+        QHostInfo::lookupHost(name, this, [this, generation](const QHostInfo &info) {
+            if (generation != lookupGeneration_)
+                return;
+            for (const QHostAddress &address : info.addresses())
+                allowedAddresses_.insert(addressKey(address));
+        });
+    }
+    // Monitors of hosts no longer listed go.
+    for (QTcpSocket *socket : QList<QTcpSocket *>(connections_)) {
+        if (!isAllowedPeer(socket->peerAddress())) {
+            socket->abort();
+            onClientGone(socket);
+        }
+    }
+}
+
+bool MonitorServer::isAllowedPeer(const QHostAddress &peer) const
+{
+    if (allowLoopback_ && peer.isLoopback())
+        return true;
+    return allowedAddresses_.contains(addressKey(peer));
+}
+
 bool MonitorServer::isListening() const
 {
     return server_->isListening();
@@ -57,7 +134,7 @@ QString MonitorServer::errorString() const
 
 void MonitorServer::setPanelCount(int panelCount)
 {
-    capacity_ = RecordsPerPanel * std::max(panelCount, 1);
+    capacity_ = RecordsPerPanel * std::clamp(panelCount, 1, MaxPanelsKept);
     while (int(events_.size()) > capacity_) {
         events_.pop_front();
         ++indexEvents_;
@@ -90,9 +167,16 @@ void MonitorServer::disconnectClients()
 void MonitorServer::onNewConnection()
 {
     while (QTcpSocket *socket = server_->nextPendingConnection()) {
+        if (!isAllowedPeer(socket->peerAddress())) {
+            emit peerRefused(QStringLiteral("%1/%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         InitSocketData(*socket);
         connections_.append(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onClientRead(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, socket, [socket] { SendPending(*socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onClientGone(socket); });
         connect(socket, &QTcpSocket::errorOccurred, socket, [socket](QAbstractSocket::SocketError error) {
             if (error == QAbstractSocket::RemoteHostClosedError)
@@ -122,7 +206,9 @@ void MonitorServer::onClientRead(QTcpSocket *socket)
     TEventInData request;
     const bool valid = kind == sdEventIn && recordFromBytes(data->InStream, request) && SealRecord(request, false);
     data->InStream.clear();
-    if (!valid)
+    // A monitor that has not taken the last answer yet gets no new one: it
+    // asks again when its countdown runs out.
+    if (!valid || !data->OutStream.isEmpty())
         return;
     answer(*socket, request);
     emit requestAnswered(int(connections_.indexOf(socket)), data->Remote);
@@ -143,10 +229,14 @@ void MonitorServer::answer(QTcpSocket &socket, TEventInData request)
         SendRecord(socket, record);
         return;
     }
-    // A monitor that fell behind the list resumes after the dropped records;
+    // A monitor that fell behind the list gets the oldest record held;
     // echoed unchanged, it would ask the same number for ever.
-    if (index < 0)
-        request.ID = indexEvents_ - 1;
+    if (index < 0 && !events_.empty()) {
+        TEventData &oldest = events_.front();
+        oldest.ID = int32_t(indexEvents_);
+        SendRecord(socket, oldest);
+        return;
+    }
     SendRecord(socket, request);
 }
 

@@ -7,7 +7,9 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 
@@ -22,21 +24,35 @@ class MonitorServer : public QObject
 
 public:
     // The list keeps this many records per entry of the server's key cache
-    // (one entry per panel index).
+    // (one entry per panel index), for at most MaxPanelsKept entries.
     static constexpr int RecordsPerPanel = 1024;
+    static constexpr int MaxPanelsKept = 64;
 
     explicit MonitorServer(QObject *parent = nullptr);
     ~MonitorServer() override;
 
-    // Starts listening; false (see errorString) when the port cannot be taken.
-    bool listen(quint16 port, const QHostAddress &address = QHostAddress::Any);
+    // Starts listening on one address (this machine only unless told
+    // otherwise); false (see errorString) when the port cannot be taken.
+    bool listen(quint16 port, const QHostAddress &address = QHostAddress::LocalHost);
+    // The address a setting names: empty for this machine only, "*" (or
+    // "any", "0.0.0.0", "::") for every address, else an address literal.
+    // Null, with ok false, for text that is none of these.
+    static QHostAddress BindAddress(const QString &setting, bool *ok = nullptr);
+
+    // The hosts whose monitors are served: computer names (COMPS) or address
+    // literals. A connection from any other peer is closed at once; nobody
+    // is served before the first call. This computer's own name admits the
+    // loopback addresses. Names are resolved in the background.
+    void setAllowedHosts(const QStringList &hosts);
+    bool isAllowedPeer(const QHostAddress &peer) const;
     // Stops listening and drops every monitor connection; the list stays.
     void close();
     bool isListening() const;
     quint16 port() const;
     QString errorString() const;
 
-    // Bounds the list to RecordsPerPanel records per panel index (at least one).
+    // Bounds the list to RecordsPerPanel records per panel index (at least
+    // one, at most MaxPanelsKept).
     void setPanelCount(int panelCount);
     int capacity() const { return capacity_; }
 
@@ -66,6 +82,8 @@ signals:
     // A request was answered on the connection at position (0-based among
     // the active ones) whose peer is remote ("address/port").
     void requestAnswered(int position, const QString &remote);
+    // A peer not among the allowed hosts was turned away ("address/port").
+    void peerRefused(const QString &remote);
 
 private:
     void onNewConnection();
@@ -78,6 +96,9 @@ private:
     std::deque<TEventData> events_;
     int indexEvents_ = 0;
     int capacity_ = RecordsPerPanel;
+    QSet<QString> allowedAddresses_;
+    bool allowLoopback_ = false;
+    int lookupGeneration_ = 0;
 };
 
 } // namespace gardix::link

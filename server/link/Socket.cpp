@@ -11,9 +11,10 @@ namespace gardix::link {
 
 namespace {
 
-// The short wait for the rest of a record or for room to send.
-constexpr int shortWaitMs = 10;
-constexpr int sendChunk = 4096;
+// What the connection may hold that the peer has not taken yet; the rest
+// waits in OutStream for the next send, so that a peer that stops reading
+// costs a bounded amount of memory and never a wait.
+constexpr qint64 maxUnsentBytes = 64 * 1024;
 
 bool linkUp(const QTcpSocket &socket)
 {
@@ -31,7 +32,8 @@ void discardPending(QTcpSocket &socket)
 }
 
 // Reads into InStream until it holds size bytes; false when the bytes ran
-// out first (the rest comes with a later notification).
+// out first: the rest comes with a later read notification, and nobody
+// waits for it meanwhile.
 bool fillRecord(QTcpSocket &socket, TSocketData &data, int size)
 {
     while (data.InStream.size() < size) {
@@ -39,8 +41,6 @@ bool fillRecord(QTcpSocket &socket, TSocketData &data, int size)
         if (part.isEmpty())
             return false;
         data.InStream += part;
-        if (data.InStream.size() < size)
-            socket.waitForReadyRead(shortWaitMs);
     }
     return true;
 }
@@ -122,22 +122,21 @@ bool SendPending(QTcpSocket &socket)
     if (!data)
         return false;
     QByteArray &out = data->OutStream;
-    while (linkUp(socket)) {
-        if (out.isEmpty()) {
-            socket.flush();
-            return true;
-        }
-        const qsizetype chunk = std::min<qsizetype>(sendChunk, out.size());
-        const qint64 taken = socket.write(out.constData(), chunk);
-        if (taken < 0)
-            return false;
-        out.remove(0, taken);
-        if (taken < chunk)
-            socket.waitForBytesWritten(shortWaitMs);
+    if (!linkUp(socket)) {
+        // Nobody to send to: a new connection starts with fresh buffers anyway.
+        out.clear();
+        return false;
     }
-    // Nobody to send to: a new connection starts with fresh buffers anyway.
-    out.clear();
-    return false;
+    // One write of all the room there is: the queue is shifted once per send.
+    const qint64 room = maxUnsentBytes - socket.bytesToWrite();
+    if (room > 0 && !out.isEmpty()) {
+        const qint64 taken = socket.write(out.constData(), std::min<qint64>(room, out.size()));
+        if (taken > 0)
+            out.remove(0, taken);
+    }
+    // No flush: the event loop hands the bytes over and reports them written,
+    // which is when the owner sends the rest.
+    return out.isEmpty();
 }
 
 bool SendRecord(QTcpSocket &socket, const void *buf, int count)

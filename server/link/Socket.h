@@ -48,8 +48,10 @@ int recordSize(uint8_t kind);
 // delivery are discarded: a peer sends its next record only after the answer.
 uint8_t ReceiveRecord(QTcpSocket &socket);
 
-// Sends what OutStream holds. False when it could not all be handed to the
-// connection: what was not taken stays queued for the next send.
+// Hands what OutStream holds to the connection without waiting. False when
+// it could not all be taken (the peer is not reading): the rest stays queued
+// for the next send, which the owner makes when the connection reports
+// bytes written.
 bool SendPending(QTcpSocket &socket);
 
 // Appends count bytes to OutStream and sends.

@@ -202,3 +202,30 @@ TEST(SplitDateTime, DayNumbersAndMillisecondsOfTheJournal)
         EXPECT_EQ(ms, 0);
     }
 }
+
+// A text longer than its column keeps every item: the texts give way from
+// the last one backwards, and a text that fits is left as it is.
+TEST(FitEventDataText, CutsTheLastTextsUntilTheWholeFits)
+{
+    const TEventData fits = cardEvent();
+    EXPECT_EQ(FitEventDataText(fits, 1000), EventDataText(fits));
+
+    TEventData full = cardEvent();
+    const QString quotes(100, QLatin1Char('"'));
+    for (auto *text : {&full.LName3, &full.LGroup, &full.LALevel, &full.LAZoneOut, &full.LUser})
+        text->setText(quotes);
+    for (auto *text : {&full.LFirm, &full.LDepartment, &full.LObject})
+        text->setText(quotes);
+    full.Comment.setText(quotes);
+    full.LPost.setText(quotes);
+    ASSERT_GT(EventDataText(full).size(), 1000);
+    for (const int limit : {1000, 700}) {
+        const QString text = FitEventDataText(full, limit);
+        EXPECT_LE(text.size(), limit);
+        TEventData back = TEventData::make();
+        ASSERT_TRUE(ParseEvInComment(back, text)) << limit;
+        EXPECT_EQ(back.Comment.text(), quotes) << "the first texts stay whole";
+        EXPECT_EQ(back.LAZoneOut.text(), QString()) << "the last gives way first";
+        EXPECT_EQ(back.PKey, 88);
+    }
+}

@@ -124,6 +124,7 @@ TEST(MonitorLink, AsksForTheNewestThenForEachNextEventInOrder)
 {
     MonitorServer server;
     ASSERT_TRUE(server.listen(0, QHostAddress::LocalHost));
+    server.setAllowedHosts({QStringLiteral("127.0.0.1")});
     for (int i = 0; i < 3; ++i)
         server.addEvent(sampleEvent(100 + i, i)); // numbers 0 to 2: older than the monitor
     LinkDriver monitor(server.port());
@@ -207,6 +208,7 @@ TEST(MonitorLink, AClosedConnectionIsReopenedAfterTheCountdownAndGoesOn)
 {
     MonitorServer server;
     ASSERT_TRUE(server.listen(0, QHostAddress::LocalHost));
+    server.setAllowedHosts({QStringLiteral("127.0.0.1")});
     server.addEvent(sampleEvent(100, 0)); // number 0
     LinkDriver monitor(server.port());
     ASSERT_GT(monitor.tickUntil([&] { return monitor.last() == 0; }), 0);
@@ -282,6 +284,7 @@ TEST(MonitorLink, RunsOnItsOwnTimer)
 {
     MonitorServer server;
     ASSERT_TRUE(server.listen(0, QHostAddress::LocalHost));
+    server.setAllowedHosts({QStringLiteral("127.0.0.1")});
     MonitorLink link;
     std::vector<int> ids;
     QObject::connect(&link, &MonitorLink::eventReceived,

@@ -17,6 +17,7 @@ protected:
     {
         application();
         ASSERT_TRUE(server.listen(0, QHostAddress::LocalHost));
+        server.setAllowedHosts({QStringLiteral("127.0.0.1")});
         auto *socket = new QTcpSocket(&server);
         socket->connectToHost(QHostAddress::LocalHost, server.port());
         ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 1; }));
@@ -115,15 +116,52 @@ TEST_F(MonitorServerTest, KeepsTheNewestRecordsWithinTheCapacity)
     EXPECT_EQ(server.IndexEvents(), 5);
 }
 
-// A monitor that fell behind the list is sent on to the oldest record held.
-TEST_F(MonitorServerTest, StaleRequestIsEchoedWithTheNumberBeforeTheOldest)
+// A monitor that fell behind the list gets the oldest record held.
+TEST_F(MonitorServerTest, StaleRequestGetsTheOldestRecordHeld)
 {
     server.setPanelCount(1);
     addEvents(1, MonitorServer::RecordsPerPanel + 10);
-    EXPECT_EQ(echoed(ask(3)), 9);
-    const TEventData oldest = event(ask(9));
-    EXPECT_EQ(oldest.ID, 10);
-    EXPECT_EQ(oldest.Event, 11);
+    for (const int stale : {3, 8}) {
+        const TEventData oldest = event(ask(stale));
+        EXPECT_EQ(oldest.ID, 10);
+        EXPECT_EQ(oldest.Event, 11);
+    }
+    EXPECT_EQ(event(ask(10)).ID, 11) << "and goes on from there";
+}
+
+// The list is bounded for any number of panels: never empty, never unbounded.
+TEST_F(MonitorServerTest, CapacityIsClamped)
+{
+    for (const auto &[panels, capacity] : std::vector<std::pair<int, int>>{
+             {0, MonitorServer::RecordsPerPanel},
+             {-3, MonitorServer::RecordsPerPanel},
+             {3, 3 * MonitorServer::RecordsPerPanel},
+             {512, MonitorServer::MaxPanelsKept * MonitorServer::RecordsPerPanel}}) {
+        server.setPanelCount(panels);
+        EXPECT_EQ(server.capacity(), capacity) << panels << " panels";
+    }
+}
+
+// A monitor that sends requests but never reads the answers: answers do not
+// pile up for it without bound, and the other monitors are served meanwhile.
+TEST_F(MonitorServerTest, AMonitorThatStopsReadingHoldsNobodyUp)
+{
+    addEvents(100, 50);
+    QTcpSocket greedy;
+    greedy.setReadBufferSize(1);
+    greedy.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
+    for (int i = 0; i < 300; ++i) {
+        greedy.write(request(-1));
+        greedy.flush();
+        pump(1);
+    }
+    for (const QTcpSocket *connection : server.findChildren<QTcpSocket *>()) {
+        const TSocketData *data = socketData(*connection);
+        EXPECT_LE(connection->bytesToWrite(), 64 * 1024);
+        EXPECT_LE(data ? data->OutStream.size() : 0, qsizetype(sizeof(TEventData)));
+    }
+    EXPECT_EQ(event(ask(0)).ID, 1) << "the other monitor is still served";
 }
 
 TEST_F(MonitorServerTest, BadRequestsGetNoAnswer)
@@ -197,6 +235,38 @@ TEST_F(MonitorServerTest, ListensOnlyWhileOpenAndTellsItsPort)
 
     ASSERT_TRUE(server.listen(0, QHostAddress::LocalHost));
     EXPECT_EQ(listening, std::vector<quint16>{server.port()});
+}
+
+// Only the listed hosts are served; a host taken off the list loses its
+// monitors at once.
+TEST_F(MonitorServerTest, OnlyListedHostsAreServed)
+{
+    EXPECT_TRUE(server.isAllowedPeer(QHostAddress(QStringLiteral("127.0.0.1"))));
+    EXPECT_TRUE(server.isAllowedPeer(QHostAddress(QStringLiteral("::ffff:127.0.0.1")))) << "seen through IPv6";
+    EXPECT_FALSE(server.isAllowedPeer(QHostAddress(QStringLiteral("127.0.0.2"))));
+    server.setAllowedHosts({QStringLiteral("10.9.9.9")});
+    EXPECT_EQ(server.connectionCount(), 0);
+    EXPECT_TRUE(waitUntil([&] { return monitor->socket->state() == QAbstractSocket::UnconnectedState; }));
+    server.setAllowedHosts({});
+    EXPECT_FALSE(server.isAllowedPeer(QHostAddress(QStringLiteral("10.9.9.9"))));
+}
+
+TEST(MonitorServer, BindAddressFromTheSetting)
+{
+    const struct { const char *setting; QHostAddress address; bool ok; } cases[] = {
+        {"", QHostAddress(QHostAddress::LocalHost), true},
+        {"*", QHostAddress(QHostAddress::Any), true},
+        {"ANY", QHostAddress(QHostAddress::Any), true},
+        {"0.0.0.0", QHostAddress(QHostAddress::Any), true},
+        {" 192.168.1.20 ", QHostAddress(QStringLiteral("192.168.1.20")), true},
+        {"::1", QHostAddress(QHostAddress::LocalHostIPv6), true},
+        {"monitor-host", QHostAddress(), false},
+    };
+    for (const auto &c : cases) {
+        bool ok = !c.ok;
+        EXPECT_EQ(MonitorServer::BindAddress(QString::fromLatin1(c.setting), &ok), c.address) << c.setting;
+        EXPECT_EQ(ok, c.ok) << c.setting;
+    }
 }
 
 TEST(MonitorServer, PortInUseIsRefused)

@@ -177,6 +177,30 @@ TEST(SendRecord, QueuesAndSendsInOrder)
     EXPECT_EQ(received, all);
 }
 
+// More than the connection may hold unsent: the rest stays queued, nothing
+// waits for the peer, and later sends finish the job once the peer reads.
+TEST(SendRecord, KeepsWhatThePeerHasNotTakenQueued)
+{
+    SocketPair pair;
+    QTcpSocket &sender = *pair.peer->socket;
+    pair.client->socket->disconnect();
+    QByteArray big(2 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7);
+    QObject::connect(&sender, &QTcpSocket::bytesWritten, [&] { SendPending(sender); });
+    EXPECT_FALSE(SendRecord(sender, big.constData(), int(big.size())));
+    EXPECT_LE(sender.bytesToWrite(), 64 * 1024);
+    EXPECT_FALSE(socketData(sender)->OutStream.isEmpty());
+
+    QByteArray received;
+    ASSERT_TRUE(waitUntil([&] {
+        received += pair.client->socket->readAll();
+        return received.size() >= big.size();
+    }, 20000));
+    EXPECT_EQ(received, big);
+    EXPECT_TRUE(socketData(sender)->OutStream.isEmpty());
+}
+
 TEST(SendRecord, FailsWithoutAConnection)
 {
     SocketPair pair;

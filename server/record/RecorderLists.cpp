@@ -1,0 +1,18 @@
+#include "RecorderLists.h"
+
+#include "FBStatement.h"
+
+void TRecorderLists::Load(FBDatabase &db)
+{
+    ALevels = GetALevels(db);
+    GLevels = GetGLevels(db);
+    Makets = GetMakets(db);
+    AZones = GetAZones(db);
+    Users = GetUsers(db);
+    Computers = GetComputers(db);
+    AZLimits = GetAZLimits(db);
+    QHash<int, int> priorities;
+    ReadRows(db, QStringLiteral("SELECT ID, PRIORITY FROM ENAMES WHERE PRIORITY IS NOT NULL"), {},
+             [&](FBStatement &s) { priorities.insert(s.asInt(0), s.asInt(1)); });
+    Priorities = priorities;
+}

@@ -1,0 +1,156 @@
+#include "CreateAddFields.h"
+
+#include "DataSet.h"
+#include "DatasetRoutines.h"
+#include "FTable.h"
+#include "TColumnEh.h"
+#include "TDBGridEh.h"
+
+#include <QDebug>
+
+namespace {
+
+// The dataset property that lists the fields made here.
+constexpr char addFieldsProperty[] = "gardixAddFields";
+constexpr int addFieldSize = 255;
+
+QStringList addFieldsOf(const DataSet *dataSet)
+{
+    return dataSet->property(addFieldsProperty).toStringList();
+}
+
+// Display width in characters by the extra field's type: text, number,
+// date, list, free text.
+int widthOfType(int type, int fallback)
+{
+    static constexpr int widths[] = {50, 10, 18, 50, 50};
+    return type >= 0 && type < int(std::size(widths)) ? widths[type] : fallback;
+}
+
+// Closes the dataset once to take new fields, keeping its row and holding its controls.
+class FieldsChange
+{
+public:
+    FieldsChange(DataSet *dataSet, TDBGridEh *grid)
+        : m_dataSet(dataSet), m_grid(grid), m_wasOpen(dataSet->isActive())
+    {
+        m_grid->setUpdatesEnabled(false);
+    }
+    ~FieldsChange()
+    {
+        m_grid->setUpdatesEnabled(true);
+        if (!m_closed)
+            return;
+        try {
+            OpenTable(m_dataSet);
+            RestorePosition(m_dataSet);
+        } catch (const std::exception &error) {
+            qWarning().noquote() << "Extra fields: reopening failed:" << error.what();
+        }
+        m_dataSet->enableControls();
+    }
+    void closeForNewField()
+    {
+        if (m_closed || !m_wasOpen)
+            return;
+        m_dataSet->disableControls();
+        SavePosition(m_dataSet);
+        m_dataSet->close();
+        m_closed = true;
+    }
+
+private:
+    DataSet *m_dataSet;
+    TDBGridEh *m_grid;
+    bool m_wasOpen;
+    bool m_closed = false;
+};
+
+Field *provideField(DataSet *dataSet, const QString &name, FieldsChange &change)
+{
+    if (Field *field = dataSet->findField(name))
+        return field;
+    change.closeForNewField();
+    Field *field = dataSet->addField(name, FieldType::String, FieldKind::Calculated, addFieldSize);
+    dataSet->setProperty(addFieldsProperty, addFieldsOf(dataSet) << name);
+    return field;
+}
+
+// Reads the extra fields table into the dataset's fields; returns the names listed.
+QStringList takeFields(DataSet *dataSet, TFTable *tableFields, FieldsChange &change)
+{
+    QStringList listed;
+    for (tableFields->first(); !tableFields->eof(); tableFields->next()) {
+        const QString name = AddFieldName(tableFields->fieldValue(QStringLiteral("ID")).toInt());
+        Field *field = provideField(dataSet, name, change);
+        field->setDisplayLabel(tableFields->fieldValue(QStringLiteral("NAME")).toString());
+        field->setDisplayWidth(
+            widthOfType(tableFields->fieldValue(QStringLiteral("FTYPE")).toInt(), field->displayWidth()));
+        field->setVisible(true);
+        listed << name;
+    }
+    // A field whose row is gone leaves the grid with its column.
+    for (const QString &name : addFieldsOf(dataSet))
+        if (!listed.contains(name))
+            dataSet->fieldByName(name)->setVisible(false);
+    return listed;
+}
+
+// A listed field the grid did not show before gets a hidden column; the
+// others take their field's label as title.
+void arrangeColumns(DataSet *dataSet, TDBGridEh *grid, const QStringList &listed, const QStringList &shownBefore)
+{
+    const bool designed = !grid->columns().isEmpty() && grid->columns().first()->isDesigned();
+    for (const QString &name : listed) {
+        TColumnEh *column = grid->columnByField(name);
+        if (!column && designed)
+            column = grid->addColumn(name);
+        if (!column)
+            continue; // columns made from the fields appear when the dataset opens
+        column->setTitleCaption(dataSet->fieldByName(name)->displayLabel());
+        if (!shownBefore.contains(name))
+            column->setVisible(false);
+    }
+    for (const QString &name : addFieldsOf(dataSet))
+        if (TColumnEh *column = grid->columnByField(name); column && !listed.contains(name))
+            column->setVisible(false);
+}
+
+QStringList columnFields(const TDBGridEh *grid)
+{
+    QStringList names;
+    for (const TColumnEh *column : grid->columns())
+        names << column->fieldName().toLower();
+    return names;
+}
+
+} // namespace
+
+QString AddFieldName(int id)
+{
+    return QStringLiteral("%1").arg(uint(id), 8, 16, QLatin1Char('0'));
+}
+
+bool IsAddField(const DataSet *dataSet, const QString &fieldName)
+{
+    return addFieldsOf(dataSet).contains(fieldName, Qt::CaseInsensitive);
+}
+
+bool CreateAddFields(DataSet *toDataSet, TDBGridEh *toDBGrid, TFTable *tableFields)
+{
+    if (!toDataSet || !toDBGrid || !tableFields)
+        return true;
+    const QStringList shownBefore = columnFields(toDBGrid);
+    try {
+        QStringList listed;
+        {
+            FieldsChange change(toDataSet, toDBGrid); // reopens the dataset when it leaves
+            listed = takeFields(toDataSet, tableFields, change);
+        }
+        arrangeColumns(toDataSet, toDBGrid, listed, shownBefore);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "Extra fields:" << error.what();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <QDateTime>
+#include <QRect>
+
+class Field;
+class QPainter;
+class TColumnEh;
+class TDBGridEh;
+class TImageList;
+
+// Pictures that hosts paint into grid cells from their cell drawing.
+
+// Fills the cell and draws the image at its top left corner, only when the
+// column shows the field. Without an image list the shared one is used.
+void ShowIcon(TDBGridEh *grid, QPainter &painter, const QRect &rect, const TColumnEh *column, const Field *field,
+              int imageIndex, const TImageList *imageList = nullptr);
+
+// Fills the cell and stretches the photograph held in the blob field (row
+// id, change stamp onDate) into it, through the photograph cache; a JPEG is
+// shown grey when asked. Only when the column shows the field or a lookup of
+// it. With needLocateID the field's dataset is moved to the row first.
+// Returns whether a picture was drawn: a missing or unreadable picture
+// leaves the cell filled and empty.
+bool ShowPhoto(TDBGridEh *grid, QPainter &painter, const QRect &rect, const TColumnEh *column, Field *field, int id,
+               const QDateTime &onDate, bool gray, bool needLocateID);

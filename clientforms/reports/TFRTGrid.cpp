@@ -1,0 +1,178 @@
+// The answers of the report tools to the libraries' requests about a grid.
+#include "TFRT.h"
+
+#include "AppState.h"
+#include "DataSet.h"
+#include "DatasetRoutines.h"
+#include "FBDatabase.h"
+#include "FCustomDataSet.h"
+#include "FTable.h"
+#include "Field.h"
+#include "Hosting.h"
+#include "ReportValue.h"
+#include "TColumnEh.h"
+#include "TDBGridEh.h"
+#include "Win1251.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+
+namespace {
+
+constexpr intptr_t pastLastColumn = -1;
+
+bool isBlob(const Field *field)
+{
+    return field->dataType() == FieldType::Blob || field->dataType() == FieldType::Memo;
+}
+
+} // namespace
+
+intptr_t TFRT::answer(char letter, uintptr_t argument)
+{
+    if (letter == '-')
+        return stopAnswer();
+    if (m_inMaket)
+        return maketAnswer(letter, argument);
+    if (m_grid || letter == 'D' || letter == 'P' || letter == 'S')
+        return gridAnswer(letter, argument);
+    return Terminating ? 1 : 0;
+}
+
+// Pending events run; 1 (stop) once the operator's Esc cleared the busy
+// flag or the program is ending.
+intptr_t TFRT::stopAnswer() const
+{
+    QCoreApplication::processEvents();
+    return !BusyWait || Terminating ? 1 : 0;
+}
+
+intptr_t TFRT::gridAnswer(char letter, uintptr_t argument)
+{
+    switch (letter) {
+    case 'C': return columnCaption(argument);
+    case 'D': return connectionText(true);
+    case 'E': return m_dataSet->eof() ? 1 : 0;
+    case 'F': return move(true);
+    case 'N': return move(false);
+    case 'M': return masterText();
+    case 'P': return connectionText(false);
+    case 'R': return RecordCount(m_dataSet);
+    case 'S': return statusText(argument);
+    case 'V': return columnValue(argument, true);
+    case 'v': return columnValue(argument, false);
+    case 'W': return columnWidth(argument, true);
+    case 'w': return columnWidth(argument, false);
+    case 'f': return m_grid->font().pointSize();
+    case 't': return m_grid->titleFont().pointSize();
+    case 'c': case 's': case 'd': case 'p': return 0; // the grid gives no colours or styles per row
+    default: return Terminating ? 1 : 0;
+    }
+}
+
+intptr_t TFRT::text(const QString &value)
+{
+    m_text = toWin1251(value);
+    return reinterpret_cast<intptr_t>(m_text.constData());
+}
+
+TColumnEh *TFRT::reportedColumn(uintptr_t index, bool &pastLast) const
+{
+    TColumnEh *column = m_grid->column(int(index));
+    pastLast = index >= uintptr_t(m_grid->columns().size());
+    if (!column || (m_columnList && !m_columnList->contains(column)))
+        return nullptr;
+    const Field *field = column->field();
+    if (!field || (isBlob(field) && field->onGetText))
+        return nullptr;
+    return column;
+}
+
+intptr_t TFRT::columnCaption(uintptr_t index)
+{
+    bool pastLast = false;
+    const TColumnEh *column = reportedColumn(index, pastLast);
+    if (pastLast)
+        return pastLastColumn;
+    return column ? text(column->titleCaption()) : 0;
+}
+
+intptr_t TFRT::columnValue(uintptr_t index, bool typed)
+{
+    bool pastLast = false;
+    const TColumnEh *column = reportedColumn(index, pastLast);
+    if (pastLast)
+        return pastLastColumn;
+    if (!column)
+        return 0;
+    const Field &field = *column->field();
+    ToVarData(typed ? ReportValueOf(field) : ReportTextOf(field), m_value, m_valueText);
+    return reinterpret_cast<intptr_t>(&m_value);
+}
+
+intptr_t TFRT::columnWidth(uintptr_t index, bool pixels)
+{
+    const TColumnEh *column = m_grid->column(int(index));
+    if (!column)
+        return 0;
+    if (pixels)
+        return column->width();
+    const Field *field = column->field();
+    return field ? field->displayWidth() : 0;
+}
+
+intptr_t TFRT::statusText(uintptr_t argument)
+{
+    if (argument)
+        SetStatusText(m_statusBar, fromWin1251(QByteArray(reinterpret_cast<const char *>(argument))), 0);
+    return Terminating ? 1 : 0;
+}
+
+intptr_t TFRT::move(bool toFirst)
+{
+    toFirst ? m_dataSet->first() : m_dataSet->next();
+    return Terminating ? 1 : 0;
+}
+
+// The master's record as "label: text" lines: the first other grid of the
+// form that shows the master gives its visible, titled columns.
+intptr_t TFRT::masterText()
+{
+    const auto *table = qobject_cast<TFTable *>(m_dataSet);
+    const DataSet *master = table && !table->masterFields().isEmpty() ? table->masterSource() : nullptr;
+    if (!master)
+        return 0;
+    QStringList lines;
+    for (const TDBGridEh *grid : m_grid->window()->findChildren<TDBGridEh *>()) {
+        if (grid == m_grid || grid->dataSource() != master)
+            continue;
+        for (const TColumnEh *column : grid->columns())
+            if (column->isVisible() && column->field() && !column->titleCaption().trimmed().isEmpty())
+                lines << QStringLiteral("%1: %2").arg(column->field()->displayLabel(), column->field()->displayText());
+        break;
+    }
+    return lines.isEmpty() ? 0 : text(lines.join(QStringLiteral("\r\n")));
+}
+
+FBDatabase *TFRT::database() const
+{
+    if (const auto *table = qobject_cast<const TFCustomDataSet *>(m_dataSet))
+        return table->database();
+    return m_database;
+}
+
+// The path, or the parameters as name=value lines; the password stays with
+// the program.
+intptr_t TFRT::connectionText(bool pathOnly)
+{
+    const FBDatabase *db = database();
+    if (!db)
+        return 0;
+    const FBConnectParams &params = db->params();
+    if (pathOnly)
+        return text(params.path);
+    QStringList lines{QStringLiteral("user_name=") + params.user, QStringLiteral("lc_ctype=") + params.charset};
+    if (!params.role.isEmpty())
+        lines << QStringLiteral("sql_role_name=") + params.role;
+    return text(lines.join(QStringLiteral("\r\n")));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// A program's data module with its table datasets on a private copy of the
+// template database, with a private settings and cache folder.
+#include "AppState.h"
+#include "AppTestSupport.h"
+#include "DM.h"
+#include "DMTables.h"
+#include "PrivateSettings.h"
+#include "TemplateDatabase.h"
+
+#include <gtest/gtest.h>
+
+// The application the widgets need, made before them.
+// The application the widgets need, made before them.
+struct WidgetsApplication
+{
+    WidgetsApplication() { TestApplication(); }
+};
+
+class ObjectsFixture : public ::testing::Test, protected WidgetsApplication
+{
+protected:
+    void SetUp() override
+    {
+        AppIndex = 6;
+        CurrentUserID = 0;
+        AppRegKey = QStringLiteral("Software\\Gardix\\Test");
+        CacheFolder = settings.path() + QStringLiteral("/cache/");
+        dm.Connect(db.params());
+        tables = std::make_unique<TDMTables>(dm);
+    }
+    void TearDown() override
+    {
+        tables.reset();
+        dm.Disconnect();
+    }
+
+    PrivateSettings settings;
+    TemplateDatabase db;
+    TDM dm;
+    std::unique_ptr<TDMTables> tables;
+};

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QMenu>
@@ -103,7 +104,8 @@ void tellActivation(QWidget *window, QEvent::Type type)
 
 int ShowFormModal(QDialog *form, int tag)
 {
-    QWidget *active = QApplication::activeWindow();
+    // The window may be closed and freed while the form is up.
+    const QPointer<QWidget> active = QApplication::activeWindow();
     form->setProperty("tag", tag);
     tellActivation(active, QEvent::WindowDeactivate);
     int result = 0;

@@ -96,7 +96,9 @@ void FBSqlda::resize(int count)
 
 FBColumn FBSqlda::column(int i) const
 {
-    const XSQLVAR &v = var(i);
+    // An input's variable takes the type of the value bound last; its
+    // column is what the database described.
+    const XSQLVAR &v = m_described.empty() ? var(i) : m_described.at(i);
     FBColumn c;
     c.name = QString::fromUtf8(v.aliasname, v.aliasname_length);
     c.field = QString::fromUtf8(v.sqlname, v.sqlname_length);

@@ -43,6 +43,7 @@ public:
     int count() const { return get()->sqld; }
     XSQLVAR &var(int i) { return get()->sqlvar[i]; }
     const XSQLVAR &var(int i) const { return get()->sqlvar[i]; }
+    // The described column (for inputs: as described, whatever was bound since).
     FBColumn column(int i) const;
 
     // Points every variable at a buffer fitting its described type (outputs).

@@ -121,6 +121,13 @@ void TColumnEh::setTitleFontColor(const QColor &color)
     changed();
 }
 
+void TColumnEh::resetFonts()
+{
+    m_ownFont = m_ownTitleFont = false;
+    m_fontColor = m_titleFontColor = QColor();
+    changed();
+}
+
 void TColumnEh::setShowsCheckBoxes(bool on)
 {
     m_checkBoxes = on;

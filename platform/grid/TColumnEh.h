@@ -47,6 +47,8 @@ public:
     void setTitleFont(const QFont &font);
     QColor titleFontColor() const;
     void setTitleFontColor(const QColor &color);
+    // The fonts and their colours follow the grid again.
+    void resetFonts();
 
     // The cells show check boxes for yes/no values.
     bool showsCheckBoxes() const { return m_checkBoxes; }

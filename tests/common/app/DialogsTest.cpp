@@ -8,6 +8,8 @@
 #include <QMenu>
 
 #include <gtest/gtest.h>
+#include <QTimer>
+#include <QDialog>
 
 TEST(HideMenuSeparators, KeepOneSeparatorBetweenItemsOnly)
 {
@@ -58,4 +60,19 @@ TEST(Delay, ReturnsEarlyWhenTheProgramIsAskedToQuit)
             std::exit(timer.elapsed() < 1000 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The window active when the form came up may be freed while it is up.
+TEST(ShowFormModal, AWindowFreedMeanwhileIsLeftAlone)
+{
+    TestApplication();
+    auto *window = new QWidget;
+    window->show();
+    QApplication::setActiveWindow(window);
+    QDialog form;
+    QTimer::singleShot(0, [&] {
+        delete window;
+        form.accept();
+    });
+    EXPECT_EQ(ShowFormModal(&form, 1), QDialog::Accepted);
 }

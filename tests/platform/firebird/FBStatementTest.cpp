@@ -182,3 +182,20 @@ TEST_F(FBStatementTest, BlobIdentifiersCanBeReused)
     ASSERT_TRUE(select.fetch());
     EXPECT_EQ(select.asBlob(0), QByteArray(100000, 'z'));
 }
+
+// A parameter's description stays the database's after values were bound
+// and run: callers size their values by it.
+TEST_F(FBStatementTest, ParameterInfoIsTheDescribedOneAfterARun)
+{
+    FBStatement select(&test.db(), &write);
+    select.setSQL("select ID from T where NAME = :NAME");
+    select.prepare();
+    const FBColumn described = select.paramInfo(0);
+    select.setParam("NAME", "ab");
+    select.execute();
+    select.close();
+    const FBColumn after = select.paramInfo(0);
+    EXPECT_EQ(after.sqlType, described.sqlType);
+    EXPECT_EQ(after.length, described.length);
+    EXPECT_GE(after.length, 40);
+}

@@ -1,0 +1,792 @@
+#include "TTT.h"
+
+#include "AppLifecycle.h"
+#include "AppState.h"
+#include "CommonBridge.h"
+#include "DataLink.h"
+#include "DatasetRoutines.h"
+#include "ExceptionHandler.h"
+#include "FTable.h"
+#include "FormHelpers.h"
+#include "GridRecordLink.h"
+#include "Hosting.h"
+#include "HostShortcut.h"
+#include "ProgramReportTools.h"
+#include "StatusBarPanels.h"
+#include "TDBGridEh.h"
+#include "TreeData.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QStyle>
+#include <QTreeWidget>
+
+TTT *TT = nullptr;
+
+namespace {
+
+// The card table's N is no order number.
+constexpr int cardsTableNumber = 10;
+
+// Runs a command; its failures go to the common handler.
+template <typename F>
+void guarded(F &&command)
+{
+    try {
+        command();
+    } catch (const std::exception &error) {
+        HandleException(error);
+    }
+}
+
+StatusBarPanels *firstStatusBar(QWidget *form)
+{
+    for (auto *bar : form->findChildren<StatusBarPanels *>())
+        if (bar->isVisibleTo(form))
+            return bar;
+    return nullptr;
+}
+
+// Grids and trees are read-only by their "readOnly" property.
+bool isReadOnlyView(const QWidget *view)
+{
+    return view->property("readOnly").toBool();
+}
+
+} // namespace
+
+TTitle::TTitle(QWidget *control) : Control(control), Title(control ? control->toolTip() : QString()) {}
+
+TableToolsHost *HostOf(QWidget *form)
+{
+    return dynamic_cast<TableToolsHost *>(form);
+}
+
+TableToolsHost *MainHost()
+{
+    return HostOf(MainForm());
+}
+
+// The dataset events the tools replace while a dataset is current; each
+// replacement runs the saved handler too.
+struct TTT::SavedEvents
+{
+    DataSet::Event afterRefresh, afterEdit, afterPost, afterCancel, afterDelete;
+};
+
+// Tells the tools when the current data source's record or state changes.
+class ToolsDataLink : public DataLink
+{
+public:
+    std::function<void()> onData, onState;
+
+protected:
+    void dataSetChanged() override { run(onData); }
+    void dataSetScrolled() override { run(onData); }
+    void recordChanged(Field *) override { run(onData); }
+    void editingChanged() override { run(onState); }
+    void activeChanged() override { run(onData); }
+
+private:
+    static void run(const std::function<void()> &f)
+    {
+        if (f)
+            guarded(f);
+    }
+};
+
+static ToolsDataLink &toolsLink()
+{
+    static ToolsDataLink link;
+    return link;
+}
+
+TTT::TTT(QObject *parent) : QObject(parent)
+{
+    static ProgramReportTools programReports;
+    ReportTools = &programReports;
+    setObjectName(QStringLiteral("TT"));
+    TT = this;
+    MindX = QApplication::startDragDistance();
+    MindY = QApplication::startDragDistance();
+    createActions();
+    buildPopupMenu();
+    useSharedEditors();
+    PopupMenuReports = new QMenu;
+    PopupMenuReports->setObjectName(QStringLiteral("PopupMenuReports"));
+    ActionReports->setVisible(!ReportsFolder.isEmpty() && QDir(ReportsFolder).exists());
+    ActionDesignReports->setVisible(ActionReports->isVisible());
+    toolsLink().onData = [this] { dataChanged(); };
+    toolsLink().onState = [this] { stateChanged(); };
+    qApp->installEventFilter(this);
+    // Idle: the report tools go when unused, and a hosted program checks its host.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [] {
+        ProgramReportTools::FreeIfIdle();
+        SyncWithHost();
+    });
+}
+
+TTT::~TTT()
+{
+    closeFastSearch();
+    unhookDataSet();
+    toolsLink().onData = nullptr;
+    toolsLink().onState = nullptr;
+    delete PopupMenuTable;
+    delete PopupMenuReports;
+    if (TT == this)
+        TT = nullptr;
+}
+
+// ---- actions ----
+
+QAction *TTT::addAction(const QString &name, const QString &caption, const QString &shortcut, int image, int tag,
+                        const QString &hint)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty())
+        action->setShortcut(QKeySequence(shortcut));
+    action->setProperty("imageIndex", image);
+    action->setData(tag);
+    QString plain = caption;
+    action->setToolTip(hint.isEmpty() ? plain.remove(QLatin1Char('&')) : hint);
+    m_actions << action;
+    return action;
+}
+
+void TTT::createActions()
+{
+    ActionNewRec = addAction("ActionNewRec", "&Новая строка", "Ins", 0, 0);
+    ActionEditRec = addAction("ActionEditRec", "&Изменить строку", "Shift+Return", 1, 1);
+    ActionCopyRec = addAction("ActionCopyRec", "Копи&ровать строку", "Shift+Ctrl+Return", 2, 2);
+    ActionCopyDetails = addAction("ActionCopyDetails", "Копия", "", -1, 0);
+    ActionDelRec = addAction("ActionDelRec", "&Удалить строку", "Ctrl+Del", 3, 0);
+    ActionPostRec = addAction("ActionPostRec", "&Записать строку", "", 4, 0);
+    ActionCancelRec = addAction("ActionCancelRec", "&Отменить изменения", "", 5, 0);
+    ActionSortBy = addAction("ActionSortBy", "Сортировать по", "", -1, -1);
+    for (int n = 1; n <= 10; ++n) {
+        QAction *item = addAction(QStringLiteral("ActionSortBy%1").arg(n), QString(), "", -1, 0);
+        item->setCheckable(true);
+        item->setVisible(false);
+        ActionSortByItems << item;
+    }
+    ActionMoveRec = addAction("ActionMoveRec", "-", "", -1, 0);
+    ActionMoveUp = addAction("ActionMoveUp", "Сдвинуть вверх", "Alt+Up", 6, 1, "Сдвинуть строку вверх");
+    ActionMoveDown = addAction("ActionMoveDown", "Сдвинуть вниз", "Alt+Down", 7, 2, "Сдвинуть строку вниз");
+    ActionMoveFirst = addAction("ActionMoveFirst", "Сдвинуть в начало", "Shift+Alt+Up", 8, 3, "Сдвинуть строку в начало");
+    ActionMoveLast = addAction("ActionMoveLast", "Сдвинуть в конец", "Shift+Alt+Down", 9, 4, "Сдвинуть строку в конец");
+    ActionEmptyTable = addAction("ActionEmptyTable", "Очистить таблицу", "", -1, 0, "Очистить всю таблицу");
+    ActionTableDefault = addAction("ActionTableDefault", "Восстановить свойства", "", -1, -1);
+    ActionDefaultWidth = addAction("ActionDefaultWidth", "Восстановить размер колонок", "", -1, 0);
+    ActionDefaultColor = addAction("ActionDefaultColor", "Восстановить цвет колонок", "", -1, 0);
+    ActionDefaultFont = addAction("ActionDefaultFont", "Восстановить шрифт колонок", "", -1, 0);
+    ActionDefaultTitle = addAction("ActionDefaultTitle", "Восстановить заголовок колонок", "", -1, 0);
+    ActionTableProperty = addAction("ActionTableProperty", "Свойства &таблицы...", "", 20, 0, "Свойства таблицы");
+    ActionTablePrint = addAction("ActionTablePrint", "&Печать", "Ctrl+P", 23, 0, "Печать таблицы");
+    ActionExportToExcel = addAction("ActionExportToExcel", "&Экспорт в Microsoft Excel", "", 13, 0,
+                                    "Экспорт таблицы в Microsoft Excel");
+    ActionRefresh = addAction("ActionRefresh", "Обновить", "F5", 12, 0, "Обновить");
+    ActionCut = addAction("ActionCut", "&Вырезать", "Shift+Ctrl+X", -1, 0);
+    ActionCopy = addAction("ActionCopy", "&Копировать", "Shift+Ctrl+C", -1, 0);
+    ActionPaste = addAction("ActionPaste", "Вст&авить", "Shift+Ctrl+V", -1, 0);
+    ActionReports = addAction("ActionReports", "Отчеты", "F12", 103, 0, "Список отчетов");
+    ActionShowReport = addAction("ActionShowReport", "Отчет...", "", 103, 0);
+    ActionDesignReports = addAction("ActionDesignReports", "Редактировать отчет...", "", 117, 3, "Редактировать");
+    ActionCreateReport = addAction("ActionCreateReport", "Создать отчет...", "", 117, 4, "Создать новый отчет");
+    ActionMaster = addAction("ActionMaster", "&Мастер обработки...", "Ctrl+M", 11, 0, "Мастер обработки таблицы");
+    ActionSpeedButton = addAction("ActionSpeedButton", "Выбрать значение", "", 10, 0, "Выбрать значение (F4)");
+    ActionRename = addAction("ActionRename", "Переименовать", "F2", -1, 0);
+    ActionEmptyTable->setVisible(false);
+
+    const auto on = [this](QAction *action, auto command) {
+        connect(action, &QAction::triggered, this, [command] { guarded(command); });
+    };
+    for (QAction *action : {ActionNewRec, ActionEditRec, ActionCopyRec})
+        on(action, [this, action] { ActionNewRecExecute(action); });
+    on(ActionDelRec, [this] { ActionDelRecExecute(); });
+    on(ActionPostRec, [this] { ActionPostRecExecute(); });
+    on(ActionCancelRec, [this] { ActionCancelRecExecute(); });
+    on(ActionCut, [this] { ActionCutExecute(); });
+    on(ActionCopy, [this] { ActionCopyExecute(); });
+    on(ActionPaste, [this] { ActionPasteExecute(); });
+    for (QAction *item : ActionSortByItems)
+        on(item, [this, item] { ActionSortByExecute(item); });
+    for (QAction *action : {ActionMoveUp, ActionMoveDown, ActionMoveFirst, ActionMoveLast})
+        on(action, [this, action] { ActionMoveExecute(action); });
+    on(ActionEmptyTable, [this] { ActionEmptyTableExecute(); });
+    on(ActionRefresh, [this] { ActionRefreshExecute(); });
+    on(ActionRename, [this] { ActionRenameExecute(); });
+    on(ActionMaster, [this] { ActionMasterExecute(); });
+    on(ActionTableProperty, [this] { ActionTablePropertyExecute(); });
+    on(ActionDefaultWidth, [this] { ActionDefaultWidthExecute(); });
+    on(ActionDefaultColor, [this] { ActionDefaultColorExecute(); });
+    on(ActionDefaultFont, [this] { ActionDefaultFontExecute(); });
+    on(ActionDefaultTitle, [this] { ActionDefaultTitleExecute(); });
+    on(ActionReports, [this] { ActionReportsExecute(ActionReports); });
+    on(ActionDesignReports, [this] { ActionReportsExecute(ActionDesignReports); });
+    on(ActionTablePrint, [this] { ActionTablePrintExecute(); });
+    on(ActionExportToExcel, [this] { ActionExportToExcelExecute(); });
+
+    for (QAction *action : {ActionNewRec, ActionEditRec, ActionCopyRec, ActionDelRec, ActionPostRec, ActionCancelRec,
+                            ActionSortBy, ActionMoveRec, ActionMoveUp, ActionMoveDown, ActionMoveFirst, ActionMoveLast,
+                            ActionTableProperty, ActionTableDefault, ActionDefaultWidth, ActionDefaultColor,
+                            ActionDefaultFont, ActionDefaultTitle, ActionTablePrint, ActionExportToExcel, ActionCut,
+                            ActionCopy, ActionPaste, ActionMaster})
+        action->setEnabled(false);
+}
+
+void TTT::buildPopupMenu()
+{
+    PopupMenuTable = new QMenu;
+    PopupMenuTable->setObjectName(QStringLiteral("PopupMenuTable"));
+    QMenu *menu = PopupMenuTable;
+    menu->addActions({ActionNewRec, ActionEditRec, ActionCopyRec, ActionDelRec, ActionPostRec, ActionCancelRec});
+    menu->addSeparator();
+    menu->addActions({ActionCut, ActionCopy, ActionPaste});
+    menu->addSeparator()->setVisible(false);
+    QMenu *sort = menu->addMenu(ActionSortBy->text());
+    sort->addActions(ActionSortByItems);
+    menu->addSeparator();
+    menu->addActions({ActionMoveUp, ActionMoveDown, ActionMoveFirst, ActionMoveLast});
+    menu->addSeparator();
+    menu->addAction(ActionEmptyTable);
+    menu->addSeparator();
+    menu->addAction(ActionTableProperty);
+    QMenu *defaults = menu->addMenu(ActionTableDefault->text());
+    defaults->addActions({ActionDefaultWidth, ActionDefaultColor, ActionDefaultFont, ActionDefaultTitle});
+    connect(ActionTableDefault, &QAction::changed, defaults, [this, defaults] {
+        defaults->menuAction()->setVisible(ActionTableDefault->isVisible());
+        defaults->menuAction()->setEnabled(ActionTableDefault->isEnabled());
+    });
+    connect(ActionSortBy, &QAction::changed, sort, [this, sort] { sort->setEnabled(ActionSortBy->isEnabled()); });
+    sort->setEnabled(false);
+    menu->addSeparator();
+    menu->addActions({ActionTablePrint, ActionExportToExcel});
+    menu->addSeparator();
+    menu->addAction(ActionRefresh);
+    menu->addSeparator();
+    menu->addAction(ActionMaster);
+}
+
+// ---- attaching ----
+
+void TTT::CreateTableTools(QWidget *formTo)
+{
+    if (!formTo)
+        return;
+    formTo->installEventFilter(this);
+    // The shared actions' shortcuts work in every attached form.
+    for (QAction *action : m_actions)
+        if (!formTo->actions().contains(action))
+            formTo->addAction(action);
+    const auto firstHook = [](QWidget *control) {
+        if (control->property("tableToolsHooked").toBool())
+            return false;
+        control->setProperty("tableToolsHooked", true);
+        return true;
+    };
+    for (auto *grid : formTo->findChildren<TDBGridEh *>()) {
+        if (!firstHook(grid))
+            continue;
+        if (grid->toolTip().isEmpty() && grid->dataSource())
+            grid->setToolTip(GetTableNameW(grid->dataSource()->tag()));
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        grid->installEventFilter(this);
+        grid->viewport()->installEventFilter(this);
+        GridRecordLink::of(grid)->onMoveFailed = [](const std::exception &error) { HandleException(error); };
+        connect(grid, &QAbstractItemView::doubleClicked, this, [this, grid] {
+            guarded([&] { ActionNewRecExecute(grid); });
+        });
+        connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint &point) {
+            if (grid == m_grid)
+                PopupMenuTable->popup(grid->viewport()->mapToGlobal(point));
+        });
+    }
+    for (auto *tree : formTo->findChildren<QTreeWidget *>()) {
+        if (!firstHook(tree))
+            continue;
+        tree->installEventFilter(this);
+        tree->viewport()->installEventFilter(this);
+        connect(tree, &QTreeWidget::currentItemChanged, this,
+                [this, tree](QTreeWidgetItem *node, QTreeWidgetItem *previous) {
+                    if (tree != m_tree || tree->property("Tag").toInt() != 0)
+                        return;
+                    guarded([&] {
+                        if (treeChanging(node)) {
+                            treeChange(node);
+                            return;
+                        }
+                        // Refused: the tree keeps its old node.
+                        tree->setProperty("Tag", 1);
+                        tree->setCurrentItem(previous);
+                        tree->setProperty("Tag", 0);
+                    });
+                });
+        if (tree->contextMenuPolicy() == Qt::DefaultContextMenu) {
+            tree->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint &point) {
+                if (tree == m_tree && m_dataSource)
+                    PopupMenuTable->popup(tree->viewport()->mapToGlobal(point));
+            });
+        }
+        connect(tree, &QTreeWidget::itemExpanded, this, [this, tree] {
+            if (tree == m_tree)
+                m_lastExpand = QDateTime::currentMSecsSinceEpoch();
+        });
+        connect(tree, &QTreeWidget::itemCollapsed, this, [this, tree] {
+            if (tree == m_tree)
+                m_lastExpand = QDateTime::currentMSecsSinceEpoch();
+        });
+    }
+    if ((IsMainForm(formTo) || IsCreatingMainForm(formTo)) && ActionReports->isEnabled()
+        && PopupMenuReports->isEmpty())
+        guarded([&] { ActionReportsExecute(nullptr); });
+}
+
+// ---- the current control ----
+
+QWidget *TTT::currentForm() const
+{
+    if (m_grid)
+        return m_grid->window();
+    if (m_tree)
+        return m_tree->window();
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return MainForm();
+}
+
+void TTT::closeFastSearch()
+{
+    if (CloseFastSearch && currentForm())
+        CloseFastSearch(currentForm());
+}
+
+bool TTT::isReadOnlyControl() const
+{
+    if (m_grid)
+        return isReadOnlyView(m_grid);
+    if (m_tree)
+        return isReadOnlyView(m_tree);
+    return true;
+}
+
+void TTT::leaveCurrent()
+{
+    if (m_grid)
+        gridExit(m_grid);
+    if (m_tree)
+        treeExit(m_tree);
+}
+
+// The undo list belongs to the grid that is current.
+void TTT::clearUndo()
+{
+    UndoList.clear();
+    curUndoIndex = -1;
+}
+
+void TTT::gridEnter(TDBGridEh *grid)
+{
+    if (grid == m_grid)
+        return;
+    leaveCurrent();
+    m_grid = grid;
+    m_statusBar = firstStatusBar(grid->window());
+    m_keyDowns = 0;
+    // The undo list and the actions follow the grid even when hooking fails.
+    const auto finish = [this] {
+        clearUndo();
+        syncEditor();
+        EnableTableButtons();
+    };
+    try {
+        setDataSource(grid->dataSource());
+        if (m_dataSource)
+            ResetRecordCount(m_dataSource);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TTT::gridExit(TDBGridEh *grid)
+{
+    if (grid != m_grid)
+        return;
+    setDataSource(nullptr);
+    m_grid = nullptr;
+    m_statusBar = nullptr;
+    clearUndo();
+    EnableTableButtons();
+}
+
+void TTT::treeEnter(QTreeWidget *tree)
+{
+    if (tree == m_tree)
+        return;
+    leaveCurrent();
+    m_tree = tree;
+    m_statusBar = firstStatusBar(tree->window());
+    if (QTreeWidgetItem *node = tree->currentItem(); node && treeChanging(node))
+        treeChange(node);
+    else
+        EnableTableButtons();
+}
+
+void TTT::treeExit(QTreeWidget *tree)
+{
+    if (tree != m_tree)
+        return;
+    if (m_dataSource)
+        setDataSource(nullptr);
+    m_tree = nullptr;
+    m_statusBar = nullptr;
+    EnableTableButtons();
+}
+
+void TTT::setDataSource(DataSet *dataSource)
+{
+    if (dataSource == m_dataSource)
+        return;
+    unhookDataSet();
+    m_dataSource = dataSource;
+    findKeyFields(isReadOnlyControl());
+    hookDataSet();
+}
+
+void TTT::findKeyFields(bool readOnly)
+{
+    FieldID = FieldName = FieldN = nullptr;
+    if (!m_dataSource || readOnly)
+        return;
+    FieldID = m_dataSource->findField(QStringLiteral("ID"));
+    FieldName = m_dataSource->findField(QStringLiteral("NAME"));
+    if (!FieldName)
+        FieldName = m_dataSource->findField(QStringLiteral("VAL"));
+    FieldN = m_dataSource->findField(QStringLiteral("N"));
+    if (!FieldN && FieldID && !IsAutoIncField(FieldID))
+        FieldN = FieldID;
+    if (FieldN && FieldN->fieldName().compare(QStringLiteral("N"), Qt::CaseInsensitive) == 0
+        && qAbs(m_dataSource->tag()) == cardsTableNumber)
+        FieldN = nullptr;
+}
+
+void TTT::hookDataSet()
+{
+    if (!m_dataSource)
+        return;
+    DataSet *data = m_dataSource;
+    m_saved = new SavedEvents{data->afterRefresh, data->afterEdit, data->afterPost, data->afterCancel,
+                              data->afterDelete};
+    const auto chain = [](DataSet::Event saved, std::function<void()> own) {
+        return [saved, own](DataSet &dataSet) {
+            if (saved)
+                saved(dataSet);
+            own();
+        };
+    };
+    const auto refreshed = [this] {
+        ResetRecordCount(m_dataSource);
+        syncEditor();
+        EnableTableButtons();
+    };
+    data->afterRefresh = chain(m_saved->afterRefresh, refreshed);
+    data->afterEdit = chain(m_saved->afterEdit, [this] { syncEditor(); EnableTableButtons(); });
+    data->afterPost = chain(m_saved->afterPost, refreshed);
+    data->afterDelete = chain(m_saved->afterDelete, refreshed);
+    data->afterCancel = chain(m_saved->afterCancel, [this] {
+        // The before-image of an edit that was cancelled is no longer needed.
+        if (curUndoIndex >= 0 && curUndoIndex == UndoList.size() - 1)
+            UndoList.removeLast();
+        curUndoIndex = -1;
+        syncEditor();
+        stateChanged();
+    });
+    toolsLink().setDataSet(data);
+}
+
+void TTT::unhookDataSet()
+{
+    toolsLink().setDataSet(nullptr);
+    if (m_dataSource && m_saved) {
+        m_dataSource->afterRefresh = m_saved->afterRefresh;
+        m_dataSource->afterEdit = m_saved->afterEdit;
+        m_dataSource->afterPost = m_saved->afterPost;
+        m_dataSource->afterCancel = m_saved->afterCancel;
+        m_dataSource->afterDelete = m_saved->afterDelete;
+    }
+    delete m_saved;
+    m_saved = nullptr;
+}
+
+void TTT::formActivate(QWidget *form)
+{
+    closeFastSearch();
+    QWidget *focus = form->focusWidget();
+    if (auto *grid = qobject_cast<TDBGridEh *>(focus))
+        gridEnter(grid);
+    else if (auto *tree = qobject_cast<QTreeWidget *>(focus))
+        treeEnter(tree);
+}
+
+void TTT::formDeactivate(QWidget *)
+{
+    closeFastSearch();
+}
+
+// ---- enabling ----
+
+bool TTT::askRights(QAction *action, QObject *sender)
+{
+    TableToolsHost *host = MainHost();
+    if (!host)
+        return false;
+    return host->RightsQuestion(TRights(action, sender));
+}
+
+void TTT::disableAll()
+{
+    for (QAction *action : {ActionNewRec, ActionMaster, ActionEditRec, ActionCopyRec, ActionPostRec, ActionCancelRec,
+                            ActionDelRec, ActionCut, ActionCopy, ActionPaste, ActionSortBy, ActionMoveRec,
+                            ActionMoveUp, ActionMoveDown, ActionMoveFirst, ActionMoveLast, ActionTablePrint,
+                            ActionExportToExcel})
+        action->setEnabled(false);
+    for (QAction *item : ActionSortByItems)
+        item->setVisible(false);
+    for (QAction *action : {ActionTableProperty, ActionTableDefault}) {
+        action->setVisible(false);
+        action->setEnabled(false);
+    }
+    if (m_statusBar && m_statusBar->panelCount() > 4) {
+        m_statusBar->setPanelText(3, QString());
+        m_statusBar->setPanelText(4, QString());
+    }
+}
+
+void TTT::EnableTableButtons()
+{
+    if (!MainHost() || !m_dataSource || !m_dataSource->isActive()) {
+        disableAll();
+        return;
+    }
+    DataSet *data = m_dataSource;
+    bool allow = !isReadOnlyControl();
+    if ((m_grid && IsMainForm(m_grid->window())) || (m_tree && IsMainForm(m_tree->window())))
+        for (QAction *action : {ActionNewRec, ActionEditRec, ActionCopyRec, ActionDelRec, ActionPostRec,
+                                ActionCancelRec, ActionMoveUp, ActionMoveDown, ActionMoveFirst, ActionMoveLast})
+            action->setVisible(allow);
+    curRecCount = m_statusBar && m_statusBar->panelCount() > 4 ? RecordCount(data) : (HasRecords(data) ? 1 : 0);
+    if (m_grid && m_grid->options().testFlag(TDBGridEh::dgRowSelect))
+        allow = false;
+    QTreeWidgetItem *node = m_tree ? m_tree->currentItem() : nullptr;
+    if (m_tree)
+        allow = allow && node && !GetTreeData(node).Types.testFlag(TNodeType::ntGroupDataSource);
+
+    const auto ask = [&](QAction *action, bool base) { action->setEnabled(base && askRights(action, data)); };
+    ask(ActionNewRec, allow);
+    ask(ActionMaster, allow);
+    bool rowBase = !isReadOnlyControl() && !(m_grid && m_grid->options().testFlag(TDBGridEh::dgRowSelect))
+                   && curRecCount > 0;
+    if (m_tree) {
+        const TTreeData nodeData = node ? GetTreeData(node) : TTreeData{};
+        rowBase = rowBase && node
+                  && (nodeData.PObject != 0 || (FieldID && FieldID->asInteger() == 0 && node->parent()));
+    }
+    ask(ActionEditRec, rowBase);
+    ask(ActionCopyRec, rowBase);
+    ask(ActionDelRec, rowBase);
+    ActionCut->setEnabled(ActionEditRec->isEnabled() && m_grid);
+    ActionPaste->setEnabled(ActionEditRec->isEnabled() && m_grid);
+    ActionCopy->setEnabled(curRecCount > 0 && m_grid);
+    ActionMoveRec->setEnabled(rowBase && FieldN && askRights(ActionMoveRec, data));
+
+    if (m_grid && !ActionTableProperty->isEnabled()) {
+        for (QAction *action : {ActionTableProperty, ActionTableDefault, ActionDefaultWidth, ActionDefaultColor,
+                                ActionDefaultFont, ActionDefaultTitle, ActionTablePrint, ActionExportToExcel})
+            action->setEnabled(true);
+        const bool noSort = askRights(ActionSortBy, data);
+        for (QAction *item : ActionSortByItems)
+            item->setVisible(false);
+        ActionSortBy->setEnabled(false);
+        if (!noSort)
+            buildSortItems();
+        const bool noProperties = askRights(ActionTableProperty, data);
+        ActionTableProperty->setVisible(!noProperties);
+        ActionTableDefault->setVisible(!noProperties);
+    }
+    dataChanged();
+    stateChanged();
+}
+
+bool TTT::EnableTableDelButton(DataSet *dataSource)
+{
+    if (!dataSource || dataSource != m_dataSource || !MainHost() || !dataSource->isActive())
+        return false;
+    bool base = !isReadOnlyControl() && HasRecords(dataSource);
+    if (m_grid && m_grid->options().testFlag(TDBGridEh::dgRowSelect))
+        base = false;
+    if (m_tree && !m_tree->currentItem())
+        base = false;
+    const bool answer = base && askRights(ActionDelRec, dataSource);
+    return ActionDelRec->isEnabled() != answer;
+}
+
+void TTT::EnableTableControls(QWidget *sender, bool isRight, const QColor &readOnlyColor, bool skipComboBox,
+                              bool skipEdit, bool skipMemo)
+{
+    if (!sender)
+        return;
+    QList<QWidget *> controls = sender->findChildren<QWidget *>();
+    if (controls.isEmpty() || SetReadOnlyState(sender, -1) >= 0)
+        controls = {sender};
+    for (QWidget *control : controls) {
+        const QByteArray kind = control->metaObject()->className();
+        if ((skipComboBox && kind == "QComboBox") || (skipEdit && kind == "QLineEdit")
+            || (skipMemo && (kind == "QTextEdit" || kind == "QPlainTextEdit")))
+            continue;
+        if (SetReadOnlyState(control, isRight ? 0 : 1, readOnlyColor) < 0)
+            continue;
+        // The picker button or stepper right after the control follows it.
+        QWidget *next = control->nextInFocusChain();
+        if (next && (next->inherits("QAbstractButton") || next->inherits("QAbstractSpinBox"))
+            && next->parentWidget() == control->parentWidget())
+            next->setEnabled(isRight);
+    }
+}
+
+void TTT::stateChanged()
+{
+    const bool editing = m_dataSource && IsEditing(m_dataSource);
+    ActionPostRec->setEnabled(editing);
+    ActionCancelRec->setEnabled(editing || !UndoList.isEmpty());
+}
+
+void TTT::dataChanged()
+{
+    updateStatusBar();
+    const bool canMove = ActionMoveRec->isEnabled() && m_dataSource && m_dataSource->isActive();
+    const bool first = canMove && m_dataSource->bof();
+    const bool last = canMove && m_dataSource->eof();
+    // bof/eof mark only a move that hit an end: ask the neighbours directly.
+    bool atFirst = first, atLast = last;
+    if (canMove && !first && !last) {
+        auto *table = qobject_cast<TFCustomDataSet *>(m_dataSource);
+        const int index = m_dataSource->recNo() - 1;
+        atFirst = table && index == 0 && table->firstIsReal();
+        atLast = table && index == table->windowCount() - 1 && table->lastIsReal();
+    }
+    ActionMoveUp->setEnabled(canMove && !atFirst);
+    ActionMoveFirst->setEnabled(canMove && !atFirst);
+    ActionMoveDown->setEnabled(canMove && !atLast);
+    ActionMoveLast->setEnabled(canMove && !atLast);
+}
+
+void TTT::syncEditor()
+{
+    if (!m_dataSource || m_dataSource->controlsDisabled())
+        return;
+    const bool editing = IsEditing(m_dataSource);
+    if (m_grid) {
+        auto options = m_grid->options();
+        if (options.testFlag(TDBGridEh::dgEditing) != editing) {
+            options.setFlag(TDBGridEh::dgEditing, editing);
+            options.setFlag(TDBGridEh::dgTabs, editing);
+            m_grid->setOptions(options);
+        }
+    }
+}
+
+// ---- events ----
+
+bool TTT::eventFilter(QObject *watched, QEvent *event)
+{
+    try {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // The question travels up from the focus widget to its window:
+            // answer it once, where it starts.
+            if (watched == QApplication::focusObject()
+                || (!QApplication::focusObject() && watched->isWidgetType()
+                    && static_cast<QWidget *>(watched)->isWindow()))
+                return shortcutOverride(static_cast<QKeyEvent *>(event));
+            break;
+        case QEvent::FocusIn:
+            if (auto *grid = qobject_cast<TDBGridEh *>(watched))
+                gridEnter(grid);
+            else if (auto *tree = qobject_cast<QTreeWidget *>(watched))
+                treeEnter(tree);
+            break;
+        case QEvent::FocusOut: {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+                break;
+            // The fast search panel works for the grid: it stays current.
+            if (auto *grid = qobject_cast<TDBGridEh *>(watched); grid && !fastSearchHasFocus())
+                gridExit(grid);
+            else if (auto *tree = qobject_cast<QTreeWidget *>(watched))
+                treeExit(tree);
+            break;
+        }
+        case QEvent::WindowActivate:
+            if (auto *form = qobject_cast<QWidget *>(watched); form && form->isWindow())
+                formActivate(form);
+            break;
+        case QEvent::WindowDeactivate:
+            if (auto *form = qobject_cast<QWidget *>(watched); form && form->isWindow())
+                formDeactivate(form);
+            break;
+        case QEvent::KeyPress:
+            if (auto *grid = qobject_cast<TDBGridEh *>(watched))
+                return gridKeyPress(grid, static_cast<QKeyEvent *>(event));
+            if (auto *tree = qobject_cast<QTreeWidget *>(watched))
+                return treeKeyPress(tree, static_cast<QKeyEvent *>(event));
+            break;
+        case QEvent::KeyRelease:
+            if (qobject_cast<TDBGridEh *>(watched))
+                m_keyDowns = 0;
+            break;
+        case QEvent::MouseButtonPress:
+            if (auto *tree = qobject_cast<QTreeWidget *>(watched->parent()))
+                return treeMousePress(tree, event);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (auto *grid = qobject_cast<TDBGridEh *>(watched->parent()))
+                return gridMouseRelease(grid, event);
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception &error) {
+        HandleException(error);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// Every key reaches the application once as a shortcut question. In hosted
+// mode the keys the program does not keep for itself go to the host, which
+// runs its own action with that shortcut: only function keys and Ctrl or
+// Alt combinations, never plain typing (that would leak what the user types
+// to another program).
+bool TTT::shortcutOverride(QKeyEvent *event)
+{
+    const QKeyCombination key = event->keyCombination();
+    const bool active = IsApplicationActive();
+    if (active && ActionReports->isEnabled() && IsReportShortcut(key) && runReportShortcut(QKeySequence(key)))
+        return true;
+    if (!IsHosted() || !HasMainForm() || IsTerminating() || event->isAutoRepeat())
+        return false;
+    const bool keptHere = active && (QKeySequence(key) == ActionReports->shortcut()
+                                     || QKeySequence(key) == ActionRename->shortcut());
+    if (!keptHere && IsHostShortcut(key))
+        SendToHost(HostShortcutMessage, HostShortcutRecordSize, HostShortcutRecord(key));
+    return false;
+}

@@ -1,0 +1,204 @@
+#pragma once
+#include "DataSet.h"
+#include "StatusBarPanels.h"
+#include "TDBGridEh.h"
+#include "TableToolsHost.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTreeWidget>
+
+#include <functional>
+
+class Field;
+class QAction;
+class QKeyEvent;
+class QMenu;
+class QTreeWidgetItem;
+class TColumnEh;
+class TableReportTools;
+
+// The table tools: one instance per client program (the global TT), made by
+// the main form and kept for the program's life. They carry the actions that
+// every grid and tree of the program shares (row commands, sort, move,
+// print, export, refresh, reports), their pop-up menu and the shortcuts a
+// hosted program forwards to its host. CreateTableTools attaches a form:
+// its grids and trees report when they become current, so that the actions
+// always work on the current grid or tree and its dataset. Every question
+// that depends on the program goes to the host (TableToolsHost). A grid or
+// tree whose "readOnly" property is set offers no row commands.
+class TTT : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TTT(QObject *parent = nullptr);
+    ~TTT() override;
+
+    // ---- actions (ActionListTable) ----
+    QAction *ActionNewRec, *ActionEditRec, *ActionCopyRec, *ActionCopyDetails, *ActionDelRec, *ActionPostRec,
+        *ActionCancelRec;
+    QAction *ActionSortBy;
+    QList<QAction *> ActionSortByItems; // ActionSortBy1 .. ActionSortBy10
+    QAction *ActionMoveRec, *ActionMoveUp, *ActionMoveDown, *ActionMoveFirst, *ActionMoveLast;
+    QAction *ActionEmptyTable;
+    QAction *ActionTableDefault, *ActionDefaultWidth, *ActionDefaultColor, *ActionDefaultFont, *ActionDefaultTitle;
+    QAction *ActionTableProperty, *ActionTablePrint, *ActionExportToExcel, *ActionRefresh;
+    QAction *ActionCut, *ActionCopy, *ActionPaste;
+    QAction *ActionReports, *ActionShowReport, *ActionDesignReports, *ActionCreateReport;
+    QAction *ActionMaster, *ActionSpeedButton, *ActionRename;
+    QList<QAction *> ActionListTable() const { return m_actions; }
+
+    QMenu *PopupMenuTable;
+    QMenu *PopupMenuReports;
+
+    // ---- attachment and state ----
+    void CreateTableTools(QWidget *formTo);
+    void EnableTableButtons();
+    // Whether asking the delete question again would change ActionDelRec;
+    // false for any data source but the current one.
+    bool EnableTableDelButton(DataSet *dataSource);
+    // Makes the controls inside sender (a form: all of them; an edit: only
+    // it) read-only and coloured when !isRight, editable otherwise.
+    void EnableTableControls(QWidget *sender, bool isRight, const QColor &readOnlyColor, bool skipComboBox,
+                             bool skipEdit, bool skipMemo);
+
+    TDBGridEh *curDBGrid() const { return m_grid; }
+    QTreeWidget *curTreeView() const { return m_tree; }
+    DataSet *curDataSource() const { return m_dataSource; }
+    StatusBarPanels *curStatusBar() const { return m_statusBar; }
+    Field *FieldID = nullptr, *FieldName = nullptr, *FieldN = nullptr;
+    QStringList UndoList;
+    int curUndoIndex = -1;
+    int curRecNo = 0;
+    int curRecCount = 0;
+    int curX = 0, curY = 0; // last mouse-down point in a tree
+    int MindX, MindY;       // drag thresholds, for the layout designers
+    bool isMouseDown = false, isMouseMove = false, isMouseScroll = false;
+
+    // The report tools the reports menu, print and export use (not owned);
+    // the program's own (ProgramReportTools) unless a host sets others.
+    TableReportTools *ReportTools;
+    // The shared editors the tools open; by default the column dialog
+    // (TFormTableCols) and the fast search panel (TPanelFFind). A host or a
+    // test may put others in their place.
+    // The columns to print or export (the column dialog in print mode);
+    // none when the user cancelled.
+    std::function<QList<TColumnEh *>(TDBGridEh *)> ChoosePrintColumns;
+    // Opens the fast search over the current cell with the first typed character.
+    std::function<void(TDBGridEh *, QChar, StatusBarPanels *)> OpenFastSearch;
+    // Closes an open fast search of a form; true when one was open.
+    std::function<bool(QWidget *)> CloseFastSearch;
+    // The column dialog for a grid; true when the layout changed.
+    std::function<bool(TDBGridEh *)> ShowTableProperty;
+
+    // ---- commands ----
+    // New, edit and copy by the action; a grid or tree as sender is the open-row gesture.
+    void ActionNewRecExecute(QObject *sender);
+    void ActionDelRecExecute();
+    void ActionPostRecExecute();
+    void ActionCancelRecExecute();
+    void ActionCutExecute();
+    void ActionCopyExecute();
+    void ActionPasteExecute();
+    void ActionSortByExecute(QAction *item);
+    void ActionMoveExecute(QAction *action);
+    void ActionEmptyTableExecute();
+    void ActionRefreshExecute();
+    void ActionRenameExecute();
+    void ActionMasterExecute();
+    void ActionTablePropertyExecute();
+    void ActionDefaultWidthExecute();
+    void ActionDefaultColorExecute();
+    void ActionDefaultFontExecute();
+    void ActionDefaultTitleExecute();
+    // No sender: rebuild the reports menu; an action: rebuild and pop it
+    // up; a menu item: run that report.
+    void ActionReportsExecute(QObject *sender);
+    void ActionTablePrintExecute();
+    void ActionExportToExcelExecute();
+
+    // A grid's settings key: program key, form, user id, grid name.
+    static QString GridKey(const TDBGridEh *grid);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Current control (TTT.cpp).
+    void leaveCurrent();
+    void clearUndo();
+    void gridEnter(TDBGridEh *grid);
+    void gridExit(TDBGridEh *grid);
+    void treeEnter(QTreeWidget *tree);
+    void treeExit(QTreeWidget *tree);
+    void setDataSource(DataSet *dataSource);
+    void findKeyFields(bool readOnly);
+    void hookDataSet();
+    void unhookDataSet();
+    void formActivate(QWidget *form);
+    void formDeactivate(QWidget *form);
+    bool isReadOnlyControl() const;
+    QWidget *currentForm() const;
+    void closeFastSearch();
+    void disableAll();
+    bool askRights(QAction *action, QObject *sender);
+    void buildSortItems();
+    void dataChanged();
+    void stateChanged();
+    void syncEditor();
+
+    // Keys and mouse of grids and trees (TTTGrid.cpp).
+    bool gridKeyPress(TDBGridEh *grid, QKeyEvent *event);
+    void gridTextTyped(TDBGridEh *grid, QKeyEvent *event);
+    bool gridMouseRelease(TDBGridEh *grid, QEvent *event);
+    bool treeKeyPress(QTreeWidget *tree, QKeyEvent *event);
+    bool treeMousePress(QTreeWidget *tree, QEvent *event);
+    void treeChange(QTreeWidgetItem *node);
+    bool treeChanging(QTreeWidgetItem *node);
+    void toggleNode(QTreeWidget *tree, QTreeWidgetItem *node);
+    void updateStatusBar();
+
+    // Hosted shortcuts (TTT.cpp).
+    bool shortcutOverride(QKeyEvent *event);
+
+    // Row commands' parts (TTTRows.cpp).
+    QStringList rowLines(bool withId, bool clearFields);
+    void applyRowLines(const QStringList &lines);
+    void openRowGesture();
+    bool moveRow(QAction *action);
+
+    // Reports menu (TTTReports.cpp).
+    void buildReportsMenu(bool designMode);
+    void runReport(QAction *item);
+    // Ctrl+1 .. Ctrl+9: the report item with that shortcut; false when none has it.
+    bool runReportShortcut(const QKeySequence &key);
+    void printOrExport(bool exporting);
+    static QString gridTitle(TDBGridEh *grid);
+
+    // The editors of TTTEditors.cpp.
+    void useSharedEditors();
+    static bool fastSearchHasFocus();
+
+    void createActions();
+    QAction *addAction(const QString &name, const QString &caption, const QString &shortcut, int image, int tag,
+                       const QString &hint = QString());
+    void buildPopupMenu();
+
+    QList<QAction *> m_actions;
+    QPointer<TDBGridEh> m_grid;
+    QPointer<QTreeWidget> m_tree;
+    QPointer<DataSet> m_dataSource;
+    QPointer<StatusBarPanels> m_statusBar;
+    // The dataset events the tools replaced while it is current.
+    struct SavedEvents;
+    SavedEvents *m_saved = nullptr;
+    int m_keyDowns = 0;      // key-downs on the current grid since the last key-up
+    qint64 m_lastExpand = 0; // when the current tree last expanded or collapsed
+    bool m_reportsMenuShown = false;
+};
+
+// The program's table tools; none before the main form made them.
+extern TTT *TT;

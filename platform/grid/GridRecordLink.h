@@ -1,0 +1,45 @@
+#pragma once
+#include "DataLink.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <exception>
+#include <functional>
+
+class QModelIndex;
+class TDBGridEh;
+
+// Keeps a grid's current row and its dataset's active record together: a
+// row the user selects becomes the active record (pending edits are posted
+// by the dataset on the way), and a record the code makes active becomes
+// the selected row. A move the dataset refuses (a failed post) leaves the
+// selection on the active record. Lives as a child of the grid.
+class GridRecordLink : public QObject, private DataLink
+{
+    Q_OBJECT
+public:
+    explicit GridRecordLink(TDBGridEh *grid);
+    ~GridRecordLink() override;
+
+    // The link of a grid, made on first use.
+    static GridRecordLink *of(TDBGridEh *grid);
+
+    // Selects the row of the active record (keeping the selected column).
+    void showActiveRecord();
+
+    std::function<void(const std::exception &)> onMoveFailed;
+
+private:
+    void activeChanged() override { showActiveRecord(); }
+    void dataSetChanged() override { showActiveRecord(); }
+    void dataSetScrolled() override { showActiveRecord(); }
+    void rowSelected(const QModelIndex &current, const QModelIndex &previous);
+    void followDataSource();
+
+    QPointer<TDBGridEh> m_grid;
+    bool m_syncing = false;
+    // The column last selected: a re-read of the rows clears the grid's
+    // current cell, and the row shown again keeps the user's column.
+    int m_column = 0;
+};

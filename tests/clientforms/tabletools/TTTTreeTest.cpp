@@ -1,0 +1,106 @@
+#include "ToolsFixture.h"
+
+#include "TreeData.h"
+
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A tree beside the grid: a group with two nodes for rows 3 and 4, a node
+// for "none" (PObject 0) and one without a row (negative PObject).
+class TreeFixture : public ToolsFixture
+{
+public:
+    TreeFixture()
+    {
+        tree = new QTreeWidget(form.centralWidget());
+        form.centralWidget()->layout()->addWidget(tree);
+        group = AddTreeNode(tree, nullptr, "Группа", TNodeType::ntGroup, nullptr, 1, -1, 0);
+        gamma = AddTreeNode(tree, group, "Gamma", {}, &table, 1, 3, 0);
+        delta = AddTreeNode(tree, group, "Delta", {}, &table, 1, 4, 0);
+        none = AddTreeNode(tree, nullptr, "Нет", {}, &table, 1, 0, 0);
+        loose = AddTreeNode(tree, nullptr, "Без строки", {}, &table, 1, -5, 0);
+        for (QTreeWidgetItem *node : {group, gamma, delta, none, loose})
+            SetNodeState(node, csUnchecked);
+        tree->expandAll();
+        tools.CreateTableTools(&form);
+        tree->setFocus();
+        QApplication::processEvents();
+    }
+    QRect checkBoxOf(QTreeWidgetItem *node)
+    {
+        const QRect item = tree->visualItemRect(node);
+        return QRect(item.left(), item.top(), item.height(), item.height());
+    }
+    QTreeWidget *tree;
+    QTreeWidgetItem *group, *gamma, *delta, *none, *loose;
+};
+
+int currentId(TFTable &table)
+{
+    return table.fieldByName("ID")->asInteger();
+}
+
+} // namespace
+
+// A node shows its row: PObject above 0 the row with that ID, 0 the first
+// row, a negative one leaves the dataset where it is.
+TEST(TTTTree, NodesPositionTheirDataset)
+{
+    TreeFixture f;
+    ASSERT_EQ(f.tools.curTreeView(), f.tree);
+    f.tree->setCurrentItem(f.delta);
+    EXPECT_EQ(f.tools.curDataSource(), &f.table);
+    EXPECT_EQ(currentId(f.table), 4);
+    f.tree->setCurrentItem(f.none);
+    EXPECT_EQ(currentId(f.table), 1);
+    f.goTo(2);
+    f.tree->setCurrentItem(f.loose);
+    EXPECT_EQ(currentId(f.table), 2);
+    f.tree->setCurrentItem(f.group);
+    EXPECT_EQ(f.tools.curDataSource(), nullptr);
+}
+
+// Ticking a parent ticks its subtree; one of two children leaves the parent
+// partly ticked.
+TEST(TTTTree, SpaceTicksSubtreeAndParents)
+{
+    TreeFixture f;
+    f.tree->setCurrentItem(f.gamma);
+    QTest::keyClick(f.tree, Qt::Key_Space);
+    EXPECT_EQ(GetNodeState(f.gamma), csChecked);
+    EXPECT_EQ(GetNodeState(f.group), csPartly);
+    f.tree->setCurrentItem(f.group);
+    QTest::keyClick(f.tree, Qt::Key_Space);
+    EXPECT_EQ(GetNodeState(f.group), csChecked);
+    EXPECT_EQ(GetNodeState(f.delta), csChecked);
+}
+
+// The host may take a tick over: the tree then toggles nothing, neither by
+// key nor by a click on the box.
+TEST(TTTTree, TheHostCanVetoATick)
+{
+    TreeFixture f;
+    f.form.vetoTicks = true;
+    f.tree->setCurrentItem(f.delta);
+    QTest::keyClick(f.tree, Qt::Key_Space);
+    QTest::mouseClick(f.tree->viewport(), Qt::LeftButton, {}, f.checkBoxOf(f.delta).center());
+    EXPECT_EQ(GetNodeState(f.delta), csUnchecked);
+
+    f.form.vetoTicks = false;
+    QTest::mouseClick(f.tree->viewport(), Qt::LeftButton, {}, f.checkBoxOf(f.delta).center());
+    EXPECT_EQ(GetNodeState(f.delta), csChecked);
+}
+
+// A click on a box right after an expand or collapse belongs to that
+// double-click: it ticks nothing.
+TEST(TTTTree, NoTickRightAfterExpanding)
+{
+    TreeFixture f;
+    f.tree->collapseItem(f.group);
+    f.tree->expandItem(f.group);
+    QTest::mouseClick(f.tree->viewport(), Qt::LeftButton, {}, f.checkBoxOf(f.gamma).center());
+    EXPECT_EQ(GetNodeState(f.gamma), csUnchecked);
+}

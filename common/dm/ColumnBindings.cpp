@@ -99,6 +99,11 @@ const QList<Binding> &bindings()
         {{"CARDS", "EVENTS"}, {"PHOTO", "SOUND"}, Nothing},
         {{"EVENTS"}, {"FIELDS"}, Nothing},
         {{"ENAMES", "PDEVICES"}, {"SOUND"}, Nothing},
+        {{"ACTIONS"}, {"PAR5"}, ShortCut},
+        {{"RTYPES"}, {"RIGHTS"}, [] { return CachedText(QStringLiteral("DRIGHTS")); }},
+        {{"KEYS"}, {"KUSES"}, [] { return CachedText(QStringLiteral("DKUSES")); }},
+        {{"OGROUPS"}, {"PUSES"}, [] { return CachedText(QStringLiteral("DPUSES")); }},
+        {{"CARDS", "CKEYS", "AZICARDS"}, {"FIELDS"}, [] { return CachedText(QStringLiteral("DFIELDS")); }},
         {{"SYSTEMS"}, {"PAR2"}, IntegerOrDefault},
         {{"MAKETS"}, {"X", "Y", "W", "H"}, IntegerOrDefault},
     };
@@ -123,11 +128,10 @@ void bind(DataSet &dataSet, const QString &table)
 
 } // namespace
 
-void BindColumnDisplay(TFCustomDataSet *dataSet)
+void BindColumnDisplay(TFCustomDataSet *dataSet, const QString &queryTable)
 {
     const auto *table = qobject_cast<TFTable *>(dataSet);
-    // A query dataset of the module reads the journal view.
-    const QString name = table ? table->tableName() : QStringLiteral("EVENTS");
+    const QString name = table ? table->tableName() : queryTable;
     DataSet::Event previous = dataSet->afterOpen;
     dataSet->afterOpen = [previous, name](DataSet &d) {
         bind(d, name);

@@ -6,11 +6,14 @@
 #include "CommonKeys.h"
 #include "CommonNames.h"
 #include "CommonTime.h"
+#include "CommonTexts.h"
 #include "DatasetRoutines.h"
 #include "FTable.h"
 #include "Field.h"
+#include "FieldCache.h"
 #include "PasswordHash.h"
 
+#include <QKeySequence>
 #include <QLocale>
 
 #include <cmath>
@@ -25,14 +28,6 @@ const QString timeFormat = QStringLiteral("hh:mm:ss");
 bool isTextColumn(const Field &field)
 {
     return field.dataType() == FieldType::String;
-}
-
-bool isYes(const Field &field)
-{
-    if (!isTextColumn(field))
-        return field.asInteger() != 0;
-    const QString flag = field.asString().trimmed();
-    return flag == "T" || flag == "t" || flag == "Y" || flag == "y";
 }
 
 // The masked text with its placeholders removed; empty restores the default
@@ -66,7 +61,40 @@ bool isEditing(const Field &field)
     return IsInserting(field.dataSet()) || field.dataSet()->state() == DataSetState::Edit;
 }
 
+// Hot keys: a Windows key code in the low byte and these modifier bits.
+constexpr int shiftBit = 0x2000;
+constexpr int ctrlBit = 0x4000;
+constexpr int altBit = 0x8000;
+constexpr int functionKeys = 24;
+
+// The keys a hot key may use: digits, letters and F1 to F24.
+Qt::Key qtKeyOf(int keyCode)
+{
+    if ((keyCode >= '0' && keyCode <= '9') || (keyCode >= 'A' && keyCode <= 'Z'))
+        return Qt::Key(keyCode);
+    if (keyCode >= 0x70 && keyCode < 0x70 + functionKeys)
+        return Qt::Key(Qt::Key_F1 + keyCode - 0x70);
+    return Qt::Key_unknown;
+}
+
+int keyCodeOf(Qt::Key key)
+{
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        return int(key);
+    if (key >= Qt::Key_F1 && key < Qt::Key_F1 + functionKeys)
+        return 0x70 + key - Qt::Key_F1;
+    return 0;
+}
+
 } // namespace
+
+bool IsYes(const Field &field)
+{
+    if (!isTextColumn(field))
+        return field.asInteger() != 0;
+    const QString flag = field.asString().trimmed();
+    return flag == "T" || flag == "t" || flag == "Y" || flag == "y";
+}
 
 TColumnConverter CodeByName(const CodeName &name, bool zeroForUnnamed)
 {
@@ -91,7 +119,7 @@ TColumnConverter SparseCodeByName(const CodeName &name, const std::function<int(
 
 TColumnConverter YesNo()
 {
-    return {[](const Field &field) { return field.isNull() ? QString() : GetNoYesW(isYes(field)); },
+    return {[](const Field &field) { return field.isNull() ? QString() : GetNoYesW(IsYes(field)); },
             [](Field &field, const QString &text) {
                 if (text.trimmed().isEmpty()) {
                     SetColumnDefault(&field);
@@ -242,6 +270,64 @@ TColumnConverter IntegerOrDefault()
                 else
                     field.setValue(text.trimmed());
             }};
+}
+
+TColumnConverter ShortCut()
+{
+    return {[](const Field &field) {
+                const int code = field.asInteger();
+                const Qt::Key key = qtKeyOf(code & 0xFF);
+                if (field.isNull() || key == Qt::Key_unknown)
+                    return QString();
+                Qt::KeyboardModifiers modifiers;
+                modifiers.setFlag(Qt::ShiftModifier, code & shiftBit);
+                modifiers.setFlag(Qt::ControlModifier, code & ctrlBit);
+                modifiers.setFlag(Qt::AltModifier, code & altBit);
+                return QKeySequence(QKeyCombination(modifiers, key)).toString(QKeySequence::PortableText);
+            },
+            [](Field &field, const QString &text) {
+                if (text.trimmed().isEmpty()) {
+                    SetColumnDefault(&field);
+                    return;
+                }
+                const QKeySequence sequence = QKeySequence::fromString(text.trimmed(), QKeySequence::PortableText);
+                const int keyCode = sequence.count() == 1 ? keyCodeOf(sequence[0].key()) : 0;
+                if (keyCode == 0)
+                    refuse(text, "hot key");
+                const Qt::KeyboardModifiers modifiers = sequence[0].keyboardModifiers();
+                field.setValue(keyCode | (modifiers.testFlag(Qt::ShiftModifier) ? shiftBit : 0)
+                               | (modifiers.testFlag(Qt::ControlModifier) ? ctrlBit : 0)
+                               | (modifiers.testFlag(Qt::AltModifier) ? altBit : 0));
+            }};
+}
+
+TColumnConverter CachedText(const QString &stampField)
+{
+    return {[stampField](const Field &field) {
+                const DataSet *dataSet = field.dataSet();
+                const Field *id = dataSet->findField(QStringLiteral("ID"));
+                const Field *stamp = dataSet->findField(stampField);
+                if (!id || !stamp)
+                    return field.asString();
+                QStringList lines;
+                GetFieldTextCacheFile(const_cast<Field *>(&field), id->asInteger(), &lines, stamp->asDateTime(), false);
+                return lines.join(QLatin1Char('\n'));
+            },
+            {}};
+}
+
+TColumnConverter TimeZoneName(const QString &keyField, bool nullIsNo)
+{
+    return {[keyField, nullIsNo](const Field &field) {
+                const Field *key = field.dataSet()->fieldByName(keyField);
+                if (key->isNull() && nullIsNo)
+                    return GetNoYesW(false);
+                if (key->asInteger() == 0)
+                    return GetTimeZoneName(2);
+                const QString name = field.asString().trimmed();
+                return name.isEmpty() ? GetStr(9910) : name;
+            },
+            {}};
 }
 
 } // namespace ColumnDisplay

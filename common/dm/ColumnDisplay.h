@@ -3,6 +3,7 @@
 
 #include <functional>
 
+class DataSet;
 class Field;
 class TFCustomDataSet;
 
@@ -17,6 +18,9 @@ struct TColumnConverter
 namespace ColumnDisplay {
 
 using CodeName = std::function<QString(int code)>;
+
+// A yes/no column's flag in either stored form ('T', 't', 'Y', 'y' or non-zero).
+bool IsYes(const Field &field);
 
 // A code shown by its name in one of the library's name tables; entry takes
 // the first code whose name equals the text in any case, and keeps the value
@@ -52,6 +56,16 @@ TColumnConverter PersonnelNumber();
 TColumnConverter Nothing();
 // Shown plain; an empty entry restores the column's default.
 TColumnConverter IntegerOrDefault();
+// A reaction's hot key: the key code plus 0x2000 Shift, 0x4000 Ctrl,
+// 0x8000 Alt, shown as "Ctrl+F5"; an empty entry restores the default.
+TColumnConverter ShortCut();
+// A text blob shown through the record cache, keyed by the row's ID and
+// the blob's change stamp in stampField.
+TColumnConverter CachedText(const QString &stampField);
+// A time zone's name (the value of a lookup field over TZONES by keyField):
+// 0 is the library's zone 2, a null key "no" (nullIsNo) or zone 2 too, a
+// zone without a name text 9910.
+TColumnConverter TimeZoneName(const QString &keyField, bool nullIsNo);
 
 // Columns of PDEVICES whose form follows the model of the device's panel:
 // the address by device type (inputs and outputs by port name, others
@@ -63,17 +77,28 @@ TColumnConverter TimeQuanta();
 // PANELS.PAR11 of a reader panel (type 11): 16 hexadecimal digits, the
 // first eight in PAR11 and the last eight in PAR12.
 TColumnConverter ReaderIdentity();
+// The address of the device with that id, shown as its own row shows it
+// (the "Порт" column of the links between devices); empty when it is gone.
+QString LinkedDeviceAddress(const DataSet &dataSet, int deviceId);
 
 } // namespace ColumnDisplay
 
 void ApplyConverter(Field *field, const TColumnConverter &converter);
 // The column's caption (ids get a single blank: they are technical).
 void ApplyColumnLabel(Field *field, const QString &table);
+// The caption of a table's column; the column's name when it has none.
+QString ColumnCaption(const QString &table, const QString &column);
 // Binds the captions and converters of the dataset's columns each time it opens (its
-// fields are made at the open). A query over the journal view counts as EVENTS.
-void BindColumnDisplay(TFCustomDataSet *dataSet);
+// fields are made at the open). A query dataset names the table it reads (default: EVENTS).
+void BindColumnDisplay(TFCustomDataSet *dataSet, const QString &queryTable = QStringLiteral("EVENTS"));
 
 // Adds the calculated display columns of the table's lists (moments and
 // names in the journal, person name forms, change stamps of blobs) before
 // the dataset first opens, and fills them for every record.
 void AddCalculatedColumns(TFCustomDataSet *dataSet, const QString &table);
+
+// Fills the extra card-field columns of the current record from a FIELDS
+// text (comma text of items: eight hexadecimal digits naming the column,
+// then its value). An item of id "00000000" goes to the notes field, when
+// given. Only while the dataset calculates automatically.
+void TableCalcAddFields(DataSet &dataSet, const QString &fieldsText, Field *notes = nullptr);

@@ -7,8 +7,8 @@
 
 namespace {
 
-// Table.column -> caption. Ids are technical: a single blank keeps them out
-// of record descriptions.
+// Table.column -> caption. Ids without one are technical: a single blank
+// keeps them out of record descriptions.
 const QHash<QString, QString> &captions()
 {
     static const QHash<QString, QString> list = {
@@ -50,19 +50,41 @@ const QHash<QString, QString> &captions()
         {"WDECNAME.SNAME", "Название"}, {"WDECNAME.LNAME", "Полное название"},
         {"WDECNAME.DIGCODE", "Цифр. обозн."}, {"WDECNAME.CHCODE", "Букв. обозн."}, {"WDECNAME.RES5", "Цвет"},
         {"REPLS.DBPATH", "База данных для репликации"},
+        {"PANELS.PAR1", "неактивно"}, {"PDEVICES.ADDR", "Порт"}, {"PDEVICES.PAR1", "неактивно"},
+        {"PDEVICES.PAR2", "Режим работы"}, {"PDEVICES.PAR3", "Формат карт"},
+        {"PDEVICES.PAR4", "Контроль повторного входа"}, {"PDEVICES.PAR5", "Требуемое количество карт"},
+        {"PDEVICES.PAR6", "Поддержка ПИН-кода"}, {"PDEVICES.PAR9", "Смещение ПИН для взятия под охрану"},
+        {"PDEVICES.PAR10", "Смещение ПИН для снятия с охраны"}, {"PDEVICES.PAR11", "Порт кнопки выхода"},
+        {"PDEVICES.PAR13", "Подтверждение прохода"}, {"PDEVICES.PAR14", "Режим работы"},
+        {"PDEVICES.PAR18", "Постановка/снятие всех точек прохода"}, {"PDEVICES.PAR21", "Время шунтирования"},
+        {"PDEVICES.PAR23", "Режим отображения"}, {"PDEVICES.PAR24", "Уровень компрессии видео"},
+        {"PDEVICES.PAR30", "Длительность импульса"}, {"PDEVICES.PAR33", "Видеоидентификация событий"},
+        {"PDEVICES.PAR36", "Логика работы"}, {"PDEVICES.PAR37", "Режим работы"}, {"PDEVICES.PAR38", "Тактика работы"},
+        {"PDEVICES.PAR39", "Время интегрирования"},
+        {"TZONES.ID", "Код"}, {"ALEVELS.ID", "Код"}, {"GLEVELS.ID", "Код"},
+        {"WGDAYS.TDINFROM", "Перерыв с"}, {"WGDAYS.TDINTO", "Перерыв по"},
+        {"WGDAYS.TEIN", "Допуск на ранний приход"}, {"WGDAYS.TLIN", "Допуск на поздний приход"},
+        {"WGDAYS.TEOUT", "Допуск на ранний уход"}, {"WGDAYS.TLOUT", "Допуск на поздний уход"},
+        {"WGDAYS.TABSENT", "Допуск на отсутствие"}, {"WGDAYS.TLABSENT", "Допуск на длит. отсутствие"},
+        {"WGDAYS.EVENSTART", "Начало вечерних часов"}, {"WGDAYS.EVENSTOP", "Конец вечерних часов"},
+        {"WGDAYS.NIGHTSTART", "Начало ночных часов"}, {"WGDAYS.NIGHTSTOP", "Конец ночных часов"},
+        {"OGOBJS.RES3", "Время от пред. точки"}, {"OGOBJS.RES4", "Допуск (±)"}, {"OGOBJS.PRINTNAME", "Обозн."},
     };
     return list;
 }
 
 } // namespace
 
+QString ColumnCaption(const QString &table, const QString &column)
+{
+    return captions().value(table + '.' + column, column);
+}
+
 void ApplyColumnLabel(Field *field, const QString &table)
 {
-    if (field->fieldName() == QLatin1String("ID")) {
-        field->setDisplayLabel(QStringLiteral(" "));
-        return;
-    }
     const auto it = captions().find(table + '.' + field->fieldName());
     if (it != captions().end())
         field->setDisplayLabel(*it);
+    else if (field->fieldName() == QLatin1String("ID"))
+        field->setDisplayLabel(QStringLiteral(" "));
 }

@@ -8,6 +8,7 @@
 #include "TableState.h"
 #include "Dialogs.h"
 #include "EFBError.h"
+#include "DynSQL.h"
 #include "FBStatement.h"
 #include "Hosting.h"
 
@@ -33,6 +34,7 @@ TDM::TDM(QObject *parent)
       TableObjectUsers(new TFTable(this))
 {
     TableState().Clear();
+    TableObjectUsers->setObjectName(QStringLiteral("TableObjectUsers"));
     TableObjectUsers->setTag(-60);
     TableObjectUsers->beforeRefresh = [this](DataSet &) { RegisterActiveUser(); };
     AddTable(TableObjectUsers);
@@ -49,6 +51,7 @@ TDM::TDM(QObject *parent)
 
 TDM::~TDM()
 {
+    Reactions.reset();
     Disconnect();
 }
 
@@ -70,32 +73,6 @@ TFTable *TDM::TableByTag(int tag) const
 int TDM::ApplicationNumber() const
 {
     return AppIndex;
-}
-
-void TDM::runOneOff(const QString &sql, const QVariantList &values, const std::function<void(FBStatement &)> &reader)
-{
-    FBTransaction transaction(&Database);
-    transaction.start();
-    try {
-        FBStatement statement(&Database, &transaction);
-        statement.setSQL(sql);
-        for (int i = 0; i < values.size(); ++i)
-            statement.setParam(i, values[i]);
-        statement.execute();
-        if (statement.type() == FBStatement::Type::Select) {
-            while (statement.fetch())
-                if (reader)
-                    reader(statement);
-        } else if (reader && statement.type() == FBStatement::Type::ExecProcedure && statement.columnCount() > 0) {
-            reader(statement);
-        }
-        statement.close();
-        transaction.commit();
-    } catch (...) {
-        if (transaction.inTransaction())
-            transaction.rollback();
-        throw;
-    }
 }
 
 void TDM::Connect(const FBConnectParams &params)
@@ -128,7 +105,7 @@ void TDM::afterConnect()
     state.Marked.fill(false);
     registerComputer();
     try {
-        runOneOff(QStringLiteral("SELECT FIRST 1 PAR1 FROM SYSTEMS ORDER BY NAME, ID"), {},
+        RunOneOff(&Database, QStringLiteral("SELECT FIRST 1 PAR1 FROM SYSTEMS ORDER BY NAME, ID"), {},
                   [this](FBStatement &s) { m_systemsPar1 = s.asInt(0); });
     } catch (const EFBError &) {
     }
@@ -136,13 +113,15 @@ void TDM::afterConnect()
     IBEvents->registerEvents();
     if (IsHosted())
         RegisterActiveUser();
+    if (Reactions)
+        Reactions->TableFActionsAfterRefresh();
 }
 
 // Removes only this program's row: same type, application number and start moment.
 void TDM::beforeDisconnect()
 {
     try {
-        runOneOff(QStringLiteral("DELETE FROM OUsers WHERE ObjectType=? and PObject=? and D=? and T=?"),
+        RunOneOff(&Database, QStringLiteral("DELETE FROM OUsers WHERE ObjectType=? and PObject=? and D=? and T=?"),
                   {activeUserType, -ApplicationNumber(), GetDayNumber(AppStartMoment.date()),
                    GetMilliseconds(AppStartMoment.time())});
     } catch (...) {
@@ -153,7 +132,7 @@ void TDM::readRefreshCounters(bool raise)
 {
     for (int attempt = 1;; ++attempt) {
         try {
-            runOneOff(QStringLiteral("SELECT * FROM Refresh"), {}, [this](FBStatement &s) {
+            RunOneOff(&Database, QStringLiteral("SELECT * FROM Refresh"), {}, [this](FBStatement &s) {
                 const int id = s.asInt(0);
                 if (IsBusNumber(id))
                     TableState().Known[id] = s.asInt(1);
@@ -176,7 +155,7 @@ void TDM::registerComputer()
         try {
             int id = 0;
             bool found = false;
-            runOneOff(QStringLiteral("SELECT ID FROM Comps WHERE Name=?"), {name}, [&](FBStatement &s) {
+            RunOneOff(&Database, QStringLiteral("SELECT ID FROM Comps WHERE Name=?"), {name}, [&](FBStatement &s) {
                 if (!found)
                     id = s.asInt(0);
                 found = true;
@@ -185,7 +164,7 @@ void TDM::registerComputer()
                 m_computerId = id;
                 return;
             }
-            runOneOff(QStringLiteral("INSERT INTO Comps (NAME) VALUES (?)"), {name});
+            RunOneOff(&Database, QStringLiteral("INSERT INTO Comps (NAME) VALUES (?)"), {name});
             PutRefreshNumber(computersTable, true);
         } catch (...) {
         }
@@ -204,11 +183,12 @@ bool TDM::SaveObjectState(int pObject, int objectType, int event, int commentTyp
     const int t = GetMilliseconds(onDate.time());
     try {
         if (!objects.isEmpty())
-            runOneOff(QStringLiteral("INSERT INTO OUsers (PUSER,PCOMPUTER,POBJECT,OBJECTTYPE,D,T,OBJECTS) "
+            RunOneOff(&Database,
+                      QStringLiteral("INSERT INTO OUsers (PUSER,PCOMPUTER,POBJECT,OBJECTTYPE,D,T,OBJECTS) "
                                      "VALUES (?,?,?,?,?,?,?)"),
                       {event, commentType, pObject, objectType, d, t, objects.toUtf8()});
         else
-            runOneOff(QStringLiteral("EXECUTE PROCEDURE SaveObjectState(?,?,?,?,?,?)"),
+            RunOneOff(&Database, QStringLiteral("EXECUTE PROCEDURE SaveObjectState(?,?,?,?,?,?)"),
                       {pObject, objectType, event, commentType, d, t});
         return true;
     } catch (...) {
@@ -220,14 +200,15 @@ bool TDM::GetObjectState(int pObject, int objectType, int &event, int &commentTy
 {
     bool found = false;
     try {
-        runOneOff(QStringLiteral("SELECT * FROM GetObjectState(?,?)"), {pObject, objectType}, [&](FBStatement &s) {
-            if (found)
-                return;
-            found = true;
-            onDate = GetDateTime(s.asInt(0), s.asInt(1));
-            event = s.asInt(2);
-            commentType = s.asInt(3);
-        });
+        RunOneOff(&Database, QStringLiteral("SELECT * FROM GetObjectState(?,?)"), {pObject, objectType},
+                  [&](FBStatement &s) {
+                      if (found)
+                          return;
+                      found = true;
+                      onDate = GetDateTime(s.asInt(0), s.asInt(1));
+                      event = s.asInt(2);
+                      commentType = s.asInt(3);
+                  });
     } catch (...) {
         return false;
     }
@@ -247,7 +228,7 @@ int TDM::GetActiveUsersCount(bool doRefresh, bool doAll)
     if (doRefresh) {
         const int n = GetActiveUsersCount(false, true);
         if (n > 0) {
-            runOneOff(QStringLiteral("DELETE FROM OUsers WHERE OBJECTTYPE=?"), {activeUserType});
+            RunOneOff(&Database, QStringLiteral("DELETE FROM OUsers WHERE OBJECTTYPE=?"), {activeUserType});
             // Every running program registers again through the refresh bus.
             const int interval = TimerRefreshTables.interval();
             QElapsedTimer sinceChange;
@@ -267,7 +248,7 @@ int TDM::GetActiveUsersCount(bool doRefresh, bool doAll)
         }
     }
     QSet<int> computers;
-    runOneOff(QStringLiteral("SELECT PUSER, PCOMPUTER FROM OUsers WHERE OBJECTTYPE=?"), {activeUserType},
+    RunOneOff(&Database, QStringLiteral("SELECT PUSER, PCOMPUTER FROM OUsers WHERE OBJECTTYPE=?"), {activeUserType},
               [&](FBStatement &s) {
                   if (!doAll && (s.asInt(0) == 0 || s.asInt(1) == m_computerId))
                       return;
@@ -280,7 +261,8 @@ QString TDM::GetDBUsers()
 {
     QStringList lines;
     try {
-        runOneOff(QStringLiteral("SELECT SEC$USER_NAME, SEC$FIRST_NAME, SEC$MIDDLE_NAME, SEC$LAST_NAME "
+        RunOneOff(&Database,
+                  QStringLiteral("SELECT SEC$USER_NAME, SEC$FIRST_NAME, SEC$MIDDLE_NAME, SEC$LAST_NAME "
                                  "FROM SEC$USERS ORDER BY SEC$USER_NAME"),
                   {}, [&](FBStatement &s) {
                       lines << ToCommaText({QStringLiteral("Name=") + s.asString(0).trimmed(),
@@ -300,12 +282,13 @@ QString TDM::GetDBConnections()
     QStringList lines;
     try {
         QString comments;
-        runOneOff(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION'), MON$ODS_MAJOR, MON$ODS_MINOR "
+        RunOneOff(&Database,
+                  QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION'), MON$ODS_MAJOR, MON$ODS_MINOR "
                                  "FROM MON$DATABASE"),
                   {}, [&](FBStatement &s) {
                       comments = QStringLiteral("Сервер: %1, ODS: %2.%3").arg(s.asString(0)).arg(s.asInt(1)).arg(s.asInt(2));
                   });
-        runOneOff(QStringLiteral("SELECT MON$USER FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"), {},
+        RunOneOff(&Database, QStringLiteral("SELECT MON$USER FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"), {},
                   [&](FBStatement &s) {
                       lines << ToCommaText({QStringLiteral("UserName=") + s.asString(0).trimmed(),
                                             QStringLiteral("Comments=") + comments});

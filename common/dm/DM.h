@@ -9,11 +9,11 @@
 #include <QVariant>
 
 #include <deque>
-#include <map>
 #include <functional>
+#include <map>
+#include <memory>
 
 class DataSet;
-class FBStatement;
 class TFTable;
 
 // One journal row as the writers take it; an empty QVariant is NULL.
@@ -36,6 +36,17 @@ struct TJournalEvent
     QDateTime dTo;
     int pMaket = 0;
     QString lObject;    // empty: the database names the object
+};
+
+// The program's reactions as the data module holds them: the list is loaded
+// again at every connect. Implemented by the reactions service, which builds
+// on the data module (so the module knows them only through this).
+class TDMReactionList
+{
+public:
+    virtual ~TDMReactionList() = default;
+    // Loads the reaction list from ACTIONS and ASTEPS.
+    virtual void TableFActionsAfterRefresh() = 0;
 };
 
 // The data module every program creates once: the database connection, its
@@ -102,6 +113,9 @@ public:
     bool SetKeyUse(int pKey, int use);
     // Runs the reactions that match a journal row just written (set by the reactions).
     std::function<void(const TJournalEvent &row, const QDateTime &moment)> OnEventWritten;
+    // The program's reactions, owned by the module once the program hands them
+    // over (before it connects); freed first, while the module they hook is whole.
+    std::unique_ptr<TDMReactionList> Reactions;
 
     // The refresh bus.
     int PutRefresh(DataSet *table, bool isIChange);
@@ -133,13 +147,9 @@ private:
     QDateTime nextFreeMoment(const QDateTime &moment);
     void writeQueue(const QString &table, const QString &sql, const QVariantList &values, int &insertCount);
     void trimQueue(const QString &table);
-    void raiseGeneratorAboveIds(const QString &table);
+    void raiseGenerator(const QString &table);
     bool changeKeyState(const QString &check, const QVariantList &checkValues, const QString &change,
                         const QVariantList &changeValues, int tableNumber);
-
-    // One statement in a transaction of its own, committed; the reader sees each row.
-    void runOneOff(const QString &sql, const QVariantList &values = {},
-                   const std::function<void(FBStatement &)> &reader = {});
 
     int m_computerId = 0;
     bool m_localDatabase = false;

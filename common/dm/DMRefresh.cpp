@@ -6,6 +6,7 @@
 #include "DatasetRoutines.h"
 #include "EFBError.h"
 #include "ExceptionHandler.h"
+#include "DynSQL.h"
 #include "FBStatement.h"
 #include "FTable.h"
 #include "Restart.h"
@@ -58,7 +59,8 @@ int TDM::PutRefreshNumber(int n, bool isIChange)
     for (int attempt = 1; attempt <= 3; ++attempt) {
         try {
             int r = 0;
-            runOneOff(QStringLiteral(" SELECT R FROM RefreshTable(?)"), {n}, [&](FBStatement &s) { r = s.asInt(0); });
+            RunOneOff(&Database, QStringLiteral("EXECUTE PROCEDURE RefreshTable(?)"), {n},
+                      [&](FBStatement &s) { r = s.asInt(0); });
             if (IsBusNumber(n)) {
                 TableState().Known[n] = r;
                 if (isIChange)
@@ -214,7 +216,7 @@ void TDM::watchdogTick()
     m_sinceEvent += interval;
     if (m_sinceEvent > connectionTestAfterMs) {
         try {
-            runOneOff(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+            RunOneOff(&Database, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
             m_sinceEvent = 0;
         } catch (const EFBError &) {
             ShowConnectionLost();
@@ -244,7 +246,7 @@ void TDM::postTestEvent()
     if (!IBEvents->isRegistered())
         return;
     try {
-        runOneOff(QStringLiteral("EXECUTE PROCEDURE TESTPOSTEVENT"));
+        RunOneOff(&Database, QStringLiteral("EXECUTE PROCEDURE TESTPOSTEVENT"));
     } catch (const EFBError &) {
     }
 }

@@ -2,6 +2,7 @@
 
 #include "ColumnDisplay.h"
 #include "DM.h"
+#include "DatasetRoutines.h"
 #include "PlanTexts.h"
 #include "TableHandlers.h"
 #include "TableState.h"
@@ -49,7 +50,7 @@ const QList<TDMTables::Definition> &TDMTables::definitions()
         {TABLE(TableFCardKeys), -14, "CKEYS", "VCKEYS", "", nullptr, none},
         {TABLE(TableMakets), 16, "MAKETS", "VMAKETS", "NAME"},
         {TABLE(TableMaketObjects), 17, "MOBJECTS", "", "PMAKET", &T::TableMakets},
-        {TABLE(TableCardTypes), 47, "CTYPES", "", ""},
+        {TABLE(TableCardTypes), 47, "CTYPES", "", "ID"},
         {TABLE(TableControllers), 50, "CONTROLS", "", "NAME"},
         {TABLE(TablePanels), 18, "PANELS", "", "PCONTROLLER;ADDR;PAR3;NAME", &T::TableControllers},
         {TABLE(TableFPanels), -18, "PANELS", "", "PCONTROLLER;ADDR;PAR3;NAME", nullptr, none},
@@ -117,10 +118,13 @@ const QList<TDMTables::Definition> &TDMTables::definitions()
 #undef TABLE
 
 TDMTables::TDMTables(TDM &dm, QObject *parent)
-    : QObject(parent), QueryEvents(new TFDataSet(this)), m_handlers(new TTableHandlers(dm))
+    : QObject(parent), QueryEvents(new TFDataSet(this)), TableActiveUsers(new TFDataSet(this)), m_dm(dm),
+      m_handlers(new TTableHandlers(dm))
 {
     for (const Definition &definition : definitions())
         create(dm, definition);
+    addTimeZoneName(TableActions, QStringLiteral("PAR4"), true);
+    addTimeZoneName(TableObjectGroups, QStringLiteral("RES2"), false);
     m_handlers->OwnerDeclines = TableWGDeclines;
     TableWGroupDeclines->afterPost = [this](DataSet &d) { m_handlers->TableWGroupDeclinesAfterPost(d); };
     TableWGroupDeclines->afterDelete = TableWGroupDeclines->afterPost;
@@ -134,11 +138,45 @@ TDMTables::TDMTables(TDM &dm, QObject *parent)
     QueryEvents->setPlanForDesc(EventsPlanText(QStringLiteral("E"), true));
     AddCalculatedColumns(QueryEvents, QStringLiteral("EVENTS"));
     BindColumnDisplay(QueryEvents);
+    createActiveUsers(dm);
 }
 
-// The module's lists must not keep datasets that are gone.
+void TDMTables::createActiveUsers(TDM &dm)
+{
+    TableActiveUsers->setObjectName(QStringLiteral("TableActiveUsers"));
+    TableActiveUsers->setTag(-60);
+    TableActiveUsers->setDatabase(&dm.Database);
+    TableActiveUsers->setReadOnly(true);
+    TableActiveUsers->setSelectSQL(
+        QStringLiteral("SELECT * FROM VAUSERS ORDER BY D, T, POBJECT, PUSER, PCOMPUTER, OBJECTTYPE"));
+    TableActiveUsers->setKeyFieldsForBookmark(QStringLiteral("D;T;POBJECT;PUSER;PCOMPUTER;OBJECTTYPE"));
+    AddCalculatedColumns(TableActiveUsers, QStringLiteral("OUSERS"));
+    BindColumnDisplay(TableActiveUsers, QStringLiteral("OUSERS"));
+    m_registerAgain = dm.TableObjectUsers->beforeRefresh;
+    dm.TableObjectUsers->beforeRefresh = [this](DataSet &d) {
+        if (m_registerAgain)
+            m_registerAgain(d);
+        if (TableActiveUsers->isActive())
+            RefreshDataSet(TableActiveUsers);
+    };
+}
+
+// The time zone's name beside the column that holds its id, looked up in TZONES.
+void TDMTables::addTimeZoneName(TFTable *table, const QString &keyField, bool nullIsNo)
+{
+    Field *name = table->addField(QStringLiteral("LTIMEZONE"), FieldType::String, FieldKind::Lookup);
+    name->setDisplayLabel(ColumnCaption(table->tableName(), keyField));
+    name->keyFields = keyField;
+    name->lookupDataSet = TableTimeZones;
+    name->lookupKeyFields = QStringLiteral("ID");
+    name->lookupResultField = QStringLiteral("NAME");
+    ApplyConverter(name, ColumnDisplay::TimeZoneName(keyField, nullIsNo));
+}
+
+// The module's lists and handlers must not keep datasets that are gone.
 TDMTables::~TDMTables()
 {
+    m_dm.TableObjectUsers->beforeRefresh = m_registerAgain;
     for (TFCustomDataSet *dataSet : allDataSets()) {
         TableState().TableList.removeAll(dataSet);
         for (QList<TFTable *> &details : TableState().DetailTables)
@@ -194,6 +232,6 @@ QList<TFCustomDataSet *> TDMTables::allDataSets() const
     QList<TFCustomDataSet *> list;
     for (const Definition &definition : definitions())
         list << this->*definition.member;
-    list << QueryEvents;
+    list << QueryEvents << TableActiveUsers;
     return list;
 }

@@ -23,7 +23,7 @@ public:
 
     // The shared handlers every editable dataset is wired to.
     TTableHandlers &handlers() { return *m_handlers; }
-    // Every dataset above, QueryEvents last.
+    // Every dataset above, QueryEvents and TableActiveUsers last.
     QList<TFCustomDataSet *> allDataSets() const;
 
     // System tables.
@@ -32,6 +32,10 @@ public:
     // Journal side.
     TFTable *TableEvents;
     TFDataSet *QueryEvents;
+    // The running programs (VAUSERS): read-only, since OUSERS has no key to
+    // write a row by; a row is named by all its columns. Refreshed whenever
+    // the data module's OUSERS reader registers this program again.
+    TFDataSet *TableActiveUsers;
     TFTable *TableEventOut, *TableEventIn, *TableEventInfo, *TableEventVideo, *TableAZInCards, *TableRepls;
     // Card file.
     TFTable *TableFirms, *TableDeparts, *TablePosts, *TableCardGroups, *TableCards, *TableFCards;
@@ -58,6 +62,11 @@ private:
     static const QList<Definition> &definitions();
     void create(TDM &dm, const Definition &definition);
     void showLinkKind(TFTable *table, int kind);
+    void createActiveUsers(TDM &dm);
+    void addTimeZoneName(TFTable *table, const QString &keyField, bool nullIsNo);
 
+    TDM &m_dm;
     TTableHandlers *m_handlers;
+    // The data module's OUSERS reader handler before this module chained onto it.
+    DataSet::Event m_registerAgain;
 };

@@ -7,6 +7,8 @@
 #include "Clock.h"
 #include "CommonErrors.h"
 #include "CommonTime.h"
+#include "DatasetRoutines.h"
+#include "DynSQL.h"
 #include "EFBError.h"
 #include "ExceptionHandler.h"
 #include "FBStatement.h"
@@ -74,7 +76,7 @@ QDateTime TDM::nextFreeMoment(const QDateTime &moment)
     const int d = GetDayNumber(moment.date());
     const int t = GetMilliseconds(moment.time());
     int latest = t;
-    runOneOff(QStringLiteral("SELECT MAX(T) FROM Events WHERE D=? AND T>=? AND T<?"), {d, t, t + 1000},
+    RunOneOff(&Database, QStringLiteral("SELECT MAX(T) FROM Events WHERE D=? AND T>=? AND T<?"), {d, t, t + 1000},
               [&](FBStatement &s) {
                   if (!s.isNull(0))
                       latest = s.asInt(0);
@@ -97,7 +99,8 @@ QDateTime TDM::AddEvent(TJournalEvent row)
     int busy = 0;
     for (;;) {
         try {
-            runOneOff(QStringLiteral(
+            RunOneOff(&Database,
+                      QStringLiteral(
                           "INSERT INTO Events (D,T,PCARD,PUSER,PCOMPUTER,APPLICATION,EVENT,STATUS,POBJECT,PKEY,"
                           "PALEVEL,PGLEVEL,COMMENTTYPE,COMMENT,PAZONEIN,PAZONEOUT,PVIDEO,PCARDTYPE,DFROM,DTO,PMAKET,"
                           "LOBJECT) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
@@ -168,7 +171,7 @@ void TDM::writeQueue(const QString &table, const QString &sql, const QVariantLis
 {
     for (int attempt = 1;; ++attempt) {
         try {
-            runOneOff(sql, values);
+            RunOneOff(&Database, sql, values);
             break;
         } catch (const EFBError &error) {
             const TExceptionInfo info = SaveExceptionInfo(error);
@@ -180,7 +183,7 @@ void TDM::writeQueue(const QString &table, const QString &sql, const QVariantLis
             if (attempt >= 3 || IsDisconnect(info) || IsUnavailableDatabase(info))
                 throw;
             if (IsKeyViolation(info))
-                raiseGeneratorAboveIds(table);
+                raiseGenerator(table);
         }
     }
     if (++insertCount > trimEvery) {
@@ -189,17 +192,13 @@ void TDM::writeQueue(const QString &table, const QString &sql, const QVariantLis
     }
 }
 
-void TDM::raiseGeneratorAboveIds(const QString &table)
+// A key violation: the generator fell behind the stored ids (a restored
+// database). Taking one id past the largest stored moves it on; a failure
+// here leaves the next attempt to report.
+void TDM::raiseGenerator(const QString &table)
 {
     try {
-        qint64 largest = 0;
-        qint64 current = 0;
-        runOneOff(QStringLiteral("SELECT MAX(ID) FROM %1").arg(table), {},
-                  [&](FBStatement &s) { largest = s.asInt64(0); });
-        runOneOff(QStringLiteral("SELECT GEN_ID(%1ID_GENERATOR, 0) FROM RDB$DATABASE").arg(table), {},
-                  [&](FBStatement &s) { current = s.asInt64(0); });
-        if (current < largest)
-            runOneOff(QStringLiteral("SELECT GEN_ID(%1ID_GENERATOR, %2) FROM RDB$DATABASE").arg(table).arg(largest - current));
+        GetGenID(&Database, table, QStringLiteral("ID"));
     } catch (const EFBError &) {
     }
 }
@@ -211,7 +210,7 @@ void TDM::trimQueue(const QString &table)
 {
     try {
         qint64 generator = 0;
-        runOneOff(QStringLiteral("SELECT GEN_ID(%1ID_GENERATOR, 0) FROM RDB$DATABASE").arg(table), {},
+        RunOneOff(&Database, QStringLiteral("SELECT GEN_ID(%1ID_GENERATOR, 0) FROM RDB$DATABASE").arg(table), {},
                   [&](FBStatement &s) { generator = s.asInt64(0); });
         auto &marks = m_trimMarks[table];
         const QDateTime now = Now();
@@ -224,7 +223,7 @@ void TDM::trimQueue(const QString &table)
         if (oldEnough < 0)
             return;
         const qint64 below = qMin(oldEnough, generator - queueKept);
-        runOneOff(QStringLiteral("DELETE FROM %1 WHERE ID<?").arg(table), {below});
+        RunOneOff(&Database, QStringLiteral("DELETE FROM %1 WHERE ID<?").arg(table), {below});
     } catch (const EFBError &) {
     }
 }
@@ -235,10 +234,10 @@ bool TDM::changeKeyState(const QString &check, const QVariantList &checkValues, 
     for (int attempt = 1;; ++attempt) {
         try {
             bool found = false;
-            runOneOff(check, checkValues, [&](FBStatement &) { found = true; });
+            RunOneOff(&Database, check, checkValues, [&](FBStatement &) { found = true; });
             if (!found)
                 return false;
-            runOneOff(change, changeValues);
+            RunOneOff(&Database, change, changeValues);
             PutRefreshNumber(tableNumber, true);
             return true;
         } catch (const EFBError &) {
@@ -256,7 +255,7 @@ bool TDM::SetActiveKey(int pKey, int active)
                               QStringLiteral("DELETE FROM CKeys WHERE PKEY=?"), {pKey}, cardKeysTable);
     // Nothing to change when the state is already stored.
     bool same = false;
-    runOneOff(QStringLiteral("SELECT PAR1 FROM CKeys WHERE PKEY=? and PAR1=?"), {pKey, active},
+    RunOneOff(&Database, QStringLiteral("SELECT PAR1 FROM CKeys WHERE PKEY=? and PAR1=?"), {pKey, active},
               [&](FBStatement &) { same = true; });
     if (same)
         return false;
@@ -268,7 +267,7 @@ bool TDM::SetKeyUse(int pKey, int use)
 {
     constexpr int keysTable = 13;
     bool same = false;
-    runOneOff(QStringLiteral("SELECT USE FROM Keys WHERE ID=? and USE=?"), {pKey, use},
+    RunOneOff(&Database, QStringLiteral("SELECT USE FROM Keys WHERE ID=? and USE=?"), {pKey, use},
               [&](FBStatement &) { same = true; });
     if (same)
         return false;

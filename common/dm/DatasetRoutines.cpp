@@ -137,32 +137,12 @@ QString &extraFilterOf(const DataSet *dataSet)
     return TableState().ExtraFilters[filterSlot(dataSet)];
 }
 
-// ---- one-off statements ----
-
-// Runs one statement in a transaction of its own with the values bound in
-// order; the reader sees each row of a select. Failures propagate.
-void runOneOff(FBDatabase *database, const QString &sql, const QVariantList &values,
-               const std::function<void(FBStatement &)> &reader = {})
-{
-    if (!database)
-        throw EFBError(QStringLiteral("Database not assigned"));
-    TDynSQL statement(database);
-    statement.statement().setSQL(sql);
-    for (int i = 0; i < values.size(); ++i)
-        statement.statement().setParam(i, values[i]);
-    statement.ExecSQL(sql);
-    if (reader)
-        while (statement.Next())
-            reader(statement.statement());
-    statement.Commit();
-}
-
 // The generator's value after adding step to it, in one atomic statement.
 qint64 addToGenerator(FBDatabase *database, const QString &generator, qint64 step)
 {
     qint64 value = 0;
-    runOneOff(database, QStringLiteral("SELECT GEN_ID(%1, CAST(? AS BIGINT)) FROM RDB$DATABASE").arg(generator),
-              {step}, [&](FBStatement &s) { value = s.asInt64(0); });
+    RunOneOff(database, QStringLiteral("SELECT GEN_ID(%1, CAST(? AS BIGINT)) FROM RDB$DATABASE").arg(generator), {step},
+              [&](FBStatement &s) { value = s.asInt64(0); });
     return value;
 }
 
@@ -181,7 +161,7 @@ QStringList autoIncColumns(const TFTable *table)
     if (found != known.constEnd())
         return *found;
     QStringList keys;
-    runOneOff(database,
+    RunOneOff(database,
               QStringLiteral("SELECT S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS C"
                              " JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME"
                              " WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
@@ -189,7 +169,7 @@ QStringList autoIncColumns(const TFTable *table)
     QStringList columns;
     if (keys.size() == 1) {
         bool hasGenerator = false;
-        runOneOff(database, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"),
+        RunOneOff(database, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"),
                   {(table->tableName() + keys.first() + QStringLiteral("_GENERATOR")).toUpper()},
                   [&](FBStatement &) { hasGenerator = true; });
         if (hasGenerator)
@@ -222,7 +202,7 @@ int countOnServer(const TFTable *table)
         try {
             const TTableSQL sql = BuildTableSQL(table, QStringLiteral("SELECT COUNT(*)"), false, withView, true, true);
             std::optional<int> count;
-            runOneOff(table->database(), sql.text, sql.params, [&](FBStatement &s) {
+            RunOneOff(table->database(), sql.text, sql.params, [&](FBStatement &s) {
                 if (!count)
                     count = s.asInt(0);
             });
@@ -707,7 +687,7 @@ void DeleteRecords(DataSet *dataSet, bool withMaster, bool withFilter)
         table->enableControls();
     });
     const TTableSQL sql = BuildTableSQL(table, QStringLiteral("DELETE"), false, false, withFilter, withMaster);
-    runOneOff(table->database(), sql.text, sql.params);
+    RunOneOff(table->database(), sql.text, sql.params);
 }
 
 // ---- positions ----
@@ -1113,34 +1093,55 @@ int GetRecNo(const DataSet *dataSet)
     return dataSet->recNo();
 }
 
-qint64 GetLastID(const TFTable *table, const QString &field, const QString &condition,
-                 const QVariantList &conditionValues)
+namespace {
+
+qint64 lastID(FBDatabase *database, const QString &tableName, const QObject *logged, const QString &field,
+              const QString &condition, const QVariantList &conditionValues)
 {
-    LoggedOperation log(QStringLiteral("GetLastID"), table, field);
-    QString sql = QStringLiteral("SELECT MAX(%1) FROM %2").arg(sqlName(field), sqlName(table->tableName()));
+    LoggedOperation log(QStringLiteral("GetLastID"), logged, field);
+    QString sql = QStringLiteral("SELECT MAX(%1) FROM %2").arg(sqlName(field), sqlName(tableName));
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
     qint64 largest = 0;
-    runOneOff(table->database(), sql, conditionValues, [&](FBStatement &s) { largest = s.asInt64(0); });
+    RunOneOff(database, sql, conditionValues, [&](FBStatement &s) { largest = s.asInt64(0); });
     log.finish();
     return largest;
 }
 
-int GetGenID(const TFTable *table, const QString &field, int offset, const QString &condition,
-             const QVariantList &conditionValues)
+int genID(FBDatabase *database, const QString &tableName, const QObject *logged, const QString &field, int offset,
+          const QString &condition, const QVariantList &conditionValues)
 {
-    LoggedOperation log(QStringLiteral("GetGenID"), table, field);
-    const QString generator = sqlName(table->tableName() + field + QStringLiteral("_GENERATOR"));
-    const qint64 largest = GetLastID(table, field, condition, conditionValues);
-    qint64 value = addToGenerator(table->database(), generator, 1);
+    LoggedOperation log(QStringLiteral("GetGenID"), logged, field);
+    const QString generator = sqlName(tableName + field + QStringLiteral("_GENERATOR"));
+    const qint64 largest = lastID(database, tableName, logged, field, condition, conditionValues);
+    qint64 value = addToGenerator(database, generator, 1);
     const quint32 low = (quint32(largest) + quint32(offset)) & lowBits;
     const qint64 candidate = (value & ~qint64(lowBits)) | low;
     // GEN_ID hands every caller its own value: raising by a step takes the
     // value it returns, never one read separately.
     if (candidate >= value)
-        value = addToGenerator(table->database(), generator, candidate - value + 1);
+        value = addToGenerator(database, generator, candidate - value + 1);
     log.finish();
     return int(quint32(value) - quint32(offset));
+}
+
+} // namespace
+
+qint64 GetLastID(const TFTable *table, const QString &field, const QString &condition,
+                 const QVariantList &conditionValues)
+{
+    return lastID(table->database(), table->tableName(), table, field, condition, conditionValues);
+}
+
+int GetGenID(const TFTable *table, const QString &field, int offset, const QString &condition,
+             const QVariantList &conditionValues)
+{
+    return genID(table->database(), table->tableName(), table, field, offset, condition, conditionValues);
+}
+
+int GetGenID(FBDatabase *database, const QString &tableName, const QString &field)
+{
+    return genID(database, tableName, nullptr, field, 0, QString(), {});
 }
 
 void CopyRecord(DataSet *source, DataSet *target, bool withDetails, const QString &keyFields,
@@ -1185,7 +1186,7 @@ void AppendRecordSQL(TFTable *table, const QVariantList &values)
                             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(target, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    runOneOff(table->database(), sql, bound);
+    RunOneOff(table->database(), sql, bound);
     if (table->afterPost)
         table->afterPost(*table);
     log.finish();

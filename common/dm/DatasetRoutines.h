@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class FBDatabase;
 class FBStatement;
 class QComboBox;
 class TFTable;
@@ -209,6 +210,8 @@ qint64 GetLastID(const TFTable *table, const QString &field, const QString &cond
 // 0x80000000 sets the top bit). Two programs never get the same id.
 int GetGenID(const TFTable *table, const QString &field, int offset = 0, const QString &condition = QString(),
              const QVariantList &conditionValues = {});
+// The same for a table the caller holds no dataset of (the queue writers).
+int GetGenID(FBDatabase *database, const QString &tableName, const QString &field);
 
 // Copies the source's current record (or the source row's columns, by
 // position) into a new record of the target. With a source row and key

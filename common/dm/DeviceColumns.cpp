@@ -26,20 +26,29 @@ struct Panel
     int parent = 0;
 };
 
-Panel readPanel(const DataSet *dataSet, int id)
+// One row of a table by id, read in the dataset's transaction; empty when
+// there is none or the dataset cannot read.
+QVariantList readRow(const DataSet *dataSet, const QString &sql, int id)
 {
-    Panel panel;
     const auto *table = qobject_cast<const TFCustomDataSet *>(dataSet);
     if (!table || !table->database() || !table->database()->isConnected())
-        return panel;
+        return {};
     FBStatement statement(table->database(), table->transaction());
-    statement.setSQL(QStringLiteral("SELECT PTYPE, PAR3 FROM PANELS WHERE ID = ?"));
+    statement.setSQL(sql);
     statement.setParam(0, id);
     statement.execute();
+    QVariantList row;
     if (statement.fetch())
-        panel = {statement.asInt(0), statement.asInt(1)};
+        for (int i = 0; i < statement.columnCount(); ++i)
+            row << statement.value(i);
     statement.close();
-    return panel;
+    return row;
+}
+
+Panel readPanel(const DataSet *dataSet, int id)
+{
+    const QVariantList row = readRow(dataSet, QStringLiteral("SELECT PTYPE, PAR3 FROM PANELS WHERE ID = ?"), id);
+    return row.isEmpty() ? Panel{} : Panel{row[0].toInt(), row[1].toInt()};
 }
 
 // The type of the device's own panel.
@@ -49,12 +58,17 @@ int ownPanelType(const Field &field)
 }
 
 // Expansion panels (types 8 and 9) name their ports after the panel they hang on.
+int portPanelType(const DataSet *dataSet, int panelId)
+{
+    Panel panel = readPanel(dataSet, panelId);
+    for (int depth = 0; depth < 8 && (panel.type == 8 || panel.type == 9) && panel.parent != 0; ++depth)
+        panel = readPanel(dataSet, panel.parent);
+    return panel.type;
+}
+
 int portPanelType(const Field &field)
 {
-    Panel panel = readPanel(field.dataSet(), field.dataSet()->fieldByName(QStringLiteral("PPANEL"))->asInteger());
-    for (int depth = 0; depth < 8 && (panel.type == 8 || panel.type == 9) && panel.parent != 0; ++depth)
-        panel = readPanel(field.dataSet(), panel.parent);
-    return panel.type;
+    return portPanelType(field.dataSet(), field.dataSet()->fieldByName(QStringLiteral("PPANEL"))->asInteger());
 }
 
 bool isOutputBlock(int panelType)
@@ -84,6 +98,18 @@ int deviceType(const Field &field)
     return field.dataSet()->fieldByName(QStringLiteral("DTYPE"))->asInteger();
 }
 
+// Address v of a device of that type on that panel as users see it.
+QString addressText(const DataSet *dataSet, int panelId, int type, int v)
+{
+    if (type == 2 || type == 4)
+        return GetIN_NAME(CommonLibID(), portPanelType(dataSet, panelId), v);
+    if (type == 3) {
+        const int panelType = portPanelType(dataSet, panelId);
+        return isOutputBlock(panelType) ? QString::number(v + 1) : GetOUT_NAME(CommonLibID(), panelType, v);
+    }
+    return QString::number(v + 1);
+}
+
 } // namespace
 
 TColumnConverter DeviceAddress()
@@ -91,15 +117,8 @@ TColumnConverter DeviceAddress()
     return {[](const Field &field) {
                 if (field.isNull())
                     return QString();
-                const int type = deviceType(field);
-                const int v = field.asInteger();
-                if (type == 2 || type == 4)
-                    return GetIN_NAME(CommonLibID(), portPanelType(field), v);
-                if (type == 3) {
-                    const int panelType = portPanelType(field);
-                    return isOutputBlock(panelType) ? QString::number(v + 1) : GetOUT_NAME(CommonLibID(), panelType, v);
-                }
-                return QString::number(v + 1);
+                return addressText(field.dataSet(), field.dataSet()->fieldByName(QStringLiteral("PPANEL"))->asInteger(),
+                                   deviceType(field), field.asInteger());
             },
             [](Field &field, const QString &text) {
                 if (emptyRestoresDefault(field, text))
@@ -119,6 +138,15 @@ TColumnConverter DeviceAddress()
                 if (ok)
                     field.setValue(number > 0 ? number - 1 : number);
             }};
+}
+
+QString LinkedDeviceAddress(const DataSet &dataSet, int deviceId)
+{
+    const QVariantList row
+        = readRow(&dataSet, QStringLiteral("SELECT PPANEL, DTYPE, ADDR FROM PDEVICES WHERE ID = ?"), deviceId);
+    if (row.isEmpty() || row[2].isNull())
+        return {};
+    return addressText(&dataSet, row[0].toInt(), row[1].toInt(), row[2].toInt());
 }
 
 TColumnConverter ExitButtonPort()

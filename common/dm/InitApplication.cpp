@@ -10,10 +10,10 @@
 #include "CommonTexts.h"
 #include "DM.h"
 #include "DatabaseCredentials.h"
+#include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "EFBError.h"
 #include "ExceptionHandler.h"
-#include "FBStatement.h"
 #include "FTable.h"
 #include "FormPWord.h"
 #include "Hosting.h"
@@ -25,6 +25,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QWidget>
+
+#include <functional>
 
 namespace {
 
@@ -132,111 +134,79 @@ bool connectDatabase(TDM *dm, QWidget *statusControl)
     return true;
 }
 
-// Inserts a row by a one-off statement unless the table already has its key.
-void insertMissing(TDM *dm, const QString &table, const QVariant &key, const QString &name)
+// "Empty": no rows and not inserting.
+bool isEmpty(TFTable *table)
 {
-    FBTransaction transaction(&dm->Database);
-    transaction.start();
-    FBStatement check(&dm->Database, &transaction);
-    const QString keyColumn = table == QLatin1String("APPS") ? QStringLiteral("NAME") : QStringLiteral("ID");
-    check.setSQL(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, keyColumn));
-    check.setParam(0, key);
-    check.execute();
-    const bool exists = check.fetch();
-    check.close();
-    if (!exists) {
-        FBStatement insert(&dm->Database, &transaction);
-        if (table == QLatin1String("APPS")) {
-            insert.setSQL(QStringLiteral("INSERT INTO APPS (NAME) VALUES (?)"));
-            insert.setParam(0, key);
-        } else {
-            insert.setSQL(QStringLiteral("INSERT INTO %1 (ID, NAME) VALUES (?, ?)").arg(table));
-            insert.setParam(0, key);
-            insert.setParam(1, name);
-        }
-        insert.execute();
-    }
-    transaction.commit();
+    return !IsInserting(table) && RecordCount(table) == 0;
 }
 
-bool tableIsEmpty(TDM *dm, const QString &table)
+// Posts a new row through the table, the values given to its fields in field
+// order; an invalid value leaves its field to the database.
+void appendRow(TFTable *table, const QVariantList &values)
 {
-    FBTransaction transaction(&dm->Database, FBTransaction::readParams());
-    transaction.start();
-    FBStatement count(&dm->Database, &transaction);
-    count.setSQL(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID > 0").arg(table));
-    count.execute();
-    count.fetch();
-    const bool empty = count.asInt(0) == 0;
-    count.close();
-    transaction.commit();
-    return empty;
+    table->append();
+    const QList<Field *> &fields = table->fields();
+    for (int i = 0; i < values.size(); ++i)
+        if (values[i].isValid())
+            fields[i]->setValue(values[i]);
+    table->post();
 }
 
-void appendNamed(TDM *dm, int tag, const QString &table, const QString &columns, const QVariantList &values)
+// Appends the row unless the table has its key (searched by the table's first index field).
+void appendMissing(TFTable *table, const QVariant &key, const QVariantList &values)
 {
-    FBTransaction transaction(&dm->Database);
-    transaction.start();
-    FBStatement insert(&dm->Database, &transaction);
-    QStringList marks;
-    for (int i = 0; i < values.size(); ++i)
-        marks << QStringLiteral("?");
-    insert.setSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns, marks.join(',')));
-    for (int i = 0; i < values.size(); ++i)
-        insert.setParam(i, values[i]);
-    insert.execute();
-    transaction.commit();
-    dm->PutRefreshNumber(std::abs(tag), true);
+    if (!LocateByIndex(table, {key}))
+        appendRow(table, values);
+}
+
+// Two rows with fixed ids, inserted without the dataset, then shown.
+void insertTwoNamed(TFTable *table, const std::function<QString(int id)> &name)
+{
+    if (!isEmpty(table))
+        return;
+    for (int id : {1, 2})
+        AppendRecordSQL(table, {id, name(id)});
+    table->refresh();
 }
 
 // The rows that a new database needs before anyone can work in it.
-void fillDefaultRows(TDM *dm, int tag, TFTable *table)
+void fillDefaultRows(TFTable *table)
 {
-    const int app = CommonLibID();
-    switch (std::abs(tag)) {
+    const QVariant none;
+    switch (std::abs(table->tag())) {
     case 47:
         for (int code = 0; !GetCardTypeName(code).isEmpty(); ++code)
-            insertMissing(dm, QStringLiteral("CTYPES"), code, GetCardTypeName(code));
+            appendMissing(table, code, {code, GetCardTypeName(code)});
         break;
     case 54:
-        for (int i = 0; !GetAppName(app, i, 0).isEmpty(); ++i)
-            if (const QString name = GetAppName(app, i, 2); !name.isEmpty())
-                insertMissing(dm, QStringLiteral("APPS"), name, QString());
+        for (int i = 0; !GetAppNameW(i, 0).isEmpty(); ++i)
+            if (const QString name = GetAppNameW(i, 2); !name.isEmpty())
+                appendMissing(table, name, {name});
         break;
     case 27:
     case 66:
-        if (tableIsEmpty(dm, tag == 27 ? QStringLiteral("ALEVELS") : QStringLiteral("GLEVELS")))
-            for (int id : {1, 2})
-                insertMissing(dm, tag == 27 ? QStringLiteral("ALEVELS") : QStringLiteral("GLEVELS"), id,
-                              GetAccessLevelName(id));
+        insertTwoNamed(table, GetAccessLevelName);
         break;
     case 25:
-        if (tableIsEmpty(dm, QStringLiteral("TZONES")))
-            for (int id : {1, 2})
-                insertMissing(dm, QStringLiteral("TZONES"), id, GetTimeZoneName(id));
+        insertTwoNamed(table, GetTimeZoneName);
         break;
-    case 3:
-        // The first administrator; the login makes him set a password.
-        if (tableIsEmpty(dm, QStringLiteral("USERS")))
-            appendNamed(dm, tag, QStringLiteral("USERS"), QStringLiteral("NAME"), {GetStr(9901)});
+    case 3: // the first administrator; the login makes him set a password
+        if (isEmpty(table))
+            appendRow(table, {none, GetStr(9901)});
         break;
     case 16:
-        if (tableIsEmpty(dm, QStringLiteral("MAKETS")))
-            appendNamed(dm, tag, QStringLiteral("MAKETS"), QStringLiteral("NAME"), {GetStr(9902)});
+        if (isEmpty(table))
+            appendRow(table, {none, GetStr(9902)});
         break;
     case 22:
-        if (tableIsEmpty(dm, QStringLiteral("PLANS")))
-            appendNamed(dm, tag, QStringLiteral("PLANS"), QStringLiteral("N, NAME"), {1, GetStr(9902)});
+        if (isEmpty(table))
+            appendRow(table, {none, 1, GetStr(9902)});
         break;
     case 52:
-        if (tableIsEmpty(dm, QStringLiteral("SYSTEMS")))
-            appendNamed(dm, tag, QStringLiteral("SYSTEMS"), QStringLiteral("NAME"), {GetStr(9900)});
+        if (isEmpty(table))
+            appendRow(table, {none, GetStr(9900)});
         break;
-    default:
-        return;
     }
-    if (table->isActive())
-        table->refresh();
 }
 
 } // namespace
@@ -289,8 +259,8 @@ bool InitApplication(TDM *dm, const QList<int> &tags, QWidget *statusControl)
                 table->setDatabase(&dm->Database);
             if (table->transaction() == nullptr)
                 table->setTransaction(dm->Transaction);
-            table->open();
-            fillDefaultRows(dm, table->tag(), table);
+            OpenTable(table);
+            fillDefaultRows(table);
         }
     } catch (const std::exception &error) {
         if (AppIndex == BasmarAppIndex)

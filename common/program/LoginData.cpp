@@ -1,6 +1,7 @@
 #include "LoginData.h"
 
 #include "DM.h"
+#include "DynSQL.h"
 #include "FBStatement.h"
 
 namespace {
@@ -12,28 +13,20 @@ constexpr int usersTable = 3;
 QList<TLoginUser> TDMLoginData::Users()
 {
     QList<TLoginUser> users;
-    FBTransaction transaction(&m_dm.Database, FBTransaction::readParams());
-    transaction.start();
-    FBStatement statement(&m_dm.Database, &transaction);
-    statement.setSQL(QStringLiteral("SELECT U.ID, U.NAME, U.PASSWRD, R.RIGHTS FROM USERS U"
-                                    " LEFT JOIN RTYPES R ON R.ID = U.PRIGHTTYPE WHERE U.ID > 0 ORDER BY U.NAME, U.ID"));
-    statement.execute();
-    while (statement.fetch())
-        users << TLoginUser{statement.asInt(0), statement.asString(1), statement.asString(2), statement.asString(3)};
-    transaction.commit();
+    RunOneOff(&m_dm.Database,
+              QStringLiteral("SELECT U.ID, U.NAME, U.PASSWRD, R.RIGHTS FROM USERS U"
+                             " LEFT JOIN RTYPES R ON R.ID = U.PRIGHTTYPE WHERE U.ID > 0 ORDER BY U.NAME, U.ID"),
+              {}, [&](FBStatement &s) {
+                  users << TLoginUser{s.asInt(0), s.asString(1), s.asString(2), s.asString(3)};
+              });
     return users;
 }
 
 bool TDMLoginData::systemsFlag(const QString &column)
 {
-    FBTransaction transaction(&m_dm.Database, FBTransaction::readParams());
-    transaction.start();
-    FBStatement statement(&m_dm.Database, &transaction);
-    statement.setSQL(QStringLiteral("SELECT FIRST 1 %1 FROM SYSTEMS ORDER BY NAME, ID").arg(column));
-    statement.execute();
-    const bool on = statement.fetch() && statement.asInt(0) != 0;
-    statement.close();
-    transaction.commit();
+    bool on = false;
+    RunOneOff(&m_dm.Database, QStringLiteral("SELECT FIRST 1 %1 FROM SYSTEMS ORDER BY NAME, ID").arg(column), {},
+              [&](FBStatement &s) { on = s.asInt(0) != 0; });
     return on;
 }
 
@@ -48,28 +41,15 @@ void TDMLoginData::AddEvent(int event, int commentType, const QString &comment)
 
 void TDMLoginData::StorePassword(int userId, const QString &credential)
 {
-    FBTransaction transaction(&m_dm.Database);
-    transaction.start();
-    FBStatement statement(&m_dm.Database, &transaction);
-    statement.setSQL(QStringLiteral("UPDATE USERS SET PASSWRD = ? WHERE ID = ?"));
-    statement.setParam(0, credential);
-    statement.setParam(1, userId);
-    statement.execute();
-    transaction.commit();
+    RunOneOff(&m_dm.Database, QStringLiteral("UPDATE USERS SET PASSWRD = ? WHERE ID = ?"), {credential, userId});
     m_dm.PutRefreshNumber(usersTable, false);
 }
 
 int TDMLoginData::AddUser(const QString &name, const QString &credential)
 {
-    FBTransaction transaction(&m_dm.Database);
-    transaction.start();
-    FBStatement statement(&m_dm.Database, &transaction);
-    statement.setSQL(QStringLiteral("INSERT INTO USERS (NAME, PASSWRD) VALUES (?, ?) RETURNING ID"));
-    statement.setParam(0, name);
-    statement.setParam(1, credential);
-    statement.execute();
-    const int id = statement.asInt(0);
-    transaction.commit();
+    int id = 0;
+    RunOneOff(&m_dm.Database, QStringLiteral("INSERT INTO USERS (NAME, PASSWRD) VALUES (?, ?) RETURNING ID"),
+              {name, credential}, [&](FBStatement &s) { id = s.asInt(0); });
     m_dm.PutRefreshNumber(usersTable, false);
     return id;
 }

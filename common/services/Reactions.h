@@ -1,5 +1,6 @@
 #pragma once
 #include "ActionData.h"
+#include "DM.h"
 #include "TimeZones.h"
 
 #include <QObject>
@@ -9,14 +10,12 @@
 #include <list>
 #include <optional>
 
-class TDM;
-struct TJournalEvent;
-
 // The reactions of a program: loaded from ACTIONS and ASTEPS, matched against
 // every journal row the program writes (the data module's OnEventWritten),
 // started by their time zone turning active, and run step by step from the
-// data module's 10 ms TimerExecuteActions. One per program, beside its TDM.
-class TReactions : public QObject
+// data module's 10 ms TimerExecuteActions. One per program, handed to its
+// TDM (TDM::Reactions), which loads it at every connect.
+class TReactions : public QObject, public TDMReactionList
 {
     Q_OBJECT
 public:
@@ -27,7 +26,7 @@ public:
     // Loads the reaction list (nothing with ACTIONS_OFF on the command line)
     // and starts the timer when there is a reaction. The reader handler of the
     // closed ACTIONS copy, and the load at connect.
-    void TableFActionsAfterRefresh();
+    void TableFActionsAfterRefresh() override;
 
     // Queues a run of a definition (its id and steps); the caller fills the trigger.
     TActionData &AddAction(const TActionData &definition);

@@ -76,3 +76,30 @@ void TDynSQL::fail()
     if (m_doException)
         throw;
 }
+
+void RunOneOff(FBDatabase *database, const QString &sql, const QVariantList &values, const TRowReader &reader)
+{
+    if (!database)
+        throw EFBError(QStringLiteral("Database not assigned"));
+    TDynSQL statement(database);
+    FBStatement &st = statement.statement();
+    try {
+        st.setSQL(sql);
+        for (int i = 0; i < values.size(); ++i)
+            st.setParam(i, values[i]);
+        statement.ExecSQL(sql);
+        if (st.type() == FBStatement::Type::Select) {
+            while (statement.Next())
+                if (reader)
+                    reader(st);
+        } else if (reader && st.type() == FBStatement::Type::ExecProcedure && st.columnCount() > 0) {
+            reader(st);
+        }
+        statement.Commit();
+    } catch (...) {
+        st.close();
+        if (statement.transaction().inTransaction())
+            statement.transaction().rollback();
+        throw;
+    }
+}

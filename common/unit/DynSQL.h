@@ -1,6 +1,9 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QVariantList>
+
+#include <functional>
 
 #include "FBStatement.h"
 #include "FBTransaction.h"
@@ -52,3 +55,14 @@ private:
     FBStatement m_statement;
     bool m_doException;
 };
+
+// Reads one row of a one-off statement's result.
+using TRowReader = std::function<void(FBStatement &)>;
+
+// One statement through a TDynSQL, with the values bound in order, committed
+// at once; the reader sees each row of a select, or the output row of an
+// executable procedure. A failure (the reader's included) rolls back and
+// propagates. A select may run read-only (as above), so a procedure that
+// writes is called with EXECUTE PROCEDURE.
+void RunOneOff(FBDatabase *database, const QString &sql, const QVariantList &values = {},
+               const TRowReader &reader = {});

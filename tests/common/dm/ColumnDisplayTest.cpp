@@ -5,6 +5,8 @@
 
 #include "CommonBridge.h"
 #include "CommonNames.h"
+#include "CommaText.h"
+#include "CommonTexts.h"
 #include "CommonValues.h"
 #include "DataSet.h"
 #include "PasswordHash.h"
@@ -60,6 +62,10 @@ TEST_F(ColumnDisplay, EveryFamilyRoundTrips)
         {tables->TablePanels, "ADDR", 10, "0A"},
         {tables->TablePanels, "ADDR", 31, "1F"},
         {tables->TableCards, "N", 17, "17"},
+        {tables->TableActions, "PAR5", 0x4000 | 0x74, "Ctrl+F5"},
+        {tables->TableActions, "PAR5", 0x2000 | 0x70, "Shift+F1"},
+        {tables->TableActions, "PAR5", 0x8000 | 'Z', "Alt+Z"},
+        {tables->TableActions, "PAR5", 0x7B, "F12"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.shown.toStdString());
@@ -105,6 +111,7 @@ TEST_F(ColumnDisplay, EntryEdgeCases)
     EXPECT_EQ(thousandths->asInteger(), 12) << "halves go to the even neighbour";
 
     EXPECT_THROW(field(tables->TableWGDates, "DFROM")->setText("31.02.2020"), EDataSetError);
+    EXPECT_THROW(field(tables->TableActions, "PAR5")->setText("Ctrl+Home"), EDataSetError) << "no hot key";
     EXPECT_THROW(field(tables->TableObjectGroups, "RES4")->setText("25:99"), EDataSetError);
 }
 
@@ -214,6 +221,146 @@ TEST_F(ColumnDisplay, CalculatedColumnsOfTheJournalAndTheOwners)
     db.run({"UPDATE CARDS SET DPHOTO = '2024-03-01 10:00:01' WHERE ID = 1"});
     tables->TableCards->refresh();
     EXPECT_NE(tables->TableCards->fieldByName("CDPHOTO")->asString(), stamp) << "a second later is a new stamp";
+}
+
+// The arming and disarming PINs add the system's offsets as the panels do: 16-bit sums.
+TEST_F(ColumnDisplay, ArmingPinsAddTheSystemOffsets)
+{
+    db.run({"INSERT INTO SYSTEMS (ID, NAME, PAR6, PAR7) VALUES (1, 'S', 100, 65535)",
+            "INSERT INTO CTYPES (ID, NAME) VALUES (0, 'Card')", "INSERT INTO KEYS (ID, K, KTYPE) VALUES (1, 1, 0)",
+            "INSERT INTO KEYS (ID, K, KTYPE) VALUES (2, 2, 0)", "INSERT INTO CARDS (ID, NAME1) VALUES (1, 'Petrov')",
+            "INSERT INTO CKEYS (PKEY, PCARD, PALEVEL, PGLEVEL, PMAKET, PIN) VALUES (1, 1, 0, 0, 0, 4321)",
+            "INSERT INTO CKEYS (PKEY, PCARD, PALEVEL, PGLEVEL, PMAKET, PIN) VALUES (2, 1, 0, 0, 0, 0)"});
+    TFTable &keys = *tables->TableFCardKeys;
+    keys.open();
+    ASSERT_TRUE(keys.locate("PKEY", 1));
+    EXPECT_EQ(keys.fieldByName("CGPIN1")->asInteger(), 4421);
+    EXPECT_EQ(keys.fieldByName("CGPIN2")->asInteger(), 4320) << "wraps at 65536";
+    EXPECT_EQ(keys.fieldByName("CGPIN1")->displayText(), QString(4, QChar(0x2022)));
+    ASSERT_TRUE(keys.locate("PKEY", 2));
+    EXPECT_TRUE(keys.fieldByName("CGPIN1")->isNull()) << "a key without a PIN has none";
+}
+
+TEST_F(ColumnDisplay, SchedulesShowTheirTimeZonesName)
+{
+    db.run({"INSERT INTO TZONES (ID, NAME) VALUES (5, 'Рабочее время')", "INSERT INTO TZONES (ID, NAME) VALUES (6, '')",
+            "INSERT INTO OGROUPS (ID, NAME) VALUES (1, 'Обход')"});
+    tables->TableTimeZones->open();
+    struct Case {
+        QVariant zone;
+        QString actions;
+        QString groups;
+    };
+    const QList<Case> cases = {
+        {QVariant(), GetNoYesW(false), GetTimeZoneName(2)},
+        {0, GetTimeZoneName(2), GetTimeZoneName(2)},
+        {5, "Рабочее время", "Рабочее время"},
+        {6, GetStr(9910), GetStr(9910)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.zone.toString().toStdString());
+        db.run({"DELETE FROM ACTIONS",
+                QStringLiteral("INSERT INTO ACTIONS (ID, NAME, PAR4) VALUES (1, 'R', %1)")
+                    .arg(c.zone.isNull() ? "NULL" : c.zone.toString()),
+                QStringLiteral("UPDATE OGROUPS SET RES2 = %1").arg(c.zone.isNull() ? "NULL" : c.zone.toString())});
+        for (TFTable *table : {tables->TableActions, tables->TableObjectGroups}) {
+            table->close();
+            table->open();
+        }
+        EXPECT_EQ(tables->TableActions->fieldByName("LTIMEZONE")->displayText(), c.actions);
+        EXPECT_EQ(tables->TableObjectGroups->fieldByName("LTIMEZONE")->displayText(), c.groups);
+    }
+}
+
+// What plans and object groups show of their members, by the member's object type.
+TEST_F(ColumnDisplay, MembersOfPlansAndGroupsAreNamedByTheirType)
+{
+    db.run({"INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE) VALUES (1, 1, 'Вход', 30)",
+            "INSERT INTO OBJECTS (ID, NAME) VALUES (7, 'Турникеты')",
+            "INSERT INTO PLANS (ID, N, NAME) VALUES (1, 1, 'P')",
+            "INSERT INTO POBJECTS (PPLAN, ID, POBJECT, OBJECTTYPE, POBJECTTYPE) VALUES (1, 1, 1, 0, 0)",
+            "INSERT INTO POBJECTS (PPLAN, ID, POBJECT, OBJECTTYPE, POBJECTTYPE) VALUES (1, 2, 0, 29, 7)",
+            "INSERT INTO OGROUPS (ID, NAME) VALUES (1, 'Обход')",
+            "INSERT INTO KEYS (ID, K, NAME, KTYPE) VALUES (1, 1, 'Точка 1', 2)",
+            "INSERT INTO OGOBJS (POGROUP, POBJECT, N, OBJECTTYPE, NEWLINE, RES3, RES4) VALUES (1, 1, 1, 30, 'F', "
+            "300000, 30000)",
+            "INSERT INTO OGOBJS (POGROUP, POBJECT, N, OBJECTTYPE, NEWLINE) VALUES (1, 1, 2, 0, 'T')",
+            "INSERT INTO OGOBJS (POGROUP, POBJECT, N, OBJECTTYPE, NEWLINE) VALUES (1, 1, 3, 0, 'F')"});
+    for (TFTable *table :
+         {tables->TablePlans, tables->TablePlanObjects, tables->TableObjectGroups, tables->TableOGObjects})
+        table->open();
+    TFTable &placed = *tables->TablePlanObjects;
+    EXPECT_EQ(placed.fieldByName("LOBJECT")->asString(), "Вход");
+    EXPECT_EQ(placed.fieldByName("LTYPE")->asInteger(), 30) << "the panel's type";
+    placed.next();
+    EXPECT_EQ(placed.fieldByName("LOBJECT")->asString(), "Турникеты") << "the picture set's name";
+
+    TFTable &members = *tables->TableOGObjects;
+    EXPECT_EQ(members.fieldByName("LOBJECT")->asString(), "Точка 1");
+    EXPECT_EQ(members.fieldByName("LTYPE")->asInteger(), 2) << "the key's format";
+    const QString params = members.fieldByName("CPARAMS")->asString();
+    EXPECT_TRUE(params.startsWith("Время от пред. точки: ")) << params.toStdString();
+    EXPECT_TRUE(params.contains('-')) << "the bounds of the tolerance: " << params.toStdString();
+    members.next();
+    EXPECT_EQ(members.fieldByName("CPARAMS")->asString(), "с новой строки");
+    members.next();
+    EXPECT_TRUE(members.fieldByName("CPARAMS")->isNull());
+}
+
+TEST_F(ColumnDisplay, StepsAreNumberedAndLinksShowTheLinkedDevicesPort)
+{
+    db.run({"INSERT INTO ACTIONS (ID, NAME) VALUES (1, 'R')",
+            "INSERT INTO ASTEPS (PACTION, ID, N, ACT) VALUES (1, 1, 5, 2)",
+            "INSERT INTO ASTEPS (PACTION, ID, N, ACT) VALUES (1, 2, 7, 2)",
+            "INSERT INTO ASTEPS (PACTION, ID, N, ACT) VALUES (1, 3, 9, 2)"});
+    tables->TableActions->open();
+    tables->TableActionSteps->open();
+    QList<int> numbers;
+    for (tables->TableActionSteps->first(); !tables->TableActionSteps->eof(); tables->TableActionSteps->next())
+        numbers << tables->TableActionSteps->fieldByName("CN")->asInteger();
+    EXPECT_EQ(numbers, (QList<int>{1, 2, 3}));
+
+    db.run({"INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE) VALUES (1, 1, 'VM', 30)",
+            "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (1, 1, 'Считыватель', 1, 0)",
+            "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (2, 1, 'Кнопка', 2, 3)",
+            "INSERT INTO PCDEVS (PDEVICE, PCDEVICE, CTYPE) VALUES (1, 2, 0)",
+            "INSERT INTO PCCDEVS (PDEVICE, PCDEVICE) VALUES (1, 2)"});
+    for (TFTable *table : {tables->TablePanels, tables->TablePanelDevices, tables->TablePanelConnectDevices,
+                           tables->TablePanelConfirmDevices})
+        table->open();
+    ASSERT_TRUE(tables->TablePanelDevices->locate("ID", 1));
+    EXPECT_EQ(tables->TablePanelConnectDevices->fieldByName("LADDR")->asString(), "EXIT1");
+    EXPECT_EQ(tables->TablePanelConfirmDevices->fieldByName("LADDR")->asString(), "EXIT1");
+}
+
+TEST_F(ColumnDisplay, OwnersWithoutTheirViewGetNameAndExtraFields)
+{
+    const QString fields = ToCommaText({"0000001aСиний", "00000000Заметка о владельце"});
+    db.run({QStringLiteral("INSERT INTO CARDS (ID, NAME1, NAME2, NAME3, FIELDS) VALUES (1, 'Petrov', 'Ivan', "
+                           "'Sergeevich', '%1')")
+                .arg(fields)});
+    TFTable &owners = *tables->TableCards;
+    owners.setViewTypes({});
+    Field *colour = owners.addField("0000001a", FieldType::String, FieldKind::Calculated);
+    Field *notes = owners.addField("TXT_NOTES", FieldType::String, FieldKind::Calculated);
+    owners.open();
+    ASSERT_TRUE(owners.locate("ID", 1));
+    ASSERT_TRUE(owners.fieldByName("CFIO")->isCalculated()) << "the table has no name column of its own";
+    EXPECT_EQ(owners.fieldByName("CFIO")->asString(), "Petrov Ivan Sergeevich");
+    EXPECT_EQ(colour->asString(), "Синий");
+    EXPECT_EQ(notes->asString(), "Заметка о владельце");
+
+    tables->TableFCards->open();
+    EXPECT_FALSE(tables->TableFCards->fieldByName("CFIO")->isCalculated()) << "the view supplies it";
+}
+
+TEST_F(ColumnDisplay, TextListsShowThroughTheRecordCache)
+{
+    db.run(
+        {"INSERT INTO RTYPES (ID, NAME, RIGHTS, DRIGHTS) VALUES (1, 'Operators', ' 5/0/2 ', '2024-03-01 10:00:00')"});
+    tables->TableRightTypes->open();
+    ASSERT_TRUE(tables->TableRightTypes->locate("ID", 1));
+    EXPECT_EQ(tables->TableRightTypes->fieldByName("RIGHTS")->displayText().trimmed(), "5/0/2");
 }
 
 } // namespace

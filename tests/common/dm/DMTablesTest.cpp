@@ -2,7 +2,12 @@
 // masters, registrations and query plans.
 #include "DMTablesFixture.h"
 
+#include "AppState.h"
+#include "CommonBridge.h"
+#include "CommonNames.h"
+#include "CommonTexts.h"
 #include "FBStatement.h"
+#include "InitApplication.h"
 #include "PlanTexts.h"
 #include "TableState.h"
 
@@ -115,6 +120,54 @@ TEST_F(DMTables, TablesReadWithoutTheirViewHaveNoPlan)
     QString plan = "x";
     tables->TableCards->onGetAscPlanText(*tables->TableCards, plan);
     EXPECT_TRUE(plan.isEmpty());
+}
+
+// The running programs, one row each; a registration another program made
+// shows once the data module's OUSERS reader runs.
+TEST_F(DMTables, ActiveUsersShowTheRunningProgramsAndFollowTheirRegistrations)
+{
+    db.run({"INSERT INTO USERS (ID, NAME) VALUES (1, 'Оператор')"});
+    CurrentUserID = 1;
+    AppStartMoment = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+    dm.RegisterActiveUser();
+    TFDataSet &active = *tables->TableActiveUsers;
+    active.open();
+    ASSERT_FALSE(active.isEmpty());
+    EXPECT_EQ(active.fieldByName("LUSER")->asString().trimmed(), "Оператор");
+    EXPECT_EQ(active.fieldByName("CAPPLICATION")->asString(), GetAppNameW(AppIndex, 0));
+    EXPECT_EQ(active.fieldByName("CDATETIME")->asDateTime(), AppStartMoment);
+    EXPECT_FALSE(active.canModify()) << "OUSERS has no key to write a row by";
+
+    db.run({"INSERT INTO OUSERS (PUSER, PCOMPUTER, POBJECT, OBJECTTYPE, D, T) VALUES (0, 0, -2, -6, 730120, 0)"});
+    dm.TableObjectUsers->beforeRefresh(*dm.TableObjectUsers);
+    QStringList applications;
+    for (active.first(); !active.eof(); active.next())
+        applications << active.fieldByName("CAPPLICATION")->asString();
+    EXPECT_EQ(applications, (QStringList{GetAppNameW(2, 0), GetAppNameW(AppIndex, 0)}))
+        << "in the order of their start (the other one in 2000)";
+}
+
+// The start-up fills the dictionaries through the module's own datasets:
+// new rows take their ids from the generators, and a second start adds nothing.
+TEST_F(DMTables, StartUpFillsTheDictionariesOnce)
+{
+    const QList<int> tags{3, 16, 22, 25, 27, 47, 54};
+    const auto counts = [this] {
+        return db.rows("SELECT (SELECT COUNT(*) FROM USERS WHERE ID > 0), (SELECT COUNT(*) FROM MAKETS WHERE ID > 0),"
+                       " (SELECT COUNT(*) FROM PLANS), (SELECT COUNT(*) FROM TZONES), (SELECT COUNT(*) FROM ALEVELS"
+                       " WHERE ID > 0), (SELECT COUNT(*) FROM CTYPES), (SELECT COUNT(*) FROM APPS) FROM RDB$DATABASE");
+    };
+    ASSERT_TRUE(InitApplication(&dm, tags, nullptr));
+    EXPECT_EQ(db.rows("SELECT NAME FROM USERS WHERE ID > 0"), QStringList{GetStr(9901)});
+    EXPECT_EQ(db.rows("SELECT N, NAME FROM PLANS"), QStringList{"1|" + GetStr(9902)});
+    ASSERT_TRUE(tables->TableTimeZones->locate("ID", 1)) << "shown at once";
+    EXPECT_EQ(tables->TableTimeZones->fieldValue("NAME").toString(), GetTimeZoneName(1));
+    const QStringList filled = counts();
+    for (TFCustomDataSet *dataSet : tables->allDataSets())
+        dataSet->close();
+    ASSERT_TRUE(InitApplication(&dm, tags, nullptr));
+    EXPECT_EQ(counts(), filled);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 } // namespace

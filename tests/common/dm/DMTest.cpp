@@ -156,6 +156,18 @@ TEST_F(DataModule, AQueueTrimNeverTakesRecentCommands)
         << "only ids below the generator value seen ten minutes before go";
 }
 
+// A restored database may hold ids its generator has not reached yet.
+TEST_F(DataModule, AQueueWriterGetsPastIdsItsGeneratorHasNotReached)
+{
+    // As many taken ids as the writer has attempts.
+    db.run({"INSERT INTO EVINFO (ID, EVENT) VALUES (1, 1)", "INSERT INTO EVINFO (ID, EVENT) VALUES (2, 1)",
+            "INSERT INTO EVINFO (ID, EVENT) VALUES (3, 1)"});
+    dm.InfoEvent(50, QVariant(), 3, 0);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EVINFO WHERE EVENT = 50 AND ID > 3").toInt(), 1);
+    dm.InfoEvent(51, QVariant(), 3, 0);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EVINFO").toInt(), 5) << "the generator stays ahead";
+}
+
 // Another program's change reaches a shown table through the bus.
 TEST_F(DataModule, AnotherProgramsChangeIsShownWithinTwoTicks)
 {

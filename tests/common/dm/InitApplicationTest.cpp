@@ -74,6 +74,7 @@ void openTablesAndFillDefaults(const QString &path)
     TFTable cardTypes(&dm);
     cardTypes.setTag(47);
     cardTypes.setTableName(QStringLiteral("CTYPES"));
+    cardTypes.setIndexFieldNames(QStringLiteral("ID"));
     dm.AddTable(&cardTypes);
     TFTable users(&dm);
     users.setTag(3);

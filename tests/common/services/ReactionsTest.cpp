@@ -323,3 +323,17 @@ TEST_F(Reactions, ActionsOffOnTheCommandLineLoadsNothing)
             << c.switches.join(' ').toStdString() << program.readAllStandardError().toStdString();
     }
 }
+
+// Handed to its data module, a program's reactions are loaded at every connect.
+TEST_F(Reactions, TheDataModuleLoadsItsReactionsWhenItConnects)
+{
+    addReaction(1, "EVENT", "20");
+    addStep(1, 1, 2, "PAR1", "1000");
+    TDM program;
+    program.Reactions = std::make_unique<TReactions>(program);
+    const auto &own = static_cast<TReactions &>(*program.Reactions);
+    EXPECT_TRUE(own.definitions().isEmpty());
+    program.Connect(test.params());
+    EXPECT_EQ(own.definitions().size(), 1);
+    program.Disconnect();
+}

@@ -100,3 +100,22 @@ TEST_F(DynSQL, RowsAreReadOneByOne)
         ids << sql.statement().asInt(0);
     EXPECT_EQ(ids, (QList<int>{1, 2, 3}));
 }
+
+TEST_F(DynSQL, AOneOffStatementReadsItsRowsAndUndoesAFailedReader)
+{
+    m_test.run({"insert into T values (1)", "insert into T values (2)",
+                "create procedure NEXT_G returns (R integer) as begin R = gen_id(G, 1); end"});
+    QList<int> ids;
+    RunOneOff(&db(), QStringLiteral("select ID from T where ID >= ? order by ID"), {1},
+              [&](FBStatement &s) { ids << s.asInt(0); });
+    EXPECT_EQ(ids, (QList<int>{1, 2}));
+
+    int next = 0;
+    RunOneOff(&db(), QStringLiteral("execute procedure NEXT_G"), {}, [&](FBStatement &s) { next = s.asInt(0); });
+    EXPECT_EQ(next, 1) << "the output row of an executable procedure";
+
+    const auto failingReader = [](FBStatement &) { throw EFBError(QStringLiteral("reader failed")); };
+    EXPECT_THROW(RunOneOff(&db(), QStringLiteral("insert into T values (3) returning ID"), {}, failingReader),
+                 EFBError);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from T")), 2) << "the insert was rolled back";
+}

@@ -1,0 +1,66 @@
+#include "GroupParams.h"
+
+#include "DM.h"
+#include "DynSQL.h"
+#include "FBStatement.h"
+#include "ReferenceLists.h"
+
+namespace {
+
+constexpr int WParamsTable = 61;
+
+} // namespace
+
+QString MakeGroupParams(const QList<QPair<int, int>> &controllerPorts)
+{
+    QString text = QStringLiteral(" ");
+    for (const auto &[controller, port] : controllerPorts)
+        if (port > 0)
+            text += QStringLiteral("%1/%2 ").arg(controller).arg(port);
+    return text.trimmed().isEmpty() ? QString() : text;
+}
+
+// " <id>/" with the digits that follow; anything else after the slash is no port.
+int GroupParamsPort(const QString &params, int controllerId)
+{
+    const QString mark = QStringLiteral(" %1/").arg(controllerId);
+    const qsizetype at = params.indexOf(mark);
+    if (at < 0)
+        return 0;
+    qsizetype end = at + mark.size();
+    while (end < params.size() && params.at(end).isDigit())
+        ++end;
+    const int port = params.mid(at + mark.size(), end - at - mark.size()).toInt();
+    return port > 0 ? port : 0;
+}
+
+QList<TGroupSetting> LoadGroupSettings(FBDatabase &db, int application)
+{
+    QList<TGroupSetting> settings;
+    ReadRows(db, QStringLiteral("SELECT ID, NAME, PARAMS FROM WPARAMS WHERE APPLICATION = ? ORDER BY ID"),
+             {application}, [&settings](FBStatement &row) {
+                 settings.append({row.asInt(0), row.asString(1), row.asString(2)});
+             });
+    return settings;
+}
+
+void SaveGroupSetting(TDM &dm, int application, TGroupSetting &setting)
+{
+    const QString params = setting.params.isNull() ? QStringLiteral("") : setting.params;
+    if (setting.id == 0) {
+        RunOneOff(&dm.Database,
+                  QStringLiteral("INSERT INTO WPARAMS (APPLICATION, NAME, PARAMS) VALUES (?, ?, ?) RETURNING ID"),
+                  {application, setting.name, params}, [&setting](FBStatement &row) { setting.id = row.asInt(0); });
+    } else {
+        RunOneOff(&dm.Database,
+                  QStringLiteral("UPDATE WPARAMS SET NAME = ?, PARAMS = ? WHERE APPLICATION = ? AND ID = ?"),
+                  {setting.name, params, application, setting.id});
+    }
+    dm.PutRefreshNumber(WParamsTable, true);
+}
+
+void DeleteGroupSetting(TDM &dm, int application, int id)
+{
+    RunOneOff(&dm.Database, QStringLiteral("DELETE FROM WPARAMS WHERE APPLICATION = ? AND ID = ?"), {application, id});
+    dm.PutRefreshNumber(WParamsTable, true);
+}

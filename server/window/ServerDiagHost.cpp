@@ -1,0 +1,141 @@
+#include "ServerDiagHost.h"
+
+#include "DM.h"
+#include "ModelLookups.h"
+#include "ServerCore.h"
+
+namespace {
+
+constexpr int ControllerNameLength = 50; // CONTROLS.NAME
+constexpr int PanelReadEvent = 19;
+constexpr int PanelReadComment = 15;
+constexpr int ClockSetComment = 31;
+constexpr int GuardPanelType = 11;
+
+} // namespace
+
+TServerDiagHost::TServerDiagHost(TDM &dm, TServerCore &core, WindowState window)
+    : m_dm(dm), m_core(core), m_window(std::move(window))
+{
+}
+
+void TServerDiagHost::ReloadNames() { m_namesLoaded = false; }
+
+void TServerDiagHost::loadNames() const
+{
+    if (m_namesLoaded)
+        return;
+    m_accessLevels = GetALevels(m_dm.Database);
+    m_users = GetUsers(m_dm.Database);
+    m_namesLoaded = true;
+}
+
+void TServerDiagHost::StopCOM()
+{
+    ++m_holds;
+    if (m_line.stopCOM)
+        m_line.stopCOM();
+}
+
+void TServerDiagHost::StartCOM(bool refresh)
+{
+    if (m_holds > 0)
+        --m_holds;
+    if (m_line.startCOM)
+        m_line.startCOM(refresh);
+}
+
+int TServerDiagHost::LineHolds() const { return m_line.lineHolds ? m_line.lineHolds() : m_holds; }
+
+void TServerDiagHost::RefreshPanelsSoon()
+{
+    if (m_line.refreshPanels)
+        m_line.refreshPanels();
+    if (m_window.clearStatus1)
+        m_window.clearStatus1(QString());
+}
+
+bool TServerDiagHost::InitPanels(int panelId) { return m_line.initPanels && m_line.initPanels(panelId); }
+
+void TServerDiagHost::SetSerialSpeed(int speed)
+{
+    if (m_window.setSerialSpeed)
+        m_window.setSerialSpeed(speed);
+}
+
+int TServerDiagHost::SerialSpeed(int child) const
+{
+    if (child >= 0)
+        return m_line.childSerialSpeed && child < ChildCount() ? m_line.childSerialSpeed(child) : 0;
+    return m_window.serialSpeed ? m_window.serialSpeed() : 0;
+}
+
+int TServerDiagHost::NetSpeed(int child) const
+{
+    if (child >= 0)
+        return m_line.childNetSpeed && child < ChildCount() ? m_line.childNetSpeed(child) : 0;
+    return m_window.netSpeed ? m_window.netSpeed() : 0;
+}
+
+QString TServerDiagHost::ControllerName(int child) const
+{
+    if (child >= 0) {
+        if (!m_line.childController || child >= ChildCount() || !m_window.itemText)
+            return QString();
+        return m_window.itemText(m_line.childController(child));
+    }
+    const QString text = m_window.controllerText ? m_window.controllerText().left(ControllerNameLength).trimmed()
+                                                 : QString();
+    return text.isEmpty() ? QString() : text;
+}
+
+int TServerDiagHost::ChildCount() const { return m_line.childCount ? m_line.childCount() : 0; }
+
+int TServerDiagHost::MonitorConnections() const
+{
+    return m_line.monitorConnections ? m_line.monitorConnections() : -1;
+}
+
+TControllerTree *TServerDiagHost::Tree() { return &m_core.Model().Tree; }
+
+TPanelKeys *TServerDiagHost::PanelKeys() { return &m_core.Model().PanelKeys; }
+
+QString TServerDiagHost::AccessLevelName(int id) const
+{
+    loadNames();
+    return GetListItemName(&m_accessLevels, id);
+}
+
+QString TServerDiagHost::UserName(int id) const
+{
+    loadNames();
+    return GetListItemName(&m_users, id);
+}
+
+void TServerDiagHost::JournalPanelRead(int panelAddr)
+{
+    TJournalEvent row;
+    row.event = PanelReadEvent;
+    row.commentType = PanelReadComment;
+    row.pObject = panelAddr;
+    m_dm.AddEvent(row);
+}
+
+// A clock set on a panel of the tree is journaled with the new time.
+int TServerDiagHost::SetDeviceClock(TDA &da)
+{
+    if (!m_line.setDeviceClock)
+        return 0;
+    QDateTime timeSet;
+    const int result = m_line.setDeviceClock(da, timeSet);
+    const TParentPanel *panel = result != 0 ? Tree()->PanelAt(da.DA) : nullptr;
+    if (panel && panel->ID > 0) {
+        TJournalEvent row;
+        row.event = panel->PanelType == GuardPanelType ? 91 : 90;
+        row.commentType = ClockSetComment;
+        row.comment = timeSet.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        row.pObject = panel->ID;
+        m_dm.AddEvent(row);
+    }
+    return result;
+}

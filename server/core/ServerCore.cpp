@@ -9,9 +9,14 @@
 #include "CommonTexts.h"
 #include "DM.h"
 #include "FBEvents.h"
+#include "DynSQL.h"
 #include "FBStatement.h"
+#include "Gardix.h"
 #include "MonitorServer.h"
 #include "ReferenceLists.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <vector>
@@ -22,6 +27,7 @@ constexpr int OperatorCommandEvent = 8;
 constexpr int SocketObjectType = -4;
 constexpr int CloseProgramsEvent = 45;
 constexpr int SafetyReadMs = 1000;
+constexpr int ControlsTable = 50;
 
 struct TQueueRow
 {
@@ -79,6 +85,12 @@ TServerCore::TServerCore(TDM &dm, TServerCommandLine commandLine, QObject *paren
         ReadEvInfo();
         DropExpiredCommands();
     });
+    m_timerCOM.setInterval(DefaultTickMs);
+    connect(&m_timerCOM, &QTimer::timeout, this, &TServerCore::TimerCOMTimer);
+    m_cycle.SetReleasedHook([this] { reloadWhenLineFree(); });
+    m_recorder.SetPausedQuery([this] { return IsPaused(); });
+    m_recorder.SetStateReportingQuery([this] { return IsStateReporting(); });
+    m_recorder.SetEventProcessedHook([this] { SendToParent(90, 1034); });
 }
 
 TServerCore::~TServerCore() = default;
@@ -110,7 +122,12 @@ bool TServerCore::Start()
     // Commands queued before the start are history; a chosen controller
     // starts its work at once, without one nothing is polled.
     m_evOut.StartAt(maxId(db, QStringLiteral("EVOUT")));
-    m_paused = m_curController <= 0;
+    m_paused = m_masterTick ? m_curController == 0 : m_curController <= 0;
+    if (m_curController > 0)
+        m_cycle.OpenEventMarks(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
+                               m_curController);
+    m_lastTick = Ticks();
+    m_timerCOM.start();
     return true;
 }
 
@@ -121,6 +138,8 @@ void TServerCore::Stop()
     m_started = false;
     status(GetStr(9009));
     m_safetyTimer.stop();
+    m_timerCOM.stop();
+    m_comLine.Close();
     m_stateTimer.stop();
     m_objectUsersTimer.stop();
     m_events.reset();
@@ -163,17 +182,124 @@ int TServerCore::resolveControllerName(const QString &name)
     return tag;
 }
 
+// The model is rebuilt only while no exchange holds references into it.
 void TServerCore::loadControllers()
 {
+    if (m_cycle.IsHeld()) {
+        m_reloadPending = true;
+        m_comLine.EndSearch(); // a search for the old line would never give the line back
+        return;
+    }
+    m_reloadPending = false;
     status(GetStr(7916));
     if (m_curController > 0) {
         status(GetStr(7910));
-        m_model.Load(m_dm.Database, m_curController, m_line.kandrelOn);
-        m_model.LoadObjectUsers(m_dm.Database);
+        FBDatabase &db = m_dm.Database;
+        m_model.Load(db, m_curController, m_line.kandrelOn);
+        m_model.LoadObjectUsers(db);
+        m_model.Tree.ForEachPanel([&](TParentPanel &panel, int index) {
+            m_model.PanelKeys.LoadPanelKeys(db, panel.ID, index, nullptr, false);
+            return false;
+        });
+        m_recorder.Lists().Load(db);
+        m_cycle.Processor().LoadLists(db);
+        configureLine();
     }
-    if (m_line.socketOn)
+    if (m_line.socketOn) {
         applyMonitorPort();
+        m_recorder.SetMonitorServer(m_socket.get());
+    }
     status(QString());
+}
+
+void TServerCore::reloadWhenLineFree()
+{
+    if (m_reloadPending && m_started)
+        loadControllers();
+}
+
+// The controller's row sets the tick, the time zone and the line; the line
+// is opened again only when its address, kind or port changed.
+void TServerCore::configureLine()
+{
+    const int tick = m_model.ControllerPar(2);
+    m_timerCOM.setInterval(tick > 0 ? tick : DefaultTickMs);
+    const int tz = m_model.ControllerPar(12);
+    if (tz != m_controllerTZ)
+        m_cycle.doGetSN = 0;
+    m_controllerTZ = tz;
+    m_recorder.SetControllerTimeZone(tz);
+    TDA da{};
+    GetDAI(&da, 0, m_model.ControllerPar(6), uint16_t(m_model.ControllerPar(9)), uint16_t(m_model.ControllerPar(7)));
+    const int port = m_line.comPort > 0 ? m_line.comPort : (m_ports.isEmpty() ? 0 : m_ports.first());
+    TDA &current = m_comLine.ContDA();
+    const bool same = m_comLine.ControllerType() == m_model.ControllerType() && m_comLine.ComPort() == port
+                      && current.IPAddr.S_addr == da.IPAddr.S_addr && current.IPPort == da.IPPort
+                      && current.ObjectDA == da.ObjectDA && !m_comLine.NoLink(false);
+    m_comLine.SetTree(&m_model.Tree);
+    if (!same)
+        m_comLine.Configure(m_curController, m_model.ControllerType(), da, port);
+}
+
+void TServerCore::SetPorts(const QList<int> &ports)
+{
+    m_ports = ports;
+    m_comLine.SetPorts(ports);
+    m_comLine.SetAutoconnect(m_line.comPort <= 0 && !ports.isEmpty());
+}
+
+void TServerCore::TimerCOMTimer()
+{
+    const qint64 now = Ticks();
+    const qint64 elapsed = now - m_lastTick;
+    m_lastTick = now;
+    if (IsPaused())
+        return;
+    if (m_masterTick) {
+        m_masterTick();
+        return;
+    }
+    if (m_curController > 0)
+        m_cycle.Tick(elapsed, true);
+}
+
+void TServerCore::SendToParent(int value, int kind)
+{
+    if (m_parentReport)
+        m_parentReport(value, kind);
+}
+
+void TServerCore::PostStateRow(int event, int pObject, int info, int misc)
+{
+    if (IsStateReporting())
+        PostInfoEvent(event, pObject, info, misc);
+}
+
+void TServerCore::StoreControllerType(int type)
+{
+    RunOneOff(&m_dm.Database, QStringLiteral("UPDATE CONTROLS SET CTYPE = ? WHERE ID = ?"), {type, m_curController});
+    m_dm.PutRefreshNumber(ControlsTable, true);
+}
+
+void TServerCore::LineOpened()
+{
+    m_cycle.doGetSN = 0;
+}
+
+void TServerCore::LineLost()
+{
+    m_cycle.doGetSN = 0;
+    m_cycle.doRefreshPanels = 0;
+}
+
+void TServerCore::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+QDateTime TServerCore::ControllerTime() const
+{
+    return GetTZTime(m_controllerTZ);
 }
 
 // The monitor port of the controller (PAR11) moves the socket when it changes.
@@ -524,7 +650,7 @@ void TServerCore::SaveServerStateStep()
     switch (m_stateStep) {
     case 1:
         PostInfoEvent(-103, controller, GetDayNumber(AppStartMoment.date()), GetMilliseconds(AppStartMoment.time()));
-        PostInfoEvent(-102, controller, m_paused ? 0 : 1, m_lineUsable ? 1 : 0);
+        PostInfoEvent(-102, controller, m_paused ? 0 : 1, m_comLine.Usable() ? 1 : 0);
         break;
     case 2:
         if (m_model.ControllerType() == 2) {
@@ -532,11 +658,11 @@ void TServerCore::SaveServerStateStep()
         } else {
             PostInfoEvent(-100, controller, m_line.comPort, computer);
             if (m_model.ControllerType() != 1)
-                PostInfoEvent(-98, controller, int(m_lineSpeeds.BaudRateRS232), int(m_lineSpeeds.BaudRateRS485));
+                PostInfoEvent(-98, controller, m_comLine.SerialSpeed(), m_comLine.NetSpeed());
         }
         break;
     case 3:
-        PostInfoEvent(-97, controller, m_exchangeTimeOut, m_exchangeTimeOuts);
+        PostInfoEvent(-97, controller, m_comLine.TimeOut(), m_comLine.TimeOutErrors());
         break;
     case 5:
         forEachPanel([&](TParentPanel &panel, int) {

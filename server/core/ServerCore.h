@@ -1,6 +1,11 @@
 #pragma once
+#include "AppLifecycle.h"
 #include "CommandQueue.h"
+#include "EventRecorder.h"
+#include "ControllerLine.h"
+#include "LineContext.h"
 #include "NewRowsReader.h"
+#include "PollCycle.h"
 #include "ServerCommandLine.h"
 #include "SiteModel.h"
 
@@ -19,13 +24,17 @@ class TDM;
 // The Server without its window: the chosen controller, its site model, the
 // command queue fed from EVOUT, the answers in EVINFO, the close-or-restart
 // order (EVINFO 45), the journal rows of start and end and the monitor
-// socket's registration. Status texts go to a sink (a log, the parent
-// channel, later a status bar).
-class TServerCore : public QObject
+// socket's registration; the line to the controller with its scheduler tick
+// (TimerCOM), the polling cycle and the event recorder. Status texts go to a
+// sink (a log, the parent channel, later a status bar).
+class TServerCore : public QObject, public TLineWorkHost
 {
     Q_OBJECT
 public:
     using StatusSink = std::function<void(const QString &)>;
+    using ParentReport = std::function<void(int value, int kind)>;
+    using MasterTick = std::function<void()>;
+    static constexpr int DefaultTickMs = 300;
 
     TServerCore(TDM &dm, TServerCommandLine commandLine, QObject *parent = nullptr);
     ~TServerCore() override;
@@ -37,13 +46,29 @@ public:
     // The shut-down steps: the socket is closed and unregistered, the end journaled.
     void Stop();
 
+    // A master of a group runs this on every scheduler tick instead of
+    // polling a controller; set before Start.
+    void SetMasterTick(MasterTick tick) { m_masterTick = std::move(tick); }
+    // Where the reports to a parent process go (kinds of the parent channel).
+    void SetParentReport(ParentReport report) { m_parentReport = std::move(report); }
+    // Who carries out the queued commands; none: they wait until given up.
+    void SetCommandExecutor(TCommandExecutor *executor) { m_context.executor = executor; }
+    // Serial ports the automatic connection walks; the first is used when no
+    // port was given.
+    void SetPorts(const QList<int> &ports);
+
     int curController() const { return m_curController; }
-    bool IsPaused() const { return m_paused; }
+    bool IsPaused() const override { return m_paused || IsTerminating(); }
     // Stops or resumes the work; a resume skips what was queued meanwhile.
     void SetPaused(bool paused);
 
     TSiteModel &Model() { return m_model; }
     TCommandQueue &Queue() { return m_queue; }
+    TControllerLine &Line() { return m_comLine; }
+    TPollCycle &Cycle() { return m_cycle; }
+    TEventRecorder &Recorder() { return m_recorder; }
+    // The scheduler tick (TimerCOM): the master's, or the polling cycle.
+    void TimerCOMTimer();
     quint16 MonitorPort() const;
 
     // The readers of the two queue tables (run on their database events and
@@ -51,9 +76,9 @@ public:
     void ReadEvOut();
     void ReadEvInfo();
     void ServerControl(int event, int pObject);
-    void DispatchCommand(int event, int info, int misc, int pObject);
+    void DispatchCommand(int event, int info, int misc, int pObject) override;
     // EVINFO row; -1 as INFO or MISC stands for this computer.
-    void PostInfoEvent(int event, const QVariant &pObject, int info, int misc);
+    void PostInfoEvent(int event, const QVariant &pObject, int info, int misc) override;
     // Gives up the commands that waited longer than the age limit, each with
     // a failure row (minus its code) in EVINFO.
     void DropExpiredCommands();
@@ -66,7 +91,17 @@ public:
     bool IsStateReporting() const { return m_stateStep > 0; }
 
     // Milliseconds on a 64-bit monotonic clock.
-    qint64 Ticks() const { return m_ticks.elapsed(); }
+    qint64 Ticks() const override { return m_ticks.elapsed(); }
+
+    // What the line asks of its program.
+    void SendToParent(int value, int kind) override;
+    void PostStateRow(int event, int pObject, int info, int misc) override;
+    void StoreControllerType(int type) override;
+    void LineOpened() override;
+    void LineLost() override;
+    void ProcessEvents() override;
+    void Status(const QString &text) override { status(text); }
+    QDateTime ControllerTime() const override;
 
 signals:
     // EVINFO 45 or EVOUT 263: the program ends (and restarts after delayMs >= 0).
@@ -76,6 +111,8 @@ private:
     void status(const QString &text);
     int resolveControllerName(const QString &name);
     void loadControllers();
+    void configureLine();
+    void reloadWhenLineFree();
     void applyMonitorPort();
     void registerSocket(bool on);
     void renewSocketRegistration();
@@ -111,9 +148,15 @@ private:
     QTimer m_stateTimer;
     QTimer m_objectUsersTimer;
     int m_stateStep = 0; // 0: reporting off
-    // The line's state; no line is opened by this core yet.
-    bool m_lineUsable = false;
-    TDIP m_lineSpeeds{};
-    int m_exchangeTimeOut = 0;
-    int m_exchangeTimeOuts = 0;
+    TControllerLine m_comLine{*this};
+    TEventRecorder m_recorder{m_dm, m_model, m_queue};
+    TLineContext m_context{*this, m_dm, m_model, m_comLine, m_recorder, m_queue};
+    TPollCycle m_cycle{m_context};
+    QTimer m_timerCOM;
+    qint64 m_lastTick = 0;
+    bool m_reloadPending = false;
+    int m_controllerTZ = 0;
+    QList<int> m_ports;
+    MasterTick m_masterTick;
+    ParentReport m_parentReport;
 };

@@ -1,0 +1,116 @@
+#pragma once
+// The Server's one road to its controller, whatever carries it (serial port,
+// modem, TCP or UDP): opening with a search over line speeds and ports, the
+// protocol library's callback, and the state a status bar shows.
+#include "GXTypes.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class TControllerTree;
+
+// What the line asks of the program that owns it.
+class TLineHost
+{
+public:
+    virtual ~TLineHost() = default;
+    // Work stopped or the program ending: exchanges end at their next report.
+    virtual bool IsPaused() const = 0;
+    // A report to a parent process (kinds 0, 1, -1, -2, 4, 5).
+    virtual void SendToParent(int value, int kind) = 0;
+    // An EVINFO state row, written only while the state report is on.
+    virtual void PostStateRow(int event, int pObject, int info, int misc) = 0;
+    // The controller answered with another connection type than configured.
+    virtual void StoreControllerType(int type) = 0;
+    // The line was opened: the panels are initialised at the next cycle.
+    virtual void LineOpened() = 0;
+    // The line broke: panels are initialised and re-tested once it is back.
+    virtual void LineLost() = 0;
+    // Milliseconds on a monotonic clock.
+    virtual qint64 Ticks() const = 0;
+    // Other work of the program that may run inside an exchange.
+    virtual void ProcessEvents() {}
+};
+
+class TControllerLine
+{
+public:
+    // Line speeds in bit/s; the search runs over entries 1 to 8.
+    static constexpr int SpeedCount = 9;
+    static const int Speeds[SpeedCount];
+
+    explicit TControllerLine(TLineHost &host);
+    ~TControllerLine();
+    TControllerLine(const TControllerLine &) = delete;
+    TControllerLine &operator=(const TControllerLine &) = delete;
+
+    // The controller: its connection type, address (GetDAI of its IP
+    // address, IP port and local port) and serial port number. Hands the
+    // library the callback; the line is closed first.
+    void Configure(int controllerId, int controllerType, const TDA &contDA, int comPort);
+    void SetTree(TControllerTree *tree) { m_tree = tree; }
+    // The ports the automatic search walks (the port box), and whether it may.
+    void SetPorts(QList<int> ports) { m_ports = std::move(ports); }
+    void SetAutoconnect(bool on) { m_autoconnect = on; }
+    // The RS-232 speed the search starts from.
+    void SetSerialSpeed(int speed) { m_serialSpeed = speed; }
+
+    // Opens the line, searching speeds (and ports, with autoconnect).
+    bool ConnectCOM();
+    // Ends a running search at its next step (the configuration changed).
+    void EndSearch() { ++m_generation; }
+    // One attempt at one speed.
+    bool OpenCOM(int speed);
+    void Close();
+    // True without a line; with strict also while a connection is being tried.
+    bool NoLink(bool strict) const;
+    bool Usable() const { return !NoLink(false); }
+
+    // The library's report of an exchange: whether the exchange may go on.
+    bool COMReport(int da, int code);
+
+    int ControllerType() const { return m_controllerType; }
+    int ComPort() const { return m_comPort; }
+    TDA &ContDA() { return m_contDA; }
+    int SerialSpeed() const { return m_serialSpeed; }
+    int NetSpeed() const { return m_netSpeed; }
+    int TimeOut() const { return m_timeOut; }
+    int TimeOutErrors() const { return m_timeOutErrors; }
+    // The status bar's texts: the line (empty: none), the time-out, the light.
+    const QString &LineText() const { return m_lineText; }
+    const QString &TimeOutText() const { return m_timeOutText; }
+    const QString &LightText() const { return m_lightText; }
+    // The status text shown while searching (empty when done).
+    const QString &StatusText() const { return m_statusText; }
+    // Called on every change of a status text.
+    void SetChangedHook(std::function<void()> hook) { m_changed = std::move(hook); }
+
+private:
+    bool openNetwork(int speed);
+    bool openSerial(int speed);
+    bool nextPort();
+    void setLineText(const QString &text);
+    void setStatus(const QString &text);
+    void countPanelFault(int da);
+    void timeOutReport(int code);
+
+    TLineHost &m_host;
+    TControllerTree *m_tree = nullptr;
+    TDA m_contDA{};
+    int m_controllerId = 0;
+    int m_controllerType = 0;
+    int m_generation = 0; // a new configuration ends a running search
+    int m_comPort = 0;
+    QList<int> m_ports;
+    bool m_autoconnect = false;
+    int m_serialSpeed = 115200;
+    int m_netSpeed = 0;
+    int m_timeOut = 0;
+    int m_timeOutErrors = 0;
+    qint64 m_nextTimeOutChange = 0;
+    qint64 m_tryStarted = 0;
+    QString m_lineText, m_timeOutText, m_lightText, m_statusText;
+    std::function<void()> m_changed;
+};

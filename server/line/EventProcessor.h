@@ -1,0 +1,78 @@
+#pragma once
+// The road of one panel event inside the Server: the record the panel
+// handed out, decoded, judged where the panel leaves the judgement to the
+// Server, journaled through the recorder, with the passages it confirms and
+// the rows that follow from it.
+#include "LineContext.h"
+#include "ReferenceLists.h"
+#include "TimeZones.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+class FBDatabase;
+class TPanelInit;
+struct TChildPanel;
+struct TDevice;
+struct TParentPanel;
+
+class TEventProcessor
+{
+public:
+    enum class Outcome { Next, Drained };
+
+    TEventProcessor(TLineContext &context, TPanelInit &init) : m_ctx(context), m_init(init) {}
+
+    // Processes the record a fetch left in buffer (frame kind first, the
+    // record from byte 6). Drained: the panel has nothing new (or the record
+    // cannot be read); the poll ends. budget goes down for every event
+    // that is not a repeat.
+    Outcome Process(int panelIndex, uint8_t *buffer, const QDateTime &now, int &budget);
+
+    // The access levels' readers, the time zones' intervals and the
+    // holidays that barcode readers are judged by. Raises the database's errors.
+    void LoadLists(FBDatabase &db);
+
+    // The repeat filter: false for an event already recorded. Without a
+    // previous record the journal is asked; either way the record is kept
+    // as the previous one.
+    bool IsNewEvent(int event, const QVariant &pObject, const QDateTime &time, const uint8_t *buffer, uint8_t *prev);
+    // Passages waiting for a confirmation (entries 32-47) whose time ran out
+    // (slot < 0: all) or that a later passage ends (slot 0-15): journal 114.
+    QDateTime ExpireConfirmations(int panelIndex, int slot, const QDateTime &now, qint64 windowMs);
+
+private:
+    struct TWork;
+    Outcome barcode(TParentPanel &panel, int panelIndex, TWork &w, uint8_t *buffer, int &budget);
+    int barcodeDecision(int panelIndex, qint64 number, TWork &w, const TDevice &reader);
+    Outcome panelFrame(TParentPanel &panel, int panelIndex, TWork &w, uint8_t *buffer, int &budget);
+    QDateTime stepTime(const QDateTime &time);
+    bool preHandle(TParentPanel &panel, int panelIndex, TWork &w, const uint8_t *buffer);
+    void zoneEntry(int panelIndex, TWork &w);
+    int keyReference(int panelIndex, qint64 number) const;
+    void identifyUser(int panelIndex, TWork &w, int recordByte);
+    void armingWalk(TParentPanel &panel, TWork &w, int zone, bool byZoneWord41);
+    void reportScannedKey(qint64 key, const QVariant &pObject);
+    void journal(TParentPanel &panel, int panelIndex, TWork &w, int &budget, uint8_t *buffer);
+    QDateTime record(const TParentPanel &panel, int panelIndex, const TWork &w, int event,
+                     const QVariant &commentType, const QVariant &pObj, const QString &name, int keyRef,
+                     int zoneOut, int zoneIn, const QVariant &comment, int video);
+    void finish(TParentPanel &panel, int panelIndex, TWork &w);
+    void followUp(TParentPanel &panel, int panelIndex, TWork &w);
+    void afterGrant(TParentPanel &panel, int panelIndex, TWork &w);
+    void afterDenial(TParentPanel &panel, int panelIndex, TWork &w);
+    void afterInput(TParentPanel &panel, int panelIndex, TWork &w);
+    void afterArming(TParentPanel &panel, int panelIndex, TWork &w);
+
+    TLineContext &m_ctx;
+    TPanelInit &m_init;
+    QList<TALDevData> m_alDevices;
+    QList<TTZInterval> m_tzInts;
+    QList<THoliday> m_holidays;
+    int m_timeStep = 10; // ms added to the stamps of one second, so that they keep their order
+    QList<int> m_pObjs;  // guard zones and loops an event names
+};

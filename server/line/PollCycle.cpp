@@ -1,0 +1,222 @@
+#include "PollCycle.h"
+
+#include "AppState.h"
+#include "CommandQueue.h"
+#include "DM.h"
+#include "EventRecorder.h"
+#include "Gardix.h"
+#include "SiteModel.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t CurrentEvent = 0xFFFFFFFF, NextEvent = 0;
+constexpr int QueueCheckEvery = 100;
+constexpr int MaxTries = 3;
+constexpr int StartMomentKind = 2;
+constexpr uint8_t PanelFrameKind = 0x68;
+
+bool isPanelCommand(int event)
+{
+    switch (event) {
+    case 10: case 11: case 12: case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
+    case 25: case 34:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Holds a busy count for the life of a scope.
+struct TBusy
+{
+    explicit TBusy(int &count) : m_count(count) { ++m_count; }
+    ~TBusy() { --m_count; }
+    int &m_count;
+};
+
+} // namespace
+
+TPollCycle::TPollCycle(TLineContext &context) : m_ctx(context), m_init(context), m_processor(context, m_init) {}
+
+void TPollCycle::StopCOM()
+{
+    if (m_hold == 0)
+        m_noted = false;
+    ++m_hold;
+}
+
+void TPollCycle::StartCOM(bool runNoted)
+{
+    if (m_hold > 0)
+        --m_hold;
+    if (m_hold != 0)
+        return;
+    const bool noted = m_noted;
+    m_noted = false;
+    if (m_released)
+        m_released();
+    if (noted && runNoted)
+        Tick(0, false);
+}
+
+void TPollCycle::Tick(qint64 elapsedMs, bool fromTimer)
+{
+    if (m_ctx.host.IsPaused())
+        return;
+    doGetSN -= elapsedMs;
+    doRefreshPanels -= elapsedMs;
+    doRefreshActiveKey += elapsedMs;
+    if (m_hold != 0 && fromTimer) {
+        m_noted = true;
+        return;
+    }
+    m_ctx.host.SendToParent(0, StartMomentKind);
+    StopCOM();
+    runCycle();
+    StartCOM(false);
+}
+
+void TPollCycle::runCycle()
+{
+    if (m_ctx.host.IsPaused())
+        return;
+    if (m_ctx.line.NoLink(false) && !m_ctx.line.ConnectCOM())
+        return;
+    if (doGetSN <= 0) {
+        if (!m_init.InitPanels(0))
+            return;
+        doGetSN = InitPeriodMs;
+    }
+    if (doRefreshPanels <= 0) {
+        if (!m_init.RefreshPanels(0))
+            return;
+        doRefreshPanels = m_ctx.model.ControllerPar(3);
+    }
+    if (!ExecuteOutEvents())
+        return;
+    if (m_keyCheck && doRefreshActiveKey > m_ctx.model.ControllerPar(5)) {
+        if (!m_keyCheck(m_ctx.host.ControllerTime()))
+            return;
+        doRefreshActiveKey = 0;
+    }
+    const int type = m_ctx.model.ControllerType();
+    if (type == 1 || type == 7)
+        PollPanel(0, -1);
+    else
+        pollPanels();
+}
+
+// The active panels in index order, the queue run after each.
+bool TPollCycle::pollPanels()
+{
+    bool completed = true;
+    m_ctx.model.Tree.ForEachPanel([&](TParentPanel &panel, int index) {
+        if (!panel.Active)
+            return false;
+        if (m_ctx.Stopped()) {
+            completed = false;
+            return true;
+        }
+        const bool polled = PollPanel(index, panel.Params[4]) && ExecuteOutEvents();
+        CurrentUserID = 0;
+        completed = polled;
+        return !polled;
+    });
+    return completed;
+}
+
+bool TPollCycle::ExecuteOutEvents()
+{
+    if (m_ctx.host.IsPaused())
+        return false;
+    std::vector<TQueuedCommand> &commands = m_ctx.queue.Commands();
+    if (commands.empty() || m_ctx.dm.RefreshBusy != 0)
+        return true;
+    TBusy busy(m_ctx.dm.RefreshBusy);
+    int pos = 0;
+    while (pos < int(commands.size()) && !m_ctx.host.IsPaused()) {
+        TQueuedCommand command = commands[size_t(pos)];
+        const int at = pos;
+        int result = -1; // no executor: the command waits (the age limit gives it up)
+        bool endWalk = false;
+        if (isPanelCommand(command.Event)) {
+            if (m_ctx.executor)
+                result = m_ctx.executor->ExecutePanelCommand(command.Event, command.PObject, command.Info,
+                                                             command.Misc, pos);
+            endWalk = true;
+        } else {
+            if (m_ctx.executor)
+                result = m_ctx.executor->ExecuteDeviceCommand(command);
+            CurrentUserID = 0;
+            endWalk = command.Event == 32 || command.Event == 33;
+        }
+        // The command may have moved the queue: book the record only where it still is.
+        const bool inPlace = at < int(commands.size()) && commands[size_t(at)].Event == command.Event
+                             && commands[size_t(at)].PObject == command.PObject
+                             && commands[size_t(at)].QueuedAt == command.QueuedAt;
+        if (inPlace) {
+            if (result >= 1 && ++commands[size_t(at)].Tries >= MaxTries)
+                result = 0;
+            if (result == 0)
+                commands.erase(commands.begin() + at);
+            else
+                pos = at + 1;
+        }
+        if (endWalk)
+            break;
+    }
+    return !m_ctx.host.IsPaused();
+}
+
+bool TPollCycle::PollPanel(int panelIndex, int maxEvents)
+{
+    const int type = m_ctx.model.ControllerType();
+    if (panelIndex == 0 && (type == 1 || type == 7))
+        return true; // the portable reader's handling is not part of this line
+    TControllerTree &tree = m_ctx.model.Tree;
+    if (panelIndex < 0 || panelIndex >= int(tree.PanelList.size()))
+        return false;
+    int budget = maxEvents < 1 ? INT_MAX : maxEvents;
+    while (budget > 0) {
+        if (budget % QueueCheckEvery == 0 && !ExecuteOutEvents())
+            return false;
+        TParentPanel *panel = tree.PanelAt(panelIndex);
+        if (!panel)
+            return true;
+        if (!panel->Active)
+            return false;
+        if (!fetch(panelIndex, *panel)) {
+            m_ctx.recorder.PanelNoAnswer(panelIndex);
+            return false;
+        }
+        if (m_ctx.Stopped())
+            return false;
+        if (panel->LastEvent[0] == 0 && m_buffer[0] == PanelFrameKind) {
+            if (m_marks.IsTaken(panelIndex, m_buffer)) {
+                // Journaled before a restart: only the panel's place in its queue is taken.
+                std::memcpy(panel->LastEvent, m_buffer, sizeof panel->LastEvent);
+                continue;
+            }
+            // Fetched but never journaled: the last journaled record is the one to differ from.
+            m_marks.Prime(panelIndex, panel->LastEvent);
+        }
+        const auto outcome = m_processor.Process(panelIndex, m_buffer, m_ctx.host.ControllerTime(), budget);
+        if (outcome == TEventProcessor::Outcome::Drained)
+            return true;
+        if (m_buffer[0] == PanelFrameKind)
+            m_marks.Taken(panelIndex, m_buffer);
+    }
+    return true;
+}
+
+// The current record while the panel's first one is not taken yet, else the next.
+bool TPollCycle::fetch(int panelIndex, TParentPanel &panel)
+{
+    TDA da{};
+    m_ctx.model.Tree.MakeDA(panelIndex, 0, da);
+    std::memset(m_buffer, 0, sizeof m_buffer);
+    return GetEvent(&da, m_buffer, panel.LastEvent[0] == 0 ? CurrentEvent : NextEvent) != 0;
+}

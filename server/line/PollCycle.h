@@ -1,0 +1,71 @@
+#pragma once
+// The work of one scheduler tick on a single controller: the line opened
+// when it is down, the panels initialised and re-tested when due, the
+// queued commands carried out and the panels' events fetched and processed.
+#include "EventMarks.h"
+#include "EventProcessor.h"
+#include "LineContext.h"
+#include "PanelInit.h"
+
+#include <QDateTime>
+
+#include <cstdint>
+#include <functional>
+
+class TPollCycle
+{
+public:
+    static constexpr qint64 InitPeriodMs = 3600 * 1000;
+    static constexpr int EventBufferSize = 271;
+
+    explicit TPollCycle(TLineContext &context);
+
+    // One tick. elapsedMs: time since the previous tick on the monotonic
+    // clock; fromTimer: a tick that finds the line held is noted and run
+    // when the line is given back.
+    void Tick(qint64 elapsedMs, bool fromTimer);
+    // Takes the line (nested holds count) and gives it back; a tick noted
+    // meanwhile runs at once when runNoted.
+    void StopCOM();
+    void StartCOM(bool runNoted);
+    bool IsHeld() const { return m_hold > 0; }
+    // Runs when the line is given back (the core's deferred work).
+    void SetReleasedHook(std::function<void()> hook) { m_released = std::move(hook); }
+
+    // The queued commands; false when the work stopped.
+    bool ExecuteOutEvents();
+    // Fetches and processes the events of the panel at panelIndex, at most
+    // maxEvents (below 1: no limit). True when drained, the budget spent or
+    // the panel gone; false when the poll had to stop.
+    bool PollPanel(int panelIndex, int maxEvents);
+
+    // The key activity check; none: not run.
+    void SetKeyActivityCheck(std::function<bool(const QDateTime &)> check) { m_keyCheck = std::move(check); }
+    // Where the journaled-event marks are kept; without, restarts rely on the journal check.
+    void OpenEventMarks(const QString &folder, int controllerId) { m_marks.Open(folder, controllerId); }
+
+    // The scheduler's countdowns (ms): panel initialisation due at 0 or
+    // less, re-test of silent panels at 0 or less; key activity grows.
+    qint64 doGetSN = 0;
+    qint64 doRefreshPanels = 0;
+    qint64 doRefreshActiveKey = 0;
+
+    TPanelInit &PanelInit() { return m_init; }
+    TEventProcessor &Processor() { return m_processor; }
+    uint8_t *EventBuffer() { return m_buffer; }
+
+private:
+    void runCycle();
+    bool pollPanels();
+    bool fetch(int panelIndex, TParentPanel &panel);
+
+    TLineContext &m_ctx;
+    TPanelInit m_init;
+    TEventProcessor m_processor;
+    TEventMarks m_marks;
+    uint8_t m_buffer[EventBufferSize] = {};
+    int m_hold = 0;
+    bool m_noted = false;
+    std::function<void()> m_released;
+    std::function<bool(const QDateTime &)> m_keyCheck;
+};

@@ -1,0 +1,61 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Installs the service as a systemd unit named after the service
+// ("gardix-server.service"): a system unit when run by root, else a unit of
+// the user's own service manager. The unit runs the program with the
+// service's arguments; installing starts it, removing stops it.
+class TServiceInstaller
+{
+public:
+    // The unit folder and manager for the user running this program.
+    static TServiceInstaller ForThisUser();
+    TServiceInstaller(QString unitFolder, bool userUnits, QString systemctl = QStringLiteral("systemctl"));
+
+    QString UnitPath() const;
+    // Writes the unit (the install switches left out of its command line),
+    // enables and starts it. False with a reason in error.
+    bool Install(const QString &program, const QStringList &arguments, QString *error) const;
+    // Stops and disables the service and removes its unit, even when the
+    // service manager fails. False when no unit was installed or it cannot be removed.
+    bool Uninstall(QString *error) const;
+    // The arguments the installed unit runs the program with; none when not installed.
+    std::optional<QStringList> InstalledArguments() const;
+
+    // The service's arguments without the install switches ("-INSTALL",
+    // "/INSTALL", "-SILENT", "/SILENT", any case) and without "-UNINSTALL".
+    static QStringList ImageArguments(const QStringList &arguments);
+    // A unit's command line: every word quoted, so that no blank, quote,
+    // backslash, '%' or '$' in a path or argument changes what runs.
+    // None when a word holds a line break or another control character.
+    static std::optional<QString> ExecLine(const QString &program, const QStringList &arguments);
+    // The words of a command line written by ExecLine.
+    static std::optional<QStringList> ParseExecLine(const QString &line);
+
+private:
+    bool systemctl(const QStringList &arguments, QString *error) const;
+
+    QString m_unitFolder;
+    bool m_userUnits;
+    QString m_systemctl;
+};
+
+// The service control that the Server's window uses, by the service's
+// arguments as text ("-SERVICE -k3 /COM2", words separated by blanks), with
+// the installer for this user unless given.
+// Installs the service ("-INSTALL" among the words) or removes it
+// ("-UNINSTALL"); false, with the reason in error, when that failed or
+// neither was asked.
+bool RunAsService(const QStringList &arguments, QString *error = nullptr,
+                  const TServiceInstaller &installer = TServiceInstaller::ForThisUser());
+bool RunAsService(const QString &arguments);
+// Whether the service is installed to run with exactly these arguments.
+bool IsServiceInstalled(const QString &arguments,
+                        const TServiceInstaller &installer = TServiceInstaller::ForThisUser());
+// Whether an argument is the switch: '-' or '/', then the word in any case.
+bool IsServiceSwitch(const QString &argument, const QString &word);
+// Whether one of the arguments is the switch.
+bool HasServiceSwitch(const QStringList &arguments, const QString &word);

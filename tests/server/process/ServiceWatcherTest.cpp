@@ -1,0 +1,181 @@
+// The service watcher: one Server process (a stand-in) kept running,
+// checked every 100 ticks, restarted at the third check after its end,
+// backing off when it ends at once, and stopped within 10 ticks.
+#include "ProcessHelpers.h"
+#include "ServiceWatcher.h"
+
+#include <QProcess>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A watcher of the stand-in with the production tick (300 ms: checks every
+// 30 s, stop within 3 s), its clock in the test's hand.
+class WatcherFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { ensureApplication(); }
+
+    void makeWatcher(const QStringList &arguments)
+    {
+        watcher = std::make_unique<TServiceWatcher>(QStringLiteral(GARDIX_FAKE_SERVER), arguments);
+        watcher->SetTickSource([this] { return clock; });
+        QObject::connect(watcher.get(), &TServiceWatcher::processStarted, [this](qint64) { ++starts; });
+        QObject::connect(watcher.get(), &TServiceWatcher::checked, [this](bool) { ++checks; });
+    }
+
+    // The next check, 30 s and one tick later.
+    void check()
+    {
+        clock += 30001;
+        watcher->Tick();
+    }
+
+    // Checks until the next start; how many it took.
+    int checksUntilStart()
+    {
+        const int before = starts;
+        int n = 0;
+        while (starts == before && n < 100) {
+            check();
+            ++n;
+        }
+        return n;
+    }
+
+    std::unique_ptr<TServiceWatcher> watcher;
+    qint64 clock = 1000;
+    int starts = 0;
+    int checks = 0;
+};
+
+} // namespace
+
+TEST(ServiceWatcher, WatchedProcessGetsTheHiddenStartSwitchForTheServiceSwitch)
+{
+    EXPECT_EQ(TServiceWatcher::WatchedArguments({QStringLiteral("-SERVICE"), QStringLiteral("-k3"),
+                                                 QStringLiteral("/COM2"), QStringLiteral("-Service"),
+                                                 QStringLiteral("/service"), QStringLiteral("SERVICE"),
+                                                 QStringLiteral("-SERVICES")}),
+              (QStringList{QStringLiteral("-s"), QStringLiteral("-k3"), QStringLiteral("/COM2"), QStringLiteral("-s"),
+                           QStringLiteral("-s"), QStringLiteral("SERVICE"), QStringLiteral("-SERVICES")}));
+}
+
+TEST_F(WatcherFixture, KilledProcessIsStartedAgainAtTheThirdCheck)
+{
+    makeWatcher({QStringLiteral("-s"), QStringLiteral("-k3")});
+    watcher->Tick();
+    const qint64 first = watcher->ProcessId();
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(processArguments(first).mid(1), (QStringList{QStringLiteral("-s"), QStringLiteral("-k3")}));
+
+    clock += 30000;
+    watcher->Tick();
+    EXPECT_EQ(checks, 0) << "no check before 30 s have passed";
+    check();
+    EXPECT_EQ(checks, 1);
+    check();
+    EXPECT_EQ(watcher->ProcessId(), first) << "a running process is left alone";
+
+    sendSignal(first, SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return watcher->ProcessId() == 0; }));
+    check();
+    check();
+    EXPECT_EQ(starts, 1);
+    check();
+    EXPECT_EQ(starts, 2);
+    EXPECT_NE(watcher->ProcessId(), first);
+    EXPECT_GT(watcher->ProcessId(), 0);
+}
+
+TEST_F(WatcherFixture, ProcessThatEndsAtOnceIsStartedAgainLessAndLessOften)
+{
+    makeWatcher({QStringLiteral("EXIT_AT_ONCE")});
+    watcher->Tick();
+    std::vector<int> waits;
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(waitUntil([&] { return watcher->ProcessId() == 0; }));
+        waits.push_back(checksUntilStart());
+    }
+    EXPECT_EQ(waits, (std::vector<int>{3, 6, 12, 24, 40, 40}));
+}
+
+TEST_F(WatcherFixture, ProcessThatRanPastACheckIsStartedAgainAtTheThirdCheck)
+{
+    makeWatcher({});
+    watcher->Tick();
+    check(); // seen running
+    sendSignal(watcher->ProcessId(), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return watcher->ProcessId() == 0; }));
+    EXPECT_EQ(checksUntilStart(), 3);
+    sendSignal(watcher->ProcessId(), SIGKILL); // at once, before a check
+    ASSERT_TRUE(waitUntil([&] { return watcher->ProcessId() == 0; }));
+    EXPECT_EQ(checksUntilStart(), 3);
+    sendSignal(watcher->ProcessId(), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return watcher->ProcessId() == 0; }));
+    EXPECT_EQ(checksUntilStart(), 6);
+    check(); // this one runs past its check: the count starts again
+    sendSignal(watcher->ProcessId(), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return watcher->ProcessId() == 0; }));
+    EXPECT_EQ(checksUntilStart(), 3);
+}
+
+TEST_F(WatcherFixture, ProgramThatCannotStartIsTriedAgainByTheSameRule)
+{
+    watcher = std::make_unique<TServiceWatcher>(QStringLiteral("/nonexistent/Server"), QStringList{});
+    watcher->SetTickSource([this] { return clock; });
+    watcher->Tick();
+    EXPECT_EQ(watcher->ProcessId(), 0);
+    EXPECT_EQ(watcher->ChecksNeeded(), 3);
+    clock += 300;
+    watcher->Tick();
+    watcher->Tick();
+    EXPECT_EQ(watcher->ChecksNeeded(), 3) << "not tried again every tick";
+    for (int i = 0; i < 3; ++i)
+        check();
+    EXPECT_EQ(watcher->ChecksNeeded(), 6);
+}
+
+TEST_F(WatcherFixture, StoppingEndsTheProcessWithinThreeSeconds)
+{
+    for (const bool ignoresTerm : {false, true}) {
+        makeWatcher(ignoresTerm ? QStringList{QStringLiteral("IGNORE_TERM")} : QStringList{});
+        watcher->Start();
+        ASSERT_TRUE(waitUntil([&] { return watcher->ProcessId() > 0; }));
+        const qint64 pid = watcher->ProcessId();
+        runFor(300); // the stand-in is up and has its handlers
+        QElapsedTimer stopping;
+        stopping.start();
+        watcher->Stop();
+        EXPECT_FALSE(processAlive(pid));
+        if (ignoresTerm)
+            EXPECT_NEAR(double(stopping.elapsed()), 3000.0, 400.0);
+        else
+            EXPECT_LT(stopping.elapsed(), 1000) << "a process that obeys ends at once";
+    }
+}
+
+TEST(ServiceMode, WatchesItsOwnProgramAndEndsItWhenStopped)
+{
+    ensureApplication();
+    QProcess service;
+    service.setProcessChannelMode(QProcess::ForwardedChannels);
+    service.start(QStringLiteral(GARDIX_FAKE_SERVER), {QStringLiteral("-SERVICE"), QStringLiteral("-k3")});
+    ASSERT_TRUE(service.waitForStarted());
+    QList<qint64> watched;
+    ASSERT_TRUE(waitUntil([&] { return (watched = childProcesses(service.processId())).size() == 1; }));
+    EXPECT_EQ(processArguments(watched[0]),
+              (QStringList{QStringLiteral(GARDIX_FAKE_SERVER), QStringLiteral("-s"), QStringLiteral("-k3")}));
+    runFor(300); // the watched stand-in is up
+
+    QElapsedTimer stopping;
+    stopping.start();
+    service.terminate();
+    ASSERT_TRUE(service.waitForFinished(5000));
+    EXPECT_LT(stopping.elapsed(), 3000);
+    EXPECT_EQ(service.exitCode(), 0);
+    EXPECT_FALSE(processAlive(watched[0]));
+}

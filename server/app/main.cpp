@@ -10,6 +10,7 @@
 #include "EFBError.h"
 #include "EmbeddedFirebird.h"
 #include "InitApplication.h"
+#include "PanelCommands.h"
 #include "Restart.h"
 #include "ServerCore.h"
 
@@ -91,6 +92,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     TServerCore core(dm, line);
+    TPanelCommands panelCommands(core, dm);
+    core.SetCommandExecutor(&panelCommands);
     core.SetStatusSink([](const QString &text) {
         if (!text.isEmpty())
             qInfo("%s", qPrintable(text));

@@ -1,0 +1,115 @@
+#include "ConfigWriter.h"
+
+#include "CommandQueue.h"
+#include "CommonTexts.h"
+#include "Gardix.h"
+#include "LineContext.h"
+#include "PanelMemory.h"
+#include "SiteModel.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint8_t LongFrame = 0x68;
+constexpr int CommandGuardUsers = 24;
+constexpr int KindDevice = 1;
+constexpr int TextWriting = 7940, TextChecking = 7941;
+
+} // namespace
+
+bool ReadDevice(TDA &da, int command, const QByteArray &data)
+{
+    return ReadData(&da, data.constData(), uint16_t(data.size()), LongFrame, uint8_t(command), uint16_t(command),
+                    1000, 0, 0, 10, 0) != nullptr;
+}
+
+bool SendArea(TDA &da, int panelType, int area, QByteArray bytes, bool check)
+{
+    int32_t positions[gardix::MaxDeviceAddress + 1] = {};
+    const auto stream = check ? CheckDataPanel : WriteDataPanel;
+    return stream(&da, bytes.data(), uint16_t(bytes.size()), uint8_t(panelType), area, positions, -1) == -1;
+}
+
+TConfigWriter::TConfigWriter(TSiteModel &model, TCommandQueue &queue, int panelIndex, StatusSink status)
+    : m_model(model), m_queue(queue), m_panelIndex(panelIndex), m_status(std::move(status))
+{
+}
+
+bool TConfigWriter::Send(const TConfigImage &image, int user, int &queuePos, qint64 nowMs)
+{
+    if (!Pass(image, false, user, queuePos, nowMs) || !Pass(image, true, user, queuePos, nowMs))
+        return false;
+    TDA da{};
+    m_model.Tree.MakeDA(m_panelIndex, 0, da);
+    if (HardReset(&da) != -1) {
+        m_failure = QStringLiteral("restart");
+        return false;
+    }
+    return true;
+}
+
+// The guard users follow every configuration: what was queued for single
+// devices of the panel is dropped and one upload takes its place.
+void TConfigWriter::requeueGuardUsers(int user, int &queuePos, qint64 nowMs)
+{
+    auto &commands = m_queue.Commands();
+    int index = 0;
+    std::erase_if(commands, [&](const TQueuedCommand &c) {
+        const bool drop = c.Kind == KindDevice && c.Panel == m_panelIndex;
+        if (drop && index <= queuePos)
+            --queuePos;
+        ++index;
+        return drop;
+    });
+    m_queue.QueueCommand(CommandGuardUsers, user, -1, KindDevice, m_panelIndex, 0, 0, nowMs);
+}
+
+bool TConfigWriter::Pass(const TConfigImage &image, bool check, int user, int &queuePos, qint64 nowMs)
+{
+    m_failure.clear();
+    if (m_status) {
+        const TParentPanel *panel = m_model.Tree.PanelAt(m_panelIndex);
+        m_status(FormatStr(check ? TextChecking : TextWriting, {panel ? NameOf(panel->Name) : QString()}));
+    }
+    requeueGuardUsers(user, queuePos, nowMs);
+    for (int i = 0; i < image.Steps.size(); ++i) {
+        const TImageStep &s = image.Steps[i];
+        if (check && overwrittenLater(image, i))
+            continue;
+        if (!step(s, image.PanelType, check)) {
+            m_failure = s.Area ? QStringLiteral("area %1").arg(s.Area)
+                               : QStringLiteral("request %1").arg(check ? s.CheckCommand : s.Command);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Areas 38 and 40 share their addresses in every panel type's memory map,
+// so the later one overwrites the earlier: only what the panel still holds
+// can be compared.
+bool TConfigWriter::overwrittenLater(const TConfigImage &image, int index)
+{
+    const auto mine = gardix::memoryArea(image.Steps[index].Area, image.PanelType);
+    if (!mine)
+        return false;
+    for (int j = index + 1; j < image.Steps.size(); ++j) {
+        const auto later = gardix::memoryArea(image.Steps[j].Area, image.PanelType);
+        if (image.Steps[j].Area && later && later->start <= mine->end && mine->start <= later->end)
+            return true;
+    }
+    return false;
+}
+
+bool TConfigWriter::step(const TImageStep &s, int panelType, bool check)
+{
+    TDA da{};
+    m_model.Tree.MakeDA(m_panelIndex, 0, da);
+    if (!s.Area) {
+        if (check)
+            return !s.CheckCommand || ReadDevice(da, s.CheckCommand, s.CheckData);
+        return ReadDevice(da, s.Command, s.Data);
+    }
+    return SendArea(da, panelType, s.Area, s.Bytes, check);
+}

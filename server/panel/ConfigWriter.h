@@ -1,0 +1,49 @@
+#pragma once
+// Sends a panel's configuration image: the first pass writes it, the second
+// reads it back and compares, then the panel is restarted so that it takes
+// the new configuration. The outcome is success, or failure at the first
+// request, write or difference.
+#include "ConfigImage.h"
+
+#include <QString>
+
+#include <functional>
+
+class TCommandQueue;
+class TSiteModel;
+
+class TConfigWriter
+{
+public:
+    // Status texts (writing, checking) with the panel's name.
+    using StatusSink = std::function<void(const QString &)>;
+
+    TConfigWriter(TSiteModel &model, TCommandQueue &queue, int panelIndex, StatusSink status);
+
+    // user: who asked (the guard-user upload is queued in their name);
+    // queuePos: the caller's place in the queue, moved back for every
+    // command removed before it.
+    bool Send(const TConfigImage &image, int user, int &queuePos, qint64 nowMs);
+    // One pass: writing (check false) or reading back and comparing.
+    bool Pass(const TConfigImage &image, bool check, int user, int &queuePos, qint64 nowMs);
+    // What failed: "area N", "request N" or "restart"; empty after success.
+    const QString &Failure() const { return m_failure; }
+
+private:
+    bool step(const TImageStep &step, int panelType, bool check);
+    static bool overwrittenLater(const TConfigImage &image, int index);
+    void requeueGuardUsers(int user, int &queuePos, qint64 nowMs);
+
+    TSiteModel &m_model;
+    TCommandQueue &m_queue;
+    int m_panelIndex;
+    StatusSink m_status;
+    QString m_failure;
+};
+
+// One memory area written (or compared) from its start, closed at the end.
+bool SendArea(TDA &da, int panelType, int area, QByteArray bytes, bool check);
+
+// One long-frame request to a panel (answer equal to the command, 1000 ms,
+// 10 tries): whether it was answered.
+bool ReadDevice(TDA &da, int command, const QByteArray &data);

@@ -1,0 +1,30 @@
+#pragma once
+// The images of a panel's keys and rights: key codes (area 17), PINs (18),
+// time zones (19), access time zones (20), access bits (21), cleared
+// anti-passback states (22) and holidays (23), for the panel types that
+// take them as memory areas (all but type 30).
+#include "PanelKeys.h"
+#include "PanelLists.h"
+
+#include <QByteArray>
+#include <QDate>
+
+#include <vector>
+
+// Time-zone word and access bits of one key on one panel.
+struct TKeyAccess
+{
+    uint32_t TZWord = 0;
+    int Bits = 0;
+};
+
+TKeyAccess KeyAccess(const TParentPanel &panel, const TPanelKey &key, const TPanelLists &lists);
+
+QByteArray KeyCodesImage(int panelType, const std::vector<TPanelKey> &keys);
+QByteArray PINsImage(int panelType, const std::vector<TPanelKey> &keys);
+// Returns the bytes; count receives the number of time zones written.
+QByteArray TimeZonesImage(const TPanelLists &lists, int &count);
+QByteArray AccessTZImage(const TParentPanel &panel, const std::vector<TPanelKey> &keys, const TPanelLists &lists);
+QByteArray AccessBitsImage(const TParentPanel &panel, const std::vector<TPanelKey> &keys, const TPanelLists &lists);
+// Holidays dated today or later; count receives how many.
+QByteArray HolidaysImage(const QList<THoliday> &holidays, const QDate &today, int &count);

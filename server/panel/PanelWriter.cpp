@@ -1,0 +1,172 @@
+#include "PanelWriter.h"
+
+#include "CommonTexts.h"
+#include "ConfigImage.h"
+#include "ConfigWriter.h"
+#include "Gardix.h"
+#include "KeyImages.h"
+#include "PanelFingerprints.h"
+#include "PanelLists.h"
+#include "PanelParams.h"
+#include "SiteModel.h"
+
+#include <initializer_list>
+
+namespace {
+
+constexpr int RowWriting = 34, RowWritten = 16;
+constexpr int TextKeysCleared = 7945, TextKeysLoaded = 7946, TextDraining = 7948;
+constexpr int KindKeyCount = 4, KindTimeZones = 6, KindHolidays = 7;
+constexpr int AreaKeys = 17, AreaPINs = 18, AreaTimeZones = 19, AreaAccessTZ = 20, AreaAccessBits = 21,
+              AreaAPB = 22, AreaHolidays = 23;
+
+bool isOneOf(int command, std::initializer_list<int> commands)
+{
+    for (int c : commands)
+        if (c == command)
+            return true;
+    return false;
+}
+
+bool takesKeyAreas(int type) { return (type >= 0 && type <= 5) || (type >= 20 && type <= 25); }
+
+// Commands 22 and 25 answer with their own code.
+int doneRow(int command) { return command == 22 || command == 25 ? command : RowWritten; }
+
+} // namespace
+
+TPanelWriter::TPanelWriter(TLineWorkHost &host, TSiteModel &model, TCommandQueue &queue, TPanelLists &lists,
+                           Hooks hooks)
+    : m_host(host), m_model(model), m_queue(queue), m_lists(lists), m_hooks(std::move(hooks))
+{
+}
+
+int TPanelWriter::Write(int command, int pObject, int info, int &queuePos, bool force)
+{
+    bool ok = true;
+    m_model.Tree.ForEachPanel([&](TParentPanel &panel, int index) {
+        if (!panel.Active || (pObject && panel.ID != pObject))
+            return false;
+        ok = writePanel(command, index, info, queuePos, force);
+        return !ok || pObject != 0 || m_host.IsPaused();
+    });
+    const int row = doneRow(command);
+    const QVariant object = pObject ? QVariant(pObject) : QVariant(-m_model.Controller[0]);
+    m_host.PostInfoEvent(ok ? row : -row, object, info, -1);
+    m_host.Status(QString());
+    return 0;
+}
+
+bool TPanelWriter::writePanel(int command, int panelIndex, int info, int &queuePos, bool force)
+{
+    TParentPanel &panel = *m_model.Tree.PanelAt(panelIndex);
+    if (command != 22 && command != 25)
+        m_host.PostInfoEvent(RowWriting, panel.ID, info, -1);
+    TPanelParams work(m_model, m_lists, panelIndex, command, force, m_host.ControllerTime().date());
+    if (!work.ReadPanelParams())
+        return false;
+    return writeParts(command, panel, work, info, queuePos) && work.WritePanelParams();
+}
+
+bool TPanelWriter::writeParts(int command, TParentPanel &panel, TPanelParams &work, int info, int &queuePos)
+{
+    const int type = panel.PanelType;
+    const int index = work.PanelIndex();
+    if (isOneOf(command, {16, 34}) && work.ConfigChanged()) {
+        TConfigWriter writer(m_model, m_queue, index, [this](const QString &s) { m_host.Status(s); });
+        if (!writer.Send(BuildConfigImage(panel), info, queuePos, m_host.Ticks()))
+            return false;
+        work.MarkWritten(pwConfig);
+        // The restart leaves work mode: the rest is written in administration mode.
+        TDA da = work.DA();
+        if (SetAdminMode(&da) != -1)
+            return false;
+    }
+    if (!takesKeyAreas(type))
+        return true;
+    const bool keyCommand = isOneOf(command, {16, 17, 18});
+    if (keyCommand && work.KeysChanged() && !prepareKeys(panel, work))
+        return false;
+    static const std::vector<TPanelKey> none;
+    const std::vector<TPanelKey> *list = m_model.PanelKeys.List(index);
+    const std::vector<TPanelKey> &keys = list ? *list : none;
+    if (keyCommand && work.KeysChanged() && !writeArea(work, type, AreaKeys, KeyCodesImage(type, keys), pwKeys))
+        return false;
+    if (keyCommand && (work.PINsChanged() || work.KeysChanged())
+        && !writeArea(work, type, AreaPINs, PINsImage(type, keys), pwPINs))
+        return false;
+    if (isOneOf(command, {16, 19, 25}) && work.TZIntsChanged()) {
+        int count = 0;
+        const QByteArray image = TimeZonesImage(m_lists, count);
+        if (!writeArea(work, type, AreaTimeZones, image, pwTZInts) || !setCount(work, KindTimeZones, count))
+            return false;
+    }
+    if (isOneOf(command, {16, 17, 19, 20})
+        && (work.AccessTZChanged() || work.TZIntsChanged() || work.KeysChanged())
+        && !writeArea(work, type, AreaAccessTZ, AccessTZImage(panel, keys, m_lists), pwAccessTZ))
+        return false;
+    if (isOneOf(command, {16, 17, 20, 21}) && (work.AccessBitsChanged() || work.KeysChanged())
+        && !writeArea(work, type, AreaAccessBits, AccessBitsImage(panel, keys, m_lists), pwAccessBits))
+        return false;
+    // Panels of types 4, 5 and 20-25 clear their states by a guarded request
+    // whose code is not settled yet; the others take a cleared area.
+    const bool apbByArea = type != 4 && type != 5 && type < 20;
+    if (apbByArea && isOneOf(command, {16, 17, 22})
+        && (work.APBResetDue() || work.AccessBitsChanged() || work.KeysChanged())
+        && !writeArea(work, type, AreaAPB, QByteArray(int(keys.size()), 0), -1))
+        return false;
+    if (isOneOf(command, {16, 17, 18, 20, 21}) && work.KeysChanged() && !setCount(work, KindKeyCount, int(keys.size())))
+        return false;
+    if (isOneOf(command, {16, 23}) && work.HolidaysChanged()) {
+        int count = 0;
+        const QByteArray image = HolidaysImage(m_lists.Holids, work.Today(), count);
+        if (!writeArea(work, type, AreaHolidays, image, pwHolidays) || !setCount(work, KindHolidays, count))
+            return false;
+    }
+    return true;
+}
+
+// The panel stops using its keys (count 0) while the list is replaced; when
+// the reloaded list turns out unchanged, the old count is put back.
+bool TPanelWriter::prepareKeys(TParentPanel &panel, TPanelParams &work)
+{
+    const int index = work.PanelIndex();
+    status(TextDraining, panel);
+    if (m_hooks.drainEvents)
+        m_hooks.drainEvents(index);
+    TDA da = work.DA();
+    int32_t oldCount = 0;
+    if (ReadParams(&da, &oldCount, KindKeyCount) != -1 || !setCount(work, KindKeyCount, 0))
+        return false;
+    if (m_hooks.drainEvents)
+        m_hooks.drainEvents(index);
+    status(TextKeysCleared, panel);
+    if (m_hooks.reloadKeys && !m_hooks.reloadKeys(index))
+        return false;
+    work.Forget(pwKeys); // the reloaded list is hashed anew
+    if (!work.KeysChanged() && !setCount(work, KindKeyCount, oldCount))
+        return false;
+    status(TextKeysLoaded, panel);
+    return SetAdminMode(&da) == -1;
+}
+
+bool TPanelWriter::writeArea(TPanelParams &work, int panelType, int number, const QByteArray &bytes, int word)
+{
+    TDA da = work.DA();
+    if (!bytes.isEmpty() && !SendArea(da, panelType, number, bytes, false))
+        return false;
+    if (word >= 0)
+        work.MarkWritten(word);
+    return true;
+}
+
+bool TPanelWriter::setCount(TPanelParams &work, int kind, int32_t value)
+{
+    TDA da = work.DA();
+    return WriteParams(&da, &value, uint8_t(kind)) == -1;
+}
+
+void TPanelWriter::status(int text, const TParentPanel &panel)
+{
+    m_host.Status(FormatStr(text, {NameOf(panel.Name)}));
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Writing the site's configuration into the panels of the line (queued
+// commands 16 to 23, 25 and 34): each part whose fingerprint differs from
+// the one the panel holds is written, then the new fingerprints.
+#include "LineContext.h"
+
+#include <functional>
+
+class TCommandQueue;
+class TPanelParams;
+class TSiteModel;
+struct TPanelLists;
+
+class TPanelWriter
+{
+public:
+    // What the writer needs of the polling side: the panel's events drained
+    // before its key list changes, and its keys reloaded from the database.
+    struct Hooks
+    {
+        std::function<void(int panelIndex)> drainEvents;
+        std::function<bool(int panelIndex)> reloadKeys;
+    };
+
+    TPanelWriter(TLineWorkHost &host, TSiteModel &model, TCommandQueue &queue, TPanelLists &lists, Hooks hooks);
+
+    // pObject: a panel ID, or 0 for every active panel. Information rows
+    // tell the clients how it went; the result is always 0.
+    int Write(int command, int pObject, int info, int &queuePos, bool force = false);
+
+private:
+    bool writePanel(int command, int panelIndex, int info, int &queuePos, bool force);
+    bool writeParts(int command, TParentPanel &panel, TPanelParams &work, int info, int &queuePos);
+    bool prepareKeys(TParentPanel &panel, TPanelParams &work);
+        // An area from its start; word: the fingerprint it brings up to date (-1: none).
+    bool writeArea(TPanelParams &work, int panelType, int number, const QByteArray &bytes, int word);
+    bool setCount(TPanelParams &work, int kind, int32_t value);
+    void status(int text, const TParentPanel &panel);
+
+    TLineWorkHost &m_host;
+    TSiteModel &m_model;
+    TCommandQueue &m_queue;
+    TPanelLists &m_lists;
+    Hooks m_hooks;
+};

@@ -1,0 +1,64 @@
+// Configuration writes queued to a Server core over a real database and an
+// emulated panel: the rows the clients see, and an unchanged write that
+// costs nothing but reading the panel's parameter block.
+#include "CoreFixture.h"
+#include "PanelCommands.h"
+
+#include <gtest/gtest.h>
+
+using namespace gardix::testing;
+
+namespace {
+
+class PanelCommandsTest : public CoreFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (core)
+            core->SetCommandExecutor(nullptr);
+        CoreFixture::TearDown();
+    }
+    void start()
+    {
+        startEmulator(trace.with({}));
+        startCore();
+        commands = std::make_unique<TPanelCommands>(*core, dm);
+        core->SetCommandExecutor(commands.get());
+        ASSERT_TRUE(waitFor([this] {
+            const TParentPanel *panel = core->Model().Tree.PanelAt(1);
+            return core->Line().Usable() && panel && panel->Active;
+        }));
+    }
+    // Runs one queued command for panel 10; the requests it sent.
+    std::vector<TracedRequest> run(int event)
+    {
+        const size_t from = trace.requests().size();
+        core->Queue().QueueCommand(event, 1, -1, 0, 1, 0, 10, 0);
+        core->Cycle().ExecuteOutEvents();
+        return trace.since(from);
+    }
+    int infoRows(int event)
+    {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT=%1 AND POBJECT=10").arg(event)).toInt();
+    }
+
+    EmulatorTrace trace;
+    std::unique_ptr<TPanelCommands> commands;
+};
+
+} // namespace
+
+TEST_F(PanelCommandsTest, UnchangedConfigurationCostsTheBlockRead)
+{
+    start();
+    const std::vector<TracedRequest> first = run(16);
+    EXPECT_EQ(infoRows(34), 1);
+    EXPECT_EQ(infoRows(16), 1);
+    EXPECT_TRUE(core->Queue().Commands().size() <= 1u); // the guard-user upload may wait
+
+    const std::vector<TracedRequest> second = run(16);
+    EXPECT_EQ(infoRows(16), 2);
+    EXPECT_LT(second.size(), first.size());
+    EXPECT_LE(second.size(), 4u) << testing::PrintToString(shownRequests(second));
+}

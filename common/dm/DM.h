@@ -105,6 +105,8 @@ public:
     QString GetDBConnections();
 
     // Writers of the journal and the queues.
+    // The refresh period in ms: SYSTEMS.PAR1 once read, else the timer's.
+    int RefreshInterval() const { return m_systemsPar1 > 0 ? m_systemsPar1 : TimerRefreshTables.interval(); }
     QDateTime AddEvent(TJournalEvent row);
     void OutEvent(int event, const QVariant &pObject, int info, int misc);
     void InfoEvent(int event, const QVariant &pObject, int info, int misc);

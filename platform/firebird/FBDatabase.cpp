@@ -160,3 +160,18 @@ void FBDatabase::drop()
     m_handle = 0;
     emit disconnected();
 }
+
+namespace {
+
+int refuseSignalShutdown(const int reason, const int, void *)
+{
+    return reason == fb_shutrsn_signal ? 1 : 0;
+}
+
+} // namespace
+
+void FBRefuseSignalShutdown()
+{
+    ISC_STATUS_ARRAY status{};
+    fb_shutdown_callback(status, refuseSignalShutdown, fb_shut_confirmation, nullptr);
+}

@@ -1,48 +1,41 @@
-// The Server program without a window: it serves one controller from its
-// command line, writes its journal rows and carries out the queued commands
-// until EVINFO 45, EVOUT 263 or a termination signal ends it.
+// The Server program: it serves one controller (or, as a master, a group of
+// them through child processes) from its command line, writes its journal
+// rows and carries out the queued commands until EVINFO 45, EVOUT 263 or a
+// termination signal ends it. With a display and not hosted it shows its
+// window; otherwise (a hosted child, a machine without a display) it runs
+// headless. "-SERVICE" makes it the watcher of a Server process.
 #include "AppLifecycle.h"
 #include "AppState.h"
+#include "ChildServer.h"
 #include "CommandLine.h"
 #include "CommonBridge.h"
 #include "DatabaseCredentials.h"
 #include "DM.h"
 #include "EFBError.h"
 #include "EmbeddedFirebird.h"
+#include "FBDatabase.h"
+#include "FormMain.h"
+#include "Hosting.h"
 #include "InitApplication.h"
+#include "MonitorServer.h"
+#include "Reg.h"
+#include "StartUp.h"
 #include "PanelCommands.h"
+#include "ParentLink.h"
 #include "Restart.h"
+#include "RunServiceWatcher.h"
 #include "ServerCore.h"
+#include "ServerMaster.h"
+#include "ServiceInstaller.h"
+#include "TerminationSignals.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
-#include <QSocketNotifier>
 #include <QThread>
 
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <memory>
 
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = write(signalPipe[1], &byte, 1);
-}
-
-// SIGTERM and SIGINT end the program in order, as a close from the session would.
-void catchTermination(QCoreApplication &app)
-{
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { TerminateApp(); });
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGINT, onSignal);
-}
 
 FBConnectParams connectParams()
 {
@@ -58,32 +51,130 @@ FBConnectParams connectParams()
     return params;
 }
 
-void restartAfter(int delayMs)
+// A hosted Server only ends: its parent starts it again, and a sibling
+// started here would poll the same line beside the parent's new child.
+void restartAfter(int delayMs, const TServerCommandLine &line)
 {
-    if (delayMs < 0)
+    if (delayMs < 0 || line.hosted())
         return;
     StartSiblingProgram(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
                         RestartArguments(QCoreApplication::arguments().mid(1), false, delayMs));
+}
+
+// "MonitorAddress" in the program's settings: empty for this machine only,
+// "*" or "any" for every address, else one address of this machine.
+QHostAddress MonitorAddressSetting()
+{
+    TReg reg;
+    const QString name = QStringLiteral("MonitorAddress");
+    const QString setting = reg.OpenKey(AppRegKey, false) && reg.ValueExists(name) ? reg.ReadString(name) : QString();
+    bool ok = true;
+    const QHostAddress address = gardix::link::MonitorServer::BindAddress(setting, &ok);
+    if (!ok)
+        qWarning("Server: MonitorAddress \"%s\" is not an address; the monitor port serves this machine only",
+                 qPrintable(setting));
+    return ok ? address : QHostAddress(QHostAddress::LocalHost);
+}
+
+// The window needs a display; hosted children and display-less machines run headless.
+bool ShowsWindow(const TServerCommandLine &line)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool display = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    return !line.hosted() && !line.service && display && platform != "offscreen" && platform != "minimal";
+}
+
+// A master serves a group through one child per controller; the children
+// are read when the first tick finds the group chosen.
+class TMasterWiring
+{
+public:
+    TMasterWiring(TDM &dm, TServerCore &core) : m_dm(dm), m_core(core)
+    {
+        core.SetMasterTick([this] { master().Tick(); });
+        core.SetMasterControl([this](int event, int pObject) { master().ServerControl(event, pObject); });
+        core.SetMasterStateReport([this] { master().ReportState(); });
+    }
+    ~TMasterWiring() { Stop(); }
+    void Stop()
+    {
+        if (m_master)
+            m_master->StopChildren();
+    }
+
+private:
+    TServerMaster &master()
+    {
+        if (!m_master) {
+            TServerMasterHooks hooks;
+            hooks.RefreshInterval = [this] { return m_dm.RefreshInterval(); };
+            hooks.StateReporting = [this] { return m_core.IsStateReporting(); };
+            // Straight to EVINFO: the group's MISC of -1 is not "this computer".
+            hooks.RestartRow = [this](int controller, int restarts) {
+                m_dm.InfoEvent(-96, controller, restarts, m_core.curController());
+            };
+            m_master = std::make_unique<TServerMaster>(ReadGroupChildren(m_dm.Database, -m_core.curController()),
+                                                       std::move(hooks));
+            QObject::connect(m_master.get(), &TServerMaster::statusText, &m_core,
+                             [this](int panel, const QString &text) {
+                                 if (panel == 0)
+                                     m_core.Status(text);
+                             });
+            m_master->Listen(*ProcessChannel());
+        }
+        return *m_master;
+    }
+
+    TDM &m_dm;
+    TServerCore &m_core;
+    std::unique_ptr<TServerMaster> m_master;
+};
+
+std::unique_ptr<TFormMain> CreateWindow(TDM &dm, TServerCore &core, const TServerCommandLine &line)
+{
+    SetShowsMainForm(true);
+    auto form = std::make_unique<TFormMain>(dm, core, line);
+    SetMainForm(form.get());
+    TFormMain *window = form.get();
+    core.SetStatusSink([window](const QString &text) { window->SetStatus(text); });
+    QObject::connect(window, &TFormMain::controllerChosen, &core, [&core](int tag) { core.ChooseController(tag); });
+    QObject::connect(window, &TFormMain::portChosen, &core, [&core](int port) { core.ChooseComPort(port); });
+    TServerLineAccess access;
+    access.stopCOM = [&core] { core.Cycle().StopCOM(); };
+    access.startCOM = [&core](bool refresh) { core.Cycle().StartCOM(refresh); };
+    access.lineHolds = [&core] { return core.Cycle().IsHeld() ? 1 : 0; };
+    window->SetLineAccess(std::move(access));
+    window->SetServiceAccess({[](const QString &arguments) { return IsServiceInstalled(arguments); },
+                              [](const QString &arguments) { return RunAsService(arguments); }});
+    window->Prepare();
+    window->show();
+    return form;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The kind of application depends on the command line, read before Qt's.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    std::unique_ptr<QCoreApplication> app;
+    if (ShowsWindow(ParseServerCommandLine(arguments)))
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Server"));
-    const TServerCommandLine line = ParseServerCommandLine(app.arguments().mid(1));
-    if (line.service) {
-        qCritical("Server: the service watcher is not available in this build");
-        return 2;
-    }
+    const TServerCommandLine command = ParseServerCommandLine(QCoreApplication::arguments().mid(1));
+    if (command.service)
+        return RunServiceWatcher(QCoreApplication::arguments());
+    InitApplicationFirstPass();
     SetShowsMainForm(false);
     AppIndex = ServerAppIndex;
-    AppStartMoment = QDateTime::currentDateTime();
     if (const int delay = SwitchNumber('T'); delay > 0)
         QThread::msleep(ulong(delay));
-    catchTermination(app);
     PrepareEmbeddedFirebird();
+    FBRefuseSignalShutdown();
     TDM dm;
     try {
         dm.Connect(connectParams());
@@ -91,29 +182,46 @@ int main(int argc, char *argv[])
         qCritical("Server: %s", qPrintable(error.message()));
         return 1;
     }
-    TServerCore core(dm, line);
+    // After the first attachment: the embedded engine installs its own
+    // handlers there, and ours must be the ones that end the program in order.
+    TTerminationSignals termination([] { TerminateApp(); });
+    TServerCore core(dm, command);
+    core.SetMonitorAddress(MonitorAddressSetting());
     TPanelCommands panelCommands(core, dm);
     core.SetCommandExecutor(&panelCommands);
-    core.SetStatusSink([](const QString &text) {
-        if (!text.isEmpty())
-            qInfo("%s", qPrintable(text));
+    TParentLink parent(command.hostWindow.value_or(0));
+    if (parent.IsHosted()) {
+        parent.WatchParent();
+        core.SetParentReport([&parent](int value, int kind) { parent.SendToParent(quint32(value), kind); });
+    }
+    core.SetStatusSink([&parent](const QString &text) {
+        if (text.isEmpty())
+            return;
+        qInfo("%s", qPrintable(text));
+        if (parent.IsHosted())
+            parent.SendStatus(text);
     });
+    TMasterWiring master(dm, core);
     int restartDelay = -1;
-    QObject::connect(&core, &TServerCore::closeRequested, &app, [&restartDelay](int delayMs) {
+    QObject::connect(&core, &TServerCore::closeRequested, app.get(), [&restartDelay](int delayMs) {
         restartDelay = delayMs;
         TerminateApp();
     });
     int result = 0;
     try {
         core.Start();
+        std::unique_ptr<TFormMain> window;
+        if (ShowsWindow(command))
+            window = CreateWindow(dm, core, command);
         qInfo("Server: ready");
-        result = app.exec();
+        result = app->exec();
+        master.Stop();
         core.Stop();
     } catch (const EFBError &error) {
         qCritical("Server: %s", qPrintable(error.message()));
         result = 1;
     }
     dm.Disconnect();
-    restartAfter(restartDelay);
+    restartAfter(restartDelay, command);
     return result;
 }

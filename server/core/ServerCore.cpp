@@ -91,6 +91,7 @@ TServerCore::TServerCore(TDM &dm, TServerCommandLine commandLine, QObject *paren
     m_recorder.SetPausedQuery([this] { return IsPaused(); });
     m_recorder.SetStateReportingQuery([this] { return IsStateReporting(); });
     m_recorder.SetEventProcessedHook([this] { SendToParent(90, 1034); });
+    m_recorder.SetTicksSource([this] { return Ticks(); });
 }
 
 TServerCore::~TServerCore() = default;
@@ -201,7 +202,7 @@ void TServerCore::loadControllers()
             m_model.PanelKeys.LoadPanelKeys(db, panel.ID, index, nullptr, false);
             return false;
         });
-        m_recorder.Lists().Load(db);
+        m_recorder.LoadLists(db);
         m_cycle.Processor().LoadLists(db);
         configureLine();
     }
@@ -241,6 +242,27 @@ void TServerCore::configureLine()
         m_comLine.Configure(m_curController, m_model.ControllerType(), da, port);
 }
 
+void TServerCore::ChooseController(int tag)
+{
+    if (tag == m_curController)
+        return;
+    m_comLine.Close();
+    m_curController = tag;
+    if (tag > 0)
+        m_cycle.OpenEventMarks(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation), tag);
+    m_cycle.doGetSN = 0;
+    loadControllers();
+}
+
+void TServerCore::ChooseComPort(int port)
+{
+    if (port == m_line.comPort)
+        return;
+    m_line.comPort = port;
+    if (m_curController > 0 && m_started)
+        configureLine();
+}
+
 void TServerCore::SetPorts(const QList<int> &ports)
 {
     m_ports = ports;
@@ -255,7 +277,7 @@ void TServerCore::TimerCOMTimer()
     m_lastTick = now;
     if (IsPaused())
         return;
-    if (m_masterTick) {
+    if (m_masterTick && m_curController < 0) {
         m_masterTick();
         return;
     }
@@ -312,7 +334,7 @@ void TServerCore::applyMonitorPort()
         return;
     m_socket->close();
     registerSocket(false);
-    if (!m_socket->listen(quint16(port))) {
+    if (!m_socket->listen(quint16(port), m_monitorAddress)) {
         status(m_socket->errorString());
         return;
     }
@@ -411,6 +433,10 @@ void TServerCore::ServerControl(int event, int pObject)
 {
     if (event == -69) {
         SetStateReporting(pObject == 0 || pObject == m_curController);
+        return;
+    }
+    if (m_masterControl && m_curController < 0 && event >= 261 && event <= 263) {
+        m_masterControl(event, pObject);
         return;
     }
     if (pObject != m_curController || m_curController <= 0)
@@ -663,6 +689,10 @@ void TServerCore::SaveServerStateStep()
         break;
     case 3:
         PostInfoEvent(-97, controller, m_comLine.TimeOut(), m_comLine.TimeOutErrors());
+        break;
+    case 4:
+        if (m_masterStateReport)
+            m_masterStateReport();
         break;
     case 5:
         forEachPanel([&](TParentPanel &panel, int) {

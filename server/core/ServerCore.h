@@ -10,6 +10,7 @@
 #include "SiteModel.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 #include <QVariant>
@@ -49,6 +50,17 @@ public:
     // A master of a group runs this on every scheduler tick instead of
     // polling a controller; set before Start.
     void SetMasterTick(MasterTick tick) { m_masterTick = std::move(tick); }
+    // A master's own answers to pausing, resuming and restarting one of its
+    // children (EVOUT 261, 262, 263), and its step of the state report.
+    void SetMasterControl(std::function<void(int event, int pObject)> control) { m_masterControl = std::move(control); }
+    void SetMasterStateReport(std::function<void()> report) { m_masterStateReport = std::move(report); }
+    // The address the monitor port listens on (this machine by default).
+    void SetMonitorAddress(const QHostAddress &address) { m_monitorAddress = address; }
+    // The operator's choice in the window: a controller (> 0), a group (< 0)
+    // or none (0); the model follows and the line is opened again.
+    void ChooseController(int tag);
+    // The serial port chosen in the window.
+    void ChooseComPort(int port);
     // Where the reports to a parent process go (kinds of the parent channel).
     void SetParentReport(ParentReport report) { m_parentReport = std::move(report); }
     // Who carries out the queued commands; none: they wait until given up.
@@ -157,6 +169,9 @@ private:
     bool m_reloadPending = false;
     int m_controllerTZ = 0;
     QList<int> m_ports;
+    QHostAddress m_monitorAddress{QHostAddress::LocalHost};
     MasterTick m_masterTick;
+    std::function<void(int, int)> m_masterControl;
+    std::function<void()> m_masterStateReport;
     ParentReport m_parentReport;
 };

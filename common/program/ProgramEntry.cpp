@@ -11,6 +11,7 @@
 #include "FormSettings.h"
 #include "Hosting.h"
 #include "InitApplication.h"
+#include "Reactions.h"
 #include "LoginData.h"
 #include "RightsCheck.h"
 #include "TreeData.h"
@@ -60,6 +61,8 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     std::unique_ptr<TDM> dm;
     try {
         dm = std::make_unique<TDM>();
+        // Loaded at every connect of the data module.
+        dm->Reactions = std::make_unique<TReactions>(*dm);
     } catch (const std::exception &) {
         if (ShowsMainForm())
             QMessageBox::warning(nullptr, QApplication::applicationDisplayName(), GetStr(9050));

@@ -21,6 +21,7 @@
 #include "Reg.h"
 #include "StartUp.h"
 #include "PanelCommands.h"
+#include "Reactions.h"
 #include "ParentLink.h"
 #include "Restart.h"
 #include "RunServiceWatcher.h"
@@ -176,6 +177,8 @@ int main(int argc, char *argv[])
     PrepareEmbeddedFirebird();
     FBRefuseSignalShutdown();
     TDM dm;
+    // The service runs the reactions that name no program of their own.
+    dm.Reactions = std::make_unique<TReactions>(dm);
     try {
         dm.Connect(connectParams());
     } catch (const EFBError &error) {

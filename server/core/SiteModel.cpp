@@ -80,25 +80,11 @@ void setLink(uint8_t *map, int source, int type, int addr, int deviceId, int mod
     std::memcpy(map + ((source * 8 + type) * 16 + addr) * sizeof entry, entry, sizeof entry);
 }
 
-#pragma pack(push, 4)
-struct TConfirmEntry
-{
-    int32_t Device;
-    int32_t Spare1;
-    double Delay;
-    int32_t KeyRef;
-    int32_t Spare2;
-    double EndTime;
-};
-#pragma pack(pop)
-static_assert(sizeof(TConfirmEntry) == 32);
-
 void setConfirm(TParentPanel &panel, int row, int block, int addr, int deviceId, double delay)
 {
     if (row < 0 || row > 15 || block < 0 || block > 7 || addr < 0 || addr > 15)
         return;
-    const TConfirmEntry entry{deviceId, 0, delay, 0, 0, 0.0};
-    std::memcpy(panel.ConfirmDevices + ((row * 8 + block) * 16 + addr) * sizeof entry, &entry, sizeof entry);
+    WriteConfirmEntry(panel, row, block * 16 + addr, TConfirmEntry{deviceId, 0, delay, 0, 0, 0.0});
 }
 
 void dumpDevice(QStringList &lines, const QString &indent, const char *kind, const TDevice &device)

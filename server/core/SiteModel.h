@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 class FBDatabase;
 class FBStatement;
@@ -21,6 +23,34 @@ struct TAPBDevice
     int PanelAddr = 0;     // 0 when the device is not on this controller
     int DeviceAddr = 0;
 };
+
+// One entry of a panel's confirmation table (TParentPanel::ConfirmDevices):
+// 16 rows of 128 entries; an entry is found by (block * 16 + address).
+#pragma pack(push, 4)
+struct TConfirmEntry
+{
+    int32_t Device;
+    int32_t Spare1;
+    double Delay;
+    int32_t KeyRef;
+    int32_t Spare2;
+    double EndTime;
+};
+#pragma pack(pop)
+inline constexpr int ConfirmEntriesPerRow = 128;
+static_assert(sizeof(TConfirmEntry) * ConfirmEntriesPerRow * 16 == sizeof(TParentPanel::ConfirmDevices));
+
+inline TConfirmEntry ReadConfirmEntry(const TParentPanel &panel, int row, int entry)
+{
+    TConfirmEntry value;
+    std::memcpy(&value, panel.ConfirmDevices + (row * ConfirmEntriesPerRow + entry) * sizeof value, sizeof value);
+    return value;
+}
+
+inline void WriteConfirmEntry(TParentPanel &panel, int row, int entry, const TConfirmEntry &value)
+{
+    std::memcpy(panel.ConfirmDevices + (row * ConfirmEntriesPerRow + entry) * sizeof value, &value, sizeof value);
+}
 
 // The served controller's site in memory: the SYSTEMS row, the controller's
 // CONTROLS row and the controller tree filled from the configuration tables,

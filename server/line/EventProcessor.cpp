@@ -16,6 +16,7 @@
 #include "PanelInit.h"
 #include "SiteModel.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -29,34 +30,7 @@ constexpr int BarcodeTextBytes = 31;
 constexpr int FullZoneCode = 3855, NoEntryCode = 3840;
 constexpr int ScannedKeyRow = 50, PanelCounterRow = -94;
 constexpr quint32 ApbEntryModes = 24, ApbExitModes = 96;
-constexpr int EntriesPerRow = 128;
 constexpr int GrantStamps = 16, WaitingPassages = 32, ReportingInputs = 48, AllowedCards = 64;
-
-// One entry of a panel's confirmation table.
-#pragma pack(push, 4)
-struct TConfirmEntry
-{
-    int32_t Device;
-    int32_t Spare1;
-    double Delay;
-    int32_t KeyRef;
-    int32_t Spare2;
-    double EndTime;
-};
-#pragma pack(pop)
-static_assert(sizeof(TConfirmEntry) * EntriesPerRow * 16 == sizeof(TParentPanel::ConfirmDevices));
-
-TConfirmEntry readEntry(const TParentPanel &panel, int row, int entry)
-{
-    TConfirmEntry value;
-    std::memcpy(&value, panel.ConfirmDevices + (row * EntriesPerRow + entry) * sizeof value, sizeof value);
-    return value;
-}
-
-void writeEntry(TParentPanel &panel, int row, int entry, const TConfirmEntry &value)
-{
-    std::memcpy(panel.ConfirmDevices + (row * EntriesPerRow + entry) * sizeof value, &value, sizeof value);
-}
 
 bool isNewerPanel(int type) { return type == 10 || type == 30 || (type >= 20 && type <= 25); }
 
@@ -495,21 +469,21 @@ void TEventProcessor::afterGrant(TParentPanel &panel, int panelIndex, TWork &w)
                                               w.time, w.obj.toInt());
     if (reader.Params[13] == 2)
         for (int i = 0; i < 16; ++i) {
-            if (readEntry(panel, q, WaitingPassages + i).Device == 0)
+            if (ReadConfirmEntry(panel, q, WaitingPassages + i).Device == 0)
                 continue;
             w.time = ExpireConfirmations(panelIndex, i, w.time, qint64(panel.Params[5]) * 1000);
-            TConfirmEntry entry = readEntry(panel, q, WaitingPassages + i);
+            TConfirmEntry entry = ReadConfirmEntry(panel, q, WaitingPassages + i);
             entry.KeyRef = w.keyRef;
             entry.EndTime = ToTDateTime(w.time) + entry.Delay;
-            writeEntry(panel, q, WaitingPassages + i, entry);
+            WriteConfirmEntry(panel, q, WaitingPassages + i, entry);
         }
     for (int i = 0; i < 16; ++i) {
         const auto [linked, mode] = ReaderLink(panel, q, 2, i);
         if (linked == 0 || mode != 8)
             continue;
-        TConfirmEntry stamp = readEntry(panel, q, GrantStamps + i);
+        TConfirmEntry stamp = ReadConfirmEntry(panel, q, GrantStamps + i);
         stamp.EndTime = ToTDateTime(w.time);
-        writeEntry(panel, q, GrantStamps + i, stamp);
+        WriteConfirmEntry(panel, q, GrantStamps + i, stamp);
     }
 }
 
@@ -521,14 +495,14 @@ void TEventProcessor::afterDenial(TParentPanel &panel, int panelIndex, TWork &w)
         return;
     const TPanelKey *key = w.keyRef > 0 ? m_ctx.model.PanelKeys.GetPanelKey(panelIndex, -w.keyRef) : nullptr;
     for (int i = 0; i < 16; ++i) {
-        TConfirmEntry entry = readEntry(panel, q, AllowedCards + i);
+        TConfirmEntry entry = ReadConfirmEntry(panel, q, AllowedCards + i);
         if (entry.Device == 0 || !key || key->CardID.toInt() != entry.Device
             || (entry.KeyRef != 0 && entry.KeyRef != key->KeyID))
             continue;
         if (w.time <= FromTDateTime(entry.EndTime))
             m_ctx.host.DispatchCommand(48, -panelIndex, -w.keyRef, w.obj.toInt());
         entry.Device = 0;
-        writeEntry(panel, q, AllowedCards + i, entry);
+        WriteConfirmEntry(panel, q, AllowedCards + i, entry);
     }
 }
 
@@ -546,22 +520,27 @@ void TEventProcessor::afterInput(TParentPanel &panel, int panelIndex, TWork &w)
                          .addMSecs(1);
         for (int i = 0; i < 16; ++i) {
             const TDevice &input = panel.Ins[i];
-            if (readEntry(panel, i, ReportingInputs + q).Device > 0 && input.Params[8] != 0)
+            if (ReadConfirmEntry(panel, i, ReportingInputs + q).Device > 0 && input.Params[8] != 0)
                 w.time = record(panel, panelIndex, w, 112, QVariant(), input.ID, NameOf(input.Name), 0, 0, 0,
                                 QVariant(), 0)
                              .addMSecs(1);
         }
+        if (w.device && (w.device->Params[22] != 0 || w.device->Params[12] != 0))
+            if (const int code = InputAfterGrant(panelIndex, q, w.time); code > 0)
+                w.time = record(panel, panelIndex, w, code, QVariant(), w.obj, w.objName, 0, w.zoneOut, w.zoneIn,
+                                QVariant(), w.video)
+                             .addMSecs(1);
     }
     int keyRef = 0, reader = -1;
     for (int i = 0; i < 16; ++i) {
-        TConfirmEntry entry = readEntry(panel, i, WaitingPassages + q);
+        TConfirmEntry entry = ReadConfirmEntry(panel, i, WaitingPassages + q);
         if (entry.Device <= 0 || entry.KeyRef <= 0 || FromTDateTime(entry.EndTime) < w.time)
             continue;
         keyRef = entry.KeyRef;
         reader = i;
         entry.KeyRef = 0;
         entry.EndTime = 0;
-        writeEntry(panel, i, WaitingPassages + q, entry);
+        WriteConfirmEntry(panel, i, WaitingPassages + q, entry);
     }
     if (keyRef == 0 || reader < 0 || reader > 7)
         return;
@@ -572,6 +551,25 @@ void TEventProcessor::afterInput(TParentPanel &panel, int panelIndex, TWork &w)
     w.time = record(panel, panelIndex, w, 116, QVariant(), confirmed.ID, NameOf(confirmed.Name), keyRef, zoneOut,
                     zoneIn, QVariant(), 0)
                  .addMSecs(1);
+}
+
+int TEventProcessor::InputAfterGrant(int panelIndex, int input, const QDateTime &now) const
+{
+    const TParentPanel *panel = m_ctx.model.Tree.PanelAt(panelIndex);
+    if (!panel || input < 0 || input > 15)
+        return 0;
+    TDateTime lastGrant = 0;
+    for (int i = 0; i < 8; ++i) {
+        const auto [linked, mode] = ReaderLink(*panel, i, 2, input);
+        if (linked > 0 && mode == 8)
+            lastGrant = std::max(lastGrant, ReadConfirmEntry(*panel, i, GrantStamps + input).EndTime);
+    }
+    const TDevice &device = panel->Ins[input];
+    const qint64 quantumMs = qRound64(GetTIMESW(panel->PanelType) * 1000);
+    const QDateTime from = FromTDateTime(lastGrant).addMSecs(quantumMs * (device.Params[21] - 1));
+    if (now >= from && now <= from.addMSecs(2000))
+        return device.Params[22] != 0 ? 110 : 0;
+    return device.Params[12] != 0 ? 111 : 0;
 }
 
 // Arming and disarming: a row for each guard zone or loop the event named,
@@ -629,7 +627,7 @@ QDateTime TEventProcessor::ExpireConfirmations(int panelIndex, int slot, const Q
         for (int i = 0; i < 16; ++i) {
             if (slot >= 0 && slot <= 15 && i != slot)
                 continue;
-            TConfirmEntry entry = readEntry(*panel, row, WaitingPassages + i);
+            TConfirmEntry entry = ReadConfirmEntry(*panel, row, WaitingPassages + i);
             if (entry.Device <= 0 || entry.KeyRef <= 0 || (slot < 0 && time <= FromTDateTime(entry.EndTime)))
                 continue;
             const TDevice &reader = panel->Readers[row];
@@ -647,7 +645,7 @@ QDateTime TEventProcessor::ExpireConfirmations(int panelIndex, int slot, const Q
             time = stamp.addMSecs(1);
             entry.KeyRef = 0;
             entry.EndTime = 0;
-            writeEntry(*panel, row, WaitingPassages + i, entry);
+            WriteConfirmEntry(*panel, row, WaitingPassages + i, entry);
         }
     return time;
 }

@@ -44,6 +44,11 @@ public:
     // Passages waiting for a confirmation (entries 32-47) whose time ran out
     // (slot < 0: all) or that a later passage ends (slot 0-15): journal 114.
     QDateTime ExpireConfirmations(int panelIndex, int slot, const QDateTime &now, qint64 windowMs);
+    // An input (0-15) that follows a grant at a reader linked to it for
+    // the door (mode 8): 110 when it came within two seconds after the
+    // input's delay (and PAR22 asks for it), 111 when it came outside that
+    // window (and PAR12 asks for it), else 0.
+    int InputAfterGrant(int panelIndex, int input, const QDateTime &now) const;
 
 private:
     struct TWork;

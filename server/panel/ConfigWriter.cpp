@@ -11,25 +11,11 @@
 
 namespace {
 
-constexpr uint8_t LongFrame = 0x68;
 constexpr int CommandGuardUsers = 24;
 constexpr int KindDevice = 1;
 constexpr int TextWriting = 7940, TextChecking = 7941;
 
 } // namespace
-
-bool ReadDevice(TDA &da, int command, const QByteArray &data)
-{
-    return ReadData(&da, data.constData(), uint16_t(data.size()), LongFrame, uint8_t(command), uint16_t(command),
-                    1000, 0, 0, 10, 0) != nullptr;
-}
-
-bool SendArea(TDA &da, int panelType, int area, QByteArray bytes, bool check)
-{
-    int32_t positions[gardix::MaxDeviceAddress + 1] = {};
-    const auto stream = check ? CheckDataPanel : WriteDataPanel;
-    return stream(&da, bytes.data(), uint16_t(bytes.size()), uint8_t(panelType), area, positions, -1) == -1;
-}
 
 TConfigWriter::TConfigWriter(TSiteModel &model, TCommandQueue &queue, int panelIndex, StatusSink status)
     : m_model(model), m_queue(queue), m_panelIndex(panelIndex), m_status(std::move(status))

@@ -4,6 +4,7 @@
 // the new configuration. The outcome is success, or failure at the first
 // request, write or difference.
 #include "ConfigImage.h"
+#include "PanelData.h"
 
 #include <QString>
 
@@ -40,10 +41,3 @@ private:
     StatusSink m_status;
     QString m_failure;
 };
-
-// One memory area written (or compared) from its start, closed at the end.
-bool SendArea(TDA &da, int panelType, int area, QByteArray bytes, bool check);
-
-// One long-frame request to a panel (answer equal to the command, 1000 ms,
-// 10 tries): whether it was answered.
-bool ReadDevice(TDA &da, int command, const QByteArray &data);

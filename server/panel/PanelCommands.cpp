@@ -1,6 +1,7 @@
 #include "PanelCommands.h"
 
 #include "DM.h"
+#include "PanelReader.h"
 #include "PanelWriter.h"
 #include "ServerCore.h"
 
@@ -9,6 +10,8 @@ namespace {
 constexpr int PortableReaderLine = 7;
 constexpr int NotNow = -1;
 
+bool isReadCommand(int event) { return event == 10 || event == 11 || event == 12 || event == 15; }
+
 bool isWriteCommand(int event)
 {
     return (event >= 16 && event <= 23) || event == 25 || event == 34;
@@ -16,12 +19,46 @@ bool isWriteCommand(int event)
 
 } // namespace
 
+TPanelCommands::TPanelCommands(TServerCore &core, TDM &dm)
+    : m_core(core), m_dm(dm), m_devices(core, dm, core.Model(), core.Recorder()),
+      m_activity(core, dm, core.Model(), core.Queue())
+{
+    core.Cycle().SetKeyActivityCheck([this](const QDateTime &now) { return m_activity.CheckKeyActivity(now); });
+}
+
+TPanelCommands::~TPanelCommands()
+{
+    m_core.Cycle().SetKeyActivityCheck(nullptr);
+}
+
 int TPanelCommands::ExecutePanelCommand(int event, int pObject, int info, int, int &pos)
 {
     TSiteModel &model = m_core.Model();
-    if (!isWriteCommand(event) || model.ControllerType() == PortableReaderLine)
-        return NotNow;
+    const bool portableReader = model.ControllerType() == PortableReaderLine;
+    if (isReadCommand(event) && (!portableReader || event == 12))
+        return held([&] { return read(event, pObject, info); });
+    if (isWriteCommand(event) && !portableReader)
+        return held([&] { return write(event, pObject, info, pos); });
+    return NotNow;
+}
+
+int TPanelCommands::held(const std::function<int()> &work)
+{
     m_core.Cycle().StopCOM();
+    const int result = work();
+    m_core.Cycle().StartCOM(false);
+    return result;
+}
+
+int TPanelCommands::read(int event, int pObject, int info)
+{
+    TPanelReader reader(m_core, m_dm, m_core.Model(), [this] { m_core.Cycle().Tick(0, false); });
+    return reader.Read(event, pObject, info);
+}
+
+int TPanelCommands::write(int event, int pObject, int info, int &pos)
+{
+    TSiteModel &model = m_core.Model();
     m_lists.Load(m_dm.Database);
     TPanelWriter::Hooks hooks{
         [this](int index) { m_core.Cycle().PollPanel(index, 0); },
@@ -31,12 +68,10 @@ int TPanelCommands::ExecutePanelCommand(int event, int pObject, int info, int, i
         },
     };
     TPanelWriter writer(m_core, model, m_core.Queue(), m_lists, std::move(hooks));
-    const int result = writer.Write(event, pObject, info, pos);
-    m_core.Cycle().StartCOM(false);
-    return result;
+    return writer.Write(event, pObject, info, pos);
 }
 
-int TPanelCommands::ExecuteDeviceCommand(TQueuedCommand &)
+int TPanelCommands::ExecuteDeviceCommand(TQueuedCommand &command)
 {
-    return NotNow;
+    return m_devices.Execute(command);
 }

@@ -1,11 +1,16 @@
 #pragma once
 // The Server's executor of queued panel commands: writing the site's
-// configuration into the panels (commands 16 to 23, 25 and 34). Reading
-// panels, the portable reader and the commands to single devices are not
-// carried out here yet: they answer "not now" and wait, as without an
-// executor.
+// configuration into the panels (commands 16 to 23, 25 and 34) and the
+// commands to single devices of one panel, and reading the panels. The
+// portable reader's commands are not carried out here yet: they answer
+// "not now" and wait, as without an executor.
+// The key activity check of the polling cycle runs here too.
+#include "DeviceCommands.h"
+#include "KeyActivity.h"
 #include "LineContext.h"
 #include "PanelLists.h"
+
+#include <functional>
 
 class TServerCore;
 class TDM;
@@ -13,13 +18,22 @@ class TDM;
 class TPanelCommands : public TCommandExecutor
 {
 public:
-    TPanelCommands(TServerCore &core, TDM &dm) : m_core(core), m_dm(dm) {}
+    // Also takes the polling cycle's key activity check, until destroyed.
+    TPanelCommands(TServerCore &core, TDM &dm);
+    ~TPanelCommands() override;
 
     int ExecutePanelCommand(int event, int pObject, int info, int misc, int &pos) override;
     int ExecuteDeviceCommand(TQueuedCommand &command) override;
 
 private:
+    // The line is held while the command runs.
+    int held(const std::function<int()> &work);
+    int read(int event, int pObject, int info);
+    int write(int event, int pObject, int info, int &pos);
+
     TServerCore &m_core;
     TDM &m_dm;
     TPanelLists m_lists;
+    TDeviceCommands m_devices;
+    TKeyActivity m_activity;
 };

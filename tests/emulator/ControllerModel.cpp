@@ -16,6 +16,11 @@ constexpr uint8_t Refused = 0xFF;    // answer code of a request the panel will 
 constexpr uint32_t Type30Bank = 0x10000; // bank b of a type-30 panel starts at b * 0x10000
 constexpr int SmallPage = 32, BigPage = 256;
 constexpr int SmallValueCount = 3;
+// Configuration tables sent by direct requests (long frames, every panel
+// type): an output group [group, seven 16-bit values] and a detector
+// [guard panel, three parameter bytes].
+constexpr uint8_t CmdDetector = 48, CmdOutputGroup = 55;
+constexpr size_t DetectorBytes = 4, OutputGroupBytes = 15;
 
 uint8_t bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); }
 int fromBcd(uint8_t b) { return (b >> 4) * 10 + (b & 15); }
@@ -265,6 +270,9 @@ std::optional<Bytes> ControllerModel::panelAnswer(Panel &p, const Request &r, ui
         return clockAnswer(p, r, wire);
     case CmdHardReset:
         return shortAnswer(wire, CmdHardReset);
+    case CmdDetector:
+    case CmdOutputGroup:
+        return configTableAnswer(r, wire);
     default:
         break;
     }
@@ -275,6 +283,16 @@ std::optional<Bytes> ControllerModel::panelAnswer(Panel &p, const Request &r, ui
     if (p.type < 6)
         return olderMemoryAnswer(p, r, wire);
     return newerMemoryAnswer(p, r, wire);
+}
+
+// Only a long frame of the table's full size is taken, so that a wrong
+// layout shows as a panel that does not answer.
+std::optional<Bytes> ControllerModel::configTableAnswer(const Request &r, uint8_t wire)
+{
+    const size_t size = r.command == CmdDetector ? DetectorBytes : OutputGroupBytes;
+    if (r.kind != RequestKind::Long || r.data.size() != size)
+        return std::nullopt;
+    return shortAnswer(wire, r.command);
 }
 
 std::optional<Bytes> ControllerModel::clockAnswer(Panel &p, const Request &r, uint8_t wire)

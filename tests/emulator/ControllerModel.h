@@ -76,6 +76,7 @@ private:
     Panel *panelFor(uint8_t wireAddress, bool overTcp);
     std::optional<Bytes> panelAnswer(Panel &panel, const Request &r, uint8_t wireAddress, bool overTcp);
     std::optional<Bytes> clockAnswer(Panel &panel, const Request &r, uint8_t wireAddress);
+    std::optional<Bytes> configTableAnswer(const Request &r, uint8_t wireAddress);
     std::optional<Bytes> modeAnswer(Panel &panel, const Request &r, uint8_t wireAddress);
     std::optional<Bytes> olderMemoryAnswer(Panel &panel, const Request &r, uint8_t wireAddress);
     std::optional<Bytes> newerMemoryAnswer(Panel &panel, const Request &r, uint8_t wireAddress);

@@ -106,6 +106,30 @@ TEST(EmulatedLine, IdentityOfControllerAndPanels)
     EXPECT_EQ(panelType, 0);
 }
 
+// The configuration tables sent by direct requests: an output group (55)
+// and a detector (48) are taken in their full layout only, at any panel type.
+TEST(EmulatedLine, OutputGroupAndDetectorTables)
+{
+    EmulatedSerialLine line({"--panel", "1:0", "--panel", "2:30"}, 0, 9600);
+    ASSERT_TRUE(line.opened);
+    const uint8_t group[15] = {1, 10, 0, 20, 0, 30, 0, 40, 0, 50, 0, 60, 0, 70, 0};
+    const uint8_t detector[4] = {2, 5, 6, 7};
+    struct Case
+    {
+        uint8_t command;
+        const uint8_t *data;
+        uint16_t size;
+        bool answered;
+    } cases[] = {{55, group, 15, true}, {55, group, 14, false}, {48, detector, 4, true}, {48, detector, 3, false}};
+    for (uint16_t address : {1, 2}) {
+        TDA panel = line.device(address);
+        for (const Case &c : cases)
+            EXPECT_EQ(ReadData(&panel, c.data, c.size, 0x68, c.command, c.command, 300, 0, 0, 1, -1) != nullptr,
+                      c.answered)
+                << "panel " << address << ", command " << int(c.command) << ", " << c.size << " bytes";
+    }
+}
+
 // The fourth serial byte (the first on the wire) names the controller family.
 TEST(EmulatedLine, ControllerFamilyFromTheSerialNumber)
 {

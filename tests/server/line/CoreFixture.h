@@ -53,12 +53,22 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         emulator = std::make_unique<EmulatorProcess>(args);
     }
+    // The emulator on a pseudo-terminal as serial port SerialPort.
+    static constexpr int SerialPort = 7;
+    void startSerialEmulator(std::vector<std::string> args)
+    {
+        pty = std::make_unique<PtyPair>();
+        mapComPort(SerialPort, pty->hostEnd());
+        args.insert(args.begin(), {"--serial", pty->deviceEnd()});
+        emulator = std::make_unique<EmulatorProcess>(args);
+    }
     void startCore(const QStringList &moreRows = {})
     {
-        SeedLineSite(db, emulator ? emulator->tcpPort() : 1, monitorPort);
+        SeedLineSite(db, emulator && !pty ? emulator->tcpPort() : 1, monitorPort);
         db.run(moreRows);
         dm.Connect(db.params());
         TServerCommandLine line;
+        line.comPort = pty ? SerialPort : 0;
         line.controllerTag = 1;
         line.hostWindow = 1; // hosted: no start and end rows
         line.socketOn = true;
@@ -84,6 +94,7 @@ protected:
     TemplateDatabase db;
     TDM dm;
     quint16 monitorPort = 0;
+    std::unique_ptr<PtyPair> pty;
     std::unique_ptr<EmulatorProcess> emulator;
     std::unique_ptr<TServerCore> core;
 };

@@ -2,6 +2,10 @@
 // records that carry nothing new.
 #include "CoreFixture.h"
 
+#include "CommonBridge.h"
+#include "LineTime.h"
+#include "SiteModel.h"
+
 #include <cstring>
 
 using namespace gardix::testing;
@@ -58,6 +62,60 @@ TEST_F(EventProcessorTest, ModemTextIsNotAGrantedPassage)
     startCore();
     EXPECT_EQ(process(QByteArray("A+CMT: hello\r")), TEventProcessor::Outcome::Next);
     EXPECT_EQ(count(QStringLiteral("EVENT = 100")), 0);
+}
+
+// An input after a grant at a reader linked to it for the door (mode 8):
+// inside the window that starts the input's delay after the latest grant
+// and lasts two seconds it is 110 (when PAR22 asks), outside 111 (when
+// PAR12 asks).
+TEST_F(EventProcessorTest, InputAfterGrant)
+{
+    startCore();
+    TParentPanel &panel = *core->Model().Tree.PanelAt(1);
+    const int input = 3;
+    const auto link = [&](int reader, int mode) {
+        const int32_t entry[2] = {101, mode};
+        std::memcpy(panel.ConnectDevicesReader + ((reader * 8 + 2) * 16 + input) * sizeof entry, entry, sizeof entry);
+    };
+    const QDateTime grant(QDate(2026, 3, 2), QTime(10, 0, 0));
+    const auto stamp = [&](int reader, const QDateTime &at) {
+        TConfirmEntry entry = ReadConfirmEntry(panel, reader, 16 + input);
+        entry.EndTime = ToTDateTime(at);
+        WriteConfirmEntry(panel, reader, 16 + input, entry);
+    };
+    link(0, 8);
+    link(1, 8);
+    link(2, 4); // linked, but not for the door: its grants do not count
+    stamp(0, grant.addSecs(-30));
+    stamp(1, grant);
+    stamp(2, grant.addSecs(60));
+
+    const qint64 quantumMs = qRound64(GetTIMESW(panel.PanelType) * 1000);
+    struct Case
+    {
+        int delayQuanta, par22, par12;
+        qint64 afterMs;
+        int expected;
+    } cases[] = {
+        {1, 1, 1, 0, 110},     {1, 1, 1, 2000, 110}, {1, 1, 1, 2001, 111}, {1, 1, 1, -1, 111},
+        {1, 0, 1, 1000, 0},    {1, 1, 0, 5000, 0},   {3, 1, 1, -1, 111},   {3, 1, 1, 1000, 110},
+    };
+    for (const Case &c : cases) {
+        TDevice &device = panel.Ins[input];
+        device.Params[21] = c.delayQuanta;
+        device.Params[22] = c.par22;
+        device.Params[12] = c.par12;
+        const QDateTime at = grant.addMSecs(quantumMs * (c.delayQuanta - 1)).addMSecs(c.afterMs);
+        EXPECT_EQ(core->Cycle().Processor().InputAfterGrant(1, input, at), c.expected)
+            << "delay " << c.delayQuanta << ", " << c.afterMs << " ms after";
+    }
+
+    // Without a door link no grant is known: any input is outside.
+    link(0, 0);
+    link(1, 0);
+    EXPECT_EQ(core->Cycle().Processor().InputAfterGrant(1, input, grant), 111);
+    EXPECT_EQ(core->Cycle().Processor().InputAfterGrant(1, 16, grant), 0);
+    EXPECT_EQ(core->Cycle().Processor().InputAfterGrant(7, input, grant), 0);
 }
 
 } // namespace

@@ -55,3 +55,9 @@ inline std::string OlderEvent(const QDateTime &moment, int code, int reader, int
                                uint8_t(keyCell >> 8), 0, 0, 0, 0};
     return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes).toHex().toUpper().toStdString();
 }
+
+// An input of a type-0 panel that went active (code 15, then 0x0A and the input).
+inline std::string OlderInputEvent(const QDateTime &moment, int input)
+{
+    return OlderEvent(moment, 15, 0, 0x0A | input << 8);
+}

@@ -17,6 +17,7 @@ protected:
     {
         if (core)
             core->SetCommandExecutor(nullptr);
+        commands.reset(); // before the core it hooks into
         CoreFixture::TearDown();
     }
     void start()
@@ -61,4 +62,23 @@ TEST_F(PanelCommandsTest, UnchangedConfigurationCostsTheBlockRead)
     EXPECT_EQ(infoRows(16), 2);
     EXPECT_LT(second.size(), first.size());
     EXPECT_LE(second.size(), 4u) << testing::PrintToString(shownRequests(second));
+}
+
+TEST_F(PanelCommandsTest, ReadingTellsTheClientsInOrder)
+{
+    start();
+    run(10);
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT, POBJECT FROM EVINFO WHERE EVENT IN (10, 11, -10) ORDER BY ID")),
+              (QStringList{QStringLiteral("11|10"), QStringLiteral("10|10")}));
+    EXPECT_TRUE(core->Queue().Commands().empty());
+}
+
+TEST_F(PanelCommandsTest, DeviceCommandsWaitForAnInactivePanel)
+{
+    start();
+    core->Model().Tree.PanelAt(1)->Active = 0;
+    core->Queue().QueueCommand(28, 1, -1, 5, 1, 10, 1, 0);
+    core->Cycle().ExecuteOutEvents();
+    ASSERT_EQ(core->Queue().Commands().size(), 1u);
+    EXPECT_EQ(core->Queue().Commands().front().Tries, 0);
 }

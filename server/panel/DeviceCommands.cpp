@@ -1,0 +1,413 @@
+#include "DeviceCommands.h"
+
+#include "AppState.h"
+#include "CommandQueue.h"
+#include "CommonBridge.h"
+#include "CommonKeys.h"
+#include "CommonPanels.h"
+#include "CommonTime.h"
+#include "DM.h"
+#include "EventRecorder.h"
+#include "Gardix.h"
+#include "KeyActivity.h"
+#include "KeyImages.h"
+#include "PanelData.h"
+#include "SiteModel.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint8_t ShortKind = 0xA2, LongKind = 0x68;
+// Refusals that mean "already so": old panels answer 246, type-30 panels 248.
+constexpr int OldPanelAlready = 246, Type30Already = 248;
+constexpr uint16_t Type30Answer = 0xF800;
+constexpr int CmdPIN = 64, CmdTimeZones = 78, CmdReaderTZ = 73, CmdAccessBits = 67, CmdType30Add = 164,
+              CmdType30AddGuard = 169, CmdType30Remove = 166, CmdAPBSet = 71, CmdAPBClear = 76, CmdGuardZone = 40;
+constexpr int RowKeyWritten = 28, RowKeyRemoved = 29;
+constexpr int UseSpent = 2, UseCancelled = 3;
+
+bool isOld(int type) { return type >= 0 && type <= 5; }
+bool isNewer(int type) { return type >= 20 && type <= 25; }
+
+void putLE(QByteArray &out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char(value >> (8 * i)));
+}
+
+QByteArray slotBytes(int slot)
+{
+    QByteArray out;
+    putLE(out, uint32_t(slot), 2);
+    return out;
+}
+
+QByteArray codeBytes(const TPanelKey &key)
+{
+    QByteArray out;
+    putLE(out, uint32_t(key.K), 4);
+    return out;
+}
+
+// The Wiegand-26 form of a key's code in the low three bytes (type 30).
+uint32_t wiegand(const TPanelKey &key) { return uint32_t(IntToHID26(key.K)) & 0xFFFFFF; }
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+// Puts a type-30 panel back into work mode however the command ends.
+struct TWorkModeAfter
+{
+    TDA da;
+    bool on;
+    ~TWorkModeAfter()
+    {
+        if (on)
+            SetWorkMode(&da);
+    }
+};
+
+} // namespace
+
+uint8_t GuardByte(int command, int panelType)
+{
+    const bool family = isOld(panelType) || isNewer(panelType);
+    switch (command) {
+    case 16: return family || panelType == 30 ? 0xA1 : 0;
+    case 8: return family || panelType == 30 ? 0xB2 : 0;
+    case 21: return family || panelType == 30 ? 0xC3 : 0;
+    case 64: return family ? 0xD4 : 0;
+    case 78: return family ? 0xE5 : 0;
+    case 166: return panelType == 30 ? 0xF6 : 0;
+    case 20: case 3: case 4: return family || panelType == 30 ? 0x97 : 0;
+    default: return 0;
+    }
+}
+
+TDeviceCommands::TDeviceCommands(TLineWorkHost &host, TDM &dm, TSiteModel &model, TEventRecorder &recorder)
+    : m_host(host), m_dm(dm), m_model(model), m_recorder(recorder)
+{
+}
+
+int TDeviceCommands::Execute(const TQueuedCommand &c)
+{
+    m_index = c.Panel;
+    m_panel = m_model.Tree.PanelAt(c.Panel);
+    if (c.Panel < 0 || !m_panel)
+        return Done;
+    if (!m_panel->Active)
+        return NotNow;
+    CurrentUserID = c.Info;
+    m_model.Tree.MakeDA(c.Panel, 0, m_da);
+    switch (c.Event) {
+    case 28: case 137: return writeKey(c, 2);
+    case 29: case 138: return removeKey(c, 2);
+    case 136: return reloadKeys(c);
+    case 122: case 123: return antiPassback(c);
+    case 120: case 121: case 125: return guardZone(c);
+    case 131: case 132: case 133: case 139: case 156: case 157: case 158: case 163: return output(c);
+    case 24: return NotNow; // the keypads' user upload is not carried out yet: it waits
+    default: return Done;
+    }
+}
+
+bool TDeviceCommands::request(uint8_t kind, int command, const QByteArray &data, uint16_t answer, int accepted)
+{
+    TDeviceRequest r;
+    r.Kind = kind;
+    r.Cmd = uint8_t(command);
+    r.Answer = answer ? answer : uint16_t(command);
+    TDA da = m_da;
+    return ReadDevice(da, data, r) || (accepted && GetPanelError() == accepted);
+}
+
+bool TDeviceCommands::reloadKey(TPanelKey &key)
+{
+    try {
+        return m_model.PanelKeys.LoadPanelKeys(m_dm.Database, m_panel->ID, m_index, &key, false);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// The key's slot, reloaded from the database; panels of types 16 and 30
+// take a key they do not hold yet in a new slot.
+TPanelKey *TDeviceCommands::findOrAddSlot(int keyId, int &slot, bool &loadFailed)
+{
+    loadFailed = false;
+    slot = m_model.PanelKeys.FindKeySlotByID(m_index, keyId);
+    std::vector<TPanelKey> *list = m_model.PanelKeys.List(m_index);
+    const int type = m_panel->PanelType;
+    if (slot < 0) {
+        if ((type != 16 && type != 30) || !list)
+            return nullptr;
+        TPanelKey fresh;
+        fresh.PanelID = m_panel->ID;
+        fresh.KeyID = keyId;
+        list->push_back(fresh);
+        slot = int(list->size()) - 1;
+        if (!reloadKey(list->back())) {
+            list->pop_back();
+            slot = -1;
+            return nullptr;
+        }
+        return &list->back();
+    }
+    if (!reloadKey((*list)[size_t(slot)])) {
+        loadFailed = true;
+        return nullptr;
+    }
+    return &(*list)[size_t(slot)];
+}
+
+int TDeviceCommands::writeKey(const TQueuedCommand &c, int failed)
+{
+    const bool full = c.Event == 28;
+    int slot = -1;
+    bool loadFailed = false;
+    TPanelKey *key = findOrAddSlot(c.PObject, slot, loadFailed);
+    if (loadFailed)
+        return failed;
+    if (key) {
+        key->Active = KeyValidAt(*key, m_host.ControllerTime());
+        m_lists.Load(m_dm.Database);
+        TKeyAccess access = KeyAccess(*m_panel, *key, m_lists);
+        // A reader asks for the PIN only of a key that has one.
+        const int readers = std::min(GetN_READER(CommonLibID(), m_panel->PanelType), 8);
+        if (key->PIN <= 0)
+            access.Bits &= (1 << readers) - 1;
+        const bool sent = (!full || (sendPIN(*key, slot) && sendTimeZones(*key, slot, access.TZWord)))
+                          && sendAccessBits(*key, slot, access.TZWord, key->Active ? access.Bits : 0);
+        if (!sent) {
+            key->Active = false;
+            return failed;
+        }
+        m_dm.SetActiveKey(key->KeyID, key->Active ? 1 : 0);
+    }
+    if (full)
+        m_host.PostInfoEvent(RowKeyWritten, m_model.Controller[0], c.Info, -1);
+    return Done;
+}
+
+bool TDeviceCommands::sendPIN(const TPanelKey &key, int slot)
+{
+    const int type = m_panel->PanelType;
+    const int lo = key.PIN & 0xFF, hi = (key.PIN >> 8) & 0xFF;
+    QByteArray data;
+    if (isOld(type))
+        data = slotBytes(slot) + (type == 4 ? bytes({hi, lo}) : bytes({lo, hi})) + bytes({GuardByte(CmdPIN, type)});
+    else if (isNewer(type))
+        data = codeBytes(key) + bytes({hi, lo});
+    else
+        return true;
+    return request(LongKind, CmdPIN, data, 0, OldPanelAlready);
+}
+
+bool TDeviceCommands::sendTimeZones(const TPanelKey &key, int slot, uint32_t tzWord)
+{
+    const int type = m_panel->PanelType;
+    const uint8_t guard = GuardByte(CmdTimeZones, type);
+    QByteArray word;
+    putLE(word, tzWord, 4);
+    if (type == 4)
+        return request(LongKind, CmdTimeZones, slotBytes(slot) + bytes({word[1], word[0], guard}), 0, OldPanelAlready);
+    if (isOld(type))
+        return request(LongKind, CmdTimeZones, slotBytes(slot) + word + bytes({guard}), 0, OldPanelAlready)
+               && request(ShortKind, CmdReaderTZ, slotBytes(slot) + bytes({0}), 0, OldPanelAlready);
+    if (type == 24)
+        return request(LongKind, CmdTimeZones, codeBytes(key) + word.left(2));
+    if (!isNewer(type))
+        return true;
+    if (!request(LongKind, CmdTimeZones, codeBytes(key) + word))
+        return false;
+    const int readers = std::min(GetN_READER(CommonLibID(), type), 8);
+    for (int x = 0; x < readers; ++x)
+        if (!request(LongKind, CmdReaderTZ, codeBytes(key) + bytes({x})))
+            return false;
+    return true;
+}
+
+bool TDeviceCommands::sendAccessBits(const TPanelKey &key, int slot, uint32_t tzWord, int bits)
+{
+    const int type = m_panel->PanelType;
+    if (isOld(type))
+        return request(ShortKind, CmdAccessBits, slotBytes(slot) + bytes({bits}), 0, OldPanelAlready);
+    if (isNewer(type))
+        return request(LongKind, CmdAccessBits, codeBytes(key) + bytes({bits}));
+    if (type != 30)
+        return true;
+    TWorkModeAfter work{m_da, true};
+    if (SetAdminMode(&work.da) != -1)
+        return false;
+    const uint32_t w = wiegand(key) | (tzWord & 0xFF) << 24;
+    if (!key.Active || bits == 0) {
+        QByteArray data;
+        putLE(data, w, 3);
+        return request(LongKind, CmdType30Remove, data + bytes({GuardByte(CmdType30Remove, type)}),
+                       Type30Answer | CmdType30Remove);
+    }
+    return type30KeyAdd(w, key.Guard);
+}
+
+// Adds a key to a type-30 panel; one it already holds is removed and added again.
+bool TDeviceCommands::type30KeyAdd(uint32_t w, bool guard)
+{
+    const int command = guard ? CmdType30AddGuard : CmdType30Add;
+    QByteArray data;
+    putLE(data, w, 4);
+    if (!request(LongKind, command, data, uint16_t(Type30Answer | command)))
+        return false;
+    if (GetPanelError() != Type30Already)
+        return true;
+    const QByteArray removal = data.left(3) + bytes({GuardByte(CmdType30Remove, 30)});
+    if (!request(LongKind, CmdType30Remove, removal, Type30Answer | CmdType30Remove))
+        return false;
+    return request(LongKind, command, data, uint16_t(Type30Answer | command)) && GetPanelError() != Type30Already;
+}
+
+bool TDeviceCommands::sendRemoval(const TPanelKey &key, int slot)
+{
+    const int type = m_panel->PanelType;
+    if (isOld(type))
+        return request(ShortKind, CmdAccessBits, slotBytes(slot) + bytes({0}), 0, OldPanelAlready);
+    if (isNewer(type))
+        return request(LongKind, CmdAccessBits, codeBytes(key) + bytes({0}));
+    if (type != 30)
+        return true;
+    TWorkModeAfter work{m_da, true};
+    if (SetAdminMode(&work.da) != -1)
+        return false;
+    QByteArray data;
+    putLE(data, wiegand(key), 3);
+    return request(LongKind, CmdType30Remove, data + bytes({GuardByte(CmdType30Remove, type)}), 0, Type30Already);
+}
+
+int TDeviceCommands::removeKey(const TQueuedCommand &c, int failed)
+{
+    const int slot = m_model.PanelKeys.FindKeySlotByID(m_index, c.PObject);
+    if (slot >= 0) {
+        TPanelKey &key = (*m_model.PanelKeys.List(m_index))[size_t(slot)];
+        if (!sendRemoval(key, slot))
+            return failed; // the panel still holds the key: it stays active here too
+        if (c.Event == 29) {
+            key.CardID = QVariant();
+            key.CardType = -1;
+            m_dm.SetActiveKey(key.KeyID, -1);
+            if (c.Misc == 215 || c.Misc == 217) {
+                key.Use = c.Misc == 215 ? UseSpent : UseCancelled;
+                m_dm.SetKeyUse(key.KeyID, key.Use);
+            }
+        } else {
+            m_dm.SetActiveKey(key.KeyID, 0);
+        }
+        key.Active = false;
+    }
+    if (c.Event == 29)
+        m_host.PostInfoEvent(RowKeyRemoved, QVariant(), c.Info, -1);
+    return Done;
+}
+
+int TDeviceCommands::reloadKeys(const TQueuedCommand &c)
+{
+    if (c.PObject == 0) {
+        try {
+            return m_model.PanelKeys.LoadPanelKeys(m_dm.Database, m_panel->ID, m_index, nullptr, false) ? Done : 2;
+        } catch (const std::exception &) {
+            return 2;
+        }
+    }
+    const int slot = m_model.PanelKeys.FindKeySlotByID(m_index, c.PObject);
+    if (slot < 0)
+        return Done;
+    return reloadKey((*m_model.PanelKeys.List(m_index))[size_t(slot)]) ? Done : 2;
+}
+
+int TDeviceCommands::antiPassback(const TQueuedCommand &c)
+{
+    const QDateTime moment = c.Misc ? GetDateTimePack2000(c.Misc) : QDateTime();
+    if (c.Misc && m_host.ControllerTime() < moment)
+        return NotNow;
+    const int slot = m_model.PanelKeys.FindKeySlotByID(m_index, c.PObject);
+    if (slot < 0)
+        return Done;
+    TPanelKey &key = (*m_model.PanelKeys.List(m_index))[size_t(slot)];
+    if (c.Misc && key.DTAPB.isValid() && moment < key.DTAPB)
+        return Done; // a later state was sent already
+    const int type = m_panel->PanelType;
+    const int command = c.Event == 122 ? CmdAPBSet : CmdAPBClear;
+    bool sent;
+    if (isOld(type)) {
+        sent = request(ShortKind, command, slotBytes(slot) + bytes({c.SubIndex}), 0, OldPanelAlready);
+    } else if (type == 30) {
+        QByteArray data;
+        putLE(data, wiegand(key), 3);
+        sent = request(LongKind, command, data + bytes({c.SubIndex}), 0, Type30Already);
+    } else {
+        sent = request(LongKind, command, codeBytes(key) + bytes({c.SubIndex}));
+    }
+    if (!sent)
+        return Failed;
+    if (c.Misc)
+        key.DTAPB = moment;
+    return Done;
+}
+
+int TDeviceCommands::guardZone(const TQueuedCommand &c)
+{
+    int state = 0, mark = 0x7000;
+    if (c.Event == 120 || c.Event == 121) {
+        state = c.Event == 120 ? 224 : 225;
+    } else if (c.Info == 95 || (c.Info >= 112 && c.Info <= 116)) {
+        state = 226, mark = 0x4000;
+    } else if (c.Info == 96 || (c.Info >= 117 && c.Info <= 120)) {
+        state = 227, mark = 0x4000;
+    } else {
+        return Done;
+    }
+    const int zone = (c.Kind & 0xFFFF) | mark;
+    return request(LongKind, CmdGuardZone, bytes({c.SubIndex, state, zone >> 8, zone & 0xFF})) ? Done : Failed;
+}
+
+int TDeviceCommands::output(const TQueuedCommand &c)
+{
+    const int type = m_panel->PanelType;
+    const int v = c.SubIndex;
+    int command = 0, journal = 0;
+    QByteArray data;
+    switch (c.Event) {
+    case 131: command = 16, journal = 103; break;
+    case 132: case 139: command = 8, journal = 105; break;
+    case 133: command = 21, journal = 103; break;
+    case 156: command = 20; break;
+    case 157: case 163: command = 3; break;
+    default: command = 4; break;
+    }
+    if (journal)
+        data = bytes({v & 0xFF, type == 30 && command == 21 ? c.Misc & 0xFF : (v >> 8) & 0xFF});
+    else
+        data = bytes({v & 0xFF, 0});
+    data += bytes({GuardByte(command, type)});
+    TWorkModeAfter work{m_da, type == 30 && !journal};
+    if (work.on && SetServiceMode(&work.da) != -1)
+        return Failed;
+    if (!request(ShortKind, command, data))
+        return Failed;
+    if (journal && isOld(type))
+        journalOutput(journal, c.Event == 133 ? 133 : c.Event == 131 ? 131 : 132, c.PObject);
+    return Done;
+}
+
+void TDeviceCommands::journalOutput(int event, int commentType, int object)
+{
+    QString name;
+    if (m_model.Tree.FindDeviceByID(object) && m_model.Tree.CurDevice)
+        name = NameOf(m_model.Tree.CurDevice->Name);
+    m_recorder.RecordEvent(event, commentType, 0, 0, 0, 0, 0, 0, name, 0, m_host.ControllerTime(), 0, 0, object,
+                           QVariant());
+}

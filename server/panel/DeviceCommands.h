@@ -1,0 +1,61 @@
+#pragma once
+// Queued commands to one panel on the line that are not memory work: a key
+// written, deactivated or removed, the key list reloaded, a key's
+// anti-passback state, a guard zone armed or disarmed, outputs switched and
+// the short service commands. The in-memory key list and the database's
+// CKEYS state follow what the panel took.
+#include "LineContext.h"
+#include "PanelLists.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+
+class TEventRecorder;
+struct TPanelKey;
+
+class TDeviceCommands
+{
+public:
+    static constexpr int Done = 0, Failed = 1, NotNow = -1;
+
+    TDeviceCommands(TLineWorkHost &host, TDM &dm, TSiteModel &model, TEventRecorder &recorder);
+
+    // The queue's rule: 0 done, 1 or 2 failed (a try), -1 not yet possible.
+    int Execute(const TQueuedCommand &command);
+
+private:
+    int writeKey(const TQueuedCommand &c, int failed);
+    int removeKey(const TQueuedCommand &c, int failed);
+    int reloadKeys(const TQueuedCommand &c);
+    int antiPassback(const TQueuedCommand &c);
+    int guardZone(const TQueuedCommand &c);
+    int output(const TQueuedCommand &c);
+
+    TPanelKey *findOrAddSlot(int keyId, int &slot, bool &loadFailed);
+    bool reloadKey(TPanelKey &key);
+    bool sendPIN(const TPanelKey &key, int slot);
+    bool sendTimeZones(const TPanelKey &key, int slot, uint32_t tzWord);
+    bool sendAccessBits(const TPanelKey &key, int slot, uint32_t tzWord, int bits);
+    bool sendRemoval(const TPanelKey &key, int slot);
+    bool type30KeyAdd(uint32_t w, bool guard);
+
+    // One request to the panel: 1000 ms, 10 tries; a refusal coded `accepted`
+    // (0: none) counts as done.
+    bool request(uint8_t kind, int command, const QByteArray &data, uint16_t answer = 0, int accepted = 0);
+    void journalOutput(int event, int commentType, int object);
+
+    TLineWorkHost &m_host;
+    TDM &m_dm;
+    TSiteModel &m_model;
+    TEventRecorder &m_recorder;
+    TPanelLists m_lists;
+    int m_index = 0;
+    TParentPanel *m_panel = nullptr;
+    TDA m_da{};
+};
+
+// The one-byte code a panel wants at the end of some requests (command 16,
+// 8, 21, 64, 78, 166, and 20, 3, 4); 0 for a panel type that takes none.
+uint8_t GuardByte(int command, int panelType);
+

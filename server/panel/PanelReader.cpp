@@ -1,0 +1,104 @@
+#include "PanelReader.h"
+
+#include "CommonKeys.h"
+#include "CommonTexts.h"
+#include "DM.h"
+#include "DatasetRoutines.h"
+#include "DynSQL.h"
+#include "Gardix.h"
+#include "PanelData.h"
+#include "PanelMemory.h"
+#include "SiteModel.h"
+
+namespace {
+
+constexpr int RowReading = 11, RowRead = 10, RowFailed = -10;
+constexpr int TextReading = 7947;
+constexpr int CmdMemoryRead = 111;
+constexpr int KeysTableNumber = 13;
+constexpr int KeyTypeWiegand = 1;
+// The type-30 key table: the ordinary keys (area 20), then the guard keys (area 26).
+constexpr int FirstKeyArea = 20, LastKeyArea = 26;
+constexpr uint32_t NoKey = 0xFFFFFF;
+
+} // namespace
+
+TPanelReader::TPanelReader(TLineWorkHost &host, TDM &dm, TSiteModel &model, std::function<void()> betweenPanels)
+    : m_host(host), m_dm(dm), m_model(model), m_betweenPanels(std::move(betweenPanels))
+{
+}
+
+int TPanelReader::Read(int command, int pObject, int info)
+{
+    m_model.Tree.ForEachPanel([&](TParentPanel &panel, int index) {
+        if (!panel.Active || (pObject && panel.ID != pObject))
+            return false;
+        m_host.PostInfoEvent(RowReading, panel.ID, info, -1);
+        m_host.Status(FormatStr(TextReading, {NameOf(panel.Name)}));
+        const bool imports = (command == 10 || command == 12) && panel.PanelType == 30;
+        if (imports && !ImportType30Keys(index))
+            m_host.PostInfoEvent(RowFailed, panel.ID, info, -1);
+        if (pObject)
+            return true;
+        if (m_betweenPanels)
+            m_betweenPanels();
+        return m_host.IsPaused();
+    });
+    m_host.PostInfoEvent(RowRead, pObject ? QVariant(pObject) : QVariant(-m_model.Controller[0]), info, -1);
+    m_host.Status(QString());
+    return 0;
+}
+
+bool TPanelReader::ImportType30Keys(int panelIndex)
+{
+    const auto first = gardix::memoryArea(FirstKeyArea, 30), last = gardix::memoryArea(LastKeyArea, 30);
+    TDA da{};
+    m_model.Tree.MakeDA(panelIndex, 0, da);
+    if (!first || !last || SetAdminMode(&da) != -1) {
+        SetWorkMode(&da);
+        return false;
+    }
+    m_added = 0;
+    bool ok = true;
+    TDeviceRequest read;
+    read.Cmd = CmdMemoryRead;
+    read.Answer = CmdMemoryRead;
+    for (uint32_t at = first->start; ok && at + 3 <= last->end; at += 4) {
+        QByteArray request(4, 0); // bank 0, address, byte count
+        request[1] = char(at & 0xFF), request[2] = char(at >> 8), request[3] = 4;
+        uint8_t frame[9] = {};
+        if (!ReadDevice(da, request, read, frame, sizeof frame)) {
+            ok = false;
+            break;
+        }
+        // The record follows the long frame's six head bytes.
+        const uint32_t code = frame[6] | frame[7] << 8 | uint32_t(frame[8]) << 16;
+        if (code != 0 && code != NoKey)
+            ok = addKey(code);
+    }
+    ok = SetWorkMode(&da) == -1 && ok;
+    if (m_added)
+        m_dm.PutRefreshNumber(KeysTableNumber, true);
+    return ok;
+}
+
+// The panel keeps the Wiegand-26 form that the writer stored (the key
+// number's low 24 bits); KEYS holds the number with bit 31 set.
+bool TPanelReader::addKey(uint32_t code)
+{
+    const int k = int(code | 0x80000000u);
+    try {
+        bool known = false;
+        RunOneOff(&m_dm.Database, QStringLiteral("SELECT ID FROM Keys WHERE K=?"), {k},
+                  [&](FBStatement &) { known = true; });
+        if (known)
+            return true;
+        const int id = GetGenID(&m_dm.Database, QStringLiteral("KEYS"), QStringLiteral("ID"));
+        RunOneOff(&m_dm.Database, QStringLiteral("INSERT INTO Keys (ID, K, NAME, KTYPE) VALUES (?, ?, ?, ?)"),
+                  {id, k, GetKeyText(code, KeyTypeWiegand, 0), KeyTypeWiegand});
+        ++m_added;
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}

@@ -9,12 +9,38 @@
 #include <QDate>
 #include <QTime>
 
+#include <stdexcept>
+
 void FillDemoSite(FBDatabase &database)
 {
     FBTransaction transaction(&database);
     transaction.start();
     for (const QString &statement : SplitSqlScript(SchemaFile(QStringLiteral("demo-site.sql"))))
         transaction.executeImmediate(statement);
+    transaction.commit();
+}
+
+void ConnectDemoController(FBDatabase &database, int controllerPort, int monitorPort)
+{
+    for (const int port : {controllerPort, monitorPort})
+        if (port < 1 || port > 65535)
+            throw std::invalid_argument("not a TCP port: " + std::to_string(port));
+    // The demo site's only controller and its panel take ids 1 from the generators.
+    const int controller = 1;
+    FBTransaction transaction(&database);
+    transaction.start();
+    FBStatement statement(&database, &transaction);
+    statement.setSQL(QStringLiteral("UPDATE CONTROLS SET PAR9 = ?, PAR11 = ? WHERE ID = ?"));
+    statement.setParam(0, controllerPort);
+    statement.setParam(1, monitorPort);
+    statement.setParam(2, controller);
+    statement.execute();
+    if (statement.affectedRows() != 1)
+        throw std::runtime_error("the database holds no demo site controller");
+    statement.setSQL(QStringLiteral("UPDATE PANELS SET PAR9 = ? WHERE PCONTROLLER = ?"));
+    statement.setParam(0, controllerPort);
+    statement.setParam(1, controller);
+    statement.execute();
     transaction.commit();
 }
 

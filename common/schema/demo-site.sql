@@ -19,8 +19,13 @@ INSERT INTO TZINTS (PTZONE, NAME, TFROM, TTO, MO, TU, WE, TH, FR, SA, SU)
   VALUES (1, 'Весь день', '00:00:00', '23:59:59', 'T', 'T', 'T', 'T', 'T', 'T', 'T');
 INSERT INTO ALEVELS (NAME) VALUES ('Сотрудники офиса');
 INSERT INTO GLEVELS (NAME) VALUES ('Охрана офиса');
-INSERT INTO CONTROLS (NAME, CTYPE) VALUES ('Линия 1 этажа', 0);
-INSERT INTO PANELS (PCONTROLLER, NAME, PTYPE, ADDR) VALUES (1, 'Панель главного входа', 0, 1);
+-- The controller is reached over TCP on this machine (127.0.0.1 packed with
+-- the first part in the lowest byte); the panel at the controller's port.
+-- scripts/demo.sh sets both ports, and the port on which Server serves the
+-- monitors (PAR11), once its controller emulator is listening.
+INSERT INTO CONTROLS (NAME, CTYPE, PAR2, PAR3, PAR6, PAR7, PAR9, PAR11)
+  VALUES ('Линия 1 этажа', 2, 100, 1000, 16777343, 0, 5000, 5100);
+INSERT INTO PANELS (PCONTROLLER, NAME, PTYPE, ADDR, PAR9) VALUES (1, 'Панель главного входа', 0, 1, 5000);
 INSERT INTO PDEVICES (PPANEL, NAME, DTYPE, ADDR) VALUES (1, 'Вход в офис', 1, 0);
 INSERT INTO PDEVICES (PPANEL, NAME, DTYPE, ADDR) VALUES (1, 'Выход из офиса', 1, 1);
 INSERT INTO AZONES (NAME) VALUES ('Офис');
@@ -39,6 +44,8 @@ INSERT INTO CKEYS (PKEY, PCARD, CARDTYPE, DFROM, DTO, PALEVEL, PGLEVEL, PMAKET)
   VALUES (1, 1, 0, '2026-01-01', '2027-12-31', 1, 1, 0);
 INSERT INTO CKEYS (PKEY, PCARD, CARDTYPE, DFROM, DTO, PALEVEL, PGLEVEL, PMAKET)
   VALUES (2, 2, 0, '2026-01-01', '2027-12-31', 1, 1, 0);
+-- The panel's key table as Server last wrote it: the three keys in cells 0 to 2.
+EXECUTE PROCEDURE CREATEPANELKEYS (1, ' 1 ', '012534', NULL);
 -- The operator starts the monitor; the service records the morning.
 INSERT INTO EVENTS (D, T, PUSER, PCOMPUTER, APPLICATION, EVENT) VALUES (739951, 28800000, 1, 1, 6, 3);
 INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, PAZONEIN)

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The demo's run on an existing build: a demo database whose controller is the
+# controller emulator on TCP, Server serving it headless with its monitor port
+# on, and a monitor client. Cards are presented at the readers; then the
+# journal and the records the monitor received are printed.
+#   scripts/demo-run.sh BUILD_DIR [WORK_DIR]   (WORK_DIR: BUILD_DIR/demo)
+# Every program runs with its settings, data and cache folders in WORK_DIR
+# and is stopped at the end, also when a step fails.
+set -euo pipefail
+bin=$(cd "${1:?usage: demo-run.sh BUILD_DIR [WORK_DIR]}" && pwd)/bin
+work=${2:-$1/demo}
+rm -rf "$work"
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+db=$work/demo.gdb
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+export QT_QPA_PLATFORM=offscreen
+
+# Stopped one by one, the last started first: Server ends its work while
+# its controller still answers. A program that has not ended 20 seconds
+# after SIGTERM is killed, so that nothing is left behind.
+pids=()
+stop() {
+  kill -TERM "$1" 2>/dev/null || return 0
+  for ((t = 0; t < 200; t++)); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$1" 2>/dev/null; then
+    echo "demo: process $1 did not end on SIGTERM; killed" >&2
+    kill -KILL "$1" 2>/dev/null || true
+  fi
+  wait "$1" 2>/dev/null || true
+}
+stop_all() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop "${pids[i]}"; done
+  pids=()
+}
+trap stop_all EXIT
+
+fail() {
+  echo "demo: $*" >&2
+  for log in "$work"/*.log; do echo "--- $log" >&2; tail -n 20 "$log" >&2; done
+  exit 1
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local seconds=$1; shift
+  for ((i = 0; i < seconds * 10; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# A TCP port of this machine that no socket uses now.
+free_port() {
+  local port
+  while :; do
+    port=$((20000 + RANDOM % 30000))
+    grep -qi ":$(printf '%04X' "$port") " /proc/net/tcp /proc/net/tcp6 2>/dev/null || break
+  done
+  echo "$port"
+}
+
+# An event record of the demo's panel (type 0) as the emulator takes it, in
+# hex: the moment as seconds since the start of the year counted in 31-day
+# months (local time), the reader, the event code (0 granted, 8 unknown key)
+# and the key's cell in the panel's key table.
+card_event() { # moment code reader cell
+  local month day hour minute second t
+  read -r month day hour minute second < <(date -d "$1" '+%-m %-d %-H %-M %-S')
+  t=$((((month - 1) * 31 + day - 1) * 86400 + hour * 3600 + minute * 60 + second))
+  printf '%02X%02X%02X%02X%02X%02X00000000' $((t & 255)) $((t >> 8 & 255)) $((t >> 16 & 255)) \
+    $(((t >> 24 & 1) | ($3 & 3) << 1 | $2 << 4)) $(($4 & 255)) $(($4 >> 8 & 255))
+}
+
+controller_port=$(free_port)
+monitor_port=$(free_port)
+[ "$monitor_port" != "$controller_port" ] || monitor_port=$((controller_port + 1))
+"$bin/gardix-createdb" --force --demo "$db" >/dev/null
+"$bin/gardix-demo-site" --controller-port "$controller_port" --monitor-port "$monitor_port" "$db"
+
+# Server first: a monitor hears only the events after it connects, so the
+# controller comes up once the monitor is listening.
+started=$(date +%s)
+"$bin/Server" "-D$db" -k1 SOCKET_ON >"$work/server.log" 2>&1 &
+pids+=($!)
+wait_for 60 grep -q "Server: ready" "$work/server.log" || fail "Server did not start"
+"$bin/gardix-monitor" "127.0.0.1:$monitor_port" >"$work/monitor.out" 2>"$work/monitor.log" &
+pids+=($!)
+wait_for 30 grep -q "connected" "$work/monitor.log" || fail "the monitor did not reach Server"
+
+# In the seconds after Server's start: Anna Sokolova (key cell 0) and Ilya
+# Gromov (cell 1) come in, a key the panel does not know is refused, Ilya
+# goes out through the exit reader. The controller hands them over once the
+# last of those seconds has passed.
+events=(
+  "1:$(card_event "@$((started + 1))" 0 0 0)"
+  "1:$(card_event "@$((started + 2))" 0 0 1)"
+  "1:$(card_event "@$((started + 3))" 8 0 0)"
+  "1:$(card_event "@$((started + 4))" 0 1 1)"
+)
+while [ "$(date +%s)" -le $((started + 4)) ]; do sleep 0.2; done
+emulator_args=(--tcp "$controller_port" --line 2 --panel 1:0 --ready-file "$work/emulator.ready")
+for event in "${events[@]}"; do emulator_args+=(--event "$event"); done
+"$bin/gardix-emulator" "${emulator_args[@]}" >"$work/emulator.log" 2>&1 &
+pids+=($!)
+wait_for 30 test -s "$work/emulator.ready" || fail "the controller emulator did not start"
+
+received() { [ "$(wc -l <"$work/monitor.out")" -ge "${#events[@]}" ]; }
+wait_for 60 received || fail "the monitor received $(wc -l <"$work/monitor.out") of ${#events[@]} events"
+stop_all
+
+"$bin/gardix-demo-site" --show "$db"
+echo
+echo "Записи, полученные монитором (номер | время | событие | объект | ключ | владелец):"
+sed 's/^/  /' "$work/monitor.out"

@@ -120,6 +120,17 @@ void FBDatabase::detach()
     emit disconnected();
 }
 
+void FBDatabase::shutdownEngine()
+{
+    if (isConnected())
+        emit aboutToDisconnect();
+    fb_shutdown(10000, fb_shutrsn_app_stopped);
+    if (!isConnected())
+        return;
+    m_handle = 0;
+    emit disconnected();
+}
+
 bool FBDatabase::isRemote() const
 {
     // A drive-less path with a colon names a host; "/a:b" is a local file.

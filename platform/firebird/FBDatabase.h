@@ -42,6 +42,10 @@ public:
     void attach(const FBConnectParams &params);
     // Emits aboutToDisconnect first (datasets close, events cancel).
     void detach();
+    // Ends the program's work with the engine: every attachment of this
+    // process closes at once. For a program's last step; a plain detach of
+    // the last attachment to an embedded database can hang in the engine.
+    void shutdownEngine();
     // Deletes the attached database file (emits aboutToDisconnect first).
     void drop();
 

@@ -175,6 +175,9 @@ int main(int argc, char *argv[])
     if (const int delay = SwitchNumber('T'); delay > 0)
         QThread::msleep(ulong(delay));
     PrepareEmbeddedFirebird();
+    // Ours first: the client library then calls it from its own handlers,
+    // and its own shutdown on the signal is refused.
+    TTerminationSignals termination([] { TerminateApp(); });
     FBRefuseSignalShutdown();
     TDM dm;
     // The service runs the reactions that name no program of their own.
@@ -185,9 +188,6 @@ int main(int argc, char *argv[])
         qCritical("Server: %s", qPrintable(error.message()));
         return 1;
     }
-    // After the first attachment: the embedded engine installs its own
-    // handlers there, and ours must be the ones that end the program in order.
-    TTerminationSignals termination([] { TerminateApp(); });
     TServerCore core(dm, command);
     core.SetMonitorAddress(MonitorAddressSetting());
     TPanelCommands panelCommands(core, dm);
@@ -224,7 +224,7 @@ int main(int argc, char *argv[])
         qCritical("Server: %s", qPrintable(error.message()));
         result = 1;
     }
-    dm.Disconnect();
+    dm.Database.shutdownEngine();
     restartAfter(restartDelay, command);
     return result;
 }

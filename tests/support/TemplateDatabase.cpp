@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QUuid>
 
 
 void TemplateDatabase::ensureApplication()
@@ -87,4 +88,14 @@ QStringList TemplateDatabase::rows(const QString &sql)
     }
     transaction.commit();
     return result;
+}
+
+FBConnectParams TemplateDatabase::serverParams(const QString &name)
+{
+    FBConnectParams params;
+    params.path = qEnvironmentVariable("GARDIX_TEST_SERVER") + ':' + qEnvironmentVariable("GARDIX_TEST_SERVER_DIR")
+                  + QStringLiteral("/%1-%2.gdb").arg(name, QUuid::createUuid().toString(QUuid::Id128));
+    params.user = qEnvironmentVariable("GARDIX_TEST_SERVER_USER");
+    params.password = qEnvironmentVariable("GARDIX_TEST_SERVER_PASSWORD");
+    return params;
 }

@@ -32,6 +32,10 @@ public:
 
     // A QCoreApplication for queued signals (database events), made once.
     static void ensureApplication();
+    // A new database file "<name>-<uuid>.gdb" on the Firebird server the test
+    // environment names (GARDIX_TEST_SERVER, _USER, _PASSWORD and a folder
+    // the server may write, GARDIX_TEST_SERVER_DIR), with its credentials.
+    static FBConnectParams serverParams(const QString &name);
 
 private:
     QTemporaryDir m_dir;

@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUuid>
 
 #include "PrivateSettings.h"
 
@@ -178,11 +177,7 @@ TEST_F(StartUp, RefusedCredentialsAreAskedOnceAndReusedAtTheNextStart)
         GTEST_SKIP() << "no Firebird server named in GARDIX_TEST_SERVER";
     TemplateDatabase::ensureApplication();
     PrepareEmbeddedFirebird();
-    FBConnectParams params;
-    params.path = qEnvironmentVariable("GARDIX_TEST_SERVER") + ':' + qEnvironmentVariable("GARDIX_TEST_SERVER_DIR")
-                  + QStringLiteral("/relogin-%1.gdb").arg(QUuid::createUuid().toString(QUuid::Id128));
-    params.user = qEnvironmentVariable("GARDIX_TEST_SERVER_USER");
-    params.password = qEnvironmentVariable("GARDIX_TEST_SERVER_PASSWORD");
+    const FBConnectParams params = TemplateDatabase::serverParams(QStringLiteral("relogin"));
     {
         FBDatabase creator;
         CreateGardixDatabase(creator, params);

@@ -11,21 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QUuid>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-FBConnectParams serverParams()
-{
-    FBConnectParams params;
-    params.path = qEnvironmentVariable("GARDIX_TEST_SERVER") + ':' + qEnvironmentVariable("GARDIX_TEST_SERVER_DIR")
-                  + QStringLiteral("/road-%1.gdb").arg(QUuid::createUuid().toString(QUuid::Id128));
-    params.user = qEnvironmentVariable("GARDIX_TEST_SERVER_USER");
-    params.password = qEnvironmentVariable("GARDIX_TEST_SERVER_PASSWORD");
-    return params;
-}
 
 TEST(ServerRoad, WritesAndEventsCrossTwoConnectionsThroughTheServer)
 {
@@ -33,7 +20,7 @@ TEST(ServerRoad, WritesAndEventsCrossTwoConnectionsThroughTheServer)
         GTEST_SKIP() << "no Firebird server named in GARDIX_TEST_SERVER";
     TemplateDatabase::ensureApplication();
     PrepareEmbeddedFirebird();
-    const FBConnectParams params = serverParams();
+    const FBConnectParams params = TemplateDatabase::serverParams(QStringLiteral("road"));
     FBDatabase writer;
     CreateGardixDatabase(writer, params);
     FBDatabase reader;
@@ -68,4 +55,3 @@ TEST(ServerRoad, WritesAndEventsCrossTwoConnectionsThroughTheServer)
     writer.drop();
 }
 
-} // namespace

@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QHostInfo>
 
+#include "WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,16 +47,6 @@ protected:
     {
         dm.Disconnect();
         SetAppClock(nullptr);
-    }
-
-    template <typename Condition>
-    bool waitUntil(Condition condition, int ms = 10000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition() && timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return condition();
     }
 
     TemplateDatabase db;

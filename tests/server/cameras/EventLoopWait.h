@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include "WaitUntil.h"
+
 // The application object of a test program, made on first use.
 inline QCoreApplication &testApplication()
 {
@@ -16,15 +18,3 @@ inline QCoreApplication &testApplication()
     return app;
 }
 
-// Runs the event loop until done() holds or the time is up; done()'s last answer.
-template <typename Condition>
-bool waitUntil(Condition done, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return done();
-}

@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include "WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,16 +26,6 @@ bool canConnect(quint16 port)
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     return socket.waitForConnected(2000);
-}
-
-template <typename Condition>
-bool waitUntil(Condition condition, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QThread::msleep(50);
-    return condition();
 }
 
 } // namespace
@@ -56,14 +48,14 @@ TEST(ServerProgram, JournalsStartAndEndServesTheMonitorPortAndObeysTheCloseOrder
                              .arg(-int(port)))
             .toInt();
     };
-    ASSERT_TRUE(waitUntil([&] { return socketRows(firstPort) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return socketRows(firstPort) == 1; }, 20000));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 3")).toInt(), 1);
     EXPECT_TRUE(canConnect(firstPort));
 
     const quint16 secondPort = freePort();
     db.run({QStringLiteral("UPDATE CONTROLS SET PAR11 = %1 WHERE ID = 1").arg(secondPort),
             QStringLiteral("EXECUTE PROCEDURE REFRESHTABLE(50)")});
-    ASSERT_TRUE(waitUntil([&] { return socketRows(secondPort) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return socketRows(secondPort) == 1; }, 20000));
     EXPECT_EQ(socketRows(firstPort), 0) << "monitors are not sent to the old port";
     EXPECT_TRUE(canConnect(secondPort));
     EXPECT_FALSE(canConnect(firstPort));

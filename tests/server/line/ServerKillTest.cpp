@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include "WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -18,16 +20,6 @@ using namespace gardix::testing;
 namespace {
 
 constexpr int Burst = 400;
-
-template <typename Condition>
-bool waitUntil(Condition condition, int ms = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QThread::msleep(20);
-    return condition();
-}
 
 } // namespace
 
@@ -47,7 +39,7 @@ TEST(ServerKill, NoEventLostOrDuplicatedAcrossAKill)
     first.setProcessChannelMode(QProcess::ForwardedChannels);
     first.start(QStringLiteral(GARDIX_SERVER_PROGRAM), arguments);
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] { return granted() >= Burst / 4; }));
+    ASSERT_TRUE(waitUntil([&] { return granted() >= Burst / 4; }, 60000));
     ::kill(pid_t(first.processId()), SIGKILL);
     ASSERT_TRUE(first.waitForFinished(10000));
     const int beforeRestart = granted();
@@ -57,7 +49,7 @@ TEST(ServerKill, NoEventLostOrDuplicatedAcrossAKill)
     second.setProcessChannelMode(QProcess::ForwardedChannels);
     second.start(QStringLiteral(GARDIX_SERVER_PROGRAM), arguments);
     ASSERT_TRUE(second.waitForStarted());
-    EXPECT_TRUE(waitUntil([&] { return granted() >= Burst; })) << granted();
+    EXPECT_TRUE(waitUntil([&] { return granted() >= Burst; }, 60000)) << granted();
     QThread::msleep(1000); // a duplicate would come right after the last event
     EXPECT_EQ(granted(), Burst);
     second.terminate();

@@ -3,17 +3,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
-// Waits, answering the event loop (the channel, finished processes), until
-// the condition holds or ms have passed; returns the condition.
-template <typename Condition>
-bool waitUntil(Condition condition, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+#include "WaitUntil.h"
 
 // Keeps the event loop running for ms.
 void runFor(int ms);

@@ -27,7 +27,8 @@ int widthOfType(int type, int fallback)
     return type >= 0 && type < int(std::size(widths)) ? widths[type] : fallback;
 }
 
-// Closes the dataset once to take new fields, keeping its row and holding its controls.
+// Closes the dataset once to take or drop fields, keeping its row and
+// holding its controls; reopens it when it leaves, also after an error.
 class FieldsChange
 {
 public:
@@ -49,7 +50,7 @@ public:
         }
         m_dataSet->enableControls();
     }
-    void closeForNewField()
+    void close()
     {
         if (m_closed || !m_wasOpen)
             return;
@@ -70,7 +71,7 @@ Field *provideField(DataSet *dataSet, const QString &name, FieldsChange &change)
 {
     if (Field *field = dataSet->findField(name))
         return field;
-    change.closeForNewField();
+    change.close();
     Field *field = dataSet->addField(name, FieldType::String, FieldKind::Calculated, addFieldSize);
     dataSet->setProperty(addFieldsProperty, addFieldsOf(dataSet) << name);
     return field;
@@ -86,20 +87,36 @@ QStringList takeFields(DataSet *dataSet, TFTable *tableFields, FieldsChange &cha
         field->setDisplayLabel(tableFields->fieldValue(QStringLiteral("NAME")).toString());
         field->setDisplayWidth(
             widthOfType(tableFields->fieldValue(QStringLiteral("FTYPE")).toInt(), field->displayWidth()));
-        field->setVisible(true);
         listed << name;
     }
-    // A field whose row is gone leaves the grid with its column.
-    for (const QString &name : addFieldsOf(dataSet))
-        if (!listed.contains(name))
-            dataSet->fieldByName(name)->setVisible(false);
     return listed;
 }
 
-// A listed field the grid did not show before gets a hidden column; the
-// others take their field's label as title.
-void arrangeColumns(DataSet *dataSet, TDBGridEh *grid, const QStringList &listed, const QStringList &shownBefore)
+// Fields made here whose rows are gone leave the dataset; returns their names.
+QStringList dropStaleFields(DataSet *dataSet, const QStringList &listed, FieldsChange &change)
 {
+    QStringList kept, stale;
+    for (const QString &name : addFieldsOf(dataSet))
+        (listed.contains(name) ? kept : stale) << name;
+    for (const QString &name : std::as_const(stale)) {
+        change.close();
+        if (Field *field = dataSet->findField(name))
+            dataSet->removeField(field);
+    }
+    dataSet->setProperty(addFieldsProperty, kept);
+    return stale;
+}
+
+// Columns of dropped fields go, and, while the dataset's fields are known
+// (it is open), every column without a field. A listed field the grid did
+// not show before gets a hidden column; the others take their field's
+// label as title.
+void arrangeColumns(DataSet *dataSet, TDBGridEh *grid, const QStringList &listed, const QStringList &stale,
+                    const QStringList &shownBefore)
+{
+    for (TColumnEh *column : grid->columns())
+        if (stale.contains(column->fieldName(), Qt::CaseInsensitive) || (dataSet->isActive() && !column->field()))
+            grid->removeColumn(column);
     const bool designed = !grid->columns().isEmpty() && grid->columns().first()->isDesigned();
     for (const QString &name : listed) {
         TColumnEh *column = grid->columnByField(name);
@@ -111,9 +128,6 @@ void arrangeColumns(DataSet *dataSet, TDBGridEh *grid, const QStringList &listed
         if (!shownBefore.contains(name))
             column->setVisible(false);
     }
-    for (const QString &name : addFieldsOf(dataSet))
-        if (TColumnEh *column = grid->columnByField(name); column && !listed.contains(name))
-            column->setVisible(false);
 }
 
 QStringList columnFields(const TDBGridEh *grid)
@@ -142,12 +156,13 @@ bool CreateAddFields(DataSet *toDataSet, TDBGridEh *toDBGrid, TFTable *tableFiel
         return true;
     const QStringList shownBefore = columnFields(toDBGrid);
     try {
-        QStringList listed;
+        QStringList listed, stale;
         {
             FieldsChange change(toDataSet, toDBGrid); // reopens the dataset when it leaves
             listed = takeFields(toDataSet, tableFields, change);
+            stale = dropStaleFields(toDataSet, listed, change);
         }
-        arrangeColumns(toDataSet, toDBGrid, listed, shownBefore);
+        arrangeColumns(toDataSet, toDBGrid, listed, stale, shownBefore);
     } catch (const std::exception &error) {
         qWarning().noquote() << "Extra fields:" << error.what();
         return false;

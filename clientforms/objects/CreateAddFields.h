@@ -13,9 +13,10 @@ QString AddFieldName(int id);
 // extra fields table (fields ID, NAME, FTYPE), named by AddFieldName, labelled
 // with the row's name and as wide as its type asks; the grid gets a hidden
 // column for each field it does not show yet. The host's calculated-fields
-// handler fills the values. Fields made here for rows that are gone are
-// hidden with their columns (a dataset keeps its fields while it lives).
-// An open dataset is closed to take new fields and reopened on its row.
+// handler fills the values. Fields made here for rows that are gone leave
+// the dataset and the grid, and so does every grid column without a field
+// (judged while the dataset is open). An open dataset is closed to take or
+// drop fields and reopened on its row.
 // False when an error occurred (the grid and dataset are restored); true
 // otherwise, also when the dataset or grid is none.
 bool CreateAddFields(DataSet *toDataSet, TDBGridEh *toDBGrid, TFTable *tableFields);

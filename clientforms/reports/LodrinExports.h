@@ -19,7 +19,11 @@ typedef int32_t (*TLodrinClose)();
 // (up to 4096 characters), valid until its next call.
 typedef const char *(*TLodrinText)(const char *RKey, const char *Title, const char *FileName);
 // Card layouts (Print non-zero prints) and the work-time sheets (Mode 0
-// preview, 1 print, 2 export).
+// preview, 1 print, 2 export). The sheets' callback answers day numbers
+// (days since 0001-01-01 counted from 1) for "[", "]" and the argument of
+// "w", and hands the card file's report tables ("R", "r", "D", "W", "F",
+// "G") as a TVarData of type varString holding a data packet (DataPacket.h),
+// or varNull for a table the card file does not have.
 typedef int32_t (*TLodrinMode)(void *Wnd, void *Icon, const char *RKey, const char *Title, int32_t Mode,
                                TCallBack CallBack, intptr_t CallBackInfo);
 }

@@ -21,6 +21,7 @@ namespace {
 
 TFRT *instance = nullptr;
 QString instanceFolder;
+TWorkTimeAccounting *workTimeAccounting = nullptr;
 
 intptr_t callBack(void *, uintptr_t lpInfo, intptr_t lParam, intptr_t lpData)
 {
@@ -120,6 +121,8 @@ void TFRT::loadLibraries(const QString &folder)
     m_hint = bind<TLodrinText>(m_lodrin, "GetReportHint");
     m_picture = bind<TLodrinText>(m_lodrin, "GetReportPicture");
     m_maket = bind<TLodrinMode>(m_lodrin, "ShowMaket");
+    m_workTab = bind<TLodrinMode>(m_lodrin, "ShowWorkTab");
+    m_workVed = bind<TLodrinMode>(m_lodrin, "ShowWorkVed");
     if (m_reportProblem.isEmpty() && !m_show)
         m_reportProblem = QStringLiteral("Библиотека %1 не содержит функции ShowReport").arg(m_lodrin.fileName());
 
@@ -139,6 +142,16 @@ TFRT *TFRT::Instance()
 void TFRT::SetInstanceFolder(const QString &folder)
 {
     instanceFolder = folder;
+}
+
+void TFRT::SetWorkTimeAccounting(TWorkTimeAccounting *workTime)
+{
+    workTimeAccounting = workTime;
+}
+
+TWorkTimeAccounting *TFRT::workTime()
+{
+    return workTimeAccounting;
 }
 
 bool TFRT::Exists()
@@ -265,5 +278,29 @@ bool TFRT::PreviewMaket(const QString &rKey, const QString &title, bool isData, 
                                    reinterpret_cast<intptr_t>(this));
     GotoPositionBookmark(objects, position);
     objects->enableControls();
+    return result != 0;
+}
+
+bool TFRT::PreviewWorkTab(const QString &rKey, const QString &title, int mode)
+{
+    return runWorkTime(m_workTab, rKey, title, mode);
+}
+
+bool TFRT::PreviewWorkVed(const QString &rKey, const QString &title, int mode)
+{
+    return runWorkTime(m_workVed, rKey, title, mode);
+}
+
+bool TFRT::runWorkTime(TLodrinMode report, const QString &rKey, const QString &title, int mode)
+{
+    if (!report || !workTime())
+        return false;
+    const QScopedValueRollback inWorkTime(m_inWorkTime, true);
+    const QScopedValueRollback busy(m_tag, m_tag + 1);
+    m_curPCard = m_curPGraph = 0;
+    const QByteArray key = toWin1251(rKey), caption = toWin1251(title);
+    const int32_t result = report(ownerWindow(), programIcon(), key.constData(), caption.constData(), mode, callBack,
+                                  reinterpret_cast<intptr_t>(this));
+    m_packet.clear();
     return result != 0;
 }

@@ -14,13 +14,16 @@ class TColumnEh;
 class TDBGridEh;
 class TDMTables;
 class TFTable;
+class TWorkTimeAccounting;
 class QWidget;
 
 // The report tools: bind the report library Lodrin and the export library
 // Zentor, both loaded from the program's own folder by absolute path, and
 // answer the libraries' requests for data from a grid, its dataset and the
-// form around it, or from the data module's card layout tables. A library or export that is missing disables only what
-// needs it; the reason is told by reportProblem() and exportProblem().
+// form around it, from the data module's card layout tables, or from the
+// card file's work-time accounting. A library or export that is missing
+// disables only what needs it; the reason is told by reportProblem() and
+// exportProblem().
 //
 // The libraries ask through one host callback; the request "-" answers 1
 // (stop) once BusyWait is false, so a caller sets BusyWait for the length of
@@ -47,6 +50,10 @@ public:
     // Where the instance loads the libraries from: the program's folder
     // unless set (an install keeping them elsewhere, tests).
     static void SetInstanceFolder(const QString &folder);
+    // The card file's work-time accounting that answers the time sheets'
+    // requests (and the grid requests the tools do not answer themselves);
+    // none in the other programs.
+    static void SetWorkTimeAccounting(TWorkTimeAccounting *workTime);
 
     bool hasReports() const { return m_show != nullptr; }
     bool hasExport() const { return m_export != nullptr; }
@@ -89,6 +96,12 @@ public:
     // False when the library or its export is missing, or without tables.
     bool PreviewMaket(const QString &rKey, const QString &title, bool isData, bool isPrint);
 
+    // The monthly time sheet and the work-time statement of the card file's
+    // work-time accounting; mode 0 preview, 1 print, 2 export. False when
+    // the library or its export is missing, or no accounting is registered.
+    bool PreviewWorkTab(const QString &rKey, const QString &title, int mode);
+    bool PreviewWorkVed(const QString &rKey, const QString &title, int mode);
+
     // One request of a library (letter, argument); public for the callback.
     intptr_t answer(char letter, uintptr_t argument);
 
@@ -99,6 +112,9 @@ private:
     bool runTemplateReport(TLodrinReport report, const QString &rKey, const QString &title, const QString &fileName,
                            QWidget *statusBar);
     QString askText(TLodrinText text, const QString &rKey, const QString &title, const QString &fileName);
+    bool runWorkTime(TLodrinMode report, const QString &rKey, const QString &title, int mode);
+    static TWorkTimeAccounting *workTime();
+    intptr_t defaultAnswer() const;
 
     // Answers of the grid callback (TFRTGrid.cpp).
     intptr_t gridAnswer(char letter, uintptr_t argument);
@@ -110,6 +126,7 @@ private:
     intptr_t masterText();
     intptr_t connectionText(bool pathOnly);
     intptr_t move(bool toFirst);
+    intptr_t rowLook(bool style);
     // The column at index that takes part: none for one outside the list, a
     // blob shown through a text handler, or one without a field.
     TColumnEh *reportedColumn(uintptr_t index, bool &pastLast) const;
@@ -123,13 +140,20 @@ private:
     intptr_t pictureFile(TFTable *table, bool photoOfCard);
     intptr_t fieldText();
 
+    // Answers of the work-time callback (TFRTWorkTime.cpp).
+    intptr_t workTimeAnswer(char letter, uintptr_t argument);
+    intptr_t packetOf(const QString &dataSetName);
+    intptr_t namedPacket(uintptr_t name);
+    static intptr_t flag(bool on) { return on ? 1 : 0; }
+    intptr_t plannedTime(uintptr_t day);
+
     QLibrary m_lodrin;
     QLibrary m_zentor;
     QString m_reportProblem, m_exportProblem;
     TLodrinReport m_show = nullptr, m_print = nullptr, m_design = nullptr, m_export = nullptr;
     TLodrinClose m_close = nullptr;
     TLodrinText m_name = nullptr, m_hint = nullptr, m_picture = nullptr;
-    TLodrinMode m_maket = nullptr;
+    TLodrinMode m_maket = nullptr, m_workTab = nullptr, m_workVed = nullptr;
 
     int m_tag = 0;
     FBDatabase *m_database = nullptr;
@@ -148,4 +172,9 @@ private:
     QByteArray m_text;
     TVarData m_value{};
     QByteArray m_valueText;
+    bool m_inWorkTime = false; // a time sheet or statement is shown
+    // The sheet's card and work graph for the planned times ("c", "g", "w").
+    int m_curPCard = 0;
+    int m_curPGraph = 0;
+    QByteArray m_packet; // the last data packet handed out
 };

@@ -9,6 +9,7 @@
 #include "FTable.h"
 #include "Field.h"
 #include "Hosting.h"
+#include "ReportLook.h"
 #include "ReportValue.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
@@ -16,6 +17,8 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+
+#include <string_view>
 
 namespace {
 
@@ -34,8 +37,14 @@ intptr_t TFRT::answer(char letter, uintptr_t argument)
         return stopAnswer();
     if (m_inMaket)
         return maketAnswer(letter, argument);
-    if (m_grid || letter == 'D' || letter == 'P' || letter == 'S')
-        return gridAnswer(letter, argument);
+    if (m_inWorkTime)
+        return workTimeAnswer(letter, argument);
+    return gridAnswer(letter, argument);
+}
+
+// The answer to a request that asks nothing: 1 (stop) when the program is ending.
+intptr_t TFRT::defaultAnswer() const
+{
     return Terminating ? 1 : 0;
 }
 
@@ -47,8 +56,14 @@ intptr_t TFRT::stopAnswer() const
     return !BusyWait || Terminating ? 1 : 0;
 }
 
+// Template reports ask only for the connection ("D", "P", "S"); the other
+// grid requests need a grid. What the grid does not answer goes on to the
+// work-time accounting (a template's script functions ask for its tables).
 intptr_t TFRT::gridAnswer(char letter, uintptr_t argument)
 {
+    static constexpr std::string_view gridLetters = "CEFNMRVvWwcsft";
+    if (gridLetters.find(letter) != std::string_view::npos && !m_grid)
+        return defaultAnswer();
     switch (letter) {
     case 'C': return columnCaption(argument);
     case 'D': return connectionText(true);
@@ -65,9 +80,24 @@ intptr_t TFRT::gridAnswer(char letter, uintptr_t argument)
     case 'w': return columnWidth(argument, false);
     case 'f': return m_grid->font().pointSize();
     case 't': return m_grid->titleFont().pointSize();
-    case 'c': case 's': case 'd': case 'p': return 0; // the grid gives no colours or styles per row
-    default: return Terminating ? 1 : 0;
+    case 'c': return rowLook(false);
+    case 's': return rowLook(true);
+    case 'd': case 'p': return 0;
+    default: return workTimeAnswer(letter, argument);
     }
+}
+
+// The current row's background colour (or font style) as the grid's
+// cell-params event gives it; a background in the font's own colour would
+// hide the text, so it counts as none.
+intptr_t TFRT::rowLook(bool style)
+{
+    TCellParams row;
+    if (!m_grid->currentCellParams(nullptr, row))
+        return 0;
+    if (style)
+        return FontStyleBits(row.font);
+    return row.background == m_grid->fontColor() ? 0 : ColorValue(row.background);
 }
 
 intptr_t TFRT::text(const QString &value)
@@ -125,13 +155,13 @@ intptr_t TFRT::statusText(uintptr_t argument)
 {
     if (argument)
         SetStatusText(m_statusBar, fromWin1251(QByteArray(reinterpret_cast<const char *>(argument))), 0);
-    return Terminating ? 1 : 0;
+    return defaultAnswer();
 }
 
 intptr_t TFRT::move(bool toFirst)
 {
     toFirst ? m_dataSet->first() : m_dataSet->next();
-    return Terminating ? 1 : 0;
+    return defaultAnswer();
 }
 
 // The master's record as "label: text" lines: the first other grid of the

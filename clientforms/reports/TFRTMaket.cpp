@@ -1,9 +1,9 @@
 // The answers of the report tools about a card layout and its objects.
 #include "TFRT.h"
 
-#include "AppState.h"
 #include "DMTables.h"
 #include "FieldCache.h"
+#include "ReportLook.h"
 
 #include <QApplication>
 #include <QFont>
@@ -26,8 +26,7 @@ void takeProgramFont(TDataRec &look)
     look.Caption.clear();
     look.FontName = font.family();
     look.FontHeight = font.pointSize();
-    look.FontStyle = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
-                     (font.strikeOut() ? 8 : 0);
+    look.FontStyle = quint8(FontStyleBits(font));
     look.FontColor = 0;
 }
 
@@ -73,7 +72,7 @@ intptr_t TFRT::maketAnswer(char letter, uintptr_t)
     case 's': return m_dataRec.FontStyle;
     case 'r': return m_dataRec.Transparent ? 1 : 0;
     case 'u': return m_dataRec.CharCase;
-    default: return Terminating ? 1 : 0;
+    default: return defaultAnswer();
     }
 }
 
@@ -95,7 +94,7 @@ intptr_t TFRT::objectStep(bool toFirst)
                               numberOf(object, "Y") > numberOf(layout, "H")))
         object->next();
     if (object->eof())
-        return Terminating ? 1 : 0;
+        return defaultAnswer();
     const int type = object->fieldValue(QStringLiteral("OBJECTTYPE")).toInt();
     if (type != pictureObject && type != photoObject) {
         const QByteArray image = object->fieldValue(QStringLiteral("IMAGE")).toByteArray();
@@ -105,7 +104,7 @@ intptr_t TFRT::objectStep(bool toFirst)
         else
             takeProgramFont(m_dataRec);
     }
-    return Terminating ? 1 : 0;
+    return defaultAnswer();
 }
 
 // A picture of the layout or object (or the current card's photograph,

@@ -305,6 +305,17 @@ Field *DataSet::addField(const QString &name, FieldType type, FieldKind kind, in
     return m_fields.back().get();
 }
 
+void DataSet::removeField(Field *field)
+{
+    if (isActive())
+        throw EDataSetError("Cannot remove fields from an open dataset");
+    const auto owned = std::find_if(m_fields.begin(), m_fields.end(), [&](const auto &f) { return f.get() == field; });
+    if (owned == m_fields.end())
+        throw EDataSetError("The field does not belong to the dataset");
+    m_fieldList.removeOne(field);
+    m_fields.erase(owned);
+}
+
 Field *DataSet::findField(const QString &name) const
 {
     for (Field *field : m_fieldList)

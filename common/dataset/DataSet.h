@@ -110,6 +110,8 @@ public:
     // column gets a field at open (and loses it at close).
     const QList<Field *> &fields() const { return m_fieldList; }
     Field *addField(const QString &name, FieldType type, FieldKind kind = FieldKind::Data, int size = 0);
+    // Deletes a field added before open; the dataset must be closed.
+    void removeField(Field *field);
     Field *findField(const QString &name) const;
     Field *fieldByName(const QString &name) const; // throws EDataSetError
     QVariant fieldValue(const QString &name) const { return fieldByName(name)->value(); }

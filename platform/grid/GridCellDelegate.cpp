@@ -16,12 +16,23 @@ bool GridCellDelegate::isChecked(const QVariant &value)
     return value.toLongLong() != 0 || value.toBool();
 }
 
+void GridCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    m_grid->applyCellParams(index, *option);
+}
+
 void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &given, const QModelIndex &index) const
 {
     QStyleOptionViewItem option = given;
     const bool showSelection = m_grid->hasFocus() || (m_grid->options() & TDBGridEh::dgAlwaysShowSelection);
     if (!showSelection)
         option.state &= ~QStyle::State_Selected;
+    paintCell(painter, option, index);
+}
+
+void GridCellDelegate::paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
     const TColumnEh *column = m_grid->columnAtSection(index.column());
     if (column && column->showsCheckBoxes())
         paintCheckBox(painter, option, index);

@@ -17,6 +17,13 @@ public:
     // How a yes/no column holds its value: 'T'/'F' text or a number, 0 meaning no.
     static bool isChecked(const QVariant &value);
 
+protected:
+    // Draws the cell with the look the option gives it (its selected state
+    // and palette as they are).
+    void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // The grid's cell-params event has the last word on a cell's look.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
 private:
     void paintCheckBox(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintLines(QPainter *painter, const QStyleOptionViewItem &option) const;

@@ -190,6 +190,20 @@ int TDBGridEh::positionOf(const TColumnEh *column) const
     return -1;
 }
 
+void TDBGridEh::removeColumn(TColumnEh *column)
+{
+    const int position = positionOf(column);
+    if (position < 0)
+        return;
+    const int section = sectionOf(column);
+    if (section >= 0) {
+        m_sectionColumns[section] = nullptr;
+        const QScopedValueRollback syncing(m_syncing, true);
+        horizontalHeader()->setSectionHidden(section, true);
+    }
+    m_columns.erase(m_columns.begin() + position);
+}
+
 void TDBGridEh::moveColumn(TColumnEh *column, int position)
 {
     const int from = positionOf(column);
@@ -312,6 +326,51 @@ void TDBGridEh::setRowsHeight(int height)
 {
     if (height > 0)
         verticalHeader()->setDefaultSectionSize(height);
+}
+
+QVariant TCellParams::value(const QString &fieldName) const
+{
+    const Field *field = dataSet ? dataSet->findField(fieldName) : nullptr;
+    if (!field)
+        return QVariant();
+    return record ? dataSet->valueIn(*field, *record) : field->value();
+}
+
+bool TDBGridEh::currentCellParams(TColumnEh *column, TCellParams &params)
+{
+    if (!onGetCellParams || !m_dataSet || !m_dataSet->isActive() || m_dataSet->isEmpty())
+        return false;
+    params.column = column;
+    params.dataSet = m_dataSet;
+    params.record = nullptr;
+    params.selected = false;
+    params.font = column ? column->font() : font();
+    params.fontColor = column ? column->fontColor() : fontColor();
+    params.background = column ? column->color() : color();
+    onGetCellParams(*this, params);
+    return true;
+}
+
+// The view's rows are the dataset's window while the model follows it.
+void TDBGridEh::applyCellParams(const QModelIndex &index, QStyleOptionViewItem &option)
+{
+    if (!onGetCellParams || !m_dataSet || !m_dataSet->isActive() || !m_dataModel ||
+        m_dataModel->rowCount() != m_dataSet->windowCount() || index.row() < 0 ||
+        index.row() >= m_dataSet->windowCount())
+        return;
+    TCellParams params;
+    params.column = columnAtSection(index.column());
+    params.dataSet = m_dataSet;
+    params.record = &m_dataSet->windowRecord(index.row());
+    params.selected = option.state & QStyle::State_Selected;
+    params.font = option.font;
+    params.fontColor = option.palette.color(QPalette::Text);
+    params.background = option.backgroundBrush.style() == Qt::NoBrush ? color() : option.backgroundBrush.color();
+    onGetCellParams(*this, params);
+    option.font = params.font;
+    option.fontMetrics = QFontMetrics(params.font);
+    option.palette.setColor(QPalette::Text, params.fontColor);
+    option.backgroundBrush = params.background;
 }
 
 // Scrolling to the bottom reads on (the base view asks the model), to the

@@ -5,11 +5,29 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class DataSet;
 class DataSetTableModel;
 class GridModel;
+struct Record;
+
+// The look of one cell (or of a whole row) that the grid's get-cell-params
+// event may change: the font, its colour and the background.
+struct TCellParams
+{
+    TColumnEh *column = nullptr;    // none: the row as a whole
+    const DataSet *dataSet = nullptr;
+    const Record *record = nullptr; // the painted record; none: the current one
+    bool selected = false;
+    QFont font;
+    QColor fontColor;
+    QColor background;
+    // A field's value in the cell's record; null for an unknown field.
+    QVariant value(const QString &fieldName) const;
+};
 
 // The data grid of the client programs: shows its dataset's window of
 // records (DataSetTableModel) through its columns. Columns are declared by
@@ -53,6 +71,8 @@ public:
     // Declares a column for a field at the end.
     TColumnEh *addColumn(const QString &fieldName);
     void moveColumn(TColumnEh *column, int position);
+    // Deletes the column; its field stays with the dataset.
+    void removeColumn(TColumnEh *column);
     int positionOf(const TColumnEh *column) const;
     // The column of a view section, or none.
     TColumnEh *columnAtSection(int section) const;
@@ -81,6 +101,15 @@ public:
     // A cell's full text as its tool tip.
     bool cellHints() const { return m_cellHints; }
     void setCellHints(bool on) { m_cellHints = on; }
+
+    // The host's say on a cell's look, asked wherever a cell is painted.
+    std::function<void(TDBGridEh &grid, TCellParams &params)> onGetCellParams;
+    // The look the event gives the cell of `column` (none: the row) in the
+    // dataset's current record, starting from the column's (or the grid's)
+    // own look; false without the event or a current record.
+    bool currentCellParams(TColumnEh *column, TCellParams &params);
+    // Lets the event change a cell's look just before it is painted.
+    void applyCellParams(const QModelIndex &index, QStyleOptionViewItem &option);
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

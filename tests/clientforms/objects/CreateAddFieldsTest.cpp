@@ -59,19 +59,51 @@ TEST_F(CreateAddFieldsTest, EachExtraFieldBecomesAHiddenLastColumn)
     EXPECT_FALSE(IsAddField(cards, "NAME1"));
 }
 
-TEST_F(CreateAddFieldsTest, RenamedFieldsFollowAndDeletedOnesLeaveTheGrid)
+// The next run follows the table: a renamed field takes its new label, a
+// deleted one leaves the dataset with its column, a new one comes last and
+// hidden; a column whose field the dataset lacks goes too.
+TEST_F(CreateAddFieldsTest, NextRunFollowsRenamedDeletedAndNewFields)
 {
     grid->addColumn("NAME1");
     ASSERT_TRUE(CreateAddFields(cards, grid.get(), tables->TableFields));
     grid->columnByField("0000001a")->setVisible(true); // the user showed it
-    db.run({"delete from FIELDS where ID = 27", "update FIELDS set NAME = 'Number' where ID = 26"});
+    grid->addColumn("NO_SUCH_FIELD");
+    db.run({"delete from FIELDS where ID = 27", "update FIELDS set NAME = 'Number' where ID = 26",
+            "insert into FIELDS (ID, N, NAME, FTYPE) values (28, 3, 'Date', 2)"});
     tables->TableFields->refresh();
     ASSERT_TRUE(CreateAddFields(cards, grid.get(), tables->TableFields));
     EXPECT_EQ(grid->columnByField("0000001a")->titleCaption(), "Number");
     EXPECT_TRUE(grid->columnByField("0000001a")->isVisible()) << "a shown column stays shown";
-    EXPECT_FALSE(cards->findField("0000001b")->isVisible());
-    EXPECT_FALSE(grid->columnByField("0000001b")->isVisible());
+    EXPECT_EQ(cards->findField("0000001b"), nullptr);
+    EXPECT_FALSE(IsAddField(cards, "0000001b"));
+    QStringList columns;
+    for (const TColumnEh *column : grid->columns())
+        columns << column->fieldName();
+    EXPECT_EQ(columns, QStringList({"NAME1", "0000001a", "0000001c"}));
+    EXPECT_FALSE(grid->columnByField("0000001c")->isVisible());
+    EXPECT_EQ(cards->findField("0000001c")->displayWidth(), 18);
+    EXPECT_TRUE(cards->isActive());
     EXPECT_EQ(cards->fieldValue("ID").toInt(), 6);
+    EXPECT_FALSE(cards->controlsDisabled());
+}
+
+// Only fields made here go: the data module's own calculated fields stay,
+// and a closed dataset keeps its data columns (its fields are not known).
+TEST_F(CreateAddFieldsTest, DeletingAllExtraFieldsLeavesTheOthers)
+{
+    grid->addColumn("NAME1");
+    ASSERT_TRUE(CreateAddFields(cards, grid.get(), tables->TableFields));
+    const int ownFields = int(cards->fields().size()) - 2;
+    cards->close();
+    db.run({"delete from FIELDS"});
+    tables->TableFields->refresh();
+    ASSERT_TRUE(CreateAddFields(cards, grid.get(), tables->TableFields));
+    EXPECT_FALSE(cards->isActive()) << "a closed dataset stays closed";
+    ASSERT_EQ(grid->columns().size(), 1);
+    EXPECT_EQ(grid->columns()[0]->fieldName(), "NAME1");
+    cards->open();
+    EXPECT_EQ(cards->findField("0000001a"), nullptr);
+    EXPECT_EQ(int(cards->fields().size()), ownFields);
 }
 
 TEST_F(CreateAddFieldsTest, GridWithColumnsOfEveryFieldGetsTheNewOnesHidden)

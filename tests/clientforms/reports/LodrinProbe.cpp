@@ -61,10 +61,13 @@ void walkGrid(TCallBack callBack, intptr_t info)
             break;
         note("w" + std::to_string(column) + " " + std::to_string(ask(callBack, info, 'w', column)));
     }
-    for (ask(callBack, info, 'F'); ask(callBack, info, 'E') == 0; ask(callBack, info, 'N'))
+    for (ask(callBack, info, 'F'); ask(callBack, info, 'E') == 0; ask(callBack, info, 'N')) {
         for (uintptr_t column = 0; column < 3; ++column)
             note("V" + std::to_string(column) + " " + valueText(ask(callBack, info, 'V', column)));
+        note("row c " + std::to_string(ask(callBack, info, 'c')) + " s " + std::to_string(ask(callBack, info, 's')));
+    }
     note("x " + std::to_string(ask(callBack, info, 'x')));
+    note("] " + std::to_string(ask(callBack, info, ']')));
 }
 
 double number(intptr_t answer)
@@ -82,7 +85,8 @@ void walkMaket(TCallBack callBack, intptr_t info)
                       number(ask(callBack, info, 'x')), number(ask(callBack, info, 'w')));
         note(std::string(buffer) + " C=" + text(ask(callBack, info, 'C')) + " v=" + text(ask(callBack, info, 'v')) +
              " f=" + std::to_string(ask(callBack, info, 'f')) + " n=" + text(ask(callBack, info, 'n')) +
-             " s=" + std::to_string(ask(callBack, info, 's')) + " r=" + std::to_string(ask(callBack, info, 'r')) +
+             " s=" + std::to_string(ask(callBack, info, 's')) + " b=" + std::to_string(ask(callBack, info, 'b')) +
+             " c=" + std::to_string(ask(callBack, info, 'c')) + " r=" + std::to_string(ask(callBack, info, 'r')) +
              " i=" + text(ask(callBack, info, 'i')));
     }
 }
@@ -92,9 +96,41 @@ int32_t run(const char *entry, const char *title, const char *fileName, TCallBac
     note(std::string(entry) + " " + (title ? title : "") + " file " + (fileName ? fileName : "(none)"));
     if (!fileName)
         walkGrid(callBack, info);
-    else
+    else {
         note("D " + text(ask(callBack, info, 'D')));
+        note("[ " + std::to_string(ask(callBack, info, '[')));
+    }
     return -1;
+}
+
+uintptr_t name(const char *text)
+{
+    return reinterpret_cast<uintptr_t>(text);
+}
+
+// The time sheet's walk: the period, the report tables, the settings, a
+// table by name, then the planned time of each day of the period for card 5
+// on work graph 7.
+void walkWorkTime(TCallBack callBack, intptr_t info)
+{
+    const intptr_t first = ask(callBack, info, '['), last = ask(callBack, info, ']');
+    note("period " + std::to_string(first) + " " + std::to_string(last));
+    for (char letter : std::string("RrDWF"))
+        note(std::string(1, letter) + " " + valueText(ask(callBack, info, letter)));
+    for (char letter : std::string("dehunt"))
+        note(std::string(1, letter) + " " + std::to_string(ask(callBack, info, letter)));
+    for (char letter : std::string("yvxpf"))
+        note(std::string(1, letter) + " " + text(ask(callBack, info, letter)));
+    note("G days " + valueText(ask(callBack, info, 'G', name("TABLEWTRDAYS"))));
+    note("G none " + valueText(ask(callBack, info, 'G', name("NOSUCHTABLE"))));
+    note("G release " + std::to_string(ask(callBack, info, 'G', 0)));
+    note("T report " + std::string(ask(callBack, info, 'T', name("TableWTReport")) != 0 ? "yes" : "no"));
+    note("T none " + std::to_string(ask(callBack, info, 'T', name("NoSuchTable"))));
+    ask(callBack, info, 'c', 5);
+    ask(callBack, info, 'g', 7);
+    for (intptr_t day = first; day <= last && day > 0; ++day)
+        note("w " + std::to_string(day - first) + " " + std::to_string(ask(callBack, info, 'w', uintptr_t(day))));
+    note("Q " + std::to_string(ask(callBack, info, 'Q')));
 }
 
 } // namespace
@@ -129,6 +165,22 @@ __attribute__((visibility("default"))) int32_t ShowMaket(void *, void *, const c
 {
     note(std::string(Print ? "print" : "show") + " layout " + Title);
     walkMaket(CallBack, Info);
+    return -1;
+}
+
+__attribute__((visibility("default"))) int32_t ShowWorkTab(void *, void *, const char *, const char *Title,
+                                                           int32_t Mode, TCallBack CallBack, intptr_t Info)
+{
+    note("sheet " + std::string(Title) + " mode " + std::to_string(Mode));
+    walkWorkTime(CallBack, Info);
+    return -1;
+}
+
+__attribute__((visibility("default"))) int32_t ShowWorkVed(void *, void *, const char *, const char *Title,
+                                                           int32_t Mode, TCallBack CallBack, intptr_t Info)
+{
+    note("statement " + std::string(Title) + " mode " + std::to_string(Mode));
+    walkWorkTime(CallBack, Info);
     return -1;
 }
 

@@ -39,6 +39,8 @@ protected:
         look.FontName = "Arial";
         look.FontHeight = 12;
         look.FontStyle = 1;
+        look.Color = 0xFFEEDD;
+        look.FontColor = 0x0000FF;
         look.Transparent = false;
         FBTransaction write(&db.db());
         write.start();
@@ -87,7 +89,7 @@ TEST_F(TFRTMaketTest, LayoutObjectsInsideTheLayoutAreWalkedWithTheirLooks)
     const QString label = tables->TableCards->fieldByName("NAME1")->displayLabel();
     ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
     EXPECT_EQ(lines[0], "W 81 H 51");
-    EXPECT_EQ(lines[1], "obj T=1 x=5 w=30 C=NAME1 v=" + label + " f=12 n=Arial s=1 r=0 i=0");
+    EXPECT_EQ(lines[1], "obj T=1 x=5 w=30 C=NAME1 v=" + label + " f=12 n=Arial s=1 b=16772829 c=255 r=0 i=0");
     EXPECT_TRUE(lines[2].startsWith("obj T=2 x=5 w=20 C= v=0")) << "no stored look: no text"
                                                                 << lines[2].toStdString();
     EXPECT_TRUE(lines[3].startsWith("obj T=3 x=40 w=30")) << "the object at x 90 lies outside";

@@ -155,6 +155,7 @@ TEST_F(TFRTTest, ReportLibraryWalksTheGridAndGetsTheAnswers)
     EXPECT_TRUE(has("V0 0"));
     EXPECT_TRUE(has(QString::fromUtf8("V1 text Иванов")));
     EXPECT_TRUE(has("V2 date 45366.000000"));
+    EXPECT_EQ(log.filter("row c 0 s 0").size(), 2) << "a grid without the cell-params event gives no looks";
     EXPECT_TRUE(has("x 0")) << "an unknown letter answers 0 while the program runs";
     const QString parameters = log.filter(QRegularExpression("^P ")).value(0);
     EXPECT_TRUE(parameters.contains("user_name=")) << parameters.toStdString();
@@ -162,6 +163,28 @@ TEST_F(TFRTTest, ReportLibraryWalksTheGridAndGetsTheAnswers)
     EXPECT_FALSE(parameters.contains(db.params().password.isEmpty() ? "\x01" : db.params().password));
     EXPECT_EQ(cards.fieldValue("ID").toInt(), 2) << "the grid's row is kept";
     EXPECT_EQ(tools.GetLodrinName("key", QString::fromUtf8("Табель"), "/x/t.fr3"), QString::fromUtf8("Name of Табель"));
+}
+
+// Row looks come from the grid's cell-params event for each row in turn;
+// a background in the font's colour counts as none.
+TEST_F(TFRTTest, RowColourAndStyleComeFromTheCellParamsEvent)
+{
+    grid.setFontColor(Qt::black);
+    grid.onGetCellParams = [](TDBGridEh &, TCellParams &row) {
+        if (row.value("ID").toInt() == 1) {
+            row.background = Qt::black;
+            row.font.setUnderline(true);
+        } else {
+            row.background = QColor(0x10, 0x20, 0x30);
+            row.font.setBold(true);
+            row.font.setItalic(true);
+            row.font.setStrikeOut(true);
+        }
+    };
+    TFRT tools(nullptr, folderWith({LODRIN_PROBE}));
+    ASSERT_TRUE(tools.ShowReport("key", &grid, "Owners", nullptr));
+    const QStringList rows = probeLog().split('\n').filter(QRegularExpression("^row "));
+    EXPECT_EQ(rows, QStringList({"row c 0 s 4", QStringLiteral("row c %1 s 11").arg(0x302010)}));
 }
 
 TEST_F(TFRTTest, MasterTextComesFromTheGridOfTheMaster)

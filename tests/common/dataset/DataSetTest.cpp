@@ -207,6 +207,31 @@ TEST(DataSetTest, CalculatedAndLookupFields)
     EXPECT_EQ(ds->fields().size(), 4);
 }
 
+// A field goes only while the dataset is closed; the calculated fields
+// after it keep their own values once it is open again.
+TEST(DataSetTest, RemovedFieldLeavesTheOthersBound)
+{
+    std::unique_ptr<MemDataSet> ds(people());
+    ds->addField("ID", FieldType::Integer);
+    Field *first = ds->addField("FIRST", FieldType::String, FieldKind::Calculated, 10);
+    ds->addField("SECOND", FieldType::String, FieldKind::Calculated, 10);
+    ds->onCalcFields = [](DataSet &d) {
+        if (Field *field = d.findField("FIRST"))
+            field->setValue("one");
+        d.fieldByName("SECOND")->setValue("two");
+    };
+    ds->open();
+    EXPECT_THROW(ds->removeField(first), EDataSetError);
+    ds->close();
+    ds->removeField(first);
+    EXPECT_EQ(ds->findField("FIRST"), nullptr);
+    EXPECT_THROW(ds->removeField(first), EDataSetError) << "no longer the dataset's";
+    ds->open();
+    EXPECT_EQ(ds->fields().size(), 2);
+    EXPECT_EQ(ds->fieldByName("SECOND")->asString(), "two");
+    EXPECT_EQ(ds->fieldByName("ID")->asInteger(), 1);
+}
+
 TEST(DataSetTest, FieldsShowTheirValues)
 {
     std::unique_ptr<MemDataSet> ds(people());

@@ -209,3 +209,85 @@ TEST_F(GridTest, FieldColumnsOutliveANewReading)
     EXPECT_EQ(grid.horizontalHeader()->sectionSize(grid.horizontalHeader()->logicalIndex(name->index())), 170);
     EXPECT_FALSE(grid.columnByField(QStringLiteral("ID"))->isVisible());
 }
+
+namespace {
+
+void expectShownSections(const TDBGridEh &grid, const QList<TColumnEh *> &columns)
+{
+    const QHeaderView *header = grid.horizontalHeader();
+    QList<TColumnEh *> shown;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int section = header->logicalIndex(visual);
+        if (!header->isSectionHidden(section))
+            shown << grid.columnAtSection(section);
+    }
+    EXPECT_EQ(shown, columns);
+}
+
+} // namespace
+
+// A removed column leaves the grid for good (also when the data is read
+// again); its field stays with the dataset.
+TEST_F(GridTest, RemovedColumnLeavesTheFieldAndTheOtherColumns)
+{
+    KeysTable table(3);
+    TDBGridEh grid;
+    grid.setDataSource(&table.keys);
+    TColumnEh *id = grid.addColumn(QStringLiteral("ID"));
+    TColumnEh *k = grid.addColumn(QStringLiteral("K"));
+    TColumnEh *name = grid.addColumn(QStringLiteral("NAME"));
+    table.keys.open();
+    grid.removeColumn(k);
+    EXPECT_EQ(grid.columns(), (QList<TColumnEh *>{id, name}));
+    EXPECT_EQ(name->index(), 1);
+    EXPECT_EQ(grid.columnByField(QStringLiteral("K")), nullptr);
+    EXPECT_NE(table.keys.findField(QStringLiteral("K")), nullptr);
+    expectShownSections(grid, {id, name});
+    table.keys.close();
+    table.keys.open();
+    expectShownSections(grid, {id, name});
+}
+
+// The host colours rows by their values: the event sees each painted cell's
+// record, and answers for the dataset's current row as well.
+TEST_F(GridTest, CellParamsEventColoursRowsByTheirRecord)
+{
+    KeysTable table(3);
+    TDBGridEh grid;
+    grid.setDataSource(&table.keys);
+    TColumnEh *id = grid.addColumn(QStringLiteral("ID"));
+    grid.addColumn(QStringLiteral("NAME"));
+    table.keys.open();
+    TCellParams current;
+    EXPECT_FALSE(grid.currentCellParams(nullptr, current)) << "no event";
+
+    grid.setColor(Qt::white);
+    grid.onGetCellParams = [](TDBGridEh &, TCellParams &cell) {
+        if (cell.value(QStringLiteral("ID")).toInt() == 2) {
+            cell.background = Qt::red;
+            cell.font.setBold(true);
+        }
+    };
+    grid.resize(300, 200);
+    grid.show();
+    QApplication::processEvents(); // the view reads the rows it shows
+    const QImage shot = grid.viewport()->grab().toImage();
+    ASSERT_EQ(grid.model()->rowCount(), 4) << "the schema's row 0 and the three keys";
+    for (int row = 0; row < grid.model()->rowCount(); ++row) {
+        if (row == grid.currentIndex().row())
+            continue; // the style marks the current row its own way
+        const QRect cell = grid.visualRect(grid.model()->index(row, grid.horizontalHeader()->logicalIndex(id->index())));
+        const QColor expected = idAtRow(grid, row) == 2 ? QColor(Qt::red) : QColor(Qt::white);
+        EXPECT_EQ(shot.pixelColor(cell.topLeft() + QPoint(1, 1)), expected) << "row " << row;
+    }
+
+    ASSERT_TRUE(table.keys.locate(QStringLiteral("ID"), 3));
+    ASSERT_TRUE(grid.currentCellParams(nullptr, current));
+    EXPECT_EQ(current.background, QColor(Qt::white)) << "the grid's own colour stays";
+    EXPECT_FALSE(current.font.bold());
+    ASSERT_TRUE(table.keys.locate(QStringLiteral("ID"), 2));
+    ASSERT_TRUE(grid.currentCellParams(id, current));
+    EXPECT_EQ(current.column, id);
+    EXPECT_EQ(current.background, QColor(Qt::red));
+    EXPECT_TRUE(current.font.bold());
+}

@@ -7,7 +7,7 @@
 #include "FormLook.h"
 #include "FormSettings.h"
 #include "GridRegKey.h"
-#include "HostQuestion.h"
+#include "TableToolsHost.h"
 #include "Reg.h"
 #include "TDBGridEh.h"
 #include "TTreeCols.h"
@@ -287,7 +287,7 @@ void TFormTableCols::placeNode(int copyIndex, QTreeWidgetItem *root, TTreeCols &
     QTreeWidgetItem *node = nullptr;
     question.Field = copy.field;
     question.NewNode = root;
-    if (HasHostHandler() && AskHost(&question))
+    if (TableToolsHost *host = MainHost(); host && host->TreeColsQuestion(question))
         node = question.NewNode;
     else
         node = new QTreeWidgetItem(root);

@@ -8,7 +8,7 @@
 #include "GridRecordLink.h"
 #include "GridRegKey.h"
 #include "Hosting.h"
-#include "HostQuestion.h"
+#include "TableToolsHost.h"
 #include "Reg.h"
 #include "WaitCursor.h"
 
@@ -293,7 +293,7 @@ bool TPanelFFind::scanWay(Search kind)
         curDataSet->enableControls();
     };
     try {
-        if (AskHost(this, isEnd)) {
+        if (TableToolsHost *host = MainHost(); host && host->FastSearchQuestion(*this, isEnd)) {
             found = isFind;
         } else {
             const bool backwards = kind == Search::Prior;

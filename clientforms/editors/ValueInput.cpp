@@ -6,11 +6,11 @@
 #include "EditMasks.h"
 #include "ExceptionHandler.h"
 #include "FieldTypes.h"
-#include "HostQuestion.h"
 #include "TDBEdit.h"
 #include "TDBGridEh.h"
 #include "TFormGetDate.h"
 #include "TMonthCalendar.h"
+#include "TableToolsHost.h"
 #include "TUpDown.h"
 
 #include <QAbstractButton>
@@ -128,7 +128,8 @@ void pickTime(Field *field, QWidget *control)
 // field with lookup properties, its result) go into the field's row.
 void pickLookup(Field *field)
 {
-    if (!HasHostHandler())
+    TableToolsHost *host = MainHost();
+    if (!host)
         return;
     DataSet *dataSet = field->dataSet();
     DataSet *lookup = field->lookupDataSet;
@@ -139,7 +140,7 @@ void pickLookup(Field *field)
     if (keys.isEmpty() || keys.size() != lookupKeys.size())
         return;
     LocateRecord(lookup, lookupKeys.first(), dataSet->fieldValue(keys.first()));
-    if (!AskHost(lookup))
+    if (!host->LookupQuestion(lookup))
         return;
     startEditing(dataSet);
     for (qsizetype i = 0; i < keys.size(); ++i)
@@ -409,10 +410,8 @@ void SelectFieldValue(Field *field, QWidget *control)
         pickDateTime(field, control);
     else if (field->lookupDataSet)
         pickLookup(field);
-    else if (HasHostHandler()) {
-        TFieldQuestion question(field);
-        AskHost(&question);
-    }
+    else if (TableToolsHost *host = MainHost())
+        host->FieldQuestion(field);
 }
 
 bool StepValue(QWidget *stepper, int direction)

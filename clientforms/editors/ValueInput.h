@@ -1,7 +1,7 @@
 #pragma once
-#include <QObject>
 
 class Field;
+class QObject;
 class QWidget;
 class TUpDown;
 
@@ -34,16 +34,3 @@ bool StepValue(QWidget *stepper, int direction);
 // An up-down without an associated edit steps the edit before it through
 // StepValue (with the buttons aligned left, up steps down).
 void AttachStepper(TUpDown *upDown);
-
-// The question to the host about a field that has no picker of its own:
-// the host may offer its own choice of value; its answer is not used.
-class TFieldQuestion : public QObject
-{
-    Q_OBJECT
-public:
-    explicit TFieldQuestion(Field *field) : m_field(field) {}
-    Field *field() const { return m_field; }
-
-private:
-    Field *m_field;
-};

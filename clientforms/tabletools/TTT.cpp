@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "CommonBridge.h"
 #include "DataLink.h"
+#include "Dialogs.h"
 #include "DatasetRoutines.h"
 #include "ExceptionHandler.h"
 #include "FTable.h"
@@ -13,8 +14,11 @@
 #include "HostShortcut.h"
 #include "ProgramReportTools.h"
 #include "StatusBarPanels.h"
+#include "TDBEdit.h"
 #include "TDBGridEh.h"
+#include "TUpDown.h"
 #include "TreeData.h"
+#include "ValueInput.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -23,8 +27,11 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 TTT *TT = nullptr;
 
@@ -44,14 +51,6 @@ void guarded(F &&command)
     }
 }
 
-StatusBarPanels *firstStatusBar(QWidget *form)
-{
-    for (auto *bar : form->findChildren<StatusBarPanels *>())
-        if (bar->isVisibleTo(form))
-            return bar;
-    return nullptr;
-}
-
 // Grids and trees are read-only by their "readOnly" property.
 bool isReadOnlyView(const QWidget *view)
 {
@@ -59,18 +58,6 @@ bool isReadOnlyView(const QWidget *view)
 }
 
 } // namespace
-
-TTitle::TTitle(QWidget *control) : Control(control), Title(control ? control->toolTip() : QString()) {}
-
-TableToolsHost *HostOf(QWidget *form)
-{
-    return dynamic_cast<TableToolsHost *>(form);
-}
-
-TableToolsHost *MainHost()
-{
-    return HostOf(MainForm());
-}
 
 // The dataset events the tools replace while a dataset is current; each
 // replacement runs the saved handler too.
@@ -83,7 +70,7 @@ struct TTT::SavedEvents
 class ToolsDataLink : public DataLink
 {
 public:
-    std::function<void()> onData, onState;
+    std::function<void()> onData, onState, onUpdate;
 
 protected:
     void dataSetChanged() override { run(onData); }
@@ -91,6 +78,7 @@ protected:
     void recordChanged(Field *) override { run(onData); }
     void editingChanged() override { run(onState); }
     void activeChanged() override { run(onData); }
+    void updateData() override { run(onUpdate); }
 
 private:
     static void run(const std::function<void()> &f)
@@ -123,6 +111,7 @@ TTT::TTT(QObject *parent) : QObject(parent)
     ActionDesignReports->setVisible(ActionReports->isVisible());
     toolsLink().onData = [this] { dataChanged(); };
     toolsLink().onState = [this] { stateChanged(); };
+    toolsLink().onUpdate = [this] { releaseEditorFocus(); };
     qApp->installEventFilter(this);
     // Idle: the report tools go when unused, and a hosted program checks its host.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [] {
@@ -137,6 +126,7 @@ TTT::~TTT()
     unhookDataSet();
     toolsLink().onData = nullptr;
     toolsLink().onState = nullptr;
+    toolsLink().onUpdate = nullptr;
     delete PopupMenuTable;
     delete PopupMenuReports;
     if (TT == this)
@@ -280,7 +270,9 @@ void TTT::CreateTableTools(QWidget *formTo)
 {
     if (!formTo)
         return;
-    formTo->installEventFilter(this);
+    // The tools watch every event of the program (their event filter is
+    // the application's) and act on the attached forms' ones.
+    formTo->setProperty("tableToolsAttached", true);
     // The shared actions' shortcuts work in every attached form.
     for (QAction *action : m_actions)
         if (!formTo->actions().contains(action))
@@ -297,8 +289,12 @@ void TTT::CreateTableTools(QWidget *formTo)
         if (grid->toolTip().isEmpty() && grid->dataSource())
             grid->setToolTip(GetTableNameW(grid->dataSource()->tag()));
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        grid->installEventFilter(this);
-        grid->viewport()->installEventFilter(this);
+        installDrawing(grid);
+        connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, grid](const QModelIndex &current, const QModelIndex &previous) {
+                    if (grid == m_grid && current.column() != previous.column())
+                        guarded([&] { columnEnter(); });
+                });
         GridRecordLink::of(grid)->onMoveFailed = [](const std::exception &error) { HandleException(error); };
         connect(grid, &QAbstractItemView::doubleClicked, this, [this, grid] {
             guarded([&] { ActionNewRecExecute(grid); });
@@ -308,11 +304,18 @@ void TTT::CreateTableTools(QWidget *formTo)
                 PopupMenuTable->popup(grid->viewport()->mapToGlobal(point));
         });
     }
+    // An up-down without an edit of its own steps the edit before it.
+    for (auto *upDown : formTo->findChildren<TUpDown *>())
+        if (!upDown->associate() && firstHook(upDown))
+            AttachStepper(upDown);
+    // Leaving a tab page closes the fast search of the form.
+    for (auto *tabs : formTo->findChildren<QTabWidget *>())
+        if (firstHook(tabs))
+            connect(tabs, &QTabWidget::currentChanged, this, [this] { closeFastSearch(); });
     for (auto *tree : formTo->findChildren<QTreeWidget *>()) {
         if (!firstHook(tree))
             continue;
-        tree->installEventFilter(this);
-        tree->viewport()->installEventFilter(this);
+        installDrawing(tree);
         connect(tree, &QTreeWidget::currentItemChanged, this,
                 [this, tree](QTreeWidgetItem *node, QTreeWidgetItem *previous) {
                     if (tree != m_tree || tree->property("Tag").toInt() != 0)
@@ -351,6 +354,14 @@ void TTT::CreateTableTools(QWidget *formTo)
 
 // ---- the current control ----
 
+StatusBarPanels *TTT::firstStatusBar(QWidget *form)
+{
+    for (auto *bar : form->findChildren<StatusBarPanels *>())
+        if (bar->isVisibleTo(form))
+            return bar;
+    return nullptr;
+}
+
 QWidget *TTT::currentForm() const
 {
     if (m_grid)
@@ -374,6 +385,8 @@ bool TTT::isReadOnlyControl() const
         return isReadOnlyView(m_grid);
     if (m_tree)
         return isReadOnlyView(m_tree);
+    if (auto *edit = qobject_cast<TDBEdit *>(m_control))
+        return edit->isReadOnlyEdit();
     return true;
 }
 
@@ -383,6 +396,8 @@ void TTT::leaveCurrent()
         gridExit(m_grid);
     if (m_tree)
         treeExit(m_tree);
+    if (m_control)
+        DBControlExit(m_control);
 }
 
 // The undo list belongs to the grid that is current.
@@ -405,6 +420,7 @@ void TTT::gridEnter(TDBGridEh *grid)
         clearUndo();
         syncEditor();
         EnableTableButtons();
+        tidyMenuBar();
     };
     try {
         setDataSource(grid->dataSource());
@@ -421,11 +437,13 @@ void TTT::gridExit(TDBGridEh *grid)
 {
     if (grid != m_grid)
         return;
+    syncGridEditor(false);
     setDataSource(nullptr);
     m_grid = nullptr;
     m_statusBar = nullptr;
     clearUndo();
     EnableTableButtons();
+    tidyMenuBar();
 }
 
 void TTT::treeEnter(QTreeWidget *tree)
@@ -439,6 +457,7 @@ void TTT::treeEnter(QTreeWidget *tree)
         treeChange(node);
     else
         EnableTableButtons();
+    tidyMenuBar();
 }
 
 void TTT::treeExit(QTreeWidget *tree)
@@ -450,6 +469,16 @@ void TTT::treeExit(QTreeWidget *tree)
     m_tree = nullptr;
     m_statusBar = nullptr;
     EnableTableButtons();
+    tidyMenuBar();
+}
+
+// The main form's menu bar shows no separator next to nothing: the
+// actions just shown or hidden may have left some.
+void TTT::tidyMenuBar()
+{
+    if (MainFormBase *form = MainForm())
+        if (auto *bar = qobject_cast<QMenuBar *>(form->menuWidget()))
+            HideMenuSeparators(bar->actions());
 }
 
 void TTT::setDataSource(DataSet *dataSource)
@@ -530,11 +559,9 @@ void TTT::unhookDataSet()
 void TTT::formActivate(QWidget *form)
 {
     closeFastSearch();
-    QWidget *focus = form->focusWidget();
-    if (auto *grid = qobject_cast<TDBGridEh *>(focus))
-        gridEnter(grid);
-    else if (auto *tree = qobject_cast<QTreeWidget *>(focus))
-        treeEnter(tree);
+    // The form's active control is entered again, as if it had just got the focus.
+    if (QWidget *focus = form->focusWidget())
+        focusEntered(focus);
 }
 
 void TTT::formDeactivate(QWidget *)
@@ -701,10 +728,56 @@ void TTT::syncEditor()
             options.setFlag(TDBGridEh::dgTabs, editing);
             m_grid->setOptions(options);
         }
+        syncGridEditor(editing);
     }
+    if (m_tree)
+        syncTreeEditor(editing);
 }
 
 // ---- events ----
+
+namespace {
+
+// The hooked grid or tree a widget is or lies in (its cell or node
+// editor), or none.
+template <typename View>
+View *hookedViewOf(QObject *object)
+{
+    for (QObject *o = object; o; o = o->parent()) {
+        if (auto *view = qobject_cast<View *>(o))
+            return view->property("tableToolsHooked").toBool() ? view : nullptr;
+        if (o->isWidgetType() && static_cast<QWidget *>(o)->isWindow())
+            return nullptr;
+    }
+    return nullptr;
+}
+
+TDBGridEh *gridOf(QObject *object)
+{
+    return hookedViewOf<TDBGridEh>(object);
+}
+
+QTreeWidget *treeOf(QObject *object)
+{
+    return hookedViewOf<QTreeWidget>(object);
+}
+
+QTreeWidget *hookedTree(QObject *object)
+{
+    auto *tree = qobject_cast<QTreeWidget *>(object);
+    return tree && tree->property("tableToolsHooked").toBool() ? tree : nullptr;
+}
+
+// A widget of a form the tools are attached to, outside the grids and trees.
+QWidget *attachedControl(QObject *object)
+{
+    if (!object->isWidgetType() || gridOf(object) || treeOf(object))
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    return widget->window()->property("tableToolsAttached").toBool() ? widget : nullptr;
+}
+
+} // namespace
 
 bool TTT::eventFilter(QObject *watched, QEvent *event)
 {
@@ -719,22 +792,11 @@ bool TTT::eventFilter(QObject *watched, QEvent *event)
                 return shortcutOverride(static_cast<QKeyEvent *>(event));
             break;
         case QEvent::FocusIn:
-            if (auto *grid = qobject_cast<TDBGridEh *>(watched))
-                gridEnter(grid);
-            else if (auto *tree = qobject_cast<QTreeWidget *>(watched))
-                treeEnter(tree);
+            focusEntered(watched);
             break;
-        case QEvent::FocusOut: {
-            const auto reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
-                break;
-            // The fast search panel works for the grid: it stays current.
-            if (auto *grid = qobject_cast<TDBGridEh *>(watched); grid && !fastSearchHasFocus())
-                gridExit(grid);
-            else if (auto *tree = qobject_cast<QTreeWidget *>(watched))
-                treeExit(tree);
+        case QEvent::FocusOut:
+            focusLeft(watched, static_cast<QFocusEvent *>(event)->reason());
             break;
-        }
         case QEvent::WindowActivate:
             if (auto *form = qobject_cast<QWidget *>(watched); form && form->isWindow())
                 formActivate(form);
@@ -744,22 +806,26 @@ bool TTT::eventFilter(QObject *watched, QEvent *event)
                 formDeactivate(form);
             break;
         case QEvent::KeyPress:
-            if (auto *grid = qobject_cast<TDBGridEh *>(watched))
-                return gridKeyPress(grid, static_cast<QKeyEvent *>(event));
-            if (auto *tree = qobject_cast<QTreeWidget *>(watched))
-                return treeKeyPress(tree, static_cast<QKeyEvent *>(event));
-            break;
+            return keyPressed(watched, static_cast<QKeyEvent *>(event));
         case QEvent::KeyRelease:
-            if (qobject_cast<TDBGridEh *>(watched))
+            if (gridOf(watched))
                 m_keyDowns = 0;
             break;
         case QEvent::MouseButtonPress:
-            if (auto *tree = qobject_cast<QTreeWidget *>(watched->parent()))
+            if (QTreeWidget *tree = hookedTree(watched->parent()))
                 return treeMousePress(tree, event);
             break;
         case QEvent::MouseButtonRelease:
-            if (auto *grid = qobject_cast<TDBGridEh *>(watched->parent()))
+            if (auto *grid = qobject_cast<TDBGridEh *>(watched->parent()); grid && gridOf(grid))
                 return gridMouseRelease(grid, event);
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (QWidget *control = attachedControl(watched))
+                DBControlDblClick(control);
+            break;
+        case QEvent::Wheel:
+            if (QWidget *control = attachedControl(watched))
+                return FormMouseWheel(control->window(), static_cast<QWheelEvent *>(event)->angleDelta().y());
             break;
         default:
             break;
@@ -769,6 +835,50 @@ bool TTT::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TTT::focusEntered(QObject *watched)
+{
+    if (TDBGridEh *grid = gridOf(watched))
+        gridEnter(grid);
+    else if (QTreeWidget *tree = treeOf(watched))
+        treeEnter(tree);
+    else if (QWidget *control = attachedControl(watched))
+        DBControlEnter(control);
+}
+
+void TTT::focusLeft(QObject *watched, Qt::FocusReason reason)
+{
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (TDBGridEh *grid = gridOf(watched)) {
+        // The grid's own cell editor and the fast search panel work for
+        // the grid: it stays current (so does a tree for its node editor).
+        if (!fastSearchHasFocus() && focus != grid && !grid->isAncestorOf(focus))
+            gridExit(grid);
+    } else if (QTreeWidget *tree = treeOf(watched)) {
+        if (focus != tree && !tree->isAncestorOf(focus))
+            treeExit(tree);
+    } else if (QWidget *control = attachedControl(watched)) {
+        DBControlExit(control);
+    }
+}
+
+// Keys of the grids and trees, of the attached forms' controls (their own
+// keys first), and Enter that reaches an attached form unhandled.
+bool TTT::keyPressed(QObject *watched, QKeyEvent *event)
+{
+    if (auto *grid = qobject_cast<TDBGridEh *>(watched); grid && gridOf(grid))
+        return gridKeyPress(grid, event);
+    if (QTreeWidget *tree = hookedTree(watched))
+        return treeKeyPress(tree, event);
+    QWidget *control = attachedControl(watched);
+    if (!control)
+        return false;
+    if (control->isWindow())
+        return !control->property("ownKeyDown").toBool() && FormKeyDown(control, event);
+    return controlKeyPress(control, event);
 }
 
 // Every key reaches the application once as a shortcut question. In hosted

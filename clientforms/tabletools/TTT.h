@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStringList>
 #include <QTreeWidget>
@@ -17,6 +18,9 @@ class Field;
 class QAction;
 class QKeyEvent;
 class QMenu;
+class QModelIndex;
+class QPainter;
+class QStyleOptionViewItem;
 class QTreeWidgetItem;
 class TColumnEh;
 class TableReportTools;
@@ -29,7 +33,9 @@ class TableReportTools;
 // its grids and trees report when they become current, so that the actions
 // always work on the current grid or tree and its dataset. Every question
 // that depends on the program goes to the host (TableToolsHost). A grid or
-// tree whose "readOnly" property is set offers no row commands.
+// tree whose "readOnly" property is set offers no row commands. A form
+// whose "ownKeyDown" property is set keeps its own Enter key (it may call
+// FormKeyDown itself); on the others Enter moves on like Tab.
 class TTT : public QObject
 {
     Q_OBJECT
@@ -65,8 +71,51 @@ public:
     void EnableTableControls(QWidget *sender, bool isRight, const QColor &readOnlyColor, bool skipComboBox,
                              bool skipEdit, bool skipMemo);
 
+    // ---- form and data-aware control handlers (installed by
+    // CreateTableTools; hosts may call them from their own handlers). The
+    // key handlers return true when they handled (swallowed) the key. ----
+    // Enter (not in a form with a default button) moves the focus to the
+    // next control, Shift+Enter to the previous one.
+    bool FormKeyDown(QWidget *form, QKeyEvent *event);
+    // A wheel turn (delta > 0 up) steps the up-down after the current
+    // data-aware control, or the date or time edit that has the focus.
+    bool FormMouseWheel(QWidget *form, int delta);
+    // A DB edit becomes, respectively stops being, the current control.
+    void DBControlEnter(QWidget *control);
+    void DBControlExit(QWidget *control);
+    // F4 and Shift+F4, the arrows in masked edits, Enter in a combo box;
+    // for a grid in editor mode F4 and Shift+F4 on the selected field.
+    bool DBControlKeyDown(QWidget *control, QKeyEvent *event);
+    // Enter in the current DB edit posts the row (beeps when nothing is
+    // edited), unless the form has a default button.
+    bool DBControlKeyPress(QWidget *control, QKeyEvent *event);
+    // As plain F4.
+    void DBControlDblClick(QWidget *control);
+
+    // ---- drawing ----
+    // Gives a grid cell its look before it is painted: the current row in
+    // the selection colours of the common look, or highlighted by the
+    // grid's options (the host's cell-params event may colour it). Hosts
+    // with their own cell drawing call it first; true when the grid's
+    // dataset has records (the host may then paint its additions).
+    bool DBGridDrawColumn(TDBGridEh *grid, QStyleOptionViewItem &option, const QModelIndex &index);
+    // Paints a tree node the tools' way: inactive and unticked nodes grey,
+    // the selection in the common look with a marker, group nodes with their
+    // count. False (nothing painted) without a node or while ending.
+    bool TreeViewDrawItem(QTreeWidget *tree, QPainter *painter, const QStyleOptionViewItem &option,
+                          const QModelIndex &index);
+    // A node's text as drawn: a group node's with its count in parentheses
+    // (children; of a list, the children that are no groups; of a data
+    // source group while selected, its table's records) when above 0.
+    static QString NodeCaption(const QTreeWidgetItem *node);
+    // A node's text may be edited only while the current tree's row is
+    // edited; the edited text goes into the row's name field, which is posted.
+    bool CanEditNode(const QTreeWidget *tree) const;
+    void TreeNodeEdited(const QString &text);
+
     TDBGridEh *curDBGrid() const { return m_grid; }
     QTreeWidget *curTreeView() const { return m_tree; }
+    QWidget *curDBControl() const { return m_control; }
     DataSet *curDataSource() const { return m_dataSource; }
     StatusBarPanels *curStatusBar() const { return m_statusBar; }
     Field *FieldID = nullptr, *FieldName = nullptr, *FieldN = nullptr;
@@ -135,6 +184,7 @@ private:
     void treeEnter(QTreeWidget *tree);
     void treeExit(QTreeWidget *tree);
     void setDataSource(DataSet *dataSource);
+    void tidyMenuBar();
     void findKeyFields(bool readOnly);
     void hookDataSet();
     void unhookDataSet();
@@ -149,6 +199,10 @@ private:
     void dataChanged();
     void stateChanged();
     void syncEditor();
+    void syncGridEditor(bool editing);
+    void syncTreeEditor(bool editing);
+    void releaseEditorFocus();
+    void columnEnter();
 
     // Keys and mouse of grids and trees (TTTGrid.cpp).
     bool gridKeyPress(TDBGridEh *grid, QKeyEvent *event);
@@ -160,6 +214,20 @@ private:
     bool treeChanging(QTreeWidgetItem *node);
     void toggleNode(QTreeWidget *tree, QTreeWidgetItem *node);
     void updateStatusBar();
+    static StatusBarPanels *firstStatusBar(QWidget *form);
+    void installDrawing(TDBGridEh *grid);
+    void installDrawing(QTreeWidget *tree);
+
+    // Data-aware controls (TTTControls.cpp).
+    bool controlKeyPress(QWidget *control, QKeyEvent *event);
+    bool gridEditorKey(TDBGridEh *grid, QKeyEvent *event);
+    bool pressF4(QWidget *control);
+    void clearField(Field *field);
+
+    // Event handling (TTT.cpp).
+    void focusEntered(QObject *watched);
+    void focusLeft(QObject *watched, Qt::FocusReason reason);
+    bool keyPressed(QObject *watched, QKeyEvent *event);
 
     // Hosted shortcuts (TTT.cpp).
     bool shortcutOverride(QKeyEvent *event);
@@ -190,11 +258,14 @@ private:
     QList<QAction *> m_actions;
     QPointer<TDBGridEh> m_grid;
     QPointer<QTreeWidget> m_tree;
+    QPointer<QWidget> m_control;
     QPointer<DataSet> m_dataSource;
     QPointer<StatusBarPanels> m_statusBar;
     // The dataset events the tools replaced while it is current.
     struct SavedEvents;
     SavedEvents *m_saved = nullptr;
+    QPersistentModelIndex m_editorCell; // the cell of the current grid's open editor
+    bool m_nodeEdited = false;          // a node editor hands its text over
     int m_keyDowns = 0;      // key-downs on the current grid since the last key-up
     qint64 m_lastExpand = 0; // when the current tree last expanded or collapsed
     bool m_reportsMenuShown = false;

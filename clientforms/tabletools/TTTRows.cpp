@@ -257,6 +257,7 @@ void TTT::ActionCancelRecExecute()
     DataSet *data = m_dataSource;
     if (!data)
         return;
+    releaseEditorFocus();
     if (IsEditing(data)) {
         CancelTable(data);
         return;

@@ -3,6 +3,7 @@
 #include "FCustomDataSet.h"
 #include "TDBGridEh.h"
 
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 
@@ -11,7 +12,15 @@ GridRecordLink::GridRecordLink(TDBGridEh *grid) : QObject(grid), m_grid(grid)
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &GridRecordLink::rowSelected);
     connect(grid->model(), &QAbstractItemModel::modelReset, this, &GridRecordLink::followDataSource);
     connect(grid->model(), &QAbstractItemModel::rowsInserted, this, &GridRecordLink::showActiveRecord);
+    grid->installEventFilter(this);
     followDataSource();
+}
+
+bool GridRecordLink::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && watched == m_grid && !m_grid->currentIndex().isValid())
+        showActiveRecord();
+    return QObject::eventFilter(watched, event);
 }
 
 GridRecordLink::~GridRecordLink()

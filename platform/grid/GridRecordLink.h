@@ -30,6 +30,13 @@ public:
 
     std::function<void(const std::exception &)> onMoveFailed;
 
+protected:
+    // A grid that gets the focus without a current cell (its rows were read
+    // again, and its focused cell editor went with them) shows the active
+    // record rather than selecting its first row, which would move the
+    // dataset there.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void activeChanged() override { showActiveRecord(); }
     void dataSetChanged() override { showActiveRecord(); }

@@ -6,6 +6,7 @@
 #include "FormSettings.h"
 #include "GridRegKey.h"
 #include "Reg.h"
+#include "TableToolsHost.h"
 #include "TTreeCols.h"
 #include "TreeData.h"
 
@@ -114,24 +115,25 @@ TEST_F(ColumnDialog, OkAppliesTicksTitlesAndOptionsAndCloses)
 namespace {
 
 // A host that puts NAME under a group node of its own and leaves K out.
-class GroupingHost : public MainFormBase
+class GroupingHost : public MainFormBase, public TableToolsHost
 {
 public:
-    void FormCloseQuery(QObject *sender, bool &canClose) override
+    bool TreeColsQuestion(TTreeCols &question) override
     {
-        auto *question = qobject_cast<TTreeCols *>(sender);
-        if (!question || !question->Field)
-            return;
-        const QString name = question->Field->fieldName();
+        if (!question.Field)
+            return false;
+        const QString name = question.Field->fieldName();
         if (name == QLatin1String("K")) {
-            question->NewNode = nullptr;
-            canClose = true;
-        } else if (name == QLatin1String("NAME")) {
-            QTreeWidgetItem *group = AddTreeNode(question->TreeView, question->NewNode, QStringLiteral("Группа"), {},
-                                                 nullptr, 0, 0, -1);
-            question->NewNode = new QTreeWidgetItem(group);
-            canClose = true;
+            question.NewNode = nullptr;
+            return true;
         }
+        if (name == QLatin1String("NAME")) {
+            QTreeWidgetItem *group = AddTreeNode(question.TreeView, question.NewNode, QStringLiteral("Группа"), {},
+                                                 nullptr, 0, 0, -1);
+            question.NewNode = new QTreeWidgetItem(group);
+            return true;
+        }
+        return false;
     }
 };
 

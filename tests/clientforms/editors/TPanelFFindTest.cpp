@@ -3,6 +3,7 @@
 #include "AppLifecycle.h"
 #include "CommonTexts.h"
 #include "EditorsFixture.h"
+#include "TableToolsHost.h"
 
 #include <QPointer>
 #include <QTest>
@@ -190,17 +191,14 @@ namespace {
 
 // A host that searches the panel's rows itself: it goes to the row whose ID
 // is the typed number.
-class SearchingHost : public MainFormBase
+class SearchingHost : public MainFormBase, public TableToolsHost
 {
 public:
-    void FormCloseQuery(QObject *sender, bool &canClose) override
+    bool FastSearchQuestion(TPanelFFind &panel, bool) override
     {
-        auto *panel = qobject_cast<TPanelFFind *>(sender);
-        if (!panel)
-            return;
         asked = true;
-        panel->isFind = panel->curDataSet->locate(QStringLiteral("ID"), panel->FindStr.toInt());
-        canClose = true;
+        panel.isFind = panel.curDataSet->locate(QStringLiteral("ID"), panel.FindStr.toInt());
+        return true;
     }
     bool asked = false;
 };

@@ -1,5 +1,6 @@
 #include "ValueInput.h"
 
+#include "AppLifecycle.h"
 #include "CommonTime.h"
 #include "EditMasks.h"
 #include "EditorsFixture.h"
@@ -7,6 +8,7 @@
 #include "TFormGetDate.h"
 #include "TMonthCalendar.h"
 #include "TUpDown.h"
+#include "TableToolsHost.h"
 
 #include <QTest>
 #include <QTimeEdit>
@@ -306,4 +308,51 @@ TEST_F(FieldInput, ReadOnlyFieldIsLeftAlone)
     field("K")->setReadOnly(true);
     EXPECT_FALSE(StepValue(button, 1));
     EXPECT_EQ(field("K")->asInteger(), 60);
+}
+
+namespace {
+
+// A host that chooses the lookup row whose ID it was told.
+class ChoosingHost : public MainFormBase, public TableToolsHost
+{
+public:
+    int choice = 0;
+    DataSet *asked = nullptr;
+    bool LookupQuestion(DataSet *lookup) override
+    {
+        asked = lookup;
+        return choice > 0 && lookup->locate(QStringLiteral("ID"), choice);
+    }
+};
+
+} // namespace
+
+// A lookup field's value comes from the host's choice of a lookup row,
+// which starts on the field's current key; declining changes nothing.
+TEST_F(FieldInput, LookupValueIsTheHostsChoice)
+{
+    FBTransaction read{&keys.db.db(), FBTransaction::readParams()};
+    TFTable lookup;
+    lookup.setDatabase(&keys.db.db());
+    lookup.setTransaction(&read);
+    lookup.setTableName(QStringLiteral("KEYS"));
+    lookup.open();
+    setK(2);
+    Field *k = field("K");
+    k->lookupDataSet = &lookup;
+    k->keyFields = QStringLiteral("K");
+    k->lookupKeyFields = QStringLiteral("ID");
+    ChoosingHost host;
+    SetMainForm(&host);
+
+    SelectFieldValue(k, edit);
+    EXPECT_EQ(host.asked, &lookup);
+    EXPECT_EQ(lookup.fieldValue(QStringLiteral("ID")).toInt(), 2) << "the list starts on the current key";
+    EXPECT_EQ(keys.keys.state(), DataSetState::Browse);
+
+    host.choice = 1;
+    SelectFieldValue(k, edit);
+    SetMainForm(nullptr);
+    EXPECT_EQ(keys.keys.state(), DataSetState::Edit);
+    EXPECT_EQ(k->asInteger(), 1);
 }

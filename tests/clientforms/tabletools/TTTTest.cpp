@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -458,4 +460,24 @@ TEST(TTTGridKeys, SpaceTogglesACheckBoxThroughAnEdit)
     QTest::keyClick(f.grid, Qt::Key_Space);
     EXPECT_EQ(f.table.state(), DataSetState::Edit);
     EXPECT_EQ(f.table.fieldByName("FLAG")->asString(), "F");
+}
+
+// Entering a grid tidies the main form's menu bar: no separator before the
+// first item, after the last or next to another.
+TEST(TTTActions, EnteringTidiesTheMenuBarSeparators)
+{
+    ToolsFixture f;
+    QMenuBar *bar = f.form.menuBar();
+    QMenu *rows = bar->addMenu("Строки");
+    QAction *first = rows->addSeparator();
+    rows->addAction(f.tools.ActionNewRec);
+    QAction *between = rows->addSeparator();
+    QAction *twice = rows->addSeparator();
+    rows->addAction(f.tools.ActionEditRec);
+    QAction *last = rows->addSeparator();
+    f.focusGrid();
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(between->isVisible());
+    EXPECT_FALSE(twice->isVisible());
+    EXPECT_FALSE(last->isVisible());
 }

@@ -2,6 +2,7 @@
 
 #include "TreeData.h"
 
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -103,4 +104,37 @@ TEST(TTTTree, NoTickRightAfterExpanding)
     f.tree->expandItem(f.group);
     QTest::mouseClick(f.tree->viewport(), Qt::LeftButton, {}, f.checkBoxOf(f.gamma).center());
     EXPECT_EQ(GetNodeState(f.gamma), csUnchecked);
+}
+
+// A node's text is edited while its row is: posting writes the text into
+// the row's name, cancelling drops it.
+TEST(TTTTree, NodeEditorFollowsTheRow)
+{
+    TreeFixture f;
+    f.delta->setFlags(f.delta->flags() | Qt::ItemIsEditable);
+    f.tree->setCurrentItem(f.delta);
+    const QModelIndex index = f.tree->currentIndex();
+    EXPECT_EQ(f.tree->indexWidget(index), nullptr);
+    f.tools.ActionRename->trigger();
+    ASSERT_EQ(f.table.state(), DataSetState::Edit);
+    auto *editor = qobject_cast<QLineEdit *>(f.tree->indexWidget(index));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(f.tools.curTreeView(), f.tree) << "the node editor keeps the tree current";
+    editor->selectAll();
+    QTest::keyClicks(editor, "Dora");
+    f.tools.ActionPostRec->trigger();
+    EXPECT_EQ(f.table.state(), DataSetState::Browse);
+    EXPECT_EQ(f.db.scalar("SELECT NAME FROM TTROWS WHERE ID = 4").toString(), "Dora");
+    EXPECT_EQ(f.delta->text(0), "Dora");
+
+    f.tools.ActionRename->trigger();
+    editor = qobject_cast<QLineEdit *>(f.tree->indexWidget(index));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Zed");
+    f.tools.ActionCancelRec->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(f.tree->indexWidget(index), nullptr);
+    EXPECT_EQ(f.delta->text(0), "Dora");
+    EXPECT_EQ(f.db.scalar("SELECT NAME FROM TTROWS WHERE ID = 4").toString(), "Dora");
 }

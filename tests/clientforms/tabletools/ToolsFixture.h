@@ -44,6 +44,8 @@ public:
         return openRowHandled;
     }
     bool DeleteRowQuestion(DataSet *) override { return deleteHandled; }
+    QList<Field *> askedFields; // value pickers the host was asked for
+    void FieldQuestion(Field *field) override { askedFields << field; }
     bool refreshHandled = false;
     bool RefreshQuestion(QAction *) override { return refreshHandled; }
     bool TitleQuestion(TTitle &question) override

@@ -1,0 +1,90 @@
+#include "GridFieldDelegate.h"
+
+#include "DataSet.h"
+#include "ExceptionHandler.h"
+#include "FCustomDataSet.h"
+#include "Field.h"
+#include "TDBEdit.h"
+#include "TDBGridEh.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace {
+
+// Keys that leave the cell or decide about the row: the grid's to handle.
+bool isGridKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_F4:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+GridFieldDelegate::GridFieldDelegate(TDBGridEh *grid) : GridCellDelegate(grid) {}
+
+Field *GridFieldDelegate::editableField(const QModelIndex &index) const
+{
+    auto *grid = qobject_cast<TDBGridEh *>(parent());
+    TFCustomDataSet *data = grid ? grid->dataSource() : nullptr;
+    const TColumnEh *column = grid ? grid->columnAtSection(index.column()) : nullptr;
+    if (!data || !data->isActive() || !column || column->showsCheckBoxes() || index.row() != data->recNo() - 1)
+        return nullptr;
+    Field *field = column->field();
+    return field && !field->isReadOnly() && data->canModify() ? field : nullptr;
+}
+
+QWidget *GridFieldDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    Field *field = editableField(index);
+    if (!field)
+        return nullptr;
+    auto *editor = new TDBEdit(parent);
+    editor->setFrame(false);
+    editor->setField(field);
+    return editor;
+}
+
+void GridFieldDelegate::setEditorData(QWidget *, const QModelIndex &) const
+{
+    // The DB edit follows its field by itself.
+}
+
+void GridFieldDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &) const
+{
+    auto *edit = qobject_cast<TDBEdit *>(editor);
+    if (!edit)
+        return;
+    try {
+        edit->updateRecord();
+    } catch (const std::exception &error) {
+        HandleException(error, edit->field() ? edit->field()->dataSet() : nullptr);
+    }
+}
+
+bool GridFieldDelegate::eventFilter(QObject *editor, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && isGridKey(static_cast<QKeyEvent *>(event)->key())) {
+        // What was typed goes into the field before the grid acts on the key.
+        setModelData(qobject_cast<QWidget *>(editor), nullptr, QModelIndex());
+        if (auto *grid = qobject_cast<QWidget *>(parent()))
+            QApplication::sendEvent(grid, event);
+        return true;
+    }
+    if (event->type() == QEvent::FocusOut)
+        return false; // the editor stays while the row is edited
+    return GridCellDelegate::eventFilter(editor, event);
+}

@@ -1,0 +1,260 @@
+// The form and data-aware control handlers of the table tools: Enter as
+// Tab, the wheel on steppers, F4 and Shift+F4, the arrows in masked edits
+// and Enter that posts a DB edit's row.
+#include "TTT.h"
+
+#include "DatasetRoutines.h"
+#include "EditMasks.h"
+#include "Field.h"
+#include "TDBEdit.h"
+#include "TUpDown.h"
+#include "ValueInput.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace {
+
+// The form's default button (the last one marked default), when enabled.
+QPushButton *defaultButton(QWidget *form)
+{
+    QPushButton *found = nullptr;
+    if (form)
+        for (auto *button : form->findChildren<QPushButton *>())
+            if (button->isDefault())
+                found = button;
+    return found;
+}
+
+bool isPlain(const QKeyEvent *event)
+{
+    return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool isShiftOnly(const QKeyEvent *event)
+{
+    return (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+}
+
+bool isEnter(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+// Clicks the button that follows the control in tab order, when enabled;
+// false when there is none.
+bool clickNextButton(QWidget *control)
+{
+    auto *button = qobject_cast<QAbstractButton *>(TabNeighbour(control, 1));
+    if (!button)
+        return false;
+    if (button->isEnabled())
+        button->click();
+    return true;
+}
+
+bool isDateTimeMask(const QString &mask)
+{
+    return mask == DateTimeMask || mask == DateMask || mask == TimeMask;
+}
+
+// Left collapses a selection of two or more characters to its start;
+// Right steps into the next section of the mask.
+bool maskArrow(TMaskEdit *edit, const QKeyEvent *event)
+{
+    if (edit->editMask().isEmpty() || edit->selectedText().size() < 2)
+        return false;
+    const int start = edit->selectionStart();
+    const int end = start + int(edit->selectedText().size());
+    if (event->key() == Qt::Key_Left) {
+        edit->setCursorPosition(start);
+    } else {
+        edit->setCursorPosition(end - 1);
+        edit->cursorForward(false);
+    }
+    return true;
+}
+
+} // namespace
+
+bool TTT::FormKeyDown(QWidget *form, QKeyEvent *event)
+{
+    if (!form || !isEnter(event) || (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+        || defaultButton(form))
+        return false;
+    QWidget *focus = form->focusWidget();
+    const bool forward = !(event->modifiers() & Qt::ShiftModifier);
+    QWidget *next = focus ? (forward ? focus->nextInFocusChain() : focus->previousInFocusChain()) : nullptr;
+    // The next control that takes the focus by Tab.
+    while (next && next != focus && (!(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled()
+                                     || !next->isVisible() || next->window() != form))
+        next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+    if (next && next != focus)
+        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool TTT::FormMouseWheel(QWidget *form, int delta)
+{
+    if (!form || delta == 0)
+        return false;
+    const int direction = delta > 0 ? 1 : 2;
+    QWidget *base = m_control ? m_control.data() : form->focusWidget();
+    if (auto *upDown = qobject_cast<TUpDown *>(base ? TabNeighbour(base, 1) : nullptr)) {
+        StepValue(upDown, direction);
+        return true;
+    }
+    auto *edit = qobject_cast<TMaskEdit *>(form->focusWidget());
+    if (edit && isDateTimeMask(edit->editMask()))
+        return StepValue(TabNeighbour(edit, 1), direction);
+    return false;
+}
+
+void TTT::DBControlEnter(QWidget *control)
+{
+    auto *edit = qobject_cast<TDBEdit *>(control);
+    if (!edit || control == m_control)
+        return;
+    leaveCurrent();
+    m_control = control;
+    m_statusBar = firstStatusBar(control->window());
+    setDataSource(edit->field() ? edit->field()->dataSet() : nullptr);
+    EnableTableButtons();
+    tidyMenuBar();
+}
+
+void TTT::DBControlExit(QWidget *control)
+{
+    if (!control || control != m_control)
+        return;
+    setDataSource(nullptr);
+    m_control = nullptr;
+    m_statusBar = nullptr;
+    EnableTableButtons();
+    tidyMenuBar();
+}
+
+bool TTT::DBControlKeyDown(QWidget *control, QKeyEvent *event)
+{
+    if (auto *grid = qobject_cast<TDBGridEh *>(control))
+        return gridEditorKey(grid, event);
+    const bool f4 = event->key() == Qt::Key_F4;
+    if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        if (!combo->isEnabled())
+            return false;
+        if (isEnter(event) && !combo->view()->isVisible()) {
+            QPushButton *button = defaultButton(combo->window());
+            if (!button || !button->isEnabled())
+                return false;
+            button->click();
+            return true;
+        }
+        if (f4 && isShiftOnly(event)) {
+            combo->setCurrentIndex(-1);
+            combo->clearEditText();
+            return true;
+        }
+        return f4 && isPlain(event) && clickNextButton(combo);
+    }
+    auto *edit = qobject_cast<TMaskEdit *>(control);
+    auto *dbEdit = qobject_cast<TDBEdit *>(control);
+    if (!edit || (dbEdit ? dbEdit->isReadOnlyEdit() : edit->isReadOnly()))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        return isPlain(event) && maskArrow(edit, event);
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return FormMouseWheel(control->window(), event->key() == Qt::Key_Up ? 1 : -1);
+    case Qt::Key_F4:
+        if (isShiftOnly(event)) {
+            dbEdit ? clearField(dbEdit->field()) : edit->clear();
+            return true;
+        }
+        return isPlain(event) && pressF4(control);
+    default:
+        return false;
+    }
+}
+
+// Plain F4 in an edit: its picker button; a DB edit without one gets the
+// value picker of its field.
+bool TTT::pressF4(QWidget *control)
+{
+    if (clickNextButton(control))
+        return true;
+    if (auto *dbEdit = qobject_cast<TDBEdit *>(control); dbEdit && !dbEdit->isReadOnlyEdit()) {
+        SelectFieldValue(dbEdit->field(), dbEdit);
+        return true;
+    }
+    return false;
+}
+
+// F4 and Shift+F4 on the selected field of a grid in editor mode.
+bool TTT::gridEditorKey(TDBGridEh *grid, QKeyEvent *event)
+{
+    TColumnEh *column = grid->selectedColumn();
+    Field *field = column ? column->field() : nullptr;
+    if (event->key() != Qt::Key_F4 || !field || !grid->dataSource() || !IsEditing(grid->dataSource()))
+        return false;
+    if (isShiftOnly(event)) {
+        clearField(field);
+        grid->viewport()->update(); // a lookup column shows its emptied keys
+        return true;
+    }
+    if (!isPlain(event))
+        return false;
+    // The grid has no drop-down lists: a lookup column's list is the host's choice.
+    const bool picker = column->buttonStyle() == TColumnEh::ButtonStyle::Ellipsis || field->lookupDataSet;
+    if (picker)
+        SelectFieldValue(field, grid);
+    return picker;
+}
+
+bool TTT::DBControlKeyPress(QWidget *control, QKeyEvent *event)
+{
+    auto *edit = qobject_cast<TDBEdit *>(control);
+    if (!edit || control != m_control || !m_dataSource || !isEnter(event) || defaultButton(control->window()))
+        return false;
+    edit->updateRecord();
+    if (IsEditing(m_dataSource))
+        PostTable(m_dataSource);
+    else
+        QApplication::beep();
+    return true;
+}
+
+void TTT::DBControlDblClick(QWidget *control)
+{
+    if (qobject_cast<TMaskEdit *>(control) || qobject_cast<QComboBox *>(control)) {
+        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+        DBControlKeyDown(control, &f4);
+    }
+}
+
+// The field ends up empty: a lookup's key fields, or the field itself.
+void TTT::clearField(Field *field)
+{
+    if (!field || field->isReadOnly())
+        return;
+    DataSet *data = field->dataSet();
+    if (data->state() == DataSetState::Browse)
+        data->edit();
+    if (field->kind() == FieldKind::Lookup) {
+        for (const QString &key : field->keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            data->fieldByName(key)->clear();
+    } else {
+        field->clear();
+    }
+}
+
+bool TTT::controlKeyPress(QWidget *control, QKeyEvent *event)
+{
+    if (DBControlKeyDown(control, event))
+        return true;
+    return DBControlKeyPress(control, event);
+}

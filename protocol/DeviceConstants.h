@@ -88,6 +88,12 @@ constexpr GuardCode ServiceModeGuard{0x53, 0x52, 0x56};
 constexpr GuardCode PanelRestartGuard{0x52, 0x53, 0x54};
 constexpr GuardCode LineRestartGuard{0x4C, 0x52, 0x53};
 
+// One-byte guard codes that end some commands to one panel: outputs on
+// (16), off (8) and pulsed (21), the PIN (64), the time-zone word (78), a
+// type-30 key removal (166) and the loop commands (20, 3, 4).
+constexpr uint8_t OutputOnGuard = 0xA1, OutputOffGuard = 0xB2, OutputPulseGuard = 0xC3, PinGuard = 0xD4,
+                  TimeZoneGuard = 0xE5, KeyRemovalGuard = 0xF6, LoopGuard = 0x97;
+
 // Answer codes of the panel-type query (command 1). The library maps these
 // back to panel types; any value not listed reads as panel type 0 on the
 // first family's lines.

@@ -93,6 +93,12 @@ int GetN_CAMS(int, int type) { return count(type, &PanelModel::cams); }
 int GetN_WEIGHTS(int, int type) { return count(type, &PanelModel::weights); }
 int GetN_TZS(int, int type) { return count(type, &PanelModel::tzs); }
 
+int GetN_DD5(int, int type)
+{
+    constexpr int GuardPanelUsers = 64;
+    return type == 8 || type == 9 || (type >= 32 && type <= 46) ? GuardPanelUsers : 0;
+}
+
 double GetTIMES(int, int type)
 {
     const PanelModel *m = model(type);

@@ -15,6 +15,7 @@ int GetN_PYRONIX(int app, int type); // keypads
 int GetN_CAMS(int app, int type);    // cameras
 int GetN_WEIGHTS(int app, int type); // scales
 int GetN_TZS(int app, int type);     // time-zone intervals the panel keeps per time zone
+int GetN_DD5(int app, int type);     // user records a guard panel keeps for its keypads
 
 // The model's time quantum in seconds: times of inputs and outputs
 // (PDEVICES.PAR21, PAR30) are stored as whole quanta.

@@ -21,11 +21,13 @@
 #include "Reg.h"
 #include "StartUp.h"
 #include "PanelCommands.h"
+#include "PortableReader.h"
 #include "Reactions.h"
 #include "ParentLink.h"
 #include "Restart.h"
 #include "RunServiceWatcher.h"
 #include "ServerCore.h"
+#include "ServerLineAccess.h"
 #include "ServerMaster.h"
 #include "ServiceInstaller.h"
 #include "TerminationSignals.h"
@@ -95,6 +97,12 @@ public:
         core.SetMasterTick([this] { master().Tick(); });
         core.SetMasterControl([this](int event, int pObject) { master().ServerControl(event, pObject); });
         core.SetMasterStateReport([this] { master().ReportState(); });
+        core.SetGroupQuery([&dm](int group) {
+            QList<int> controllers;
+            for (const TChildServer &child : ReadGroupChildren(dm.Database, group))
+                controllers << child.ControllerID;
+            return controllers;
+        });
     }
     ~TMasterWiring() { Stop(); }
     void Stop()
@@ -102,6 +110,10 @@ public:
         if (m_master)
             m_master->StopChildren();
     }
+    // None until the first tick reads the group.
+    const TServerMaster *Master() const { return m_master.get(); }
+    // Told of the master once the group is read (the window watches it).
+    void SetCreatedHook(std::function<void(TServerMaster &)> hook) { m_created = std::move(hook); }
 
 private:
     TServerMaster &master()
@@ -122,6 +134,8 @@ private:
                                      m_core.Status(text);
                              });
             m_master->Listen(*ProcessChannel());
+            if (m_created)
+                m_created(*m_master);
         }
         return *m_master;
     }
@@ -129,9 +143,11 @@ private:
     TDM &m_dm;
     TServerCore &m_core;
     std::unique_ptr<TServerMaster> m_master;
+    std::function<void(TServerMaster &)> m_created;
 };
 
-std::unique_ptr<TFormMain> CreateWindow(TDM &dm, TServerCore &core, const TServerCommandLine &line)
+std::unique_ptr<TFormMain> CreateWindow(TDM &dm, TServerCore &core, const TServerCommandLine &line,
+                                        TMasterWiring &master)
 {
     SetShowsMainForm(true);
     auto form = std::make_unique<TFormMain>(dm, core, line);
@@ -140,11 +156,10 @@ std::unique_ptr<TFormMain> CreateWindow(TDM &dm, TServerCore &core, const TServe
     core.SetStatusSink([window](const QString &text) { window->SetStatus(text); });
     QObject::connect(window, &TFormMain::controllerChosen, &core, [&core](int tag) { core.ChooseController(tag); });
     QObject::connect(window, &TFormMain::portChosen, &core, [&core](int port) { core.ChooseComPort(port); });
-    TServerLineAccess access;
-    access.stopCOM = [&core] { core.Cycle().StopCOM(); };
-    access.startCOM = [&core](bool refresh) { core.Cycle().StartCOM(refresh); };
-    access.lineHolds = [&core] { return core.Cycle().IsHeld() ? 1 : 0; };
-    window->SetLineAccess(std::move(access));
+    window->SetLineAccess(ServerLineAccess(core, [&master] { return master.Master(); }));
+    // The window is never hosted: the reports meant for a parent feed its own diagnostics.
+    core.SetParentReport([window](int value, int kind) { window->LineReport(value, kind); });
+    master.SetCreatedHook([window](TServerMaster &group) { window->WatchMaster(group); });
     window->SetServiceAccess({[](const QString &arguments) { return IsServiceInstalled(arguments); },
                               [](const QString &arguments) { return RunAsService(arguments); }});
     window->Prepare();
@@ -191,7 +206,8 @@ int main(int argc, char *argv[])
     TServerCore core(dm, command);
     core.SetMonitorAddress(MonitorAddressSetting());
     TPanelCommands panelCommands(core, dm);
-    core.SetCommandExecutor(&panelCommands);
+    TPortableReader portableReader(core, dm, panelCommands, command.developmentMode);
+    core.SetCommandExecutor(&portableReader);
     TParentLink parent(command.hostWindow.value_or(0));
     if (parent.IsHosted()) {
         parent.WatchParent();
@@ -215,7 +231,7 @@ int main(int argc, char *argv[])
         core.Start();
         std::unique_ptr<TFormMain> window;
         if (ShowsWindow(command))
-            window = CreateWindow(dm, core, command);
+            window = CreateWindow(dm, core, command, master);
         qInfo("Server: ready");
         result = app->exec();
         master.Stop();

@@ -111,7 +111,7 @@ PParentPanel TControllerTree::PanelAt(int index) const
 
 PParentPanel TControllerTree::PlacePanel(int index)
 {
-    if (index < 0 || index > MaxIndex)
+    if (index < 0 || index >= m_blocks * ChildBlock)
         return nullptr;
     if (index >= int(PanelList.size()))
         PanelList.resize(index + 1);
@@ -120,10 +120,11 @@ PParentPanel TControllerTree::PlacePanel(int index)
     return PanelList[index].get();
 }
 
-void TControllerTree::Clear()
+void TControllerTree::Clear(int blocks)
 {
     clearCurrent();
     PanelList.clear();
+    m_blocks = std::max(blocks, 1);
 }
 
 void TControllerTree::clearCurrent()

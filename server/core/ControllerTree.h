@@ -13,6 +13,11 @@ class TControllerTree
 {
 public:
     static constexpr int MaxIndex = 511;
+    // A master's tree holds each child server's panels in a block of their
+    // own, as large as one controller's index range, so that the panels of
+    // a controller with several segments never reach into the next block.
+    static constexpr int ChildBlock = MaxIndex + 1;
+    static int GroupIndex(int childPosition, int index) { return childPosition * ChildBlock + index; }
 
     std::vector<std::unique_ptr<TParentPanel>> PanelList;
     PParentPanel CurPanel = nullptr;
@@ -22,9 +27,11 @@ public:
     // The panel at an index, or nullptr.
     PParentPanel PanelAt(int index) const;
     // The panel at an index, created (zeroed) when the place is empty; nullptr
-    // for an index outside 0..MaxIndex.
+    // for an index outside the tree's blocks.
     PParentPanel PlacePanel(int index);
-    void Clear();
+    // Empties the tree, which then holds that many blocks of ChildBlock
+    // indexes (one for a single controller, one per child for a master).
+    void Clear(int blocks = 1);
 
     bool FindPanelByID(int id);
     bool FindDeviceByID(int id);
@@ -46,6 +53,7 @@ public:
 
 private:
     void clearCurrent();
+    int m_blocks = 1;
 };
 
 void ResetDevice(TDevice &device, bool keepConfig);

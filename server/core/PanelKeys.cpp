@@ -3,7 +3,10 @@
 #include "CommonConvert.h"
 #include "FBStatement.h"
 #include "FBTransaction.h"
+#include "PanelMemory.h"
 #include "ReferenceLists.h"
+
+#include <limits>
 
 namespace {
 
@@ -88,6 +91,16 @@ void runCreatePanelKeys(FBDatabase &db, int panelId, const QString &keyTypes, co
 
 } // namespace
 
+int PanelKeyCapacity(int panelType)
+{
+    constexpr int CodeBytes = 4;
+    const auto first = gardix::memoryArea(panelType == 30 ? 20 : 17, panelType);
+    const auto last = gardix::memoryArea(panelType == 30 ? 26 : 17, panelType);
+    if (!first || !last)
+        return std::numeric_limits<int>::max();
+    return int((last->end - first->start + 1) / CodeBytes);
+}
+
 std::vector<TPanelKey> *TPanelKeys::List(int panelIndex)
 {
     return panelIndex >= 0 && panelIndex < int(m_lists.size()) ? &m_lists[panelIndex] : nullptr;
@@ -162,6 +175,8 @@ bool TPanelKeys::LoadPanelKeys(FBDatabase &db, int panelId, int panelIndex, TPan
         if (slot < 0)
             return;
         TPanelKey *target = EnsurePanelKeySlot(panelId, panelIndex, GrowBy, slot);
+        if (!target)
+            return; // beyond the panel's key memory: it cannot hold the key
         fillKey(*target, row);
         filled = std::max(filled, slot + 1);
     });
@@ -173,14 +188,16 @@ bool TPanelKeys::LoadPanelKeys(FBDatabase &db, int panelId, int panelIndex, TPan
 
 TPanelKey *TPanelKeys::EnsurePanelKeySlot(int panelId, int panelIndex, int grow, int slot)
 {
-    if (panelIndex < 0 || slot < 0)
+    const TParentPanel *panel = m_tree.PanelAt(panelIndex);
+    const int capacity = panel ? PanelKeyCapacity(panel->PanelType) : std::numeric_limits<int>::max();
+    if (panelIndex < 0 || slot < 0 || slot >= capacity)
         return nullptr;
     if (int(m_lists.size()) <= panelIndex)
         m_lists.resize(size_t(panelIndex) + 1);
     std::vector<TPanelKey> &list = m_lists[panelIndex];
     if (int(list.size()) <= slot) {
         const size_t oldSize = list.size();
-        list.resize(size_t(slot) + size_t(grow < 1 ? 1 : grow));
+        list.resize(size_t(std::min<int64_t>(int64_t(slot) + std::max(grow, 1), capacity)));
         for (size_t i = oldSize; i < list.size(); ++i)
             list[i].PanelID = panelId;
     }

@@ -50,6 +50,10 @@ struct TPanelKey
     std::shared_ptr<TCardKey> CardKey; // set while CardID is not null
 };
 
+// How many key slots a panel of that type holds in its memory (its key-code
+// area; the key table for type 30); no limit for a panel without key memory.
+int PanelKeyCapacity(int panelType);
+
 // The key lists of the controller's panels, one per panel index.
 class TPanelKeys
 {
@@ -72,7 +76,8 @@ public:
     // The card summary of a panel's key with that card; PanelAddr 0 searches
     // every panel, PanelAddr < 0 the panel of device -PanelAddr.
     TCardKey *GetPanelCard(int panelAddr, int card);
-    // Slot of a panel's list, growing it (to slot + grow entries) first.
+    // Slot of a panel's list, growing it (to slot + grow entries) first;
+    // nullptr for a slot the panel's memory does not hold.
     TPanelKey *EnsurePanelKeySlot(int panelId, int panelIndex, int grow, int slot);
 
     std::vector<TPanelKey> *List(int panelIndex);

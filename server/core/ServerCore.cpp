@@ -11,6 +11,7 @@
 #include "FBEvents.h"
 #include "DynSQL.h"
 #include "FBStatement.h"
+#include "LineTime.h"
 #include "Gardix.h"
 #include "MonitorServer.h"
 #include "ReferenceLists.h"
@@ -28,6 +29,13 @@ constexpr int SocketObjectType = -4;
 constexpr int CloseProgramsEvent = 45;
 constexpr int SafetyReadMs = 1000;
 constexpr int ControlsTable = 50;
+
+constexpr int PassGranted = 100, ManualPassComment = 108;
+// Anti-passback modes (bit n = mode n) a pass let through by hand propagates
+// to, and those whose flagged keys are reset after a delay.
+constexpr quint32 ManualPassModes = 1u << 1 | 1u << 2 | 1u << 3 | 1u << 4, DelayedResetModes = 1u << 5 | 1u << 6;
+constexpr int ConfirmRows = 16;
+constexpr double MsPerDay = 86400000.0;
 
 struct TQueueRow
 {
@@ -63,6 +71,19 @@ std::vector<TQueueRow> readNewRows(FBDatabase &db, TNewRowsReader &reader)
         },
         [] { return IsTerminating(); });
     return rows;
+}
+
+// The outputs linked to a reader (device type 3 of its link map): as many
+// as the panel type has per reader, and no more than the map holds per
+// type (a larger count would read the next type's entries).
+void forEachReaderOutput(const TParentPanel &panel, int reader,
+                         const std::function<void(int addr, int device, int mode)> &visit)
+{
+    const int app = CommonLibID();
+    const int outputs = std::min(GetN_READER(app, panel.PanelType) * GetN_OUT(app, panel.PanelType), 16);
+    for (int k = 0; k < outputs; ++k)
+        if (const auto [device, mode] = ReaderLink(panel, reader, 3, k); device > 0)
+            visit(k, device, mode);
 }
 
 } // namespace
@@ -191,6 +212,11 @@ void TServerCore::loadControllers()
         m_comLine.EndSearch(); // a search for the old line would never give the line back
         return;
     }
+    loadModel();
+}
+
+void TServerCore::loadModel()
+{
     m_reloadPending = false;
     status(GetStr(7916));
     if (m_curController > 0) {
@@ -205,6 +231,8 @@ void TServerCore::loadControllers()
         m_recorder.LoadLists(db);
         m_cycle.Processor().LoadLists(db);
         configureLine();
+    } else if (m_curController < 0 && m_groupQuery) {
+        m_model.LoadGroup(m_dm.Database, m_groupQuery(-m_curController));
     }
     if (m_line.socketOn) {
         applyMonitorPort();
@@ -247,6 +275,8 @@ void TServerCore::ChooseController(int tag)
     if (tag == m_curController)
         return;
     m_comLine.Close();
+    // Queued commands name the old controller's panels by their index.
+    m_queue.Clear();
     m_curController = tag;
     if (tag > 0)
         m_cycle.OpenEventMarks(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation), tag);
@@ -487,6 +517,12 @@ void TServerCore::DispatchCommand(int event, int info, int misc, int pObject)
     case 122: case 123:
         dispatchAntiPassback(event, info, misc, pObject);
         return;
+    case 48:
+        letThrough(info, misc, pObject);
+        return;
+    case -48:
+        allowWithin(info, misc, pObject);
+        return;
     default:
         break;
     }
@@ -567,17 +603,80 @@ void TServerCore::dispatchToAccessZone(int event, int info, int pObject)
         return false;
     };
     forEachPanel([&](TParentPanel &panel, int index) {
-        const int app = CommonLibID();
-        // The map holds 16 outputs per reader and type; a larger count would read the next type's entries.
-        const int outputs = std::min(GetN_READER(app, panel.PanelType) * GetN_OUT(app, panel.PanelType), 16);
-        for (const TDevice &reader : panel.Readers) {
-            if (reader.ID <= 0 || !takesReader(reader))
-                continue;
-            for (int k = 0; k < outputs; ++k)
-                if (const int g = ReaderLink(panel, reader.Params[0], 3, k).first; g > 0)
-                    queue(output, info, -1, 1, index, k, g);
-        }
+        for (const TDevice &reader : panel.Readers)
+            if (reader.ID > 0 && takesReader(reader))
+                forEachReaderOutput(panel, reader.Params[0], [&](int addr, int device, int) {
+                    queue(output, info, -1, 1, index, addr, device);
+                });
     });
+}
+
+// A person let through at a reader, by an operator or by an allowance the
+// reader honoured: the pass is recorded and propagated as one the panel
+// reported, and the reader's outputs open. card and key are a key
+// reference (minus the panel index, minus the slot + 1) or a card ID and a
+// key ID (0: any key of the card).
+void TServerCore::letThrough(int card, int key, int pObject)
+{
+    TControllerTree &tree = m_model.Tree;
+    if (!tree.FindDeviceByID(pObject))
+        return;
+    TParentPanel &panel = *tree.CurPanel;
+    const TDevice &reader = *tree.CurDevice;
+    const int address = reader.Params[0], pulse = reader.Params[30];
+    const int zoneIn = reader.Params[40], zoneOut = reader.Params[41];
+    const QString name = NameOf(reader.Name);
+    const int index = panel.Params[0];
+    if (key > 0) {
+        // A key ID names a key of the reader's panel; a key the panel does not
+        // hold is no reference at all (the pair would name another panel's slot).
+        const int slot = m_model.PanelKeys.FindKeySlotByID(index, key);
+        if (slot >= 0)
+            card = -index;
+        key = slot >= 0 ? -(slot + 1) : 0;
+    }
+    const QDateTime now = ControllerTime();
+    m_recorder.PropagateAntiPassback(key, card, ManualPassModes, now, zoneOut, zoneIn);
+    m_recorder.PropagateAntiPassback(key, card, DelayedResetModes, now, zoneOut, zoneIn);
+    m_recorder.RecordEvent(PassGranted, ManualPassComment, 0, 0, 0, 0, zoneOut, zoneIn, name, 0, now, card, key,
+                           pObject, QVariant());
+    forEachReaderOutput(panel, address, [&](int addr, int device, int mode) {
+        const int command = mode == 0 ? 131 : mode == 1 ? 132 : 133;
+        queue(command, CurrentUserID, command == 133 ? pulse : -1, 1, index, addr, device);
+    });
+}
+
+// An allowance at a reader: within the period the person (any key, given
+// as minus the card) or one key may pass where the reader denies them; a
+// free or run-out entry of the reader's allowances takes it.
+void TServerCore::allowWithin(int periodMs, int keyOrCard, int pObject)
+{
+    using ConfirmBlocks::AllowedCards;
+    TControllerTree &tree = m_model.Tree;
+    if (!tree.FindDeviceByID(pObject))
+        return;
+    TParentPanel &panel = *tree.CurPanel;
+    const int row = tree.CurDevice->Params[0];
+    if (row < 0 || row >= ConfirmRows)
+        return;
+    const double now = ToTDateTime(ControllerTime());
+    for (int i = 0; i < ConfirmRows; ++i) {
+        TConfirmEntry entry = ReadConfirmEntry(panel, row, AllowedCards + i);
+        if (entry.Device != 0 && entry.EndTime >= now)
+            continue;
+        if (keyOrCard < 1) {
+            entry.Device = -keyOrCard;
+            entry.KeyRef = 0;
+        } else {
+            const TPanelKey *key = m_model.PanelKeys.GetPanelKey(panel.Params[0], keyOrCard);
+            entry.Device = key && !key->CardID.isNull() ? key->CardID.toInt() : 0;
+            entry.KeyRef = keyOrCard;
+        }
+        entry.Delay = GetMilliseconds(GetDateTime(1, periodMs).time()) / MsPerDay;
+        entry.EndTime = now + entry.Delay;
+        WriteConfirmEntry(panel, row, AllowedCards + i, entry);
+        return;
+    }
 }
 
 // Commands to a guard zone (164 to 171) or group (172 to 179) reach every

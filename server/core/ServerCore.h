@@ -54,6 +54,9 @@ public:
     // children (EVOUT 261, 262, 263), and its step of the state report.
     void SetMasterControl(std::function<void(int event, int pObject)> control) { m_masterControl = std::move(control); }
     void SetMasterStateReport(std::function<void()> report) { m_masterStateReport = std::move(report); }
+    // A master's child controllers by group (WPARAMS ID), in the order of
+    // its children: their panels fill the model, a block per child.
+    void SetGroupQuery(std::function<QList<int>(int groupId)> query) { m_groupQuery = std::move(query); }
     // The address the monitor port listens on (this machine by default).
     void SetMonitorAddress(const QHostAddress &address) { m_monitorAddress = address; }
     // The operator's choice in the window: a controller (> 0), a group (< 0)
@@ -78,10 +81,15 @@ public:
     TCommandQueue &Queue() { return m_queue; }
     TControllerLine &Line() { return m_comLine; }
     TPollCycle &Cycle() { return m_cycle; }
+    // The site model read again at once, also while the line is held: for a
+    // command that works on the panels as the database now has them.
+    void RebuildModel() { loadModel(); }
     TEventRecorder &Recorder() { return m_recorder; }
     // The scheduler tick (TimerCOM): the master's, or the polling cycle.
     void TimerCOMTimer();
     quint16 MonitorPort() const;
+    // The monitor socket server; none without "SOCKET_ON".
+    gardix::link::MonitorServer *MonitorSocket() const { return m_socket.get(); }
 
     // The readers of the two queue tables (run on their database events and
     // by a slow safety timer).
@@ -123,6 +131,7 @@ private:
     void status(const QString &text);
     int resolveControllerName(const QString &name);
     void loadControllers();
+    void loadModel();
     void configureLine();
     void reloadWhenLineFree();
     void applyMonitorPort();
@@ -137,6 +146,8 @@ private:
     void dispatchToGuardZone(int event, int info, int pObject);
     void dispatchToKeypads(int event, int info, int pObject);
     void dispatchAntiPassback(int event, int info, int misc, int pObject);
+    void letThrough(int card, int key, int pObject);
+    void allowWithin(int periodMs, int keyOrCard, int pObject);
     void forEachPanel(const std::function<void(TParentPanel &, int)> &visit);
     static int loopSlot(int addr, const TParentPanel &panel, const TChildPanel *child, bool panelInput);
     void queue(int event, int info, int misc, int kind, int panel, int subIndex, int pObject);
@@ -173,5 +184,6 @@ private:
     MasterTick m_masterTick;
     std::function<void(int, int)> m_masterControl;
     std::function<void()> m_masterStateReport;
+    std::function<QList<int>(int)> m_groupQuery;
     ParentReport m_parentReport;
 };

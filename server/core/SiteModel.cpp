@@ -133,6 +133,17 @@ void dumpChildren(QStringList &lines, const char *kind, const GXDynArray<TChildP
     }
 }
 
+// A CONTROLS row by position (ID, NAME, CTYPE, PAR1, ...); zeros when there is none.
+std::array<int, 32> controllerRow(FBDatabase &db, int controllerId)
+{
+    std::array<int, 32> values{};
+    ReadRows(db, QStringLiteral("SELECT * FROM CONTROLS WHERE ID = ?"), {controllerId},
+             [&values](FBStatement &row) { values = RowAsIntegers(row); });
+    return values;
+}
+
+int controllerPar(const std::array<int, 32> &controller, int n) { return controller[n + 2]; }
+
 } // namespace
 
 std::pair<int, int> ReaderLink(const TParentPanel &panel, int reader, int type, int addr)
@@ -158,8 +169,9 @@ std::array<int, 32> RowAsIntegers(const FBStatement &row)
 void TSiteModel::Load(FBDatabase &db, int controllerId, bool panelsOnly)
 {
     readSystem(db);
-    readController(db, controllerId);
-    readPanels(db, controllerId);
+    Controller = controllerRow(db, controllerId);
+    Tree.Clear();
+    readPanels(db, controllerId, Controller, 0);
     PanelKeys.Clear();
     APBDevices.clear();
     if (panelsOnly)
@@ -179,6 +191,17 @@ void TSiteModel::Load(FBDatabase &db, int controllerId, bool panelsOnly)
     ReadRows(db, QStringLiteral("SELECT * FROM PCCDEVS"), {}, [this](FBStatement &row) { LoadConfirmRow(row); });
 }
 
+void TSiteModel::LoadGroup(FBDatabase &db, const QList<int> &controllers)
+{
+    readSystem(db);
+    Controller.fill(0);
+    Tree.Clear(int(controllers.size()));
+    PanelKeys.Clear();
+    APBDevices.clear();
+    for (int n = 0; n < controllers.size(); ++n)
+        readPanels(db, controllers[n], controllerRow(db, controllers[n]), TControllerTree::GroupIndex(n, 0));
+}
+
 void TSiteModel::readSystem(FBDatabase &db)
 {
     System.fill(0);
@@ -190,25 +213,18 @@ void TSiteModel::readSystem(FBDatabase &db)
     });
 }
 
-void TSiteModel::readController(FBDatabase &db, int controllerId)
+// The panels of one controller (with its CONTROLS row by position), placed from indexBase on.
+void TSiteModel::readPanels(FBDatabase &db, int controllerId, const std::array<int, 32> &controller, int indexBase)
 {
-    Controller.fill(0);
-    ReadRows(db, QStringLiteral("SELECT * FROM CONTROLS WHERE ID = ?"), {controllerId},
-             [this](FBStatement &row) { Controller = RowAsIntegers(row); });
-}
-
-void TSiteModel::readPanels(FBDatabase &db, int controllerId)
-{
-    Tree.Clear();
     // Controller type 7 serves every panel of its line; the others only
     // panels with an address that are not switched off.
-    const QString filter = ControllerType() == 7 ? QString() : QStringLiteral(" AND ADDR > 0 AND PAR1 = 0");
+    const QString filter = controller[2] == 7 ? QString() : QStringLiteral(" AND ADDR > 0 AND PAR1 = 0");
     // Parents first: a child row names its parent by ID.
     for (const char *kind : {"PAR3 <= 0", "PAR3 > 0"})
         ReadRows(db,
                  QStringLiteral("SELECT * FROM PANELS WHERE PCONTROLLER = ? AND %1%2 ORDER BY ID")
                      .arg(QLatin1String(kind), filter),
-                 {controllerId}, [this](FBStatement &row) { LoadPanelRow(row); });
+                 {controllerId}, [&](FBStatement &row) { loadPanelRow(row, controller, indexBase); });
 }
 
 PChildPanel TSiteModel::placeChild(TParentPanel &parent, int type, int addr)
@@ -235,6 +251,11 @@ PChildPanel TSiteModel::placeChild(TParentPanel &parent, int type, int addr)
 
 void TSiteModel::LoadPanelRow(const FBStatement &row)
 {
+    loadPanelRow(row, Controller, 0);
+}
+
+void TSiteModel::loadPanelRow(const FBStatement &row, const std::array<int, 32> &controller, int indexBase)
+{
     const int par3 = row.asInt(QStringLiteral("PAR3"));
     const int type = row.asInt(QStringLiteral("PTYPE"));
     const int addr = row.asInt(QStringLiteral("ADDR"));
@@ -251,7 +272,10 @@ void TSiteModel::LoadPanelRow(const FBStatement &row)
         readParams(row, child->Params, 32);
         return;
     }
-    const int index = addr - par3 * SegmentSize;
+    const int lineIndex = addr - par3 * SegmentSize;
+    if (lineIndex < 0 || lineIndex > TControllerTree::MaxIndex)
+        return; // not on this controller's line (and never in another child's block)
+    const int index = indexBase + lineIndex;
     TParentPanel *panel = Tree.PlacePanel(index);
     if (!panel)
         return;
@@ -262,8 +286,8 @@ void TSiteModel::LoadPanelRow(const FBStatement &row)
     panel->Active = 1;
     readParams(row, panel->Params, 32);
     // Panels of a further segment are reached at that segment's port (PAR7 to PAR9).
-    if (const int segment = index / SegmentSize; segment >= 1 && segment <= 3)
-        panel->Params[9] = ControllerPar(7 + segment - 1);
+    if (const int segment = lineIndex / SegmentSize; segment >= 1 && segment <= 3)
+        panel->Params[9] = controllerPar(controller, 7 + segment - 1);
 }
 
 TDevice *TSiteModel::placeDevice(int type, int addr)

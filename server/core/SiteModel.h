@@ -38,6 +38,12 @@ struct TConfirmEntry
 };
 #pragma pack(pop)
 inline constexpr int ConfirmEntriesPerRow = 128;
+// The blocks of a confirmation row used by event processing and commands:
+// stamps of the last grant at the linked devices, passages waiting for a
+// confirmation, inputs that report passages, and cards allowed in advance.
+namespace ConfirmBlocks {
+inline constexpr int GrantStamps = 16, WaitingPassages = 32, ReportingInputs = 48, AllowedCards = 64;
+}
 static_assert(sizeof(TConfirmEntry) * ConfirmEntriesPerRow * 16 == sizeof(TParentPanel::ConfirmDevices));
 
 inline TConfirmEntry ReadConfirmEntry(const TParentPanel &panel, int row, int entry)
@@ -76,6 +82,10 @@ public:
     // Reads SYSTEMS, the controller's row and its panels; unless panelsOnly,
     // also the devices, zones, levels and links. Raises the database's errors.
     void Load(FBDatabase &db, int controllerId, bool panelsOnly);
+    // A master's site: the SYSTEMS row and the panels of each child
+    // server's controller, the n-th child's in the n-th block of the tree
+    // (TControllerTree::GroupIndex). Raises the database's errors.
+    void LoadGroup(FBDatabase &db, const QList<int> &controllers);
     // CONTROLS columns by position: ID, NAME, CTYPE, PAR1, PAR2, ...
     int ControllerType() const { return Controller[2]; }
     int ControllerPar(int n) const { return Controller[n + 2]; }
@@ -94,8 +104,8 @@ public:
 
 private:
     void readSystem(FBDatabase &db);
-    void readController(FBDatabase &db, int controllerId);
-    void readPanels(FBDatabase &db, int controllerId);
+    void readPanels(FBDatabase &db, int controllerId, const std::array<int, 32> &controller, int indexBase);
+    void loadPanelRow(const FBStatement &row, const std::array<int, 32> &controller, int indexBase);
     PChildPanel placeChild(TParentPanel &parent, int type, int addr);
     TDevice *placeDevice(int type, int addr);
 };

@@ -30,7 +30,7 @@ constexpr int BarcodeTextBytes = 31;
 constexpr int FullZoneCode = 3855, NoEntryCode = 3840;
 constexpr int ScannedKeyRow = 50, PanelCounterRow = -94;
 constexpr quint32 ApbEntryModes = 24, ApbExitModes = 96;
-constexpr int GrantStamps = 16, WaitingPassages = 32, ReportingInputs = 48, AllowedCards = 64;
+using namespace ConfirmBlocks;
 
 bool isNewerPanel(int type) { return type == 10 || type == 30 || (type >= 20 && type <= 25); }
 

@@ -174,8 +174,10 @@ bool TPollCycle::ExecuteOutEvents()
 bool TPollCycle::PollPanel(int panelIndex, int maxEvents)
 {
     const int type = m_ctx.model.ControllerType();
-    if (panelIndex == 0 && (type == 1 || type == 7))
-        return true; // the portable reader's handling is not part of this line
+    if (panelIndex == 0 && type == 7)
+        return m_portableReader ? m_portableReader() : true;
+    if (panelIndex == 0 && type == 1)
+        return true;
     TControllerTree &tree = m_ctx.model.Tree;
     if (panelIndex < 0 || panelIndex >= int(tree.PanelList.size()))
         return false;

@@ -39,6 +39,9 @@ public:
     // the panel gone; false when the poll had to stop.
     bool PollPanel(int panelIndex, int maxEvents);
 
+    // The portable reader's handling, which PollPanel runs for index 0 on a
+    // type-7 line: true while a reader answers; none: nothing is done.
+    void SetPortableReader(std::function<bool()> handling) { m_portableReader = std::move(handling); }
     // The key activity check; none: not run.
     void SetKeyActivityCheck(std::function<bool(const QDateTime &)> check) { m_keyCheck = std::move(check); }
     // Where the journaled-event marks are kept; without, restarts rely on the journal check.
@@ -68,4 +71,5 @@ private:
     bool m_noted = false;
     std::function<void()> m_released;
     std::function<bool(const QDateTime &)> m_keyCheck;
+    std::function<bool()> m_portableReader;
 };

@@ -7,6 +7,7 @@
 #include "CommonPanels.h"
 #include "CommonTime.h"
 #include "DM.h"
+#include "DeviceConstants.h"
 #include "EventRecorder.h"
 #include "Gardix.h"
 #include "KeyActivity.h"
@@ -23,7 +24,10 @@ constexpr uint8_t ShortKind = 0xA2, LongKind = 0x68;
 constexpr int OldPanelAlready = 246, Type30Already = 248;
 constexpr uint16_t Type30Answer = 0xF800;
 constexpr int CmdPIN = 64, CmdTimeZones = 78, CmdReaderTZ = 73, CmdAccessBits = 67, CmdType30Add = 164,
-              CmdType30AddGuard = 169, CmdType30Remove = 166, CmdAPBSet = 71, CmdAPBClear = 76, CmdGuardZone = 40;
+              CmdType30AddGuard = 169, CmdType30Remove = 166, CmdAPBSet = 71, CmdAPBClear = 76, CmdGuardZone = 40,
+              CmdGuardUser = 46;
+constexpr int EveryGuardLevel = 2;
+constexpr uint32_t NoGuardUser = 0xFFFFFFFF;
 constexpr int RowKeyWritten = 28, RowKeyRemoved = 29;
 constexpr int UseSpent = 2, UseCancelled = 3;
 
@@ -75,17 +79,30 @@ struct TWorkModeAfter
 
 } // namespace
 
+uint32_t GuardUserRecord(int gid)
+{
+    uint32_t value = 0;
+    for (int digit = 0; digit < 8; ++digit, gid /= 10)
+        value |= uint32_t(gid % 10) << (4 * digit);
+    if (value == 0)
+        return 0;
+    while ((value >> 28) == 0)
+        value = value << 4 | 0xF;
+    return value;
+}
+
 uint8_t GuardByte(int command, int panelType)
 {
+    using namespace gardix::device;
     const bool family = isOld(panelType) || isNewer(panelType);
     switch (command) {
-    case 16: return family || panelType == 30 ? 0xA1 : 0;
-    case 8: return family || panelType == 30 ? 0xB2 : 0;
-    case 21: return family || panelType == 30 ? 0xC3 : 0;
-    case 64: return family ? 0xD4 : 0;
-    case 78: return family ? 0xE5 : 0;
-    case 166: return panelType == 30 ? 0xF6 : 0;
-    case 20: case 3: case 4: return family || panelType == 30 ? 0x97 : 0;
+    case 16: return family || panelType == 30 ? OutputOnGuard : 0;
+    case 8: return family || panelType == 30 ? OutputOffGuard : 0;
+    case 21: return family || panelType == 30 ? OutputPulseGuard : 0;
+    case 64: return family ? PinGuard : 0;
+    case 78: return family ? TimeZoneGuard : 0;
+    case 166: return panelType == 30 ? KeyRemovalGuard : 0;
+    case 20: case 3: case 4: return family || panelType == 30 ? LoopGuard : 0;
     default: return 0;
     }
 }
@@ -112,7 +129,7 @@ int TDeviceCommands::Execute(const TQueuedCommand &c)
     case 122: case 123: return antiPassback(c);
     case 120: case 121: case 125: return guardZone(c);
     case 131: case 132: case 133: case 139: case 156: case 157: case 158: case 163: return output(c);
-    case 24: return NotNow; // the keypads' user upload is not carried out yet: it waits
+    case 24: return uploadGuardUsers();
     default: return Done;
     }
 }
@@ -137,7 +154,7 @@ bool TDeviceCommands::reloadKey(TPanelKey &key)
 }
 
 // The key's slot, reloaded from the database; panels of types 16 and 30
-// take a key they do not hold yet in a new slot.
+// take a key they do not hold yet in a new slot while their memory has room.
 TPanelKey *TDeviceCommands::findOrAddSlot(int keyId, int &slot, bool &loadFailed)
 {
     loadFailed = false;
@@ -147,17 +164,17 @@ TPanelKey *TDeviceCommands::findOrAddSlot(int keyId, int &slot, bool &loadFailed
     if (slot < 0) {
         if ((type != 16 && type != 30) || !list)
             return nullptr;
-        TPanelKey fresh;
-        fresh.PanelID = m_panel->ID;
-        fresh.KeyID = keyId;
-        list->push_back(fresh);
-        slot = int(list->size()) - 1;
-        if (!reloadKey(list->back())) {
+        const int fresh = int(list->size());
+        TPanelKey *added = m_model.PanelKeys.EnsurePanelKeySlot(m_panel->ID, m_index, 1, fresh);
+        if (!added)
+            return nullptr; // the panel's memory is full
+        added->KeyID = keyId;
+        if (!reloadKey(*added)) {
             list->pop_back();
-            slot = -1;
             return nullptr;
         }
-        return &list->back();
+        slot = fresh;
+        return added;
     }
     if (!reloadKey((*list)[size_t(slot)])) {
         loadFailed = true;
@@ -401,6 +418,52 @@ int TDeviceCommands::output(const TQueuedCommand &c)
     if (journal && isOld(type))
         journalOutput(journal, c.Event == 133 ? 133 : c.Event == 131 ? 131 : 132, c.PObject);
     return Done;
+}
+
+// Every keypad of the guard panels gets the user numbers of the keys it
+// serves, from its first record on; the records left over are emptied.
+int TDeviceCommands::uploadGuardUsers()
+{
+    const int app = CommonLibID();
+    const int guards = std::min<int>(GetN_GUARD(app, m_panel->PanelType), m_panel->PanelGuards.size());
+    const std::vector<TPanelKey> *keys = m_model.PanelKeys.List(m_index);
+    for (int i = 0; i < guards; ++i) {
+        const TChildPanel &guard = m_panel->PanelGuards[i];
+        const int records = GetN_DD5(app, guard.PanelType);
+        for (int d = 0; d < guard.Pyronixes.size(); ++d) {
+            const TDevice &keypad = guard.Pyronixes[d];
+            if (keypad.ID <= 0)
+                continue;
+            int r = 0;
+            for (size_t k = 0; keys && k < keys->size() && r < records; ++k)
+                if (servesKeypad((*keys)[k], keypad) && !writeGuardUser(i, r++, GuardUserRecord((*keys)[k].GID)))
+                    return Failed;
+            for (; r < records; ++r)
+                if (!writeGuardUser(i, r, NoGuardUser))
+                    return Failed;
+        }
+    }
+    return Done;
+}
+
+bool TDeviceCommands::servesKeypad(const TPanelKey &key, const TDevice &keypad)
+{
+    if (key.GID < 1)
+        return false;
+    if (key.GLevelID == EveryGuardLevel)
+        return true;
+    for (int l = 0; l < keypad.GLevels.size(); ++l)
+        if (keypad.GLevels[l] == key.GLevelID)
+            return true;
+    return false;
+}
+
+bool TDeviceCommands::writeGuardUser(int guard, int record, uint32_t value)
+{
+    const int cell = record * 4;
+    return request(LongKind, CmdGuardUser,
+                   bytes({guard, cell >> 8, cell & 0xFF, int(value >> 24), int(value >> 16 & 0xFF),
+                          int(value >> 8 & 0xFF), int(value & 0xFF)}));
 }
 
 void TDeviceCommands::journalOutput(int event, int commentType, int object)

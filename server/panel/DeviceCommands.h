@@ -1,9 +1,10 @@
 #pragma once
 // Queued commands to one panel on the line that are not memory work: a key
 // written, deactivated or removed, the key list reloaded, a key's
-// anti-passback state, a guard zone armed or disarmed, outputs switched and
-// the short service commands. The in-memory key list and the database's
-// CKEYS state follow what the panel took.
+// anti-passback state, a guard zone armed or disarmed, outputs switched,
+// the short service commands and the guard users of the keypads. The
+// in-memory key list and the database's CKEYS state follow what the panel
+// took.
 #include "LineContext.h"
 #include "PanelLists.h"
 
@@ -31,6 +32,9 @@ private:
     int antiPassback(const TQueuedCommand &c);
     int guardZone(const TQueuedCommand &c);
     int output(const TQueuedCommand &c);
+    int uploadGuardUsers();
+    static bool servesKeypad(const TPanelKey &key, const TDevice &keypad);
+    bool writeGuardUser(int guard, int record, uint32_t value);
 
     TPanelKey *findOrAddSlot(int keyId, int &slot, bool &loadFailed);
     bool reloadKey(TPanelKey &key);
@@ -54,6 +58,11 @@ private:
     TParentPanel *m_panel = nullptr;
     TDA m_da{};
 };
+
+// A key's guard user number as a keypad record: its eight decimal digits as
+// BCD, moved up over F digits until the top digit is not 0 (1234 gives
+// 0x1234FFFF); 0 stays 0.
+uint32_t GuardUserRecord(int gid);
 
 // The one-byte code a panel wants at the end of some requests (command 16,
 // 8, 21, 64, 78, 166, and 20, 3, 4); 0 for a panel type that takes none.

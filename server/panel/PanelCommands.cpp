@@ -36,15 +36,20 @@ int TPanelCommands::ExecutePanelCommand(int event, int pObject, int info, int, i
     TSiteModel &model = m_core.Model();
     const bool portableReader = model.ControllerType() == PortableReaderLine;
     if (isReadCommand(event) && (!portableReader || event == 12))
-        return held([&] { return read(event, pObject, info); });
+        return held(event, pObject, [&] { return read(event, pObject, info); });
     if (isWriteCommand(event) && !portableReader)
-        return held([&] { return write(event, pObject, info, pos); });
+        return held(event, pObject, [&] { return write(event, pObject, info, pos); });
     return NotNow;
 }
 
-int TPanelCommands::held(const std::function<int()> &work)
+// Panels given up as silent get one more chance first; a full reading or
+// writing works on the panels as the database has them now.
+int TPanelCommands::held(int event, int pObject, const std::function<int()> &work)
 {
     m_core.Cycle().StopCOM();
+    m_core.Cycle().PanelInit().RefreshPanels(pObject);
+    if (event == 10 || event == 11 || event == 16 || event == 34)
+        m_core.RebuildModel();
     const int result = work();
     m_core.Cycle().StartCOM(false);
     return result;

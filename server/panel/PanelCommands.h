@@ -1,9 +1,9 @@
 #pragma once
 // The Server's executor of queued panel commands: writing the site's
 // configuration into the panels (commands 16 to 23, 25 and 34) and the
-// commands to single devices of one panel, and reading the panels. The
-// portable reader's commands are not carried out here yet: they answer
-// "not now" and wait, as without an executor.
+// commands to single devices of one panel, and reading the panels. On a
+// portable-reader line TPortableReader takes the reading and writing
+// commands first and passes the others on to this executor.
 // The key activity check of the polling cycle runs here too.
 #include "DeviceCommands.h"
 #include "KeyActivity.h"
@@ -27,7 +27,7 @@ public:
 
 private:
     // The line is held while the command runs.
-    int held(const std::function<int()> &work);
+    int held(int event, int pObject, const std::function<int()> &work);
     int read(int event, int pObject, int info);
     int write(int event, int pObject, int info, int &pos);
 

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "CommonTexts.h"
+#include "ControllerTree.h"
 #include "MessageChannel.h"
 #include "MonotonicTicks.h"
 #include "ParentReports.h"
@@ -167,7 +168,7 @@ qint64 TServerMaster::WMCopyData(const CopyDataMessage &message)
 void TServerMaster::handleReport(size_t index, const CopyDataMessage &message)
 {
     TChildServer &child = m_servers[index];
-    const int address = int(index) * 128 + int(message.size);
+    const int address = TControllerTree::GroupIndex(int(index), int(message.size));
     switch (message.kind) {
     case ReportBadAnswer:
         emit statusText(3, GetStr(7927));

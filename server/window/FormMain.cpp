@@ -14,8 +14,11 @@
 #include "FormParams.h"
 #include "FormSettings.h"
 #include "Hosting.h"
+#include "MonitorServer.h"
+#include "ParentReports.h"
 #include "Reg.h"
 #include "ServerCore.h"
+#include "ServerMaster.h"
 #include "ServerRights.h"
 #include "StatusBarPanels.h"
 #include "WaitCursor.h"
@@ -79,8 +82,7 @@ TFormMain::TFormMain(TDM &dm, TServerCore &core, const TServerCommandLine &line,
                       const int index = m_comboController->findData(controller);
                       return index < 0 ? QString() : m_comboController->itemText(index);
                   },
-                  [this] { return m_serialSpeed; }, [this](int speed) { m_serialSpeed = speed; },
-                  [this] { return m_netSpeed; }, [this](const QString &text) { SetStatus(text, 1); }})
+                  [this](const QString &text) { SetStatus(text, 1); }})
 {
     setObjectName(QStringLiteral("FormMain"));
     m_rights = std::make_unique<TServerRights>(dm, [this](const QString &text) { SetStatus(text); });
@@ -99,6 +101,7 @@ TFormMain::TFormMain(TDM &dm, TServerCore &core, const TServerCommandLine &line,
     m_iconTimer.setInterval(IconMs);
     connect(&m_iconTimer, &QTimer::timeout, this, &TFormMain::alternateIcon);
     watchDevices();
+    watchMonitors();
     // The work begins with the window's first activation (or at once when hidden).
     m_core.SetPaused(true);
     m_tag = m_toldTag = core.curController();
@@ -313,6 +316,46 @@ void TFormMain::updateHardInfo()
         return;
     m_diagHost.ReloadNames();
     m_hardInfo->Update(m_core.curController(), m_core.Model().ControllerType());
+}
+
+void TFormMain::addHardInfo(int address, int good, int bad, const QString &devName)
+{
+    if (m_hardInfo)
+        m_hardInfo->AddHardInfo(address, good, bad, devName);
+}
+
+// Each monitor connection is a device of the diagnostics window: -(its position + 1).
+void TFormMain::watchMonitors()
+{
+    gardix::link::MonitorServer *socket = m_core.MonitorSocket();
+    if (!socket)
+        return;
+    connect(socket, &gardix::link::MonitorServer::connectionsChanged, this, &TFormMain::updateHardInfo);
+    connect(socket, &gardix::link::MonitorServer::requestAnswered, this,
+            [this](int position, const QString &remote) { addHardInfo(-(position + 1), 1, 0, remote); });
+}
+
+void TFormMain::countEvent() { SetStatus(QString::number(++m_eventCount), 4); }
+
+void TFormMain::LineReport(int value, int kind)
+{
+    if (kind == ReportBadAnswer || kind == ReportGoodAnswer)
+        addHardInfo(value, kind == ReportGoodAnswer ? 1 : 0, kind == ReportBadAnswer ? 1 : 0);
+    else if (kind == ReportEventRecorded)
+        countEvent();
+}
+
+// Status panel 0 of the master comes through the core's status texts.
+void TFormMain::WatchMaster(TServerMaster &master)
+{
+    connect(&master, &TServerMaster::hardInfo, this,
+            [this](int address, int good, int bad) { addHardInfo(address, good, bad); });
+    connect(&master, &TServerMaster::lineSpeedsChanged, this, &TFormMain::updateHardInfo);
+    connect(&master, &TServerMaster::eventRecorded, this, &TFormMain::countEvent);
+    connect(&master, &TServerMaster::statusText, this, [this](int panel, const QString &text) {
+        if (panel != 0)
+            SetStatus(text, panel);
+    });
 }
 
 void TFormMain::FillComList()
@@ -597,7 +640,7 @@ void TFormMain::readSettings()
         if (const auto tag = readInteger(reg, QStringLiteral("Controller") + portText))
             m_tag = *tag;
     if (const auto speed = readInteger(reg, QStringLiteral("ComSpeed") + portText))
-        m_serialSpeed = *speed;
+        m_core.Line().SetSerialSpeed(*speed);
     try {
         if (reg.ValueExists(QStringLiteral("Autoconnect")))
             m_actionAutoconnect->setChecked(reg.ReadBool(QStringLiteral("Autoconnect")));
@@ -614,7 +657,7 @@ void TFormMain::writeSettings()
     if (m_actionPause->isVisible())
         reg.WriteInteger(QStringLiteral("Com"), m_port);
     reg.WriteInteger(QStringLiteral("Controller") + portText, m_tag);
-    reg.WriteInteger(QStringLiteral("ComSpeed") + portText, m_serialSpeed);
+    reg.WriteInteger(QStringLiteral("ComSpeed") + portText, m_core.Line().SerialSpeed());
     reg.WriteBool(QStringLiteral("Autoconnect"), m_actionAutoconnect->isChecked());
 }
 

@@ -17,6 +17,7 @@ class StatusBarPanels;
 class TDM;
 class TFormHardInfo;
 class TServerCore;
+class TServerMaster;
 class TServerRights;
 
 // The Server's window over its headless core: the choice of the controller
@@ -30,7 +31,6 @@ class TFormMain : public MainFormBase
 public:
     // The object of the settings item in the controller box.
     static constexpr int GroupSettingsTag = int(0x80000000u);
-    static constexpr int DefaultSerialSpeed = 115200;
 
     TFormMain(TDM &dm, TServerCore &core, const TServerCommandLine &line, QWidget *parent = nullptr);
     ~TFormMain() override;
@@ -68,9 +68,6 @@ public:
 
     int ControllerTag() const { return m_tag; }
     int ComPort() const { return m_port; }
-    int SerialSpeed() const { return m_serialSpeed; }
-    // The RS-485 speed the line reported when it opened.
-    void SetNetSpeed(int speed) { m_netSpeed = speed; }
     bool IsWorking() const;
 
     // The operations of the window; user = an operator's action, which needs its right.
@@ -87,6 +84,12 @@ public:
 
     // Status panels: 0 messages, 1 line state, 2 answers, 3 exchange mark, 4 events.
     void SetStatus(const QString &text, int panel = 0);
+    // This process's line reports (the kinds a child sends its master): the
+    // devices' answers go to the diagnostics window, recorded events are counted.
+    void LineReport(int value, int kind);
+    // A master's children: their answers and line speeds go to the
+    // diagnostics window, their exchange marks and events to the status bar.
+    void WatchMaster(TServerMaster &master);
 
     void FormCloseQuery(QObject *sender, bool &canClose) override;
 
@@ -120,6 +123,9 @@ private:
     QString serviceArguments() const;
     void ensureHardInfo();
     void updateHardInfo();
+    void addHardInfo(int address, int good, int bad, const QString &devName = QString());
+    void watchMonitors();
+    void countEvent();
     void restoreFromTray();
     void alternateIcon();
 
@@ -135,8 +141,7 @@ private:
     int m_tag = 0;
     int m_toldTag = 0; // the controller last told to the core
     int m_port = 0;
-    int m_serialSpeed = DefaultSerialSpeed;
-    int m_netSpeed = 0;
+    int m_eventCount = 0; // events recorded since the start, status panel 4
     bool m_activated = false;
     bool m_working = false;
     bool m_serviceInstalled = false;

@@ -59,22 +59,22 @@ bool TServerDiagHost::InitPanels(int panelId) { return m_line.initPanels && m_li
 
 void TServerDiagHost::SetSerialSpeed(int speed)
 {
-    if (m_window.setSerialSpeed)
-        m_window.setSerialSpeed(speed);
+    if (m_line.setSerialSpeed)
+        m_line.setSerialSpeed(speed);
 }
 
 int TServerDiagHost::SerialSpeed(int child) const
 {
     if (child >= 0)
         return m_line.childSerialSpeed && child < ChildCount() ? m_line.childSerialSpeed(child) : 0;
-    return m_window.serialSpeed ? m_window.serialSpeed() : 0;
+    return m_line.serialSpeed ? m_line.serialSpeed() : 0;
 }
 
 int TServerDiagHost::NetSpeed(int child) const
 {
     if (child >= 0)
         return m_line.childNetSpeed && child < ChildCount() ? m_line.childNetSpeed(child) : 0;
-    return m_window.netSpeed ? m_window.netSpeed() : 0;
+    return m_line.netSpeed ? m_line.netSpeed() : 0;
 }
 
 QString TServerDiagHost::ControllerName(int child) const

@@ -24,6 +24,10 @@ struct TServerLineAccess
     // Sets a device's clock to the controller's time; the protocol library's
     // result, and the time set.
     std::function<int(TDA &da, QDateTime &timeSet)> setDeviceClock;
+    // The line's RS-232 speed (the one the next opening starts from) and its RS-485 speed.
+    std::function<int()> serialSpeed;
+    std::function<void(int speed)> setSerialSpeed;
+    std::function<int()> netSpeed;
     std::function<int()> childCount;
     std::function<int(int child)> childSerialSpeed;
     std::function<int(int child)> childNetSpeed;
@@ -32,7 +36,7 @@ struct TServerLineAccess
 };
 
 // The server's side of the diagnostics window over the core and the window's
-// own choices (the controller box's text, the line speeds).
+// own choices (the controller box's text and items).
 class TServerDiagHost : public TDiagHost
 {
 public:
@@ -40,9 +44,6 @@ public:
     {
         std::function<QString()> controllerText;            // the box's text
         std::function<QString(int controller)> itemText;     // the box's item of a controller
-        std::function<int()> serialSpeed;                    // the COM box's speed
-        std::function<void(int)> setSerialSpeed;
-        std::function<int()> netSpeed;                       // the RS-485 speed
         std::function<void(const QString &)> clearStatus1;   // status panel 1
     };
 

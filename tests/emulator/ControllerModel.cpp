@@ -27,14 +27,6 @@ int fromBcd(uint8_t b) { return (b >> 4) * 10 + (b & 15); }
 
 bool isNewer(int type) { return type >= 20 && type <= 25; }
 
-uint32_t littleEndian(const Bytes &b, size_t from, int count)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < count; ++i)
-        v |= static_cast<uint32_t>(b[from + i]) << (8 * i);
-    return v;
-}
-
 // A long answer carries at least four data bytes: shorter reads are padded.
 Bytes padded(Bytes data)
 {
@@ -105,7 +97,22 @@ EventRecord newerPanelRecord(uint32_t s, uint8_t f4, uint32_t key)
     return r;
 }
 
-ControllerModel::ControllerModel(ControllerSetup setup) : setup_(std::move(setup)) {}
+namespace {
+
+constexpr int ReaderLine = 7;
+
+// The reader on the base reports the controller's serial number as its identity.
+PortableReaderSetup readerOf(const ControllerSetup &setup)
+{
+    PortableReaderSetup reader = setup.reader;
+    reader.identity.assign(setup.serial.begin(), setup.serial.begin() + std::min<size_t>(8, setup.serial.size()));
+    reader.identity.resize(8, 0);
+    return reader;
+}
+
+} // namespace
+
+ControllerModel::ControllerModel(ControllerSetup setup) : setup_(std::move(setup)), reader_(readerOf(setup_)) {}
 
 std::tm ControllerModel::localTime(std::chrono::seconds shift) const
 {
@@ -128,6 +135,10 @@ RequestParser::Mode ControllerModel::parserMode() const
 
 void ControllerModel::generateEvents(int address, int count)
 {
+    if (setup_.connectionType == ReaderLine) {
+        reader_.generateEvents(count);
+        return;
+    }
     for (Panel &p : setup_.panels) {
         if (p.address != address)
             continue;
@@ -168,6 +179,22 @@ void ControllerModel::preloadMemory(int address, uint32_t at, const Bytes &bytes
     for (Panel &p : setup_.panels)
         if (p.address == address)
             p.memory.write(at, bytes);
+}
+
+void ControllerModel::preloadGuardUsers(int address, int guard, const Bytes &records)
+{
+    for (Panel &p : setup_.panels)
+        if (p.address == address)
+            p.devices.preloadGuardUsers(guard, records);
+}
+
+std::string ControllerModel::stateText() const
+{
+    std::string text;
+    for (const Panel &p : setup_.panels)
+        for (const std::string &line : p.devices.describe(p.type, p.memory))
+            text += std::to_string(p.address) + " " + line + "\n";
+    return text;
 }
 
 // The shift that makes the controller's clock read `wanted` now.
@@ -276,6 +303,8 @@ std::optional<Bytes> ControllerModel::panelAnswer(Panel &p, const Request &r, ui
     default:
         break;
     }
+    if (auto a = p.devices.answer(p.type, p.adminMode, p.memory, r, wire))
+        return a;
     if (p.type == 30) {
         if (auto a = modeAnswer(p, r, wire))
             return a;
@@ -446,82 +475,6 @@ std::optional<Bytes> ControllerModel::broadcastAnswer(const Request &r)
     return answer;
 }
 
-Bytes ControllerModel::readerMemory(uint16_t address) const
-{
-    Bytes m(8, 0);
-    const Panel *p = setup_.panels.empty() ? nullptr : &setup_.panels[0];
-    int stored = p ? static_cast<int>(p->events.size()) : 0;
-    if (address == ReaderIdentity) {
-        const uint8_t order[] = {4, 5, 6, 0, 7, 1, 2, 3}; // SN_b[i] = memory[order[i]]
-        for (int i = 0; i < 8; ++i)
-            m[order[i]] = setup_.serial[i];
-    } else if (address == ReaderClock) {
-        std::tm t = localTime(readerClockShift_);
-        int leap = 1900 + t.tm_year;
-        while (!(leap % 4 == 0 && (leap % 100 != 0 || leap % 400 == 0)))
-            --leap;
-        int yearBits = 1900 + t.tm_year - leap;
-        int weekday = (t.tm_wday + 6) % 7; // 0 Monday
-        m = {bcd(t.tm_sec), bcd(t.tm_min), static_cast<uint8_t>(bcd(t.tm_hour) & 0x3F),
-             static_cast<uint8_t>(bcd(t.tm_mday) | yearBits << 6),
-             static_cast<uint8_t>(bcd(t.tm_mon + 1) | weekday << 5),
-             static_cast<uint8_t>(stored), static_cast<uint8_t>(stored >> 8), 0};
-    } else if (address == ReaderCurrentKey) {
-        m = setup_.readerKey;
-    } else if (address == ReaderBattery) {
-        m[0] = setup_.readerBattery;
-    } else if (address >= ReaderNote && address < ReaderClearEvents) {
-        m = setup_.readerSettings.read(address, 8);
-    } else if (address % 8 == 0 && address / 8 >= 1 && address / 8 <= stored) {
-        m = p->events[address / 8 - 1];
-        m.resize(8);
-    }
-    return m;
-}
-
-// The reader's clock record: 24-hour form, the year as its place in the
-// leap-year cycle.
-void ControllerModel::readerWrite(uint16_t address, const uint8_t *m)
-{
-    if (address == ReaderCurrentKey) {
-        std::memcpy(setup_.readerKey.data(), m, 8);
-    } else if (address == ReaderClock) {
-        std::tm now = localTime();
-        int year = 1900 + now.tm_year;
-        int leap = year;
-        while (!(leap % 4 == 0 && (leap % 100 != 0 || leap % 400 == 0)))
-            --leap;
-        int y = leap + (m[3] >> 6);
-        std::tm t{};
-        t.tm_sec = fromBcd(m[0]);
-        t.tm_min = fromBcd(m[1]);
-        t.tm_hour = fromBcd(m[2] & 0x3F);
-        t.tm_mday = fromBcd(m[3] & 0x3F);
-        t.tm_mon = fromBcd(m[4] & 0x1F) - 1;
-        t.tm_year = (y > year ? y - 4 : y) - 1900;
-        readerClockShift_ = shiftTo(t);
-    } else if (address == ReaderClearEvents) {
-        if (!setup_.panels.empty() && std::all_of(m, m + 8, [](uint8_t b) { return b == 0; }))
-            setup_.panels[0].events.clear();
-    } else if (address >= ReaderNote && address < ReaderClearEvents) {
-        setup_.readerSettings.write(address, m, 8);
-    }
-}
-
-std::optional<Bytes> ControllerModel::readerAnswerTo(const Request &r)
-{
-    uint16_t address = static_cast<uint16_t>(r.data[0] | r.data[1] << 8);
-    if (r.command == CmdReaderRead) {
-        Bytes m = readerMemory(address);
-        return readerAnswer(CmdReaderRead, address, m.data());
-    }
-    if (r.command == CmdReaderWrite) {
-        readerWrite(address, r.data.data() + 2);
-        return readerAnswer(CmdReaderWrite, address, r.data.data() + 2);
-    }
-    return std::nullopt;
-}
-
 std::optional<Bytes> ControllerModel::modemAnswer(const Request &r)
 {
     std::string reply = r.text + "\r\r\n";
@@ -554,7 +507,7 @@ std::optional<Bytes> ControllerModel::barcodeAnswer(const Request &r)
 std::optional<Bytes> ControllerModel::answer(const Request &r, bool overTcp)
 {
     switch (r.kind) {
-    case RequestKind::Reader: return readerAnswerTo(r);
+    case RequestKind::Reader: return reader_.answer(r);
     case RequestKind::ModemText: return modemAnswer(r);
     case RequestKind::LineText: return barcodeAnswer(r);
     default: break;

@@ -1,6 +1,8 @@
 #pragma once
 // What the emulated controller knows and how it answers: its panels (type,
 // address, serial number, event queue), its clock, and the line kind.
+#include "EmulatedPortableReader.h"
+#include "PanelDevices.h"
 #include "PanelMemoryImage.h"
 #include "WireCodec.h"
 
@@ -34,6 +36,7 @@ struct Panel
     uint8_t stagedPages = 0; // bit k: page k staged
     uint16_t smallValues[3] = {}; // key count, holiday count, time-zone count
     bool adminMode = false;       // panels of type 30
+    PanelDevices devices;         // keys, outputs, zones and guard users set by device commands
 };
 
 struct ControllerSetup
@@ -45,10 +48,8 @@ struct ControllerSetup
     std::chrono::system_clock::time_point clockStart = std::chrono::system_clock::now();
     // The controller's line speeds as codes (index in the speed table less one).
     uint8_t rs232Code = 4; // 9600
-    // Portable reader.
-    Bytes readerKey = Bytes(8, 0);
-    uint8_t readerBattery = 100;
-    PanelMemoryImage readerSettings; // what the host wrote to the settings area
+    // Portable reader (its identity: the first eight bytes of `serial`).
+    PortableReaderSetup reader;
     // Barcode line.
     bool barcodeRefuses = false;
     // GSM modem.
@@ -69,7 +70,10 @@ public:
     void generateEvents(int address, int count);
     // The controller clock as local broken-down time, shifted by a panel's own.
     std::tm localTime(std::chrono::seconds shift = std::chrono::seconds(0)) const;
+    // What the device commands set, per panel: "<address> <device> <field>=<value> ..." lines.
+    std::string stateText() const;
     // Preloads the memory of the panel at `address`.
+    void preloadGuardUsers(int address, int guard, const Bytes &records);
     void preloadMemory(int address, uint32_t at, const Bytes &bytes);
 
 private:
@@ -86,14 +90,11 @@ private:
     Bytes clockData(const Panel &panel) const;
     std::chrono::seconds shiftTo(const std::tm &wanted) const;
     uint8_t panelTypeCode(int type) const;
-    std::optional<Bytes> readerAnswerTo(const Request &r);
     std::optional<Bytes> modemAnswer(const Request &r);
     std::optional<Bytes> barcodeAnswer(const Request &r);
-    Bytes readerMemory(uint16_t address) const;
-    void readerWrite(uint16_t address, const uint8_t *bytes);
 
     ControllerSetup setup_;
-    std::chrono::seconds readerClockShift_{0};
+    EmulatedPortableReader reader_;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 

@@ -239,10 +239,25 @@ void Emulator::answerOn(int fd, const Request &r, bool tcp, const sockaddr_in *t
 {
     trace(r);
     std::optional<Bytes> answer = model_.answer(r, tcp);
+    writeState();
     if (answer && faults_.drops(r.command))
         return;
     if (answer && faults_.shape(*answer))
         send(fd, *answer, r.wireLength, to);
+}
+
+// The state file is replaced whole, so that a reader never sees half of it.
+void Emulator::writeState()
+{
+    if (endpoints_.stateFile.empty())
+        return;
+    std::string text = model_.stateText();
+    if (state_ == text)
+        return;
+    state_ = std::move(text);
+    const std::string temporary = endpoints_.stateFile + ".new";
+    std::ofstream(temporary, std::ios::trunc) << *state_;
+    std::rename(temporary.c_str(), endpoints_.stateFile.c_str());
 }
 
 // Paces the answer like a line of the throttled speed: it starts when the

@@ -19,6 +19,7 @@ struct EndpointSetup
     int udpPort = -1;          // -1: none, 0: any free port
     std::string readyFile;     // written once listening: "tcp <port>" / "udp <port>" lines
     std::string traceFile;     // each request as a line: kind, address, command, data
+    std::string stateFile;     // what the device commands set, rewritten whole before each answer
     std::vector<std::string> barcodeScans;
     int scanIntervalMs = 200;
 };
@@ -48,6 +49,7 @@ private:
     void sendScan();
     void writeReadyFile();
     void trace(const Request &r);
+    void writeState();
 
     ControllerModel &model_;
     LineFaults faults_;
@@ -60,6 +62,7 @@ private:
     int udpPort_ = 0;
     size_t nextScan_ = 0;
     std::FILE *trace_ = nullptr;
+    std::optional<std::string> state_; // the state last written
 };
 
 } // namespace emulator

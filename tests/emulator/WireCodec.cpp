@@ -165,4 +165,12 @@ Bytes readerAnswer(uint8_t code, uint16_t address, const uint8_t memory[8])
     return sealed(frame);
 }
 
+uint32_t littleEndian(const Bytes &bytes, size_t from, int count)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < count; ++i)
+        v |= static_cast<uint32_t>(bytes[from + i]) << (8 * i);
+    return v;
+}
+
 } // namespace emulator

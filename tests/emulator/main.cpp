@@ -27,6 +27,8 @@ Endpoints:
   --trace PATH           each request as a line: kind letter (S short, T three-byte,
                          L long, R reader, M modem, X line text), address, command,
                          data in hex
+  --state PATH           what device commands set (keys, outputs, zones, guard
+                         users), one "<panel> <device> <field>=<value> ..." line each
 Controller:
   --line TYPE            connection type: 0 (default), 2, 3 GSM modem, 4, 5, 6,
                          7 portable reader, 11 barcode line
@@ -40,8 +42,9 @@ Panels and events:
   --generate ADDR:COUNT  queue COUNT granted-card events at panel ADDR
   --memory ADDR:AT:HEX   preload panel ADDR's memory at hex address AT (type 30:
                          bank * 10000 + address); unwritten memory reads FF
+  --guard-users ADDR:GUARD:HEX   the user records (4 bytes each, as command 46
+                         writes them) of guard panel GUARD (from 0) behind panel ADDR
 Portable reader, barcode line, GSM modem:
-  --reader-key HEX       the key touching the reader (16 hex digits)
   --battery BYTE         the reader's battery measurement byte
   --scan TEXT            a scanned line (repeatable), sent every --scan-interval ms
   --scan-interval MS     (default 200)
@@ -109,6 +112,7 @@ struct Parsed
         Bytes bytes;
     };
     std::vector<Preload> memory;
+    std::vector<Preload> guardUsers; // `at`: the guard panel's number
     bool serialGiven = false;
 };
 
@@ -123,14 +127,15 @@ void addPanel(Parsed &p, const std::string &value)
     p.setup.panels.push_back(panel);
 }
 
-void addMemory(Parsed &p, const std::string &value)
+// ADDR:AT:HEX, AT in the given base.
+Parsed::Preload preload(const std::string &value, int base)
 {
     auto [address, rest] = splitAddress(value);
     size_t colon = rest.find(':');
     if (colon == std::string::npos)
         throw std::invalid_argument("expected ADDR:AT:HEX, got " + value);
-    p.memory.push_back({address, static_cast<uint32_t>(std::stoul(rest.substr(0, colon), nullptr, 16)),
-                        hexBytes(rest.substr(colon + 1))});
+    return {address, static_cast<uint32_t>(std::stoul(rest.substr(0, colon), nullptr, base)),
+            hexBytes(rest.substr(colon + 1))};
 }
 
 std::chrono::system_clock::time_point parseClock(const std::string &text)
@@ -157,7 +162,9 @@ Parsed parse(int argc, char **argv)
         else if (a == "--udp") p.endpoints.udpPort = std::stoi(value(i));
         else if (a == "--ready-file") p.endpoints.readyFile = value(i);
         else if (a == "--trace") p.endpoints.traceFile = value(i);
-        else if (a == "--memory") addMemory(p, value(i));
+        else if (a == "--state") p.endpoints.stateFile = value(i);
+        else if (a == "--memory") p.memory.push_back(preload(value(i), 16));
+        else if (a == "--guard-users") p.guardUsers.push_back(preload(value(i), 10));
         else if (a == "--drop") { auto [cmd, n] = splitAddress(value(i)); p.faults.dropCommand = cmd; p.faults.dropCount = std::stoi(n); }
         else if (a == "--line") p.setup.connectionType = std::stoi(value(i));
         else if (a == "--speed") p.setup.lineSpeed = std::stoi(value(i));
@@ -166,8 +173,8 @@ Parsed parse(int argc, char **argv)
         else if (a == "--panel") addPanel(p, value(i));
         else if (a == "--event") { auto [addr, hex] = splitAddress(value(i)); p.events.push_back({addr, hexBytes(hex)}); }
         else if (a == "--generate") { auto [addr, n] = splitAddress(value(i)); p.generate.push_back({addr, std::stoi(n)}); }
-        else if (a == "--reader-key") p.setup.readerKey = hexBytes(value(i));
-        else if (a == "--battery") p.setup.readerBattery = static_cast<uint8_t>(std::stoi(value(i)));
+        else if (a.rfind("--reader-", 0) == 0) applyReaderOption(a, value(i), p.setup.reader);
+        else if (a == "--battery") p.setup.reader.battery = static_cast<uint8_t>(std::stoi(value(i)));
         else if (a == "--scan") p.endpoints.barcodeScans.push_back(value(i));
         else if (a == "--scan-interval") p.endpoints.scanIntervalMs = std::stoi(value(i));
         else if (a == "--refuse") p.setup.barcodeRefuses = true;
@@ -184,8 +191,6 @@ Parsed parse(int argc, char **argv)
         throw std::invalid_argument("the serial number takes 32 hex digits");
     if (!p.serialGiven)
         p.setup.serial = defaultSerial(familyByte(p.setup.connectionType), 0);
-    if (p.setup.readerKey.size() != 8)
-        throw std::invalid_argument("the reader key takes 16 hex digits");
     for (auto &[address, record] : p.events) {
         record.resize(std::max<size_t>(record.size(), gardix::device::EventRecordLength), 0);
         bool found = false;
@@ -207,6 +212,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(HelpText, stdout);
+            std::fputs(ReaderHelpText, stdout);
             return 0;
         }
     try {
@@ -216,6 +222,8 @@ int main(int argc, char **argv)
             model.generateEvents(address, count);
         for (const Parsed::Preload &m : p.memory)
             model.preloadMemory(m.address, m.at, m.bytes);
+        for (const Parsed::Preload &g : p.guardUsers)
+            model.preloadGuardUsers(g.address, static_cast<int>(g.at), g.bytes);
         Emulator emulator(model, p.faults, p.endpoints);
         if (!emulator.open())
             return 1;

@@ -200,3 +200,24 @@ TEST_F(ServerCoreTest, CloseOrderComesOnlyFromRowsAfterTheStart)
     core->ReadEvInfo();
     EXPECT_EQ(delays, std::vector<int>{-1});
 }
+
+// A master's model holds the panels of its children's controllers, a block each.
+TEST_F(ServerCoreTest, MasterLoadsItsChildrensPanels)
+{
+    core->Stop();
+    TServerCommandLine line;
+    line.controllerTag = -5;
+    line.hostWindow = 1;
+    core = std::make_unique<TServerCore>(dm, line);
+    std::vector<int> asked;
+    core->SetGroupQuery([&asked](int group) {
+        asked.push_back(group);
+        return QList<int>{2, 1};
+    });
+    core->Start();
+    EXPECT_EQ(asked, std::vector<int>{5});
+    ASSERT_NE(core->Model().Tree.PanelAt(TControllerTree::GroupIndex(1, 131)), nullptr);
+    EXPECT_EQ(core->Model().Tree.PanelAt(TControllerTree::GroupIndex(1, 131))->ID, 11);
+    ASSERT_NE(core->Model().Tree.PanelAt(TControllerTree::GroupIndex(0, 1)), nullptr);
+    EXPECT_EQ(core->Model().Tree.PanelAt(TControllerTree::GroupIndex(0, 1))->ID, 15);
+}

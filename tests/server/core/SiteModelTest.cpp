@@ -130,3 +130,32 @@ TEST_F(SiteModelTest, PanelsOnlyLeavesDevicesOut)
     EXPECT_TRUE(panels.Tree.FindPanelByID(13));
     EXPECT_FALSE(panels.Tree.FindDeviceByID(100));
 }
+
+// A master holds each child's panels in a block of its own: controller 1
+// uses segments 0 and 1 (index 131), controller 3 segments 0 (index 3) and
+// 3 (index 387); neither reaches into the other's block or past the last.
+TEST_F(SiteModelTest, GroupPanelsKeepToTheirChildsBlock)
+{
+    db.run({
+        QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE, PAR9) VALUES (3, 'Annex', 2, 5309)"),
+        QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR3) VALUES (30, 3, 'Annex 1', 20, 3, 0)"),
+        QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR3) VALUES (31, 3, 'Annex 2', 20, 3, -3)"),
+        QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR3) VALUES (32, 3, 'Off line', 20, 200, -3)"),
+        QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR3) VALUES (33, 3, 'Annex guard', 8, 1, 31)"),
+    });
+    model.LoadGroup(db.db(), {1, 3});
+    QStringList placed;
+    model.Tree.ForEachPanel([&placed](TParentPanel &panel, int index) {
+        placed << QStringLiteral("%1:%2:%3").arg(index).arg(panel.ID).arg(panel.Params[9]);
+        return false;
+    });
+    EXPECT_EQ(placed, QStringList({"1:10:0", "131:11:5101", "515:30:0", "899:31:5309"}));
+    EXPECT_EQ(model.Tree.PanelAt(899)->Params[0], 899);
+    ASSERT_TRUE(model.Tree.FindPanelByID(33));
+    EXPECT_EQ(model.Tree.CurPanel->ID, 31) << "a guard child joins its parent in its child's block";
+    EXPECT_LE(model.Tree.PanelList.size(), size_t(2 * TControllerTree::ChildBlock));
+    EXPECT_EQ(model.Tree.PlacePanel(TControllerTree::GroupIndex(2, 1)), nullptr);
+
+    model.Load(db.db(), 1, false);
+    EXPECT_EQ(model.Tree.PlacePanel(TControllerTree::ChildBlock), nullptr) << "one controller: one block";
+}

@@ -4,7 +4,9 @@
 // state kept in memory and in CKEYS.
 #include "AppState.h"
 #include "CommandQueue.h"
+#include "CommonBridge.h"
 #include "CommonKeys.h"
+#include "CommonPanels.h"
 #include "CommonTime.h"
 #include "DM.h"
 #include "DeviceCommands.h"
@@ -122,7 +124,7 @@ protected:
     // The site loaded with the panel of that type, its keys read.
     void load(int panelType)
     {
-        db.run({QStringLiteral("UPDATE PANELS SET PTYPE=%1").arg(panelType)});
+        db.run({QStringLiteral("UPDATE PANELS SET PTYPE=%1 WHERE ID=10").arg(panelType)});
         model.Load(dm.Database, 1, false);
         panel = model.Tree.PanelAt(PanelIndex);
         ASSERT_NE(panel, nullptr);
@@ -313,3 +315,70 @@ TEST_F(DeviceCommandsTest, GuardZonesOutputsAndPanelsNotReady)
 }
 
 } // namespace
+
+// The keypads of a guard child get the user numbers of the keys they serve,
+// then empty records up to the count the guard panel keeps.
+TEST_F(DeviceCommandsTest, GuardUsersReachEveryKeypad)
+{
+    EXPECT_EQ(GuardUserRecord(1234), 0x1234FFFFu);
+    EXPECT_EQ(GuardUserRecord(12345678), 0x12345678u);
+    EXPECT_EQ(GuardUserRecord(0), 0u);
+
+    db.run({QStringLiteral("INSERT INTO GLEVELS (ID, NAME) VALUES (2, 'Everywhere')"),
+            QStringLiteral("UPDATE CKEYS SET PGLEVEL=2, PAR3=1234"),
+            QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR3) VALUES (11, 1, 'Guard', 8, 1, 10)"),
+            QStringLiteral("INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (103, 11, 'Keypad', 6, 0)")});
+    load(0);
+    ASSERT_EQ(panel->PanelGuards.size(), 1);
+    ASSERT_EQ(panel->PanelGuards[0].Pyronixes.size(), 1);
+    EXPECT_EQ(panel->PanelGuards[0].PanelType, 8);
+    {
+        FakePanel fake(line, 0);
+        EXPECT_EQ(run(24, -1, 0, 1, 0), TDeviceCommands::Done);
+        const Frames frames = fake.requests();
+        const int records = GetN_DD5(CommonLibID(), 8);
+        ASSERT_EQ(int(frames.size()), records);
+        EXPECT_EQ(frames[0], "L 46 0000001234FFFF");
+        EXPECT_EQ(frames[1], "L 46 000004FFFFFFFF");
+        EXPECT_EQ(frames.back(), "L 46 0000FCFFFFFFFF");
+    }
+    {
+        // A keypad serving no level of the key gets only empty records; a
+        // refusal ends the upload as a failed try.
+        db.run({QStringLiteral("INSERT INTO GLEVELS (ID, NAME) VALUES (3, 'Office')"),
+                QStringLiteral("UPDATE CKEYS SET PGLEVEL=3")});
+        load(0);
+        FakePanel fake(line, 0);
+        fake.answers[46] = std::vector<int>(10, Refused);
+        EXPECT_EQ(run(24, -1, 0, 1, 0), TDeviceCommands::Failed);
+        EXPECT_EQ(fake.requests(), (Frames{"L 46 000000FFFFFFFF"}));
+    }
+}
+
+// A key whose stored place lies beyond the panel's key memory gets no slot,
+// so no command can address a cell past the panel's list; the last cell
+// the memory holds is used as any other.
+TEST_F(DeviceCommandsTest, KeySlotsStayInsideThePanelsMemory)
+{
+    const int capacity = PanelKeyCapacity(4);
+    ASSERT_EQ(capacity, 0x4F00 / 4);
+    db.run({QStringLiteral("UPDATE PKEYS SET N=%1").arg(capacity)});
+    load(4);
+    EXPECT_TRUE(model.PanelKeys.List(PanelIndex)->empty());
+    {
+        FakePanel fake(line, 87);
+        EXPECT_EQ(run(137), TDeviceCommands::Done);
+        EXPECT_TRUE(fake.requests().empty());
+    }
+    db.run({QStringLiteral("UPDATE PKEYS SET N=%1").arg(capacity - 1)});
+    load(4);
+    EXPECT_EQ(int(model.PanelKeys.List(PanelIndex)->size()), capacity);
+    {
+        FakePanel fake(line, 87);
+        EXPECT_EQ(run(137), TDeviceCommands::Done);
+        EXPECT_EQ(fake.requests(), (Frames{"T 67 BF1303"}));
+    }
+    // Growing a list stops at the memory's end.
+    EXPECT_EQ(model.PanelKeys.EnsurePanelKeySlot(10, PanelIndex, 100, capacity), nullptr);
+    EXPECT_EQ(int(model.PanelKeys.List(PanelIndex)->size()), capacity);
+}

@@ -1,8 +1,7 @@
 // Configuration writes queued to a Server core over a real database and an
 // emulated panel: the rows the clients see, and an unchanged write that
 // costs nothing but reading the panel's parameter block.
-#include "CoreFixture.h"
-#include "PanelCommands.h"
+#include "ExecutorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +9,13 @@ using namespace gardix::testing;
 
 namespace {
 
-class PanelCommandsTest : public CoreFixture
+class PanelCommandsTest : public ExecutorFixture
 {
 protected:
-    void TearDown() override
-    {
-        if (core)
-            core->SetCommandExecutor(nullptr);
-        commands.reset(); // before the core it hooks into
-        CoreFixture::TearDown();
-    }
     void start()
     {
         startEmulator(trace.with({}));
-        startCore();
-        commands = std::make_unique<TPanelCommands>(*core, dm);
-        core->SetCommandExecutor(commands.get());
-        ASSERT_TRUE(waitFor([this] {
-            const TParentPanel *panel = core->Model().Tree.PanelAt(1);
-            return core->Line().Usable() && panel && panel->Active;
-        }));
+        startWithExecutor();
     }
     // Runs one queued command for panel 10; the requests it sent.
     std::vector<TracedRequest> run(int event)
@@ -45,7 +31,6 @@ protected:
     }
 
     EmulatorTrace trace;
-    std::unique_ptr<TPanelCommands> commands;
 };
 
 } // namespace
@@ -81,4 +66,27 @@ TEST_F(PanelCommandsTest, DeviceCommandsWaitForAnInactivePanel)
     core->Cycle().ExecuteOutEvents();
     ASSERT_EQ(core->Queue().Commands().size(), 1u);
     EXPECT_EQ(core->Queue().Commands().front().Tries, 0);
+}
+
+// A panel given up as silent is asked again before a command to it, and
+// answers: the reading goes ahead.
+TEST_F(PanelCommandsTest, SilentPanelsGetAnotherChanceFirst)
+{
+    start();
+    core->Model().Tree.PanelAt(1)->Active = 0;
+    run(12);
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT, POBJECT FROM EVINFO WHERE EVENT IN (10, 11, -10) ORDER BY ID")),
+              (QStringList{QStringLiteral("11|10"), QStringLiteral("10|10")}));
+    EXPECT_EQ(count(QStringLiteral("EVENT = 90 AND COMMENTTYPE = 52 AND POBJECT = 10")), 1);
+}
+
+// A full reading works on the panels as the database has them, also when
+// the model in memory is behind.
+TEST_F(PanelCommandsTest, FullReadingRebuildsTheTreeFirst)
+{
+    start();
+    core->Model().Tree.PanelList[1].reset();
+    run(10);
+    EXPECT_EQ(infoRows(11), 1);
+    EXPECT_NE(core->Model().Tree.PanelAt(1), nullptr);
 }

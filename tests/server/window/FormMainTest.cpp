@@ -9,21 +9,33 @@
 #include "FormHardInfo.h"
 #include "FormMain.h"
 #include "FormParams.h"
+#include "MessageChannel.h"
+#include "ParentReports.h"
+#include "ServerMaster.h"
+#include "Socket.h"
+#include "SocketRecords.h"
+#include "StatusBarPanels.h"
 #include "CommonBridge.h"
 #include "CommonPlaces.h"
+#include "CommonTexts.h"
+#include "ControllerTree.h"
 #include "Reg.h"
 #include "PrivateSettings.h"
 #include "ProtocolHarness.h"
 #include "ServerCore.h"
 #include "TemplateDatabase.h"
+#include "WaitUntil.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QSignalSpy>
 
@@ -100,6 +112,12 @@ protected:
         for (int i = 0; i < form->ComboBoxController()->count(); ++i)
             texts << form->ComboBoxController()->itemText(i).trimmed();
         return texts;
+    }
+    // What the diagnostics library was told since the last look.
+    QString diagLog() const
+    {
+        QLibrary library(form->HardInfo()->LibraryPath());
+        return QString::fromLatin1(reinterpret_cast<const char *(*)()>(library.resolve("FakeDiagTakeLog"))());
     }
     void pick(QComboBox *box, const QString &text)
     {
@@ -248,6 +266,86 @@ TEST_F(FormMainTest, TheDiagnosticsActionOpensTheWindowForTheController)
     ASSERT_NE(form->HardInfo(), nullptr);
     EXPECT_TRUE(form->HardInfo()->IsLoaded());
     EXPECT_EQ(form->HardInfo()->LibraryPath(), QStringLiteral(FAKE_DIAG_FOLDER "/libQuimel.so"));
+}
+
+// What the diagnostics window is told: the answers of this process's
+// devices, and a master's children's answers (placed by child index)
+// and line speeds; recorded events are counted in the status bar.
+TEST_F(FormMainTest, TheDiagnosticsWindowHearsTheLineAndTheChildren)
+{
+    open(lineFor(1, 201));
+    form->ActionHardInfo()->trigger();
+    ASSERT_NE(form->HardInfo(), nullptr);
+    diagLog();
+    form->LineReport(3, ReportGoodAnswer);
+    form->LineReport(4, ReportBadAnswer);
+    form->LineReport(5, ReportNoAnswer);
+    form->LineReport(int(EventReportSize), ReportEventRecorded);
+    EXPECT_EQ(diagLog(), QStringLiteral("AddHardInfo 3 1 0 \nAddHardInfo 4 0 1 \n"));
+    EXPECT_EQ(form->StatusBar()->panelText(4), QStringLiteral("1"));
+
+    MessageChannel channel;
+    ASSERT_TRUE(channel.listen());
+    std::vector<TChildServer> children;
+    children.emplace_back(1, 201);
+    children.emplace_back(2, 202);
+    TServerMaster master(std::move(children), TServerMasterHooks{});
+    master.SetProgram(QStringLiteral(GARDIX_FAKE_SERVER), {});
+    master.Listen(channel);
+    form->WatchMaster(master);
+    master.Tick();
+    master.Tick();
+    ASSERT_TRUE(waitUntil([&] { return master.Servers()[1].NetSpeed != 0; }, 10000))
+        << "the stand-in children report their speeds";
+    EXPECT_TRUE(diagLog().contains(QStringLiteral("UpdateDiag 1 ")));
+    CopyDataMessage answer;
+    answer.wParam = quint64(master.Servers()[1].ThreadId);
+    answer.kind = ReportGoodAnswer;
+    answer.size = 5;
+    EXPECT_EQ(master.WMCopyData(answer), -1);
+    answer.kind = ReportEventRecorded;
+    answer.size = EventReportSize;
+    master.WMCopyData(answer);
+    EXPECT_EQ(diagLog(),
+              QStringLiteral("AddHardInfo %1 1 0 \n").arg(TControllerTree::GroupIndex(1, 5)));
+    EXPECT_EQ(form->StatusBar()->panelText(3), GetStr(7928)) << "the exchange mark";
+    EXPECT_EQ(form->StatusBar()->panelText(4), QStringLiteral("2"));
+    master.StopChildren();
+}
+
+// Monitor connections are devices of the diagnostics window: the window is
+// rebuilt when one comes or goes, and each answered request is counted.
+TEST_F(FormMainTest, TheDiagnosticsWindowHearsTheMonitorConnections)
+{
+    QTcpServer probe; // a free port for the monitors
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    db.run({QStringLiteral("UPDATE CONTROLS SET PAR11 = %1 WHERE ID = 1").arg(port)});
+    TServerCommandLine line = lineFor(1, 201);
+    line.socketOn = true;
+    open(line);
+    ASSERT_EQ(core->MonitorPort(), port);
+    form->ActionHardInfo()->trigger();
+    ASSERT_NE(form->HardInfo(), nullptr);
+    diagLog();
+
+    // What the library was told, gathered until it shows the text.
+    QString log;
+    const auto logShows = [&](const QString &text) {
+        return waitUntil([&] { return (log += diagLog()).contains(text); }, 10000);
+    };
+    QTcpSocket monitor;
+    monitor.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(logShows(QStringLiteral("UpdateDiag"))) << "a monitor came";
+    gardix::link::TEventInData request = gardix::link::TEventInData::make(gardix::link::MaxInt);
+    gardix::link::SealRecord(request, true);
+    monitor.write(reinterpret_cast<const char *>(&request), sizeof request);
+    EXPECT_TRUE(logShows(QStringLiteral("AddHardInfo -1 1 0 127.0.0.1/%1").arg(monitor.localPort())))
+        << log.toStdString();
+    log.clear();
+    monitor.disconnectFromHost();
+    EXPECT_TRUE(logShows(QStringLiteral("UpdateDiag"))) << "the monitor went";
 }
 
 // The settings item opens the group settings form; cancelled, nothing is

@@ -37,7 +37,7 @@ protected:
         host = std::make_unique<TServerDiagHost>(
             dm, *core,
             TServerDiagHost::WindowState{[] { return QStringLiteral("  Main  ") + QString(60, QLatin1Char('x')); },
-                                         {}, [] { return 115200; }, {}, [] { return 0; }, {}});
+                                         {}, {}});
     }
     void TearDown() override
     {

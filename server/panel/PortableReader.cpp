@@ -1,0 +1,314 @@
+#include "PortableReader.h"
+
+#include "AppState.h"
+#include "CommonBridge.h"
+#include "CommonKeys.h"
+#include "CommonNames.h"
+#include "CommonTexts.h"
+#include "DM.h"
+#include "DatasetRoutines.h"
+#include "DynSQL.h"
+#include "Gardix.h"
+#include "LineTime.h"
+#include "PortableReaderReading.h"
+#include "PortableReaderWriting.h"
+#include "Reg.h"
+#include "ReferenceLists.h"
+#include "ServerCore.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int ReaderLine = 7;
+constexpr int ReaderPanelType = 11;
+constexpr int ReaderEvent = 91;
+constexpr int SetUpType = 30, ClockSetType = 31, ClockZeroType = 49;
+constexpr int KnownReaderRow = -11, KeyReadRow = 50;
+constexpr int ReadEventsCommand = 15;
+constexpr int PanelsTable = 18;
+constexpr int FirstReaderIndex = 1;
+constexpr uint32_t EventCounter = 0xFFFFFFFF;
+constexpr uint8_t ReaderSettings = 0;
+constexpr int SignalBeep = 0;
+constexpr int SetUpInterval = 10; // seconds between equal events of a reader set up here
+constexpr int FailureBeeps = 3, SetUpBeeps = 2;
+constexpr int IdentificationPasses = 3;
+constexpr int NewReaderText = 9903, ReadingClockText = 7905, SetUpText = 7904;
+
+// The number the settings keep inside the registrar's key (bytes 9 to 12 of the block).
+void setOwner(TReaderParams &params, int user)
+{
+    std::memcpy(params.RegKey + 1, &user, sizeof user);
+}
+
+} // namespace
+
+TPortableReader::TPortableReader(TServerCore &core, TDM &dm, TCommandExecutor &panels, bool developmentMode)
+    : m_core(core), m_dm(dm), m_panels(panels), m_developmentMode(developmentMode),
+      m_registrationAllowed(RegistrationSetting())
+{
+    core.Cycle().SetPortableReader([this] { return PollReader(); });
+}
+
+TPortableReader::~TPortableReader()
+{
+    m_core.Cycle().SetPortableReader(nullptr);
+}
+
+// A reader that nobody registered could otherwise write configuration
+// rows just by being placed on the base: registration is asked for.
+bool TPortableReader::RegistrationSetting()
+{
+    TReg reg;
+    const QString name = QStringLiteral("RegisterNewReaders");
+    return reg.OpenKey(AppRegKey, false) && reg.ValueExists(name) && reg.ReadBool(name);
+}
+
+int TPortableReader::ExecutePanelCommand(int event, int pObject, int info, int misc, int &pos)
+{
+    const bool reading = event == 10 || event == 11 || event == ReadEventsCommand;
+    const bool writing = event == 16 || event == 34;
+    if (m_core.Model().ControllerType() != ReaderLine || !(reading || writing))
+        return m_panels.ExecutePanelCommand(event, pObject, info, misc, pos);
+    m_core.Cycle().StopCOM();
+    const int result = reading ? TPortableReaderReading(*this, m_core, m_dm).Read(event, pObject, info, misc)
+                               : TPortableReaderWriting(*this, m_core, m_dm).Write(pObject, info, misc);
+    m_core.Cycle().StartCOM(false);
+    return result;
+}
+
+int TPortableReader::ExecuteDeviceCommand(TQueuedCommand &command)
+{
+    return m_panels.ExecuteDeviceCommand(command);
+}
+
+TDA TPortableReader::ReaderDA() const
+{
+    TDA da{};
+    m_core.Model().Tree.MakeDA(FirstReaderIndex, 0, da);
+    return da;
+}
+
+void TPortableReader::Beep(int times)
+{
+    TDA da = ReaderDA();
+    for (int i = 0; i < times; ++i)
+        BeepBlink(&da, SignalBeep);
+}
+
+QDateTime TPortableReader::ControllerTime() const
+{
+    return m_core.ControllerTime();
+}
+
+QString TPortableReader::MomentText(const QDateTime &moment)
+{
+    return moment.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+QString TPortableReader::NoteOf(const TReaderParams &params)
+{
+    return fromWin1251(QByteArray(params.Txt, int(strnlen(params.Txt, sizeof params.Txt))));
+}
+
+QDateTime TPortableReader::Journal(const QVariant &commentType, const TFound &reader, const QDateTime &moment,
+                                   int key, int card, const QVariant &comment)
+{
+    TJournalEvent row;
+    row.event = ReaderEvent;
+    row.commentType = commentType;
+    row.comment = comment;
+    row.pObject = reader.object;
+    row.pKey = key;
+    row.pCard = card;
+    row.moment = moment;
+    row.lObject = reader.name;
+    return m_dm.AddEvent(row);
+}
+
+bool TPortableReader::PollReader()
+{
+    const TDA da = ReaderDA();
+    TDA probe = da;
+    if (TestCom(&probe) == 0)
+        return noReader(da);
+    TSN sn{};
+    probe = da;
+    if (GetSN(&probe, &sn) == 0)
+        return false;
+    if (sn.SN_l[0] != m_sn.SN_l[0] || sn.SN_l[1] != m_sn.SN_l[1] || (m_sn.SN_l[2] == 0 && m_sn.SN_l[3] == 0)) {
+        m_core.Cycle().doGetSN = 0;
+        m_sn = TSN{};
+        m_sn.SN_l[0] = sn.SN_l[0];
+        m_sn.SN_l[1] = sn.SN_l[1];
+        m_sn.SN_l[2] = m_sn.SN_l[3] = -1;
+    }
+    if (m_sn.SN_l[2] == m_sn.SN_l[0] && m_sn.SN_l[3] == m_sn.SN_l[1])
+        return true;
+    const bool answered = handle(da);
+    m_core.Status(QString());
+    if (!answered)
+        Beep(FailureBeeps);
+    return answered;
+}
+
+// Off the base: a key touched to the base's contact goes to the clients.
+bool TPortableReader::noReader(const TDA &da)
+{
+    if (m_sn.SN_l[0] || m_sn.SN_l[1])
+        m_core.Cycle().doGetSN = 0;
+    m_sn = TSN{};
+    TDA probe = da;
+    int64_t raw = 0;
+    if (ScanKey(&probe, &raw) != -1)
+        return false;
+    const qint64 key = SetKeyText(GetKeyText(raw, -3, 0), 3, 0);
+    m_core.PostInfoEvent(KeyReadRow, QVariant(), int(key), -1);
+    Beep(1);
+    return false;
+}
+
+bool TPortableReader::handle(const TDA &da)
+{
+    const int sn0 = m_sn.SN_l[0], sn1 = m_sn.SN_l[1];
+    TFound reader = FindReader(sn0, sn1);
+    if (reader.name.isEmpty())
+        reader.name = GetPanelTypeName(CommonLibID(), ReaderPanelType);
+    m_core.Status(FormatStr(ReadingClockText, {reader.name}));
+    TDA probe = da;
+    TDateTime clock = 0;
+    if (GetClock(&probe, &clock) == 0)
+        return true;
+    TReaderParams params{};
+    uint8_t counter[16] = {};
+    probe = da;
+    if (ReadParams(&probe, &params, ReaderSettings) == 0)
+        return false;
+    probe = da;
+    if (GetEvent(&probe, counter, EventCounter) == 0)
+        return false;
+    if (m_developmentMode && m_core.Model().ControllerPar(20) != 0)
+        params.DTReg = 0;
+    if (params.DTReg == 0 && m_core.Model().ControllerPar(13) == 0 && !initialise(da, params, reader))
+        return false;
+    if (reader.object.isNull()) {
+        registerReader(params, sn0, sn1);
+        return true; // still waiting: the next tick identifies the new panel
+    }
+    m_core.PostInfoEvent(KnownReaderRow, reader.object, CurrentUserID, -1);
+    if (clock == 0)
+        Journal(ClockZeroType, reader, ControllerTime(), 0, 0, MomentText(FromTDateTime(clock)));
+    if ((clock == 0 || reader.setClock) && !setClock(da, reader))
+        return true;
+    if (m_core.Model().ControllerPar(17) == 0)
+        m_core.DispatchCommand(ReadEventsCommand, CurrentUserID, 0, reader.object.toInt());
+    m_sn.SN_l[2] = sn0;
+    m_sn.SN_l[3] = sn1;
+    return true;
+}
+
+// A reader never set up gets a fresh settings block, this moment as its
+// date, the Server's user as its owner and the controller's time.
+bool TPortableReader::initialise(const TDA &da, TReaderParams &params, const TFound &reader)
+{
+    std::memset(&params, 0, sizeof params);
+    const QDateTime now = ControllerTime();
+    params.DTReg = ToTDateTime(now);
+    setOwner(params, CurrentUserID);
+    params.ReadInterval = SetUpInterval;
+    m_core.Status(FormatStr(SetUpText, {reader.name}));
+    TDA probe = da;
+    if (WriteParams(&probe, &params, ReaderSettings) == 0)
+        return false;
+    Journal(SetUpType, reader, now, 0, 0, NoteOf(params));
+    if (!setClock(da, reader))
+        return false;
+    Beep(SetUpBeeps);
+    return true;
+}
+
+bool TPortableReader::setClock(const TDA &da, const TFound &reader)
+{
+    const QDateTime set = ControllerTime();
+    TDA probe = da;
+    if (SetClock(&probe, ToTDateTime(set)) == 0)
+        return false;
+    Journal(ClockSetType, reader, set, 0, 0, MomentText(set));
+    return true;
+}
+
+void TPortableReader::registerReader(const TReaderParams &params, int sn0, int sn1)
+{
+    if (!m_registrationAllowed || m_core.Model().ControllerPar(14) != 0)
+        return;
+    const QString name = QStringLiteral("%1 %2 - %3")
+                             .arg(GetStr(NewReaderText), GetPanelTypeName(CommonLibID(), ReaderPanelType),
+                                  MomentText(ControllerTime()));
+    FBDatabase &db = m_dm.Database;
+    const int id = GetGenID(&db, QStringLiteral("PANELS"), QStringLiteral("ID"));
+    RunOneOff(&db,
+              QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR1, PAR2, PAR3, PAR4, PAR5, "
+                             "PAR6, PAR7, PAR8, PAR9, PAR10, PAR11, PAR12, PAR13) "
+                             "VALUES (?, ?, ?, ?, 1, 0, ?, 0, 0, 0, 0, 0, 1, 0, 0, ?, ?, 1)"),
+              {id, m_core.curController(), name.left(50), ReaderPanelType, int(params.ReadInterval), sn0, sn1});
+    m_dm.PutRefreshNumber(PanelsTable, true);
+    TFound found;
+    placeFromPanels(sn0, sn1, found);
+}
+
+std::optional<TPortableReader::TFound> TPortableReader::PresentReader(int info, int misc, int failedRow, int &result)
+{
+    CurrentUserID = info;
+    result = 0;
+    if (PollReader())
+        return FindReader(m_sn.SN_l[0], m_sn.SN_l[1]);
+    if (misc != 0)
+        result = 1;
+    else
+        m_core.PostInfoEvent(failedRow, -m_core.Model().Controller[0], info, -1);
+    return std::nullopt;
+}
+
+TPortableReader::TFound TPortableReader::FindReader(int sn0, int sn1)
+{
+    TFound found;
+    for (int pass = 0; pass < IdentificationPasses; ++pass) {
+        bool inTree = false;
+        m_core.Model().Tree.ForEachPanel([&](TParentPanel &panel, int index) {
+            if (panel.Params[11] != sn0 || panel.Params[12] != sn1)
+                return false;
+            found.object = panel.ID;
+            found.name = NameOf(panel.Name);
+            found.setClock = panel.Params[8] != 0;
+            found.index = index;
+            inTree = true;
+            return true;
+        });
+        if (inTree || !placeFromPanels(sn0, sn1, found))
+            break;
+    }
+    return found;
+}
+
+// The reader's PANELS row: one of this line takes its place in the tree
+// (with its key list); one of another line is known but not served here.
+bool TPortableReader::placeFromPanels(int sn0, int sn1, TFound &found)
+{
+    TSiteModel &model = m_core.Model();
+    int id = 0, controller = 0;
+    ReadRows(m_dm.Database,
+             QStringLiteral("SELECT * FROM PANELS WHERE ADDR > 0 AND PAR1 = 0 AND PAR11 = ? AND PAR12 = ? ORDER BY ID"),
+             {sn0, sn1}, [&](FBStatement &row) {
+                 if (id && controller == model.Controller[0])
+                     return;
+                 id = row.asInt(QStringLiteral("ID"));
+                 controller = row.asInt(QStringLiteral("PCONTROLLER"));
+                 if (controller == model.Controller[0])
+                     model.LoadPanelRow(row);
+             });
+    if (!id)
+        return false;
+    found.object = 0;
+    return controller == model.Controller[0];
+}

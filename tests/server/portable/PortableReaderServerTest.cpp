@@ -1,0 +1,54 @@
+// The Server program on a type-7 line: the reader on the base is found, and
+// the touches it holds reach the journal without anybody asking.
+#include "PrivateSettings.h"
+#include "ProtocolHarness.h"
+#include "TemplateDatabase.h"
+#include "WaitUntil.h"
+
+#include <QDateTime>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace gardix::testing;
+
+TEST(PortableReaderServer, TouchesOfAKnownReaderAreJournaled)
+{
+    TemplateDatabase::ensureApplication();
+    PrivateSettings settings;
+    TemplateDatabase db;
+    constexpr int ComPort = 7;
+    PtyPair pty;
+    mapComPort(ComPort, pty.hostEnd());
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    EmulatorProcess emulator({"--serial", pty.deviceEnd(), "--line", "7", "--serial-number",
+                              "01020304050607080000000000000000", "--reader-set-up",
+                              yesterday.toString(QStringLiteral("yyyy-MM-dd 08:00:00")).toStdString(), "--reader-event",
+                              "00001234@" + yesterday.toString(QStringLiteral("yyyy-MM-dd 09:30")).toStdString()});
+    db.run({QStringLiteral("INSERT INTO SYSTEMS (ID, NAME) VALUES (1, 'Site')"),
+            QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE, PAR2, PAR3, PAR13, PAR17) "
+                           "VALUES (1, 'Base', 7, 50, 1000, 1, 0)"),
+            QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR1, PAR2, PAR3, PAR8, PAR11, "
+                           "PAR12, PAR13) VALUES (20, 1, 'Reader A', 11, 1, 0, 10, 0, 0, %1, %2, 1)")
+                .arg(0x04030201)
+                .arg(0x08070605),
+            QStringLiteral("INSERT INTO KEYS (ID, K, NAME, KTYPE) VALUES (1, %1, 'Tag', 3)").arg(int(0x80001234u))});
+    const auto touches = [&] {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 91 AND COMMENTTYPE = 194 "
+                                        "AND POBJECT = 20 AND PKEY = 1"))
+            .toInt();
+    };
+
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedChannels);
+    server.start(QStringLiteral(GARDIX_SERVER_PROGRAM),
+                 {QStringLiteral("-D") + db.path(), QStringLiteral("-k1"), QStringLiteral("-COM%1").arg(ComPort)});
+    ASSERT_TRUE(server.waitForStarted());
+    const auto readingDone = [&] {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT = 15 AND POBJECT = 0")).toInt();
+    };
+    EXPECT_TRUE(waitUntil([&] { return readingDone() == 1; }, 30000));
+    EXPECT_EQ(touches(), 1);
+    server.terminate();
+    EXPECT_TRUE(server.waitForFinished(20000));
+}

@@ -159,10 +159,12 @@ void TFTable::buildStatements()
 {
     const int d = dialect();
     const QString table = QuoteName(m_tableName, d);
+    // A whole-row key may hold nulls: its terms compare null-safe.
+    const QString equals = m_indexDefs.wholeRow ? QStringLiteral(" is not distinct from :") : QStringLiteral("=:");
     QStringList keyTerms, oldKeyTerms, returning;
     for (const QString &key : std::as_const(m_indexDefs.primaryKey)) {
-        keyTerms << QuoteName(key, d) + "=:" + QuoteName(key, d);
-        oldKeyTerms << QuoteName(key, d) + "=:" + QuoteName("OLD_" + key, d);
+        keyTerms << QuoteName(key, d) + equals + QuoteName(key, d);
+        oldKeyTerms << QuoteName(key, d) + equals + QuoteName("OLD_" + key, d);
         returning << QuoteName(key, d);
     }
     const QString k = keyTerms.join(" and ");
@@ -184,7 +186,10 @@ void TFTable::buildStatements()
         sets << name + "=:" + name;
         columns << name;
     }
-    const QString where = "where " + oldKeyTerms.join(" and ") + lineEnd;
+    // Rows equal in every compared column stand for one another: a write
+    // touches one of them, as the dataset shows one record for each.
+    const QString where = "where " + oldKeyTerms.join(" and ") + lineEnd
+                          + (m_indexDefs.wholeRow ? "rows 1" + lineEnd : QString());
     setDeleteSQL("delete from " + table + lineEnd + where);
     setUpdateSQL("update " + table + lineEnd + "set " + sets.join(", ") + lineEnd + where);
     setInsertSQL("insert into " + table + " (" + columns.join(",") + ")" + lineEnd + "values (:" + columns.join(",:")

@@ -8,8 +8,10 @@
 // its statements itself: the select from the table (or view), the sort
 // fields, a server-side filter and a master condition; the refresh, lock,
 // insert, update and delete statements from the table's primary key, read
-// from the catalogue. Writes always go to the table: view columns the table
-// lacks are read-only and never written. Columns left null are left out of
+// from the catalogue. A table without a primary key is keyed by all its
+// columns but blobs (TableIndexDefs::wholeRow), compared null-safe; its
+// updates and deletes touch one row. Writes always go to the table: view
+// columns the table lacks are read-only and never written. Columns left null are left out of
 // an insert, so that the table's triggers fill them (ids included); the
 // insert returns the primary key so the new row is found again.
 //
@@ -34,7 +36,7 @@ public:
     // Setting a different table closes the dataset, forgets the sort and
     // reads the table's indexes (at once when the database is connected,
     // else at the open; "Not Correct TableName or Table has no primary key"
-    // when it has none). A different view closes the dataset too.
+    // when the table does not exist). A different view closes the dataset too.
     QString tableName() const { return m_tableName; }
     void setTableName(const QString &name);
     QString viewName() const { return m_viewName; }

@@ -7,6 +7,28 @@
 
 using namespace StatementText;
 
+namespace {
+
+// The columns that can name a row of a table without a primary key: all
+// but blobs and arrays, which cannot be compared or sorted.
+QStringList comparableColumns(FBDatabase &database, FBTransaction &transaction, const QString &normalizedName)
+{
+    FBStatement st(&database, &transaction);
+    st.setSQL("select R.RDB$FIELD_NAME from RDB$RELATION_FIELDS R"
+              " join RDB$FIELDS F on F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE"
+              " where R.RDB$RELATION_NAME = :TABLE_NAME and F.RDB$FIELD_TYPE <> 261"
+              " and F.RDB$DIMENSIONS is null"
+              " order by R.RDB$FIELD_POSITION");
+    st.setParam("TABLE_NAME", normalizedName);
+    st.execute();
+    QStringList columns;
+    while (st.fetch())
+        columns << st.asString(0).trimmed();
+    return columns;
+}
+
+} // namespace
+
 TableIndexDefs TableIndexDefs::read(FBDatabase &database, FBTransaction &transaction, const QString &tableName)
 {
     FBStatement st(&database, &transaction);
@@ -18,7 +40,8 @@ TableIndexDefs TableIndexDefs::read(FBDatabase &database, FBTransaction &transac
               "  and RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"
               " where I.RDB$RELATION_NAME = :TABLE_NAME"
               " order by I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION");
-    st.setParam("TABLE_NAME", NormalizeName(QuoteName(tableName, database.dialect()), database.dialect()));
+    const QString normalized = NormalizeName(QuoteName(tableName, database.dialect()), database.dialect());
+    st.setParam("TABLE_NAME", normalized);
     st.execute();
     TableIndexDefs defs;
     while (st.fetch()) {
@@ -36,6 +59,10 @@ TableIndexDefs TableIndexDefs::read(FBDatabase &database, FBTransaction &transac
     for (const IndexDef &index : std::as_const(defs.indexes))
         if (index.primary)
             defs.primaryKey = index.fields;
+    if (defs.primaryKey.isEmpty()) {
+        defs.primaryKey = comparableColumns(database, transaction, normalized);
+        defs.wholeRow = true;
+    }
     if (defs.primaryKey.isEmpty())
         throw EDataSetError("Not Correct TableName or Table has no primary key");
     return defs;

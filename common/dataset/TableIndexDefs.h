@@ -20,11 +20,16 @@ struct TableIndexDefs
 {
     QList<IndexDef> indexes; // ordered by name
     QStringList primaryKey;  // in segment order
+    // The table has no primary key: primaryKey then lists every column but
+    // the blobs (in column order), and a row is named by all of them, nulls
+    // included. Rows equal in all those columns cannot be told apart.
+    bool wholeRow = false;
 
     // Reads them for a table (name as written: quoted or not). The primary
     // key is the index of the table's PRIMARY KEY constraint, whatever its
-    // name. Throws EDataSetError "Not Correct TableName or Table has no
-    // primary key" when there is none.
+    // name; a table without one is keyed by its whole row. Throws
+    // EDataSetError "Not Correct TableName or Table has no primary key" when
+    // the table does not exist (or has nothing but blobs to key a row by).
     static TableIndexDefs read(FBDatabase &database, FBTransaction &transaction, const QString &tableName);
 
     // The ORDER BY list of a table dataset for ";"-separated sort fields:

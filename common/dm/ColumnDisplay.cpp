@@ -301,11 +301,11 @@ TColumnConverter ShortCut()
             }};
 }
 
-TColumnConverter CachedText(const QString &stampField)
+TColumnConverter CachedText(const QString &stampField, const QString &idField)
 {
-    return {[stampField](const Field &field) {
+    return {[stampField, idField](const Field &field) {
                 const DataSet *dataSet = field.dataSet();
-                const Field *id = dataSet->findField(QStringLiteral("ID"));
+                const Field *id = dataSet->findField(idField);
                 const Field *stamp = dataSet->findField(stampField);
                 if (!id || !stamp)
                     return field.asString();

@@ -59,9 +59,10 @@ TColumnConverter IntegerOrDefault();
 // A reaction's hot key: the key code plus 0x2000 Shift, 0x4000 Ctrl,
 // 0x8000 Alt, shown as "Ctrl+F5"; an empty entry restores the default.
 TColumnConverter ShortCut();
-// A text blob shown through the record cache, keyed by the row's ID and
-// the blob's change stamp in stampField.
-TColumnConverter CachedText(const QString &stampField);
+// A text blob shown through the record cache, keyed by the row id in
+// idField and the blob's change stamp in stampField (a lookup field of a
+// blob: the looked-up row's id and stamp, as the dataset shows them).
+TColumnConverter CachedText(const QString &stampField, const QString &idField = QStringLiteral("ID"));
 // A time zone's name (the value of a lookup field over TZONES by keyField):
 // 0 is the library's zone 2, a null key "no" (nullIsNo) or zone 2 too, a
 // zone without a name text 9910.

@@ -39,6 +39,8 @@ TDM::TDM(QObject *parent)
     TableObjectUsers->beforeRefresh = [this](DataSet &) { RegisterActiveUser(); };
     AddTable(TableObjectUsers);
     Database.setDefaultTransaction(Transaction);
+    TableObjectUsers->setDatabase(&Database);
+    TableObjectUsers->setTableName(QStringLiteral("OUSERS"));
     IBEvents->setEvents({QStringLiteral("change_eventinfo"), QStringLiteral("change_table"),
                          QStringLiteral("change_users"), QStringLiteral("test_event")});
     IBEventsRepls->setEvents({QStringLiteral("change_repls")});

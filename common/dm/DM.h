@@ -68,6 +68,7 @@ public:
     QTimer TimerExecuteActions;
     // OUSERS as a reader: whenever the registrations change, this program
     // registers itself again (another program's start may have removed it).
+    // It stays closed unless a program gives it a positive tag to open it.
     TFTable *TableObjectUsers;
 
     // Tables of the module in declaration order (TableState().TableList);

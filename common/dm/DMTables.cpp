@@ -111,6 +111,7 @@ const QList<TDMTables::Definition> &TDMTables::definitions()
         {TABLE(TableEventIn), -49, "EVIN", "VVISTOREVENTS", "", nullptr, none},
         {TABLE(TableEventInfo), -53, "EVINFO", "", "", nullptr, none},
         {TABLE(TableEventVideo), -95, "EVVIDEO", "", "", nullptr, none},
+        {TABLE(TableActiveUsers), -60, "OUSERS", "VAUSERS", "OBJECTTYPE;D;T;POBJECT;PUSER;PCOMPUTER", nullptr, none},
         {TABLE(TableRepls), -99, "REPLS", "", ""},
     };
     return list;
@@ -118,13 +119,13 @@ const QList<TDMTables::Definition> &TDMTables::definitions()
 #undef TABLE
 
 TDMTables::TDMTables(TDM &dm, QObject *parent)
-    : QObject(parent), QueryEvents(new TFDataSet(this)), TableActiveUsers(new TFDataSet(this)), m_dm(dm),
-      m_handlers(new TTableHandlers(dm))
+    : QObject(parent), QueryEvents(new TFDataSet(this)), m_dm(dm), m_handlers(new TTableHandlers(dm))
 {
     for (const Definition &definition : definitions())
         create(dm, definition);
     addTimeZoneName(TableActions, QStringLiteral("PAR4"), true);
     addTimeZoneName(TableObjectGroups, QStringLiteral("RES2"), false);
+    addRightsText();
     m_handlers->OwnerDeclines = TableWGDeclines;
     TableWGroupDeclines->afterPost = [this](DataSet &d) { m_handlers->TableWGroupDeclinesAfterPost(d); };
     TableWGroupDeclines->afterDelete = TableWGroupDeclines->afterPost;
@@ -138,20 +139,12 @@ TDMTables::TDMTables(TDM &dm, QObject *parent)
     QueryEvents->setPlanForDesc(EventsPlanText(QStringLiteral("E"), true));
     AddCalculatedColumns(QueryEvents, QStringLiteral("EVENTS"));
     BindColumnDisplay(QueryEvents);
-    createActiveUsers(dm);
+    followRegistrations(dm);
 }
 
-void TDMTables::createActiveUsers(TDM &dm)
+// Whenever this program registers itself again, the list of running programs is read again.
+void TDMTables::followRegistrations(TDM &dm)
 {
-    TableActiveUsers->setObjectName(QStringLiteral("TableActiveUsers"));
-    TableActiveUsers->setTag(-60);
-    TableActiveUsers->setDatabase(&dm.Database);
-    TableActiveUsers->setReadOnly(true);
-    TableActiveUsers->setSelectSQL(
-        QStringLiteral("SELECT * FROM VAUSERS ORDER BY D, T, POBJECT, PUSER, PCOMPUTER, OBJECTTYPE"));
-    TableActiveUsers->setKeyFieldsForBookmark(QStringLiteral("D;T;POBJECT;PUSER;PCOMPUTER;OBJECTTYPE"));
-    AddCalculatedColumns(TableActiveUsers, QStringLiteral("OUSERS"));
-    BindColumnDisplay(TableActiveUsers, QStringLiteral("OUSERS"));
     m_registerAgain = dm.TableObjectUsers->beforeRefresh;
     dm.TableObjectUsers->beforeRefresh = [this](DataSet &d) {
         if (m_registerAgain)
@@ -171,6 +164,20 @@ void TDMTables::addTimeZoneName(TFTable *table, const QString &keyField, bool nu
     name->lookupKeyFields = QStringLiteral("ID");
     name->lookupResultField = QStringLiteral("NAME");
     ApplyConverter(name, ColumnDisplay::TimeZoneName(keyField, nullIsNo));
+}
+
+// LRIGHTS: the rights text of each user's right type, looked up in RTYPES
+// and shown through the record cache of RTYPES.RIGHTS (a technical column:
+// blank label).
+void TDMTables::addRightsText()
+{
+    Field *rights = TableUsers->addField(QStringLiteral("LRIGHTS"), FieldType::Memo, FieldKind::Lookup);
+    rights->setDisplayLabel(QStringLiteral(" "));
+    rights->keyFields = QStringLiteral("PRIGHTTYPE");
+    rights->lookupDataSet = TableRightTypes;
+    rights->lookupKeyFields = QStringLiteral("ID");
+    rights->lookupResultField = QStringLiteral("RIGHTS");
+    ApplyConverter(rights, ColumnDisplay::CachedText(QStringLiteral("LDRIGHTS"), QStringLiteral("PRIGHTTYPE")));
 }
 
 // The module's lists and handlers must not keep datasets that are gone.
@@ -232,6 +239,6 @@ QList<TFCustomDataSet *> TDMTables::allDataSets() const
     QList<TFCustomDataSet *> list;
     for (const Definition &definition : definitions())
         list << this->*definition.member;
-    list << QueryEvents << TableActiveUsers;
+    list << QueryEvents;
     return list;
 }

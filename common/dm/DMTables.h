@@ -23,7 +23,7 @@ public:
 
     // The shared handlers every editable dataset is wired to.
     TTableHandlers &handlers() { return *m_handlers; }
-    // Every dataset above, QueryEvents and TableActiveUsers last.
+    // Every dataset above, QueryEvents last.
     QList<TFCustomDataSet *> allDataSets() const;
 
     // System tables.
@@ -32,10 +32,11 @@ public:
     // Journal side.
     TFTable *TableEvents;
     TFDataSet *QueryEvents;
-    // The running programs (VAUSERS): read-only, since OUSERS has no key to
-    // write a row by; a row is named by all its columns. Refreshed whenever
-    // the data module's OUSERS reader registers this program again.
-    TFDataSet *TableActiveUsers;
+    // The running programs (OUSERS through VAUSERS, ordered by OBJECTTYPE
+    // first, so that a key range selects one kind). OUSERS has no primary
+    // key: a row is named by all its columns. Refreshed whenever the data
+    // module's OUSERS reader registers this program again.
+    TFTable *TableActiveUsers;
     TFTable *TableEventOut, *TableEventIn, *TableEventInfo, *TableEventVideo, *TableAZInCards, *TableRepls;
     // Card file.
     TFTable *TableFirms, *TableDeparts, *TablePosts, *TableCardGroups, *TableCards, *TableFCards;
@@ -62,8 +63,9 @@ private:
     static const QList<Definition> &definitions();
     void create(TDM &dm, const Definition &definition);
     void showLinkKind(TFTable *table, int kind);
-    void createActiveUsers(TDM &dm);
+    void followRegistrations(TDM &dm);
     void addTimeZoneName(TFTable *table, const QString &keyField, bool nullIsNo);
+    void addRightsText();
 
     TDM &m_dm;
     TTableHandlers *m_handlers;

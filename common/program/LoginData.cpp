@@ -1,25 +1,53 @@
 #include "LoginData.h"
 
 #include "DM.h"
+#include "DMTables.h"
+#include "DatasetRoutines.h"
 #include "DynSQL.h"
 #include "FBStatement.h"
 
+#include <QScopeGuard>
+
 namespace {
 
+constexpr int rightTypesTable = 1;
 constexpr int usersTable = 3;
 
 } // namespace
 
+TDMLoginData::TDMLoginData(TDM &dm) : m_dm(dm) {}
+
+TDMLoginData::~TDMLoginData() = default;
+
+// The module's USERS dataset, open, with the right types it looks each
+// user's rights up in. A program whose module holds no table datasets (a
+// process that keeps its own model) gets them for the login's duration.
+TFTable &TDMLoginData::users()
+{
+    if (!m_dm.TableByTag(usersTable))
+        m_ownTables = std::make_unique<TDMTables>(m_dm);
+    for (int tag : {rightTypesTable, usersTable})
+        if (TFTable *table = m_dm.TableByTag(tag); table && !table->isActive())
+            OpenTable(table);
+    return *m_dm.TableByTag(usersTable);
+}
+
 QList<TLoginUser> TDMLoginData::Users()
 {
-    QList<TLoginUser> users;
-    RunOneOff(&m_dm.Database,
-              QStringLiteral("SELECT U.ID, U.NAME, U.PASSWRD, R.RIGHTS FROM USERS U"
-                             " LEFT JOIN RTYPES R ON R.ID = U.PRIGHTTYPE WHERE U.ID > 0 ORDER BY U.NAME, U.ID"),
-              {}, [&](FBStatement &s) {
-                  users << TLoginUser{s.asInt(0), s.asString(1), s.asString(2), s.asString(3)};
-              });
-    return users;
+    TFTable &table = users();
+    QList<TLoginUser> list;
+    table.disableControls();
+    const PositionBookmark position = GetPositionBookmark(&table);
+    const auto restore = qScopeGuard([&table, &position] {
+        GotoPositionBookmark(&table, position);
+        table.enableControls();
+    });
+    for (table.first(); !table.eof(); table.next())
+        list << TLoginUser{table.fieldByName(QStringLiteral("ID"))->asInteger(),
+                           table.fieldByName(QStringLiteral("NAME"))->asString(),
+                           table.fieldByName(QStringLiteral("PASSWRD"))->value().toString(),
+                           table.fieldByName(QStringLiteral("LRIGHTS"))->asString()};
+    return list;
 }
 
 bool TDMLoginData::systemsFlag(const QString &column)
@@ -41,15 +69,20 @@ void TDMLoginData::AddEvent(int event, int commentType, const QString &comment)
 
 void TDMLoginData::StorePassword(int userId, const QString &credential)
 {
-    RunOneOff(&m_dm.Database, QStringLiteral("UPDATE USERS SET PASSWRD = ? WHERE ID = ?"), {credential, userId});
-    m_dm.PutRefreshNumber(usersTable, false);
+    TFTable &table = users();
+    if (!LocateRecord(&table, QStringLiteral("ID"), userId))
+        return; // the user was removed meanwhile: nothing left to store
+    table.edit();
+    table.fieldByName(QStringLiteral("PASSWRD"))->setValue(credential);
+    table.post();
 }
 
 int TDMLoginData::AddUser(const QString &name, const QString &credential)
 {
-    int id = 0;
-    RunOneOff(&m_dm.Database, QStringLiteral("INSERT INTO USERS (NAME, PASSWRD) VALUES (?, ?) RETURNING ID"),
-              {name, credential}, [&](FBStatement &s) { id = s.asInt(0); });
-    m_dm.PutRefreshNumber(usersTable, false);
-    return id;
+    TFTable &table = users();
+    table.append();
+    table.fieldByName(QStringLiteral("NAME"))->setValue(name);
+    table.fieldByName(QStringLiteral("PASSWRD"))->setValue(credential);
+    table.post();
+    return table.fieldByName(QStringLiteral("ID"))->asInteger();
 }

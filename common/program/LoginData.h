@@ -1,15 +1,21 @@
 #pragma once
 #include "FormPWord.h"
 
+#include <memory>
+
 class TDM;
+class TDMTables;
+class TFTable;
 
 // What the login needs, read from and written through the data module:
-// USERS with the rights text of each user's right type, the SYSTEMS flags,
-// the journal, and the stored password credentials.
+// USERS through the module's dataset of the table (so a stored password is
+// journaled and announced like every change of USERS), each user's rights
+// text from it (LRIGHTS), the SYSTEMS flags, the journal.
 class TDMLoginData : public TLoginData
 {
 public:
-    explicit TDMLoginData(TDM &dm) : m_dm(dm) {}
+    explicit TDMLoginData(TDM &dm);
+    ~TDMLoginData() override;
 
     QList<TLoginUser> Users() override;
     bool FullLogin() override { return systemsFlag(QStringLiteral("PAR16")); }
@@ -20,6 +26,9 @@ public:
 
 private:
     bool systemsFlag(const QString &column);
+    TFTable &users();
 
     TDM &m_dm;
+    // The module's table datasets for the login's duration, when the program holds none.
+    std::unique_ptr<TDMTables> m_ownTables;
 };

@@ -129,6 +129,43 @@ TEST(FTableTest, AFiveColumnKeyEditsAndDeletesOneRow)
     EXPECT_EQ(decs.fieldByName("PAR1")->asInteger(), 7);
 }
 
+// A table without a primary key (the registrations) is keyed by all its
+// columns: rows that differ in one column stay apart, a null column still
+// names its own row, and of two equal rows a delete takes one.
+TEST(FTableTest, ATableWithoutKeyNamesARowByAllItsColumns)
+{
+    TableFixture f;
+    f.db.run({"insert into OUSERS (PUSER, PCOMPUTER, POBJECT, OBJECTTYPE, D, T) values (1, 2, -6, -6, 730120, 100)",
+              "insert into OUSERS (PUSER, PCOMPUTER, POBJECT, OBJECTTYPE, D, T) values (1, 2, -6, -6, 730120, 200)",
+              "insert into OUSERS (PUSER, PCOMPUTER, POBJECT, OBJECTTYPE, D, T) values (null, 2, -50, -50, 1, 0)",
+              "insert into OUSERS (PUSER, PCOMPUTER, POBJECT, OBJECTTYPE, D, T) values (3, 3, -7000, -4, 1, 0)",
+              "insert into OUSERS (PUSER, PCOMPUTER, POBJECT, OBJECTTYPE, D, T) values (3, 3, -7000, -4, 1, 0)"});
+    const auto rows = [&f] {
+        return f.db.rows("select coalesce(PUSER, -1), OBJECTTYPE, T from OUSERS order by OBJECTTYPE, T, PUSER");
+    };
+    TFTable &users = f.table("OUSERS");
+    users.setIndexFieldNames("OBJECTTYPE;D;T");
+    users.open();
+    EXPECT_TRUE(users.deleteSQL().contains("\"PUSER\" is not distinct from :\"OLD_PUSER\""));
+
+    ASSERT_TRUE(users.locate("OBJECTTYPE;T", QVariantList{-6, 200}));
+    users.remove();
+    EXPECT_EQ(rows(), (QStringList{"-1|-50|0", "1|-6|100", "3|-4|0", "3|-4|0"}));
+
+    ASSERT_TRUE(users.locate("OBJECTTYPE", -50));
+    users.edit(); // the lock and the re-read find the row by its null PUSER
+    users.fieldByName("T")->setValue(5);
+    users.post();
+    users.refresh();
+    EXPECT_EQ(users.fieldByName("T")->asInteger(), 5);
+    EXPECT_TRUE(users.fieldByName("PUSER")->isNull());
+    EXPECT_EQ(rows(), (QStringList{"-1|-50|5", "1|-6|100", "3|-4|0", "3|-4|0"}));
+
+    ASSERT_TRUE(users.locate("OBJECTTYPE", -4));
+    users.remove();
+    EXPECT_EQ(rows(), (QStringList{"-1|-50|5", "1|-6|100", "3|-4|0"})) << "one of the two equal rows";
+}
+
 // The lock on edit runs no trigger: editing an owner queues exactly one
 // command per key, at the post, none on entering edit or on cancel.
 TEST(FTableTest, LockingARowFiresNoUpdateTrigger)

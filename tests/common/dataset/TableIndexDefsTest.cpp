@@ -16,7 +16,8 @@ protected:
                   " constraint CKEYS_KEY primary key (CARD, PKEY))",
                   "create index A_CKEYS_NAME on CKEYS (NAME, CARD)",
                   "create unique descending index CKEYS_NAME_DESC on CKEYS (NAME)",
-                  "create table NOKEY (X integer)"});
+                  "create table NOKEY (X integer, B blob, Y varchar(5))",
+                  "create table BLOBS (B blob)"});
     }
     FBTestDatabase test;
     FBTransaction read{&test.db(), FBTransaction::readParams()};
@@ -34,13 +35,23 @@ TEST_F(TableIndexDefsTest, FindsThePrimaryKeyByItsConstraint)
     EXPECT_TRUE(defs.indexes[1].primary);
     EXPECT_TRUE(defs.indexes[2].unique);
     EXPECT_TRUE(defs.indexes[2].descending);
+    EXPECT_FALSE(defs.wholeRow);
     try {
-        TableIndexDefs::read(test.db(), read, "NOKEY");
+        TableIndexDefs::read(test.db(), read, "MISSING");
         FAIL();
     } catch (const EDataSetError &error) {
         EXPECT_EQ(error.message(), "Not Correct TableName or Table has no primary key");
     }
-    EXPECT_THROW(TableIndexDefs::read(test.db(), read, "MISSING"), EDataSetError);
+}
+
+// Without a primary key a row is named by every column that can be compared.
+TEST_F(TableIndexDefsTest, ATableWithoutKeyIsKeyedByItsWholeRow)
+{
+    const TableIndexDefs defs = TableIndexDefs::read(test.db(), read, "NOKEY");
+    EXPECT_TRUE(defs.wholeRow);
+    EXPECT_EQ(defs.primaryKey, (QStringList{"X", "Y"})) << "blobs cannot be compared";
+    EXPECT_EQ(defs.orderList("Y", "", 3), "\"Y\",\"X\"");
+    EXPECT_THROW(TableIndexDefs::read(test.db(), read, "BLOBS"), EDataSetError) << "nothing to key a row by";
 }
 
 TEST_F(TableIndexDefsTest, EverySortEndsWithThePrimaryKey)

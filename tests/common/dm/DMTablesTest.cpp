@@ -6,6 +6,7 @@
 #include "CommonBridge.h"
 #include "CommonNames.h"
 #include "CommonTexts.h"
+#include "DatasetRoutines.h"
 #include "FBStatement.h"
 #include "InitApplication.h"
 #include "PlanTexts.h"
@@ -123,28 +124,86 @@ TEST_F(DMTables, TablesReadWithoutTheirViewHaveNoPlan)
 }
 
 // The running programs, one row each; a registration another program made
-// shows once the data module's OUSERS reader runs.
+// shows once the data module's OUSERS reader runs. The active-users window
+// limits the list to active users and clears them with one statement: the
+// other registrations stay, and this program comes back at its next reading.
 TEST_F(DMTables, ActiveUsersShowTheRunningProgramsAndFollowTheirRegistrations)
 {
     db.run({"INSERT INTO USERS (ID, NAME) VALUES (1, 'Оператор')"});
     CurrentUserID = 1;
     AppStartMoment = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
     dm.RegisterActiveUser();
-    TFDataSet &active = *tables->TableActiveUsers;
+    TFTable &active = *tables->TableActiveUsers;
     active.open();
     ASSERT_FALSE(active.isEmpty());
     EXPECT_EQ(active.fieldByName("LUSER")->asString().trimmed(), "Оператор");
     EXPECT_EQ(active.fieldByName("CAPPLICATION")->asString(), GetAppNameW(AppIndex, 0));
     EXPECT_EQ(active.fieldByName("CDATETIME")->asDateTime(), AppStartMoment);
-    EXPECT_FALSE(active.canModify()) << "OUSERS has no key to write a row by";
+
+    db.run({"INSERT INTO OUSERS (PUSER, PCOMPUTER, POBJECT, OBJECTTYPE, D, T) VALUES (0, 0, -2, -6, 730120, 0)",
+            "INSERT INTO OUSERS (PUSER, PCOMPUTER, POBJECT, OBJECTTYPE, D, T) VALUES (1, 0, -7000, -4, 730120, 0)"});
+    dm.TableObjectUsers->beforeRefresh(*dm.TableObjectUsers);
+    const auto applications = [&active] {
+        QStringList names;
+        for (active.first(); !active.eof(); active.next())
+            names << active.fieldByName("CAPPLICATION")->asString();
+        return names;
+    };
+    EXPECT_EQ(applications(), (QStringList{GetAppNameW(2, 0), GetAppNameW(AppIndex, 0)}))
+        << "in the order of their start (the other one in 2000)";
+
+    SetRange(&active, {-6}, {-6});
+    DeleteRecords(&active, false, true);
+    EXPECT_TRUE(active.isEmpty());
+    EXPECT_EQ(db.rows("SELECT OBJECTTYPE FROM OUSERS"), QStringList{"-4"}) << "a server's port stays registered";
+    dm.TableObjectUsers->beforeRefresh(*dm.TableObjectUsers);
+    EXPECT_EQ(applications(), QStringList{GetAppNameW(AppIndex, 0)});
+}
+
+// A program that shows the running programs (the configurator) gives the
+// active users a positive tag: the start-up opens them, and the bus keeps
+// them current when OUSERS changes, while the OUSERS reader stays closed.
+TEST_F(DMTables, ActiveUsersShownByAProgramFollowTheBus)
+{
+    AppStartMoment = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+    tables->TableActiveUsers->setTag(60);
+    ASSERT_TRUE(InitApplication(&dm, {60}, nullptr));
+    TFTable &active = *tables->TableActiveUsers;
+    EXPECT_TRUE(active.isActive());
+    EXPECT_FALSE(dm.TableObjectUsers->isActive());
+    EXPECT_TRUE(active.isEmpty()) << "not registered before its start row";
 
     db.run({"INSERT INTO OUSERS (PUSER, PCOMPUTER, POBJECT, OBJECTTYPE, D, T) VALUES (0, 0, -2, -6, 730120, 0)"});
-    dm.TableObjectUsers->beforeRefresh(*dm.TableObjectUsers);
-    QStringList applications;
+    dm.MarkTable(60); // what change_users does
+    dm.TimerRefreshTablesTimer(nullptr);
+    QStringList objects;
     for (active.first(); !active.eof(); active.next())
-        applications << active.fieldByName("CAPPLICATION")->asString();
-    EXPECT_EQ(applications, (QStringList{GetAppNameW(2, 0), GetAppNameW(AppIndex, 0)}))
-        << "in the order of their start (the other one in 2000)";
+        objects << active.fieldByName("POBJECT")->asString();
+    EXPECT_EQ(objects, (QStringList{"-2", QString::number(-AppIndex)})) << "the other program, and this one again";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// LRIGHTS is the rights text of the user's right type (what the login keeps);
+// it stays out of the journaled description of a user.
+TEST_F(DMTables, AUsersRightsAreTheTextOfHisRightType)
+{
+    db.run({"INSERT INTO RTYPES (ID, NAME, RIGHTS, DRIGHTS) VALUES (1, 'Операторы', ' 5/0/2 ', '2026-12-01')",
+            "INSERT INTO USERS (ID, NAME, PRIGHTTYPE) VALUES (1, 'Оператор', 1)",
+            "INSERT INTO USERS (ID, NAME) VALUES (2, 'Гость')"});
+    tables->TableRightTypes->open();
+    TFTable &users = *tables->TableUsers;
+    users.open();
+    ASSERT_TRUE(users.locate("ID", 1));
+    EXPECT_EQ(users.fieldByName("LRIGHTS")->asString(), " 5/0/2 ");
+    EXPECT_EQ(users.fieldByName("LRIGHTS")->displayText(), " 5/0/2 ");
+    users.edit();
+    users.fieldByName("NAME")->setValue(QStringLiteral("Старший"));
+    users.post();
+    const QString comment = db.rows("SELECT COMMENT FROM EVENTS WHERE EVENT = 5").join(QLatin1Char('\n'));
+    EXPECT_TRUE(comment.contains("Старший")) << comment.toStdString();
+    EXPECT_FALSE(comment.contains("5/0/2")) << comment.toStdString();
+    ASSERT_TRUE(users.locate("ID", 2));
+    EXPECT_TRUE(users.fieldByName("LRIGHTS")->asString().isEmpty()) << "no right type, no rights";
 }
 
 // The start-up fills the dictionaries through the module's own datasets:

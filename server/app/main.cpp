@@ -2,8 +2,9 @@
 // them through child processes) from its command line, writes its journal
 // rows and carries out the queued commands until EVINFO 45, EVOUT 263 or a
 // termination signal ends it. With a display and not hosted it shows its
-// window; otherwise (a hosted child, a machine without a display) it runs
-// headless. "-SERVICE" makes it the watcher of a Server process.
+// window; hosted for a portable reader it keeps the window hidden and shows
+// the diagnostics window; otherwise (a hosted child, a machine without a
+// display) it runs headless. "-SERVICE" makes it the watcher of a Server process.
 #include "AppLifecycle.h"
 #include "AppState.h"
 #include "ChildServer.h"
@@ -79,12 +80,24 @@ QHostAddress MonitorAddressSetting()
     return ok ? address : QHostAddress(QHostAddress::LocalHost);
 }
 
-// The window needs a display; hosted children and display-less machines run headless.
-bool ShowsWindow(const TServerCommandLine &line)
+bool HasDisplay()
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const bool display = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-    return !line.hosted() && !line.service && display && platform != "offscreen" && platform != "minimal";
+    return display && platform != "offscreen" && platform != "minimal";
+}
+
+// The window needs a display; hosted children and display-less machines run headless.
+bool ShowsWindow(const TServerCommandLine &line)
+{
+    return !line.hosted() && !line.service && HasDisplay();
+}
+
+// Hosted for a portable reader, the window stays hidden: the diagnostics
+// window, which shows the reader on the base, is what the user sees.
+bool HidesWindow(const TServerCommandLine &line)
+{
+    return line.hosted() && line.kandrelOn && !line.diagOff && !line.service && HasDisplay();
 }
 
 // A master serves a group through one child per controller; the children
@@ -146,24 +159,35 @@ private:
     std::function<void(TServerMaster &)> m_created;
 };
 
+// A hidden window leaves the status texts and the reports to the parent
+// and only listens to them.
 std::unique_ptr<TFormMain> CreateWindow(TDM &dm, TServerCore &core, const TServerCommandLine &line,
-                                        TMasterWiring &master)
+                                        TMasterWiring &master, TParentLink &parent)
 {
-    SetShowsMainForm(true);
+    const bool visible = ShowsWindow(line);
+    SetShowsMainForm(visible);
     auto form = std::make_unique<TFormMain>(dm, core, line);
     SetMainForm(form.get());
     TFormMain *window = form.get();
-    core.SetStatusSink([window](const QString &text) { window->SetStatus(text); });
+    if (visible)
+        core.SetStatusSink([window](const QString &text) { window->SetStatus(text); });
+    else
+        qApp->setQuitOnLastWindowClosed(false);
     QObject::connect(window, &TFormMain::controllerChosen, &core, [&core](int tag) { core.ChooseController(tag); });
     QObject::connect(window, &TFormMain::portChosen, &core, [&core](int port) { core.ChooseComPort(port); });
     window->SetLineAccess(ServerLineAccess(core, [&master] { return master.Master(); }));
-    // The window is never hosted: the reports meant for a parent feed its own diagnostics.
-    core.SetParentReport([window](int value, int kind) { window->LineReport(value, kind); });
+    // The reports meant for a parent feed the window's own diagnostics too.
+    core.SetParentReport([window, &parent](int value, int kind) {
+        if (parent.IsHosted())
+            parent.SendToParent(quint32(value), kind);
+        window->LineReport(value, kind);
+    });
     master.SetCreatedHook([window](TServerMaster &group) { window->WatchMaster(group); });
     window->SetServiceAccess({[](const QString &arguments) { return IsServiceInstalled(arguments); },
                               [](const QString &arguments) { return RunAsService(arguments); }});
     window->Prepare();
-    window->show();
+    if (visible)
+        window->show();
     return form;
 }
 
@@ -176,7 +200,8 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     std::unique_ptr<QCoreApplication> app;
-    if (ShowsWindow(ParseServerCommandLine(arguments)))
+    const TServerCommandLine early = ParseServerCommandLine(arguments);
+    if (ShowsWindow(early) || HidesWindow(early))
         app = std::make_unique<QApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
@@ -230,10 +255,13 @@ int main(int argc, char *argv[])
     try {
         core.Start();
         std::unique_ptr<TFormMain> window;
-        if (ShowsWindow(command))
-            window = CreateWindow(dm, core, command, master);
+        if (ShowsWindow(command) || HidesWindow(command)) {
+            window = CreateWindow(dm, core, command, master, parent);
+            portableReader.SetWindow(window.get());
+        }
         qInfo("Server: ready");
         result = app->exec();
+        portableReader.SetWindow(nullptr);
         master.Stop();
         core.Stop();
     } catch (const EFBError &error) {

@@ -205,6 +205,8 @@ bool TControllerLine::COMReport(int da, int code)
         break;
     case CodeChecked:
         m_lightText = GetStr(7928);
+        if (m_onExchangeTime)
+            m_onExchangeTime(m_host.Ticks() - m_tryStarted);
         m_host.SendToParent(da, 1);
         break;
     case 2: case 3: case 5: case INT_MAX: case INT_MIN:

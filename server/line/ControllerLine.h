@@ -86,6 +86,8 @@ public:
     const QString &StatusText() const { return m_statusText; }
     // Called on every change of a status text.
     void SetChangedHook(std::function<void()> hook) { m_changed = std::move(hook); }
+    // Told the milliseconds of every checked exchange (a diagnostics window's chart).
+    void SetExchangeTimeHook(std::function<void(qint64 ms)> hook) { m_onExchangeTime = std::move(hook); }
 
 private:
     bool openNetwork(int speed);
@@ -113,4 +115,5 @@ private:
     qint64 m_tryStarted = 0;
     QString m_lineText, m_timeOutText, m_lightText, m_statusText;
     std::function<void()> m_changed;
+    std::function<void(qint64)> m_onExchangeTime;
 };

@@ -11,6 +11,7 @@
 #include "Gardix.h"
 #include "LineTime.h"
 #include "PortableReaderReading.h"
+#include "PortableReaderWindow.h"
 #include "PortableReaderWriting.h"
 #include "Reg.h"
 #include "ReferenceLists.h"
@@ -35,6 +36,7 @@ constexpr int SetUpInterval = 10; // seconds between equal events of a reader se
 constexpr int FailureBeeps = 3, SetUpBeeps = 2;
 constexpr int IdentificationPasses = 3;
 constexpr int NewReaderText = 9903, ReadingClockText = 7905, SetUpText = 7904;
+constexpr int ReadingClockProgress = 12; // the expected duration shown with it
 
 // The number the settings keep inside the registrar's key (bytes 9 to 12 of the block).
 void setOwner(TReaderParams &params, int user)
@@ -90,6 +92,13 @@ TDA TPortableReader::ReaderDA() const
     return da;
 }
 
+void TPortableReader::ShowStatus(const QString &text, int progress)
+{
+    m_core.Status(text);
+    if (m_window)
+        m_window->DiagStatus(text, text.isEmpty() ? TPortableReaderWindow::HideProgress : progress);
+}
+
 void TPortableReader::Beep(int times)
 {
     TDA da = ReaderDA();
@@ -143,11 +152,13 @@ bool TPortableReader::PollReader()
         m_sn.SN_l[0] = sn.SN_l[0];
         m_sn.SN_l[1] = sn.SN_l[1];
         m_sn.SN_l[2] = m_sn.SN_l[3] = -1;
+        if (newReaderShown())
+            return true;
     }
     if (m_sn.SN_l[2] == m_sn.SN_l[0] && m_sn.SN_l[3] == m_sn.SN_l[1])
         return true;
     const bool answered = handle(da);
-    m_core.Status(QString());
+    ShowStatus(QString());
     if (!answered)
         Beep(FailureBeeps);
     return answered;
@@ -156,6 +167,8 @@ bool TPortableReader::PollReader()
 // Off the base: a key touched to the base's contact goes to the clients.
 bool TPortableReader::noReader(const TDA &da)
 {
+    if (m_window && m_window->Hosted())
+        m_window->CloseDiag();
     if (m_sn.SN_l[0] || m_sn.SN_l[1])
         m_core.Cycle().doGetSN = 0;
     m_sn = TSN{};
@@ -169,13 +182,25 @@ bool TPortableReader::noReader(const TDA &da)
     return false;
 }
 
+// A reader that comes to the base is first shown in the diagnostics window
+// (it is the hosted program's face); the next tick deals with it.
+bool TPortableReader::newReaderShown()
+{
+    if (!m_window || !m_window->DiagExists())
+        return false;
+    if (m_window->Hosted())
+        m_window->ShowDiag();
+    m_window->RefreshDiag();
+    return true;
+}
+
 bool TPortableReader::handle(const TDA &da)
 {
     const int sn0 = m_sn.SN_l[0], sn1 = m_sn.SN_l[1];
     TFound reader = FindReader(sn0, sn1);
     if (reader.name.isEmpty())
         reader.name = GetPanelTypeName(CommonLibID(), ReaderPanelType);
-    m_core.Status(FormatStr(ReadingClockText, {reader.name}));
+    ShowStatus(FormatStr(ReadingClockText, {reader.name}), ReadingClockProgress);
     TDA probe = da;
     TDateTime clock = 0;
     if (GetClock(&probe, &clock) == 0)
@@ -217,13 +242,15 @@ bool TPortableReader::initialise(const TDA &da, TReaderParams &params, const TFo
     params.DTReg = ToTDateTime(now);
     setOwner(params, CurrentUserID);
     params.ReadInterval = SetUpInterval;
-    m_core.Status(FormatStr(SetUpText, {reader.name}));
+    ShowStatus(FormatStr(SetUpText, {reader.name}));
     TDA probe = da;
     if (WriteParams(&probe, &params, ReaderSettings) == 0)
         return false;
     Journal(SetUpType, reader, now, 0, 0, NoteOf(params));
     if (!setClock(da, reader))
         return false;
+    if (m_window)
+        m_window->RefreshDiag();
     Beep(SetUpBeeps);
     return true;
 }

@@ -16,6 +16,7 @@
 #include <optional>
 
 class TDM;
+class TPortableReaderWindow;
 class TServerCore;
 struct TReaderParams;
 
@@ -31,6 +32,9 @@ public:
     // "RegisterNewReaders") and the controller's PAR14 is 0.
     void SetRegistrationAllowed(bool allowed) { m_registrationAllowed = allowed; }
     static bool RegistrationSetting();
+
+    // The window the handling keeps informed; none without a window.
+    void SetWindow(TPortableReaderWindow *window) { m_window = window; }
 
     // The tick's handling: true while a reader answers.
     bool PollReader();
@@ -62,6 +66,9 @@ public:
     // The reader's address: tree entry 1.
     TDA ReaderDA() const;
     void Beep(int times);
+    // A status text for the status bar and the diagnostics window, with the
+    // progress it shows there (0: none); an empty text ends the progress.
+    void ShowStatus(const QString &text, int progress = 0);
     // A journal row 91 of the reader.
     QDateTime Journal(const QVariant &commentType, const TFound &reader, const QDateTime &moment, int key, int card,
                  const QVariant &comment);
@@ -72,6 +79,7 @@ public:
 
 private:
     bool noReader(const TDA &da);
+    bool newReaderShown();
     bool handle(const TDA &da);
     bool initialise(const TDA &da, TReaderParams &params, const TFound &reader);
     bool setClock(const TDA &da, const TFound &reader);
@@ -81,6 +89,7 @@ private:
     TServerCore &m_core;
     TDM &m_dm;
     TCommandExecutor &m_panels;
+    TPortableReaderWindow *m_window = nullptr;
     bool m_developmentMode;
     bool m_registrationAllowed;
     TSN m_sn{};

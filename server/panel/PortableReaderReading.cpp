@@ -25,6 +25,7 @@ constexpr int ReaderEvent = 91;
 constexpr int NoteType = 15, SetUpType = 30;
 constexpr int ReadingText = 7942, PreparingKeysText = 7948, ReadingEventText = 7949, EventText = 7950;
 constexpr int NewText = 9903;
+constexpr int ReadingProgress = 8; // the expected duration of reading the settings
 constexpr int PointKeyUse = 4, SecondSpecialUse = 5;
 constexpr int PanelsTable = 18, CardsTable = 10, KeysTable = 13, CKeysTable = 14;
 constexpr int AllEvents = 1000;
@@ -105,14 +106,14 @@ int TPortableReaderReading::Read(int command, int pObject, int info, int misc)
         m_core.PostInfoEvent(misc ? RowFailed : failedRow, found.object, info, -1);
         m_reader.Beep(FailureBeeps);
     }
-    m_core.Status(QString());
+    m_reader.ShowStatus(QString());
     return 0;
 }
 
 bool TPortableReaderReading::readSettings(const TPortableReader::TFound &found, TReaderParams &params)
 {
     m_core.PostInfoEvent(RowReading, found.object, m_info, -1);
-    m_core.Status(FormatStr(ReadingText, {found.name}));
+    m_reader.ShowStatus(FormatStr(ReadingText, {found.name}), ReadingProgress);
     TDA da = m_reader.ReaderDA();
     const bool read = ReadParams(&da, &params, ReaderSettings) != 0;
     m_core.PostInfoEvent(RowReading, 0, m_info, -1);
@@ -140,7 +141,7 @@ bool TPortableReaderReading::readEvents(const TPortableReader::TFound &found, co
 
 bool TPortableReaderReading::JournalHeld(const TPortableReader::TFound &found, const TReaderParams &params, int misc)
 {
-    m_core.Status(FormatStr(PreparingKeysText, {found.name}));
+    m_reader.ShowStatus(FormatStr(PreparingKeysText, {found.name}));
     loadKeys();
     m_ownerCard = ownerCard(params);
     QList<TEvent> events;
@@ -225,7 +226,7 @@ bool TPortableReaderReading::collect(const TPortableReader::TFound &found, const
     const QDateTime setUp = FromTDateTime(params.DTReg);
     TDA da = m_reader.ReaderDA();
     for (int i = 1; i <= total; ++i) {
-        m_core.Status(FormatStr(ReadingEventText, {found.name, i, total}));
+        m_reader.ShowStatus(FormatStr(ReadingEventText, {found.name, i, total}));
         uint8_t frame[16] = {};
         if (GetEvent(&da, frame, uint32_t(i)) == 0)
             return false;
@@ -248,7 +249,7 @@ void TPortableReaderReading::journal(const TPortableReader::TFound &found, const
     const bool registersPoints = m_core.Model().ControllerPar(15) == 0;
     int step = 0;
     for (const TEvent &event : events) {
-        m_core.Status(FormatStr(EventText, {found.name, ++step, int(events.size())}));
+        m_reader.ShowStatus(FormatStr(EventText, {found.name, ++step, int(events.size())}));
         std::optional<TKey> known = key(event.key);
         if (!known && registersPoints)
             known = addKey(event.key,

@@ -60,7 +60,7 @@ int TPortableReaderWriting::Write(int pObject, int info, int misc)
     const int ownerKeyId = ownerKey(params, misc);
     if (!load(target, params, ownerKeyId, misc))
         failed(target);
-    m_core.Status(QString());
+    m_reader.ShowStatus(QString());
     return 0;
 }
 
@@ -109,7 +109,7 @@ bool TPortableReaderWriting::load(const TPortableReader::TFound &found, TReaderP
     params.DTReg = ToTDateTime(date);
     params.NEvents = 0;
     m_core.PostInfoEvent(RowWriting, found.object, m_info, -1);
-    m_core.Status(FormatStr(WritingText, {found.name}));
+    m_reader.ShowStatus(FormatStr(WritingText, {found.name}));
     TDA da = m_reader.ReaderDA();
     if (WriteParams(&da, &params, ReaderSettings) == 0)
         return false;

@@ -7,6 +7,7 @@
 #include "CommonTexts.h"
 #include "DM.h"
 #include "Dialogs.h"
+#include "ExchangeLight.h"
 #include "FBStatement.h"
 #include "FormHardInfo.h"
 #include "FormHelpers.h"
@@ -44,6 +45,7 @@
 namespace {
 
 constexpr int PanelWidths[] = {300, 120, 70, 19, 40};
+constexpr int ExchangePanel = 3;
 constexpr int IconMs = 300;
 constexpr int DeviceSettleMs = 1000;
 
@@ -113,7 +115,7 @@ TFormMain::TFormMain(TDM &dm, TServerCore &core, const TServerCommandLine &line,
     m_actionRunAsService->setVisible(ShowsMainForm());
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain() { dropHardInfo(); }
 
 QAction *TFormMain::action(const QString &text, const QKeySequence &key, bool checkable)
 {
@@ -194,6 +196,8 @@ void TFormMain::buildWindow()
     const auto panels = m_statusBar->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
     for (int i = 1; i < panels.size() && i < int(std::size(PanelWidths)); ++i)
         panels.at(i)->setFixedWidth(PanelWidths[i]);
+    if (panels.size() > ExchangePanel)
+        new ExchangeLight(panels.at(ExchangePanel));
     setStatusBar(m_statusBar);
 }
 
@@ -337,10 +341,19 @@ void TFormMain::watchMonitors()
 
 void TFormMain::countEvent() { SetStatus(QString::number(++m_eventCount), 4); }
 
+// Status panel 3 shows how the last exchange went, as a master shows its children's.
 void TFormMain::LineReport(int value, int kind)
 {
     if (kind == ReportBadAnswer || kind == ReportGoodAnswer)
         addHardInfo(value, kind == ReportGoodAnswer ? 1 : 0, kind == ReportBadAnswer ? 1 : 0);
+    if (kind == ReportBadAnswer)
+        SetStatus(GetStr(7927), ExchangePanel);
+    else if (kind == ReportGoodAnswer)
+        SetStatus(GetStr(7928), ExchangePanel);
+    else if (kind == ReportNoAnswer)
+        SetStatus(GetStr(7929), ExchangePanel);
+    else if (kind == ReportLineClosed && Hosted())
+        CloseDiag(); // the hosted program shows the window only while a reader is on the line
     else if (kind == ReportEventRecorded)
         countEvent();
 }
@@ -575,7 +588,50 @@ void TFormMain::ensureHardInfo()
     if (m_line.diagOff || m_hardInfo)
         return;
     m_hardInfo = std::make_unique<TFormHardInfo>(m_diagHost, m_diagFolder);
-    m_hardInfo->SetOwner(this, &m_icons[0]);
+    // A hidden (hosted) window cannot own the diagnostics window.
+    m_hardInfo->SetOwner(ShowsMainForm() ? this : nullptr, &m_icons[0]);
+    listenForTimes(m_hardInfo->IsLoaded());
+}
+
+void TFormMain::dropHardInfo()
+{
+    listenForTimes(false);
+    m_hardInfo.reset();
+    m_diagShown = false;
+}
+
+// The time-out chart: each checked exchange (toCOM) and each event's
+// recording (toPostEvent). Without the window nothing is measured for it.
+void TFormMain::listenForTimes(bool on)
+{
+    if (!on) {
+        m_core.Line().SetExchangeTimeHook(nullptr);
+        m_core.Recorder().SetRecordTimeHook(nullptr);
+        return;
+    }
+    m_core.Line().SetExchangeTimeHook([this](qint64 ms) { m_hardInfo->AddTimeOutInfo(toCOM, int(ms)); });
+    m_core.Recorder().SetRecordTimeHook([this](qint64 ms) { m_hardInfo->AddTimeOutInfo(toPostEvent, int(ms)); });
+}
+
+bool TFormMain::DiagExists() const { return m_hardInfo && m_hardInfo->IsLoaded(); }
+
+void TFormMain::ShowDiag()
+{
+    if (m_hardInfo && m_hardInfo->Show(m_core.curController(), m_core.Model().ControllerType()))
+        m_diagShown = true;
+}
+
+void TFormMain::CloseDiag()
+{
+    if (m_hardInfo && m_diagShown)
+        m_hardInfo->Close();
+    m_diagShown = false;
+}
+
+void TFormMain::DiagStatus(const QString &text, int value)
+{
+    if (m_hardInfo)
+        m_hardInfo->HardInfoStatus(text, value);
 }
 
 // With "DIAG_OFF" nothing happens: the library is never loaded.
@@ -584,7 +640,7 @@ void TFormMain::ActionHardInfoExecute()
     if (m_line.diagOff || m_serviceInstalled || !checkRight("RIGHT_SERVER_DIAG"))
         return;
     ensureHardInfo();
-    m_hardInfo->Show(m_core.curController(), m_core.Model().ControllerType());
+    ShowDiag();
 }
 
 void TFormMain::ActionExitExecute()
@@ -592,8 +648,7 @@ void TFormMain::ActionExitExecute()
     if (!checkRight("RIGHT_SERVER_EXIT"))
         return;
     stopWork();
-    if (m_hardInfo)
-        m_hardInfo->Close();
+    CloseDiag();
     m_closing = true;
     close();
 }
@@ -620,7 +675,7 @@ void TFormMain::FormCloseQuery(QObject *sender, bool &canClose)
     SaveFormSettings(this, AppRegKey);
     writeSettings();
     writeAutorun();
-    m_hardInfo.reset();
+    dropHardInfo();
     m_tray->hide();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "AppLifecycle.h"
+#include "PortableReaderWindow.h"
 #include "ServerCommandLine.h"
 #include "ServerDiagHost.h"
 
@@ -25,7 +26,9 @@ class TServerRights;
 // autorun and the service state, the diagnostics window, the tray and the
 // status bar. The window keeps the choice; the core is told through
 // controllerChosen and portChosen and paused or resumed with the work.
-class TFormMain : public MainFormBase
+// While the diagnostics window exists it hears the line's exchange times and
+// the recording times of events; a portable reader is shown in it.
+class TFormMain : public MainFormBase, public TPortableReaderWindow
 {
     Q_OBJECT
 public:
@@ -93,6 +96,14 @@ public:
 
     void FormCloseQuery(QObject *sender, bool &canClose) override;
 
+    // The portable reader's view of the diagnostics window.
+    bool Hosted() const override { return m_line.kandrelOn; }
+    bool DiagExists() const override;
+    void ShowDiag() override;
+    void RefreshDiag() override { updateHardInfo(); }
+    void CloseDiag() override;
+    void DiagStatus(const QString &text, int value) override;
+
 signals:
     // The choice the core must serve: a controller (> 0), a group (< 0) or none (0).
     void controllerChosen(int tag);
@@ -122,6 +133,8 @@ private:
     void writeAutorun();
     QString serviceArguments() const;
     void ensureHardInfo();
+    void dropHardInfo();
+    void listenForTimes(bool on);
     void updateHardInfo();
     void addHardInfo(int address, int good, int bad, const QString &devName = QString());
     void watchMonitors();
@@ -138,6 +151,7 @@ private:
     ServiceAccess m_service;
     QString m_diagFolder;
     std::unique_ptr<TFormHardInfo> m_hardInfo;
+    bool m_diagShown = false;
     int m_tag = 0;
     int m_toldTag = 0; // the controller last told to the core
     int m_port = 0;

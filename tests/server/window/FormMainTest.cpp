@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
@@ -311,6 +312,79 @@ TEST_F(FormMainTest, TheDiagnosticsWindowHearsTheLineAndTheChildren)
     EXPECT_EQ(form->StatusBar()->panelText(3), GetStr(7928)) << "the exchange mark";
     EXPECT_EQ(form->StatusBar()->panelText(4), QStringLiteral("2"));
     master.StopChildren();
+}
+
+// Status panel 3 marks how this process's own last exchange went, drawn
+// as a coloured square.
+TEST_F(FormMainTest, TheExchangeMarkFollowsTheOwnLine)
+{
+    open(lineFor(1, 201));
+    QLabel *mark = form->StatusBar()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly).value(3);
+    ASSERT_NE(mark, nullptr);
+    const struct
+    {
+        qint64 kind;
+        int text;
+        QColor color;
+    } cases[] = {{ReportGoodAnswer, 7928, Qt::green}, {ReportBadAnswer, 7927, Qt::yellow},
+                 {ReportNoAnswer, 7929, Qt::red}};
+    for (const auto &c : cases) {
+        form->LineReport(3, int(c.kind));
+        EXPECT_EQ(form->StatusBar()->panelText(3), GetStr(c.text)) << c.kind;
+        EXPECT_EQ(mark->grab().toImage().pixelColor(2, 3), c.color) << c.kind;
+    }
+    form->LineReport(3, ReportLineClosed);
+    EXPECT_EQ(form->StatusBar()->panelText(3), GetStr(7929)) << "the last mark stays";
+}
+
+// A broken line closes the diagnostics window of a program hosted for a
+// portable reader, and only there.
+TEST_F(FormMainTest, ABrokenLineClosesTheHostedDiagnosticsWindow)
+{
+    for (const bool kandrel : {true, false}) {
+        TServerCommandLine line = lineFor(1, 201);
+        line.kandrelOn = kandrel;
+        form.reset();
+        if (core)
+            core->Stop();
+        open(line);
+        form->ActionHardInfo()->trigger();
+        ASSERT_TRUE(form->DiagExists());
+        diagLog();
+        form->LineReport(1, int(ReportLineClosed));
+        EXPECT_EQ(diagLog().contains(QStringLiteral("CloseDiag")), kandrel) << kandrel;
+    }
+}
+
+// The time-out chart hears each checked exchange (toCOM, 0) and each
+// event's recording (toPostEvent, 1) while the diagnostics window exists,
+// and nothing is measured for a window that is gone.
+TEST_F(FormMainTest, TheDiagnosticsWindowHearsExchangeAndRecordingTimes)
+{
+    open(lineFor(1, 201));
+    const auto exchange = [this] {
+        core->Line().COMReport(1, 4); // a try starts
+        core->Line().COMReport(1, 1); // its checked answer
+    };
+    const auto record = [this] {
+        core->Recorder().RecordEvent(91, 30, 0, 0, 0, 0, 0, 0, QStringLiteral("Reader"), 0,
+                                     QDateTime::currentDateTime(), 0, 0, QVariant(), QVariant());
+    };
+    form->ActionHardInfo()->trigger();
+    ASSERT_NE(form->HardInfo(), nullptr);
+    diagLog();
+    exchange();
+    record();
+    const QStringList calls = diagLog().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(calls.size(), 2) << calls.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(calls[0].startsWith(QStringLiteral("AddTimeOutInfo 0 "))) << calls[0].toStdString();
+    EXPECT_TRUE(calls[1].startsWith(QStringLiteral("AddTimeOutInfo 1 "))) << calls[1].toStdString();
+    EXPECT_GE(calls[0].section(QLatin1Char(' '), 2).toInt(), 0);
+
+    form.reset();
+    exchange();
+    record();
+    SUCCEED() << "the line and the recorder outlive the window safely";
 }
 
 // Monitor connections are devices of the diagnostics window: the window is

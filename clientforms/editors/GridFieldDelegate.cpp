@@ -1,11 +1,12 @@
 #include "GridFieldDelegate.h"
 
 #include "DataSet.h"
-#include "ExceptionHandler.h"
+#include "DataSetTableModel.h"
 #include "FCustomDataSet.h"
 #include "Field.h"
 #include "TDBEdit.h"
 #include "TDBGridEh.h"
+#include "TDBLookupComboBox.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -41,7 +42,8 @@ Field *GridFieldDelegate::editableField(const QModelIndex &index) const
     auto *grid = qobject_cast<TDBGridEh *>(parent());
     TFCustomDataSet *data = grid ? grid->dataSource() : nullptr;
     const TColumnEh *column = grid ? grid->columnAtSection(index.column()) : nullptr;
-    if (!data || !data->isActive() || !column || column->showsCheckBoxes() || index.row() != data->recNo() - 1)
+    if (!data || !data->isActive() || !column || column->showsCheckBoxes()
+        || index.row() != grid->dataModel()->activeRow())
         return nullptr;
     Field *field = column->field();
     return field && !field->isReadOnly() && data->canModify() ? field : nullptr;
@@ -52,6 +54,12 @@ QWidget *GridFieldDelegate::createEditor(QWidget *parent, const QStyleOptionView
     Field *field = editableField(index);
     if (!field)
         return nullptr;
+    if (field->kind() == FieldKind::Lookup) {
+        auto *list = new TDBLookupComboBox(parent);
+        list->setFrame(false);
+        list->setField(field);
+        return list;
+    }
     auto *editor = new TDBEdit(parent);
     editor->setFrame(false);
     editor->setField(field);
@@ -65,14 +73,8 @@ void GridFieldDelegate::setEditorData(QWidget *, const QModelIndex &) const
 
 void GridFieldDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &) const
 {
-    auto *edit = qobject_cast<TDBEdit *>(editor);
-    if (!edit)
-        return;
-    try {
-        edit->updateRecord();
-    } catch (const std::exception &error) {
-        HandleException(error, edit->field() ? edit->field()->dataSet() : nullptr);
-    }
+    if (auto *control = dynamic_cast<TDBControl *>(editor))
+        control->updateRecordReported();
 }
 
 bool GridFieldDelegate::eventFilter(QObject *editor, QEvent *event)

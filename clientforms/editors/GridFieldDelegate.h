@@ -2,12 +2,11 @@
 #include "GridCellDelegate.h"
 
 class Field;
-class TDBEdit;
 
 // A grid's cells with an editor: the cell of the current record opens a
-// DB edit over the column's field (with the field's edit mask), which
-// writes what was typed into the field when it closes or before the
-// dataset posts. Tab, Enter, Esc and the keys that change the row go on to
+// drop-down list for a lookup field, else a DB edit over the column's field
+// (with the field's edit mask), which writes what was typed into the field
+// when it closes or before the dataset posts. Tab, Enter, Esc and the keys that change the row go on to
 // the grid, which decides what they do.
 class GridFieldDelegate : public GridCellDelegate
 {

@@ -277,12 +277,6 @@ void TTT::CreateTableTools(QWidget *formTo)
     for (QAction *action : m_actions)
         if (!formTo->actions().contains(action))
             formTo->addAction(action);
-    const auto firstHook = [](QWidget *control) {
-        if (control->property("tableToolsHooked").toBool())
-            return false;
-        control->setProperty("tableToolsHooked", true);
-        return true;
-    };
     for (auto *grid : formTo->findChildren<TDBGridEh *>()) {
         if (!firstHook(grid))
             continue;
@@ -347,9 +341,19 @@ void TTT::CreateTableTools(QWidget *formTo)
                 m_lastExpand = QDateTime::currentMSecsSinceEpoch();
         });
     }
+    hookDBControls(formTo);
     if ((IsMainForm(formTo) || IsCreatingMainForm(formTo)) && ActionReports->isEnabled()
         && PopupMenuReports->isEmpty())
         guarded([&] { ActionReportsExecute(nullptr); });
+}
+
+// Marks a control as hooked; false when it was already.
+bool TTT::firstHook(QWidget *control)
+{
+    if (control->property("tableToolsHooked").toBool())
+        return false;
+    control->setProperty("tableToolsHooked", true);
+    return true;
 }
 
 // ---- the current control ----
@@ -385,8 +389,8 @@ bool TTT::isReadOnlyControl() const
         return isReadOnlyView(m_grid);
     if (m_tree)
         return isReadOnlyView(m_tree);
-    if (auto *edit = qobject_cast<TDBEdit *>(m_control))
-        return edit->isReadOnlyEdit();
+    if (auto *control = dynamic_cast<TDBControl *>(m_control.data()))
+        return control->isReadOnlyEdit();
     return true;
 }
 
@@ -847,6 +851,20 @@ void TTT::focusEntered(QObject *watched)
         DBControlEnter(control);
 }
 
+namespace {
+
+// The widget lies in `owner`, or in a pop-up of a widget there (the list of
+// a drop-down editor).
+bool within(const QWidget *owner, const QWidget *widget)
+{
+    for (; widget; widget = widget->window()->parentWidget())
+        if (widget == owner || owner->isAncestorOf(widget))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void TTT::focusLeft(QObject *watched, Qt::FocusReason reason)
 {
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
@@ -855,12 +873,12 @@ void TTT::focusLeft(QObject *watched, Qt::FocusReason reason)
     if (TDBGridEh *grid = gridOf(watched)) {
         // The grid's own cell editor and the fast search panel work for
         // the grid: it stays current (so does a tree for its node editor).
-        if (!fastSearchHasFocus() && focus != grid && !grid->isAncestorOf(focus))
+        if (!fastSearchHasFocus() && !within(grid, focus))
             gridExit(grid);
     } else if (QTreeWidget *tree = treeOf(watched)) {
-        if (focus != tree && !tree->isAncestorOf(focus))
+        if (!within(tree, focus))
             treeExit(tree);
-    } else if (QWidget *control = attachedControl(watched)) {
+    } else if (QWidget *control = attachedControl(watched); control && !within(control, focus)) {
         DBControlExit(control);
     }
 }

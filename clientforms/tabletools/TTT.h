@@ -80,17 +80,23 @@ public:
     // A wheel turn (delta > 0 up) steps the up-down after the current
     // data-aware control, or the date or time edit that has the focus.
     bool FormMouseWheel(QWidget *form, int delta);
-    // A DB edit becomes, respectively stops being, the current control.
+    // A data-aware control becomes, respectively stops being, the current
+    // control.
     void DBControlEnter(QWidget *control);
     void DBControlExit(QWidget *control);
-    // F4 and Shift+F4, the arrows in masked edits, Enter in a combo box;
-    // for a grid in editor mode F4 and Shift+F4 on the selected field.
+    // F4 and Shift+F4, the arrows in masked edits, Enter in a combo box,
+    // F4 that drops a lookup list; for a grid in editor mode F4 and Shift+F4
+    // on the selected field.
     bool DBControlKeyDown(QWidget *control, QKeyEvent *event);
-    // Enter in the current DB edit posts the row (beeps when nothing is
-    // edited), unless the form has a default button.
+    // Enter in the current data-aware control posts the row (beeps when
+    // nothing is edited), unless the form has a default button.
     bool DBControlKeyPress(QWidget *control, QKeyEvent *event);
     // As plain F4.
     void DBControlDblClick(QWidget *control);
+    // A DB combo box's text goes through its field's set-text handler at
+    // once while the row is edited, so that typed values convert as they
+    // change.
+    void DBControlChange(QWidget *control);
 
     // ---- drawing ----
     // Gives a grid cell its look before it is painted: the current row in
@@ -222,6 +228,10 @@ private:
     bool controlKeyPress(QWidget *control, QKeyEvent *event);
     bool gridEditorKey(TDBGridEh *grid, QKeyEvent *event);
     bool pressF4(QWidget *control);
+    static bool firstHook(QWidget *control);
+    // The DB combo boxes' change and the lookup lists' drop-down handlers;
+    // the picker buttons and up-downs beside masked edits.
+    void hookDBControls(QWidget *form);
     void clearField(Field *field);
 
     // Event handling (TTT.cpp).

@@ -5,8 +5,11 @@
 
 #include "DatasetRoutines.h"
 #include "EditMasks.h"
+#include "ExceptionHandler.h"
 #include "Field.h"
+#include "TDBComboBox.h"
 #include "TDBEdit.h"
+#include "TDBLookupComboBox.h"
 #include "TUpDown.h"
 #include "ValueInput.h"
 
@@ -15,6 +18,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -78,6 +84,55 @@ bool maskArrow(TMaskEdit *edit, const QKeyEvent *event)
     return true;
 }
 
+// Controls placed by a layout keep their places: they only get the edit's
+// height. Free-standing ones are moved beside the edit.
+bool inLayout(const QWidget *widget)
+{
+    return widget->parentWidget() && widget->parentWidget()->layout();
+}
+
+bool placeOnce(QWidget *control)
+{
+    if (control->property("placedBesideEdit").toBool())
+        return false;
+    control->setProperty("placedBesideEdit", true);
+    return true;
+}
+
+// A picker button after a masked edit: no tab stop, the picker's image, and a
+// square of the edit's height at the edit's right edge, the edit growing by
+// the button's width minus its height.
+void placePickerButton(QToolButton *button, TMaskEdit *edit, const QAction *picker)
+{
+    button->setFocusPolicy(Qt::NoFocus);
+    if (button->icon().isNull() && !button->property("imageIndex").isValid()) {
+        button->setIcon(picker->icon());
+        button->setProperty("imageIndex", picker->property("imageIndex"));
+    }
+    if (inLayout(edit)) {
+        const int side = edit->sizeHint().height();
+        button->setFixedSize(side, side);
+        return;
+    }
+    const int side = edit->height();
+    edit->resize(edit->width() + button->width() - side, side);
+    button->setGeometry(edit->x() + edit->width(), edit->y(), side, side);
+}
+
+// An up-down after a masked edit keeps its width and sits flush against the
+// edit, on the side it stood, with the edit's top and height.
+void placeUpDown(TUpDown *upDown, TMaskEdit *edit)
+{
+    if (!upDown->associate())
+        upDown->setRange(-32768, 32767);
+    if (inLayout(edit)) {
+        upDown->setFixedHeight(edit->sizeHint().height());
+        return;
+    }
+    const int x = upDown->x() >= edit->x() ? edit->x() + edit->width() : edit->x() - upDown->width();
+    upDown->setGeometry(x, edit->y(), upDown->width(), edit->height());
+}
+
 } // namespace
 
 bool TTT::FormKeyDown(QWidget *form, QKeyEvent *event)
@@ -115,13 +170,13 @@ bool TTT::FormMouseWheel(QWidget *form, int delta)
 
 void TTT::DBControlEnter(QWidget *control)
 {
-    auto *edit = qobject_cast<TDBEdit *>(control);
-    if (!edit || control == m_control)
+    auto *dbControl = dynamic_cast<TDBControl *>(control);
+    if (!dbControl || control == m_control)
         return;
     leaveCurrent();
     m_control = control;
     m_statusBar = firstStatusBar(control->window());
-    setDataSource(edit->field() ? edit->field()->dataSet() : nullptr);
+    setDataSource(dbControl->field() ? dbControl->field()->dataSet() : nullptr);
     EnableTableButtons();
     tidyMenuBar();
 }
@@ -142,6 +197,14 @@ bool TTT::DBControlKeyDown(QWidget *control, QKeyEvent *event)
     if (auto *grid = qobject_cast<TDBGridEh *>(control))
         return gridEditorKey(grid, event);
     const bool f4 = event->key() == Qt::Key_F4;
+    if (auto *lookup = qobject_cast<TDBLookupComboBox *>(control)) {
+        if (!f4 || !isPlain(event) || !lookup->isEnabled())
+            return false;
+        lookup->showPopup();
+        return true;
+    }
+    if (qobject_cast<TDBComboBox *>(control))
+        return false; // its keys are its own
     if (auto *combo = qobject_cast<QComboBox *>(control)) {
         if (!combo->isEnabled())
             return false;
@@ -208,19 +271,23 @@ bool TTT::gridEditorKey(TDBGridEh *grid, QKeyEvent *event)
     }
     if (!isPlain(event))
         return false;
-    // The grid has no drop-down lists: a lookup column's list is the host's choice.
-    const bool picker = column->buttonStyle() == TColumnEh::ButtonStyle::Ellipsis || field->lookupDataSet;
-    if (picker)
+    if (column->buttonStyle() == TColumnEh::ButtonStyle::Ellipsis) {
         SelectFieldValue(field, grid);
-    return picker;
+        return true;
+    }
+    // A lookup column's cell editor is a drop-down list.
+    auto *list = qobject_cast<TDBLookupComboBox *>(grid->indexWidget(grid->currentIndex()));
+    if (list)
+        list->showPopup();
+    return list;
 }
 
 bool TTT::DBControlKeyPress(QWidget *control, QKeyEvent *event)
 {
-    auto *edit = qobject_cast<TDBEdit *>(control);
-    if (!edit || control != m_control || !m_dataSource || !isEnter(event) || defaultButton(control->window()))
+    auto *dbControl = dynamic_cast<TDBControl *>(control);
+    if (!dbControl || control != m_control || !m_dataSource || !isEnter(event) || defaultButton(control->window()))
         return false;
-    edit->updateRecord();
+    dbControl->updateRecord();
     if (IsEditing(m_dataSource))
         PostTable(m_dataSource);
     else
@@ -233,6 +300,50 @@ void TTT::DBControlDblClick(QWidget *control)
     if (qobject_cast<TMaskEdit *>(control) || qobject_cast<QComboBox *>(control)) {
         QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
         DBControlKeyDown(control, &f4);
+    }
+}
+
+void TTT::DBControlChange(QWidget *control)
+{
+    auto *combo = qobject_cast<TDBComboBox *>(control);
+    Field *field = combo ? combo->field() : nullptr;
+    if (field && field->onSetText && IsEditing(field->dataSet()))
+        field->onSetText(*field, combo->currentText());
+}
+
+void TTT::hookDBControls(QWidget *form)
+{
+    for (auto *combo : form->findChildren<TDBComboBox *>())
+        if (firstHook(combo))
+            connect(combo, &TDBComboBox::changed, this, [this, combo] {
+                try {
+                    DBControlChange(combo);
+                } catch (const std::exception &error) {
+                    HandleException(error);
+                }
+            });
+    for (auto *button : form->findChildren<QToolButton *>())
+        if (auto *edit = qobject_cast<TMaskEdit *>(TabNeighbour(button, -1)); edit && placeOnce(button))
+            placePickerButton(button, edit, ActionSpeedButton);
+    for (auto *upDown : form->findChildren<TUpDown *>())
+        if (auto *edit = qobject_cast<TMaskEdit *>(TabNeighbour(upDown, -1)); edit && placeOnce(upDown))
+            placeUpDown(upDown, edit);
+    // While a lookup list is open, Enter picks from it rather than press the
+    // form's default button.
+    for (auto *lookup : form->findChildren<TDBLookupComboBox *>()) {
+        if (!firstHook(lookup))
+            continue;
+        auto held = std::make_shared<QPointer<QPushButton>>();
+        connect(lookup, &TDBLookupComboBox::droppedDown, this, [lookup, held] {
+            *held = defaultButton(lookup->window());
+            if (*held)
+                (*held)->setDefault(false);
+        });
+        connect(lookup, &TDBLookupComboBox::closedUp, this, [held] {
+            if (*held)
+                (*held)->setDefault(true);
+            *held = nullptr;
+        });
     }
 }
 

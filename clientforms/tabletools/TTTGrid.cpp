@@ -121,11 +121,12 @@ void TTT::syncGridEditor(bool editing)
     auto *delegate = qobject_cast<GridFieldDelegate *>(grid->itemDelegate());
     const bool wanted = editing && delegate && cell.isValid() && delegate->editableField(cell);
     if (m_editorCell.isValid() && (!wanted || m_editorCell != cell)) {
-        if (auto *editor = qobject_cast<TDBEdit *>(grid->indexWidget(m_editorCell))) {
-            if (m_dataSource && IsEditing(m_dataSource))
-                editor->updateRecord();
-            else
-                editor->reset();
+        if (QWidget *editor = grid->indexWidget(m_editorCell)) {
+            auto *control = dynamic_cast<TDBControl *>(editor);
+            if (control && m_dataSource && IsEditing(m_dataSource))
+                control->updateRecord();
+            else if (auto *edit = qobject_cast<TDBEdit *>(editor))
+                edit->reset();
             if (editor->hasFocus())
                 grid->setFocus();
         }

@@ -378,6 +378,10 @@ Record DataSet::newRecord() const
 
 const Record &DataSet::activeRecord() const
 {
+    // A view's row is read as it is stored, also while another record is
+    // edited: the edit buffer belongs to the active record only.
+    if (m_viewRecord && m_state != DataSetState::CalcFields)
+        return *m_viewRecord;
     switch (m_state) {
     case DataSetState::Edit:
     case DataSetState::Insert:
@@ -385,7 +389,7 @@ const Record &DataSet::activeRecord() const
     case DataSetState::CalcFields:
         return *m_calcRecord;
     default:
-        return m_viewRecord ? *m_viewRecord : m_current;
+        return m_current;
     }
 }
 

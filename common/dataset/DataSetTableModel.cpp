@@ -35,6 +35,7 @@ void DataSetTableModel::reset()
     beginResetModel();
     m_columns.clear();
     m_count = 0;
+    m_insertRow = -1;
     if (m_dataSet && m_dataSet->isActive()) {
         for (Field *field : m_dataSet->fields())
             if (field->isVisible())
@@ -44,11 +45,21 @@ void DataSetTableModel::reset()
     }
     const Busy busy(m_busy);
     endResetModel();
+    followInsert();
+}
+
+// The new record's row leaves while the window rows follow the window, and
+// comes back at its place when the dataset still inserts.
+void DataSetTableModel::sync()
+{
+    dropInsertRow();
+    syncWindow();
+    followInsert();
 }
 
 // Follows the window: rows it dropped leave, rows it read arrive, each step
 // announced before the model's own range changes.
-void DataSetTableModel::sync()
+void DataSetTableModel::syncWindow()
 {
     if (!m_dataSet || !m_dataSet->isActive() || m_columns.isEmpty())
         return; // opening and closing reset the model through the link
@@ -88,9 +99,54 @@ void DataSetTableModel::sync()
     }
 }
 
+bool DataSetTableModel::inserting() const
+{
+    return m_dataSet && m_dataSet->state() == DataSetState::Insert;
+}
+
+void DataSetTableModel::followInsert()
+{
+    if (inserting() == (m_insertRow >= 0))
+        return;
+    if (m_insertRow >= 0) {
+        dropInsertRow();
+        return;
+    }
+    // The dataset inserts before its active record; without one (an empty
+    // dataset) the new record is the last row.
+    const int active = activeRow();
+    const int row = active >= 0 ? active : m_count;
+    beginInsertRows({}, row, row);
+    m_insertRow = row;
+    endInsertRows();
+}
+
+void DataSetTableModel::dropInsertRow()
+{
+    if (m_insertRow < 0)
+        return;
+    beginRemoveRows({}, m_insertRow, m_insertRow);
+    m_insertRow = -1;
+    endRemoveRows();
+}
+
+bool DataSetTableModel::showsEditBuffer(int row) const
+{
+    if (m_insertRow >= 0)
+        return row == m_insertRow;
+    return m_dataSet && m_dataSet->state() == DataSetState::Edit && row == activeRow();
+}
+
+void DataSetTableModel::editedRecordChanged()
+{
+    const int row = activeRow();
+    if (showsEditBuffer(row) && !m_columns.isEmpty())
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 int DataSetTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_count;
+    return parent.isValid() ? 0 : m_count + (m_insertRow >= 0 ? 1 : 0);
 }
 
 int DataSetTableModel::columnCount(const QModelIndex &parent) const
@@ -103,8 +159,33 @@ Field *DataSetTableModel::fieldOf(int column) const
     return m_columns.value(column);
 }
 
+int DataSetTableModel::activeRow() const
+{
+    if (m_insertRow >= 0)
+        return m_insertRow;
+    if (!m_dataSet || !m_dataSet->isActive() || m_dataSet->isEmpty())
+        return -1;
+    return windowRow(m_dataSet->recNo() - 1);
+}
+
+int DataSetTableModel::windowRow(int index) const
+{
+    // A model not yet in step with a replaced window shows no active row.
+    if (index < 0 || index >= m_dataSet->windowCount() || m_count != m_dataSet->windowCount())
+        return -1;
+    const qint64 row = m_dataSet->windowRecord(index).position - m_first;
+    if (row < 0 || row >= m_count)
+        return -1;
+    return m_insertRow >= 0 && row >= m_insertRow ? int(row) + 1 : int(row);
+}
+
 int DataSetTableModel::windowIndex(int row) const
 {
+    if (m_insertRow >= 0 && row >= m_insertRow) {
+        if (row == m_insertRow)
+            return -1;
+        --row;
+    }
     if (!m_dataSet || m_dataSet->windowCount() == 0)
         return -1;
     const qint64 index = m_first + row - m_dataSet->windowRecord(0).position;
@@ -113,20 +194,21 @@ int DataSetTableModel::windowIndex(int row) const
 
 QVariant DataSetTableModel::data(const QModelIndex &index, int role) const
 {
-    const int record = windowIndex(index.row());
     Field *field = fieldOf(index.column());
-    if (!index.isValid() || record < 0 || !field)
+    if (!index.isValid() || !field)
         return {};
-    switch (role) {
-    case Qt::DisplayRole:
-        return m_dataSet->textIn(*field, m_dataSet->windowRecord(record));
-    case Qt::EditRole:
-        return m_dataSet->valueIn(*field, m_dataSet->windowRecord(record));
-    case Qt::TextAlignmentRole:
+    if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(field->alignment() | Qt::AlignVCenter);
-    default:
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    }
+    // The record being edited or inserted shows what its fields hold now.
+    if (showsEditBuffer(index.row()))
+        return role == Qt::DisplayRole ? QVariant(field->displayText()) : field->value();
+    const int record = windowIndex(index.row());
+    if (record < 0)
+        return {};
+    const Record &values = m_dataSet->windowRecord(record);
+    return role == Qt::DisplayRole ? QVariant(m_dataSet->textIn(*field, values)) : m_dataSet->valueIn(*field, values);
 }
 
 QVariant DataSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const

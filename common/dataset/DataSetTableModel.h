@@ -13,7 +13,12 @@ class TFCustomDataSet;
 // views call by themselves), scrolling to the top the prior ones
 // (fetchPrior, which the grid calls when its scroll bar reaches the top),
 // and rows the window drops leave the model. So a view scrolls through
-// millions of rows holding at most BufferChunks of them. Links QtCore only.
+// millions of rows holding at most BufferChunks of them. While the dataset
+// inserts, its new record shows as a row of its own at the dataset's
+// position (before the active record); a cancel drops it, a post leaves the
+// record where the dataset reads it. The row being edited or inserted shows
+// the values its fields hold, the others their stored values. Links QtCore
+// only.
 class DataSetTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -34,6 +39,11 @@ public:
     bool canFetchPrior() const;
 
     Field *fieldOf(int column) const;
+    // The row of the dataset's active record (the new one while inserting);
+    // -1 when the model does not show it.
+    int activeRow() const;
+    // The window index of a row's record; -1 for the new record's row.
+    int windowIndex(int row) const;
 
 signals:
     // Rows arrived (positive) or left (negative) above the first row, so
@@ -54,19 +64,29 @@ private:
         explicit ActiveLink(DataSetTableModel *model) : m_model(model) {}
     protected:
         void activeChanged() override { m_model->reset(); }
+        void editingChanged() override { m_model->followInsert(); }
+        void recordChanged(Field *) override { m_model->editedRecordChanged(); }
     private:
         DataSetTableModel *m_model;
     };
 
     void sync();
     void reset();
-    int windowIndex(int row) const;
+    void syncWindow();
+    // Shows or drops the new record's row as the dataset's state says.
+    void followInsert();
+    void dropInsertRow();
+    void editedRecordChanged();
+    bool showsEditBuffer(int row) const;
+    bool inserting() const;
+    int windowRow(int index) const;
 
     ActiveLink m_link{this};
     QPointer<TFCustomDataSet> m_dataSet;
     QList<Field *> m_columns;
     qint64 m_first = 0; // position of row 0
-    int m_count = 0;
+    int m_count = 0;      // rows of window records
+    int m_insertRow = -1; // the new record's row while the dataset inserts
     int m_pageSize = 50;
     bool m_busy = false;
 };

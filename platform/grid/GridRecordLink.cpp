@@ -1,5 +1,6 @@
 #include "GridRecordLink.h"
 
+#include "DataSetTableModel.h"
 #include "FCustomDataSet.h"
 #include "TDBGridEh.h"
 
@@ -12,6 +13,13 @@ GridRecordLink::GridRecordLink(TDBGridEh *grid) : QObject(grid), m_grid(grid)
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &GridRecordLink::rowSelected);
     connect(grid->model(), &QAbstractItemModel::modelReset, this, &GridRecordLink::followDataSource);
     connect(grid->model(), &QAbstractItemModel::rowsInserted, this, &GridRecordLink::showActiveRecord);
+    // A row leaving (a cancelled new record) moves the grid's current cell
+    // by itself; the dataset stays where it is and the grid follows it.
+    connect(grid->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_rowsLeaving = true; });
+    connect(grid->model(), &QAbstractItemModel::rowsRemoved, this, [this] {
+        m_rowsLeaving = false;
+        showActiveRecord();
+    });
     grid->installEventFilter(this);
     followDataSource();
 }
@@ -43,16 +51,14 @@ void GridRecordLink::followDataSource()
     showActiveRecord();
 }
 
-// The model's rows are the dataset's window, so the active record's place
-// in the window is its row.
 void GridRecordLink::showActiveRecord()
 {
     TFCustomDataSet *data = m_grid ? m_grid->dataSource() : nullptr;
-    if (m_syncing || !data || !data->isActive() || data->isEmpty())
+    if (m_syncing || !data || !data->isActive())
         return;
     QAbstractItemModel *model = m_grid->model();
-    const int row = data->recNo() - 1;
-    if (row < 0 || row >= model->rowCount() || model->rowCount() != data->windowCount())
+    const int row = m_grid->dataModel()->activeRow();
+    if (row < 0 || row >= model->rowCount())
         return;
     const QScopedValueRollback syncing(m_syncing, true);
     if (m_grid->currentIndex().isValid())
@@ -66,10 +72,13 @@ void GridRecordLink::rowSelected(const QModelIndex &current, const QModelIndex &
     if (current.isValid())
         m_column = current.column();
     TFCustomDataSet *data = m_grid ? m_grid->dataSource() : nullptr;
-    if (m_syncing || !data || !data->isActive() || !current.isValid() || current.row() == previous.row())
+    if (m_syncing || m_rowsLeaving || !data || !data->isActive() || !current.isValid()
+        || current.row() == previous.row())
         return;
-    const int distance = current.row() - (data->recNo() - 1);
-    if (distance == 0)
+    // The new record's row is the active record already.
+    const int index = m_grid->dataModel()->windowIndex(current.row());
+    const int distance = index - (data->recNo() - 1);
+    if (index < 0 || distance == 0)
         return;
     try {
         const QScopedValueRollback syncing(m_syncing, true);

@@ -13,7 +13,7 @@ class TDBGridEh;
 // Keeps a grid's current row and its dataset's active record together: a
 // row the user selects becomes the active record (pending edits are posted
 // by the dataset on the way), and a record the code makes active becomes
-// the selected row. A move the dataset refuses (a failed post) leaves the
+// the selected row; a record being inserted is its own row. A move the dataset refuses (a failed post) leaves the
 // selection on the active record. Lives as a child of the grid.
 class GridRecordLink : public QObject, private DataLink
 {
@@ -46,6 +46,7 @@ private:
 
     QPointer<TDBGridEh> m_grid;
     bool m_syncing = false;
+    bool m_rowsLeaving = false; // the grid moves its current cell off leaving rows itself
     // The column last selected: a re-read of the rows clears the grid's
     // current cell, and the row shown again keeps the user's column.
     int m_column = 0;

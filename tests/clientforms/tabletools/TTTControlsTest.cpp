@@ -1,6 +1,9 @@
 #include "ToolsFixture.h"
 
+#include "TDBCheckBox.h"
+#include "TDBComboBox.h"
 #include "TDBEdit.h"
+#include "TDBLookupComboBox.h"
 #include "TUpDown.h"
 
 #include <QLineEdit>
@@ -40,6 +43,43 @@ TDBEdit *addDBEdit(ToolsFixture &f, const char *field)
     edit->setField(f.table.fieldByName(field));
     return edit;
 }
+
+// The main form's data-aware control over a field, hooked by the tools.
+template <typename Control>
+Control *addDBControl(ToolsFixture &f, Field *field)
+{
+    auto *control = new Control;
+    f.form.centralWidget()->layout()->addWidget(control);
+    control->setField(field);
+    f.tools.CreateTableTools(&f.form);
+    return control;
+}
+
+// A lookup field of the fixture's rows: the name of the row whose ID is
+// this row's N, read from a second dataset over the same table.
+class PeerLookup
+{
+public:
+    explicit PeerLookup(ToolsFixture &f)
+    {
+        peers.setDatabase(&f.db.db());
+        peers.setTransaction(&f.read);
+        peers.setTableName("TTROWS");
+        peers.setIndexFieldNames("ID");
+        peers.open();
+        f.table.close();
+        field = f.table.addField("LPEER", FieldType::String, FieldKind::Lookup, 60);
+        field->lookupDataSet = &peers;
+        field->keyFields = "N";
+        field->lookupKeyFields = "ID";
+        field->lookupResultField = "NAME";
+        f.table.open();
+        QApplication::processEvents();
+    }
+
+    TFTable peers;
+    Field *field;
+};
 
 void focus(QWidget *control)
 {
@@ -153,4 +193,104 @@ TEST(TTTControls, WheelAndArrowsStepThroughTheUpDown)
     edit->setReadOnly(true);
     QTest::keyClick(edit, Qt::Key_Up);
     EXPECT_EQ(f.table.fieldByName("N")->asInteger(), 2);
+}
+
+// Every data-aware control becomes the current control with its dataset;
+// F4 drops a lookup list, and while it is down the form's default button
+// is not the default.
+TEST(TTTControls, DataAwareControlsAndTheLookupList)
+{
+    ToolsFixture f;
+    PeerLookup lookup(f);
+    auto *box = addDBControl<TDBCheckBox>(f, f.table.fieldByName("FLAG"));
+    auto *list = addDBControl<TDBLookupComboBox>(f, lookup.field);
+    auto *ok = new QPushButton("OK");
+    f.form.centralWidget()->layout()->addWidget(ok);
+    ok->setDefault(true);
+    focus(box);
+    EXPECT_EQ(f.tools.curDBControl(), box);
+    EXPECT_EQ(f.tools.curDataSource(), &f.table);
+    EXPECT_TRUE(f.tools.ActionNewRec->isEnabled());
+
+    focus(list);
+    EXPECT_EQ(f.tools.curDBControl(), list);
+    EXPECT_EQ(list->currentText(), "Alpha");
+    QTest::keyClick(list, Qt::Key_F4);
+    EXPECT_TRUE(list->view()->isVisible());
+    EXPECT_EQ(f.tools.curDBControl(), list) << "the open list keeps its control current";
+    EXPECT_FALSE(ok->isDefault());
+    list->hidePopup();
+    EXPECT_TRUE(ok->isDefault());
+}
+
+// While the row is edited, what is typed in a DB combo box goes through the
+// field's set-text handler at once; in browse it waits.
+TEST(TTTControls, ComboBoxTextConvertsAsItChanges)
+{
+    ToolsFixture f;
+    QStringList converted;
+    f.table.fieldByName("NAME")->onSetText = [&](Field &field, const QString &text) {
+        converted << text;
+        field.setValue(text.toUpper());
+    };
+    auto *combo = addDBControl<TDBComboBox>(f, f.table.fieldByName("NAME"));
+    focus(combo);
+    QTest::keyClick(combo, Qt::Key_End);
+    QTest::keyClick(combo, 'x');
+    EXPECT_TRUE(converted.isEmpty());
+    f.table.edit();
+    QTest::keyClick(combo, 'y');
+    EXPECT_EQ(converted, QStringList({"Alphaxy"}));
+    EXPECT_EQ(f.table.fieldByName("NAME")->asString(), "ALPHAXY");
+}
+
+// A lookup column's cell editor is a drop-down list: F4 drops it, and a
+// pick writes the row's key.
+TEST(TTTControls, GridLookupColumnHasADropDownList)
+{
+    ToolsFixture f;
+    f.db.run({"UPDATE TTROWS SET N = 14 WHERE ID = 4"}); // frees order number 4
+    PeerLookup lookup(f);
+    f.focusGrid();
+    f.goTo(1);
+    f.grid->setSelectedColumn(f.grid->columnByField("LPEER"));
+    f.tools.ActionEditRec->trigger();
+    auto *list = qobject_cast<TDBLookupComboBox *>(f.grid->indexWidget(f.grid->currentIndex()));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentText(), "Alpha");
+    QTest::keyClick(list, Qt::Key_F4);
+    EXPECT_TRUE(list->view()->isVisible());
+    EXPECT_EQ(f.tools.curDBGrid(), f.grid) << "the open list keeps the grid current";
+    EXPECT_TRUE(f.form.askedFields.isEmpty()) << "the host is not asked";
+    list->hidePopup();
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(f.table.fieldByName("N")->asInteger(), 4);
+    f.tools.ActionPostRec->trigger();
+    EXPECT_EQ(f.db.scalar("SELECT N FROM TTROWS WHERE ID = 1").toInt(), 4);
+}
+
+// A picker button after a masked edit becomes a square of the edit's height
+// at its right edge, without a tab stop and with the picker image; an
+// up-down moves flush against its edit on the side where it stood.
+TEST(TTTControls, PickerButtonsAndUpDownsSitBesideTheirEdits)
+{
+    ToolsFixture f;
+    QWidget form;
+    auto *edit = new TMaskEdit(&form);
+    edit->setGeometry(10, 10, 100, 24);
+    auto *button = new QToolButton(&form);
+    button->setGeometry(130, 8, 30, 30);
+    auto *count = new TMaskEdit(&form);
+    count->setGeometry(60, 50, 80, 24);
+    auto *upDown = new TUpDown(&form);
+    upDown->setGeometry(10, 46, 16, 30);
+    f.tools.CreateTableTools(&form);
+
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(button->property("imageIndex"), f.tools.ActionSpeedButton->property("imageIndex"));
+    EXPECT_EQ(edit->geometry(), QRect(10, 10, 106, 24));
+    EXPECT_EQ(button->geometry(), QRect(116, 10, 24, 24));
+    EXPECT_EQ(upDown->geometry(), QRect(44, 50, 16, 24));
+    EXPECT_EQ(upDown->minimum(), -32768);
+    EXPECT_EQ(upDown->maximum(), 32767);
 }

@@ -1,8 +1,10 @@
 #include "ToolsFixture.h"
 
+#include "DataSetTableModel.h"
 #include "EditMasks.h"
 #include "TDBEdit.h"
 
+#include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +83,83 @@ TEST(TTTGridEditor, FollowsInsert)
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(f.table.state(), DataSetState::Browse);
     EXPECT_EQ(storedName(f, 5), "Epsilon");
+    EXPECT_EQ(cellEditor(f.grid), nullptr);
+}
+
+// The names the grid's rows show, top to bottom ("" for an empty cell).
+QStringList gridNames(TDBGridEh *grid)
+{
+    const DataSetTableModel *model = grid->dataModel();
+    int column = 0;
+    while (model->fieldOf(column) && model->fieldOf(column) != grid->dataSource()->fieldByName("NAME"))
+        ++column;
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, column).data().toString();
+    return names;
+}
+
+// A new record shows as a row of its own before the record it was inserted
+// at, with the grid's current cell and editor on it; a cancel takes it away
+// and a post leaves it where its order puts it.
+TEST(TTTGridEditor, NewRecordIsARowOfItsOwn)
+{
+    ToolsFixture f;
+    QAbstractItemModelTester tester(f.grid->dataModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    f.focusGrid();
+    f.goTo(3);
+    f.grid->setSelectedColumn(f.grid->columnByField("NAME"));
+
+    f.tools.ActionNewRec->trigger();
+    ASSERT_EQ(f.table.state(), DataSetState::Insert);
+    EXPECT_EQ(gridNames(f.grid), QStringList({"Alpha", "Beta", "", "Gamma", "Delta"}));
+    EXPECT_EQ(f.grid->currentIndex().row(), 2);
+    TDBEdit *editor = cellEditor(f.grid);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->field(), f.table.fieldByName("ID"));
+    EXPECT_EQ(editor->text(), "");
+    f.table.fieldByName("NAME")->setValue("Epsilon");
+    EXPECT_EQ(gridNames(f.grid).value(2), "Epsilon") << "the row shows what its fields hold";
+
+    f.tools.ActionCancelRec->trigger();
+    EXPECT_EQ(gridNames(f.grid), QStringList({"Alpha", "Beta", "Gamma", "Delta"}));
+    EXPECT_EQ(f.grid->currentIndex().row(), 2);
+    EXPECT_EQ(f.table.fieldByName("ID")->asInteger(), 3) << "the dataset stays on its record";
+    EXPECT_EQ(cellEditor(f.grid), nullptr);
+
+    f.tools.ActionNewRec->trigger();
+    f.table.fieldByName("ID")->setValue(5);
+    f.table.fieldByName("NAME")->setValue("Epsilon");
+    f.table.fieldByName("N")->setValue(10);
+    f.tools.ActionPostRec->trigger();
+    ASSERT_EQ(f.table.state(), DataSetState::Browse);
+    EXPECT_EQ(gridNames(f.grid), QStringList({"Alpha", "Beta", "Gamma", "Delta", "Epsilon"}));
+    EXPECT_EQ(f.grid->currentIndex().row(), 4);
+    EXPECT_EQ(f.table.fieldByName("ID")->asInteger(), 5);
+
+    // An edited row shows its new values; the others keep theirs.
+    f.tools.ActionEditRec->trigger();
+    f.table.fieldByName("NAME")->setValue("Echo");
+    EXPECT_EQ(gridNames(f.grid), QStringList({"Alpha", "Beta", "Gamma", "Delta", "Echo"}));
+    f.tools.ActionCancelRec->trigger();
+    EXPECT_EQ(gridNames(f.grid).value(4), "Epsilon");
+}
+
+// An empty table's new record is its only row, with the editor on it.
+TEST(TTTGridEditor, NewRecordInAnEmptyTable)
+{
+    ToolsFixture f;
+    f.db.run({"DELETE FROM TTROWS"});
+    f.table.refresh();
+    QAbstractItemModelTester tester(f.grid->dataModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    f.focusGrid();
+    ASSERT_EQ(f.grid->model()->rowCount(), 0);
+    f.tools.ActionNewRec->trigger();
+    ASSERT_EQ(f.grid->model()->rowCount(), 1);
+    EXPECT_EQ(f.grid->currentIndex().row(), 0);
+    EXPECT_NE(cellEditor(f.grid), nullptr);
+    f.tools.ActionCancelRec->trigger();
+    EXPECT_EQ(f.grid->model()->rowCount(), 0);
     EXPECT_EQ(cellEditor(f.grid), nullptr);
 }
 

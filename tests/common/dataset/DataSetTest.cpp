@@ -252,6 +252,26 @@ TEST(DataSetTest, FieldsShowTheirValues)
     EXPECT_THROW(ds->fieldByName("NOPE"), EDataSetError);
 }
 
+// A view reads other rows as they are stored while the active record is
+// edited: the edit buffer belongs to the active record only.
+TEST(DataSetTest, ViewRowsIgnoreTheEditBuffer)
+{
+    std::unique_ptr<MemDataSet> ds(people());
+    ds->open();
+    Record boris;
+    boris.values = ds->rows[1];
+    boris.position = 1;
+    Field *name = ds->fieldByName("NAME");
+    for (const bool inserting : {false, true}) {
+        inserting ? ds->insert() : ds->edit();
+        name->setValue("Zoe");
+        EXPECT_EQ(ds->textIn(*name, boris), "Boris");
+        EXPECT_EQ(ds->valueIn(*name, boris), "Boris");
+        EXPECT_EQ(name->asString(), "Zoe");
+        ds->cancel();
+    }
+}
+
 TEST(DataSetTest, LinksHearChangesUnlessControlsAreDisabled)
 {
     std::unique_ptr<MemDataSet> ds(people());

@@ -1,0 +1,52 @@
+#include "TDBComboBox.h"
+
+#include "DataSet.h"
+#include "Field.h"
+
+#include <QLineEdit>
+
+TDBComboBox::TDBComboBox(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    // Only what the user types or picks changes the field; the text Qt
+    // puts in by itself (the first item added) is the field's again.
+    connect(lineEdit(), &QLineEdit::textEdited, this, &TDBComboBox::userChanged);
+    connect(this, &QComboBox::activated, this, &TDBComboBox::userChanged);
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!m_modified)
+            reset();
+    });
+}
+
+void TDBComboBox::userChanged()
+{
+    if (isReadOnlyEdit()) {
+        reset();
+        return;
+    }
+    m_modified = true;
+    emit changed();
+}
+
+void TDBComboBox::reset()
+{
+    const bool shows = field() && field()->dataSet()->isActive();
+    setEditText(shows ? field()->displayText() : QString());
+    lineEdit()->setReadOnly(isReadOnlyEdit());
+    m_modified = false;
+}
+
+void TDBComboBox::updateRecord()
+{
+    if (!m_modified || isReadOnlyEdit())
+        return;
+    m_link.writeText(currentText());
+    m_modified = false;
+}
+
+void TDBComboBox::focusOutEvent(QFocusEvent *event)
+{
+    updateRecordReported();
+    QComboBox::focusOutEvent(event);
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include "TDBControl.h"
+
+#include <QComboBox>
+
+// An editable combo box bound to a field: it shows the field's text and
+// offers its items; what is typed or picked goes into the field (through
+// the field's set-text handler) when the focus leaves or before the
+// dataset posts. `changed` tells of every change the user makes.
+class TDBComboBox : public QComboBox, public TDBControl
+{
+    Q_OBJECT
+public:
+    explicit TDBComboBox(QWidget *parent = nullptr);
+
+    Field *field() const override { return m_link.field(); }
+    void setField(Field *field) { m_link.setField(field); }
+    bool isReadOnlyEdit() const override { return m_link.isReadOnly(false); }
+    void updateRecord() override;
+
+signals:
+    void changed();
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void reset();
+    void userChanged();
+
+    FieldDataLink m_link{[this] { reset(); }, [this] { updateRecord(); }};
+    bool m_modified = false;
+};

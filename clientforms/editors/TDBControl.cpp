@@ -1,0 +1,56 @@
+#include "TDBControl.h"
+
+#include "DataSet.h"
+#include "ExceptionHandler.h"
+#include "Field.h"
+
+void TDBControl::updateRecordReported()
+{
+    try {
+        updateRecord();
+    } catch (const std::exception &error) {
+        HandleException(error, field() ? field()->dataSet() : nullptr);
+    }
+}
+
+void FieldDataLink::setField(Field *field)
+{
+    m_field = field;
+    setDataSet(field ? field->dataSet() : nullptr);
+    m_show();
+}
+
+bool FieldDataLink::isReadOnly(bool readOnly) const
+{
+    return readOnly || !m_field || m_field->isReadOnly() || !m_field->dataSet()->canModify();
+}
+
+QVariant FieldDataLink::value() const
+{
+    return m_field && m_field->dataSet()->isActive() ? m_field->value() : QVariant();
+}
+
+void FieldDataLink::write(const QVariant &value)
+{
+    DataSet *dataSet = m_field->dataSet();
+    if (dataSet->state() == DataSetState::Browse)
+        dataSet->edit();
+    m_field->setValue(value);
+}
+
+void FieldDataLink::writeText(const QString &text)
+{
+    DataSet *dataSet = m_field->dataSet();
+    if (dataSet->state() == DataSetState::Browse)
+        dataSet->edit();
+    m_field->setText(text);
+}
+
+void FieldDataLink::recordChanged(Field *field)
+{
+    // A lookup field changes with its key fields.
+    const bool key = field && m_field && m_field->kind() == FieldKind::Lookup
+        && m_field->keyFields.split(';', Qt::SkipEmptyParts).contains(field->fieldName(), Qt::CaseInsensitive);
+    if (!field || field == m_field || key)
+        m_show();
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include "DataLink.h"
+
+#include <QVariant>
+
+#include <functional>
+
+class Field;
+
+// What the table tools ask of a control bound to a field: its field,
+// whether it may change it, and to write what the user entered before the
+// dataset posts. Controls that write at once have nothing pending.
+class TDBControl
+{
+public:
+    virtual ~TDBControl() = default;
+    virtual Field *field() const = 0;
+    // Read-only by itself, by its field or by its dataset.
+    virtual bool isReadOnlyEdit() const = 0;
+    virtual void updateRecord() {}
+    // As updateRecord, for event handlers: a failure goes to the common
+    // handler, as none may leave an event handler.
+    void updateRecordReported();
+};
+
+// The link of a control to one field: `show` runs whenever the field's value
+// may have changed (the dataset opened, moved or changed the record), and
+// `update` before a post.
+class FieldDataLink : public DataLink
+{
+public:
+    FieldDataLink(std::function<void()> show, std::function<void()> update = {})
+        : m_show(std::move(show)), m_update(std::move(update))
+    {
+    }
+
+    Field *field() const { return m_field; }
+    void setField(Field *field);
+    // The field, its dataset or `readOnly` forbid changing it.
+    bool isReadOnly(bool readOnly) const;
+    // The field's value, or null while the dataset is closed.
+    QVariant value() const;
+    // Stores a value, or a text through the field's set-text handler (the
+    // dataset goes into edit first).
+    void write(const QVariant &value);
+    void writeText(const QString &text);
+
+protected:
+    void activeChanged() override { m_show(); }
+    void dataSetChanged() override { m_show(); }
+    void dataSetScrolled() override { m_show(); }
+    void recordChanged(Field *field) override;
+    void updateData() override
+    {
+        if (m_update)
+            m_update();
+    }
+
+private:
+    std::function<void()> m_show;
+    std::function<void()> m_update;
+    Field *m_field = nullptr;
+};

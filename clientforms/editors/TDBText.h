@@ -1,0 +1,21 @@
+#pragma once
+#include "TDBControl.h"
+
+#include <QLabel>
+
+// A label that shows a field's text and follows the record.
+class TDBText : public QLabel, public TDBControl
+{
+    Q_OBJECT
+public:
+    explicit TDBText(QWidget *parent = nullptr);
+
+    Field *field() const override { return m_link.field(); }
+    void setField(Field *field) { m_link.setField(field); }
+    bool isReadOnlyEdit() const override { return true; }
+
+private:
+    void reset();
+
+    FieldDataLink m_link{[this] { reset(); }};
+};

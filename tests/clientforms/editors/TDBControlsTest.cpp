@@ -1,0 +1,183 @@
+#include "AppTestSupport.h"
+#include "FTable.h"
+#include "Field.h"
+#include "TDBCheckBox.h"
+#include "TDBComboBox.h"
+#include "TDBLookupComboBox.h"
+#include "TDBText.h"
+#include "TemplateDatabase.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Parts with a flag and a kind, the kinds a lookup list over a second
+// table; a shown form holds the controls under test.
+class ControlsFixture
+{
+public:
+    ControlsFixture()
+    {
+        db.run({"CREATE TABLE DCKINDS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(30))",
+                "CREATE TABLE DCPARTS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(30), FLAG CHAR(1),"
+                " KIND INTEGER)"});
+        db.run({"INSERT INTO DCKINDS VALUES (1, 'Door')", "INSERT INTO DCKINDS VALUES (2, 'Gate')",
+                "INSERT INTO DCKINDS VALUES (3, 'Turnstile')", "INSERT INTO DCPARTS VALUES (1, 'Alpha', 'T', 2)",
+                "INSERT INTO DCPARTS VALUES (2, 'Beta', 'F', 3)", "INSERT INTO DCPARTS VALUES (3, 'Gamma', NULL, NULL)"});
+        for (TFTable *table : {&kinds, &parts}) {
+            table->setDatabase(&db.db());
+            table->setTransaction(&read);
+        }
+        kinds.setTableName("DCKINDS");
+        kinds.setIndexFieldNames("ID");
+        kinds.open();
+        parts.setTableName("DCPARTS");
+        parts.setIndexFieldNames("ID");
+        kind = parts.addField("LKIND", FieldType::String, FieldKind::Lookup, 30);
+        kind->lookupDataSet = &kinds;
+        kind->keyFields = "KIND";
+        kind->lookupKeyFields = "ID";
+        kind->lookupResultField = "NAME";
+        parts.open();
+        new QVBoxLayout(&form);
+        form.show();
+        QApplication::setActiveWindow(&form);
+    }
+
+    template <typename Control>
+    Control *add(const char *field)
+    {
+        auto *control = new Control;
+        form.layout()->addWidget(control);
+        control->setField(parts.fieldByName(field));
+        QApplication::processEvents();
+        return control;
+    }
+    QString stored(const QString &column, int id)
+    {
+        return db.scalar(QStringLiteral("SELECT %1 FROM DCPARTS WHERE ID = %2").arg(column).arg(id)).toString();
+    }
+
+    QApplication &app = TestApplication();
+    TemplateDatabase db;
+    FBTransaction read{&db.db(), FBTransaction::readParams()};
+    TFTable kinds, parts;
+    Field *kind;
+    QWidget form;
+};
+
+} // namespace
+
+// The box shows the flag of each record; a click writes the other value,
+// editing the row first; a read-only box keeps its record as it is.
+TEST(TDBCheckBox, FollowsTheRecordAndWritesItsValues)
+{
+    ControlsFixture f;
+    auto *box = f.add<TDBCheckBox>("FLAG");
+    box->setValueChecked("T;Y");
+    box->setValueUnchecked("F");
+    EXPECT_TRUE(box->isChecked());
+    f.parts.next();
+    EXPECT_FALSE(box->isChecked());
+    f.parts.next();
+    EXPECT_FALSE(box->isChecked()) << "an empty flag is not ticked";
+
+    f.parts.first();
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(f.parts.state(), DataSetState::Edit);
+    EXPECT_FALSE(box->isChecked());
+    f.parts.post();
+    EXPECT_EQ(f.stored("FLAG", 1), "F");
+    QTest::mouseClick(box, Qt::LeftButton);
+    f.parts.post();
+    EXPECT_EQ(f.stored("FLAG", 1), "T") << "the first checked value is written";
+
+    box->setReadOnly(true);
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(f.parts.state(), DataSetState::Browse);
+}
+
+// Typed text reaches the field when the row posts; a move shows the next
+// record's text; a read-only field cannot be typed into.
+TEST(TDBComboBox, TypedTextIsPostedWithTheRow)
+{
+    ControlsFixture f;
+    auto *combo = f.add<TDBComboBox>("NAME");
+    combo->addItems({"Delta", "Epsilon"});
+    EXPECT_EQ(combo->currentText(), "Alpha");
+    int changes = 0;
+    QObject::connect(combo, &TDBComboBox::changed, [&] { ++changes; });
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo, "Omega");
+    EXPECT_EQ(changes, 5);
+    f.parts.edit();
+    f.parts.post();
+    EXPECT_EQ(f.stored("NAME", 1), "Omega");
+
+    QTest::keyClick(combo, Qt::Key_Down); // a pick from the list
+    f.parts.edit();
+    f.parts.post();
+    EXPECT_EQ(f.stored("NAME", 1), "Epsilon");
+
+    f.parts.next();
+    EXPECT_EQ(combo->currentText(), "Beta");
+    f.parts.fieldByName("NAME")->setReadOnly(true);
+    f.parts.first();
+    EXPECT_TRUE(combo->lineEdit()->isReadOnly());
+}
+
+// The list holds every kind; it shows the record's kind, none without one;
+// a pick writes the key, and the lookup dataset keeps its record.
+TEST(TDBLookupComboBox, ListsTheKindsAndWritesTheKey)
+{
+    ControlsFixture f;
+    f.kinds.last();
+    auto *list = f.add<TDBLookupComboBox>("LKIND");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->itemText(2), "Turnstile");
+    EXPECT_EQ(list->currentText(), "Gate");
+    EXPECT_EQ(f.kinds.fieldByName("ID")->asInteger(), 3) << "the list's dataset stays where it was";
+    f.parts.last();
+    EXPECT_EQ(list->currentIndex(), -1);
+
+    f.parts.first();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up); // a pick by key, as a user makes it
+    EXPECT_EQ(f.parts.state(), DataSetState::Edit);
+    EXPECT_EQ(f.parts.fieldByName("KIND")->asInteger(), 1);
+    EXPECT_EQ(f.kind->displayText(), "Door");
+    f.parts.post();
+    EXPECT_EQ(f.stored("KIND", 1), "1");
+
+    f.parts.edit();
+    f.parts.fieldByName("KIND")->setValue(3);
+    EXPECT_EQ(list->currentText(), "Turnstile") << "the list follows its key field";
+    f.parts.cancel();
+    EXPECT_EQ(list->currentText(), "Door");
+
+    // A kind added meanwhile is there at the next drop-down.
+    f.db.run({"INSERT INTO DCKINDS VALUES (4, 'Barrier')"});
+    f.kinds.refresh();
+    list->showPopup();
+    EXPECT_EQ(list->count(), 4);
+    list->hidePopup();
+}
+
+TEST(TDBText, ShowsTheFieldOfTheRecord)
+{
+    ControlsFixture f;
+    auto *text = f.add<TDBText>("LKIND");
+    EXPECT_EQ(text->text(), "Gate");
+    f.parts.next();
+    EXPECT_EQ(text->text(), "Turnstile");
+    f.parts.close();
+    EXPECT_EQ(text->text(), "");
+}

@@ -10,6 +10,7 @@
 #include "TDBComboBox.h"
 #include "TDBEdit.h"
 #include "TDBLookupComboBox.h"
+#include "TDBText.h"
 #include "TUpDown.h"
 #include "ValueInput.h"
 
@@ -60,6 +61,16 @@ bool clickNextButton(QWidget *control)
     if (button->isEnabled())
         button->click();
     return true;
+}
+
+// The label on the edit's form that shows the edit's field.
+TDBText *dbTextOf(const TDBEdit *edit)
+{
+    if (edit->field())
+        for (auto *text : edit->window()->findChildren<TDBText *>())
+            if (text->field() == edit->field())
+                return text;
+    return nullptr;
 }
 
 bool isDateTimeMask(const QString &mask)
@@ -244,17 +255,22 @@ bool TTT::DBControlKeyDown(QWidget *control, QKeyEvent *event)
     }
 }
 
-// Plain F4 in an edit: its picker button; a DB edit without one gets the
-// value picker of its field.
+// Plain F4 in an edit: its picker button. A DB edit of zero width stands in
+// for the label that shows its field, and F4 clicks that label. A DB edit
+// with neither gets the value picker of its field.
 bool TTT::pressF4(QWidget *control)
 {
-    if (clickNextButton(control))
+    auto *dbEdit = qobject_cast<TDBEdit *>(control);
+    if (!dbEdit)
+        return clickNextButton(control);
+    if (dbEdit->width() > 0 && clickNextButton(dbEdit))
         return true;
-    if (auto *dbEdit = qobject_cast<TDBEdit *>(control); dbEdit && !dbEdit->isReadOnlyEdit()) {
-        SelectFieldValue(dbEdit->field(), dbEdit);
+    if (TDBText *text = dbEdit->width() == 0 ? dbTextOf(dbEdit) : nullptr) {
+        text->click();
         return true;
     }
-    return false;
+    SelectFieldValue(dbEdit->field(), dbEdit);
+    return true;
 }
 
 // F4 and Shift+F4 on the selected field of a grid in editor mode.

@@ -181,3 +181,26 @@ TEST(TDBText, ShowsTheFieldOfTheRecord)
     f.parts.close();
     EXPECT_EQ(text->text(), "");
 }
+
+// The label clicks like a button: a left-button release over it, or a click
+// from code, while it is enabled.
+TEST(TDBText, ClicksLikeAButton)
+{
+    ControlsFixture f;
+    auto *text = f.add<TDBText>("NAME");
+    int clicks = 0;
+    QObject::connect(text, &TDBText::clicked, [&] { ++clicks; });
+    QTest::mouseClick(text, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    QTest::mouseClick(text, Qt::RightButton);
+    QTest::mousePress(text, Qt::LeftButton);
+    QTest::mouseRelease(text, Qt::LeftButton, {}, QPoint(-5, -5)); // dragged off
+    EXPECT_EQ(clicks, 1);
+    text->click();
+    EXPECT_EQ(clicks, 2);
+
+    text->setEnabled(false);
+    text->click();
+    QTest::mouseClick(text, Qt::LeftButton);
+    EXPECT_EQ(clicks, 2);
+}

@@ -4,6 +4,7 @@
 #include "TDBComboBox.h"
 #include "TDBEdit.h"
 #include "TDBLookupComboBox.h"
+#include "TDBText.h"
 #include "TUpDown.h"
 
 #include <QLineEdit>
@@ -161,6 +162,50 @@ TEST(TTTControls, F4PicksAndShiftF4Clears)
     EXPECT_EQ(f.table.state(), DataSetState::Edit);
     EXPECT_TRUE(f.table.fieldByName("NAME")->isNull());
     EXPECT_TRUE(edit->text().isEmpty());
+}
+
+// A DB edit of zero width stands in for the label that shows its field: F4
+// clicks that label (not a label of another field, nor the button after the
+// edit); a disabled label takes no click; with no label showing its field
+// the edit asks the host for a value.
+TEST(TTTControls, F4InAZeroWidthEditClicksTheLabelOfItsField)
+{
+    ToolsFixture f;
+    int nameClicks = 0, orderClicks = 0, buttonClicks = 0;
+    auto addText = [&](const char *field, int &clicks) {
+        auto *text = new TDBText;
+        f.form.centralWidget()->layout()->addWidget(text);
+        text->setField(f.table.fieldByName(field));
+        QObject::connect(text, &TDBText::clicked, [&clicks] { ++clicks; });
+        return text;
+    };
+    addText("N", orderClicks);
+    TDBText *name = addText("NAME", nameClicks);
+    TDBEdit *edit = addDBEdit(f, "NAME");
+    edit->setFixedWidth(0);
+    auto *button = new QToolButton;
+    f.form.centralWidget()->layout()->addWidget(button);
+    QObject::connect(button, &QToolButton::clicked, [&] { ++buttonClicks; });
+    f.goTo(2);
+    focus(edit);
+    ASSERT_EQ(edit->width(), 0);
+
+    QTest::keyClick(edit, Qt::Key_F4);
+    EXPECT_EQ(nameClicks, 1);
+    EXPECT_EQ(orderClicks, 0);
+    EXPECT_EQ(buttonClicks, 0);
+    EXPECT_TRUE(f.form.askedFields.isEmpty());
+
+    name->setEnabled(false);
+    QTest::keyClick(edit, Qt::Key_F4);
+    EXPECT_EQ(nameClicks, 1);
+    EXPECT_TRUE(f.form.askedFields.isEmpty());
+
+    edit->setField(f.table.fieldByName("FLAG"));
+    QTest::keyClick(edit, Qt::Key_F4);
+    EXPECT_EQ(buttonClicks, 0);
+    ASSERT_EQ(f.form.askedFields.size(), 1);
+    EXPECT_EQ(f.form.askedFields.first(), f.table.fieldByName("FLAG"));
 }
 
 // The wheel and Up/Down step the number of a DB edit through the up-down

@@ -354,14 +354,15 @@ bool TDBGridEh::currentCellParams(TColumnEh *column, TCellParams &params)
 // The view's rows are the dataset's window while the model follows it.
 void TDBGridEh::applyCellParams(const QModelIndex &index, QStyleOptionViewItem &option)
 {
-    if (!onGetCellParams || !m_dataSet || !m_dataSet->isActive() || !m_dataModel ||
-        m_dataModel->rowCount() != m_dataSet->windowCount() || index.row() < 0 ||
-        index.row() >= m_dataSet->windowCount())
+    if (!onGetCellParams || !m_dataSet || !m_dataSet->isActive() || !m_dataModel || index.row() < 0 ||
+        index.row() >= m_dataModel->rowCount())
         return;
+    // The row being inserted has no window record: its values are the edit buffer's.
+    const int record = m_dataModel->windowIndex(index.row());
     TCellParams params;
     params.column = columnAtSection(index.column());
     params.dataSet = m_dataSet;
-    params.record = &m_dataSet->windowRecord(index.row());
+    params.record = record >= 0 ? &m_dataSet->windowRecord(record) : nullptr;
     params.selected = option.state & QStyle::State_Selected;
     params.font = option.font;
     params.fontColor = option.palette.color(QPalette::Text);

@@ -184,7 +184,8 @@ std::unique_ptr<TFormMain> CreateWindow(TDM &dm, TServerCore &core, const TServe
     });
     master.SetCreatedHook([window](TServerMaster &group) { window->WatchMaster(group); });
     window->SetServiceAccess({[](const QString &arguments) { return IsServiceInstalled(arguments); },
-                              [](const QString &arguments) { return RunAsService(arguments); }});
+                              [](const QString &arguments) { return RunAsService(arguments); },
+                              [](int port) { return IsServiceOnPort(port); }});
     window->Prepare();
     if (visible)
         window->show();

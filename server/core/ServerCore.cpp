@@ -230,6 +230,12 @@ void TServerCore::loadModel()
         });
         m_recorder.LoadLists(db);
         m_cycle.Processor().LoadLists(db);
+        if (!m_line.kandrelOn) {
+            // The cameras' logins are not part of the site's tables: cameras
+            // that need one give no frames.
+            m_cams.Build(GetVideoObjects(db), {});
+            m_recorder.SetVideoCams(&m_cams);
+        }
         configureLine();
     } else if (m_curController < 0 && m_groupQuery) {
         m_model.LoadGroup(m_dm.Database, m_groupQuery(-m_curController));

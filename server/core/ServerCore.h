@@ -8,6 +8,7 @@
 #include "PollCycle.h"
 #include "ServerCommandLine.h"
 #include "SiteModel.h"
+#include "VideoCams.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -173,6 +174,7 @@ private:
     int m_stateStep = 0; // 0: reporting off
     TControllerLine m_comLine{*this};
     TEventRecorder m_recorder{m_dm, m_model, m_queue};
+    TVideoCams m_cams;
     TLineContext m_context{*this, m_dm, m_model, m_comLine, m_recorder, m_queue};
     TPollCycle m_cycle{m_context};
     QTimer m_timerCOM;

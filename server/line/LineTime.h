@@ -1,6 +1,8 @@
 #pragma once
 // The protocol library's moments (days since 1899-12-30, the fraction the
-// time of day, local wall time) and back, on whole milliseconds.
+// time of day, local wall time) and back, on whole milliseconds. Counted on
+// the calendar and the clock face, not in elapsed time: local time in 1899
+// had another offset, and a day with a clock change is still one day.
 #include "GXTypes.h"
 
 #include <QDateTime>
@@ -9,11 +11,14 @@
 
 inline QDateTime FromTDateTime(TDateTime value)
 {
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(std::llround(value * 86400000.0));
+    constexpr qint64 MsPerDay = 86400000;
+    const qint64 ms = std::llround(value * double(MsPerDay));
+    const qint64 day = ms >= 0 ? ms / MsPerDay : -((-ms + MsPerDay - 1) / MsPerDay);
+    return QDateTime(QDate(1899, 12, 30).addDays(day), QTime::fromMSecsSinceStartOfDay(int(ms - day * MsPerDay)));
 }
 
 inline TDateTime ToTDateTime(const QDateTime &moment)
 {
-    const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
-    return double(zero.msecsTo(moment)) / 86400000.0;
+    const qint64 day = QDate(1899, 12, 30).daysTo(moment.date());
+    return double(day) + moment.time().msecsSinceStartOfDay() / 86400000.0;
 }

@@ -193,7 +193,7 @@ int TDeviceCommands::writeKey(const TQueuedCommand &c, int failed)
         return failed;
     if (key) {
         key->Active = KeyValidAt(*key, m_host.ControllerTime());
-        m_lists.Load(m_dm.Database);
+        m_lists.LoadAccess(m_dm.Database);
         TKeyAccess access = KeyAccess(*m_panel, *key, m_lists);
         // A reader asks for the PIN only of a key that has one.
         const int readers = std::min(GetN_READER(CommonLibID(), m_panel->PanelType), 8);

@@ -3,11 +3,11 @@
 #include "DM.h"
 #include "PanelReader.h"
 #include "PanelWriter.h"
+#include "PortableReader.h"
 #include "ServerCore.h"
 
 namespace {
 
-constexpr int PortableReaderLine = 7;
 constexpr int NotNow = -1;
 
 bool isReadCommand(int event) { return event == 10 || event == 11 || event == 12 || event == 15; }

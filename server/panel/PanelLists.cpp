@@ -2,8 +2,13 @@
 
 void TPanelLists::Load(FBDatabase &db)
 {
-    ALDevices = GetALDevs(db);
-    TZones = GetTZones(db);
+    LoadAccess(db);
     TZInts = GetTZInts(db);
     Holids = GetHolids(db);
+}
+
+void TPanelLists::LoadAccess(FBDatabase &db)
+{
+    ALDevices = GetALDevs(db);
+    TZones = GetTZones(db);
 }

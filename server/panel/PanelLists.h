@@ -17,4 +17,6 @@ struct TPanelLists
 
     // Raises the database's errors.
     void Load(FBDatabase &db);
+    // Only what a key's access needs (levels' devices and time zones).
+    void LoadAccess(FBDatabase &db);
 };

@@ -7,6 +7,7 @@
 #include "CommonTexts.h"
 #include "DM.h"
 #include "DatasetRoutines.h"
+#include "DeviceConstants.h"
 #include "DynSQL.h"
 #include "Gardix.h"
 #include "LineTime.h"
@@ -21,8 +22,7 @@
 
 namespace {
 
-constexpr int ReaderLine = 7;
-constexpr int ReaderPanelType = 11;
+using gardix::device::ReaderPanelType;
 constexpr int ReaderEvent = 91;
 constexpr int SetUpType = 30, ClockSetType = 31, ClockZeroType = 49;
 constexpr int KnownReaderRow = -11, KeyReadRow = 50;
@@ -71,7 +71,7 @@ int TPortableReader::ExecutePanelCommand(int event, int pObject, int info, int m
 {
     const bool reading = event == 10 || event == 11 || event == ReadEventsCommand;
     const bool writing = event == 16 || event == 34;
-    if (m_core.Model().ControllerType() != ReaderLine || !(reading || writing))
+    if (m_core.Model().ControllerType() != PortableReaderLine || !(reading || writing))
         return m_panels.ExecutePanelCommand(event, pObject, info, misc, pos);
     m_core.Cycle().StopCOM();
     const int result = reading ? TPortableReaderReading(*this, m_core, m_dm).Read(event, pObject, info, misc)

@@ -230,3 +230,9 @@ bool IsServiceInstalled(const QString &arguments, const TServiceInstaller &insta
 {
     return installer.InstalledArguments() == words(arguments);
 }
+
+bool IsServiceOnPort(int port, const TServiceInstaller &installer)
+{
+    const std::optional<QStringList> arguments = installer.InstalledArguments();
+    return arguments && arguments->contains(QStringLiteral("/COM%1").arg(port), Qt::CaseInsensitive);
+}

@@ -55,6 +55,8 @@ bool RunAsService(const QString &arguments);
 // Whether the service is installed to run with exactly these arguments.
 bool IsServiceInstalled(const QString &arguments,
                         const TServiceInstaller &installer = TServiceInstaller::ForThisUser());
+// Whether the installed service serves this serial port ("/COM<port>" among its arguments).
+bool IsServiceOnPort(int port, const TServiceInstaller &installer = TServiceInstaller::ForThisUser());
 // Whether an argument is the switch: '-' or '/', then the word in any case.
 bool IsServiceSwitch(const QString &argument, const QString &word);
 // Whether one of the arguments is the switch.

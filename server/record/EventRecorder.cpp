@@ -109,6 +109,8 @@ TEventRecorder::TEventRecorder(TDM &dm, TSiteModel &model, TCommandQueue &queue)
 
 void TEventRecorder::SetMonitorServer(gardix::link::MonitorServer *server)
 {
+    if (server != m_socket)
+        m_allowedHosts.reset();
     m_socket = server;
     allowMonitorHosts();
 }
@@ -126,6 +128,9 @@ void TEventRecorder::allowMonitorHosts()
     QStringList hosts;
     for (const TIDNameData &computer : m_lists.Computers)
         hosts << computer.Name;
+    if (hosts == m_allowedHosts)
+        return;
+    m_allowedHosts = hosts;
     m_socket->setAllowedHosts(hosts);
 }
 

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class FBDatabase;
 class TCommandQueue;
@@ -115,6 +116,9 @@ private:
     TSiteModel &m_model;
     TCommandQueue &m_queue;
     gardix::link::MonitorServer *m_socket = nullptr;
+    // The computers last handed to m_socket: handing them again would drop
+    // the monitors known by name until their names are looked up anew.
+    std::optional<QStringList> m_allowedHosts;
     TVideoCams *m_cams = nullptr;
     TRecorderLists m_lists;
     int m_tzCode = 0;

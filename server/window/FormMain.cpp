@@ -375,7 +375,7 @@ void TFormMain::FillComList()
 {
     BeginWait();
     const TComPortList list = ListComPorts(m_port, [this](int port) {
-        return m_service.installed && m_service.installed(QStringLiteral(" /COM%1").arg(port));
+        return m_service.onPort && m_service.onPort(port);
     });
     {
         const QSignalBlocker block(m_comboCOM);
@@ -383,6 +383,8 @@ void TFormMain::FillComList()
         for (int port : list.ports)
             m_comboCOM->addItem(QString::number(port));
     }
+    m_core.SetPorts(list.ports);
+    applyAutoconnect();
     selectPort(list.selected);
     EndWait();
 }
@@ -527,6 +529,14 @@ void TFormMain::ActionAutoconnectExecute(bool user)
         return;
     }
     m_actionAutoconnect->setChecked(wanted);
+    applyAutoconnect();
+}
+
+// The line walks the listed ports only while the operator wants it and no
+// port was given on the command line.
+void TFormMain::applyAutoconnect()
+{
+    m_core.Line().SetAutoconnect(m_actionAutoconnect->isEnabled() && m_actionAutoconnect->isChecked());
 }
 
 void TFormMain::ActionAutorunExecute(bool user)
@@ -699,6 +709,7 @@ void TFormMain::readSettings()
     try {
         if (reg.ValueExists(QStringLiteral("Autoconnect")))
             m_actionAutoconnect->setChecked(reg.ReadBool(QStringLiteral("Autoconnect")));
+        applyAutoconnect();
     } catch (const ERegistryException &) {
     }
 }

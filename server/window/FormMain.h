@@ -49,6 +49,7 @@ public:
     {
         std::function<bool(const QString &arguments)> installed;
         std::function<bool(const QString &arguments)> run;
+        std::function<bool(int port)> onPort; // the installed service serves this port
     };
     void SetServiceAccess(ServiceAccess access);
     void SetLineAccess(TServerLineAccess access) { m_diagHost.SetLineAccess(std::move(access)); }
@@ -114,6 +115,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void applyAutoconnect();
     void buildActions();
     void buildWindow();
     void buildTray();

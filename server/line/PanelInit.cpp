@@ -116,7 +116,6 @@ void TPanelInit::setClock(TParentPanel &panel, int index)
     TDateTime read = 0;
     if (GetClock(&da, &read) == 0)
         return;
-    panel.GoodDT = read;
     const QDateTime old = FromTDateTime(read);
     const QDateTime now = m_ctx.host.ControllerTime();
     panel.GoodDT = ToTDateTime(now);

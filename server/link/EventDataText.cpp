@@ -175,8 +175,10 @@ QString EventDataText(const TEventData &record)
 
 QString FitEventDataText(const TEventData &record, int maxLength)
 {
+    QString text = EventDataText(record);
+    if (text.size() <= maxLength)
+        return text;
     TEventData fitted = record;
-    QString text = EventDataText(fitted);
     TextFields fields;
     visitTextItems(fitted, fields);
     for (auto field = fields.list.rbegin(); field != fields.list.rend() && text.size() > maxLength; ++field) {

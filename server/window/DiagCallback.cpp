@@ -6,6 +6,7 @@
 #include "CommonValues.h"
 #include "ControllerTree.h"
 #include "DiagHost.h"
+#include "LineTime.h"
 #include "PanelKeys.h"
 #include "WaitCursor.h"
 #include "Win1251.h"
@@ -32,15 +33,6 @@ const int32_t *pairAt(uintptr_t lpInfo) { return reinterpret_cast<const int32_t 
 QString panelName(const TParentPanel &panel)
 {
     return fromWin1251(QByteArray(panel.Name.Text, qMin<int>(panel.Name.Length, int(sizeof panel.Name.Text))));
-}
-
-// Days since 1899-12-30, the time of day as the fraction.
-double dateTimeValue(const QDateTime &moment)
-{
-    if (!moment.isValid())
-        return 0;
-    const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
-    return double(zero.msecsTo(moment)) / 86400000.0;
 }
 
 } // namespace
@@ -173,7 +165,7 @@ intptr_t TDiagCallback::date(const QDateTime &value)
 {
     double &slot = m_dates[size_t(m_nextDate)];
     m_nextDate = (m_nextDate + 1) % int(m_dates.size());
-    slot = dateTimeValue(value);
+    slot = value.isValid() ? ToTDateTime(value) : 0;
     return reinterpret_cast<intptr_t>(&slot);
 }
 

@@ -1,6 +1,7 @@
 #include "FormParams.h"
 
 #include "AppState.h"
+#include "ChildServer.h"
 #include "CommonTexts.h"
 #include "DM.h"
 #include "Dialogs.h"
@@ -134,7 +135,7 @@ void TFormParams::loadRow()
     const TGroupSetting setting = m_current >= 0 ? m_settings.at(m_current) : TGroupSetting{};
     m_editName->setText(setting.name);
     for (int row = 0; row < m_grid->rowCount(); ++row)
-        showPort(row, GroupParamsPort(setting.params, m_grid->item(row, ColumnName)->data(Qt::UserRole).toInt()));
+        showPort(row, GroupPort(setting.params, m_grid->item(row, ColumnName)->data(Qt::UserRole).toInt()));
 }
 
 void TFormParams::showPort(int row, int port)

@@ -20,20 +20,6 @@ QString MakeGroupParams(const QList<QPair<int, int>> &controllerPorts)
     return text.trimmed().isEmpty() ? QString() : text;
 }
 
-// " <id>/" with the digits that follow; anything else after the slash is no port.
-int GroupParamsPort(const QString &params, int controllerId)
-{
-    const QString mark = QStringLiteral(" %1/").arg(controllerId);
-    const qsizetype at = params.indexOf(mark);
-    if (at < 0)
-        return 0;
-    qsizetype end = at + mark.size();
-    while (end < params.size() && params.at(end).isDigit())
-        ++end;
-    const int port = params.mid(at + mark.size(), end - at - mark.size()).toInt();
-    return port > 0 ? port : 0;
-}
-
 QList<TGroupSetting> LoadGroupSettings(FBDatabase &db, int application)
 {
     QList<TGroupSetting> settings;

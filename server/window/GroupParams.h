@@ -12,8 +12,7 @@ class TDM;
 
 // controllerPorts: (controller ID, port) in grid order; ports below 1 are left out.
 QString MakeGroupParams(const QList<QPair<int, int>> &controllerPorts);
-// The port written for a controller; 0 when none (or below 1).
-int GroupParamsPort(const QString &params, int controllerId);
+// The port written for a controller is read back with GroupPort (ChildServer.h).
 
 // One WPARAMS row of this program.
 struct TGroupSetting

@@ -2,6 +2,7 @@
 // database (WPARAMS rows of the server's application number).
 #include "AppState.h"
 #include "AppTestSupport.h"
+#include "ChildServer.h"
 #include "DM.h"
 #include "Dialogs.h"
 #include "FormParams.h"
@@ -37,7 +38,7 @@ TEST(GroupParamsText, APortIsReadAfterTheControllersMark)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.params);
-        EXPECT_EQ(GroupParamsPort(QString::fromLatin1(c.params), c.controller), c.port);
+        EXPECT_EQ(GroupPort(QString::fromLatin1(c.params), c.controller), c.port);
     }
 }
 

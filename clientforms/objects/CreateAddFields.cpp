@@ -81,14 +81,14 @@ Field *provideField(DataSet *dataSet, const QString &name, FieldsChange &change)
 QStringList takeFields(DataSet *dataSet, TFTable *tableFields, FieldsChange &change)
 {
     QStringList listed;
-    for (tableFields->first(); !tableFields->eof(); tableFields->next()) {
-        const QString name = AddFieldName(tableFields->fieldValue(QStringLiteral("ID")).toInt());
+    // The shared table keeps its row: its grids and details see nothing of the walk.
+    ForEachRecord(tableFields, [&](DataSet &row) {
+        const QString name = AddFieldName(row.fieldValue(QStringLiteral("ID")).toInt());
         Field *field = provideField(dataSet, name, change);
-        field->setDisplayLabel(tableFields->fieldValue(QStringLiteral("NAME")).toString());
-        field->setDisplayWidth(
-            widthOfType(tableFields->fieldValue(QStringLiteral("FTYPE")).toInt(), field->displayWidth()));
+        field->setDisplayLabel(row.fieldValue(QStringLiteral("NAME")).toString());
+        field->setDisplayWidth(widthOfType(row.fieldValue(QStringLiteral("FTYPE")).toInt(), field->displayWidth()));
         listed << name;
-    }
+    });
     return listed;
 }
 

@@ -120,20 +120,6 @@ CopyRule ruleFor(int kind, QTreeWidgetItem *node)
 
 // Walks a dataset from its first row, keeping its row. A master's controls
 // stay on, so that its details follow it through the walk.
-template<typename Visit> void walkTable(DataSet *table, Visit visit, bool isMaster = false)
-{
-    if (!table || !table->isActive())
-        return;
-    const PositionBookmark position = GetPositionBookmark(table);
-    if (!isMaster)
-        table->disableControls();
-    for (table->first(); !table->eof(); table->next())
-        visit(*table);
-    GotoPositionBookmark(table, position);
-    if (!isMaster)
-        table->enableControls();
-}
-
 int intOf(const DataSet &table, const char *field)
 {
     return table.fieldValue(QLatin1String(field)).toInt();
@@ -345,7 +331,7 @@ void TFormSelectObject::fillKeys(int pObj)
                                     TNodeType::ntGroupList | TNodeType::ntDisable, nullptr, -std::abs(keys->tag()), 0,
                                     ObjectActionImage(QStringLiteral("ActionPoints")));
     const bool points = m_kind == 30;
-    walkTable(keys, [&](DataSet &key) {
+    ForEachRecord(keys, [&](DataSet &key) {
         if ((intOf(key, "USE") == 4) != points)
             return;
         const bool stopped = key.fieldValue(QStringLiteral("STOPCARD")).toString() == QLatin1String("T");
@@ -363,7 +349,7 @@ void TFormSelectObject::fillCards(int pObj)
     QTreeWidgetItem *root = addNode(nullptr, ObjectActionCaption(QStringLiteral("ActionCards"), pickerTables),
                                     TNodeType::ntGroupList | TNodeType::ntDisable, nullptr,
                                     -std::abs(pickerTables->TableCards->tag()), 0, GetDeviceImageIndex(-25, 0));
-    walkTable(pickerTables->TableCards, [&](DataSet &card) {
+    ForEachRecord(pickerTables->TableCards, [&](DataSet &card) {
         const Field *fullName = card.findField(QStringLiteral("CFIO"));
         QString text = fullName ? fullName->displayText()
                                 : QStringList({card.fieldValue(QStringLiteral("NAME1")).toString(),
@@ -403,13 +389,13 @@ void TFormSelectObject::fillHardware(int pObj)
         return;
     TDMTables &t = *pickerTables;
     QTreeWidgetItem *site = nullptr;
-    walkTable(t.TableSystems, [&](DataSet &system) {
+    ForEachRecord(t.TableSystems, [&](DataSet &system) {
         if (!site)
             site = addNode(nullptr, system.fieldValue(QStringLiteral("NAME")).toString(), {}, nullptr, -5,
                            intOf(system, "ID"), GetDeviceImageIndex(-5, 0));
     });
     QHash<QString, QTreeWidgetItem *> groups;
-    walkTable(t.TableControllers, [&](DataSet &controller) {
+    ForEachRecord(t.TableControllers, [&](DataSet &controller) {
         const int id = intOf(controller, "ID"), type = intOf(controller, "CTYPE");
         QString name = controller.fieldValue(QStringLiteral("NAME")).toString();
         QTreeWidgetItem *parent = site;
@@ -432,7 +418,7 @@ void TFormSelectObject::fillHardware(int pObj)
 void TFormSelectObject::addPanels(QTreeWidgetItem *controller, int controllerId, int pObj)
 {
     TDMTables &t = *pickerTables;
-    walkTable(t.TablePanels, [&](DataSet &panel) {
+    ForEachRecord(t.TablePanels, [&](DataSet &panel) {
         const int type = intOf(panel, "PTYPE");
         if (intOf(panel, "PCONTROLLER") != controllerId || intOf(panel, "PAR3") >= 1 || intOf(panel, "PAR1") != 0 ||
             !(among(type, {0, 1, 2, 3, 4, 5, 10, 16, 30}) || (type >= 20 && type <= 25)))
@@ -440,7 +426,7 @@ void TFormSelectObject::addPanels(QTreeWidgetItem *controller, int controllerId,
         const int panelId = intOf(panel, "ID");
         QTreeWidgetItem *node = addNode(controller, panel.fieldValue(QStringLiteral("NAME")).toString(),
                                         TNodeType::ntDisable, nullptr, 0, panelId, GetDeviceImageIndex(0, type));
-        walkTable(t.TablePanelDevices, [&](DataSet &device) {
+        ForEachRecord(t.TablePanelDevices, [&](DataSet &device) {
             if (intOf(device, "PPANEL") != panelId || intOf(device, "PAR1") != 0 || intOf(device, "DTYPE") != 1)
                 return;
             offerSelection(addNode(node, device.fieldValue(QStringLiteral("NAME")).toString(), {}, nullptr, 1,

@@ -703,6 +703,27 @@ bool SameBookmark(const DataSet *dataSet, const PositionBookmark &a, const Posit
     return a && b && a->isValid() && b->isValid() && dataSet->compareBookmarks(*a, *b) == 0;
 }
 
+void ForEachRecord(DataSet *dataSet, const std::function<void(DataSet &)> &visit, bool isMaster)
+{
+    if (!dataSet || !dataSet->isActive())
+        return;
+    const PositionBookmark position = GetPositionBookmark(dataSet);
+    if (!isMaster)
+        dataSet->disableControls();
+    try {
+        for (dataSet->first(); !dataSet->eof(); dataSet->next())
+            visit(*dataSet);
+    } catch (...) {
+        GotoPositionBookmark(dataSet, position);
+        if (!isMaster)
+            dataSet->enableControls();
+        throw;
+    }
+    GotoPositionBookmark(dataSet, position);
+    if (!isMaster)
+        dataSet->enableControls();
+}
+
 bool GotoPositionBookmark(DataSet *dataSet, const PositionBookmark &bookmark)
 {
     try {

@@ -95,6 +95,10 @@ bool SameBookmark(const DataSet *dataSet, const PositionBookmark &a, const Posit
 // true when it is current. Never raises.
 bool GotoPositionBookmark(DataSet *dataSet, const PositionBookmark &bookmark);
 void FreePositionBookmark(DataSet *dataSet, PositionBookmark &bookmark);
+// Visits every record of an open dataset and comes back to the record it was
+// on. Its controls are told nothing meanwhile, unless it is a master, whose
+// details must follow every step.
+void ForEachRecord(DataSet *dataSet, const std::function<void(DataSet &)> &visit, bool isMaster = false);
 // Positions kept per tag (-1: the dataset's own tag); logged.
 void SavePosition(DataSet *dataSet, int tag = -1);
 void RestorePosition(DataSet *dataSet, int tag = -1);

@@ -123,6 +123,15 @@ public:
         if (m_master)
             m_master->StopChildren();
     }
+    // The operator chose another controller or group: the children of the
+    // group served so far end, and the next tick reads the new group.
+    void Follow(int tag)
+    {
+        if (!m_master || tag == -m_group)
+            return;
+        m_master->StopChildren();
+        m_master.reset();
+    }
     // None until the first tick reads the group.
     const TServerMaster *Master() const { return m_master.get(); }
     // Told of the master once the group is read (the window watches it).
@@ -139,8 +148,8 @@ private:
             hooks.RestartRow = [this](int controller, int restarts) {
                 m_dm.InfoEvent(-96, controller, restarts, m_core.curController());
             };
-            m_master = std::make_unique<TServerMaster>(ReadGroupChildren(m_dm.Database, -m_core.curController()),
-                                                       std::move(hooks));
+            m_group = -m_core.curController();
+            m_master = std::make_unique<TServerMaster>(ReadGroupChildren(m_dm.Database, m_group), std::move(hooks));
             QObject::connect(m_master.get(), &TServerMaster::statusText, &m_core,
                              [this](int panel, const QString &text) {
                                  if (panel == 0)
@@ -156,6 +165,7 @@ private:
     TDM &m_dm;
     TServerCore &m_core;
     std::unique_ptr<TServerMaster> m_master;
+    int m_group = 0; // the group m_master serves
     std::function<void(TServerMaster &)> m_created;
 };
 
@@ -173,7 +183,10 @@ std::unique_ptr<TFormMain> CreateWindow(TDM &dm, TServerCore &core, const TServe
         core.SetStatusSink([window](const QString &text) { window->SetStatus(text); });
     else
         qApp->setQuitOnLastWindowClosed(false);
-    QObject::connect(window, &TFormMain::controllerChosen, &core, [&core](int tag) { core.ChooseController(tag); });
+    QObject::connect(window, &TFormMain::controllerChosen, &core, [&core, &master](int tag) {
+        core.ChooseController(tag);
+        master.Follow(tag);
+    });
     QObject::connect(window, &TFormMain::portChosen, &core, [&core](int port) { core.ChooseComPort(port); });
     window->SetLineAccess(ServerLineAccess(core, [&master] { return master.Master(); }));
     // The reports meant for a parent feed the window's own diagnostics too.

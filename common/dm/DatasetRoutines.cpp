@@ -730,7 +730,9 @@ bool GotoPositionBookmark(DataSet *dataSet, const PositionBookmark &bookmark)
         if (!HasRecords(dataSet) || !bookmark)
             return false;
         for (int move = 0; move < 2; ++move) {
-            if (SameBookmark(dataSet, GetPositionBookmark(dataSet), bookmark))
+            // A walk that ended past the bookmark's (last) record still has
+            // to come back onto it.
+            if (!dataSet->eof() && SameBookmark(dataSet, GetPositionBookmark(dataSet), bookmark))
                 return true;
             dataSet->gotoBookmark(*bookmark);
         }

@@ -126,3 +126,14 @@ TEST_F(CreateAddFieldsTest, NothingToDoWithoutDatasetOrGrid)
 }
 
 } // namespace
+
+// The fields table is the data module's, shown elsewhere: reading it leaves
+// it on its row, with its controls told.
+TEST_F(CreateAddFieldsTest, TheFieldsTableKeepsItsRow)
+{
+    ASSERT_TRUE(tables->TableFields->locate("ID", 27));
+    ASSERT_TRUE(CreateAddFields(cards, grid.get(), tables->TableFields));
+    EXPECT_FALSE(tables->TableFields->eof());
+    EXPECT_EQ(tables->TableFields->fieldValue("ID").toInt(), 27);
+    EXPECT_FALSE(tables->TableFields->controlsDisabled());
+}

@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr uint8_t ShortKind = 0xA2, LongKind = 0x68;
+using gardix::device::LongFrame;
+using gardix::device::ThreeByteFrame;
 // Refusals that mean "already so": old panels answer 246, type-30 panels 248.
 constexpr int OldPanelAlready = 246, Type30Already = 248;
 constexpr uint16_t Type30Answer = 0xF800;
@@ -223,7 +224,7 @@ bool TDeviceCommands::sendPIN(const TPanelKey &key, int slot)
         data = codeBytes(key) + bytes({hi, lo});
     else
         return true;
-    return request(LongKind, CmdPIN, data, 0, OldPanelAlready);
+    return request(LongFrame, CmdPIN, data, 0, OldPanelAlready);
 }
 
 bool TDeviceCommands::sendTimeZones(const TPanelKey &key, int slot, uint32_t tzWord)
@@ -233,19 +234,19 @@ bool TDeviceCommands::sendTimeZones(const TPanelKey &key, int slot, uint32_t tzW
     QByteArray word;
     putLE(word, tzWord, 4);
     if (type == 4)
-        return request(LongKind, CmdTimeZones, slotBytes(slot) + bytes({word[1], word[0], guard}), 0, OldPanelAlready);
+        return request(LongFrame, CmdTimeZones, slotBytes(slot) + bytes({word[1], word[0], guard}), 0, OldPanelAlready);
     if (isOld(type))
-        return request(LongKind, CmdTimeZones, slotBytes(slot) + word + bytes({guard}), 0, OldPanelAlready)
-               && request(ShortKind, CmdReaderTZ, slotBytes(slot) + bytes({0}), 0, OldPanelAlready);
+        return request(LongFrame, CmdTimeZones, slotBytes(slot) + word + bytes({guard}), 0, OldPanelAlready)
+               && request(ThreeByteFrame, CmdReaderTZ, slotBytes(slot) + bytes({0}), 0, OldPanelAlready);
     if (type == 24)
-        return request(LongKind, CmdTimeZones, codeBytes(key) + word.left(2));
+        return request(LongFrame, CmdTimeZones, codeBytes(key) + word.left(2));
     if (!isNewer(type))
         return true;
-    if (!request(LongKind, CmdTimeZones, codeBytes(key) + word))
+    if (!request(LongFrame, CmdTimeZones, codeBytes(key) + word))
         return false;
     const int readers = std::min(GetN_READER(CommonLibID(), type), 8);
     for (int x = 0; x < readers; ++x)
-        if (!request(LongKind, CmdReaderTZ, codeBytes(key) + bytes({x})))
+        if (!request(LongFrame, CmdReaderTZ, codeBytes(key) + bytes({x})))
             return false;
     return true;
 }
@@ -254,9 +255,9 @@ bool TDeviceCommands::sendAccessBits(const TPanelKey &key, int slot, uint32_t tz
 {
     const int type = m_panel->PanelType;
     if (isOld(type))
-        return request(ShortKind, CmdAccessBits, slotBytes(slot) + bytes({bits}), 0, OldPanelAlready);
+        return request(ThreeByteFrame, CmdAccessBits, slotBytes(slot) + bytes({bits}), 0, OldPanelAlready);
     if (isNewer(type))
-        return request(LongKind, CmdAccessBits, codeBytes(key) + bytes({bits}));
+        return request(LongFrame, CmdAccessBits, codeBytes(key) + bytes({bits}));
     if (type != 30)
         return true;
     TWorkModeAfter work{m_da, true};
@@ -266,7 +267,7 @@ bool TDeviceCommands::sendAccessBits(const TPanelKey &key, int slot, uint32_t tz
     if (!key.Active || bits == 0) {
         QByteArray data;
         putLE(data, w, 3);
-        return request(LongKind, CmdType30Remove, data + bytes({GuardByte(CmdType30Remove, type)}),
+        return request(LongFrame, CmdType30Remove, data + bytes({GuardByte(CmdType30Remove, type)}),
                        Type30Answer | CmdType30Remove);
     }
     return type30KeyAdd(w, key.Guard);
@@ -278,23 +279,23 @@ bool TDeviceCommands::type30KeyAdd(uint32_t w, bool guard)
     const int command = guard ? CmdType30AddGuard : CmdType30Add;
     QByteArray data;
     putLE(data, w, 4);
-    if (!request(LongKind, command, data, uint16_t(Type30Answer | command)))
+    if (!request(LongFrame, command, data, uint16_t(Type30Answer | command)))
         return false;
     if (GetPanelError() != Type30Already)
         return true;
     const QByteArray removal = data.left(3) + bytes({GuardByte(CmdType30Remove, 30)});
-    if (!request(LongKind, CmdType30Remove, removal, Type30Answer | CmdType30Remove))
+    if (!request(LongFrame, CmdType30Remove, removal, Type30Answer | CmdType30Remove))
         return false;
-    return request(LongKind, command, data, uint16_t(Type30Answer | command)) && GetPanelError() != Type30Already;
+    return request(LongFrame, command, data, uint16_t(Type30Answer | command)) && GetPanelError() != Type30Already;
 }
 
 bool TDeviceCommands::sendRemoval(const TPanelKey &key, int slot)
 {
     const int type = m_panel->PanelType;
     if (isOld(type))
-        return request(ShortKind, CmdAccessBits, slotBytes(slot) + bytes({0}), 0, OldPanelAlready);
+        return request(ThreeByteFrame, CmdAccessBits, slotBytes(slot) + bytes({0}), 0, OldPanelAlready);
     if (isNewer(type))
-        return request(LongKind, CmdAccessBits, codeBytes(key) + bytes({0}));
+        return request(LongFrame, CmdAccessBits, codeBytes(key) + bytes({0}));
     if (type != 30)
         return true;
     TWorkModeAfter work{m_da, true};
@@ -302,7 +303,7 @@ bool TDeviceCommands::sendRemoval(const TPanelKey &key, int slot)
         return false;
     QByteArray data;
     putLE(data, wiegand(key), 3);
-    return request(LongKind, CmdType30Remove, data + bytes({GuardByte(CmdType30Remove, type)}), 0, Type30Already);
+    return request(LongFrame, CmdType30Remove, data + bytes({GuardByte(CmdType30Remove, type)}), 0, Type30Already);
 }
 
 int TDeviceCommands::removeKey(const TQueuedCommand &c, int failed)
@@ -360,13 +361,13 @@ int TDeviceCommands::antiPassback(const TQueuedCommand &c)
     const int command = c.Event == 122 ? CmdAPBSet : CmdAPBClear;
     bool sent;
     if (isOld(type)) {
-        sent = request(ShortKind, command, slotBytes(slot) + bytes({c.SubIndex}), 0, OldPanelAlready);
+        sent = request(ThreeByteFrame, command, slotBytes(slot) + bytes({c.SubIndex}), 0, OldPanelAlready);
     } else if (type == 30) {
         QByteArray data;
         putLE(data, wiegand(key), 3);
-        sent = request(LongKind, command, data + bytes({c.SubIndex}), 0, Type30Already);
+        sent = request(LongFrame, command, data + bytes({c.SubIndex}), 0, Type30Already);
     } else {
-        sent = request(LongKind, command, codeBytes(key) + bytes({c.SubIndex}));
+        sent = request(LongFrame, command, codeBytes(key) + bytes({c.SubIndex}));
     }
     if (!sent)
         return Failed;
@@ -388,7 +389,7 @@ int TDeviceCommands::guardZone(const TQueuedCommand &c)
         return Done;
     }
     const int zone = (c.Kind & 0xFFFF) | mark;
-    return request(LongKind, CmdGuardZone, bytes({c.SubIndex, state, zone >> 8, zone & 0xFF})) ? Done : Failed;
+    return request(LongFrame, CmdGuardZone, bytes({c.SubIndex, state, zone >> 8, zone & 0xFF})) ? Done : Failed;
 }
 
 int TDeviceCommands::output(const TQueuedCommand &c)
@@ -413,7 +414,7 @@ int TDeviceCommands::output(const TQueuedCommand &c)
     TWorkModeAfter work{m_da, type == 30 && !journal};
     if (work.on && SetServiceMode(&work.da) != -1)
         return Failed;
-    if (!request(ShortKind, command, data))
+    if (!request(ThreeByteFrame, command, data))
         return Failed;
     if (journal && isOld(type))
         journalOutput(journal, c.Event == 133 ? 133 : c.Event == 131 ? 131 : 132, c.PObject);
@@ -461,7 +462,7 @@ bool TDeviceCommands::servesKeypad(const TPanelKey &key, const TDevice &keypad)
 bool TDeviceCommands::writeGuardUser(int guard, int record, uint32_t value)
 {
     const int cell = record * 4;
-    return request(LongKind, CmdGuardUser,
+    return request(LongFrame, CmdGuardUser,
                    bytes({guard, cell >> 8, cell & 0xFF, int(value >> 24), int(value >> 16 & 0xFF),
                           int(value >> 8 & 0xFF), int(value & 0xFF)}));
 }

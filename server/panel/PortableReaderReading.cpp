@@ -8,6 +8,7 @@
 #include "CommonTime.h"
 #include "DM.h"
 #include "DatasetRoutines.h"
+#include "DeviceConstants.h"
 #include "DynSQL.h"
 #include "Gardix.h"
 #include "LineTime.h"
@@ -28,7 +29,7 @@ constexpr int NewText = 9903;
 constexpr int ReadingProgress = 8; // the expected duration of reading the settings
 constexpr int PointKeyUse = 4, SecondSpecialUse = 5;
 constexpr int PanelsTable = 18, CardsTable = 10, KeysTable = 13, CKeysTable = 14;
-constexpr int AllEvents = 1000;
+using gardix::device::ReaderMaxEvents;
 constexpr int TouchMemoryKeys = 3;
 constexpr uint8_t ReaderSettings = 0;
 constexpr int FailureBeeps = 3;
@@ -222,7 +223,7 @@ int TPortableReaderReading::ownerCard(const TReaderParams &params)
 bool TPortableReaderReading::collect(const TPortableReader::TFound &found, const TReaderParams &params, int misc,
                                      QList<TEvent> &events)
 {
-    const int total = misc >= 0 ? int(params.NEvents) : AllEvents;
+    const int total = misc >= 0 ? int(params.NEvents) : ReaderMaxEvents;
     const QDateTime setUp = FromTDateTime(params.DTReg);
     TDA da = m_reader.ReaderDA();
     for (int i = 1; i <= total; ++i) {

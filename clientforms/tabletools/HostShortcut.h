@@ -1,4 +1,6 @@
 #pragma once
+#include "CommonShortcuts.h"
+
 #include <QByteArray>
 #include <QKeyCombination>
 
@@ -9,11 +11,6 @@
 // and 0x8000 for Alt.
 inline constexpr qint64 HostShortcutMessage = 1036;
 inline constexpr quint32 HostShortcutRecordSize = 16;
-
-// The shortcut value of a key; 0 for a key without a virtual key code.
-quint16 ShortcutValue(QKeyCombination key);
-// The key of a shortcut value; an empty combination for an unknown code.
-QKeyCombination ShortcutKey(quint16 value);
 
 // Keys that may go to the host: function keys and Ctrl or Alt combinations.
 // Plain typing never leaves the program.

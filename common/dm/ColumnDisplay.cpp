@@ -5,6 +5,7 @@
 #include "CommonConvert.h"
 #include "CommonKeys.h"
 #include "CommonNames.h"
+#include "CommonShortcuts.h"
 #include "CommonTime.h"
 #include "CommonTexts.h"
 #include "DatasetRoutines.h"
@@ -61,29 +62,11 @@ bool isEditing(const Field &field)
     return IsInserting(field.dataSet()) || field.dataSet()->state() == DataSetState::Edit;
 }
 
-// Hot keys: a Windows key code in the low byte and these modifier bits.
-constexpr int shiftBit = 0x2000;
-constexpr int ctrlBit = 0x4000;
-constexpr int altBit = 0x8000;
-constexpr int functionKeys = 24;
-
 // The keys a hot key may use: digits, letters and F1 to F24.
-Qt::Key qtKeyOf(int keyCode)
+bool isHotKey(Qt::Key key)
 {
-    if ((keyCode >= '0' && keyCode <= '9') || (keyCode >= 'A' && keyCode <= 'Z'))
-        return Qt::Key(keyCode);
-    if (keyCode >= 0x70 && keyCode < 0x70 + functionKeys)
-        return Qt::Key(Qt::Key_F1 + keyCode - 0x70);
-    return Qt::Key_unknown;
-}
-
-int keyCodeOf(Qt::Key key)
-{
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
-        return int(key);
-    if (key >= Qt::Key_F1 && key < Qt::Key_F1 + functionKeys)
-        return 0x70 + key - Qt::Key_F1;
-    return 0;
+    return (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)
+        || (key >= Qt::Key_F1 && key <= Qt::Key_F24);
 }
 
 } // namespace
@@ -275,15 +258,10 @@ TColumnConverter IntegerOrDefault()
 TColumnConverter ShortCut()
 {
     return {[](const Field &field) {
-                const int code = field.asInteger();
-                const Qt::Key key = qtKeyOf(code & 0xFF);
-                if (field.isNull() || key == Qt::Key_unknown)
+                const QKeyCombination key = ShortcutKey(quint16(field.asInteger()));
+                if (field.isNull() || !isHotKey(key.key()))
                     return QString();
-                Qt::KeyboardModifiers modifiers;
-                modifiers.setFlag(Qt::ShiftModifier, code & shiftBit);
-                modifiers.setFlag(Qt::ControlModifier, code & ctrlBit);
-                modifiers.setFlag(Qt::AltModifier, code & altBit);
-                return QKeySequence(QKeyCombination(modifiers, key)).toString(QKeySequence::PortableText);
+                return QKeySequence(key).toString(QKeySequence::PortableText);
             },
             [](Field &field, const QString &text) {
                 if (text.trimmed().isEmpty()) {
@@ -291,13 +269,9 @@ TColumnConverter ShortCut()
                     return;
                 }
                 const QKeySequence sequence = QKeySequence::fromString(text.trimmed(), QKeySequence::PortableText);
-                const int keyCode = sequence.count() == 1 ? keyCodeOf(sequence[0].key()) : 0;
-                if (keyCode == 0)
+                if (sequence.count() != 1 || !isHotKey(sequence[0].key()))
                     refuse(text, "hot key");
-                const Qt::KeyboardModifiers modifiers = sequence[0].keyboardModifiers();
-                field.setValue(keyCode | (modifiers.testFlag(Qt::ShiftModifier) ? shiftBit : 0)
-                               | (modifiers.testFlag(Qt::ControlModifier) ? ctrlBit : 0)
-                               | (modifiers.testFlag(Qt::AltModifier) ? altBit : 0));
+                field.setValue(int(ShortcutValue(sequence[0])));
             }};
 }
 

@@ -3,9 +3,7 @@
 #include "AppState.h"
 #include "CRC.h"
 #include "CommonWindows.h"
-#include "GridSettings.h"
 #include "Reg.h"
-#include "TDBGridEh.h"
 #include "Win1251.h"
 
 #include <QGuiApplication>
@@ -50,6 +48,16 @@ void loadSplitters(QWidget *form, TReg &reg)
         sizes[1] = total - sizes[0];
         splitter->setSizes(sizes);
     }
+}
+
+// The form's controls that keep a layout of their own, in tree order.
+QList<StoredLayout *> storedLayouts(QWidget *form)
+{
+    QList<StoredLayout *> layouts;
+    for (QWidget *control : form->findChildren<QWidget *>())
+        if (auto *layout = dynamic_cast<StoredLayout *>(control))
+            layouts << layout;
+    return layouts;
 }
 
 template <typename Action>
@@ -113,8 +121,8 @@ void LoadFormSettings(QWidget *form, const QString &key)
     TReg reg;
     if (reg.OpenKey('\\' + formKey(form, key), false))
         loadSplitters(form, reg);
-    for (TDBGridEh *grid : form->findChildren<TDBGridEh *>())
-        LoadGridSettings(grid, formKey(form, key), &reg);
+    for (StoredLayout *layout : storedLayouts(form))
+        layout->LoadLayout(formKey(form, key), reg);
     if (treeListAccess.set)
         for (QTreeWidget *tree : form->findChildren<QTreeWidget *>())
             if (!tree->objectName().isEmpty() && reg.OpenKey('\\' + formKey(form, key) + '\\' + tree->objectName(), false)
@@ -139,8 +147,8 @@ void SaveFormSettings(QWidget *form, const QString &key)
     for (QSplitter *splitter : form->findChildren<QSplitter *>())
         if (!splitter->objectName().isEmpty() && splitter->count() >= 2)
             reg.WriteInteger(splitter->objectName(), splitter->sizes().constFirst());
-    for (TDBGridEh *grid : form->findChildren<TDBGridEh *>())
-        SaveGridSettings(grid, formKey(form, key), &reg);
+    for (StoredLayout *layout : storedLayouts(form))
+        layout->SaveLayout(formKey(form, key), reg);
     if (treeListAccess.get)
         for (QTreeWidget *tree : form->findChildren<QTreeWidget *>()) {
             const QString list = tree->objectName().isEmpty() ? QString() : treeListAccess.get(tree);

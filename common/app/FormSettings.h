@@ -29,8 +29,19 @@ struct TFontSettings
     QFont toFont() const;
 };
 
+// A control that keeps a layout of its own under its form's settings key
+// (the data grids do); the form's settings load and save it with the form.
+class StoredLayout
+{
+public:
+    virtual ~StoredLayout() = default;
+    virtual void LoadLayout(const QString &formKey, TReg &reg) = 0;
+    virtual void SaveLayout(const QString &formKey, TReg &reg) = 0;
+};
+
 // Placement (and, for a form seen for the first time, a size of 7/8 by 4/5
-// of its screen, centred), splitter positions and the layouts of its grids.
+// of its screen, centred), splitter positions and the layouts of its
+// controls that keep one (StoredLayout).
 void LoadFormSettings(QWidget *form, const QString &key);
 void SaveFormSettings(QWidget *form, const QString &key);
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "FCustomDataSet.h"
+#include "FormSettings.h"
 #include "TColumnEh.h"
 
 #include <QPointer>
@@ -34,8 +35,9 @@ struct TCellParams
 // the form (addColumn) or, when it declares none, made for every visible
 // field when the dataset opens. Scrolling to the top reads the prior
 // records and keeps the same records in view; Ctrl+Home and Ctrl+End show
-// the first and the last rows of the data.
-class TDBGridEh : public QTableView
+// the first and the last rows of the data. Its layout is kept with its
+// form's settings (GridSettings).
+class TDBGridEh : public QTableView, public StoredLayout
 {
     Q_OBJECT
 public:
@@ -110,6 +112,9 @@ public:
     bool currentCellParams(TColumnEh *column, TCellParams &params);
     // Lets the event change a cell's look just before it is painted.
     void applyCellParams(const QModelIndex &index, QStyleOptionViewItem &option);
+
+    void LoadLayout(const QString &formKey, TReg &reg) override;
+    void SaveLayout(const QString &formKey, TReg &reg) override;
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

@@ -5,6 +5,7 @@
 #include "Field.h"
 #include "GridCellDelegate.h"
 #include "GridModel.h"
+#include "GridSettings.h"
 
 #include <QHeaderView>
 #include <QScopedValueRollback>
@@ -60,6 +61,16 @@ TDBGridEh::TDBGridEh(QWidget *parent) : QTableView(parent), m_model(new GridMode
 TDBGridEh::~TDBGridEh()
 {
     m_model->setSourceModel(nullptr);
+}
+
+void TDBGridEh::LoadLayout(const QString &formKey, TReg &reg)
+{
+    LoadGridSettings(this, formKey, &reg);
+}
+
+void TDBGridEh::SaveLayout(const QString &formKey, TReg &reg)
+{
+    SaveGridSettings(this, formKey, &reg);
 }
 
 void TDBGridEh::setDataSource(TFCustomDataSet *dataSet)

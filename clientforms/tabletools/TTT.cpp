@@ -33,8 +33,6 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
-TTT *TT = nullptr;
-
 namespace {
 
 // The card table's N is no order number.
@@ -88,18 +86,11 @@ private:
     }
 };
 
-static ToolsDataLink &toolsLink()
-{
-    static ToolsDataLink link;
-    return link;
-}
-
 TTT::TTT(QObject *parent) : QObject(parent)
 {
     static ProgramReportTools programReports;
     ReportTools = &programReports;
     setObjectName(QStringLiteral("TT"));
-    TT = this;
     MindX = QApplication::startDragDistance();
     MindY = QApplication::startDragDistance();
     createActions();
@@ -109,9 +100,10 @@ TTT::TTT(QObject *parent) : QObject(parent)
     PopupMenuReports->setObjectName(QStringLiteral("PopupMenuReports"));
     ActionReports->setVisible(!ReportsFolder.isEmpty() && QDir(ReportsFolder).exists());
     ActionDesignReports->setVisible(ActionReports->isVisible());
-    toolsLink().onData = [this] { dataChanged(); };
-    toolsLink().onState = [this] { stateChanged(); };
-    toolsLink().onUpdate = [this] { releaseEditorFocus(); };
+    m_link = std::make_unique<ToolsDataLink>();
+    m_link->onData = [this] { dataChanged(); };
+    m_link->onState = [this] { stateChanged(); };
+    m_link->onUpdate = [this] { releaseEditorFocus(); };
     qApp->installEventFilter(this);
     // Idle: the report tools go when unused, and a hosted program checks its host.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [] {
@@ -124,13 +116,8 @@ TTT::~TTT()
 {
     closeFastSearch();
     unhookDataSet();
-    toolsLink().onData = nullptr;
-    toolsLink().onState = nullptr;
-    toolsLink().onUpdate = nullptr;
     delete PopupMenuTable;
     delete PopupMenuReports;
-    if (TT == this)
-        TT = nullptr;
 }
 
 // ---- actions ----
@@ -283,7 +270,7 @@ void TTT::CreateTableTools(QWidget *formTo)
         if (grid->toolTip().isEmpty() && grid->dataSource())
             grid->setToolTip(GetTableNameW(grid->dataSource()->tag()));
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        installDrawing(grid);
+        m_drawing.Install(grid);
         connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this, grid](const QModelIndex &current, const QModelIndex &previous) {
                     if (grid == m_grid && current.column() != previous.column())
@@ -309,7 +296,7 @@ void TTT::CreateTableTools(QWidget *formTo)
     for (auto *tree : formTo->findChildren<QTreeWidget *>()) {
         if (!firstHook(tree))
             continue;
-        installDrawing(tree);
+        m_drawing.Install(tree);
         connect(tree, &QTreeWidget::currentItemChanged, this,
                 [this, tree](QTreeWidgetItem *node, QTreeWidgetItem *previous) {
                     if (tree != m_tree || tree->property("Tag").toInt() != 0)
@@ -543,12 +530,12 @@ void TTT::hookDataSet()
         syncEditor();
         stateChanged();
     });
-    toolsLink().setDataSet(data);
+    m_link->setDataSet(data);
 }
 
 void TTT::unhookDataSet()
 {
-    toolsLink().setDataSet(nullptr);
+    m_link->setDataSet(nullptr);
     if (m_dataSource && m_saved) {
         m_dataSource->afterRefresh = m_saved->afterRefresh;
         m_dataSource->afterEdit = m_saved->afterEdit;

@@ -2,6 +2,7 @@
 #include "DataSet.h"
 #include "StatusBarPanels.h"
 #include "TDBGridEh.h"
+#include "TableDrawing.h"
 #include "TableToolsHost.h"
 
 #include <QColor>
@@ -13,6 +14,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <memory>
 
 class Field;
 class QAction;
@@ -24,9 +26,10 @@ class QStyleOptionViewItem;
 class QTreeWidgetItem;
 class TColumnEh;
 class TableReportTools;
+class ToolsDataLink;
 
-// The table tools: one instance per client program (the global TT), made by
-// the main form and kept for the program's life. They carry the actions that
+// The table tools: one instance per client program, made by the main form,
+// kept for the program's life and handed to whoever needs them. They carry the actions that
 // every grid and tree of the program shares (row commands, sort, move,
 // print, export, refresh, reports), their pop-up menu and the shortcuts a
 // hosted program forwards to its host. CreateTableTools attaches a form:
@@ -98,22 +101,9 @@ public:
     // change.
     void DBControlChange(QWidget *control);
 
-    // ---- drawing ----
-    // Gives a grid cell its look before it is painted: the current row in
-    // the selection colours of the common look, or highlighted by the
-    // grid's options (the host's cell-params event may colour it). Hosts
-    // with their own cell drawing call it first; true when the grid's
-    // dataset has records (the host may then paint its additions).
-    bool DBGridDrawColumn(TDBGridEh *grid, QStyleOptionViewItem &option, const QModelIndex &index);
-    // Paints a tree node the tools' way: inactive and unticked nodes grey,
-    // the selection in the common look with a marker, group nodes with their
-    // count. False (nothing painted) without a node or while ending.
-    bool TreeViewDrawItem(QTreeWidget *tree, QPainter *painter, const QStyleOptionViewItem &option,
-                          const QModelIndex &index);
-    // A node's text as drawn: a group node's with its count in parentheses
-    // (children; of a list, the children that are no groups; of a data
-    // source group while selected, its table's records) when above 0.
-    static QString NodeCaption(const QTreeWidgetItem *node);
+    // ---- parts ----
+    TableDrawing &Drawing() { return m_drawing; }
+
     // A node's text may be edited only while the current tree's row is
     // edited; the edited text goes into the row's name field, which is posted.
     bool CanEditNode(const QTreeWidget *tree) const;
@@ -221,8 +211,6 @@ private:
     void toggleNode(QTreeWidget *tree, QTreeWidgetItem *node);
     void updateStatusBar();
     static StatusBarPanels *firstStatusBar(QWidget *form);
-    void installDrawing(TDBGridEh *grid);
-    void installDrawing(QTreeWidget *tree);
 
     // Data-aware controls (TTTControls.cpp).
     bool controlKeyPress(QWidget *control, QKeyEvent *event);
@@ -266,6 +254,10 @@ private:
     void buildPopupMenu();
 
     QList<QAction *> m_actions;
+    // The parts, each with its own state; they keep a reference to the tools.
+    TableDrawing m_drawing{*this};
+    // Tells the tools when the current data source's record or state changes.
+    std::unique_ptr<ToolsDataLink> m_link;
     QPointer<TDBGridEh> m_grid;
     QPointer<QTreeWidget> m_tree;
     QPointer<QWidget> m_control;
@@ -281,5 +273,3 @@ private:
     bool m_reportsMenuShown = false;
 };
 
-// The program's table tools; none before the main form made them.
-extern TTT *TT;

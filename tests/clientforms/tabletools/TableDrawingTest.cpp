@@ -38,7 +38,7 @@ QColor cellColour(TDBGridEh *grid, const char *field)
 // highlight the rest of its row is highlighted, in a colour of the host's
 // choosing when its cell-params event gives one, and more faintly once the
 // grid has lost the focus.
-TEST(TTTDraw, CurrentRowColours)
+TEST(TableDrawing, CurrentRowColours)
 {
     ToolsFixture f;
     f.grid->setColor(Qt::white);
@@ -72,7 +72,7 @@ TEST(TTTDraw, CurrentRowColours)
 // Group nodes show how many they hold: a group its children, a list group
 // its children that are no groups, a data source group the records of its
 // table while it is selected.
-TEST(TTTDraw, GroupNodesShowTheirCounts)
+TEST(TableDrawing, GroupNodesShowTheirCounts)
 {
     ToolsFixture f;
     auto *tree = new QTreeWidget(f.form.centralWidget());
@@ -87,17 +87,17 @@ TEST(TTTDraw, GroupNodesShowTheirCounts)
     QTreeWidgetItem *empty = AddTreeNode(tree, nullptr, "Пусто", TNodeType::ntGroup, nullptr, 1, -6, 0);
     f.tools.CreateTableTools(&f.form);
 
-    EXPECT_EQ(TTT::NodeCaption(group), "Группа (2)");
-    EXPECT_EQ(TTT::NodeCaption(list), "Список (1)");
-    EXPECT_EQ(TTT::NodeCaption(rows), "Строки");
-    EXPECT_EQ(TTT::NodeCaption(empty), "Пусто");
-    EXPECT_EQ(TTT::NodeCaption(group->child(0)), "Alpha");
+    EXPECT_EQ(TableDrawing::NodeCaption(group), "Группа (2)");
+    EXPECT_EQ(TableDrawing::NodeCaption(list), "Список (1)");
+    EXPECT_EQ(TableDrawing::NodeCaption(rows), "Строки");
+    EXPECT_EQ(TableDrawing::NodeCaption(empty), "Пусто");
+    EXPECT_EQ(TableDrawing::NodeCaption(group->child(0)), "Alpha");
     tree->setCurrentItem(rows);
-    EXPECT_EQ(TTT::NodeCaption(rows), "Строки (4)");
+    EXPECT_EQ(TableDrawing::NodeCaption(rows), "Строки (4)");
 }
 
 // A selected node is drawn in the common selection colours.
-TEST(TTTDraw, SelectedNodeInSelectionColours)
+TEST(TableDrawing, SelectedNodeInSelectionColours)
 {
     ToolsFixture f;
     auto *tree = new QTreeWidget(f.form.centralWidget());

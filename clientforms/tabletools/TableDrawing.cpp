@@ -1,6 +1,8 @@
 // How the grids and trees the table tools serve draw their cells and
 // nodes: the current row in the selection colours of the common look, and
 // tree nodes greyed, counted and marked.
+#include "TableDrawing.h"
+
 #include "TTT.h"
 
 #include "AppLifecycle.h"
@@ -47,29 +49,29 @@ int groupCount(const QTreeWidgetItem *node)
 class ToolsGridDelegate : public GridFieldDelegate
 {
 public:
-    ToolsGridDelegate(TDBGridEh *grid, TTT *tools) : GridFieldDelegate(grid), m_grid(grid), m_tools(tools) {}
+    explicit ToolsGridDelegate(TDBGridEh *grid) : GridFieldDelegate(grid), m_grid(grid) {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &given, const QModelIndex &index) const override
     {
         QStyleOptionViewItem option = given;
-        m_tools->DBGridDrawColumn(m_grid, option, index);
+        TableDrawing::DBGridDrawColumn(m_grid, option, index);
         paintCell(painter, option, index);
     }
 
 private:
     TDBGridEh *m_grid;
-    TTT *m_tools;
 };
 
-// The nodes of the tools' trees (TreeViewDrawItem).
+// The nodes of the tools' trees (TreeViewDrawItem); their editor hands
+// the edited text to the tools.
 class ToolsTreeDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    ToolsTreeDelegate(TTT &tools, QObject *parent = nullptr) : QStyledItemDelegate(parent), m_tools(tools) {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        if (!TT || !TT->CanEditNode(qobject_cast<const QTreeWidget *>(option.widget)))
+        if (!m_tools.CanEditNode(qobject_cast<const QTreeWidget *>(option.widget)))
             return nullptr;
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
@@ -77,10 +79,8 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         QStyledItemDelegate::setModelData(editor, model, index);
-        if (!TT)
-            return;
         try {
-            TT->TreeNodeEdited(index.data().toString());
+            m_tools.TreeNodeEdited(index.data().toString());
         } catch (const std::exception &error) {
             HandleException(error);
         }
@@ -145,7 +145,7 @@ private:
         painter->setPen(selected ? TDBGridEh::selectionTextColor() : option.palette.color(QPalette::Text));
         const int height = QFontMetrics(font).height();
         const QRect line(text.left() + 2, row.top() + (row.height() - height) / 2, row.width() - 2, height);
-        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, TTT::NodeCaption(node));
+        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, TableDrawing::NodeCaption(node));
         painter->restore();
     }
 
@@ -162,11 +162,13 @@ private:
         }
         painter->restore();
     }
+
+    TTT &m_tools;
 };
 
 } // namespace
 
-QString TTT::NodeCaption(const QTreeWidgetItem *node)
+QString TableDrawing::NodeCaption(const QTreeWidgetItem *node)
 {
     if (!node)
         return QString();
@@ -174,26 +176,25 @@ QString TTT::NodeCaption(const QTreeWidgetItem *node)
     return count > 0 ? QStringLiteral("%1 (%2)").arg(node->text(0)).arg(count) : node->text(0);
 }
 
-void TTT::installDrawing(TDBGridEh *grid)
+void TableDrawing::Install(TDBGridEh *grid)
 {
-    // A host's own cell drawing stays (it calls DBGridDrawColumn itself).
     if (grid->itemDelegate() && grid->itemDelegate()->metaObject() == &GridCellDelegate::staticMetaObject) {
         QAbstractItemDelegate *plain = grid->itemDelegate();
-        grid->setItemDelegate(new ToolsGridDelegate(grid, this));
+        grid->setItemDelegate(new ToolsGridDelegate(grid));
         delete plain;
     }
 }
 
-void TTT::installDrawing(QTreeWidget *tree)
+void TableDrawing::Install(QTreeWidget *tree)
 {
     if (tree->itemDelegate() && tree->itemDelegate()->metaObject() == &QStyledItemDelegate::staticMetaObject) {
         QAbstractItemDelegate *plain = tree->itemDelegate();
-        tree->setItemDelegate(new ToolsTreeDelegate(tree));
+        tree->setItemDelegate(new ToolsTreeDelegate(m_tools, tree));
         delete plain;
     }
 }
 
-bool TTT::DBGridDrawColumn(TDBGridEh *grid, QStyleOptionViewItem &option, const QModelIndex &index)
+bool TableDrawing::DBGridDrawColumn(TDBGridEh *grid, QStyleOptionViewItem &option, const QModelIndex &index)
 {
     TColumnEh *column = grid ? grid->columnAtSection(index.column()) : nullptr;
     if (!column)
@@ -249,12 +250,12 @@ bool TTT::DBGridDrawColumn(TDBGridEh *grid, QStyleOptionViewItem &option, const 
     return true;
 }
 
-bool TTT::TreeViewDrawItem(QTreeWidget *tree, QPainter *painter, const QStyleOptionViewItem &option,
-                           const QModelIndex &index)
+bool TableDrawing::TreeViewDrawItem(QTreeWidget *tree, QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index)
 {
     if (!tree || !index.isValid() || IsTerminating())
         return false;
-    static ToolsTreeDelegate drawer;
+    const ToolsTreeDelegate drawer(m_tools);
     QStyleOptionViewItem own = option;
     own.widget = tree;
     if (IsTreeUpdating(tree))

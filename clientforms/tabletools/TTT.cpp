@@ -88,16 +88,12 @@ private:
 
 TTT::TTT(QObject *parent) : QObject(parent)
 {
-    static ProgramReportTools programReports;
-    ReportTools = &programReports;
     setObjectName(QStringLiteral("TT"));
     MindX = QApplication::startDragDistance();
     MindY = QApplication::startDragDistance();
     createActions();
     buildPopupMenu();
     useSharedEditors();
-    PopupMenuReports = new QMenu;
-    PopupMenuReports->setObjectName(QStringLiteral("PopupMenuReports"));
     ActionReports->setVisible(!ReportsFolder.isEmpty() && QDir(ReportsFolder).exists());
     ActionDesignReports->setVisible(ActionReports->isVisible());
     m_link = std::make_unique<ToolsDataLink>();
@@ -117,7 +113,6 @@ TTT::~TTT()
     closeFastSearch();
     unhookDataSet();
     delete PopupMenuTable;
-    delete PopupMenuReports;
 }
 
 // ---- actions ----
@@ -205,10 +200,10 @@ void TTT::createActions()
     on(ActionDefaultColor, [this] { ActionDefaultColorExecute(); });
     on(ActionDefaultFont, [this] { ActionDefaultFontExecute(); });
     on(ActionDefaultTitle, [this] { ActionDefaultTitleExecute(); });
-    on(ActionReports, [this] { ActionReportsExecute(ActionReports); });
-    on(ActionDesignReports, [this] { ActionReportsExecute(ActionDesignReports); });
-    on(ActionTablePrint, [this] { ActionTablePrintExecute(); });
-    on(ActionExportToExcel, [this] { ActionExportToExcelExecute(); });
+    on(ActionReports, [this] { m_reports.ActionReportsExecute(ActionReports); });
+    on(ActionDesignReports, [this] { m_reports.ActionReportsExecute(ActionDesignReports); });
+    on(ActionTablePrint, [this] { m_reports.ActionTablePrintExecute(); });
+    on(ActionExportToExcel, [this] { m_reports.ActionExportToExcelExecute(); });
 
     for (QAction *action : {ActionNewRec, ActionEditRec, ActionCopyRec, ActionDelRec, ActionPostRec, ActionCancelRec,
                             ActionSortBy, ActionMoveRec, ActionMoveUp, ActionMoveDown, ActionMoveFirst, ActionMoveLast,
@@ -330,8 +325,8 @@ void TTT::CreateTableTools(QWidget *formTo)
     }
     hookDBControls(formTo);
     if ((IsMainForm(formTo) || IsCreatingMainForm(formTo)) && ActionReports->isEnabled()
-        && PopupMenuReports->isEmpty())
-        guarded([&] { ActionReportsExecute(nullptr); });
+        && m_reports.PopupMenuReports->isEmpty())
+        guarded([&] { m_reports.ActionReportsExecute(nullptr); });
 }
 
 // Marks a control as hooked; false when it was already.
@@ -895,7 +890,7 @@ bool TTT::shortcutOverride(QKeyEvent *event)
 {
     const QKeyCombination key = event->keyCombination();
     const bool active = IsApplicationActive();
-    if (active && ActionReports->isEnabled() && IsReportShortcut(key) && runReportShortcut(QKeySequence(key)))
+    if (active && ActionReports->isEnabled() && IsReportShortcut(key) && m_reports.RunReportShortcut(QKeySequence(key)))
         return true;
     if (!IsHosted() || !HasMainForm() || IsTerminating() || event->isAutoRepeat())
         return false;

@@ -3,6 +3,7 @@
 #include "StatusBarPanels.h"
 #include "TDBGridEh.h"
 #include "TableDrawing.h"
+#include "TableReports.h"
 #include "TableToolsHost.h"
 
 #include <QColor>
@@ -25,7 +26,6 @@ class QPainter;
 class QStyleOptionViewItem;
 class QTreeWidgetItem;
 class TColumnEh;
-class TableReportTools;
 class ToolsDataLink;
 
 // The table tools: one instance per client program, made by the main form,
@@ -61,7 +61,6 @@ public:
     QList<QAction *> ActionListTable() const { return m_actions; }
 
     QMenu *PopupMenuTable;
-    QMenu *PopupMenuReports;
 
     // ---- attachment and state ----
     void CreateTableTools(QWidget *formTo);
@@ -103,6 +102,7 @@ public:
 
     // ---- parts ----
     TableDrawing &Drawing() { return m_drawing; }
+    TableReports &Reports() { return m_reports; }
 
     // A node's text may be edited only while the current tree's row is
     // edited; the edited text goes into the row's name field, which is posted.
@@ -123,15 +123,9 @@ public:
     int MindX, MindY;       // drag thresholds, for the layout designers
     bool isMouseDown = false, isMouseMove = false, isMouseScroll = false;
 
-    // The report tools the reports menu, print and export use (not owned);
-    // the program's own (ProgramReportTools) unless a host sets others.
-    TableReportTools *ReportTools;
-    // The shared editors the tools open; by default the column dialog
-    // (TFormTableCols) and the fast search panel (TPanelFFind). A host or a
-    // test may put others in their place.
-    // The columns to print or export (the column dialog in print mode);
-    // none when the user cancelled.
-    std::function<QList<TColumnEh *>(TDBGridEh *)> ChoosePrintColumns;
+    // The shared editors the tools open; by default the fast search panel
+    // (TPanelFFind) and the column dialog (TFormTableCols). A host or a test
+    // may put others in their place.
     // Opens the fast search over the current cell with the first typed character.
     std::function<void(TDBGridEh *, QChar, StatusBarPanels *)> OpenFastSearch;
     // Closes an open fast search of a form; true when one was open.
@@ -159,11 +153,6 @@ public:
     void ActionDefaultColorExecute();
     void ActionDefaultFontExecute();
     void ActionDefaultTitleExecute();
-    // No sender: rebuild the reports menu; an action: rebuild and pop it
-    // up; a menu item: run that report.
-    void ActionReportsExecute(QObject *sender);
-    void ActionTablePrintExecute();
-    void ActionExportToExcelExecute();
 
     // A grid's settings key: program key, form, user id, grid name.
     static QString GridKey(const TDBGridEh *grid);
@@ -236,14 +225,6 @@ private:
     void openRowGesture();
     bool moveRow(QAction *action);
 
-    // Reports menu (TTTReports.cpp).
-    void buildReportsMenu(bool designMode);
-    void runReport(QAction *item);
-    // Ctrl+1 .. Ctrl+9: the report item with that shortcut; false when none has it.
-    bool runReportShortcut(const QKeySequence &key);
-    void printOrExport(bool exporting);
-    static QString gridTitle(TDBGridEh *grid);
-
     // The editors of TTTEditors.cpp.
     void useSharedEditors();
     static bool fastSearchHasFocus();
@@ -256,6 +237,7 @@ private:
     QList<QAction *> m_actions;
     // The parts, each with its own state; they keep a reference to the tools.
     TableDrawing m_drawing{*this};
+    TableReports m_reports{*this};
     // Tells the tools when the current data source's record or state changes.
     std::unique_ptr<ToolsDataLink> m_link;
     QPointer<TDBGridEh> m_grid;
@@ -270,6 +252,5 @@ private:
     bool m_nodeEdited = false;          // a node editor hands its text over
     int m_keyDowns = 0;      // key-downs on the current grid since the last key-up
     qint64 m_lastExpand = 0; // when the current tree last expanded or collapsed
-    bool m_reportsMenuShown = false;
 };
 

@@ -50,7 +50,7 @@ void TTT::useSharedEditors()
     OpenFastSearch = openSearchPanel;
     CloseFastSearch = closeSearchPanels;
     ShowTableProperty = showColumnDialog;
-    ChoosePrintColumns = choosePrintColumnsInDialog;
+    m_reports.ChoosePrintColumns = choosePrintColumnsInDialog;
 }
 
 bool TTT::fastSearchHasFocus()

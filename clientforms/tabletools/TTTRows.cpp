@@ -5,6 +5,7 @@
 #include "AppState.h"
 #include "CommaText.h"
 #include "CommonTexts.h"
+#include "CommonValues.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "FTable.h"
@@ -491,6 +492,12 @@ void TTT::ActionMasterExecute()
 }
 
 // ---- column dialog and defaults ----
+
+QString TTT::GridKey(const TDBGridEh *grid)
+{
+    const QString key = MakePath(AppRegKey, grid->window()->objectName(), grid->objectName(), true, CurrentUserID);
+    return key.startsWith(QLatin1Char('\\')) ? key : QLatin1Char('\\') + key;
+}
 
 void TTT::ActionTablePropertyExecute()
 {

@@ -8,7 +8,7 @@ class TDBGridEh;
 
 // What the table tools hand to the report tools: templates to preview,
 // print or design, and a grid (with the columns chosen) to print or export.
-// The program gives the tools its report tools (TTT::ReportTools); without
+// The program gives the tools its report tools (TableReports::ReportTools); without
 // them the report commands do nothing and export reports failure.
 class TableReportTools
 {

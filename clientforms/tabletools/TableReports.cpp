@@ -1,5 +1,7 @@
 // The reports menu, and print and export of the current grid, handed to
 // the program's report tools.
+#include "TableReports.h"
+
 #include "TTT.h"
 
 #include "AppState.h"
@@ -52,39 +54,46 @@ QMenu *subMenu(QMenu *level, const QString &caption)
 
 } // namespace
 
-QString TTT::GridKey(const TDBGridEh *grid)
+TableReports::TableReports(TTT &tools) : m_tools(tools)
 {
-    const QString key = MakePath(AppRegKey, grid->window()->objectName(), grid->objectName(), true, CurrentUserID);
-    return key.startsWith(QLatin1Char('\\')) ? key : QLatin1Char('\\') + key;
+    ReportTools = &m_programReports;
+    PopupMenuReports = new QMenu;
+    PopupMenuReports->setObjectName(QStringLiteral("PopupMenuReports"));
+}
+
+TableReports::~TableReports()
+{
+    delete PopupMenuReports;
 }
 
 // ---- reports menu ----
 
-void TTT::ActionReportsExecute(QObject *sender)
+void TableReports::ActionReportsExecute(QObject *sender)
 {
     auto *item = qobject_cast<QAction *>(sender);
-    if (item && item != ActionReports && item != ActionDesignReports) {
+    if (item && item != m_tools.ActionReports && item != m_tools.ActionDesignReports) {
         runReport(item);
         return;
     }
-    if (m_reportsMenuShown)
+    if (m_menuShown)
         return;
-    buildReportsMenu(sender && sender == ActionDesignReports);
+    buildReportsMenu(sender && sender == m_tools.ActionDesignReports);
     if (!sender)
         return;
-    m_reportsMenuShown = true;
-    const auto shown = qScopeGuard([this] { m_reportsMenuShown = false; });
+    m_menuShown = true;
+    const auto shown = qScopeGuard([this] { m_menuShown = false; });
     PopupMenuReports->exec(QCursor::pos());
 }
 
-void TTT::buildReportsMenu(bool designMode)
+void TableReports::buildReportsMenu(bool designMode)
 {
     PopupMenuReports->clear();
     for (QMenu *old : PopupMenuReports->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly))
         delete old;
     BeginWait();
     const auto wait = qScopeGuard([] { EndWait(); });
-    ActionDesignReports->setVisible(ActionReports->isVisible());
+    QAction *design = m_tools.ActionDesignReports;
+    design->setVisible(m_tools.ActionReports->isVisible());
     const QString folder = ReportsFolder;
     int shortcuts = 0;
     const QStringList entries = folder.isEmpty() ? QStringList() : FromCommaText(GetAppReports(folder));
@@ -104,9 +113,9 @@ void TTT::buildReportsMenu(bool designMode)
         for (const QString &part : parts)
             level = subMenu(level, part);
         const QString caption = QFileInfo(file).completeBaseName();
-        const QString name = ReportTools ? ReportTools->GetLodrinName(reportKey(caption), caption, path, m_statusBar)
+        const QString name = ReportTools ? ReportTools->GetLodrinName(reportKey(caption), caption, path, m_tools.curStatusBar())
                                          : caption;
-        QAction *report = level->addAction(designMode ? ActionDesignReports->toolTip() + QLatin1Char(' ') + name : name);
+        QAction *report = level->addAction(designMode ? design->toolTip() + QLatin1Char(' ') + name : name);
         report->setToolTip(path);
         report->setData(designMode ? tagDesign : tagPreview);
         report->setProperty("imageIndex", designMode ? 117 : 103);
@@ -115,16 +124,16 @@ void TTT::buildReportsMenu(bool designMode)
         connect(report, &QAction::triggered, this, [this, report] { ActionReportsExecute(report); });
     }
     if (designMode) {
-        ActionDesignReports->setVisible(false);
+        design->setVisible(false);
         PopupMenuReports->addSeparator();
-        QAction *create = PopupMenuReports->addAction(ActionCreateReport->text());
-        create->setToolTip(ActionCreateReport->toolTip());
+        QAction *create = PopupMenuReports->addAction(m_tools.ActionCreateReport->text());
+        create->setToolTip(m_tools.ActionCreateReport->toolTip());
         create->setData(tagCreate);
         create->setProperty("imageIndex", 117);
         connect(create, &QAction::triggered, this, [this, create] { ActionReportsExecute(create); });
-    } else if (ActionDesignReports->isVisible() && ActionDesignReports->isEnabled()) {
+    } else if (design->isVisible() && design->isEnabled()) {
         PopupMenuReports->addSeparator();
-        PopupMenuReports->addAction(ActionDesignReports);
+        PopupMenuReports->addAction(design);
     }
 }
 
@@ -145,7 +154,7 @@ QAction *reportOfShortcut(QMenu *menu, const QKeySequence &key)
 
 } // namespace
 
-bool TTT::runReportShortcut(const QKeySequence &key)
+bool TableReports::RunReportShortcut(const QKeySequence &key)
 {
     QAction *report = reportOfShortcut(PopupMenuReports, key);
     if (report)
@@ -153,7 +162,7 @@ bool TTT::runReportShortcut(const QKeySequence &key)
     return report;
 }
 
-void TTT::runReport(QAction *item)
+void TableReports::runReport(QAction *item)
 {
     const int tag = item->data().toInt();
     const QString file = item->toolTip();
@@ -163,26 +172,27 @@ void TTT::runReport(QAction *item)
         return;
     BusyWait = true;
     BeginWait();
-    ActionReports->setEnabled(false);
+    m_tools.ActionReports->setEnabled(false);
     const auto restore = qScopeGuard([this] {
-        ActionReports->setEnabled(true);
+        m_tools.ActionReports->setEnabled(true);
         EndWait();
         BusyWait = false;
     });
     const QString caption = withoutAccelerator(item->text());
     const QString key = reportKey(caption);
+    StatusBarPanels *statusBar = m_tools.curStatusBar();
     switch (tag) {
-    case tagPreview: ReportTools->ShowLodrin(key, caption, file, m_statusBar); break;
-    case tagPrint: ReportTools->PrintLodrin(key, caption, file, m_statusBar); break;
-    case tagDesign: ReportTools->DesignLodrin(key, caption, file, m_statusBar); break;
-    case tagCreate: ReportTools->DesignLodrin(key, QString(), QString(), m_statusBar); break;
+    case tagPreview: ReportTools->ShowLodrin(key, caption, file, statusBar); break;
+    case tagPrint: ReportTools->PrintLodrin(key, caption, file, statusBar); break;
+    case tagDesign: ReportTools->DesignLodrin(key, caption, file, statusBar); break;
+    case tagCreate: ReportTools->DesignLodrin(key, QString(), QString(), statusBar); break;
     default: break;
     }
 }
 
 // ---- print and export ----
 
-QString TTT::gridTitle(TDBGridEh *grid)
+QString TableReports::gridTitle(TDBGridEh *grid)
 {
     QString title = grid->toolTip();
     if (title.isEmpty() && grid->dataSource())
@@ -196,28 +206,30 @@ QString TTT::gridTitle(TDBGridEh *grid)
     return title;
 }
 
-void TTT::ActionTablePrintExecute()
+void TableReports::ActionTablePrintExecute()
 {
     printOrExport(false);
 }
 
-void TTT::ActionExportToExcelExecute()
+void TableReports::ActionExportToExcelExecute()
 {
     printOrExport(true);
 }
 
-void TTT::printOrExport(bool exporting)
+void TableReports::printOrExport(bool exporting)
 {
-    if (!ActionShowReport->isEnabled() || !m_grid || !m_dataSource || !PostTable(m_dataSource))
+    QAction *busy = m_tools.ActionShowReport;
+    DataSet *data = m_tools.curDataSource();
+    if (!busy->isEnabled() || !m_tools.curDBGrid() || !data || !PostTable(data))
         return;
     // The column dialog takes the focus for a while: keep the grid at hand.
-    const QPointer<TDBGridEh> grid = m_grid;
-    const QPointer<StatusBarPanels> statusBar = m_statusBar;
+    const QPointer<TDBGridEh> grid = m_tools.curDBGrid();
+    const QPointer<StatusBarPanels> statusBar = m_tools.curStatusBar();
     BusyWait = true;
-    ActionShowReport->setEnabled(false);
+    busy->setEnabled(false);
     bool waiting = false;
     const auto restore = qScopeGuard([&] {
-        ActionShowReport->setEnabled(true);
+        busy->setEnabled(true);
         BusyWait = false;
         SetStatusText(statusBar, QString(), 0);
         if (waiting)

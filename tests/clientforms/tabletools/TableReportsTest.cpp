@@ -95,7 +95,7 @@ class ReportsFixture : public ToolsFixture
 public:
     ReportsFixture()
     {
-        tools.ReportTools = &reports;
+        tools.Reports().ReportTools = &reports;
         focusGrid();
     }
     RecordingReports reports;
@@ -107,7 +107,7 @@ public:
 
 // Only templates of the folder are offered: a script or a document beside
 // them is never listed and never run.
-TEST(TTTReports, MenuListsOnlyTemplates)
+TEST(TableReports, MenuListsOnlyTemplates)
 {
     QTemporaryDir folder;
     for (const char *name : {"Журнал.fr3", "Карты/Выдача.fr3", "Карты/Возврат.fr3", "run.sh", "notes.pdf",
@@ -115,12 +115,12 @@ TEST(TTTReports, MenuListsOnlyTemplates)
         touch(folder.filePath(QString::fromUtf8(name)));
     ReportsFolder = folder.path() + "/";
     ReportsFixture f;
-    f.tools.ActionReportsExecute(nullptr);
-    EXPECT_EQ(menuText(f.tools.PopupMenuReports),
+    f.tools.Reports().ActionReportsExecute(nullptr);
+    EXPECT_EQ(menuText(f.tools.Reports().PopupMenuReports),
               QStringList({"Отчёт Журнал@Ctrl+1", "[Карты: Отчёт Возврат@Ctrl+2, Отчёт Выдача@Ctrl+3]", "-",
                            "Редактировать отчет..."}));
 
-    QAction *journal = f.tools.PopupMenuReports->actions().first();
+    QAction *journal = f.tools.Reports().PopupMenuReports->actions().first();
     EXPECT_EQ(journal->toolTip(), folder.filePath("Журнал.fr3"));
     journal->trigger();
     EXPECT_EQ(f.reports.calls, QStringList({"show Отчёт Журнал Журнал.fr3"}));
@@ -129,20 +129,20 @@ TEST(TTTReports, MenuListsOnlyTemplates)
     QAction forged("run");
     forged.setToolTip(folder.filePath("run.sh"));
     forged.setData(0);
-    f.tools.ActionReportsExecute(&forged);
+    f.tools.Reports().ActionReportsExecute(&forged);
     EXPECT_EQ(f.reports.calls.size(), 1);
     ReportsFolder.clear();
 }
 
-TEST(TTTReports, NineShortcutsAndTheDesignMenu)
+TEST(TableReports, NineShortcutsAndTheDesignMenu)
 {
     QTemporaryDir folder;
     for (int i = 1; i <= 10; ++i)
         touch(folder.filePath(QStringLiteral("R%1.fr3").arg(i, 2, 10, QLatin1Char('0'))));
     ReportsFolder = folder.path() + "/";
     ReportsFixture f;
-    f.tools.ActionReportsExecute(nullptr);
-    const QStringList items = menuText(f.tools.PopupMenuReports);
+    f.tools.Reports().ActionReportsExecute(nullptr);
+    const QStringList items = menuText(f.tools.Reports().PopupMenuReports);
     EXPECT_EQ(items[8], "Отчёт R09@Ctrl+9");
     EXPECT_EQ(items[9], "Отчёт R10"); // the tenth has no shortcut
     EXPECT_EQ(items.last(), "Редактировать отчет...");
@@ -151,12 +151,12 @@ TEST(TTTReports, NineShortcutsAndTheDesignMenu)
     QTest::keyClick(f.grid, Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(f.reports.calls, QStringList({"show Отчёт R02 R02.fr3"}));
 
-    QTimer::singleShot(0, f.tools.PopupMenuReports, &QMenu::close);
+    QTimer::singleShot(0, f.tools.Reports().PopupMenuReports, &QMenu::close);
     f.tools.ActionDesignReports->trigger();
-    const QStringList design = menuText(f.tools.PopupMenuReports);
+    const QStringList design = menuText(f.tools.Reports().PopupMenuReports);
     EXPECT_EQ(design.first(), "Редактировать Отчёт R01@Ctrl+1");
     EXPECT_EQ(design.mid(design.size() - 2), QStringList({"-", "Создать отчет..."}));
-    f.tools.PopupMenuReports->actions().last()->trigger();
+    f.tools.Reports().PopupMenuReports->actions().last()->trigger();
     EXPECT_EQ(f.reports.calls.last(), "design |"); // an empty template
     ReportsFolder.clear();
 }
@@ -165,7 +165,7 @@ TEST(TTTReports, NineShortcutsAndTheDesignMenu)
 
 // The stored choice decides: a column not to print, or with an empty
 // title, is left out; the host may give the title.
-TEST(TTTReports, PrintTakesTheStoredColumnChoice)
+TEST(TableReports, PrintTakesTheStoredColumnChoice)
 {
     PrivateSettings settings;
     AppRegKey = "Software\\Gardix\\Test";
@@ -189,15 +189,15 @@ TEST(TTTReports, PrintTakesTheStoredColumnChoice)
     EXPECT_TRUE(f.tools.ActionShowReport->isEnabled());
 }
 
-TEST(TTTReports, NoColumnsNoReportAndAFailedExportIsTold)
+TEST(TableReports, NoColumnsNoReportAndAFailedExportIsTold)
 {
     ReportsFixture f;
-    f.tools.ChoosePrintColumns = [](TDBGridEh *) { return QList<TColumnEh *>(); }; // cancelled
+    f.tools.Reports().ChoosePrintColumns = [](TDBGridEh *) { return QList<TColumnEh *>(); }; // cancelled
     f.tools.ActionExportToExcel->trigger();
     EXPECT_TRUE(f.reports.calls.isEmpty());
     EXPECT_FALSE(BusyWait);
 
-    f.tools.ChoosePrintColumns = [](TDBGridEh *grid) { return grid->columns(); };
+    f.tools.Reports().ChoosePrintColumns = [](TDBGridEh *grid) { return grid->columns(); };
     f.reports.exportResult = false;
     f.tools.ActionExportToExcel->trigger();
     EXPECT_EQ(f.reports.calls, QStringList({"export"}));
@@ -206,7 +206,7 @@ TEST(TTTReports, NoColumnsNoReportAndAFailedExportIsTold)
 }
 
 // Through the real export library: the file holds the chosen columns only.
-TEST(TTTReports, ExportWritesOnlyTheChosenColumns)
+TEST(TableReports, ExportWritesOnlyTheChosenColumns)
 {
     PrivateSettings settings;
     AppRegKey = "Software\\Gardix\\Test";
@@ -214,8 +214,8 @@ TEST(TTTReports, ExportWritesOnlyTheChosenColumns)
     QTemporaryDir out;
     ProgramReportTools program;
     program.ExportFile = out.filePath("rows.csv");
-    f.tools.ReportTools = &program;
-    f.tools.ChoosePrintColumns = [&](TDBGridEh *grid) {
+    f.tools.Reports().ReportTools = &program;
+    f.tools.Reports().ChoosePrintColumns = [&](TDBGridEh *grid) {
         return QList<TColumnEh *>({grid->columnByField("NAME"), grid->columnByField("N")});
     };
     f.tools.ActionExportToExcel->trigger();

@@ -180,21 +180,21 @@ void TTT::createActions()
         connect(action, &QAction::triggered, this, [command] { guarded(command); });
     };
     for (QAction *action : {ActionNewRec, ActionEditRec, ActionCopyRec})
-        on(action, [this, action] { ActionNewRecExecute(action); });
-    on(ActionDelRec, [this] { ActionDelRecExecute(); });
-    on(ActionPostRec, [this] { ActionPostRecExecute(); });
-    on(ActionCancelRec, [this] { ActionCancelRecExecute(); });
-    on(ActionCut, [this] { ActionCutExecute(); });
-    on(ActionCopy, [this] { ActionCopyExecute(); });
-    on(ActionPaste, [this] { ActionPasteExecute(); });
+        on(action, [this, action] { m_rows.ActionNewRecExecute(action); });
+    on(ActionDelRec, [this] { m_rows.ActionDelRecExecute(); });
+    on(ActionPostRec, [this] { m_rows.ActionPostRecExecute(); });
+    on(ActionCancelRec, [this] { m_rows.ActionCancelRecExecute(); });
+    on(ActionCut, [this] { m_rows.ActionCutExecute(); });
+    on(ActionCopy, [this] { m_rows.ActionCopyExecute(); });
+    on(ActionPaste, [this] { m_rows.ActionPasteExecute(); });
     for (QAction *item : ActionSortByItems)
         on(item, [this, item] { ActionSortByExecute(item); });
     for (QAction *action : {ActionMoveUp, ActionMoveDown, ActionMoveFirst, ActionMoveLast})
         on(action, [this, action] { ActionMoveExecute(action); });
-    on(ActionEmptyTable, [this] { ActionEmptyTableExecute(); });
-    on(ActionRefresh, [this] { ActionRefreshExecute(); });
-    on(ActionRename, [this] { ActionRenameExecute(); });
-    on(ActionMaster, [this] { ActionMasterExecute(); });
+    on(ActionEmptyTable, [this] { m_rows.ActionEmptyTableExecute(); });
+    on(ActionRefresh, [this] { m_rows.ActionRefreshExecute(); });
+    on(ActionRename, [this] { m_rows.ActionRenameExecute(); });
+    on(ActionMaster, [this] { m_rows.ActionMasterExecute(); });
     on(ActionTableProperty, [this] { ActionTablePropertyExecute(); });
     on(ActionDefaultWidth, [this] { ActionDefaultWidthExecute(); });
     on(ActionDefaultColor, [this] { ActionDefaultColorExecute(); });
@@ -273,7 +273,7 @@ void TTT::CreateTableTools(QWidget *formTo)
                 });
         GridRecordLink::of(grid)->onMoveFailed = [](const std::exception &error) { HandleException(error); };
         connect(grid, &QAbstractItemView::doubleClicked, this, [this, grid] {
-            guarded([&] { ActionNewRecExecute(grid); });
+            guarded([&] { m_rows.ActionNewRecExecute(grid); });
         });
         connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint &point) {
             if (grid == m_grid)
@@ -386,13 +386,6 @@ void TTT::leaveCurrent()
         DBControlExit(m_control);
 }
 
-// The undo list belongs to the grid that is current.
-void TTT::clearUndo()
-{
-    UndoList.clear();
-    curUndoIndex = -1;
-}
-
 void TTT::gridEnter(TDBGridEh *grid)
 {
     if (grid == m_grid)
@@ -403,7 +396,7 @@ void TTT::gridEnter(TDBGridEh *grid)
     m_keyDowns = 0;
     // The undo list and the actions follow the grid even when hooking fails.
     const auto finish = [this] {
-        clearUndo();
+        m_rows.Undo().Clear(); // the undo list belongs to the grid that is current
         syncEditor();
         EnableTableButtons();
         tidyMenuBar();
@@ -427,7 +420,7 @@ void TTT::gridExit(TDBGridEh *grid)
     setDataSource(nullptr);
     m_grid = nullptr;
     m_statusBar = nullptr;
-    clearUndo();
+    m_rows.Undo().Clear();
     EnableTableButtons();
     tidyMenuBar();
 }
@@ -519,9 +512,7 @@ void TTT::hookDataSet()
     data->afterDelete = chain(m_saved->afterDelete, refreshed);
     data->afterCancel = chain(m_saved->afterCancel, [this] {
         // The before-image of an edit that was cancelled is no longer needed.
-        if (curUndoIndex >= 0 && curUndoIndex == UndoList.size() - 1)
-            UndoList.removeLast();
-        curUndoIndex = -1;
+        m_rows.Undo().EditCancelled();
         syncEditor();
         stateChanged();
     });
@@ -679,7 +670,7 @@ void TTT::stateChanged()
 {
     const bool editing = m_dataSource && IsEditing(m_dataSource);
     ActionPostRec->setEnabled(editing);
-    ActionCancelRec->setEnabled(editing || !UndoList.isEmpty());
+    ActionCancelRec->setEnabled(editing || !m_rows.Undo().IsEmpty());
 }
 
 void TTT::dataChanged()

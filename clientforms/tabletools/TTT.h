@@ -2,6 +2,7 @@
 #include "DataSet.h"
 #include "StatusBarPanels.h"
 #include "TDBGridEh.h"
+#include "RowCommands.h"
 #include "TableDrawing.h"
 #include "TableReports.h"
 #include "TableToolsHost.h"
@@ -103,6 +104,7 @@ public:
     // ---- parts ----
     TableDrawing &Drawing() { return m_drawing; }
     TableReports &Reports() { return m_reports; }
+    RowCommands &Rows() { return m_rows; }
 
     // A node's text may be edited only while the current tree's row is
     // edited; the edited text goes into the row's name field, which is posted.
@@ -115,8 +117,6 @@ public:
     DataSet *curDataSource() const { return m_dataSource; }
     StatusBarPanels *curStatusBar() const { return m_statusBar; }
     Field *FieldID = nullptr, *FieldName = nullptr, *FieldN = nullptr;
-    QStringList UndoList;
-    int curUndoIndex = -1;
     int curRecNo = 0;
     int curRecCount = 0;
     int curX = 0, curY = 0; // last mouse-down point in a tree
@@ -134,20 +134,8 @@ public:
     std::function<bool(TDBGridEh *)> ShowTableProperty;
 
     // ---- commands ----
-    // New, edit and copy by the action; a grid or tree as sender is the open-row gesture.
-    void ActionNewRecExecute(QObject *sender);
-    void ActionDelRecExecute();
-    void ActionPostRecExecute();
-    void ActionCancelRecExecute();
-    void ActionCutExecute();
-    void ActionCopyExecute();
-    void ActionPasteExecute();
     void ActionSortByExecute(QAction *item);
     void ActionMoveExecute(QAction *action);
-    void ActionEmptyTableExecute();
-    void ActionRefreshExecute();
-    void ActionRenameExecute();
-    void ActionMasterExecute();
     void ActionTablePropertyExecute();
     void ActionDefaultWidthExecute();
     void ActionDefaultColorExecute();
@@ -157,13 +145,26 @@ public:
     // A grid's settings key: program key, form, user id, grid name.
     static QString GridKey(const TDBGridEh *grid);
 
+    // ---- what the parts ask of the attachment ----
+    // The form of the current grid or tree, else the active window, else the main form.
+    QWidget *currentForm() const;
+    void closeFastSearch();
+    // The main form's answer to a rights question; false without a host.
+    bool askRights(QAction *action, QObject *sender);
+    // The grid's or tree's editor follows the current dataset's edit state.
+    void syncEditor();
+    void releaseEditorFocus();
+    // May the current tree select this node (positions its dataset); the
+    // tree's new node becomes current.
+    bool treeChanging(QTreeWidgetItem *node);
+    void treeChange(QTreeWidgetItem *node);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Current control (TTT.cpp).
     void leaveCurrent();
-    void clearUndo();
     void gridEnter(TDBGridEh *grid);
     void gridExit(TDBGridEh *grid);
     void treeEnter(QTreeWidget *tree);
@@ -176,17 +177,12 @@ private:
     void formActivate(QWidget *form);
     void formDeactivate(QWidget *form);
     bool isReadOnlyControl() const;
-    QWidget *currentForm() const;
-    void closeFastSearch();
     void disableAll();
-    bool askRights(QAction *action, QObject *sender);
     void buildSortItems();
     void dataChanged();
     void stateChanged();
-    void syncEditor();
     void syncGridEditor(bool editing);
     void syncTreeEditor(bool editing);
-    void releaseEditorFocus();
     void columnEnter();
 
     // Keys and mouse of grids and trees (TTTGrid.cpp).
@@ -195,8 +191,6 @@ private:
     bool gridMouseRelease(TDBGridEh *grid, QEvent *event);
     bool treeKeyPress(QTreeWidget *tree, QKeyEvent *event);
     bool treeMousePress(QTreeWidget *tree, QEvent *event);
-    void treeChange(QTreeWidgetItem *node);
-    bool treeChanging(QTreeWidgetItem *node);
     void toggleNode(QTreeWidget *tree, QTreeWidgetItem *node);
     void updateStatusBar();
     static StatusBarPanels *firstStatusBar(QWidget *form);
@@ -219,10 +213,7 @@ private:
     // Hosted shortcuts (TTT.cpp).
     bool shortcutOverride(QKeyEvent *event);
 
-    // Row commands' parts (TTTRows.cpp).
-    QStringList rowLines(bool withId, bool clearFields);
-    void applyRowLines(const QStringList &lines);
-    void openRowGesture();
+    // Sort and move (TTTRows.cpp).
     bool moveRow(QAction *action);
 
     // The editors of TTTEditors.cpp.
@@ -238,6 +229,7 @@ private:
     // The parts, each with its own state; they keep a reference to the tools.
     TableDrawing m_drawing{*this};
     TableReports m_reports{*this};
+    RowCommands m_rows{*this};
     // Tells the tools when the current data source's record or state changes.
     std::unique_ptr<ToolsDataLink> m_link;
     QPointer<TDBGridEh> m_grid;

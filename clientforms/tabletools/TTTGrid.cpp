@@ -70,7 +70,7 @@ bool TTT::gridKeyPress(TDBGridEh *grid, QKeyEvent *event)
     case Qt::Key_Escape:
         if (!editing)
             break;
-        ActionCancelRecExecute();
+        m_rows.ActionCancelRecExecute();
         return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: {
@@ -89,14 +89,14 @@ bool TTT::gridKeyPress(TDBGridEh *grid, QKeyEvent *event)
     case Qt::Key_Enter:
         if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
             return false;
-        editing ? ActionPostRecExecute() : ActionNewRecExecute(grid);
+        editing ? m_rows.ActionPostRecExecute() : m_rows.ActionNewRecExecute(grid);
         return true;
     case Qt::Key_Space: {
         TColumnEh *column = grid->selectedColumn();
         if (!column || !column->isVisible() || !column->showsCheckBoxes() || !column->field())
             break;
         if (!editing && ActionEditRec->isEnabled())
-            ActionNewRecExecute(ActionEditRec);
+            m_rows.ActionNewRecExecute(ActionEditRec);
         if (IsEditing(m_dataSource) && !column->field()->isReadOnly())
             column->field()->setValue(flipped(column->field()->value()));
         return true;
@@ -340,7 +340,7 @@ bool TTT::treeKeyPress(QTreeWidget *tree, QKeyEvent *event)
         return false;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_dataSource
         && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
-        IsEditing(m_dataSource) ? ActionPostRecExecute() : ActionNewRecExecute(tree);
+        IsEditing(m_dataSource) ? m_rows.ActionPostRecExecute() : m_rows.ActionNewRecExecute(tree);
         return true;
     }
     if (event->key() == Qt::Key_Space && GetNodeState(node) != csNone) {

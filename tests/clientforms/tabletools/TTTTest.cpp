@@ -265,7 +265,7 @@ TEST(TTTRows, CancelAfterPostRestoresTheBeforeImage)
     EXPECT_EQ(f.table.fieldByName("NAME")->asString(), "Beta");
     f.tools.ActionPostRec->trigger();
     EXPECT_EQ(f.db.scalar("SELECT NAME FROM TTROWS WHERE ID = 2").toString(), "Beta");
-    EXPECT_TRUE(f.tools.UndoList.isEmpty());
+    EXPECT_TRUE(f.tools.Rows().Undo().IsEmpty());
 }
 
 TEST(TTTRows, EditThenCancelLeavesNoUndoEntry)
@@ -276,7 +276,7 @@ TEST(TTTRows, EditThenCancelLeavesNoUndoEntry)
     f.table.fieldByName("NAME")->setValue("changed");
     f.tools.ActionCancelRec->trigger();
     EXPECT_EQ(f.table.state(), DataSetState::Browse);
-    EXPECT_TRUE(f.tools.UndoList.isEmpty());
+    EXPECT_TRUE(f.tools.Rows().Undo().IsEmpty());
     EXPECT_FALSE(f.tools.ActionCancelRec->isEnabled());
 }
 
@@ -342,13 +342,13 @@ TEST(TTTRows, EmptyTableNeedsTheRight)
     ToolsFixture f;
     f.focusGrid();
     f.form.rights["ActionEmptyTable"] = false;
-    f.tools.ActionEmptyTableExecute();
+    f.tools.Rows().ActionEmptyTableExecute();
     EXPECT_EQ(f.messages, QStringList({GetStr(9203)}));
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM TTROWS"), 4);
 
     f.messages.clear();
     f.form.rights["ActionEmptyTable"] = true;
-    f.tools.ActionEmptyTableExecute();
+    f.tools.Rows().ActionEmptyTableExecute();
     EXPECT_EQ(f.messages, QStringList({GetStr(9312)}));
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM TTROWS"), 0);
 }
@@ -408,7 +408,7 @@ TEST(TTTRows, CutIsAnEditThatCancelDiscards)
     EXPECT_EQ(f.table.state(), DataSetState::Edit);
     EXPECT_TRUE(f.table.fieldByName("NAME")->isNull());
     EXPECT_TRUE(QApplication::clipboard()->text().contains("NAME=Beta"));
-    EXPECT_TRUE(f.tools.UndoList.isEmpty());
+    EXPECT_TRUE(f.tools.Rows().Undo().IsEmpty());
     f.tools.ActionCancelRec->trigger();
     EXPECT_EQ(f.table.state(), DataSetState::Browse);
     EXPECT_EQ(f.db.scalar("SELECT NAME FROM TTROWS WHERE ID = 2").toString(), "Beta");

@@ -1,0 +1,40 @@
+#pragma once
+#include "RowUndo.h"
+
+#include <QStringList>
+
+class QObject;
+class TTT;
+
+// The row commands of the table tools on their current grid or tree: new,
+// edit and copy a row, delete, post, cancel with undo, cut/copy/paste of a
+// row through the clipboard, empty the table, refresh, rename and the
+// processing wizard. The undo list of the current grid is theirs.
+class RowCommands
+{
+public:
+    explicit RowCommands(TTT &tools) : m_tools(tools) {}
+
+    // New, edit and copy by the action; a grid or tree as sender is the open-row gesture.
+    void ActionNewRecExecute(QObject *sender);
+    void ActionDelRecExecute();
+    void ActionPostRecExecute();
+    void ActionCancelRecExecute();
+    void ActionCutExecute();
+    void ActionCopyExecute();
+    void ActionPasteExecute();
+    void ActionEmptyTableExecute();
+    void ActionRefreshExecute();
+    void ActionRenameExecute();
+    void ActionMasterExecute();
+
+    RowUndo &Undo() { return m_undo; }
+
+private:
+    QStringList rowLines(bool withId, bool clearFields);
+    void applyRowLines(const QStringList &lines);
+    void openRowGesture();
+
+    TTT &m_tools;
+    RowUndo m_undo;
+};

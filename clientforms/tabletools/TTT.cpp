@@ -188,9 +188,9 @@ void TTT::createActions()
     on(ActionCopy, [this] { m_rows.ActionCopyExecute(); });
     on(ActionPaste, [this] { m_rows.ActionPasteExecute(); });
     for (QAction *item : ActionSortByItems)
-        on(item, [this, item] { ActionSortByExecute(item); });
+        on(item, [this, item] { m_moves.ActionSortByExecute(item); });
     for (QAction *action : {ActionMoveUp, ActionMoveDown, ActionMoveFirst, ActionMoveLast})
-        on(action, [this, action] { ActionMoveExecute(action); });
+        on(action, [this, action] { m_moves.ActionMoveExecute(action); });
     on(ActionEmptyTable, [this] { m_rows.ActionEmptyTableExecute(); });
     on(ActionRefresh, [this] { m_rows.ActionRefreshExecute(); });
     on(ActionRename, [this] { m_rows.ActionRenameExecute(); });
@@ -621,7 +621,7 @@ void TTT::EnableTableButtons()
             item->setVisible(false);
         ActionSortBy->setEnabled(false);
         if (!noSort)
-            buildSortItems();
+            m_moves.BuildSortItems();
         const bool noProperties = askRights(ActionTableProperty, data);
         ActionTableProperty->setVisible(!noProperties);
         ActionTableDefault->setVisible(!noProperties);

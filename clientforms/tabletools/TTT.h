@@ -3,6 +3,7 @@
 #include "StatusBarPanels.h"
 #include "TDBGridEh.h"
 #include "RowCommands.h"
+#include "RowMoves.h"
 #include "TableDrawing.h"
 #include "TableReports.h"
 #include "TableToolsHost.h"
@@ -105,6 +106,7 @@ public:
     TableDrawing &Drawing() { return m_drawing; }
     TableReports &Reports() { return m_reports; }
     RowCommands &Rows() { return m_rows; }
+    RowMoves &Moves() { return m_moves; }
 
     // A node's text may be edited only while the current tree's row is
     // edited; the edited text goes into the row's name field, which is posted.
@@ -134,8 +136,6 @@ public:
     std::function<bool(TDBGridEh *)> ShowTableProperty;
 
     // ---- commands ----
-    void ActionSortByExecute(QAction *item);
-    void ActionMoveExecute(QAction *action);
     void ActionTablePropertyExecute();
     void ActionDefaultWidthExecute();
     void ActionDefaultColorExecute();
@@ -178,7 +178,6 @@ private:
     void formDeactivate(QWidget *form);
     bool isReadOnlyControl() const;
     void disableAll();
-    void buildSortItems();
     void dataChanged();
     void stateChanged();
     void syncGridEditor(bool editing);
@@ -213,9 +212,6 @@ private:
     // Hosted shortcuts (TTT.cpp).
     bool shortcutOverride(QKeyEvent *event);
 
-    // Sort and move (TTTRows.cpp).
-    bool moveRow(QAction *action);
-
     // The editors of TTTEditors.cpp.
     void useSharedEditors();
     static bool fastSearchHasFocus();
@@ -230,6 +226,7 @@ private:
     TableDrawing m_drawing{*this};
     TableReports m_reports{*this};
     RowCommands m_rows{*this};
+    RowMoves m_moves{*this};
     // Tells the tools when the current data source's record or state changes.
     std::unique_ptr<ToolsDataLink> m_link;
     QPointer<TDBGridEh> m_grid;

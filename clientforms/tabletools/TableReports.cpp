@@ -113,7 +113,8 @@ void TableReports::buildReportsMenu(bool designMode)
         for (const QString &part : parts)
             level = subMenu(level, part);
         const QString caption = QFileInfo(file).completeBaseName();
-        const QString name = ReportTools ? ReportTools->GetLodrinName(reportKey(caption), caption, path, m_tools.curStatusBar())
+        const QString name = ReportTools ? ReportTools->GetLodrinName(reportKey(caption), caption, path,
+                                                                      m_tools.curStatusBar())
                                          : caption;
         QAction *report = level->addAction(designMode ? design->toolTip() + QLatin1Char(' ') + name : name);
         report->setToolTip(path);

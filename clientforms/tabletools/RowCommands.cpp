@@ -198,7 +198,7 @@ void RowCommands::ActionNewRecExecute(QObject *sender)
         if (!before.isEmpty())
             m_undo.EditStarted(before);
     }
-    m_tools.syncEditor();
+    m_tools.Editors().Sync();
     if (tree && tree->currentItem())
         tree->editItem(tree->currentItem());
 }
@@ -256,7 +256,7 @@ void RowCommands::ActionCancelRecExecute()
     DataSet *data = m_tools.curDataSource();
     if (!data)
         return;
-    m_tools.releaseEditorFocus();
+    m_tools.Editors().ReleaseEditorFocus();
     if (IsEditing(data)) {
         CancelTable(data);
         return;

@@ -93,13 +93,12 @@ TTT::TTT(QObject *parent) : QObject(parent)
     MindY = QApplication::startDragDistance();
     createActions();
     buildPopupMenu();
-    useSharedEditors();
     ActionReports->setVisible(!ReportsFolder.isEmpty() && QDir(ReportsFolder).exists());
     ActionDesignReports->setVisible(ActionReports->isVisible());
     m_link = std::make_unique<ToolsDataLink>();
     m_link->onData = [this] { dataChanged(); };
     m_link->onState = [this] { stateChanged(); };
-    m_link->onUpdate = [this] { releaseEditorFocus(); };
+    m_link->onUpdate = [this] { m_editors.ReleaseEditorFocus(); };
     qApp->installEventFilter(this);
     // Idle: the report tools go when unused, and a hosted program checks its host.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [] {
@@ -269,7 +268,7 @@ void TTT::CreateTableTools(QWidget *formTo)
         connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this, grid](const QModelIndex &current, const QModelIndex &previous) {
                     if (grid == m_grid && current.column() != previous.column())
-                        guarded([&] { columnEnter(); });
+                        guarded([&] { m_editors.ColumnEnter(); });
                 });
         GridRecordLink::of(grid)->onMoveFailed = [](const std::exception &error) { HandleException(error); };
         connect(grid, &QAbstractItemView::doubleClicked, this, [this, grid] {
@@ -361,8 +360,8 @@ QWidget *TTT::currentForm() const
 
 void TTT::closeFastSearch()
 {
-    if (CloseFastSearch && currentForm())
-        CloseFastSearch(currentForm());
+    if (m_editors.CloseFastSearch && currentForm())
+        m_editors.CloseFastSearch(currentForm());
 }
 
 bool TTT::isReadOnlyControl() const
@@ -397,7 +396,7 @@ void TTT::gridEnter(TDBGridEh *grid)
     // The undo list and the actions follow the grid even when hooking fails.
     const auto finish = [this] {
         m_rows.Undo().Clear(); // the undo list belongs to the grid that is current
-        syncEditor();
+        m_editors.Sync();
         EnableTableButtons();
         tidyMenuBar();
     };
@@ -416,7 +415,7 @@ void TTT::gridExit(TDBGridEh *grid)
 {
     if (grid != m_grid)
         return;
-    syncGridEditor(false);
+    m_editors.CloseGridEditor();
     setDataSource(nullptr);
     m_grid = nullptr;
     m_statusBar = nullptr;
@@ -503,17 +502,17 @@ void TTT::hookDataSet()
     };
     const auto refreshed = [this] {
         ResetRecordCount(m_dataSource);
-        syncEditor();
+        m_editors.Sync();
         EnableTableButtons();
     };
     data->afterRefresh = chain(m_saved->afterRefresh, refreshed);
-    data->afterEdit = chain(m_saved->afterEdit, [this] { syncEditor(); EnableTableButtons(); });
+    data->afterEdit = chain(m_saved->afterEdit, [this] { m_editors.Sync(); EnableTableButtons(); });
     data->afterPost = chain(m_saved->afterPost, refreshed);
     data->afterDelete = chain(m_saved->afterDelete, refreshed);
     data->afterCancel = chain(m_saved->afterCancel, [this] {
         // The before-image of an edit that was cancelled is no longer needed.
         m_rows.Undo().EditCancelled();
-        syncEditor();
+        m_editors.Sync();
         stateChanged();
     });
     m_link->setDataSet(data);
@@ -693,24 +692,6 @@ void TTT::dataChanged()
     ActionMoveLast->setEnabled(canMove && !atLast);
 }
 
-void TTT::syncEditor()
-{
-    if (!m_dataSource || m_dataSource->controlsDisabled())
-        return;
-    const bool editing = IsEditing(m_dataSource);
-    if (m_grid) {
-        auto options = m_grid->options();
-        if (options.testFlag(TDBGridEh::dgEditing) != editing) {
-            options.setFlag(TDBGridEh::dgEditing, editing);
-            options.setFlag(TDBGridEh::dgTabs, editing);
-            m_grid->setOptions(options);
-        }
-        syncGridEditor(editing);
-    }
-    if (m_tree)
-        syncTreeEditor(editing);
-}
-
 // ---- events ----
 
 namespace {
@@ -846,7 +827,7 @@ void TTT::focusLeft(QObject *watched, Qt::FocusReason reason)
     if (TDBGridEh *grid = gridOf(watched)) {
         // The grid's own cell editor and the fast search panel work for
         // the grid: it stays current (so does a tree for its node editor).
-        if (!fastSearchHasFocus() && !within(grid, focus))
+        if (!CellEditors::FastSearchHasFocus() && !within(grid, focus))
             gridExit(grid);
     } else if (QTreeWidget *tree = treeOf(watched)) {
         if (!within(tree, focus))

@@ -1,4 +1,5 @@
 #pragma once
+#include "CellEditors.h"
 #include "DataSet.h"
 #include "StatusBarPanels.h"
 #include "TDBGridEh.h"
@@ -107,11 +108,7 @@ public:
     TableReports &Reports() { return m_reports; }
     RowCommands &Rows() { return m_rows; }
     RowMoves &Moves() { return m_moves; }
-
-    // A node's text may be edited only while the current tree's row is
-    // edited; the edited text goes into the row's name field, which is posted.
-    bool CanEditNode(const QTreeWidget *tree) const;
-    void TreeNodeEdited(const QString &text);
+    CellEditors &Editors() { return m_editors; }
 
     TDBGridEh *curDBGrid() const { return m_grid; }
     QTreeWidget *curTreeView() const { return m_tree; }
@@ -124,16 +121,6 @@ public:
     int curX = 0, curY = 0; // last mouse-down point in a tree
     int MindX, MindY;       // drag thresholds, for the layout designers
     bool isMouseDown = false, isMouseMove = false, isMouseScroll = false;
-
-    // The shared editors the tools open; by default the fast search panel
-    // (TPanelFFind) and the column dialog (TFormTableCols). A host or a test
-    // may put others in their place.
-    // Opens the fast search over the current cell with the first typed character.
-    std::function<void(TDBGridEh *, QChar, StatusBarPanels *)> OpenFastSearch;
-    // Closes an open fast search of a form; true when one was open.
-    std::function<bool(QWidget *)> CloseFastSearch;
-    // The column dialog for a grid; true when the layout changed.
-    std::function<bool(TDBGridEh *)> ShowTableProperty;
 
     // ---- commands ----
     void ActionTablePropertyExecute();
@@ -151,9 +138,6 @@ public:
     void closeFastSearch();
     // The main form's answer to a rights question; false without a host.
     bool askRights(QAction *action, QObject *sender);
-    // The grid's or tree's editor follows the current dataset's edit state.
-    void syncEditor();
-    void releaseEditorFocus();
     // May the current tree select this node (positions its dataset); the
     // tree's new node becomes current.
     bool treeChanging(QTreeWidgetItem *node);
@@ -180,9 +164,6 @@ private:
     void disableAll();
     void dataChanged();
     void stateChanged();
-    void syncGridEditor(bool editing);
-    void syncTreeEditor(bool editing);
-    void columnEnter();
 
     // Keys and mouse of grids and trees (TTTGrid.cpp).
     bool gridKeyPress(TDBGridEh *grid, QKeyEvent *event);
@@ -212,10 +193,6 @@ private:
     // Hosted shortcuts (TTT.cpp).
     bool shortcutOverride(QKeyEvent *event);
 
-    // The editors of TTTEditors.cpp.
-    void useSharedEditors();
-    static bool fastSearchHasFocus();
-
     void createActions();
     QAction *addAction(const QString &name, const QString &caption, const QString &shortcut, int image, int tag,
                        const QString &hint = QString());
@@ -227,6 +204,7 @@ private:
     TableReports m_reports{*this};
     RowCommands m_rows{*this};
     RowMoves m_moves{*this};
+    CellEditors m_editors{*this};
     // Tells the tools when the current data source's record or state changes.
     std::unique_ptr<ToolsDataLink> m_link;
     QPointer<TDBGridEh> m_grid;
@@ -237,8 +215,6 @@ private:
     // The dataset events the tools replaced while it is current.
     struct SavedEvents;
     SavedEvents *m_saved = nullptr;
-    QPersistentModelIndex m_editorCell; // the cell of the current grid's open editor
-    bool m_nodeEdited = false;          // a node editor hands its text over
     int m_keyDowns = 0;      // key-downs on the current grid since the last key-up
     qint64 m_lastExpand = 0; // when the current tree last expanded or collapsed
 };

@@ -111,69 +111,14 @@ bool TTT::gridKeyPress(TDBGridEh *grid, QKeyEvent *event)
     return false;
 }
 
-// The grid's editor mode follows the dataset: while the row is edited the
-// current cell has an open editor, otherwise none. A closing editor hands
-// on what was typed while the row is still edited, else drops it.
-void TTT::syncGridEditor(bool editing)
-{
-    TDBGridEh *grid = m_grid;
-    const QModelIndex cell = grid->currentIndex();
-    auto *delegate = qobject_cast<GridFieldDelegate *>(grid->itemDelegate());
-    const bool wanted = editing && delegate && cell.isValid() && delegate->editableField(cell);
-    if (m_editorCell.isValid() && (!wanted || m_editorCell != cell)) {
-        if (QWidget *editor = grid->indexWidget(m_editorCell)) {
-            auto *control = dynamic_cast<TDBControl *>(editor);
-            if (control && m_dataSource && IsEditing(m_dataSource))
-                control->updateRecord();
-            else if (auto *edit = qobject_cast<TDBEdit *>(editor))
-                edit->reset();
-            if (editor->hasFocus())
-                grid->setFocus();
-        }
-        grid->closePersistentEditor(m_editorCell);
-        m_editorCell = QPersistentModelIndex();
-    }
-    if (!wanted || m_editorCell.isValid())
-        return;
-    grid->openPersistentEditor(cell);
-    m_editorCell = cell;
-    if (QWidget *editor = grid->indexWidget(cell); editor && grid->hasFocus())
-        editor->setFocus();
-}
-
-// The row is about to be posted or cancelled, which may read the grid's
-// rows again and take its editor away: the grid takes the focus first, as
-// a focused editor that goes hands the focus on like Tab (to another cell).
-void TTT::releaseEditorFocus()
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (m_grid && focus != m_grid && m_grid->isAncestorOf(focus))
-        m_grid->setFocus();
-}
-
-// A new column while editing: its cell gets the editor, with the text
-// selected (only the first character under an edit mask, so that typing
-// fills the mask from its start).
-void TTT::columnEnter()
-{
-    syncEditor();
-    auto *editor = qobject_cast<TDBEdit *>(m_editorCell.isValid() ? m_grid->indexWidget(m_editorCell) : nullptr);
-    if (!editor)
-        return;
-    if (editor->editMask().isEmpty())
-        editor->selectAll();
-    else
-        editor->setSelection(0, 1);
-}
-
 // Typing in a grid that is not editing searches its current column; a
 // held key (auto-repeat) opens no further search.
 void TTT::gridTextTyped(TDBGridEh *grid, QKeyEvent *event)
 {
     if (grid->options().testFlag(TDBGridEh::dgRowSelect) || m_keyDowns > 1)
         return;
-    if (HasRecords(m_dataSource) && OpenFastSearch)
-        OpenFastSearch(grid, event->text().at(0), m_statusBar);
+    if (HasRecords(m_dataSource) && m_editors.OpenFastSearch)
+        m_editors.OpenFastSearch(grid, event->text().at(0), m_statusBar);
 }
 
 // A click on the centre square of a check-box cell toggles it like Space.
@@ -265,40 +210,10 @@ void TTT::treeChange(QTreeWidgetItem *node)
             ResetRecordCount(data);
         ActionSortBy->setEnabled(false);
     }
-    syncEditor();
+    m_editors.Sync();
     EnableTableButtons();
     if (changed)
         tidyMenuBar();
-}
-
-// A tree's node editor follows the row's edit state too: it opens on the
-// selected node when the row is edited and closes, dropping its text, when
-// the row is no longer edited.
-void TTT::syncTreeEditor(bool editing)
-{
-    QTreeWidgetItem *node = m_tree->currentItem();
-    QWidget *editor = node ? m_tree->indexWidget(m_tree->currentIndex()) : nullptr;
-    if (editing && !editor && node && node->flags() & Qt::ItemIsEditable)
-        m_tree->editItem(node);
-    else if (!editing && editor && !m_nodeEdited) // the tree closes an editor that handed over
-        QMetaObject::invokeMethod(m_tree, "closeEditor", Q_ARG(QWidget *, editor),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
-}
-
-bool TTT::CanEditNode(const QTreeWidget *tree) const
-{
-    return tree && tree == m_tree && m_dataSource && IsEditing(m_dataSource);
-}
-
-void TTT::TreeNodeEdited(const QString &text)
-{
-    if (!FieldName || !m_dataSource)
-        return;
-    const QScopedValueRollback handing(m_nodeEdited, true);
-    if (m_dataSource->state() == DataSetState::Browse)
-        m_dataSource->edit();
-    FieldName->setText(text);
-    PostTable(m_dataSource);
 }
 
 bool TTT::treeMousePress(QTreeWidget *tree, QEvent *event)

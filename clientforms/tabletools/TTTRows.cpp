@@ -16,8 +16,8 @@ QString TTT::GridKey(const TDBGridEh *grid)
 
 void TTT::ActionTablePropertyExecute()
 {
-    if (m_grid && ShowTableProperty)
-        ShowTableProperty(m_grid);
+    if (m_grid && m_editors.ShowTableProperty)
+        m_editors.ShowTableProperty(m_grid);
 }
 
 void TTT::ActionDefaultWidthExecute()

@@ -71,7 +71,7 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        if (!m_tools.CanEditNode(qobject_cast<const QTreeWidget *>(option.widget)))
+        if (!m_tools.Editors().CanEditNode(qobject_cast<const QTreeWidget *>(option.widget)))
             return nullptr;
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
@@ -80,7 +80,7 @@ public:
     {
         QStyledItemDelegate::setModelData(editor, model, index);
         try {
-            m_tools.TreeNodeEdited(index.data().toString());
+            m_tools.Editors().TreeNodeEdited(index.data().toString());
         } catch (const std::exception &error) {
             HandleException(error);
         }

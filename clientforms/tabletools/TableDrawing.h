@@ -12,7 +12,7 @@ class TTT;
 // How the grids and trees the table tools serve draw their cells and
 // nodes: the current row in the selection colours of the common look, and
 // tree nodes greyed, counted and marked. A tree's node editor opens only
-// while the tools edit its row (TTT::CanEditNode).
+// while the tools edit its row (CellEditors::CanEditNode).
 class TableDrawing
 {
 public:

@@ -5,6 +5,7 @@
 #include "TTT.h"
 
 #include "AppState.h"
+#include "CellEditors.h"
 #include "CommaText.h"
 #include "CommonBridge.h"
 #include "CommonPlaces.h"
@@ -57,6 +58,7 @@ QMenu *subMenu(QMenu *level, const QString &caption)
 TableReports::TableReports(TTT &tools) : m_tools(tools)
 {
     ReportTools = &m_programReports;
+    ChoosePrintColumns = ChoosePrintColumnsInDialog;
     PopupMenuReports = new QMenu;
     PopupMenuReports->setObjectName(QStringLiteral("PopupMenuReports"));
 }

@@ -434,7 +434,7 @@ TEST(TTTGridKeys, TypingOpensTheFastSearchOnce)
 {
     ToolsFixture f;
     QStringList opened;
-    f.tools.OpenFastSearch = [&](TDBGridEh *, QChar key, StatusBarPanels *) { opened << key; };
+    f.tools.Editors().OpenFastSearch = [&](TDBGridEh *, QChar key, StatusBarPanels *) { opened << key; };
     f.focusGrid();
     QTest::keyPress(f.grid, Qt::Key_G, Qt::NoModifier);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_G, Qt::NoModifier, "g", true);

@@ -1,0 +1,177 @@
+#include "CellEditors.h"
+
+#include "TTT.h"
+
+#include "DatasetRoutines.h"
+#include "GridFieldDelegate.h"
+#include "TDBEdit.h"
+#include "TDBGridEh.h"
+#include "TFormTableCols.h"
+#include "TPanelFFind.h"
+
+#include <QApplication>
+#include <QScopedValueRollback>
+#include <QTreeWidget>
+
+namespace {
+
+void openSearchPanel(TDBGridEh *grid, QChar key, StatusBarPanels *statusBar)
+{
+    new TPanelFFind(grid->window(), grid->visualRect(grid->currentIndex()), grid, key, statusBar);
+}
+
+bool closeSearchPanels(QWidget *form)
+{
+    const bool open = !form->findChildren<TPanelFFind *>().isEmpty();
+    TPanelFFind::closeOn(form);
+    return open;
+}
+
+bool showColumnDialog(TDBGridEh *grid)
+{
+    TFormTableCols dialog(grid->window(), 0);
+    return dialog.ShowProperty(grid) == QDialog::Accepted;
+}
+
+} // namespace
+
+QList<TColumnEh *> ChoosePrintColumnsInDialog(TDBGridEh *grid)
+{
+    TFormTableCols dialog(grid->window(), 1);
+    if (dialog.ShowProperty(grid) != QDialog::Accepted)
+        return {};
+    grid->viewport()->update();
+    const QList<TColumnEh *> columns = grid->columns();
+    QList<TColumnEh *> chosen;
+    // The dialog lists the grid's columns first, in their order.
+    for (int i = 0; i < columns.size() && i < dialog.curColumns.size(); ++i)
+        if (dialog.curColumns[i].visible && !dialog.curColumns[i].title.trimmed().isEmpty())
+            chosen << columns[i];
+    return chosen;
+}
+
+CellEditors::CellEditors(TTT &tools)
+    : OpenFastSearch(openSearchPanel), CloseFastSearch(closeSearchPanels), ShowTableProperty(showColumnDialog),
+      m_tools(tools)
+{
+}
+
+bool CellEditors::FastSearchHasFocus()
+{
+    return qobject_cast<TPanelFFind *>(QApplication::focusWidget());
+}
+
+void CellEditors::Sync()
+{
+    DataSet *data = m_tools.curDataSource();
+    if (!data || data->controlsDisabled())
+        return;
+    const bool editing = IsEditing(data);
+    if (TDBGridEh *grid = m_tools.curDBGrid()) {
+        auto options = grid->options();
+        if (options.testFlag(TDBGridEh::dgEditing) != editing) {
+            options.setFlag(TDBGridEh::dgEditing, editing);
+            options.setFlag(TDBGridEh::dgTabs, editing);
+            grid->setOptions(options);
+        }
+        syncGridEditor(editing);
+    }
+    if (m_tools.curTreeView())
+        syncTreeEditor(editing);
+}
+
+void CellEditors::CloseGridEditor()
+{
+    syncGridEditor(false);
+}
+
+// The grid's editor mode follows the dataset: while the row is edited the
+// current cell has an open editor, otherwise none. A closing editor hands
+// on what was typed while the row is still edited, else drops it.
+void CellEditors::syncGridEditor(bool editing)
+{
+    TDBGridEh *grid = m_tools.curDBGrid();
+    DataSet *data = m_tools.curDataSource();
+    const QModelIndex cell = grid->currentIndex();
+    auto *delegate = qobject_cast<GridFieldDelegate *>(grid->itemDelegate());
+    const bool wanted = editing && delegate && cell.isValid() && delegate->editableField(cell);
+    if (m_editorCell.isValid() && (!wanted || m_editorCell != cell)) {
+        if (QWidget *editor = grid->indexWidget(m_editorCell)) {
+            auto *control = dynamic_cast<TDBControl *>(editor);
+            if (control && data && IsEditing(data))
+                control->updateRecord();
+            else if (auto *edit = qobject_cast<TDBEdit *>(editor))
+                edit->reset();
+            if (editor->hasFocus())
+                grid->setFocus();
+        }
+        grid->closePersistentEditor(m_editorCell);
+        m_editorCell = QPersistentModelIndex();
+    }
+    if (!wanted || m_editorCell.isValid())
+        return;
+    grid->openPersistentEditor(cell);
+    m_editorCell = cell;
+    if (QWidget *editor = grid->indexWidget(cell); editor && grid->hasFocus())
+        editor->setFocus();
+}
+
+// Posting or cancelling may read the grid's rows again and take its editor
+// away: a focused editor that goes hands the focus on like Tab (to another
+// cell), so the grid takes it first.
+void CellEditors::ReleaseEditorFocus()
+{
+    TDBGridEh *grid = m_tools.curDBGrid();
+    QWidget *focus = QApplication::focusWidget();
+    if (grid && focus != grid && grid->isAncestorOf(focus))
+        grid->setFocus();
+}
+
+// Only the first character is selected under an edit mask, so that typing
+// fills the mask from its start.
+void CellEditors::ColumnEnter()
+{
+    Sync();
+    TDBGridEh *grid = m_tools.curDBGrid();
+    auto *editor = qobject_cast<TDBEdit *>(m_editorCell.isValid() && grid ? grid->indexWidget(m_editorCell) : nullptr);
+    if (!editor)
+        return;
+    if (editor->editMask().isEmpty())
+        editor->selectAll();
+    else
+        editor->setSelection(0, 1);
+}
+
+// A tree's node editor follows the row's edit state too: it opens on the
+// selected node when the row is edited and closes, dropping its text, when
+// the row is no longer edited.
+void CellEditors::syncTreeEditor(bool editing)
+{
+    QTreeWidget *tree = m_tools.curTreeView();
+    QTreeWidgetItem *node = tree->currentItem();
+    QWidget *editor = node ? tree->indexWidget(tree->currentIndex()) : nullptr;
+    if (editing && !editor && node && node->flags() & Qt::ItemIsEditable)
+        tree->editItem(node);
+    else if (!editing && editor && !m_nodeEdited) // the tree closes an editor that handed over
+        QMetaObject::invokeMethod(tree, "closeEditor", Q_ARG(QWidget *, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
+}
+
+bool CellEditors::CanEditNode(const QTreeWidget *tree) const
+{
+    DataSet *data = m_tools.curDataSource();
+    return tree && tree == m_tools.curTreeView() && data && IsEditing(data);
+}
+
+void CellEditors::TreeNodeEdited(const QString &text)
+{
+    DataSet *data = m_tools.curDataSource();
+    Field *fieldName = m_tools.FieldName;
+    if (!fieldName || !data)
+        return;
+    const QScopedValueRollback handing(m_nodeEdited, true);
+    if (data->state() == DataSetState::Browse)
+        data->edit();
+    fieldName->setText(text);
+    PostTable(data);
+}

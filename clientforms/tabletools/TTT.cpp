@@ -315,20 +315,19 @@ void TTT::CreateTableTools(QWidget *formTo)
         }
         connect(tree, &QTreeWidget::itemExpanded, this, [this, tree] {
             if (tree == m_tree)
-                m_lastExpand = QDateTime::currentMSecsSinceEpoch();
+                m_keys.NodeExpanded();
         });
         connect(tree, &QTreeWidget::itemCollapsed, this, [this, tree] {
             if (tree == m_tree)
-                m_lastExpand = QDateTime::currentMSecsSinceEpoch();
+                m_keys.NodeExpanded();
         });
     }
-    hookDBControls(formTo);
+    m_keys.HookDBControls(formTo);
     if ((IsMainForm(formTo) || IsCreatingMainForm(formTo)) && ActionReports->isEnabled()
         && m_reports.PopupMenuReports->isEmpty())
         guarded([&] { m_reports.ActionReportsExecute(nullptr); });
 }
 
-// Marks a control as hooked; false when it was already.
 bool TTT::firstHook(QWidget *control)
 {
     if (control->property("tableToolsHooked").toBool())
@@ -392,7 +391,7 @@ void TTT::gridEnter(TDBGridEh *grid)
     leaveCurrent();
     m_grid = grid;
     m_statusBar = firstStatusBar(grid->window());
-    m_keyDowns = 0;
+    m_keys.KeyReleased();
     // The undo list and the actions follow the grid even when hooking fails.
     const auto finish = [this] {
         m_rows.Undo().Clear(); // the undo list belongs to the grid that is current
@@ -530,6 +529,30 @@ void TTT::unhookDataSet()
     }
     delete m_saved;
     m_saved = nullptr;
+}
+
+void TTT::DBControlEnter(QWidget *control)
+{
+    auto *dbControl = dynamic_cast<TDBControl *>(control);
+    if (!dbControl || control == m_control)
+        return;
+    leaveCurrent();
+    m_control = control;
+    m_statusBar = firstStatusBar(control->window());
+    setDataSource(dbControl->field() ? dbControl->field()->dataSet() : nullptr);
+    EnableTableButtons();
+    tidyMenuBar();
+}
+
+void TTT::DBControlExit(QWidget *control)
+{
+    if (!control || control != m_control)
+        return;
+    setDataSource(nullptr);
+    m_control = nullptr;
+    m_statusBar = nullptr;
+    EnableTableButtons();
+    tidyMenuBar();
 }
 
 void TTT::formActivate(QWidget *form)
@@ -767,23 +790,24 @@ bool TTT::eventFilter(QObject *watched, QEvent *event)
             return keyPressed(watched, static_cast<QKeyEvent *>(event));
         case QEvent::KeyRelease:
             if (gridOf(watched))
-                m_keyDowns = 0;
+                m_keys.KeyReleased();
             break;
         case QEvent::MouseButtonPress:
             if (QTreeWidget *tree = hookedTree(watched->parent()))
-                return treeMousePress(tree, event);
+                return m_keys.TreeMousePress(tree, event);
             break;
         case QEvent::MouseButtonRelease:
             if (auto *grid = qobject_cast<TDBGridEh *>(watched->parent()); grid && gridOf(grid))
-                return gridMouseRelease(grid, event);
+                return m_keys.GridMouseRelease(grid, event);
             break;
         case QEvent::MouseButtonDblClick:
             if (QWidget *control = attachedControl(watched))
-                DBControlDblClick(control);
+                m_keys.DBControlDblClick(control);
             break;
         case QEvent::Wheel:
             if (QWidget *control = attachedControl(watched))
-                return FormMouseWheel(control->window(), static_cast<QWheelEvent *>(event)->angleDelta().y());
+                return m_keys.FormMouseWheel(control->window(),
+                                              static_cast<QWheelEvent *>(event)->angleDelta().y());
             break;
         default:
             break;
@@ -842,15 +866,15 @@ void TTT::focusLeft(QObject *watched, Qt::FocusReason reason)
 bool TTT::keyPressed(QObject *watched, QKeyEvent *event)
 {
     if (auto *grid = qobject_cast<TDBGridEh *>(watched); grid && gridOf(grid))
-        return gridKeyPress(grid, event);
+        return m_keys.GridKeyPress(grid, event);
     if (QTreeWidget *tree = hookedTree(watched))
-        return treeKeyPress(tree, event);
+        return m_keys.TreeKeyPress(tree, event);
     QWidget *control = attachedControl(watched);
     if (!control)
         return false;
     if (control->isWindow())
-        return !control->property("ownKeyDown").toBool() && FormKeyDown(control, event);
-    return controlKeyPress(control, event);
+        return !control->property("ownKeyDown").toBool() && m_keys.FormKeyDown(control, event);
+    return m_keys.ControlKeyPress(control, event);
 }
 
 // Every key reaches the application once as a shortcut question. In hosted

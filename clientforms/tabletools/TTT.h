@@ -6,6 +6,7 @@
 #include "RowCommands.h"
 #include "RowMoves.h"
 #include "TableDrawing.h"
+#include "TableKeys.h"
 #include "TableReports.h"
 #include "TableToolsHost.h"
 
@@ -76,32 +77,11 @@ public:
     void EnableTableControls(QWidget *sender, bool isRight, const QColor &readOnlyColor, bool skipComboBox,
                              bool skipEdit, bool skipMemo);
 
-    // ---- form and data-aware control handlers (installed by
-    // CreateTableTools; hosts may call them from their own handlers). The
-    // key handlers return true when they handled (swallowed) the key. ----
-    // Enter (not in a form with a default button) moves the focus to the
-    // next control, Shift+Enter to the previous one.
-    bool FormKeyDown(QWidget *form, QKeyEvent *event);
-    // A wheel turn (delta > 0 up) steps the up-down after the current
-    // data-aware control, or the date or time edit that has the focus.
-    bool FormMouseWheel(QWidget *form, int delta);
     // A data-aware control becomes, respectively stops being, the current
-    // control.
+    // control (installed by CreateTableTools; hosts also call them for
+    // controls they create themselves).
     void DBControlEnter(QWidget *control);
     void DBControlExit(QWidget *control);
-    // F4 and Shift+F4, the arrows in masked edits, Enter in a combo box,
-    // F4 that drops a lookup list; for a grid in editor mode F4 and Shift+F4
-    // on the selected field.
-    bool DBControlKeyDown(QWidget *control, QKeyEvent *event);
-    // Enter in the current data-aware control posts the row (beeps when
-    // nothing is edited), unless the form has a default button.
-    bool DBControlKeyPress(QWidget *control, QKeyEvent *event);
-    // As plain F4.
-    void DBControlDblClick(QWidget *control);
-    // A DB combo box's text goes through its field's set-text handler at
-    // once while the row is edited, so that typed values convert as they
-    // change.
-    void DBControlChange(QWidget *control);
 
     // ---- parts ----
     TableDrawing &Drawing() { return m_drawing; }
@@ -109,6 +89,7 @@ public:
     RowCommands &Rows() { return m_rows; }
     RowMoves &Moves() { return m_moves; }
     CellEditors &Editors() { return m_editors; }
+    TableKeys &Keys() { return m_keys; }
 
     TDBGridEh *curDBGrid() const { return m_grid; }
     QTreeWidget *curTreeView() const { return m_tree; }
@@ -142,6 +123,10 @@ public:
     // tree's new node becomes current.
     bool treeChanging(QTreeWidgetItem *node);
     void treeChange(QTreeWidgetItem *node);
+    // The tree becomes the current control.
+    void treeEnter(QTreeWidget *tree);
+    // Marks a control as hooked; false when it was already.
+    static bool firstHook(QWidget *control);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -151,7 +136,6 @@ private:
     void leaveCurrent();
     void gridEnter(TDBGridEh *grid);
     void gridExit(TDBGridEh *grid);
-    void treeEnter(QTreeWidget *tree);
     void treeExit(QTreeWidget *tree);
     void setDataSource(DataSet *dataSource);
     void tidyMenuBar();
@@ -165,25 +149,9 @@ private:
     void dataChanged();
     void stateChanged();
 
-    // Keys and mouse of grids and trees (TTTGrid.cpp).
-    bool gridKeyPress(TDBGridEh *grid, QKeyEvent *event);
-    void gridTextTyped(TDBGridEh *grid, QKeyEvent *event);
-    bool gridMouseRelease(TDBGridEh *grid, QEvent *event);
-    bool treeKeyPress(QTreeWidget *tree, QKeyEvent *event);
-    bool treeMousePress(QTreeWidget *tree, QEvent *event);
-    void toggleNode(QTreeWidget *tree, QTreeWidgetItem *node);
+    // Status bar (TTTGrid.cpp).
     void updateStatusBar();
     static StatusBarPanels *firstStatusBar(QWidget *form);
-
-    // Data-aware controls (TTTControls.cpp).
-    bool controlKeyPress(QWidget *control, QKeyEvent *event);
-    bool gridEditorKey(TDBGridEh *grid, QKeyEvent *event);
-    bool pressF4(QWidget *control);
-    static bool firstHook(QWidget *control);
-    // The DB combo boxes' change and the lookup lists' drop-down handlers;
-    // the picker buttons and up-downs beside masked edits.
-    void hookDBControls(QWidget *form);
-    void clearField(Field *field);
 
     // Event handling (TTT.cpp).
     void focusEntered(QObject *watched);
@@ -205,6 +173,7 @@ private:
     RowCommands m_rows{*this};
     RowMoves m_moves{*this};
     CellEditors m_editors{*this};
+    TableKeys m_keys{*this};
     // Tells the tools when the current data source's record or state changes.
     std::unique_ptr<ToolsDataLink> m_link;
     QPointer<TDBGridEh> m_grid;
@@ -215,7 +184,5 @@ private:
     // The dataset events the tools replaced while it is current.
     struct SavedEvents;
     SavedEvents *m_saved = nullptr;
-    int m_keyDowns = 0;      // key-downs on the current grid since the last key-up
-    qint64 m_lastExpand = 0; // when the current tree last expanded or collapsed
 };
 

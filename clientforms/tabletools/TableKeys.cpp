@@ -1,25 +1,32 @@
-// The form and data-aware control handlers of the table tools: Enter as
-// Tab, the wheel on steppers, F4 and Shift+F4, the arrows in masked edits
-// and Enter that posts a DB edit's row.
+#include "TableKeys.h"
+
 #include "TTT.h"
 
 #include "DatasetRoutines.h"
 #include "EditMasks.h"
 #include "ExceptionHandler.h"
 #include "Field.h"
+#include "GridCellDelegate.h"
 #include "TDBComboBox.h"
 #include "TDBEdit.h"
 #include "TDBLookupComboBox.h"
 #include "TDBText.h"
+#include "TDBGridEh.h"
 #include "TUpDown.h"
+#include "TreeData.h"
 #include "ValueInput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -144,9 +151,36 @@ void placeUpDown(TUpDown *upDown, TMaskEdit *edit)
     upDown->setGeometry(x, edit->y(), upDown->width(), edit->height());
 }
 
+// A yes/no value flipped in the form it is stored: 'T'/'F' text or a number.
+QVariant flipped(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return GridCellDelegate::isChecked(value) ? QStringLiteral("F") : QStringLiteral("T");
+    return GridCellDelegate::isChecked(value) ? 0 : 1;
+}
+
+bool isPrintable(const QKeyEvent *event)
+{
+    const auto mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    return mods == Qt::NoModifier && !event->text().isEmpty() && event->text().at(0) >= QLatin1Char(' ')
+           && event->text().at(0) != QChar(0x7F);
+}
+
+// The check box of a tree node, where the tree's style draws it.
+QRect checkRect(QTreeWidget *tree, QTreeWidgetItem *node)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.rect = tree->visualItemRect(node);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    if (!node->icon(0).isNull())
+        option.features |= QStyleOptionViewItem::HasDecoration;
+    return tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+}
+
 } // namespace
 
-bool TTT::FormKeyDown(QWidget *form, QKeyEvent *event)
+bool TableKeys::FormKeyDown(QWidget *form, QKeyEvent *event)
 {
     if (!form || !isEnter(event) || (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
         || defaultButton(form))
@@ -163,12 +197,13 @@ bool TTT::FormKeyDown(QWidget *form, QKeyEvent *event)
     return true;
 }
 
-bool TTT::FormMouseWheel(QWidget *form, int delta)
+bool TableKeys::FormMouseWheel(QWidget *form, int delta)
 {
     if (!form || delta == 0)
         return false;
     const int direction = delta > 0 ? 1 : 2;
-    QWidget *base = m_control ? m_control.data() : form->focusWidget();
+    QWidget *control = m_tools.curDBControl();
+    QWidget *base = control ? control : form->focusWidget();
     if (auto *upDown = qobject_cast<TUpDown *>(base ? TabNeighbour(base, 1) : nullptr)) {
         StepValue(upDown, direction);
         return true;
@@ -179,31 +214,7 @@ bool TTT::FormMouseWheel(QWidget *form, int delta)
     return false;
 }
 
-void TTT::DBControlEnter(QWidget *control)
-{
-    auto *dbControl = dynamic_cast<TDBControl *>(control);
-    if (!dbControl || control == m_control)
-        return;
-    leaveCurrent();
-    m_control = control;
-    m_statusBar = firstStatusBar(control->window());
-    setDataSource(dbControl->field() ? dbControl->field()->dataSet() : nullptr);
-    EnableTableButtons();
-    tidyMenuBar();
-}
-
-void TTT::DBControlExit(QWidget *control)
-{
-    if (!control || control != m_control)
-        return;
-    setDataSource(nullptr);
-    m_control = nullptr;
-    m_statusBar = nullptr;
-    EnableTableButtons();
-    tidyMenuBar();
-}
-
-bool TTT::DBControlKeyDown(QWidget *control, QKeyEvent *event)
+bool TableKeys::DBControlKeyDown(QWidget *control, QKeyEvent *event)
 {
     if (auto *grid = qobject_cast<TDBGridEh *>(control))
         return gridEditorKey(grid, event);
@@ -258,7 +269,7 @@ bool TTT::DBControlKeyDown(QWidget *control, QKeyEvent *event)
 // Plain F4 in an edit: its picker button. A DB edit of zero width stands in
 // for the label that shows its field, and F4 clicks that label. A DB edit
 // with neither gets the value picker of its field.
-bool TTT::pressF4(QWidget *control)
+bool TableKeys::pressF4(QWidget *control)
 {
     auto *dbEdit = qobject_cast<TDBEdit *>(control);
     if (!dbEdit)
@@ -274,7 +285,7 @@ bool TTT::pressF4(QWidget *control)
 }
 
 // F4 and Shift+F4 on the selected field of a grid in editor mode.
-bool TTT::gridEditorKey(TDBGridEh *grid, QKeyEvent *event)
+bool TableKeys::gridEditorKey(TDBGridEh *grid, QKeyEvent *event)
 {
     TColumnEh *column = grid->selectedColumn();
     Field *field = column ? column->field() : nullptr;
@@ -298,20 +309,22 @@ bool TTT::gridEditorKey(TDBGridEh *grid, QKeyEvent *event)
     return list;
 }
 
-bool TTT::DBControlKeyPress(QWidget *control, QKeyEvent *event)
+bool TableKeys::DBControlKeyPress(QWidget *control, QKeyEvent *event)
 {
     auto *dbControl = dynamic_cast<TDBControl *>(control);
-    if (!dbControl || control != m_control || !m_dataSource || !isEnter(event) || defaultButton(control->window()))
+    DataSet *data = m_tools.curDataSource();
+    if (!dbControl || control != m_tools.curDBControl() || !data || !isEnter(event)
+        || defaultButton(control->window()))
         return false;
     dbControl->updateRecord();
-    if (IsEditing(m_dataSource))
-        PostTable(m_dataSource);
+    if (IsEditing(data))
+        PostTable(data);
     else
         QApplication::beep();
     return true;
 }
 
-void TTT::DBControlDblClick(QWidget *control)
+void TableKeys::DBControlDblClick(QWidget *control)
 {
     if (qobject_cast<TMaskEdit *>(control) || qobject_cast<QComboBox *>(control)) {
         QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
@@ -319,7 +332,7 @@ void TTT::DBControlDblClick(QWidget *control)
     }
 }
 
-void TTT::DBControlChange(QWidget *control)
+void TableKeys::DBControlChange(QWidget *control)
 {
     auto *combo = qobject_cast<TDBComboBox *>(control);
     Field *field = combo ? combo->field() : nullptr;
@@ -327,10 +340,10 @@ void TTT::DBControlChange(QWidget *control)
         field->onSetText(*field, combo->currentText());
 }
 
-void TTT::hookDBControls(QWidget *form)
+void TableKeys::HookDBControls(QWidget *form)
 {
     for (auto *combo : form->findChildren<TDBComboBox *>())
-        if (firstHook(combo))
+        if (TTT::firstHook(combo))
             connect(combo, &TDBComboBox::changed, this, [this, combo] {
                 try {
                     DBControlChange(combo);
@@ -340,14 +353,14 @@ void TTT::hookDBControls(QWidget *form)
             });
     for (auto *button : form->findChildren<QToolButton *>())
         if (auto *edit = qobject_cast<TMaskEdit *>(TabNeighbour(button, -1)); edit && placeOnce(button))
-            placePickerButton(button, edit, ActionSpeedButton);
+            placePickerButton(button, edit, m_tools.ActionSpeedButton);
     for (auto *upDown : form->findChildren<TUpDown *>())
         if (auto *edit = qobject_cast<TMaskEdit *>(TabNeighbour(upDown, -1)); edit && placeOnce(upDown))
             placeUpDown(upDown, edit);
     // While a lookup list is open, Enter picks from it rather than press the
     // form's default button.
     for (auto *lookup : form->findChildren<TDBLookupComboBox *>()) {
-        if (!firstHook(lookup))
+        if (!TTT::firstHook(lookup))
             continue;
         auto held = std::make_shared<QPointer<QPushButton>>();
         connect(lookup, &TDBLookupComboBox::droppedDown, this, [lookup, held] {
@@ -364,7 +377,7 @@ void TTT::hookDBControls(QWidget *form)
 }
 
 // The field ends up empty: a lookup's key fields, or the field itself.
-void TTT::clearField(Field *field)
+void TableKeys::clearField(Field *field)
 {
     if (!field || field->isReadOnly())
         return;
@@ -379,9 +392,158 @@ void TTT::clearField(Field *field)
     }
 }
 
-bool TTT::controlKeyPress(QWidget *control, QKeyEvent *event)
+bool TableKeys::ControlKeyPress(QWidget *control, QKeyEvent *event)
 {
     if (DBControlKeyDown(control, event))
         return true;
     return DBControlKeyPress(control, event);
+}
+
+// ---- grids ----
+
+bool TableKeys::GridKeyPress(TDBGridEh *grid, QKeyEvent *event)
+{
+    DataSet *data = m_tools.curDataSource();
+    if (grid != m_tools.curDBGrid() || !data)
+        return false;
+    // Counts presses until the next key-up: a held key repeats without one.
+    m_keyDowns = event->modifiers() & Qt::ShiftModifier || m_keyDowns == 0 ? 1 : 2;
+    if (DBControlKeyDown(grid, event))
+        return true;
+    RowCommands &rows = m_tools.Rows();
+    const bool editing = IsEditing(data);
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (!editing)
+            break;
+        rows.ActionCancelRecExecute();
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        if (!editing)
+            return true; // Tab never leaves a grid that is not editing
+        const QList<TColumnEh *> columns = grid->columns();
+        const int step = event->key() == Qt::Key_Backtab ? -1 : 1;
+        for (int i = int(columns.indexOf(grid->selectedColumn())) + step; i >= 0 && i < columns.size(); i += step)
+            if (columns[i]->isVisible()) {
+                grid->setSelectedColumn(columns[i]);
+                break;
+            }
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+            return false;
+        editing ? rows.ActionPostRecExecute() : rows.ActionNewRecExecute(grid);
+        return true;
+    case Qt::Key_Space: {
+        TColumnEh *column = grid->selectedColumn();
+        if (!column || !column->isVisible() || !column->showsCheckBoxes() || !column->field())
+            break;
+        if (!editing && m_tools.ActionEditRec->isEnabled())
+            rows.ActionNewRecExecute(m_tools.ActionEditRec);
+        if (IsEditing(data) && !column->field()->isReadOnly())
+            column->field()->setValue(flipped(column->field()->value()));
+        return true;
+    }
+    default:
+        break;
+    }
+    if (isPrintable(event) && !editing) {
+        gridTextTyped(grid, event);
+        return true;
+    }
+    return false;
+}
+
+// Typing in a grid that is not editing searches its current column; a
+// held key (auto-repeat) opens no further search.
+void TableKeys::gridTextTyped(TDBGridEh *grid, QKeyEvent *event)
+{
+    if (grid->options().testFlag(TDBGridEh::dgRowSelect) || m_keyDowns > 1)
+        return;
+    CellEditors &editors = m_tools.Editors();
+    if (HasRecords(m_tools.curDataSource()) && editors.OpenFastSearch)
+        editors.OpenFastSearch(grid, event->text().at(0), m_tools.curStatusBar());
+}
+
+// A click on the centre square of a check-box cell toggles it like Space.
+bool TableKeys::GridMouseRelease(TDBGridEh *grid, QEvent *event)
+{
+    m_keyDowns = 0;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    DataSet *data = m_tools.curDataSource();
+    if (grid != m_tools.curDBGrid() || !data || mouse->button() != Qt::LeftButton || IsEditing(data))
+        return false;
+    const QPoint point = mouse->position().toPoint();
+    const QModelIndex index = grid->indexAt(point);
+    TColumnEh *column = grid->columnAtSection(index.column());
+    if (!index.isValid() || index != grid->currentIndex() || !column || !column->showsCheckBoxes())
+        return false;
+    const QRect cell = grid->visualRect(index);
+    const QRect square(cell.center().x() - cell.height() / 2, cell.top(), cell.height(), cell.height());
+    if (square.contains(point)) {
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        GridKeyPress(grid, &space);
+    }
+    return false;
+}
+
+// ---- trees ----
+
+bool TableKeys::TreeMousePress(QTreeWidget *tree, QEvent *event)
+{
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint point = mouse->position().toPoint();
+    m_tools.curX = point.x();
+    m_tools.curY = point.y();
+    if (tree != m_tools.curTreeView())
+        m_tools.treeEnter(tree);
+    QTreeWidgetItem *node = tree->itemAt(point);
+    if (!node || GetNodeState(node) == csNone || !checkRect(tree, node).contains(point))
+        return false;
+    // The check box is the tools' own: the host may veto a tick, so the
+    // tree never toggles it by itself.
+    tree->setCurrentItem(node);
+    if (mouse->button() == Qt::LeftButton
+        && QDateTime::currentMSecsSinceEpoch() - m_lastExpand > QApplication::doubleClickInterval())
+        toggleNode(tree, node);
+    return true;
+}
+
+void TableKeys::toggleNode(QTreeWidget *tree, QTreeWidgetItem *node)
+{
+    if (m_tools.askRights(m_tools.ActionEditRec, tree))
+        return; // the host handled the click
+    const int state = GetNodeState(node) == csChecked ? csUnchecked : csChecked;
+    SetNodeState(node, state);
+    SetSubtreeState(node, state);
+    UpdateParentState(node, state, csPartly, false);
+}
+
+bool TableKeys::TreeKeyPress(QTreeWidget *tree, QKeyEvent *event)
+{
+    if (tree != m_tools.curTreeView())
+        m_tools.treeEnter(tree);
+    QTreeWidgetItem *node = tree->currentItem();
+    if (!node)
+        return false;
+    DataSet *data = m_tools.curDataSource();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && data
+        && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        RowCommands &rows = m_tools.Rows();
+        IsEditing(data) ? rows.ActionPostRecExecute() : rows.ActionNewRecExecute(tree);
+        return true;
+    }
+    if (event->key() == Qt::Key_Space && GetNodeState(node) != csNone) {
+        toggleNode(tree, node);
+        return true;
+    }
+    return false;
+}
+
+void TableKeys::NodeExpanded()
+{
+    m_lastExpand = QDateTime::currentMSecsSinceEpoch();
 }

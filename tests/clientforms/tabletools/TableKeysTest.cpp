@@ -92,7 +92,7 @@ void focus(QWidget *control)
 
 // Enter moves on like Tab and Shift+Enter back; a form that keeps its own
 // keys, or has a default button, keeps Enter.
-TEST(TTTControls, EnterMovesTheFocusLikeTab)
+TEST(TableKeys, EnterMovesTheFocusLikeTab)
 {
     ToolsFixture f;
     EditsForm form(f.tools);
@@ -116,7 +116,7 @@ TEST(TTTControls, EnterMovesTheFocusLikeTab)
 
 // A DB edit is the current control: Enter posts what was typed; with
 // nothing edited it beeps and the focus stays.
-TEST(TTTControls, EnterInADBEditPostsTheRow)
+TEST(TableKeys, EnterInADBEditPostsTheRow)
 {
     ToolsFixture f;
     TDBEdit *edit = addDBEdit(f, "NAME");
@@ -140,7 +140,7 @@ TEST(TTTControls, EnterInADBEditPostsTheRow)
 
 // Shift+F4 empties the field (editing the row); plain F4 clicks the picker
 // button after the edit, and without one asks the host for a value.
-TEST(TTTControls, F4PicksAndShiftF4Clears)
+TEST(TableKeys, F4PicksAndShiftF4Clears)
 {
     ToolsFixture f;
     TDBEdit *edit = addDBEdit(f, "NAME");
@@ -168,7 +168,7 @@ TEST(TTTControls, F4PicksAndShiftF4Clears)
 // clicks that label (not a label of another field, nor the button after the
 // edit); a disabled label takes no click; with no label showing its field
 // the edit asks the host for a value.
-TEST(TTTControls, F4InAZeroWidthEditClicksTheLabelOfItsField)
+TEST(TableKeys, F4InAZeroWidthEditClicksTheLabelOfItsField)
 {
     ToolsFixture f;
     int nameClicks = 0, orderClicks = 0, buttonClicks = 0;
@@ -210,7 +210,7 @@ TEST(TTTControls, F4InAZeroWidthEditClicksTheLabelOfItsField)
 
 // The wheel and Up/Down step the number of a DB edit through the up-down
 // after it; other keys and a read-only edit are left alone.
-TEST(TTTControls, WheelAndArrowsStepThroughTheUpDown)
+TEST(TableKeys, WheelAndArrowsStepThroughTheUpDown)
 {
     ToolsFixture f;
     TDBEdit *edit = addDBEdit(f, "N");
@@ -243,7 +243,7 @@ TEST(TTTControls, WheelAndArrowsStepThroughTheUpDown)
 // Every data-aware control becomes the current control with its dataset;
 // F4 drops a lookup list, and while it is down the form's default button
 // is not the default.
-TEST(TTTControls, DataAwareControlsAndTheLookupList)
+TEST(TableKeys, DataAwareControlsAndTheLookupList)
 {
     ToolsFixture f;
     PeerLookup lookup(f);
@@ -270,7 +270,7 @@ TEST(TTTControls, DataAwareControlsAndTheLookupList)
 
 // While the row is edited, what is typed in a DB combo box goes through the
 // field's set-text handler at once; in browse it waits.
-TEST(TTTControls, ComboBoxTextConvertsAsItChanges)
+TEST(TableKeys, ComboBoxTextConvertsAsItChanges)
 {
     ToolsFixture f;
     QStringList converted;
@@ -291,7 +291,7 @@ TEST(TTTControls, ComboBoxTextConvertsAsItChanges)
 
 // A lookup column's cell editor is a drop-down list: F4 drops it, and a
 // pick writes the row's key.
-TEST(TTTControls, GridLookupColumnHasADropDownList)
+TEST(TableKeys, GridLookupColumnHasADropDownList)
 {
     ToolsFixture f;
     f.db.run({"UPDATE TTROWS SET N = 14 WHERE ID = 4"}); // frees order number 4
@@ -317,7 +317,7 @@ TEST(TTTControls, GridLookupColumnHasADropDownList)
 // A picker button after a masked edit becomes a square of the edit's height
 // at its right edge, without a tab stop and with the picker image; an
 // up-down moves flush against its edit on the side where it stood.
-TEST(TTTControls, PickerButtonsAndUpDownsSitBesideTheirEdits)
+TEST(TableKeys, PickerButtonsAndUpDownsSitBesideTheirEdits)
 {
     ToolsFixture f;
     QWidget form;

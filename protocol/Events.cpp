@@ -110,8 +110,9 @@ int32_t LastEvent(const uint8_t *Frame, const uint8_t *PrevFrame)
 {
     if (!Frame || !PrevFrame || Frame[0] != device::LongFrame)
         return 0;
-    // Only the data bytes that an event frame copy holds can be compared.
-    int count = std::min(frame::dataLength(Frame[2]), device::EventFrameCopy - 6);
+    // The count stands in the length code itself (0: no data bytes, so two
+    // such frames are the same record); only what a frame copy holds is compared.
+    int count = std::min<int>(Frame[2], device::EventFrameCopy - 6);
     return std::memcmp(Frame + 6, PrevFrame + 6, count) == 0 ? -1 : 0;
 }
 

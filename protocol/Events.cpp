@@ -27,10 +27,13 @@ bool fetchPanelEvent(const TDA *da, uint8_t *frame, uint32_t index)
     if (index == CurrentEvent) {
         r = makeRequest(da, ShortFrame, CmdCurrentEvent, CmdCurrentEvent, StandardTimeOut, StandardTries, false);
     } else if (index == NextEvent) {
-        // A lost answer must not skip an event: later tries ask for the current one again.
+        // A lost answer must not skip an event: later tries ask for the
+        // current one again. The first try's answer may still come during
+        // them: the panel has moved on then, and the record it carries is the
+        // current one, so either answer is taken.
         r = makeRequest(da, ShortFrame, CmdNextEvent, CmdNextEvent, StandardTimeOut, StandardTries, false);
         r.retryCommand = CmdCurrentEvent;
-        r.retryAnswer = CmdCurrentEvent;
+        r.retryAnswer = CmdCurrentEvent | CmdNextEvent << 8;
     } else {
         return false;
     }

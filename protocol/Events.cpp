@@ -27,10 +27,13 @@ bool fetchPanelEvent(const TDA *da, uint8_t *frame, uint32_t index)
     if (index == CurrentEvent) {
         r = makeRequest(da, ShortFrame, CmdCurrentEvent, CmdCurrentEvent, StandardTimeOut, StandardTries, false);
     } else if (index == NextEvent) {
-        // A lost answer must not skip an event: later tries ask for the current one again.
+        // A lost answer must not skip an event: later tries ask for the
+        // current one again. The first try's answer may still come during
+        // them: the panel has moved on then, and the record it carries is the
+        // current one, so either answer is taken.
         r = makeRequest(da, ShortFrame, CmdNextEvent, CmdNextEvent, StandardTimeOut, StandardTries, false);
         r.retryCommand = CmdCurrentEvent;
-        r.retryAnswer = CmdCurrentEvent;
+        r.retryAnswer = CmdCurrentEvent | CmdNextEvent << 8;
     } else {
         return false;
     }
@@ -110,8 +113,9 @@ int32_t LastEvent(const uint8_t *Frame, const uint8_t *PrevFrame)
 {
     if (!Frame || !PrevFrame || Frame[0] != device::LongFrame)
         return 0;
-    // Only the data bytes that an event frame copy holds can be compared.
-    int count = std::min(frame::dataLength(Frame[2]), device::EventFrameCopy - 6);
+    // The count stands in the length code itself (0: no data bytes, so two
+    // such frames are the same record); only what a frame copy holds is compared.
+    int count = std::min<int>(Frame[2], device::EventFrameCopy - 6);
     return std::memcmp(Frame + 6, PrevFrame + 6, count) == 0 ? -1 : 0;
 }
 

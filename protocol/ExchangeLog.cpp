@@ -8,9 +8,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef GARDIX_VERSION_TEXT
 #define GARDIX_VERSION_TEXT "0.0.0.0"
@@ -49,13 +53,31 @@ bool commandLineAsksForLog()
     });
 }
 
-std::string hostFolder()
+std::string programName()
+{
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(InternalName) : exe.filename().string();
+}
+
+// The program's own data folder, the one its other per-user files use:
+// "$XDG_DATA_HOME/<program>/" (default ~/.local/share), private to the user.
+std::string dataFolder()
 {
     if (folderOverride)
         return *folderOverride;
+    std::filesystem::path base;
+    if (const char *xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char *home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".local" / "share";
+    else
+        base = std::filesystem::temp_directory_path();
+    std::filesystem::path folder = base / programName();
     std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string("./") : exe.parent_path().string() + "/";
+    std::filesystem::create_directories(base, ec);
+    ::mkdir(folder.c_str(), 0700);
+    return folder.string() + "/";
 }
 
 std::string header()
@@ -63,11 +85,18 @@ std::string header()
     return std::string("---- ") + InternalName + " " + GARDIX_VERSION_TEXT + " ----\r\n";
 }
 
+// The log shows every frame of the line: created private (0600) from its
+// first byte, never opened through a file or link someone else put there.
 bool startFile()
 {
-    logFile = std::fopen(logPath.c_str(), "w+b");
-    if (!logFile)
+    int fd = ::open(logPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
         return false;
+    logFile = ::fdopen(fd, "w+b");
+    if (!logFile) {
+        ::close(fd);
+        return false;
+    }
     std::fputs(header().c_str(), logFile);
     std::fflush(logFile);
     return true;
@@ -83,6 +112,8 @@ void keepWithinLimit(size_t adding)
     std::fclose(logFile);
     std::error_code ec;
     std::filesystem::rename(logPath, logPath + ".old", ec);
+    if (ec)
+        std::filesystem::remove(logPath, ec);
     if (!startFile())
         logFile = nullptr;
 }
@@ -121,7 +152,7 @@ std::string exchangeLogPath(int port, int speed)
 {
     char name[64];
     std::snprintf(name, sizeof name, "com%d_%d.log", port, speed);
-    return hostFolder() + name;
+    return dataFolder() + name;
 }
 
 void openExchangeLog(int port, int speed)
@@ -169,7 +200,13 @@ void logLine(const uint8_t *bytes, int count, const std::string &mark, const cha
     std::fflush(logFile);
 }
 
-void setExchangeLogFolder(const std::string &folder) { folderOverride = folder; }
+void setExchangeLogFolder(const std::string &folder)
+{
+    if (folder.empty())
+        folderOverride.reset();
+    else
+        folderOverride = folder;
+}
 void setExchangeLogLimit(int64_t bytes) { logLimit = bytes; }
 void setHostArguments(const std::vector<std::string> &args) { argumentsOverride = args; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The frame log: with "COMLOG_ON" on the host's command line every frame
 // sent and received goes, time-stamped and in hexadecimal, to
-// "<host folder>com<port>_<speed>.log".
+// "<program's data folder>com<port>_<speed>.log", readable by its user alone.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,7 +27,7 @@ void logLine(const uint8_t *bytes, int count, const std::string &mark, const cha
 std::string exchangeLogPath(int port, int speed);
 
 // Settings of the log, for the host and for tests.
-void setExchangeLogFolder(const std::string &folder);       // default: the host program's folder
+void setExchangeLogFolder(const std::string &folder);       // empty: the program's data folder
 void setExchangeLogLimit(int64_t bytes);                    // the file is started again beyond this
 void setHostArguments(const std::vector<std::string> &args); // default: the process's command line
 

@@ -6,6 +6,7 @@
 #include "TUDP.h"
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <new>
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int Attempts = 3;
 constexpr int ReaderSpeed = 9600;
+constexpr int HeldChunk = 512;
 
 std::unique_ptr<TET> tet;
 std::unique_ptr<TUDP> udp;
@@ -129,12 +131,22 @@ int lineWrite(const uint8_t *frame, int count)
     return -1;
 }
 
+void dropHeldBytes(int limitMs)
+{
+    if (library().connectionType == ConnBarcode)
+        return; // scanned lines wait on the port for the next listen
+    uint8_t chunk[HeldChunk];
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (lineRead(chunk, sizeof chunk) > 0 && std::chrono::steady_clock::now() < end) {
+    }
+}
+
 int lineRead(uint8_t *buf, int count)
 {
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         int n = -1;
         if (ComIsOpen())
-            n = ComRead(buf, count);
+            n = ComReadSome(buf, count);
         else if (library().connectionType == ConnTcp && tet)
             n = tet->read(buf, count, SocketReadWaitMs);
         else if (library().connectionType == ConnUdp && udp)

@@ -17,7 +17,9 @@ namespace {
 constexpr int BigPage = 256;
 constexpr int SmallPage = 32;
 constexpr int BlockSize = 256;
-constexpr int PinArea = 18;
+// The areas that hold key codes and PINs: their pages are secrets. Type 30
+// keeps its keys (Wiegand form) in the access areas 20 and 26.
+constexpr int KeyArea = 17, PinArea = 18, AccessArea = 20, GuardKeyArea = 26;
 constexpr uint8_t Fill = 0xFF;
 
 // Columns: panel types 0 and 2, 1 and 3, 4, 5, 30. Types 20-25 use the
@@ -54,6 +56,11 @@ constexpr AreaRow AreaTable[] = {
 };
 
 constexpr uint32_t NewerPanelArea37Start = 0xE00;
+
+bool holdsSecrets(int area, int panelType)
+{
+    return area == KeyArea || area == PinArea || area == GuardKeyArea || (area == AccessArea && panelType == 30);
+}
 
 bool isOlder(int type) { return type < 6; }
 bool isNewer(int type) { return type >= 20 && type <= 25; }
@@ -294,7 +301,7 @@ int32_t streamPanelMemory(MemoryStream stream, const TDA *da, uint8_t *buf, int 
     if (speaksMemory(panelType) && !where)
         return 0; // no such area in this panel: nothing may go to a wrong address
     std::optional<SecretExchange> secret;
-    if (area == PinArea)
+    if (holdsSecrets(area, panelType))
         secret.emplace();
     PanelStream s(da, panelType, where, positions[da->DA], closeStream);
     switch (stream) {

@@ -36,9 +36,11 @@ PrepareResult TUDP::activate(uint16_t localPort, uint32_t peerAddress, uint16_t 
         readPos_ = 0;
         peerAddress_ = peerAddress;
         peerPort_ = peerPort;
+        if (fd_ >= 0 && (localPort == 0 || localPort == localPort_)) {
+            dropQueued();
+            return PrepareResult::Ready;
+        }
     }
-    if (fd_ >= 0 && (localPort == 0 || localPort == localPort_))
-        return PrepareResult::Ready;
     deactivate();
     fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0)
@@ -67,6 +69,15 @@ void TUDP::deactivate()
     localPort_ = 0;
 }
 
+// Datagrams that reached the socket but not yet the buffer are dropped too
+// (under the lock: the listener takes them under it).
+void TUDP::dropQueued()
+{
+    uint8_t head;
+    while (::recv(fd_, &head, 1, MSG_DONTWAIT) >= 0) {
+    }
+}
+
 void TUDP::listen()
 {
     std::vector<uint8_t> datagram(MaxDatagram);
@@ -76,13 +87,16 @@ void TUDP::listen()
             continue;
         sockaddr_in from{};
         socklen_t len = sizeof from;
-        ssize_t n = ::recvfrom(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr *>(&from), &len);
+        // Taken under the lock, so that emptying the line for a request
+        // never races with a datagram on its way into the buffer.
+        std::lock_guard lock(mutex_);
+        ssize_t n = ::recvfrom(fd_, datagram.data(), datagram.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from),
+                               &len);
         if (n <= 0)
             continue;
         uint32_t address;
         std::memcpy(&address, &from.sin_addr.s_addr, 4);
         uint16_t port = ntohs(from.sin_port);
-        std::lock_guard lock(mutex_);
         // Only the controller we talk to may fill the receive buffer.
         if (address != peerAddress_ || port != peerPort_)
             continue;

@@ -31,6 +31,7 @@ public:
 
 private:
     void listen();
+    void dropQueued();
 
     int fd_ = -1;
     uint16_t localPort_ = 0;

@@ -19,12 +19,18 @@ using namespace gardix::device;
 namespace {
 
 constexpr int RawCopyLimit = 8191;
+constexpr int ReadChunk = 512;
 constexpr int RecoveryFromTry = 6; // serial type-0 lines: recovery after the sixth failed try
 
 uint8_t sendBuffer[frame::SendBufferSize];
 uint8_t rxBuffer[frame::ReceiveBufferSize];
 int secretDepth = 0;
 AdaptiveState adaptive;
+// A request went out and no answer was taken for it: a stalled controller
+// may still answer it, late. Before the next request the line is read
+// until it falls silent, so that no such answer is taken for that one.
+bool answersOwed = false;
+constexpr int OwedDrainLimitMs = 500;
 
 bool codeAccepted(uint8_t code, uint16_t answer)
 {
@@ -66,15 +72,18 @@ private:
     enum class TryEnd { Next, Stop };
     enum class Special { Send, Answered };
     enum class Sent { Ok, AnsweredByLine, Refused, WriteFailed };
+    // A sealed frame of another device or command answers an earlier request.
+    enum class Check { Accepted, Bad, Other };
 
     TryEnd attempt(int i);
     Sent send(int i);
     Special lineSpecifics(int &kind, const uint8_t *&data, int &dataLength, std::string &text);
     void answerDummy(uint8_t first);
     void waitForAnswer(int timeOut);
+    void takeByte(uint8_t b);
     bool acceptFirstByte(uint8_t b);
     void checkComplete();
-    int checkBinary();
+    Check checkBinary();
     void afterNoAnswer(int i);
     void reportTry(int i);
     bool lastTry(int i) const { return i == req_.tries - 1; }
@@ -92,6 +101,8 @@ private:
     int len_ = 0;
     bool begun_ = false;
     bool anyByte_ = false;
+    bool otherAnswer_ = false;
+    int timeOut_ = 0;
     std::vector<uint8_t> raw_;
 };
 
@@ -123,6 +134,10 @@ Transaction::TryEnd Transaction::attempt(int i)
         report(req_.da, prepared == PrepareResult::LineUnusable ? CodeLineUnusable : CodeDeviceFailed);
         return TryEnd::Stop;
     }
+    if (answersOwed) {
+        dropHeldBytes(OwedDrainLimitMs);
+        answersOwed = false;
+    }
     if (i > 0) {
         if (req_.retryCommand)
             cmd_ = req_.retryCommand;
@@ -145,6 +160,8 @@ Transaction::TryEnd Transaction::attempt(int i)
     if (!quiet_)
         report(req_.da, -(static_cast<intptr_t>(adaptive.slowDown) * 10000 + timeOut));
     waitForAnswer(timeOut);
+    // Earlier tries of this call went unanswered: their answers may follow.
+    answersOwed = r_ != 1 || i > 0;
     if (stop_ && quiet_ && r_ != 1)
         return TryEnd::Stop; // the host ended the wait
     if (r_ != 1)
@@ -262,12 +279,18 @@ bool Transaction::acceptFirstByte(uint8_t b)
     return true;
 }
 
+// Reads what the line holds at once and takes it byte by byte. A barcode
+// line is read a byte at a time: the next scanned line waits in the port.
 void Transaction::waitForAnswer(int timeOut)
 {
     len_ = 0;
     begun_ = false;
     anyByte_ = false;
+    otherAnswer_ = false;
+    timeOut_ = timeOut;
     raw_.clear();
+    const int chunkSize = library().connectionType == ConnBarcode ? 1 : ReadChunk;
+    uint8_t chunk[ReadChunk];
     int64_t last = clock().tickMs();
     while (clock().tickMs() - last < timeOut && r_ == -1 && !stop_) {
         if (!report(req_.da, CodeWaiting)) {
@@ -275,8 +298,7 @@ void Transaction::waitForAnswer(int timeOut)
             stop_ = true;
             return;
         }
-        uint8_t b;
-        int n = lineRead(&b, 1);
+        int n = lineRead(chunk, chunkSize);
         if (n < 0) {
             lineFailed_ = true;
             return;
@@ -285,23 +307,29 @@ void Transaction::waitForAnswer(int timeOut)
             continue;
         last = clock().tickMs();
         anyByte_ = true;
-        if (static_cast<int>(raw_.size()) < RawCopyLimit)
-            raw_.push_back(b);
-        if (!begun_) {
-            acceptFirstByte(b);
-            continue;
-        }
-        if (len_ >= frame::ReceiveBufferSize) { // an answer longer than any frame
-            r_ = 0;
-            break;
-        }
-        rxBuffer[len_++] = b;
-        checkComplete();
-        if (r_ == 0)
-            logLine(rxBuffer, len_, "Err_Answer(DA,CMD,CRC):", DirectionReceived, timeOut, secretDepth > 0);
+        for (int k = 0; k < n && r_ == -1 && !stop_; ++k)
+            takeByte(chunk[k]);
     }
     if (r_ == 1)
         logLine(rxBuffer, len_ > 0 ? len_ : 1, "", DirectionReceived, timeOut, secretDepth > 0);
+    else if (r_ == -1 && otherAnswer_)
+        r_ = 0; // only answers to other requests came
+}
+
+void Transaction::takeByte(uint8_t b)
+{
+    if (static_cast<int>(raw_.size()) < RawCopyLimit)
+        raw_.push_back(b);
+    if (!begun_) {
+        acceptFirstByte(b);
+        return;
+    }
+    if (len_ >= frame::ReceiveBufferSize) { // an answer longer than any frame
+        r_ = 0;
+        return;
+    }
+    rxBuffer[len_++] = b;
+    checkComplete();
 }
 
 void Transaction::checkComplete()
@@ -317,29 +345,55 @@ void Transaction::checkComplete()
         int expected = frame::binaryAnswerLength(rxBuffer[0], rxBuffer[2], type == ConnReader);
         if (len_ < expected)
             return;
-        r_ = checkBinary();
+        switch (checkBinary()) {
+        case Check::Accepted:
+            r_ = 1;
+            break;
+        case Check::Bad:
+            r_ = 0;
+            break;
+        case Check::Other:
+            // A late answer to an earlier request (a stalled controller
+            // answers what piled up): never taken for this one; the wait goes on.
+            logLine(rxBuffer, len_, "Err_Answer(DA,CMD,CRC):", DirectionReceived, timeOut_, secretDepth > 0);
+            otherAnswer_ = true;
+            len_ = 0;
+            begun_ = false;
+            return;
+        }
     }
     if (r_ == 1)
         result_ = rxBuffer;
+    else if (r_ == 0)
+        logLine(rxBuffer, len_, "Err_Answer(DA,CMD,CRC):", DirectionReceived, timeOut_, secretDepth > 0);
 }
 
-int Transaction::checkBinary()
+Transaction::Check Transaction::checkBinary()
 {
+    bool sealed;
+    bool matches;
     switch (rxBuffer[0]) {
     case ReaderFrame: {
         rxBuffer[0] = ReaderWireStart;
-        bool sealed = frame::frameSeal(rxBuffer, len_, false);
+        sealed = frame::frameSeal(rxBuffer, len_, false);
         rxBuffer[0] = ReaderFrame;
         bool marked = rxBuffer[1] == 0 || rxBuffer[1] == 'H';
-        return sealed && marked && codeAccepted(rxBuffer[2], answer_) ? 1 : 0;
+        if (!marked)
+            return Check::Bad;
+        matches = codeAccepted(rxBuffer[2], answer_);
+        break;
     }
     case LongFrame:
-        return frame::frameSeal(rxBuffer, len_, false) && codeAccepted(rxBuffer[5], answer_)
-                       && addressAccepted(rxBuffer[4], *req_.da, wireAddress_) ? 1 : 0;
+        sealed = frame::frameSeal(rxBuffer, len_, false);
+        matches = codeAccepted(rxBuffer[5], answer_) && addressAccepted(rxBuffer[4], *req_.da, wireAddress_);
+        break;
     default:
-        return frame::frameSeal(rxBuffer, len_, false) && codeAccepted(rxBuffer[3], answer_)
-                       && addressAccepted(rxBuffer[2], *req_.da, wireAddress_) ? 1 : 0;
+        sealed = frame::frameSeal(rxBuffer, len_, false);
+        matches = codeAccepted(rxBuffer[3], answer_) && addressAccepted(rxBuffer[2], *req_.da, wireAddress_);
     }
+    if (!sealed)
+        return Check::Bad;
+    return matches ? Check::Accepted : Check::Other;
 }
 
 void Transaction::afterNoAnswer(int i)

@@ -155,3 +155,21 @@ int ComRead(void *buf, int count)
         return -1;
     return transfer(buf, count, ReadMsPerByte, false);
 }
+
+int ComReadSome(void *buf, int count)
+{
+    if (portFd < 0 || count < 0)
+        return -1;
+    if (count == 0)
+        return 0;
+    auto deadline = SteadyClock::now() + std::chrono::milliseconds(ReadMsPerByte);
+    for (;;) {
+        ssize_t n = ::read(portFd, buf, count);
+        if (n > 0)
+            return static_cast<int>(n);
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return -1;
+        if (!waitReady(POLLIN, deadline))
+            return 0;
+    }
+}

@@ -28,3 +28,7 @@ int ComWrite(const void *buf, int count);
 // Up to count bytes within 3 ms per byte: the number read (0 on silence), -1
 // on failure or when no port is open.
 int ComRead(void *buf, int count);
+// What the port holds, up to count bytes: waits at most 3 ms for the first
+// byte, then takes what has arrived without waiting for more. The number
+// read (0 on silence), -1 on failure or when no port is open.
+int ComReadSome(void *buf, int count);

@@ -25,6 +25,7 @@ constexpr uint8_t BarcodeKind = 2, ModemKind = 65, PanelFrameKind = 0x68;
 constexpr uint8_t TakenMark = 0xFF;
 constexpr int FrameHead = 6;
 constexpr int PrevBytes = 16;
+constexpr int RecentRecords = 16;
 constexpr int CarriageReturn = 13;
 constexpr int BarcodeTextBytes = 31;
 constexpr int FullZoneCode = 3855, NoEntryCode = 3840;
@@ -188,6 +189,8 @@ int TEventProcessor::barcodeDecision(int panelIndex, qint64 number, TWork &w, co
 TEventProcessor::Outcome TEventProcessor::panelFrame(TParentPanel &panel, int panelIndex, TWork &w, uint8_t *buffer,
                                                      int &budget)
 {
+    if (lateRecord(panel, panelIndex, buffer))
+        return Outcome::Next;
     TControllerTree &tree = m_ctx.model.Tree;
     PParentPanel decodedPanel = &panel;
     PDevice device = nullptr;
@@ -229,6 +232,33 @@ TEventProcessor::Outcome TEventProcessor::panelFrame(TParentPanel &panel, int pa
     if (preHandle(panel, panelIndex, w, buffer))
         journal(panel, panelIndex, w, budget, buffer);
     return Outcome::Next;
+}
+
+// A record the panel handed out lately that comes again (the last one read
+// twice included: a panel with nothing new answers without a record) is the
+// answer to an earlier request, come late: a stalled controller answers what
+// piled up, a line may replay. It must not move the panel's place: nothing
+// is journaled, the last record stays the previous one, and as the panel
+// may have moved on when it answered the request this record was taken for,
+// its current record is read next. That read is taken as it comes.
+bool TEventProcessor::lateRecord(TParentPanel &panel, int panelIndex, uint8_t *buffer)
+{
+    const QByteArray record(reinterpret_cast<const char *>(buffer + FrameHead), PrevBytes - FrameHead);
+    QList<QByteArray> &recent = m_recentRecords[panelIndex];
+    const bool rereading = m_rereading.remove(panelIndex);
+    const bool readTwice = panel.LastEvent[0] == PanelFrameKind
+                           && std::memcmp(panel.LastEvent + FrameHead, buffer + FrameHead, PrevBytes - FrameHead) == 0;
+    if (!rereading && (readTwice || recent.contains(record))) {
+        std::memcpy(buffer, panel.LastEvent, PrevBytes);
+        panel.LastEvent[0] = 0;
+        m_rereading.insert(panelIndex);
+        return true;
+    }
+    recent.removeAll(record);
+    recent.append(record);
+    if (recent.size() > RecentRecords)
+        recent.removeFirst();
+    return false;
 }
 
 // Stamps of one second keep their order: 10, 20, ... 990 ms are added in turn.

@@ -7,8 +7,11 @@
 #include "ReferenceLists.h"
 #include "TimeZones.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -62,6 +65,7 @@ private:
     void identifyUser(int panelIndex, TWork &w, int recordByte);
     void armingWalk(TParentPanel &panel, TWork &w, int zone, bool byZoneWord41);
     void reportScannedKey(qint64 key, const QVariant &pObject);
+    bool lateRecord(TParentPanel &panel, int panelIndex, uint8_t *buffer);
     void journal(TParentPanel &panel, int panelIndex, TWork &w, int &budget, uint8_t *buffer);
     QDateTime record(const TParentPanel &panel, int panelIndex, const TWork &w, int event,
                      const QVariant &commentType, const QVariant &pObj, const QString &name, int keyRef,
@@ -78,6 +82,8 @@ private:
     QList<TALDevData> m_alDevices;
     QList<TTZInterval> m_tzInts;
     QList<THoliday> m_holidays;
+    QHash<int, QList<QByteArray>> m_recentRecords; // per panel index, the newest last
+    QSet<int> m_rereading; // panels whose current record is read again after a late one
     int m_timeStep = 10; // ms added to the stamps of one second, so that they keep their order
     QList<int> m_pObjs;  // guard zones and loops an event names
 };

@@ -1,5 +1,7 @@
 #include "Emulator.h"
 
+#include "DeviceConstants.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -171,10 +173,12 @@ void Emulator::run()
         std::vector<pollfd> fds;
         for (int fd : listeners_)
             fds.push_back({fd, POLLIN, 0});
+        // A stalled controller reads nothing: requests pile up in the line.
+        const bool stalled = SteadyClock::now() < stalledUntil_;
         for (const Stream &s : streams_)
-            fds.push_back({s.fd, POLLIN, 0});
+            fds.push_back({stalled ? -1 : s.fd, POLLIN, 0});
         if (udpFd_ >= 0)
-            fds.push_back({udpFd_, POLLIN, 0});
+            fds.push_back({stalled ? -1 : udpFd_, POLLIN, 0});
         int r = poll(fds.data(), fds.size(), 20);
         if (SteadyClock::now() >= nextScanAt) {
             sendScan();
@@ -242,8 +246,14 @@ void Emulator::answerOn(int fd, const Request &r, bool tcp, const sockaddr_in *t
     writeState();
     if (answer && faults_.drops(r.command))
         return;
-    if (answer && faults_.shape(*answer))
-        send(fd, *answer, r.wireLength, to);
+    if (!answer || !faults_.shape(*answer))
+        return;
+    if (std::optional<Bytes> replay = faults_.replayBefore(*answer))
+        send(fd, *replay, r.wireLength, to);
+    send(fd, *answer, r.wireLength, to);
+    if (r.command == gardix::device::CmdNextEvent && (*answer)[0] == gardix::device::LongFrame)
+        if (auto stall = faults_.stallAfterEvent(); stall.count() > 0)
+            stalledUntil_ = SteadyClock::now() + stall;
 }
 
 // The state file is replaced whole, so that a reader never sees half of it.

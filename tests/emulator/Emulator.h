@@ -4,6 +4,7 @@
 #include "ControllerModel.h"
 #include "LineFaults.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <netinet/in.h>
@@ -63,6 +64,7 @@ private:
     size_t nextScan_ = 0;
     std::FILE *trace_ = nullptr;
     std::optional<std::string> state_; // the state last written
+    std::chrono::steady_clock::time_point stalledUntil_{};
 };
 
 } // namespace emulator

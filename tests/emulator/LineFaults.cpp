@@ -31,4 +31,20 @@ std::chrono::nanoseconds LineFaults::byteTime() const
     return std::chrono::nanoseconds(10'000'000'000LL / throttleBaud);
 }
 
+std::chrono::seconds LineFaults::stallAfterEvent()
+{
+    if (pauseAfterEvents <= 0 || ++eventsAnswered_ != pauseAfterEvents)
+        return std::chrono::seconds(0);
+    return std::chrono::seconds(pauseSeconds);
+}
+
+std::optional<Bytes> LineFaults::replayBefore(const Bytes &answer)
+{
+    std::optional<Bytes> replay;
+    if (replayEvery > 0 && ++answersSent_ % replayEvery == 0 && !previousAnswer_.empty())
+        replay = previousAnswer_;
+    previousAnswer_ = answer;
+    return replay;
+}
+
 } // namespace emulator

@@ -3,6 +3,7 @@
 #include "WireCodec.h"
 
 #include <chrono>
+#include <optional>
 
 namespace emulator {
 
@@ -15,12 +16,27 @@ struct LineFaults
     int throttleBaud = 0; // bytes take 10 bits at this speed, both ways
     int dropCommand = -1; // the first dropCount answers to this command are lost
     int dropCount = 0;
+    // A stalled controller: after pauseAfterEvents next-event records it
+    // takes no request for pauseSeconds, then answers the piled-up ones late.
+    int pauseAfterEvents = 0;
+    int pauseSeconds = 0;
+    // Every replayEvery-th request is first answered with the answer before it.
+    int replayEvery = 0;
 
     // Applies the counted faults to an answer; false when nothing goes out.
     bool shape(Bytes &answer);
     // Counts a lost answer to `command`; true when this one is lost.
     bool drops(uint8_t command);
     std::chrono::nanoseconds byteTime() const;
+    // Counts an answer that hands out a next event; the stall it begins, or zero.
+    std::chrono::seconds stallAfterEvent();
+    // Counts an answer; the earlier answer to send again before it, if any.
+    std::optional<Bytes> replayBefore(const Bytes &answer);
+
+private:
+    int eventsAnswered_ = 0;
+    int answersSent_ = 0;
+    Bytes previousAnswer_;
 };
 
 } // namespace emulator

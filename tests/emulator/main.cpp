@@ -58,6 +58,9 @@ Faults:
   --byte-delay MS        pause between answer bytes
   --throttle BAUD        imitate a line of this speed (10 bits a byte, both ways)
   --drop CMD:N           lose the first N answers to command CMD
+  --stall M:S            after the M-th next-event record, take no request for
+                         S seconds, then answer the piled-up ones late
+  --replay N             answer every N-th request first with the answer before it
   --help                 this text
 )";
 
@@ -185,6 +188,8 @@ Parsed parse(int argc, char **argv)
         else if (a == "--truncate") p.faults.truncated = std::stoi(value(i));
         else if (a == "--byte-delay") p.faults.byteDelayMs = std::stoi(value(i));
         else if (a == "--throttle") p.faults.throttleBaud = std::stoi(value(i));
+        else if (a == "--stall") { auto [events, seconds] = splitAddress(value(i)); p.faults.pauseAfterEvents = events; p.faults.pauseSeconds = std::stoi(seconds); }
+        else if (a == "--replay") p.faults.replayEvery = std::stoi(value(i));
         else throw std::invalid_argument("unknown option " + a + " (see --help)");
     }
     if (p.setup.serial.size() != 16 && p.serialGiven)

@@ -3,6 +3,7 @@
 #include "Gardix.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <memory>
 
 using namespace gardix;
@@ -143,18 +144,35 @@ TEST_F(EventDecoderTest, NewerPanelCodes)
     EXPECT_EQ(input.device, &panel_->Ins[4]);
 }
 
-TEST(LastEvent, ComparesTheDataBytesOfLongFrames)
+TEST(LastEvent, ComparesTheDataBytesTheLengthCodeCounts)
 {
-    uint8_t a[16] = {0x68, 0, 0, 0x68, 5, 57, 1, 2, 3};
-    uint8_t b[16] = {0x68, 0, 0, 0x68, 5, 57, 1, 2, 3};
-    EXPECT_EQ(LastEvent(a, b), -1); // length code 0: the data bytes the copy holds
-    b[15] = 9;
-    EXPECT_EQ(LastEvent(a, b), 0);
-    uint8_t c[16] = {0x68, 0, 4, 0x68, 5, 57, 1, 2, 3, 4};
-    uint8_t d[16] = {0x68, 0, 4, 0x68, 5, 57, 1, 2, 3, 4, 7};
-    EXPECT_EQ(LastEvent(c, d), -1); // only the four data bytes count
-    uint8_t shortFrame[16] = {0x10, 0, 5, 57};
-    EXPECT_EQ(LastEvent(shortFrame, shortFrame), 0);
+    struct Case
+    {
+        const char *what;
+        uint8_t kind;
+        uint8_t lengthCode;
+        int differingByte; // -1: the frames are equal
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"code 0: no data bytes to compare", 0x68, 0, 6, -1},
+        {"code 4, equal", 0x68, 4, -1, -1},
+        {"code 4, last data byte differs", 0x68, 4, 9, 0},
+        {"code 4, byte after the data differs", 0x68, 4, 10, -1},
+        {"code 10, last byte of the copy differs", 0x68, 10, 15, 0},
+        {"code 255: only the copy's ten bytes", 0x68, 255, -1, -1},
+        {"code 2: two data bytes", 0x68, 2, 8, -1},
+        {"code 2, second data byte differs", 0x68, 2, 7, 0},
+        {"short frame", 0x10, 5, -1, 0},
+    };
+    for (const Case &c : cases) {
+        uint8_t frame[16] = {c.kind, 0, c.lengthCode, 0x68, 5, 57, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        uint8_t prev[16];
+        std::memcpy(prev, frame, sizeof prev);
+        if (c.differingByte >= 0)
+            prev[c.differingByte] ^= 0xFF;
+        EXPECT_EQ(LastEvent(frame, prev), c.expected) << c.what;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace gardix;
 using namespace gardix::testing;
@@ -122,6 +123,32 @@ TEST_F(ExchangeLogTest, SecretsAreMaskedAndTheFileIsCapped)
     EXPECT_TRUE(std::filesystem::exists(path + ".old"));
     EXPECT_LE(std::filesystem::file_size(path), 300u);
     EXPECT_EQ(lines(path)[0], "---- Gardix 0.1.0.0 ----");
+}
+
+// The log shows the whole line: it lives in the program's data folder and
+// only its user may read it, whatever the process's umask.
+TEST_F(ExchangeLogTest, PrivateFileInTheProgramsDataFolder)
+{
+    setExchangeLogFolder({});
+    const char *oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string keptXdg = oldXdg ? oldXdg : "";
+    setenv("XDG_DATA_HOME", folder_.c_str(), 1);
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+    const std::string path = exchangeLogPath(3, 19200);
+    EXPECT_EQ(path, folder_ + "/" + program + "/com3_19200.log");
+    EXPECT_EQ(std::filesystem::status(folder_ + "/" + program).permissions(), std::filesystem::perms::owner_all);
+    const mode_t oldMask = ::umask(0);
+    openExchangeLog(3, 19200);
+    ::umask(oldMask);
+    EXPECT_TRUE(exchangeLogOpen());
+    closeExchangeLog();
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (oldXdg)
+        setenv("XDG_DATA_HOME", keptXdg.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ProtocolHarness.h"
 #include "TransactionEngine.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -275,29 +276,41 @@ TEST(PanelMemory, CallsThatSendNothing)
     EXPECT_TRUE(trace.requests().empty());
 }
 
-// PINs are secrets: their pages go to the frame log masked.
-TEST(PanelMemory, PinPagesAreMaskedInTheFrameLog)
+// Key codes and PINs are secrets: their pages go to the frame log masked,
+// other pages as they are.
+TEST(PanelMemory, KeyAndPinPagesAreMaskedInTheFrameLog)
 {
+    struct Case
+    {
+        int area;
+        char fill;
+        bool masked;
+    };
+    const Case cases[] = {{17, 0x11, true}, {18, 0x22, true}, {26, 0x33, true}, {19, 0x44, false}};
     std::string folder = uniqueTempFolder("gardix-pinlog");
     setExchangeLogFolder(folder + "/");
     setHostArguments({"Server", "COMLOG_ON"});
     {
         EmulatedSerialLine line({"--panel", "5:0"}, 0, 9600);
         ASSERT_TRUE(line.opened);
-        int32_t positions[MaxDeviceAddress + 1] = {};
-        std::vector<char> pins(32, 0x5A);
         TDA da = line.device(5);
-        ASSERT_EQ(WriteDataPanel(&da, pins.data(), 32, 0, 18, positions, -1), -1);
-        ASSERT_EQ(WriteDataPanel(&da, pins.data(), 32, 0, 19, positions, -1), -1);
+        for (const Case &c : cases) {
+            int32_t positions[MaxDeviceAddress + 1] = {};
+            std::vector<char> page(32, c.fill);
+            ASSERT_EQ(WriteDataPanel(&da, page.data(), 32, 0, c.area, positions, -1), -1) << c.area;
+        }
     }
     std::ifstream in(exchangeLogPath(EmulatedSerialLine::Port, 9600), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     std::string log = text.str();
-    EXPECT_NE(log.find("**"), std::string::npos);
-    size_t firstPlain = log.find(" 5A 5A 5A");
-    ASSERT_NE(firstPlain, std::string::npos) << "the area-19 page is logged as it is";
-    EXPECT_GT(firstPlain, log.find("**")) << "the PIN page comes first and is masked";
+    EXPECT_NE(log.find(" ** ** **"), std::string::npos);
+    for (const Case &c : cases) {
+        char plain[16];
+        std::snprintf(plain, sizeof plain, " %02X %02X %02X", c.fill, c.fill, c.fill);
+        EXPECT_EQ(log.find(plain) == std::string::npos, c.masked) << "area " << c.area;
+    }
+    setExchangeLogFolder({});
     setHostArguments({});
     std::filesystem::remove_all(folder);
 }

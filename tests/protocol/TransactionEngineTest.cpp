@@ -75,6 +75,23 @@ TEST(TransactionEngine, AnswerAddressMustMatch)
     }
 }
 
+// A stalled controller answers the requests that piled up, in turn: the
+// answers of other commands and devices before this one's are passed over.
+TEST(TransactionEngine, LateAnswersToEarlierRequestsArePassedOver)
+{
+    ScriptedSerialLine line;
+    TDA da = device(5);
+    std::vector<uint8_t> burst;
+    for (const auto &frame : {sealed({0x10, 0, 5, 51}), sealed({0x10, 0, 7, 57}), sealed({0x10, 0, 5, 57})})
+        burst.insert(burst.end(), frame.begin(), frame.end());
+    line.answerEachTry({burst});
+    auto *answer = static_cast<const uint8_t *>(shortRequest(da, 57, 57, 1));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer[2], 5);
+    EXPECT_EQ(answer[3], 57);
+    EXPECT_EQ(shape(line.recorder), (Codes{2, 4, T, 5, 1, 3}));
+}
+
 TEST(TransactionEngine, AdaptiveTimeOutOfTheFirstTry)
 {
     ScriptedSerialLine line;

@@ -2,10 +2,9 @@
 
 namespace {
 
+// An empty item needs no quotes: nothing stands between its commas.
 bool needsQuotes(const QString &item)
 {
-    if (item.isEmpty())
-        return true;
     for (QChar c : item)
         if (c == ',' || c == '"' || c.unicode() <= ' ')
             return true;
@@ -16,6 +15,9 @@ bool needsQuotes(const QString &item)
 
 QString ToCommaText(const QStringList &items)
 {
+    // A sole empty item would be no text at all, which reads back as no items.
+    if (items.size() == 1 && items.front().isEmpty())
+        return QStringLiteral("\"\"");
     QStringList parts;
     for (const QString &item : items)
         parts << (needsQuotes(item) ? '"' + QString(item).replace('"', QStringLiteral("\"\"")) + '"' : item);

@@ -2,11 +2,19 @@
 // image, 10,000 keys with their PINs, access time zones and bits, cleared
 // anti-passback states, time zones) through the Server's panel writer to an emulated type-0 panel on
 // a pseudo-terminal that imitates a line of 115200 bit/s, and to write it
-// again unchanged. The bound is the time the requests' own bytes (data plus
-// frame overhead) and a short answer each take at 10 bits a byte; the
-// unchanged write must cost one parameter-block exchange.
+// again unchanged. The bound is the line time of the fewest requests that
+// carry the image: every memory area in whole pages with a block commit per
+// 256 bytes, every direct request once, each with its frame overhead and a
+// short answer at 10 bits a byte. Requests beyond those (read-backs, repeats,
+// parameter exchanges) count against the write, not into its bound. The
+// percentage printed is the bound's share of the time taken: the part of
+// the write that was the image on the line. The unchanged write must cost
+// one parameter-block exchange.
 // Usage: bench-config-write [keys]
 #include "CommandQueue.h"
+#include "ConfigImage.h"
+#include "KeyImages.h"
+#include "PanelMemory.h"
 #include "PanelLists.h"
 #include "PanelWriter.h"
 #include "ProtocolHarness.h"
@@ -16,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 using namespace gardix::testing;
 
@@ -23,14 +32,50 @@ namespace {
 
 constexpr int Baud = 115200;
 constexpr int PanelIndex = 1;
+constexpr int PanelType = 0;
 constexpr int FrameOverhead = 8, AnswerBytes = 6;
+constexpr int BlockBytes = 256, BlockCommitData = 3;
 
-double lineBound(const std::vector<TracedRequest> &requests)
+// The fewest requests that carry an image, and their bytes on the line.
+struct ImageRequests
 {
-    long bytes = 0;
-    for (const TracedRequest &r : requests)
-        bytes += long(r.data.size() / 2) + FrameOverhead + AnswerBytes;
-    return double(bytes) * 10 / Baud;
+    long requests = 0;
+    long lineBytes = 0;
+
+    void request(int dataBytes)
+    {
+        ++requests;
+        lineBytes += dataBytes + FrameOverhead + AnswerBytes;
+    }
+    void area(int size)
+    {
+        const int page = gardix::pageSize(PanelType);
+        for (int i = 0; i < (size + page - 1) / page; ++i)
+            request(page);
+        for (int i = 0; i < (size + BlockBytes - 1) / BlockBytes; ++i)
+            request(BlockCommitData);
+    }
+    double seconds() const { return double(lineBytes) * 10 / Baud; }
+};
+
+// What command 16 writes to a new panel: its configuration, then its keys
+// and their rights, made by the writer's own image builders.
+ImageRequests firstWriteImage(const TParentPanel &panel, const std::vector<TPanelKey> &keys, const TPanelLists &lists)
+{
+    ImageRequests image;
+    for (const TImageStep &step : BuildConfigImage(panel).Steps) {
+        if (step.Area)
+            image.area(int(step.Bytes.size()));
+        else
+            image.request(int(step.Data.size()));
+    }
+    int count = 0;
+    for (const QByteArray &area :
+         {KeyCodesImage(PanelType, keys), PINsImage(PanelType, keys), TimeZonesImage(lists, count),
+          AccessTZImage(panel, keys, lists), AccessBitsImage(panel, keys, lists), QByteArray(qsizetype(keys.size()), 0),
+          HolidaysImage(lists.Holids, QDate::currentDate(), count)})
+        image.area(int(area.size()));
+    return image;
 }
 
 } // namespace
@@ -65,16 +110,22 @@ int main(int argc, char **argv)
     TCommandQueue queue;
     TPanelWriter writer(host, model, queue, lists, {});
 
+    const ImageRequests image = firstWriteImage(*panel, *model.PanelKeys.List(PanelIndex), lists);
     for (const char *pass : {"first", "unchanged"}) {
         const size_t from = trace.requests().size();
         const auto start = std::chrono::steady_clock::now();
         int pos = 0;
         writer.Write(16, 10, 1, pos);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const std::vector<TracedRequest> sent = trace.since(from);
-        const double bound = lineBound(sent);
-        std::printf("%-9s write of %d keys: %.2f s, %zu requests, line bound %.2f s, ratio %.2f, row %d\n", pass,
-                    keys, seconds, sent.size(), bound, bound > 0 ? seconds / bound : 0.0, host.rows.back().first);
+        const size_t sent = trace.since(from).size();
+        std::printf("%-9s write of %d keys: %.2f s, %zu requests, row %d\n", pass, keys, seconds, sent,
+                    host.rows.back().first);
+        if (pass == std::string_view("first"))
+            std::printf("          image: %ld requests at the fewest, line bound %.2f s; the write ran at %.1f %% of "
+                        "the bound (%.2f times the bound)\n",
+                        image.requests, image.seconds(), 100 * image.seconds() / seconds, seconds / image.seconds());
+        else
+            std::printf("          goal: one parameter-block exchange\n");
     }
     return 0;
 }

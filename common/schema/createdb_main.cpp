@@ -23,6 +23,18 @@ bool isLocalPath(const QString &path)
     return !path.contains(':');
 }
 
+// Arguments reach the program as bytes; one that is not UTF-8 would be
+// decoded into another name, and a database of that other name created.
+const char *firstNonUtf8Argument(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        if (QString::fromUtf8(bytes).toUtf8() != bytes) // bad bytes decode as U+FFFD
+            return argv[i];
+    }
+    return nullptr;
+}
+
 FBConnectParams connectParams(const QString &path)
 {
     FBConnectParams params;
@@ -36,6 +48,12 @@ FBConnectParams connectParams(const QString &path)
 
 int main(int argc, char *argv[])
 {
+    if (const char *bad = firstNonUtf8Argument(argc, argv)) {
+        QTextStream(stderr) << "The argument \"" << QByteArray(bad).toPercentEncoding("/ :._-~")
+                            << "\" is not valid UTF-8 (shown percent-encoded); "
+                               "give the database path in UTF-8.\n";
+        return 2;
+    }
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Creates a new Gardix database from the schema."));

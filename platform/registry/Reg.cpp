@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const char *const dateFormat = "dd.MM.yyyy";
@@ -36,6 +40,36 @@ QString storedKey(const QString &path)
     return parts.join('/');
 }
 
+// Creates what is missing of a folder path, each new folder 0700.
+void makePrivatePath(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.exists())
+        return;
+    makePrivatePath(info.path());
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+}
+
+// The user's settings hold stored database credentials: their folder is
+// 0700 and the file 0600 before the first byte is written, so that no moment
+// exists in which another user may open it. A folder or file left wider by
+// an older release is tightened before anything is written to it.
+void preparePrivateStore(const QString &file)
+{
+    const QString folder = QFileInfo(file).path();
+    makePrivatePath(folder);
+    const QByteArray folderName = QFile::encodeName(folder);
+    struct stat status {};
+    if (::stat(folderName.constData(), &status) == 0 && (status.st_mode & 077))
+        ::chmod(folderName.constData(), 0700);
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return; // QSettings reports the file as not writable
+    if (::fstat(fd, &status) == 0 && (status.st_mode & 077))
+        ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
 [[noreturn]] void fail(const QString &what, const QString &name)
 {
     throw ERegistryException(QStringLiteral("%1: %2").arg(what, name).toStdString());
@@ -55,7 +89,10 @@ QString TReg::StoreFile(RootKey root)
 TReg::TReg(RootKey root) : m_root(root)
 {
     const QString file = StoreFile(root);
-    QDir().mkpath(QFileInfo(file).path());
+    if (root == RootKey::CurrentUser)
+        preparePrivateStore(file);
+    else
+        QDir().mkpath(QFileInfo(file).path());
     m_store = std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
@@ -63,12 +100,9 @@ TReg::TReg(NoStore) {}
 
 TReg::~TReg()
 {
-    if (m_store) {
+    // Rewritten through a temporary file that takes the file's own mode.
+    if (m_store)
         m_store->sync();
-        // The user's settings hold stored credentials: nobody else may read them.
-        if (m_root == RootKey::CurrentUser)
-            QFile::setPermissions(m_store->fileName(), QFile::ReadOwner | QFile::WriteOwner);
-    }
 }
 
 QString TReg::resolve(const QString &key) const

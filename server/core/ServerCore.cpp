@@ -15,11 +15,13 @@
 #include "Gardix.h"
 #include "MonitorServer.h"
 #include "ReferenceLists.h"
+#include "Reg.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -84,6 +86,32 @@ void forEachReaderOutput(const TParentPanel &panel, int reader,
     for (int k = 0; k < outputs; ++k)
         if (const auto [device, mode] = ReaderLink(panel, reader, 3, k); device > 0)
             visit(k, device, mode);
+}
+
+// The monitor port's limits from the program's settings; a value missing
+// or below 1 keeps its default.
+gardix::link::MonitorLimits monitorLimitsSetting()
+{
+    gardix::link::MonitorLimits limits;
+    TReg reg;
+    if (!reg.OpenKey(AppRegKey, false))
+        return limits;
+    const auto read = [&reg](const char *name, int &value, int scale = 1) {
+        const QString key = QLatin1String(name);
+        if (!reg.ValueExists(key))
+            return;
+        try {
+            if (const int setting = reg.ReadInteger(key); setting > 0 && setting <= std::numeric_limits<int>::max() / scale)
+                value = setting * scale;
+        } catch (const ERegistryException &) {
+            qWarning("Server: the setting %s is not a number; its default stays", name);
+        }
+    };
+    read("MonitorMaxConnections", limits.maxConnections);
+    read("MonitorMaxPerHost", limits.maxPerPeer);
+    read("MonitorIdleSeconds", limits.idleLimitMs, 1000);
+    read("MonitorDescriptorReserve", limits.descriptorReserve);
+    return limits;
 }
 
 } // namespace
@@ -363,8 +391,10 @@ QDateTime TServerCore::ControllerTime() const
 // The monitor port of the controller (PAR11) moves the socket when it changes.
 void TServerCore::applyMonitorPort()
 {
-    if (!m_socket)
+    if (!m_socket) {
         m_socket = std::make_unique<gardix::link::MonitorServer>();
+        m_socket->setLimits(monitorLimitsSetting());
+    }
     const int port = m_model.ControllerPar(11);
     if (port <= 0 || port > 65535 || (m_socket->isListening() && m_socket->port() == port))
         return;

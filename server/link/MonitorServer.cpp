@@ -5,8 +5,13 @@
 #include <QHostInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
+#include <limits>
+
+#include <dirent.h>
+#include <sys/resource.h>
 
 namespace gardix::link {
 
@@ -30,12 +35,49 @@ bool isThisComputer(const QString &name)
            (name.size() == registeredNameSize && local.startsWith(name, Qt::CaseInsensitive));
 }
 
+QString remoteText(const QTcpSocket &socket)
+{
+    return QStringLiteral("%1/%2").arg(socket.peerAddress().toString()).arg(socket.peerPort());
+}
+
+// The descriptors the process holds open, the one this count uses excluded.
+int openDescriptorCount()
+{
+    DIR *folder = ::opendir("/proc/self/fd");
+    if (!folder)
+        return 0;
+    int count = 0;
+    while (const dirent *entry = ::readdir(folder))
+        if (entry->d_name[0] != '.')
+            ++count;
+    ::closedir(folder);
+    return count - 1;
+}
+
+// How many more descriptors the process may open while leaving the reserve
+// free; negative when the reserve is already cut into.
+qint64 descriptorRoom(int reserve)
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<int>::max();
+    return qint64(limit.rlim_cur) - reserve - openDescriptorCount();
+}
+
 } // namespace
 
 MonitorServer::MonitorServer(QObject *parent)
-    : QObject(parent), server_(new QTcpServer(this))
+    : QObject(parent), server_(new QTcpServer(this)), idleCheck_(new QTimer(this))
 {
+    // One connection at a time out of the system's queue, so that each is
+    // weighed against the limits before the next one takes a descriptor.
+    server_->setMaxPendingConnections(1);
     connect(server_, &QTcpServer::newConnection, this, &MonitorServer::onNewConnection);
+    connect(idleCheck_, &QTimer::timeout, this, [this] {
+        closeIdleConnections();
+        resumeAcceptingWhenThereIsRoom();
+    });
+    setLimits({});
 }
 
 MonitorServer::~MonitorServer()
@@ -49,6 +91,8 @@ bool MonitorServer::listen(quint16 port, const QHostAddress &address)
 {
     if (!server_->listen(address, port))
         return false;
+    accepting_ = true;
+    idleCheck_->start();
     emit listening(server_->serverPort());
     return true;
 }
@@ -59,6 +103,7 @@ void MonitorServer::close()
         return;
     const quint16 port = server_->serverPort();
     server_->close();
+    idleCheck_->stop();
     disconnectClients();
     emit stopped(port);
 }
@@ -117,6 +162,19 @@ bool MonitorServer::isAllowedPeer(const QHostAddress &peer) const
     return allowedAddresses_.contains(addressKey(peer));
 }
 
+void MonitorServer::setLimits(const MonitorLimits &limits)
+{
+    limits_ = limits;
+    // Checked a few times within the limit, at least once a second.
+    idleCheck_->setInterval(std::clamp(limits_.idleLimitMs / 4, 10, 1000));
+    resumeAcceptingWhenThereIsRoom();
+}
+
+bool MonitorServer::isAccepting() const
+{
+    return isListening() && accepting_;
+}
+
 bool MonitorServer::isListening() const
 {
     return server_->isListening();
@@ -164,17 +222,42 @@ void MonitorServer::disconnectClients()
     }
 }
 
+std::optional<Refusal> MonitorServer::refusalOf(const QTcpSocket &socket) const
+{
+    if (!isAllowedPeer(socket.peerAddress()))
+        return Refusal::NotAllowed;
+    // The new connection's own descriptor is already counted.
+    if (descriptorRoom(limits_.descriptorReserve) < 0)
+        return Refusal::NoDescriptors;
+    if (connectionCount() >= limits_.maxConnections)
+        return Refusal::TotalCap;
+    const QString peer = addressKey(socket.peerAddress());
+    const auto fromPeer = std::count_if(connections_.cbegin(), connections_.cend(), [&](const QTcpSocket *other) {
+        return addressKey(other->peerAddress()) == peer;
+    });
+    if (fromPeer >= limits_.maxPerPeer)
+        return Refusal::PeerCap;
+    return std::nullopt;
+}
+
 void MonitorServer::onNewConnection()
 {
     while (QTcpSocket *socket = server_->nextPendingConnection()) {
-        if (!isAllowedPeer(socket->peerAddress())) {
-            emit peerRefused(QStringLiteral("%1/%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()));
+        if (const std::optional<Refusal> refusal = refusalOf(*socket)) {
+            // Near the descriptor limit, further connections wait in the
+            // system's queue instead of taking descriptors one by one.
+            if (*refusal == Refusal::NoDescriptors) {
+                server_->pauseAccepting();
+                accepting_ = false;
+            }
+            emit peerRefused(remoteText(*socket), *refusal);
             socket->abort();
             socket->deleteLater();
             continue;
         }
         InitSocketData(*socket);
         connections_.append(socket);
+        lastHeard_[socket].start();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onClientRead(socket); });
         connect(socket, &QTcpSocket::bytesWritten, socket, [socket] { SendPending(*socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onClientGone(socket); });
@@ -190,13 +273,37 @@ void MonitorServer::onClientGone(QTcpSocket *socket)
 {
     if (!connections_.removeOne(socket))
         return;
+    lastHeard_.remove(socket);
     FreeSocketData(*socket);
     socket->deleteLater();
     emit connectionsChanged();
+    resumeAcceptingWhenThereIsRoom();
+}
+
+void MonitorServer::closeIdleConnections()
+{
+    for (QTcpSocket *socket : QList<QTcpSocket *>(connections_)) {
+        if (!lastHeard_.value(socket).hasExpired(limits_.idleLimitMs))
+            continue;
+        emit idleClosed(remoteText(*socket));
+        socket->abort();
+        onClientGone(socket);
+    }
+}
+
+void MonitorServer::resumeAcceptingWhenThereIsRoom()
+{
+    // Room for one more connection with the reserve left whole.
+    if (accepting_ || !isListening() || descriptorRoom(limits_.descriptorReserve) < 1)
+        return;
+    accepting_ = true;
+    server_->resumeAccepting();
 }
 
 void MonitorServer::onClientRead(QTcpSocket *socket)
 {
+    if (const auto heard = lastHeard_.find(socket); heard != lastHeard_.end())
+        heard->start();
     const uint8_t kind = ReceiveRecord(*socket);
     if (kind == sdNone)
         return;

@@ -4,6 +4,8 @@
 // answers each monitor's request with the record after the number asked for.
 #include "SocketRecords.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -12,11 +14,29 @@
 #include <QStringList>
 
 #include <deque>
+#include <optional>
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 namespace gardix::link {
+
+// How many monitors the port serves and how long one may stay silent. A
+// live monitor asks again at once after each answer and repeats a request
+// after 1000 ms without one, so a connection silent for many seconds is
+// dead; and whatever the monitors take, descriptors stay for the lines, the
+// database and the journal's files.
+struct MonitorLimits
+{
+    int maxConnections = 64;     // all monitors together
+    int maxPerPeer = 16;         // from one address (a terminal server runs several)
+    int idleLimitMs = 30000;     // silence after which a connection is closed
+    int descriptorReserve = 64;  // below the process's limit, never taken by a monitor
+};
+
+// Why a connection was closed as soon as it was accepted.
+enum class Refusal { NotAllowed, PeerCap, TotalCap, NoDescriptors };
 
 class MonitorServer : public QObject
 {
@@ -67,6 +87,13 @@ public:
     // The newest number; IndexEvents() - 1 while the list is empty.
     int newestNumber() const { return indexEvents_ + int(events_.size()) - 1; }
 
+    // Takes effect for the next connection; the idle limit at the next check.
+    void setLimits(const MonitorLimits &limits);
+    const MonitorLimits &limits() const { return limits_; }
+    // False while new connections wait in the system's queue because the
+    // process's descriptors are near their limit (see MonitorLimits).
+    bool isAccepting() const;
+
     int connectionCount() const { return int(connections_.size()); }
     // Drops every monitor connection (the monitors reconnect).
     void disconnectClients();
@@ -82,17 +109,27 @@ signals:
     // A request was answered on the connection at position (0-based among
     // the active ones) whose peer is remote ("address/port").
     void requestAnswered(int position, const QString &remote);
-    // A peer not among the allowed hosts was turned away ("address/port").
-    void peerRefused(const QString &remote);
+    // A connection was closed at once ("address/port"): its peer is not
+    // among the allowed hosts, or a limit is reached.
+    void peerRefused(const QString &remote, gardix::link::Refusal why);
+    // A monitor silent past the idle limit was closed.
+    void idleClosed(const QString &remote);
 
 private:
     void onNewConnection();
+    std::optional<Refusal> refusalOf(const QTcpSocket &socket) const;
+    void closeIdleConnections();
+    void resumeAcceptingWhenThereIsRoom();
     void onClientRead(QTcpSocket *socket);
     void onClientGone(QTcpSocket *socket);
     void answer(QTcpSocket &socket, TEventInData request);
 
     QTcpServer *server_;
+    QTimer *idleCheck_;
     QList<QTcpSocket *> connections_;
+    QHash<const QTcpSocket *, QElapsedTimer> lastHeard_;
+    MonitorLimits limits_;
+    bool accepting_ = true;
     std::deque<TEventData> events_;
     int indexEvents_ = 0;
     int capacity_ = RecordsPerPanel;

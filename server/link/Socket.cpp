@@ -127,15 +127,26 @@ bool SendPending(QTcpSocket &socket)
         out.clear();
         return false;
     }
-    // One write of all the room there is: the queue is shifted once per send.
-    const qint64 room = maxUnsentBytes - socket.bytesToWrite();
-    if (room > 0 && !out.isEmpty()) {
+    // Handed to the system now, not at the next pass of the event loop: the
+    // main thread may be busy with the journal for seconds, and an answer
+    // held back meanwhile reaches the monitor late, beside the next one. A
+    // flush never waits; what the system takes makes room for more, until it
+    // takes no more. Bytes left in the connection then are handed over by the
+    // event loop, which reports them written: that is when the owner sends
+    // the rest. (Bytes a flush hands over inside that report are reported
+    // by nobody, hence the loop rather than one write.) The queue is
+    // shortened before each flush: the report of bytes written may come
+    // within the flush and send from the queue itself.
+    while (!out.isEmpty()) {
+        const qint64 room = maxUnsentBytes - socket.bytesToWrite();
+        if (room <= 0)
+            break;
         const qint64 taken = socket.write(out.constData(), std::min<qint64>(room, out.size()));
-        if (taken > 0)
-            out.remove(0, taken);
+        if (taken <= 0)
+            break;
+        out.remove(0, taken);
+        socket.flush();
     }
-    // No flush: the event loop hands the bytes over and reports them written,
-    // which is when the owner sends the rest.
     return out.isEmpty();
 }
 

@@ -48,7 +48,8 @@ int recordSize(uint8_t kind);
 // delivery are discarded: a peer sends its next record only after the answer.
 uint8_t ReceiveRecord(QTcpSocket &socket);
 
-// Hands what OutStream holds to the connection without waiting. False when
+// Hands what OutStream holds to the system's socket at once, without
+// waiting and without a pass of the event loop. False when
 // it could not all be taken (the peer is not reading): the rest stays queued
 // for the next send, which the owner makes when the connection reports
 // bytes written.

@@ -1,12 +1,16 @@
 #include "Reg.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "PrivateSettings.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,16 +48,50 @@ TEST_F(RegistryStore, TypedValuesSurviveAnotherObjectAndKeepTheirNames)
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("CRC")), -5);
 }
 
-TEST_F(RegistryStore, TheUsersFileIsPrivate)
+mode_t modeOf(const QString &path)
 {
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << qPrintable(path);
+    return status.st_mode & 07777;
+}
+
+// With no umask to narrow them, the modes seen while the object lives are
+// the modes every step created the folder and the file with: nothing
+// tightens them afterwards.
+TEST_F(RegistryStore, TheUsersFileIsPrivateFromItsCreation)
+{
+    const mode_t umaskBefore = ::umask(0);
+    const QString file = TReg::StoreFile(TReg::RootKey::CurrentUser);
     {
         TReg reg;
-        reg.OpenKey(QStringLiteral("\\Software\\Gardix"), true);
-        reg.WriteString(QStringLiteral("x"), QStringLiteral("y"));
+        EXPECT_EQ(modeOf(file), 0600u) << "before the first write";
+        EXPECT_EQ(modeOf(QFileInfo(file).path()), 0700u);
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Gardix"), true));
+        reg.WriteString(QStringLiteral("/srv/base/gardix.gdb"), QStringLiteral("user_name=SYSDBA,password=x"));
+        reg.CloseKey(); // written out
+        EXPECT_EQ(modeOf(file), 0600u) << "rewritten";
+        reg.WriteString(QStringLiteral("/srv/other.gdb"), QStringLiteral("y"));
     }
-    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                        | QFile::WriteOther | QFile::ExeOther;
-    EXPECT_FALSE(QFile::permissions(TReg::StoreFile(TReg::RootKey::CurrentUser)) & others);
+    EXPECT_EQ(modeOf(file), 0600u);
+    ::umask(umaskBefore);
+}
+
+// A store an older release left readable is closed before it is written.
+TEST_F(RegistryStore, AWiderStoreIsTightenedOnOpening)
+{
+    const QString file = TReg::StoreFile(TReg::RootKey::CurrentUser);
+    const QString folder = QFileInfo(file).path();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("[Software]\n");
+    }
+    ::chmod(QFile::encodeName(file).constData(), 0644);
+    TReg reg;
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(folder), 0700u);
 }
 
 TEST(MemRegistry, KeysAreTakenLiterallyAndCloseKeyKeepsTheSection)

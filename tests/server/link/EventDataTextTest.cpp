@@ -131,6 +131,21 @@ TEST(EventDataText, TextsWithBlanksCommasOrQuotesAreQuoted)
     EXPECT_TRUE(text.contains(QStringLiteral(",Администратор,ПОСТ-1,")));
 }
 
+// Empty texts stand bare between their commas; a text written when they were
+// quoted reads back into the same record.
+TEST(EventDataText, EmptyTextsAreBareAndOlderQuotedOnesStillRead)
+{
+    const TEventData record = negativeAndEmpty();
+    const QString text = EventDataText(record);
+    EXPECT_FALSE(text.contains(QStringLiteral("\"\"")));
+    QStringList items = FromCommaText(text);
+    ASSERT_EQ(items[19], QString()); // LObject
+    items[19] = QStringLiteral("\"\"");
+    TEventData parsed;
+    ASSERT_TRUE(ParseEvInComment(parsed, items.join(',')));
+    EXPECT_EQ(textFields(parsed).toHex(' '), textFields(record).toHex(' '));
+}
+
 TEST(ParseEvInComment, CutsTextsToTheirFields)
 {
     QStringList items = FromCommaText(EventDataText(sampleEvent(100, 1)));

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include <sys/resource.h>
+
 using namespace gardix::link;
 using namespace gardix::link::test;
 
@@ -249,6 +253,96 @@ TEST_F(MonitorServerTest, OnlyListedHostsAreServed)
     EXPECT_TRUE(waitUntil([&] { return monitor->socket->state() == QAbstractSocket::UnconnectedState; }));
     server.setAllowedHosts({});
     EXPECT_FALSE(server.isAllowedPeer(QHostAddress(QStringLiteral("10.9.9.9"))));
+}
+
+// A live monitor asks at least once a second; one silent past the limit is
+// dead and goes, the live one stays.
+TEST_F(MonitorServerTest, ASilentConnectionIsClosedAfterTheIdleLimit)
+{
+    MonitorLimits limits;
+    limits.idleLimitMs = 300;
+    server.setLimits(limits);
+    QStringList closed;
+    QObject::connect(&server, &MonitorServer::idleClosed, [&](const QString &remote) { closed << remote; });
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
+    const QString silentEnd = QStringLiteral("127.0.0.1/%1").arg(silent.localPort());
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_EQ(echoed(ask(MaxInt)), -1) << "the monitor that asks is served";
+        pump(80);
+    }
+    EXPECT_TRUE(waitUntil([&] { return silent.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(server.connectionCount(), 1);
+    EXPECT_EQ(closed, QStringList{silentEnd});
+}
+
+// A connection past a cap is closed at once; the monitors already served
+// go on being served.
+TEST_F(MonitorServerTest, ConnectionsPastACapAreClosedAtOnce)
+{
+    struct Case { const char *name; int maxPerPeer; int maxConnections; Refusal why; };
+    const Case cases[] = {
+        {"from one address", 2, 10, Refusal::PeerCap},
+        {"in all", 10, 2, Refusal::TotalCap},
+    };
+    for (const Case &c : cases) {
+        MonitorLimits limits;
+        limits.maxPerPeer = c.maxPerPeer;
+        limits.maxConnections = c.maxConnections;
+        server.setLimits(limits);
+        std::vector<Refusal> refusals;
+        QObject watcher;
+        QObject::connect(&server, &MonitorServer::peerRefused, &watcher,
+                         [&](const QString &, Refusal why) { refusals.push_back(why); });
+        QTcpSocket second, third;
+        second.connectToHost(QHostAddress::LocalHost, server.port());
+        ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; })) << c.name;
+        third.connectToHost(QHostAddress::LocalHost, server.port());
+        ASSERT_TRUE(waitUntil([&] { return !refusals.empty(); })) << c.name;
+        EXPECT_EQ(refusals, std::vector<Refusal>{c.why}) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return third.state() == QAbstractSocket::UnconnectedState; }, 1000)) << c.name;
+        EXPECT_EQ(server.connectionCount(), 2) << c.name;
+        EXPECT_EQ(echoed(ask(MaxInt)), -1) << c.name;
+        second.abort();
+        ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 1; })) << c.name;
+    }
+}
+
+// With the process's descriptors near their limit, a new connection is
+// closed and the next ones wait in the system's queue until there is room.
+TEST_F(MonitorServerTest, NearTheDescriptorLimitNewConnectionsWait)
+{
+    rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > rlim_t(std::numeric_limits<int>::max()))
+        GTEST_SKIP() << "no descriptor limit to come near";
+    MonitorLimits limits;
+    limits.descriptorReserve = int(limit.rlim_cur); // every descriptor in reserve
+    server.setLimits(limits);
+    std::vector<Refusal> refusals;
+    QObject::connect(&server, &MonitorServer::peerRefused, [&](const QString &, Refusal why) { refusals.push_back(why); });
+
+    QTcpSocket refused;
+    refused.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(waitUntil([&] { return !refusals.empty(); }));
+    EXPECT_EQ(refusals, std::vector<Refusal>{Refusal::NoDescriptors});
+    EXPECT_TRUE(waitUntil([&] { return refused.state() == QAbstractSocket::UnconnectedState; }, 1000));
+    EXPECT_FALSE(server.isAccepting());
+
+    auto *waiting = new QTcpSocket(&server);
+    waiting->connectToHost(QHostAddress::LocalHost, server.port());
+    RecordCollector collector(waiting);
+    pump(200);
+    EXPECT_EQ(server.connectionCount(), 1) << "not taken while the reserve is cut into";
+    EXPECT_EQ(echoed(ask(MaxInt)), -1) << "the monitor already served goes on";
+
+    server.setLimits(MonitorLimits{});
+    EXPECT_TRUE(server.isAccepting());
+    ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
+    EXPECT_EQ(refusals.size(), 1u);
+    waiting->write(request(MaxInt));
+    EXPECT_TRUE(waitUntil([&] { return !collector.records.empty(); }));
 }
 
 TEST(MonitorServer, BindAddressFromTheSetting)

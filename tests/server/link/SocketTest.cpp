@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 using namespace gardix::link;
 using namespace gardix::link::test;
 
@@ -184,6 +187,8 @@ TEST(SendRecord, KeepsWhatThePeerHasNotTakenQueued)
     SocketPair pair;
     QTcpSocket &sender = *pair.peer->socket;
     pair.client->socket->disconnect();
+    // A small system send buffer, or loopback would take the whole lot at once.
+    sender.setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 16384);
     QByteArray big(2 * 1024 * 1024, '\0');
     for (qsizetype i = 0; i < big.size(); ++i)
         big[i] = char(i * 7);
@@ -199,6 +204,21 @@ TEST(SendRecord, KeepsWhatThePeerHasNotTakenQueued)
     }, 20000));
     EXPECT_EQ(received, big);
     EXPECT_TRUE(socketData(sender)->OutStream.isEmpty());
+}
+
+// The answer is on the wire before control goes back to the event loop: a
+// peer reads it while this thread stays busy and pumps no events.
+TEST(SendRecord, HandsTheRecordOverBeforeTheEventLoopRuns)
+{
+    SocketPair pair;
+    const TEventInData request = sealedRequest(42);
+    ASSERT_TRUE(SendRecord(*pair.peer->socket, request));
+
+    pollfd peer{int(pair.client->socket->socketDescriptor()), POLLIN, 0};
+    ASSERT_EQ(poll(&peer, 1, 2000), 1);
+    QByteArray received(int(sizeof request), '\0');
+    EXPECT_EQ(recv(peer.fd, received.data(), size_t(received.size()), MSG_PEEK | MSG_WAITALL), received.size());
+    EXPECT_EQ(received, recordBytes(request));
 }
 
 TEST(SendRecord, FailsWithoutAConnection)

@@ -86,6 +86,8 @@ TEST_F(MasterFixture, StartsOneChildPerTickWithItsControllerPortAndTheMastersHan
     EXPECT_FALSE(child(1).Process) << "at most one start per tick";
     master->Tick();
     ASSERT_TRUE(child(1).IsRunning());
+    // A process still starting shows the test program's own arguments.
+    ASSERT_TRUE(child(0).Process->waitForStarted() && child(1).Process->waitForStarted());
 
     EXPECT_EQ(processArguments(pid(0)).mid(1),
               (QStringList{QStringLiteral("-D/tmp/site.gdb"), QStringLiteral("-CGroup"), QStringLiteral("-k5"),

@@ -194,11 +194,11 @@ void TTT::createActions()
     on(ActionRefresh, [this] { m_rows.ActionRefreshExecute(); });
     on(ActionRename, [this] { m_rows.ActionRenameExecute(); });
     on(ActionMaster, [this] { m_rows.ActionMasterExecute(); });
-    on(ActionTableProperty, [this] { ActionTablePropertyExecute(); });
-    on(ActionDefaultWidth, [this] { ActionDefaultWidthExecute(); });
-    on(ActionDefaultColor, [this] { ActionDefaultColorExecute(); });
-    on(ActionDefaultFont, [this] { ActionDefaultFontExecute(); });
-    on(ActionDefaultTitle, [this] { ActionDefaultTitleExecute(); });
+    on(ActionTableProperty, [this] { m_columns.ActionTablePropertyExecute(); });
+    on(ActionDefaultWidth, [this] { m_columns.ActionDefaultWidthExecute(); });
+    on(ActionDefaultColor, [this] { m_columns.ActionDefaultColorExecute(); });
+    on(ActionDefaultFont, [this] { m_columns.ActionDefaultFontExecute(); });
+    on(ActionDefaultTitle, [this] { m_columns.ActionDefaultTitleExecute(); });
     on(ActionReports, [this] { m_reports.ActionReportsExecute(ActionReports); });
     on(ActionDesignReports, [this] { m_reports.ActionReportsExecute(ActionDesignReports); });
     on(ActionTablePrint, [this] { m_reports.ActionTablePrintExecute(); });

@@ -1,10 +1,11 @@
 #pragma once
 #include "CellEditors.h"
+#include "ColumnCommands.h"
 #include "DataSet.h"
-#include "StatusBarPanels.h"
-#include "TDBGridEh.h"
 #include "RowCommands.h"
 #include "RowMoves.h"
+#include "StatusBarPanels.h"
+#include "TDBGridEh.h"
 #include "TableDrawing.h"
 #include "TableKeys.h"
 #include "TableReports.h"
@@ -13,36 +14,33 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
-#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStringList>
 #include <QTreeWidget>
 
-#include <functional>
 #include <memory>
 
 class Field;
 class QAction;
 class QKeyEvent;
 class QMenu;
-class QModelIndex;
-class QPainter;
-class QStyleOptionViewItem;
 class QTreeWidgetItem;
-class TColumnEh;
 class ToolsDataLink;
 
 // The table tools: one instance per client program, made by the main form,
-// kept for the program's life and handed to whoever needs them. They carry the actions that
-// every grid and tree of the program shares (row commands, sort, move,
-// print, export, refresh, reports), their pop-up menu and the shortcuts a
-// hosted program forwards to its host. CreateTableTools attaches a form:
-// its grids and trees report when they become current, so that the actions
-// always work on the current grid or tree and its dataset. Every question
-// that depends on the program goes to the host (TableToolsHost). A grid or
-// tree whose "readOnly" property is set offers no row commands. A form
-// whose "ownKeyDown" property is set keeps its own Enter key (it may call
-// FormKeyDown itself); on the others Enter moves on like Tab.
+// kept for the program's life and handed to whoever needs them. They carry
+// the actions that every grid and tree of the program shares (row commands,
+// sort, move, print, export, refresh, reports), their pop-up menu and the
+// shortcuts a hosted program forwards to its host. CreateTableTools attaches
+// a form: its grids and trees report when they become current, so that the
+// actions always work on the current grid or tree and its dataset, and the
+// actions' enabled state follows it. The work is done by parts, each with
+// its own state: row commands, order and moves, column commands, reports
+// and export, drawing, keys and controls, and the in-grid editors. Every
+// question that depends on the program goes to the host (TableToolsHost).
+// A grid or tree whose "readOnly" property is set offers no row commands. A
+// form whose "ownKeyDown" property is set keeps its own Enter key (it may
+// call TableKeys::FormKeyDown itself); on the others Enter moves on like Tab.
 class TTT : public QObject
 {
     Q_OBJECT
@@ -90,6 +88,7 @@ public:
     RowMoves &Moves() { return m_moves; }
     CellEditors &Editors() { return m_editors; }
     TableKeys &Keys() { return m_keys; }
+    ColumnCommands &Columns() { return m_columns; }
 
     TDBGridEh *curDBGrid() const { return m_grid; }
     QTreeWidget *curTreeView() const { return m_tree; }
@@ -102,16 +101,6 @@ public:
     int curX = 0, curY = 0; // last mouse-down point in a tree
     int MindX, MindY;       // drag thresholds, for the layout designers
     bool isMouseDown = false, isMouseMove = false, isMouseScroll = false;
-
-    // ---- commands ----
-    void ActionTablePropertyExecute();
-    void ActionDefaultWidthExecute();
-    void ActionDefaultColorExecute();
-    void ActionDefaultFontExecute();
-    void ActionDefaultTitleExecute();
-
-    // A grid's settings key: program key, form, user id, grid name.
-    static QString GridKey(const TDBGridEh *grid);
 
     // ---- what the parts ask of the attachment ----
     // The form of the current grid or tree, else the active window, else the main form.
@@ -174,6 +163,7 @@ private:
     RowMoves m_moves{*this};
     CellEditors m_editors{*this};
     TableKeys m_keys{*this};
+    ColumnCommands m_columns{*this};
     // Tells the tools when the current data source's record or state changes.
     std::unique_ptr<ToolsDataLink> m_link;
     QPointer<TDBGridEh> m_grid;

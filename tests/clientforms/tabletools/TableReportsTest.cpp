@@ -172,7 +172,7 @@ TEST(TableReports, PrintTakesTheStoredColumnChoice)
     CurrentUserID = 7;
     ReportsFixture f;
     TReg reg;
-    ASSERT_TRUE(reg.OpenKey(TTT::GridKey(f.grid) + "\\NAME", true));
+    ASSERT_TRUE(reg.OpenKey(ColumnCommands::GridKey(f.grid) + "\\NAME", true));
     reg.WriteBool("Print", false);
     f.grid->columnByField("FLAG")->setTitleCaption(" ");
     f.form.title = "Строки";

@@ -1,4 +1,5 @@
-// The column dialog and the column defaults of the table tools' current grid.
+#include "ColumnCommands.h"
+
 #include "TTT.h"
 
 #include "AppState.h"
@@ -6,59 +7,62 @@
 #include "Reg.h"
 #include "TDBGridEh.h"
 
-// ---- column dialog and defaults ----
-
-QString TTT::GridKey(const TDBGridEh *grid)
+QString ColumnCommands::GridKey(const TDBGridEh *grid)
 {
     const QString key = MakePath(AppRegKey, grid->window()->objectName(), grid->objectName(), true, CurrentUserID);
     return key.startsWith(QLatin1Char('\\')) ? key : QLatin1Char('\\') + key;
 }
 
-void TTT::ActionTablePropertyExecute()
+void ColumnCommands::ActionTablePropertyExecute()
 {
-    if (m_grid && m_editors.ShowTableProperty)
-        m_editors.ShowTableProperty(m_grid);
+    CellEditors &editors = m_tools.Editors();
+    if (TDBGridEh *grid = m_tools.curDBGrid(); grid && editors.ShowTableProperty)
+        editors.ShowTableProperty(grid);
 }
 
-void TTT::ActionDefaultWidthExecute()
+void ColumnCommands::ActionDefaultWidthExecute()
 {
-    if (!m_grid)
+    TDBGridEh *grid = m_tools.curDBGrid();
+    if (!grid)
         return;
     TReg reg;
-    const QString key = GridKey(m_grid);
+    const QString key = GridKey(grid);
     if (reg.OpenKey(key, false) && reg.ValueExists(QStringLiteral("DefRowsHeight")))
-        m_grid->setRowsHeight(reg.ReadInteger(QStringLiteral("DefRowsHeight")));
-    for (TColumnEh *column : m_grid->columns())
+        grid->setRowsHeight(reg.ReadInteger(QStringLiteral("DefRowsHeight")));
+    for (TColumnEh *column : grid->columns())
         if (reg.OpenKey(key + QLatin1Char('\\') + column->fieldName(), false)
             && reg.ValueExists(QStringLiteral("DefWidth")) && reg.ReadInteger(QStringLiteral("DefWidth")) > 0)
             column->setWidth(reg.ReadInteger(QStringLiteral("DefWidth")));
 }
 
-void TTT::ActionDefaultColorExecute()
+void ColumnCommands::ActionDefaultColorExecute()
 {
-    if (!m_grid)
+    TDBGridEh *grid = m_tools.curDBGrid();
+    if (!grid)
         return;
-    for (TColumnEh *column : m_grid->columns()) {
+    for (TColumnEh *column : grid->columns()) {
         column->setColor(QColor());
         column->setTitleColor(QColor());
     }
 }
 
-void TTT::ActionDefaultFontExecute()
+void ColumnCommands::ActionDefaultFontExecute()
 {
-    if (!m_grid)
+    TDBGridEh *grid = m_tools.curDBGrid();
+    if (!grid)
         return;
-    for (TColumnEh *column : m_grid->columns())
+    for (TColumnEh *column : grid->columns())
         column->resetFonts();
 }
 
-void TTT::ActionDefaultTitleExecute()
+void ColumnCommands::ActionDefaultTitleExecute()
 {
-    if (!m_grid)
+    TDBGridEh *grid = m_tools.curDBGrid();
+    if (!grid)
         return;
     TReg reg;
-    const QString key = GridKey(m_grid);
-    for (TColumnEh *column : m_grid->columns())
+    const QString key = GridKey(grid);
+    for (TColumnEh *column : grid->columns())
         if (reg.OpenKey(key + QLatin1Char('\\') + column->fieldName(), false)
             && reg.ValueExists(QStringLiteral("TDefCaption")))
             column->setTitleCaption(reg.ReadString(QStringLiteral("TDefCaption")));

@@ -191,11 +191,12 @@ FBDatabase *TFRT::database() const
     return m_database;
 }
 
-// The path, or the parameters as name=value lines; the password stays with
-// the program.
+// The path, or the parameters as name=value lines. The password stays with
+// the program: the report library reads through the program's own open
+// attachment, lent as "attachment" (handles are valid across the process).
 intptr_t TFRT::connectionText(bool pathOnly)
 {
-    const FBDatabase *db = database();
+    FBDatabase *db = database();
     if (!db)
         return 0;
     const FBConnectParams &params = db->params();
@@ -204,5 +205,7 @@ intptr_t TFRT::connectionText(bool pathOnly)
     QStringList lines{QStringLiteral("user_name=") + params.user, QStringLiteral("lc_ctype=") + params.charset};
     if (!params.role.isEmpty())
         lines << QStringLiteral("sql_role_name=") + params.role;
+    if (db->isConnected())
+        lines << QStringLiteral("attachment=%1").arg(*db->handle());
     return text(lines.join(QStringLiteral("\r\n")));
 }

@@ -158,9 +158,14 @@ private:
         double height = band.height;
         for (const ReportObject &object : band.objects)
             if (object.kind == ObjectKind::Text && object.wordWrap)
-                height = std::max(height, object.top + ReportRenderer::textHeight(styled(object), m_script.expand(object.text),
+                height = std::max(height, object.top + ReportRenderer::textHeight(styled(object), textOf(object),
                                                                                  object.width));
         return height;
+    }
+
+    QString textOf(const ReportObject &object)
+    {
+        return object.allowExpressions ? m_script.expand(object.text) : object.text;
     }
 
     ReportObject styled(const ReportObject &object) const
@@ -211,7 +216,7 @@ private:
     {
         switch (object.kind) {
         case ObjectKind::Text:
-        case ObjectKind::Barcode: item.text = m_script.expand(object.text); break;
+        case ObjectKind::Barcode: item.text = textOf(object); break;
         case ObjectKind::Picture: {
             const QVariant data = object.dataField.isEmpty() ? QVariant(object.imageData)
                                                              : m_script.evaluate(object.dataField);

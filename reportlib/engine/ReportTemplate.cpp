@@ -98,6 +98,8 @@ void writeObject(XmlText &xml, const ReportObject &object)
         xml.attr(QStringLiteral("Align"), hAlignName(object.align));
         xml.attr(QStringLiteral("VAlign"), vAlignName(object.align));
         xml.attr(QStringLiteral("WordWrap"), object.wordWrap ? 1 : 0);
+        if (!object.allowExpressions)
+            xml.attr(QStringLiteral("AllowExpressions"), 0);
         if (object.fill.isValid())
             xml.attr(QStringLiteral("Fill"), colorName(object.fill));
         xml.close(false);
@@ -254,6 +256,7 @@ private:
         object.fontStyle = int(number(a, "Style", 0));
         object.align = alignment(a);
         object.wordWrap = number(a, "WordWrap", 1) != 0;
+        object.allowExpressions = number(a, "AllowExpressions", 1) != 0;
         object.fill = color(a, "Fill", QColor());
         object.stretchImage = number(a, "Stretch", 1) != 0;
         object.dataField = text(a, "DataField");

@@ -42,6 +42,8 @@ struct ReportObject
     double left = 0, top = 0, width = 0, height = 0;
     // Text: the text with [fields]; Barcode: the encoded text with [fields].
     QString text;
+    // Off: the text is printed as it stands, brackets and all.
+    bool allowExpressions = true;
     QString fontName = QStringLiteral("Arial");
     double fontSize = 10; // points
     int fontStyle = 0;    // FontStyleBit

@@ -110,7 +110,8 @@ TColumnEh *TFRT::reportedColumn(uintptr_t index, bool &pastLast) const
 {
     TColumnEh *column = m_grid->column(int(index));
     pastLast = index >= uintptr_t(m_grid->columns().size());
-    if (!column || (m_columnList && !m_columnList->contains(column)))
+    // A report shows what the grid shows: hidden columns stay out.
+    if (!column || !column->isVisible() || (m_columnList && !m_columnList->contains(column)))
         return nullptr;
     const Field *field = column->field();
     if (!field || (isBlob(field) && field->onGetText))

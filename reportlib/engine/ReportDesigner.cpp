@@ -306,11 +306,6 @@ void ReportDesigner::moveSelected(double left, double top)
     }
 }
 
-void ReportDesigner::setSelectedText(const QString &text)
-{
-    m_text->setPlainText(text);
-}
-
 void ReportDesigner::rebuildScene()
 {
     m_updating = true;

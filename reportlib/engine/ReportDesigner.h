@@ -36,7 +36,6 @@ public:
     void select(int band, int object);
     // Moves the selected object to a place in its band (mm).
     void moveSelected(double left, double top);
-    void setSelectedText(const QString &text);
     Q_INVOKABLE bool save(const QString &fileName);
 
 private:

@@ -23,7 +23,6 @@ public:
     // Shows a text in the window's message line.
     void showMessage(const QString &text);
 
-    int pageIndex() const { return m_page; }
     void showPage(int index);
     void setZoom(double zoom);
     const PrinterChoice &printerChoice() const { return m_printer; }

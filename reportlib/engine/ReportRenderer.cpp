@@ -267,8 +267,6 @@ RenderedReport ReportRenderer::pass(int totalPages)
     script.setVariable(QStringLiteral("Time"), now.time());
     script.setVariable(QStringLiteral("Report.Name"), m_report.name);
     script.setVariable(QStringLiteral("TotalPages#"), totalPages);
-    if (m_scriptSetup)
-        m_scriptSetup(script);
     for (const ReportPage &page : m_report.pages)
         PageLayout(page, m_tables, script, out, m_cancelled).run();
     return out;

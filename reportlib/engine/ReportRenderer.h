@@ -42,8 +42,6 @@ public:
 
     // Asked before every data row; true stops the layout (ReportCancelled).
     void setCancelCheck(std::function<bool()> check) { m_cancelled = std::move(check); }
-    // A hook that adds the host's functions to the script before a pass.
-    void setScriptSetup(std::function<void(class ReportScript &)> setup) { m_scriptSetup = std::move(setup); }
 
     RenderedReport render();
 
@@ -57,7 +55,6 @@ private:
     const ReportTemplate &m_report;
     const QList<ReportTable> &m_tables;
     std::function<bool()> m_cancelled;
-    std::function<void(ReportScript &)> m_scriptSetup;
 };
 
 // The host stopped the report.

@@ -45,11 +45,6 @@ int ReportScript::tableIndex(const QString &name) const
     return -1;
 }
 
-void ReportScript::addObject(const QString &name, QObject *object)
-{
-    m_engine.globalObject().setProperty(name, m_engine.newQObject(object));
-}
-
 // Variables and "Dataset.FIELD" need no script run: the common case stays fast.
 bool ReportScript::lookupField(const QString &expression, QVariant &value) const
 {

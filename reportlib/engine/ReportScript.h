@@ -16,7 +16,7 @@
 // - any other script expression, run in a sandboxed QJSEngine that sees the
 //   variables (Page, TotalPages, Line, Count, Date, Time) and each dataset as
 //   an object of the current row's fields. The engine has no file, process
-//   or network access; functions a host offers are added as objects.
+//   or network access.
 // A field that fails to evaluate shows its error text, as a report designer
 // wants to see it.
 class ReportScript
@@ -27,7 +27,6 @@ public:
     void setVariable(const QString &name, const QVariant &value);
     // The current row of a dataset (by index into the tables).
     void setRow(int table, int row);
-    int row(int table) const { return m_rows.value(table, -1); }
     int tableIndex(const QString &name) const;
 
     QVariant evaluate(const QString &expression);
@@ -35,9 +34,6 @@ public:
 
     // Value texts as reports print them: dates "dd.MM.yyyy", times "hh:mm:ss".
     static QString display(const QVariant &value);
-
-    // Adds an object of functions that scripts reach by name.
-    void addObject(const QString &name, QObject *object);
 
 private:
     bool lookupField(const QString &expression, QVariant &value) const;

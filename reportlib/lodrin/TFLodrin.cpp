@@ -17,6 +17,9 @@
 
 namespace {
 
+// Data rows laid out between two questions to the host whether to stop.
+constexpr int stopCheckRows = 100;
+
 // The library's window while one is open: CloseReport closes it.
 QPointer<QDialog> &activeWindow()
 {
@@ -103,7 +106,10 @@ RenderedReport TFLodrin::prepare()
         for (const ReportDataSetDef &dataSet : m_report.dataSets)
             tables << m_connection->read(dataSet);
     }
-    return ReportRenderer(layout, tables).render();
+    ReportRenderer renderer(layout, tables);
+    // A long report can be stopped from the host while it is laid out.
+    renderer.setCancelCheck([this, rows = 0]() mutable { return ++rows % stopCheckRows == 0 && m_host.stopRequested(); });
+    return renderer.render();
 }
 
 void TFLodrin::adopt(QWidget *window, const QIcon *icon)
@@ -130,19 +136,19 @@ void TFLodrin::preview(QWidget *owner, const QIcon *icon)
     m_settings.copies = window.printerChoice().copies;
 }
 
-bool TFLodrin::print(QWidget *owner)
+void TFLodrin::print(QWidget *owner)
 {
     RenderedReport report;
     try {
         report = prepare();
     } catch (const ReportCancelled &) {
-        return true;
+        return;
     }
     PrinterChoice choice{m_settings.printer, m_settings.copies};
-    const bool printed = PrintPreparedReport(report, choice, m_report.printDialog, owner);
-    m_settings.printer = choice.printer;
-    m_settings.copies = choice.copies;
-    return printed;
+    if (PrintPreparedReport(report, choice, m_report.printDialog, owner)) {
+        m_settings.printer = choice.printer;
+        m_settings.copies = choice.copies;
+    }
 }
 
 void TFLodrin::design(QWidget *owner, const QIcon *icon)

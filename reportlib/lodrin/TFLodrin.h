@@ -31,8 +31,8 @@ public:
     // titled with the report's title); the host may stop it through "-".
     void preview(QWidget *owner, const QIcon *icon);
     // Prints without a preview, after the print dialog unless the template
-    // says otherwise. False when the user cancels the dialog.
-    bool print(QWidget *owner);
+    // says otherwise (the user may cancel it).
+    void print(QWidget *owner);
     // The modal designer on the template file (a new template when the file
     // does not exist yet).
     void design(QWidget *owner, const QIcon *icon);

@@ -144,10 +144,11 @@ protected:
                               std::function<bool()> ready = [] { return true; })
     {
         auto *timer = new QTimer(&timers);
-        QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        QObject::connect(timer, &QTimer::timeout, timer, [=, this] {
             QWidget *widget = topLevel(window);
             if (!widget || !ready())
                 return;
+            shownTitle = widget->windowTitle();
             QMetaObject::invokeMethod(widget, method, Q_RETURN_ARG(bool, *saved), Q_ARG(QString, fileName));
             QMetaObject::invokeMethod(widget, "reject");
             timer->stop();
@@ -188,6 +189,7 @@ protected:
     QTemporaryDir dir;
     Lodrin lodrin;
     QObject timers; // the watchers of one case end with it
+    QString shownTitle;
 };
 
 const QByteArray cardsTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -262,6 +264,7 @@ TEST_F(LodrinTest, GridReportAsksEveryLetterInOrderAndListsTheShownColumns)
     const QString text = previewText(host, QStringLiteral("Software\\Gardix\\Test\\FRT"), QStringLiteral("Владельцы карт"),
                                      QString(), &result);
     EXPECT_EQ(result, -1);
+    EXPECT_EQ(shownTitle, QStringLiteral("Владельцы карт")) << "a window of its own takes the title";
     for (const char *expected : {"Владельцы карт", "Фамилия", "Имя и отчество", "Отдел", "Иванов", "Пётр Петрович",
                                  "Склад", "Сидоров", "Стр. 1 из 1", "Отчет сформирован"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();

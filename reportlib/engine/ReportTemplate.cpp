@@ -3,6 +3,7 @@
 #include "ReportError.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
@@ -170,7 +171,10 @@ public:
         m_report.printDialog = number(root, "PrintOptions.ShowDialog", 1) != 0;
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == QLatin1String("Picture")) {
-                m_report.pictureFormat = text(m_xml.attributes(), "Format", QStringLiteral("png"));
+                // The format names a file extension: letters and digits only.
+                const QString format = text(m_xml.attributes(), "Format").toLower();
+                static const QRegularExpression extension(QStringLiteral("^[a-z0-9]{1,5}$"));
+                m_report.pictureFormat = extension.match(format).hasMatch() ? format : QStringLiteral("png");
                 m_report.picture = QByteArray::fromBase64(m_xml.readElementText().toLatin1());
             } else if (m_xml.name() == QLatin1String("DataSet")) {
                 const QXmlStreamAttributes a = m_xml.attributes();

@@ -121,16 +121,17 @@ QString reportHint(const QString &, const QString &title, const QString &fileNam
 }
 
 // The template's picture written to a new temporary file named after the
-// title, with the picture's own extension; the path even when there is no
-// picture (nothing is written then).
+// title (folder separators left out), with the picture's own extension; the
+// path even when there is no picture (nothing is written then).
 QString reportPicture(const QString &, const QString &title, const QString &fileName)
 {
     if (!fileName.isEmpty() && !IsTemplate(fileName))
         return QString();
     const ReportTemplate report = LoadReportTemplate(fileName);
+    const QString baseName = QString(title).replace(QLatin1Char('/'), QLatin1Char('_'));
     if (report.picture.isEmpty())
-        return GetTempFileName(QString(), title, QStringLiteral("tmp"));
-    const QString path = GetTempFileName(QString(), title, report.pictureFormat);
+        return GetTempFileName(QString(), baseName, QStringLiteral("tmp"));
+    const QString path = GetTempFileName(QString(), baseName, report.pictureFormat);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(report.picture) != report.picture.size())
         throw ReportError(QStringLiteral("Не удалось записать рисунок отчёта в %1").arg(path));

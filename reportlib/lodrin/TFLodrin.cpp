@@ -41,7 +41,7 @@ int runModal(QDialog &window)
 TFLodrin::TFLodrin(const QString &rKey, const QString &title, const QString &fileName, const HostCallback &host)
     : m_rKey(rKey), m_title(title), m_fileName(fileName), m_host(host)
 {
-    if (!fileName.isEmpty() && QFileInfo::exists(fileName)) {
+    if (IsTemplate(fileName) && QFileInfo::exists(fileName)) {
         m_report = LoadReportTemplate(fileName);
         m_loaded = true;
     }

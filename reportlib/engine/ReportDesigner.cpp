@@ -212,6 +212,22 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
     addDataSet->addAction(QStringLiteral("Удалить набор данных"), this, [this] { m_dataSets->removeRow(m_dataSets->currentRow()); });
     reportForm->addRow(QStringLiteral("Название"), m_name);
     reportForm->addRow(QStringLiteral("Описание"), m_description);
+    m_paperWidth = lengthBox(reportPage);
+    m_paperHeight = lengthBox(reportPage);
+    reportForm->addRow(QStringLiteral("Ширина бумаги"), m_paperWidth);
+    reportForm->addRow(QStringLiteral("Высота бумаги"), m_paperHeight);
+    const char *const marginCaptions[] = {"Поле слева", "Поле сверху", "Поле справа", "Поле снизу"};
+    for (int side = 0; side < 4; ++side) {
+        m_margins[side] = lengthBox(reportPage);
+        reportForm->addRow(QString::fromUtf8(marginCaptions[side]), m_margins[side]);
+    }
+    for (QDoubleSpinBox *box : {m_paperWidth, m_paperHeight, m_margins[0], m_margins[1], m_margins[2], m_margins[3]})
+        connect(box, &QDoubleSpinBox::valueChanged, this, [this] {
+            if (m_updating)
+                return;
+            writeReportPage();
+            rebuildScene();
+        });
     reportForm->addRow(addDataSet);
     reportForm->addRow(m_dataSets);
 
@@ -416,6 +432,14 @@ void ReportDesigner::applyProperties()
 
 void ReportDesigner::readReportPage()
 {
+    m_updating = true;
+    m_paperWidth->setValue(page().width);
+    m_paperHeight->setValue(page().height);
+    m_margins[0]->setValue(page().leftMargin);
+    m_margins[1]->setValue(page().topMargin);
+    m_margins[2]->setValue(page().rightMargin);
+    m_margins[3]->setValue(page().bottomMargin);
+    m_updating = false;
     m_name->setText(m_report.name);
     m_description->setPlainText(m_report.description);
     m_dataSets->setRowCount(int(m_report.dataSets.size()));
@@ -427,6 +451,16 @@ void ReportDesigner::readReportPage()
 
 void ReportDesigner::writeReportPage()
 {
+    // The paper of every page; a page wider than high is landscape.
+    for (ReportPage &each : m_report.pages) {
+        each.width = m_paperWidth->value();
+        each.height = m_paperHeight->value();
+        each.landscape = each.width > each.height;
+        each.leftMargin = m_margins[0]->value();
+        each.topMargin = m_margins[1]->value();
+        each.rightMargin = m_margins[2]->value();
+        each.bottomMargin = m_margins[3]->value();
+    }
     m_report.name = m_name->text().trimmed();
     m_report.description = m_description->toPlainText();
     m_report.dataSets.clear();

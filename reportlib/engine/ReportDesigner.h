@@ -70,8 +70,10 @@ private:
     QComboBox *m_align = nullptr;
     QLineEdit *m_dataField = nullptr;
     QSpinBox *m_symbology = nullptr;
-    // The report's own page.
+    // The report's own page: name, description, paper and datasets.
     QLineEdit *m_name = nullptr;
+    QDoubleSpinBox *m_paperWidth = nullptr, *m_paperHeight = nullptr;
+    QDoubleSpinBox *m_margins[4] = {}; // left, top, right, bottom
     QPlainTextEdit *m_description = nullptr;
     QTableWidget *m_dataSets = nullptr;
 };

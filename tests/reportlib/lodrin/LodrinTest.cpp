@@ -8,6 +8,7 @@
 #include "Zentor.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QBuffer>
 #include <QImage>
 #include <QDir>
@@ -68,6 +69,8 @@ public:
     QByteArray database, parameters;
     QStringList requests;
     QStringList statusTexts;
+    // Run at each "-" once the rows are walked (the preview is open).
+    std::function<void()> whilePreviewOpen;
 
     static intptr_t callBack(void *, uintptr_t lpInfo, intptr_t lParam, intptr_t lpData)
     {
@@ -89,7 +92,10 @@ private:
         const bool numbered = QByteArray("vCW").contains(letter);
         requests << QString(QLatin1Char(letter)) + (numbered ? QString::number(argument) : QString());
         switch (letter) {
-        case '-': return stopAtRow >= 0 && m_row >= stopAtRow ? 1 : 0;
+        case '-':
+            if (whilePreviewOpen && m_row >= rows.size())
+                whilePreviewOpen();
+            return stopAtRow >= 0 && m_row >= stopAtRow ? 1 : 0;
         case 't': return 9;
         case 'f': return 9;
         case 'F': m_row = 0; return 0;
@@ -294,6 +300,24 @@ TEST_F(LodrinTest, HostThatStopsBeforeTheFirstRowGetsNoPreview)
     saveAndCloseWhenOpen("ReportPreview", "exportTo", dir.filePath("never.pdf"), &saved);
     EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Title", nullptr, ScriptedHost::callBack, host.info()), -1);
     EXPECT_EQ(host.count("v0"), 0);
+    EXPECT_FALSE(saved);
+}
+
+TEST_F(LodrinTest, CloseReportClosesTheOpenPreview)
+{
+    ScriptedHost host;
+    host.rows = {{QStringLiteral("Иванов")}};
+    int32_t closed = 0;
+    host.whilePreviewOpen = [&] {
+        if (!closed)
+            closed = lodrin.close();
+    };
+    // Should the preview stay open, it is closed after a while and the case fails.
+    bool saved = false;
+    saveAndCloseWhenOpen("ReportPreview", "exportTo", dir.filePath("late.pdf"), &saved,
+                         [started = QDateTime::currentDateTime()] { return started.secsTo(QDateTime::currentDateTime()) > 5; });
+    EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Title", nullptr, ScriptedHost::callBack, host.info()), -1);
+    EXPECT_EQ(closed, -1);
     EXPECT_FALSE(saved);
 }
 

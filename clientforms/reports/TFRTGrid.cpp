@@ -110,7 +110,8 @@ TColumnEh *TFRT::reportedColumn(uintptr_t index, bool &pastLast) const
 {
     TColumnEh *column = m_grid->column(int(index));
     pastLast = index >= uintptr_t(m_grid->columns().size());
-    if (!column || (m_columnList && !m_columnList->contains(column)))
+    // A report shows what the grid shows: hidden columns stay out.
+    if (!column || !column->isVisible() || (m_columnList && !m_columnList->contains(column)))
         return nullptr;
     const Field *field = column->field();
     if (!field || (isBlob(field) && field->onGetText))
@@ -191,11 +192,12 @@ FBDatabase *TFRT::database() const
     return m_database;
 }
 
-// The path, or the parameters as name=value lines; the password stays with
-// the program.
+// The path, or the parameters as name=value lines. The password stays with
+// the program: the report library reads through the program's own open
+// attachment, lent as "attachment" (handles are valid across the process).
 intptr_t TFRT::connectionText(bool pathOnly)
 {
-    const FBDatabase *db = database();
+    FBDatabase *db = database();
     if (!db)
         return 0;
     const FBConnectParams &params = db->params();
@@ -204,5 +206,7 @@ intptr_t TFRT::connectionText(bool pathOnly)
     QStringList lines{QStringLiteral("user_name=") + params.user, QStringLiteral("lc_ctype=") + params.charset};
     if (!params.role.isEmpty())
         lines << QStringLiteral("sql_role_name=") + params.role;
+    if (db->isConnected())
+        lines << QStringLiteral("attachment=%1").arg(*db->handle());
     return text(lines.join(QStringLiteral("\r\n")));
 }

@@ -161,6 +161,7 @@ TEST_F(TFRTTest, ReportLibraryWalksTheGridAndGetsTheAnswers)
     EXPECT_TRUE(parameters.contains("user_name=")) << parameters.toStdString();
     EXPECT_FALSE(parameters.contains("password", Qt::CaseInsensitive)) << "the password is never handed out";
     EXPECT_FALSE(parameters.contains(db.params().password.isEmpty() ? "\x01" : db.params().password));
+    EXPECT_EQ(log.filter(QRegularExpression("^attachment=[1-9]")).size(), 1) << "the host lends its open attachment";
     EXPECT_EQ(cards.fieldValue("ID").toInt(), 2) << "the grid's row is kept";
     EXPECT_EQ(tools.GetLodrinName("key", QString::fromUtf8("Табель"), "/x/t.fr3"), QString::fromUtf8("Name of Табель"));
 }

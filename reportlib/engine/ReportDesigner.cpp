@@ -1,0 +1,505 @@
+#include "ReportDesigner.h"
+
+#include "ReportError.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr double pixelsPerMm = 4;
+constexpr double captionHeight = 5; // mm: the strip naming a band
+constexpr double snap = 0.5;         // mm
+
+const char *const bandCaptions[] = {"Заголовок отчёта", "Верхний колонтитул", "Заголовок группы", "Данные",
+                                    "Подвал группы", "Итог отчёта", "Нижний колонтитул"};
+const char *const objectCaptions[] = {"Текст", "Рисунок", "Линия", "Штрихкод"};
+const char *const alignCaptions[] = {"Слева", "По центру", "Справа"};
+const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+
+double snapped(double mm)
+{
+    return std::round(mm / snap) * snap;
+}
+
+// An object of a band: dragged with the mouse, drawn with its text.
+class ObjectItem : public QGraphicsRectItem
+{
+public:
+    ObjectItem(const ReportObject &object, std::function<void(QPointF)> moved)
+        : QGraphicsRectItem(0, 0, object.width * pixelsPerMm, std::max(object.height, 0.5) * pixelsPerMm),
+          m_object(object), m_moved(std::move(moved))
+    {
+        setFlags(ItemIsMovable | ItemIsSelectable);
+        setPen(QPen(object.kind == ObjectKind::Line ? Qt::black : Qt::gray, 0, Qt::DashLine));
+        setBrush(object.fill.isValid() ? QBrush(object.fill) : QBrush(Qt::NoBrush));
+    }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        QGraphicsRectItem::paint(painter, option, widget);
+        const QRectF box = rect().adjusted(2, 1, -2, -1);
+        switch (m_object.kind) {
+        case ObjectKind::Text: {
+            QFont font = m_object.font();
+            font.setPixelSize(std::max(4, int(m_object.fontSize * 0.3528 * pixelsPerMm)));
+            painter->setFont(font);
+            painter->setPen(m_object.color);
+            painter->drawText(box, int(m_object.align) | (m_object.wordWrap ? Qt::TextWordWrap : 0), m_object.text);
+            break;
+        }
+        case ObjectKind::Line: painter->drawLine(rect().topLeft(), rect().bottomRight()); break;
+        default:
+            painter->setPen(Qt::darkGray);
+            painter->drawText(box, Qt::AlignCenter,
+                              QString::fromUtf8(objectCaptions[int(m_object.kind)]) + QLatin1Char('\n') +
+                                  (m_object.dataField.isEmpty() ? m_object.text : m_object.dataField));
+        }
+        if (m_object.frame) {
+            painter->setPen(QPen(m_object.frameColor, 1));
+            painter->drawRect(rect());
+        }
+    }
+
+protected:
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        QGraphicsRectItem::mouseReleaseEvent(event);
+        m_moved(pos());
+    }
+
+private:
+    ReportObject m_object;
+    std::function<void(QPointF)> m_moved;
+};
+
+QDoubleSpinBox *lengthBox(QWidget *parent)
+{
+    auto *box = new QDoubleSpinBox(parent);
+    box->setRange(0, 2000);
+    box->setDecimals(1);
+    box->setSingleStep(snap);
+    box->setSuffix(QStringLiteral(" мм"));
+    return box;
+}
+
+} // namespace
+
+ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &fileName, QWidget *parent)
+    : QDialog(parent), m_report(report), m_fileName(fileName)
+{
+    setObjectName(QStringLiteral("ReportDesigner"));
+    setWindowTitle(QStringLiteral("Дизайнер отчёта: %1").arg(fileName));
+    if (m_report.pages.isEmpty())
+        m_report.pages.append(ReportPage());
+
+    auto *tools = new QToolBar(this);
+    tools->addAction(QStringLiteral("Сохранить"), this, &ReportDesigner::saveAsked);
+    tools->addAction(QStringLiteral("Сохранить как..."), this, &ReportDesigner::saveAs);
+    tools->addSeparator();
+    m_bandType = new QComboBox(tools);
+    for (const char *caption : bandCaptions)
+        m_bandType->addItem(QString::fromUtf8(caption));
+    tools->addWidget(m_bandType);
+    tools->addAction(QStringLiteral("Добавить полосу"), this, [this] { addBand(BandType(m_bandType->currentIndex())); });
+    tools->addSeparator();
+    for (int kind = 0; kind < int(std::size(objectCaptions)); ++kind)
+        tools->addAction(QString::fromUtf8(objectCaptions[kind]), this, [this, kind] { addObject(ObjectKind(kind)); });
+    tools->addAction(QStringLiteral("Удалить"), this, &ReportDesigner::removeSelected);
+    tools->addSeparator();
+    tools->addAction(QStringLiteral("Закрыть"), this, &QDialog::accept);
+
+    m_scene = new QGraphicsScene(this);
+    m_view = new QGraphicsView(m_scene, this);
+    m_view->setBackgroundBrush(Qt::lightGray);
+    connect(m_scene, &QGraphicsScene::selectionChanged, this, [this] {
+        if (m_updating)
+            return;
+        const QList<QGraphicsItem *> chosen = m_scene->selectedItems();
+        if (!chosen.isEmpty()) {
+            m_band = chosen.first()->data(0).toInt();
+            m_object = chosen.first()->data(1).toInt();
+            showProperties();
+        }
+    });
+
+    // Properties of the selection.
+    auto *properties = new QWidget(this);
+    auto *form = new QFormLayout(properties);
+    m_bandHeight = lengthBox(properties);
+    m_bandDataSet = new QLineEdit(properties);
+    m_bandCondition = new QLineEdit(properties);
+    m_bandStretch = new QCheckBox(QStringLiteral("растягивается по тексту"), properties);
+    form->addRow(QStringLiteral("Высота полосы"), m_bandHeight);
+    form->addRow(QStringLiteral("Набор данных"), m_bandDataSet);
+    form->addRow(QStringLiteral("Условие группы"), m_bandCondition);
+    form->addRow(QString(), m_bandStretch);
+    m_left = lengthBox(properties);
+    m_top = lengthBox(properties);
+    m_width = lengthBox(properties);
+    m_height = lengthBox(properties);
+    form->addRow(QStringLiteral("Слева"), m_left);
+    form->addRow(QStringLiteral("Сверху"), m_top);
+    form->addRow(QStringLiteral("Ширина"), m_width);
+    form->addRow(QStringLiteral("Высота"), m_height);
+    m_text = new QPlainTextEdit(properties);
+    m_text->setToolTip(QStringLiteral("Поля в квадратных скобках: [Набор.ПОЛЕ], [Page#], [TotalPages#], [Date]"));
+    form->addRow(QStringLiteral("Текст"), m_text);
+    m_font = new QFontComboBox(properties);
+    m_fontSize = new QDoubleSpinBox(properties);
+    m_fontSize->setRange(4, 96);
+    m_bold = new QCheckBox(QStringLiteral("жирный"), properties);
+    m_italic = new QCheckBox(QStringLiteral("курсив"), properties);
+    m_align = new QComboBox(properties);
+    for (const char *caption : alignCaptions)
+        m_align->addItem(QString::fromUtf8(caption));
+    m_wrap = new QCheckBox(QStringLiteral("переносить слова"), properties);
+    m_frame = new QCheckBox(QStringLiteral("рамка"), properties);
+    m_dataField = new QLineEdit(properties);
+    m_symbology = new QSpinBox(properties);
+    m_symbology->setRange(1, 150);
+    m_symbology->setToolTip(QStringLiteral("Вид штрихкода libzint: 8 Code 39, 20 Code 128, 58 QR"));
+    form->addRow(QStringLiteral("Шрифт"), m_font);
+    form->addRow(QStringLiteral("Размер"), m_fontSize);
+    form->addRow(QString(), m_bold);
+    form->addRow(QString(), m_italic);
+    form->addRow(QStringLiteral("Выравнивание"), m_align);
+    form->addRow(QString(), m_wrap);
+    form->addRow(QString(), m_frame);
+    form->addRow(QStringLiteral("Поле рисунка"), m_dataField);
+    form->addRow(QStringLiteral("Вид штрихкода"), m_symbology);
+    for (QDoubleSpinBox *box : {m_bandHeight, m_left, m_top, m_width, m_height, m_fontSize})
+        connect(box, &QDoubleSpinBox::valueChanged, this, &ReportDesigner::applyProperties);
+    for (QLineEdit *edit : {m_bandDataSet, m_bandCondition, m_dataField})
+        connect(edit, &QLineEdit::editingFinished, this, &ReportDesigner::applyProperties);
+    for (QCheckBox *box : {m_bandStretch, m_bold, m_italic, m_wrap, m_frame})
+        connect(box, &QCheckBox::toggled, this, &ReportDesigner::applyProperties);
+    connect(m_text, &QPlainTextEdit::textChanged, this, &ReportDesigner::applyProperties);
+    connect(m_font, &QFontComboBox::currentFontChanged, this, &ReportDesigner::applyProperties);
+    connect(m_align, &QComboBox::currentIndexChanged, this, &ReportDesigner::applyProperties);
+    connect(m_symbology, &QSpinBox::valueChanged, this, &ReportDesigner::applyProperties);
+
+    // The report's name, description and datasets.
+    auto *reportPage = new QWidget(this);
+    auto *reportForm = new QFormLayout(reportPage);
+    m_name = new QLineEdit(reportPage);
+    m_description = new QPlainTextEdit(reportPage);
+    m_dataSets = new QTableWidget(0, 2, reportPage);
+    m_dataSets->setHorizontalHeaderLabels({QStringLiteral("Набор данных"), QStringLiteral("Запрос SQL")});
+    m_dataSets->horizontalHeader()->setStretchLastSection(true);
+    auto *addDataSet = new QToolBar(reportPage);
+    addDataSet->addAction(QStringLiteral("Добавить набор данных"), this, [this] { m_dataSets->insertRow(m_dataSets->rowCount()); });
+    addDataSet->addAction(QStringLiteral("Удалить набор данных"), this, [this] { m_dataSets->removeRow(m_dataSets->currentRow()); });
+    reportForm->addRow(QStringLiteral("Название"), m_name);
+    reportForm->addRow(QStringLiteral("Описание"), m_description);
+    m_paperWidth = lengthBox(reportPage);
+    m_paperHeight = lengthBox(reportPage);
+    reportForm->addRow(QStringLiteral("Ширина бумаги"), m_paperWidth);
+    reportForm->addRow(QStringLiteral("Высота бумаги"), m_paperHeight);
+    const char *const marginCaptions[] = {"Поле слева", "Поле сверху", "Поле справа", "Поле снизу"};
+    for (int side = 0; side < 4; ++side) {
+        m_margins[side] = lengthBox(reportPage);
+        reportForm->addRow(QString::fromUtf8(marginCaptions[side]), m_margins[side]);
+    }
+    for (QDoubleSpinBox *box : {m_paperWidth, m_paperHeight, m_margins[0], m_margins[1], m_margins[2], m_margins[3]})
+        connect(box, &QDoubleSpinBox::valueChanged, this, [this] {
+            if (m_updating)
+                return;
+            writeReportPage();
+            rebuildScene();
+        });
+    reportForm->addRow(addDataSet);
+    reportForm->addRow(m_dataSets);
+
+    auto *tabs = new QTabWidget(this);
+    tabs->addTab(properties, QStringLiteral("Свойства"));
+    tabs->addTab(reportPage, QStringLiteral("Отчёт"));
+    auto *split = new QSplitter(this);
+    split->addWidget(m_view);
+    split->addWidget(tabs);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tools);
+    layout->addWidget(split, 1);
+    resize(1200, 900);
+
+    readReportPage();
+    rebuildScene();
+    showProperties();
+}
+
+ReportPage &ReportDesigner::page()
+{
+    return m_report.pages.first();
+}
+
+ReportBand *ReportDesigner::selectedBand()
+{
+    return m_band >= 0 && m_band < page().bands.size() ? &page().bands[m_band] : nullptr;
+}
+
+ReportObject *ReportDesigner::selectedObject()
+{
+    ReportBand *band = selectedBand();
+    return band && m_object >= 0 && m_object < band->objects.size() ? &band->objects[m_object] : nullptr;
+}
+
+void ReportDesigner::select(int band, int object)
+{
+    m_band = band;
+    m_object = object;
+    rebuildScene();
+    showProperties();
+}
+
+void ReportDesigner::addBand(BandType type)
+{
+    ReportBand band;
+    band.type = type;
+    band.height = 8;
+    page().bands.append(band);
+    select(int(page().bands.size()) - 1, -1);
+}
+
+void ReportDesigner::addObject(ObjectKind kind)
+{
+    ReportBand *band = selectedBand();
+    if (!band)
+        return;
+    ReportObject object;
+    object.kind = kind;
+    object.width = kind == ObjectKind::Line ? page().printableWidth() : 40;
+    object.height = kind == ObjectKind::Line ? 0 : std::min(band->height, kind == ObjectKind::Text ? 6.0 : 20.0);
+    object.text = kind == ObjectKind::Text ? QStringLiteral("Текст") : kind == ObjectKind::Barcode ? QStringLiteral("123456") : QString();
+    if (kind == ObjectKind::Picture || kind == ObjectKind::Barcode)
+        band->height = std::max(band->height, object.height);
+    band->objects.append(object);
+    select(m_band, int(band->objects.size()) - 1);
+}
+
+void ReportDesigner::removeSelected()
+{
+    ReportBand *band = selectedBand();
+    if (!band)
+        return;
+    if (selectedObject())
+        band->objects.removeAt(m_object);
+    else
+        page().bands.removeAt(m_band);
+    select(-1, -1);
+}
+
+void ReportDesigner::moveSelected(double left, double top)
+{
+    if (ReportObject *object = selectedObject()) {
+        object->left = std::max(0.0, snapped(left));
+        object->top = std::max(0.0, snapped(top));
+        rebuildScene();
+        showProperties();
+    }
+}
+
+void ReportDesigner::rebuildScene()
+{
+    m_updating = true;
+    m_scene->clear();
+    const double width = page().printableWidth() * pixelsPerMm;
+    double y = 0;
+    for (int b = 0; b < page().bands.size(); ++b) {
+        const ReportBand &band = page().bands.at(b);
+        QString caption = QString::fromUtf8(bandCaptions[int(band.type)]);
+        if (!band.dataSet.isEmpty())
+            caption += QStringLiteral(": ") + band.dataSet;
+        if (!band.condition.isEmpty())
+            caption += QStringLiteral(": ") + band.condition;
+        auto *strip = m_scene->addRect(0, y, width, captionHeight * pixelsPerMm, QPen(Qt::NoPen), QBrush(QColor(0xd0, 0xd8, 0xe8)));
+        strip->setData(0, b);
+        strip->setData(1, -1);
+        strip->setFlag(QGraphicsItem::ItemIsSelectable);
+        m_scene->addSimpleText(caption)->setPos(4, y + 2);
+        y += captionHeight * pixelsPerMm;
+        auto *area = m_scene->addRect(0, y, width, band.height * pixelsPerMm, QPen(Qt::gray), QBrush(Qt::white));
+        area->setData(0, b);
+        area->setData(1, -1);
+        for (int o = 0; o < band.objects.size(); ++o) {
+            const ReportObject &object = band.objects.at(o);
+            const double bandTop = y;
+            auto *item = new ObjectItem(object, [this, b, o, bandTop](QPointF at) {
+                select(b, o);
+                moveSelected(at.x() / pixelsPerMm, (at.y() - bandTop) / pixelsPerMm);
+            });
+            item->setPos(object.left * pixelsPerMm, y + object.top * pixelsPerMm);
+            item->setData(0, b);
+            item->setData(1, o);
+            m_scene->addItem(item);
+            if (b == m_band && o == m_object)
+                item->setSelected(true);
+        }
+        if (b == m_band && m_object < 0)
+            strip->setSelected(true);
+        y += band.height * pixelsPerMm + 4;
+    }
+    m_scene->setSceneRect(-10, -10, width + 20, y + 20);
+    m_updating = false;
+}
+
+void ReportDesigner::showProperties()
+{
+    m_updating = true;
+    const ReportBand *band = selectedBand();
+    const ReportObject *object = selectedObject();
+    for (QWidget *field : std::initializer_list<QWidget *>{m_bandHeight, m_bandDataSet, m_bandCondition, m_bandStretch})
+        field->setEnabled(band);
+    for (QWidget *field : std::initializer_list<QWidget *>{m_left, m_top, m_width, m_height, m_text, m_font, m_fontSize,
+                                                           m_bold, m_italic, m_align, m_wrap, m_frame, m_dataField, m_symbology})
+        field->setEnabled(object);
+    if (band) {
+        m_bandHeight->setValue(band->height);
+        m_bandDataSet->setText(band->dataSet);
+        m_bandCondition->setText(band->condition);
+        m_bandStretch->setChecked(band->stretch);
+    }
+    if (object) {
+        m_left->setValue(object->left);
+        m_top->setValue(object->top);
+        m_width->setValue(object->width);
+        m_height->setValue(object->height);
+        m_text->setPlainText(object->text);
+        m_font->setCurrentFont(QFont(object->fontName));
+        m_fontSize->setValue(object->fontSize);
+        m_bold->setChecked(object->fontStyle & StyleBold);
+        m_italic->setChecked(object->fontStyle & StyleItalic);
+        m_align->setCurrentIndex(object->align & Qt::AlignHCenter ? 1 : object->align & Qt::AlignRight ? 2 : 0);
+        m_wrap->setChecked(object->wordWrap);
+        m_frame->setChecked(object->frame != 0);
+        m_dataField->setText(object->dataField);
+        m_symbology->setValue(object->barcodeType);
+    }
+    m_updating = false;
+}
+
+void ReportDesigner::applyProperties()
+{
+    if (m_updating)
+        return;
+    if (ReportBand *band = selectedBand()) {
+        band->height = m_bandHeight->value();
+        band->dataSet = m_bandDataSet->text().trimmed();
+        band->condition = m_bandCondition->text().trimmed();
+        band->stretch = m_bandStretch->isChecked();
+    }
+    if (ReportObject *object = selectedObject()) {
+        object->left = m_left->value();
+        object->top = m_top->value();
+        object->width = m_width->value();
+        object->height = m_height->value();
+        object->text = m_text->toPlainText();
+        object->fontName = m_font->currentFont().family();
+        object->fontSize = m_fontSize->value();
+        object->fontStyle = (object->fontStyle & ~(StyleBold | StyleItalic)) | (m_bold->isChecked() ? StyleBold : 0) |
+                            (m_italic->isChecked() ? StyleItalic : 0);
+        object->align = alignments[std::max(0, m_align->currentIndex())] | (object->align & Qt::AlignVertical_Mask);
+        object->wordWrap = m_wrap->isChecked();
+        object->frame = m_frame->isChecked() ? FrameAll : 0;
+        object->dataField = m_dataField->text().trimmed();
+        object->barcodeType = m_symbology->value();
+    }
+    rebuildScene();
+}
+
+void ReportDesigner::readReportPage()
+{
+    m_updating = true;
+    m_paperWidth->setValue(page().width);
+    m_paperHeight->setValue(page().height);
+    m_margins[0]->setValue(page().leftMargin);
+    m_margins[1]->setValue(page().topMargin);
+    m_margins[2]->setValue(page().rightMargin);
+    m_margins[3]->setValue(page().bottomMargin);
+    m_updating = false;
+    m_name->setText(m_report.name);
+    m_description->setPlainText(m_report.description);
+    m_dataSets->setRowCount(int(m_report.dataSets.size()));
+    for (int row = 0; row < m_report.dataSets.size(); ++row) {
+        m_dataSets->setItem(row, 0, new QTableWidgetItem(m_report.dataSets.at(row).name));
+        m_dataSets->setItem(row, 1, new QTableWidgetItem(m_report.dataSets.at(row).sql));
+    }
+}
+
+void ReportDesigner::writeReportPage()
+{
+    // The paper of every page; a page wider than high is landscape.
+    for (ReportPage &each : m_report.pages) {
+        each.width = m_paperWidth->value();
+        each.height = m_paperHeight->value();
+        each.landscape = each.width > each.height;
+        each.leftMargin = m_margins[0]->value();
+        each.topMargin = m_margins[1]->value();
+        each.rightMargin = m_margins[2]->value();
+        each.bottomMargin = m_margins[3]->value();
+    }
+    m_report.name = m_name->text().trimmed();
+    m_report.description = m_description->toPlainText();
+    m_report.dataSets.clear();
+    for (int row = 0; row < m_dataSets->rowCount(); ++row) {
+        const QTableWidgetItem *name = m_dataSets->item(row, 0), *sql = m_dataSets->item(row, 1);
+        if (name && !name->text().trimmed().isEmpty())
+            m_report.dataSets.append({name->text().trimmed(), sql ? sql->text() : QString()});
+    }
+}
+
+bool ReportDesigner::save(const QString &fileName)
+{
+    writeReportPage();
+    try {
+        SaveReportTemplate(m_report, fileName);
+    } catch (const ReportError &error) {
+        QMessageBox::warning(this, windowTitle(), error.text());
+        return false;
+    }
+    m_fileName = fileName;
+    setWindowTitle(QStringLiteral("Дизайнер отчёта: %1").arg(fileName));
+    return true;
+}
+
+void ReportDesigner::saveAsked()
+{
+    if (m_fileName.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive))
+        save(m_fileName);
+    else
+        saveAs();
+}
+
+void ReportDesigner::saveAs()
+{
+    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить шаблон"), m_fileName,
+                                                    QStringLiteral("Шаблоны отчётов (*.fr3)"));
+    if (fileName.isEmpty())
+        return;
+    if (!fileName.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive))
+        fileName += QLatin1String(".fr3");
+    save(fileName);
+}

@@ -1,0 +1,197 @@
+#include "ReportExport.h"
+
+#include "CsvWriter.h"
+#include "ExportError.h"
+#include "ReportError.h"
+#include "ReportPainter.h"
+#include "XlsxWriter.h"
+
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QMap>
+#include <QSaveFile>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int imageDpi = 150;
+
+struct FormatName
+{
+    ReportFileFormat format;
+    const char *extensions; // blank-separated, the first one is the format's own
+    const char *caption;
+};
+
+const FormatName formats[] = {
+    {ReportFileFormat::Pdf, "pdf", "Документ PDF"},
+    {ReportFileFormat::Xlsx, "xlsx", "Книга Excel"},
+    {ReportFileFormat::Csv, "csv", "Текст CSV"},
+    {ReportFileFormat::Html, "html htm", "Страница HTML"},
+    {ReportFileFormat::Png, "png", "Рисунки PNG"},
+    {ReportFileFormat::Jpeg, "jpg jpeg", "Рисунки JPEG"},
+    {ReportFileFormat::Bmp, "bmp", "Рисунки BMP"},
+    {ReportFileFormat::Tiff, "tif tiff", "Рисунки TIFF"},
+};
+
+// Texts placed within half a millimetre of each other share a row; columns
+// are told apart by their left edge to the millimetre.
+long rowKey(double top)
+{
+    return std::lround(top * 2);
+}
+
+long columnKey(double left)
+{
+    return std::lround(left);
+}
+
+bool repeatsOnPages(BandType band)
+{
+    return band == BandType::PageHeader || band == BandType::PageFooter;
+}
+
+void writeSheet(const RenderedReport &report, const QString &fileName, ReportFileFormat format)
+{
+    const QList<QStringList> rows = ReportTextRows(report);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ReportError(QStringLiteral("Не удалось создать файл %1: %2").arg(fileName, file.errorString()));
+    try {
+        std::unique_ptr<SheetWriter> writer;
+        if (format == ReportFileFormat::Csv)
+            writer = std::make_unique<CsvWriter>(file);
+        else
+            writer = std::make_unique<XlsxWriter>(file);
+        // The first row (the page header of a list) names the columns.
+        std::vector<GridColumn> columns;
+        const QStringList first = rows.value(0);
+        for (qsizetype c = 0; c < first.size(); ++c)
+            columns.push_back(GridColumn{uint32_t(c), first.at(c), 0});
+        writer->begin(format == ReportFileFormat::Csv ? QString() : report.name, {}, columns);
+        for (qsizetype r = 1; r < rows.size(); ++r) {
+            std::vector<ExportCell> cells;
+            for (const QString &text : rows.at(r))
+                cells.push_back(text.isEmpty() ? ExportCell{} : ExportCell{ExportCell::Kind::Text, text});
+            writer->writeRow(cells);
+        }
+        writer->finish();
+    } catch (const ExportError &error) {
+        throw ReportError(error.text());
+    }
+    if (!file.commit())
+        throw ReportError(QStringLiteral("Не удалось сохранить файл %1: %2").arg(fileName, file.errorString()));
+}
+
+QString htmlEscaped(const QString &text)
+{
+    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
+}
+
+void writeHtml(const RenderedReport &report, const QString &fileName)
+{
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>\n"
+                                  "<body>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n")
+                       .arg(htmlEscaped(report.name));
+    for (const QStringList &row : ReportTextRows(report)) {
+        html += QLatin1String("<tr>");
+        for (const QString &cell : row)
+            html += QLatin1String("<td>") + htmlEscaped(cell) + QLatin1String("</td>");
+        html += QLatin1String("</tr>\n");
+    }
+    html += QLatin1String("</table>\n</body></html>\n");
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.commit())
+        throw ReportError(QStringLiteral("Не удалось сохранить файл %1: %2").arg(fileName, file.errorString()));
+}
+
+QString pageFileName(const QString &fileName, qsizetype page)
+{
+    if (page == 0)
+        return fileName;
+    const QFileInfo info(fileName);
+    return info.dir().filePath(QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(page + 1).arg(info.suffix()));
+}
+
+void writeImages(const RenderedReport &report, const QString &fileName, const char *imageFormat)
+{
+    for (qsizetype page = 0; page < report.pages.size(); ++page) {
+        const QString path = pageFileName(fileName, page);
+        QImageWriter writer(path, imageFormat);
+        if (!writer.write(ReportPageImage(report.pages.at(page), imageDpi)))
+            throw ReportError(QStringLiteral("Не удалось сохранить файл %1: %2").arg(path, writer.errorString()));
+    }
+}
+
+} // namespace
+
+std::optional<ReportFileFormat> ReportFileFormatOf(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    for (const FormatName &format : formats)
+        if (QString::fromLatin1(format.extensions).split(QLatin1Char(' ')).contains(suffix))
+            return format.format;
+    return std::nullopt;
+}
+
+QString ReportFileFilter()
+{
+    QStringList filters;
+    for (const FormatName &format : formats) {
+        QStringList patterns;
+        for (const QString &extension : QString::fromLatin1(format.extensions).split(QLatin1Char(' ')))
+            patterns << QStringLiteral("*.") + extension;
+        filters << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(format.caption), patterns.join(QLatin1Char(' ')));
+    }
+    return filters.join(QLatin1String(";;"));
+}
+
+QList<QStringList> ReportTextRows(const RenderedReport &report)
+{
+    // Every text in reading order: page by page, top to bottom, left to right.
+    QList<QMap<long, QMap<long, QString>>> pages;
+    QMap<long, int> columnOf;
+    for (qsizetype p = 0; p < report.pages.size(); ++p) {
+        QMap<long, QMap<long, QString>> rows;
+        for (const RenderedItem &item : report.pages.at(p).items) {
+            if (item.look.kind != ObjectKind::Text || (p > 0 && repeatsOnPages(item.band)))
+                continue;
+            const long column = columnKey(item.rect.left());
+            QString &cell = rows[rowKey(item.rect.top())][column];
+            cell = cell.isEmpty() ? item.text : cell + QLatin1Char(' ') + item.text;
+            columnOf.insert(column, 0);
+        }
+        pages << rows;
+    }
+    int index = 0;
+    for (auto it = columnOf.begin(); it != columnOf.end(); ++it)
+        it.value() = index++;
+    QList<QStringList> result;
+    for (const auto &rows : pages)
+        for (const auto &row : rows) {
+            QStringList cells(columnOf.size());
+            for (auto it = row.begin(); it != row.end(); ++it)
+                cells[columnOf.value(it.key())] = it.value();
+            result << cells;
+        }
+    return result;
+}
+
+void ExportRenderedReport(const RenderedReport &report, const QString &fileName)
+{
+    const std::optional<ReportFileFormat> format = ReportFileFormatOf(fileName);
+    if (!format)
+        throw ReportError(QStringLiteral("Неизвестный формат файла: %1").arg(fileName));
+    switch (*format) {
+    case ReportFileFormat::Pdf: WriteReportPdf(report, fileName); return;
+    case ReportFileFormat::Xlsx:
+    case ReportFileFormat::Csv: writeSheet(report, fileName, *format); return;
+    case ReportFileFormat::Html: writeHtml(report, fileName); return;
+    case ReportFileFormat::Png: writeImages(report, fileName, "png"); return;
+    case ReportFileFormat::Jpeg: writeImages(report, fileName, "jpeg"); return;
+    case ReportFileFormat::Bmp: writeImages(report, fileName, "bmp"); return;
+    case ReportFileFormat::Tiff: writeImages(report, fileName, "tiff"); return;
+    }
+}

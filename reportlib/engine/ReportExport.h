@@ -1,0 +1,22 @@
+#pragma once
+#include "ReportRenderer.h"
+
+#include <QString>
+
+#include <optional>
+
+// The files a prepared report is saved as, told by the file's extension:
+// PDF; a workbook (".xlsx"), CSV (';' between fields, UTF-8) and HTML of the
+// report's texts laid out as a table of rows and columns; page images (PNG,
+// JPEG, BMP, TIFF: one file per page, "_2", "_3"... added from the second).
+enum class ReportFileFormat { Pdf, Xlsx, Csv, Html, Png, Jpeg, Bmp, Tiff };
+
+std::optional<ReportFileFormat> ReportFileFormatOf(const QString &fileName);
+// The file-dialog filter listing every format.
+QString ReportFileFilter();
+
+// Raises ReportError when the file cannot be written.
+void ExportRenderedReport(const RenderedReport &report, const QString &fileName);
+
+// The report's texts as rows of cells: page headers and footers only once.
+QList<QStringList> ReportTextRows(const RenderedReport &report);

@@ -1,0 +1,21 @@
+#pragma once
+#include "ReportRenderer.h"
+
+#include <QImage>
+#include <QString>
+
+class QPainter;
+class QPrinter;
+
+// Draws prepared pages: on any paint device whose resolution is given in
+// dots per millimetre (the preview, a printer, a PDF, page images).
+void PaintReportPage(QPainter &painter, const RenderedPage &page, double dotsPerMm);
+
+// A page as an image at the resolution (dots per inch), white behind.
+QImage ReportPageImage(const RenderedPage &page, int dpi);
+
+// Every page into one PDF file; raises ReportError when it cannot be written.
+void WriteReportPdf(const RenderedReport &report, const QString &fileName);
+
+// Every page on the printer, each page at the printer's full paper size.
+void PrintRenderedReport(const RenderedReport &report, QPrinter &printer);

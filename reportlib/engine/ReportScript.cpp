@@ -1,0 +1,145 @@
+#include "ReportScript.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace {
+
+// Script names of the variables whose report names are no identifiers.
+QString scriptName(const QString &variable)
+{
+    QString name = variable;
+    name.remove(QLatin1Char('#'));
+    return name;
+}
+
+} // namespace
+
+// A plain QJSEngine offers only the language itself: no extensions (console,
+// translation, garbage-collector hooks) are installed, and it has no module
+// loader that scripts could reach.
+ReportScript::ReportScript(const QList<ReportTable> &tables) : m_tables(tables), m_rows(tables.size(), -1)
+{
+}
+
+void ReportScript::setVariable(const QString &name, const QVariant &value)
+{
+    m_variables.insert(name, value);
+    m_engine.globalObject().setProperty(scriptName(name), m_engine.toScriptValue(value));
+}
+
+void ReportScript::setRow(int table, int row)
+{
+    if (m_rows.value(table, -2) != row) {
+        m_rows[table] = row;
+        m_rowsDirty = true;
+    }
+}
+
+int ReportScript::tableIndex(const QString &name) const
+{
+    for (int i = 0; i < m_tables.size(); ++i)
+        if (m_tables.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// Variables and "Dataset.FIELD" need no script run: the common case stays fast.
+bool ReportScript::lookupField(const QString &expression, QVariant &value) const
+{
+    const QString name = expression.trimmed();
+    if (m_variables.contains(name)) {
+        value = m_variables.value(name);
+        return true;
+    }
+    if (name == QLatin1String("Report.ReportOptions.Name")) {
+        value = m_variables.value(QStringLiteral("Report.Name"));
+        return true;
+    }
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot <= 0 || name.indexOf(QLatin1Char('.'), dot + 1) >= 0)
+        return false;
+    const int table = tableIndex(name.left(dot));
+    if (table < 0)
+        return false;
+    QString fieldName = name.mid(dot + 1);
+    if (fieldName.size() > 1 && fieldName.startsWith(QLatin1Char('"')) && fieldName.endsWith(QLatin1Char('"')))
+        fieldName = fieldName.mid(1, fieldName.size() - 2);
+    const int field = m_tables.at(table).fieldIndex(fieldName);
+    if (field < 0)
+        return false;
+    const int row = m_rows.at(table);
+    const QList<QVariantList> &rows = m_tables.at(table).rows;
+    value = row >= 0 && row < rows.size() ? rows.at(row).value(field) : QVariant();
+    return true;
+}
+
+void ReportScript::publishRows()
+{
+    if (!m_rowsDirty)
+        return;
+    for (int t = 0; t < m_tables.size(); ++t) {
+        const ReportTable &table = m_tables.at(t);
+        QJSValue object = m_engine.newObject();
+        const int row = m_rows.at(t);
+        if (row >= 0 && row < table.rows.size())
+            for (int f = 0; f < table.fields.size(); ++f)
+                object.setProperty(table.fields.at(f), m_engine.toScriptValue(table.rows.at(row).value(f)));
+        m_engine.globalObject().setProperty(table.name, object);
+    }
+    m_rowsDirty = false;
+}
+
+QVariant ReportScript::evaluate(const QString &expression)
+{
+    QVariant value;
+    if (lookupField(expression, value))
+        return value;
+    publishRows();
+    const QJSValue result = m_engine.evaluate(expression);
+    if (result.isError())
+        return result.toString();
+    if (result.isDate())
+        return result.toDateTime();
+    if (result.isNull() || result.isUndefined())
+        return QVariant();
+    return result.toVariant();
+}
+
+QString ReportScript::expand(const QString &text)
+{
+    QString out;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype open = text.indexOf(QLatin1Char('['), from);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char(']'), open + 1);
+        if (close < 0) {
+            out += text.mid(from);
+            break;
+        }
+        out += text.mid(from, open - from);
+        out += display(evaluate(text.mid(open + 1, close - open - 1)));
+        from = close + 1;
+    }
+    return out;
+}
+
+QString ReportScript::display(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QTime: return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        if (moment.time() == QTime(0, 0))
+            return moment.date().toString(QStringLiteral("dd.MM.yyyy"));
+        return moment.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    }
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        return QString::number(number, 'g', 15);
+    }
+    default: return value.toString();
+    }
+}

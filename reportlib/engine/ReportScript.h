@@ -1,0 +1,47 @@
+#pragma once
+#include "ReportTable.h"
+
+#include <QHash>
+#include <QJSEngine>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// The fields of report texts: "[...]" parts are evaluated and replaced by
+// their value's text. A field is one of
+// - a report variable: "Page#", "TotalPages#", "Line#" (the data row's
+//   number), "Count#" (rows of the group or report just ended), "Date",
+//   "Time", "Report.Name" (also "Report.ReportOptions.Name");
+// - a dataset's field of the current row: "Events.NAME";
+// - any other script expression, run in a sandboxed QJSEngine that sees the
+//   variables (Page, TotalPages, Line, Count, Date, Time) and each dataset as
+//   an object of the current row's fields. The engine has no file, process
+//   or network access.
+// A field that fails to evaluate shows its error text, as a report designer
+// wants to see it.
+class ReportScript
+{
+public:
+    explicit ReportScript(const QList<ReportTable> &tables);
+
+    void setVariable(const QString &name, const QVariant &value);
+    // The current row of a dataset (by index into the tables).
+    void setRow(int table, int row);
+    int tableIndex(const QString &name) const;
+
+    QVariant evaluate(const QString &expression);
+    QString expand(const QString &text);
+
+    // Value texts as reports print them: dates "dd.MM.yyyy", times "hh:mm:ss".
+    static QString display(const QVariant &value);
+
+private:
+    bool lookupField(const QString &expression, QVariant &value) const;
+    void publishRows();
+
+    const QList<ReportTable> &m_tables;
+    QList<int> m_rows;
+    QHash<QString, QVariant> m_variables;
+    QJSEngine m_engine;
+    bool m_rowsDirty = true;
+};

@@ -1,0 +1,402 @@
+#include "ReportTemplate.h"
+
+#include "ReportError.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+
+namespace {
+
+const char *const bandNames[] = {"ReportTitle", "PageHeader", "GroupHeader", "MasterData",
+                                 "GroupFooter", "ReportSummary", "PageFooter"};
+const char *const objectNames[] = {"Text", "Picture", "Line", "Barcode"};
+
+// Attribute values with numeric character references only, so that a reader
+// of the first line needs to know no named references.
+QString escaped(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&#38;"); break;
+        case '"': out += QLatin1String("&#34;"); break;
+        case '<': out += QLatin1String("&#60;"); break;
+        case '>': out += QLatin1String("&#62;"); break;
+        case '\n': out += QLatin1String("&#10;"); break;
+        case '\r': out += QLatin1String("&#13;"); break;
+        case '\t': out += QLatin1String("&#9;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+class XmlText
+{
+public:
+    void open(const QString &element) { m_text += QLatin1Char('<') + element; }
+    void attr(const QString &name, const QString &value)
+    {
+        m_text += QLatin1Char(' ') + name + QLatin1String("=\"") + escaped(value) + QLatin1Char('"');
+    }
+    void attr(const QString &name, double value) { attr(name, QString::number(value, 'g', 10)); }
+    void close(bool empty) { m_text += empty ? QLatin1String("/>\n") : QLatin1String(">"); }
+    void body(const QString &text, const QString &element)
+    {
+        m_text += escaped(text) + QLatin1String("</") + element + QLatin1String(">\n");
+    }
+    void raw(const QString &text) { m_text += text; }
+    QByteArray bytes() const { return m_text.toUtf8(); }
+
+private:
+    QString m_text;
+};
+
+QString colorName(const QColor &color)
+{
+    return color.isValid() ? color.name(QColor::HexRgb) : QString();
+}
+
+QString hAlignName(Qt::Alignment align)
+{
+    if (align & Qt::AlignHCenter)
+        return QStringLiteral("Center");
+    return align & Qt::AlignRight ? QStringLiteral("Right") : QStringLiteral("Left");
+}
+
+QString vAlignName(Qt::Alignment align)
+{
+    if (align & Qt::AlignVCenter)
+        return QStringLiteral("Center");
+    return align & Qt::AlignBottom ? QStringLiteral("Bottom") : QStringLiteral("Top");
+}
+
+void writeObject(XmlText &xml, const ReportObject &object)
+{
+    const QString element = QString::fromLatin1(objectNames[int(object.kind)]);
+    xml.raw(QStringLiteral("      "));
+    xml.open(element);
+    if (!object.name.isEmpty())
+        xml.attr(QStringLiteral("Name"), object.name);
+    xml.attr(QStringLiteral("Left"), object.left);
+    xml.attr(QStringLiteral("Top"), object.top);
+    xml.attr(QStringLiteral("Width"), object.width);
+    xml.attr(QStringLiteral("Height"), object.height);
+    xml.attr(QStringLiteral("Color"), colorName(object.color));
+    if (object.frame) {
+        xml.attr(QStringLiteral("Frame"), object.frame);
+        xml.attr(QStringLiteral("FrameColor"), colorName(object.frameColor));
+        xml.attr(QStringLiteral("FrameWidth"), object.frameWidth);
+    }
+    switch (object.kind) {
+    case ObjectKind::Text:
+        xml.attr(QStringLiteral("Font"), object.fontName);
+        xml.attr(QStringLiteral("Size"), object.fontSize);
+        xml.attr(QStringLiteral("Style"), object.fontStyle);
+        xml.attr(QStringLiteral("Align"), hAlignName(object.align));
+        xml.attr(QStringLiteral("VAlign"), vAlignName(object.align));
+        xml.attr(QStringLiteral("WordWrap"), object.wordWrap ? 1 : 0);
+        if (!object.allowExpressions)
+            xml.attr(QStringLiteral("AllowExpressions"), 0);
+        if (object.fill.isValid())
+            xml.attr(QStringLiteral("Fill"), colorName(object.fill));
+        xml.close(false);
+        xml.body(object.text, element);
+        return;
+    case ObjectKind::Picture:
+        xml.attr(QStringLiteral("Stretch"), object.stretchImage ? 1 : 0);
+        if (!object.dataField.isEmpty())
+            xml.attr(QStringLiteral("DataField"), object.dataField);
+        xml.close(false);
+        xml.body(QString::fromLatin1(object.imageData.toBase64()), element);
+        return;
+    case ObjectKind::Barcode:
+        xml.attr(QStringLiteral("Symbology"), object.barcodeType);
+        xml.close(false);
+        xml.body(object.text, element);
+        return;
+    case ObjectKind::Line:
+        xml.close(true);
+        return;
+    }
+}
+
+double number(const QXmlStreamAttributes &attributes, const char *name, double fallback)
+{
+    const QStringView value = attributes.value(QLatin1String(name));
+    if (value.isEmpty())
+        return fallback;
+    bool ok = false;
+    const double result = value.toDouble(&ok);
+    return ok ? result : fallback;
+}
+
+QString text(const QXmlStreamAttributes &attributes, const char *name, const QString &fallback = QString())
+{
+    return attributes.hasAttribute(QLatin1String(name)) ? attributes.value(QLatin1String(name)).toString() : fallback;
+}
+
+QColor color(const QXmlStreamAttributes &attributes, const char *name, const QColor &fallback)
+{
+    if (!attributes.hasAttribute(QLatin1String(name)))
+        return fallback;
+    const QString value = attributes.value(QLatin1String(name)).toString();
+    return value.isEmpty() ? QColor() : QColor(value);
+}
+
+Qt::Alignment alignment(const QXmlStreamAttributes &attributes)
+{
+    const QString h = text(attributes, "Align"), v = text(attributes, "VAlign");
+    Qt::Alignment align = h == QLatin1String("Center") ? Qt::AlignHCenter
+                          : h == QLatin1String("Right") ? Qt::AlignRight : Qt::AlignLeft;
+    align |= v == QLatin1String("Center") ? Qt::AlignVCenter : v == QLatin1String("Bottom") ? Qt::AlignBottom : Qt::AlignTop;
+    return align;
+}
+
+class TemplateReader
+{
+public:
+    explicit TemplateReader(const QByteArray &xml) : m_xml(xml) {}
+
+    ReportTemplate read()
+    {
+        if (!m_xml.readNextStartElement() || m_xml.name() != QLatin1String("LodrinReport"))
+            fail(QStringLiteral("это не шаблон отчёта"));
+        const QXmlStreamAttributes root = m_xml.attributes();
+        m_report.name = text(root, "ReportOptions.Name");
+        m_report.description = text(root, "ReportOptions.Description.Text");
+        m_report.printDialog = number(root, "PrintOptions.ShowDialog", 1) != 0;
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == QLatin1String("Picture")) {
+                // The format names a file extension: letters and digits only.
+                const QString format = text(m_xml.attributes(), "Format").toLower();
+                static const QRegularExpression extension(QStringLiteral("^[a-z0-9]{1,5}$"));
+                m_report.pictureFormat = extension.match(format).hasMatch() ? format : QStringLiteral("png");
+                m_report.picture = QByteArray::fromBase64(m_xml.readElementText().toLatin1());
+            } else if (m_xml.name() == QLatin1String("DataSet")) {
+                const QXmlStreamAttributes a = m_xml.attributes();
+                m_report.dataSets.append({text(a, "Name"), text(a, "SQL")});
+                m_xml.skipCurrentElement();
+            } else if (m_xml.name() == QLatin1String("Page")) {
+                m_report.pages.append(readPage());
+            } else {
+                m_xml.skipCurrentElement();
+            }
+        }
+        if (m_xml.hasError())
+            fail(m_xml.errorString());
+        return m_report;
+    }
+
+private:
+    [[noreturn]] void fail(const QString &why)
+    {
+        throw ReportError(QStringLiteral("Шаблон отчёта не прочитан (строка %1): %2").arg(m_xml.lineNumber()).arg(why));
+    }
+
+    ReportPage readPage()
+    {
+        const QXmlStreamAttributes a = m_xml.attributes();
+        ReportPage page;
+        page.name = text(a, "Name", page.name);
+        page.width = number(a, "Width", page.width);
+        page.height = number(a, "Height", page.height);
+        page.leftMargin = number(a, "LeftMargin", page.leftMargin);
+        page.topMargin = number(a, "TopMargin", page.topMargin);
+        page.rightMargin = number(a, "RightMargin", page.rightMargin);
+        page.bottomMargin = number(a, "BottomMargin", page.bottomMargin);
+        page.landscape = number(a, "Orientation", 0) != 0;
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == QLatin1String("Band"))
+                page.bands.append(readBand());
+            else
+                m_xml.skipCurrentElement();
+        }
+        return page;
+    }
+
+    ReportBand readBand()
+    {
+        const QXmlStreamAttributes a = m_xml.attributes();
+        ReportBand band;
+        const std::optional<BandType> type = BandTypeFromName(text(a, "Type"));
+        if (!type)
+            fail(QStringLiteral("неизвестный вид полосы \"%1\"").arg(text(a, "Type")));
+        band.type = *type;
+        band.name = text(a, "Name");
+        band.height = number(a, "Height", band.height);
+        band.dataSet = text(a, "DataSet");
+        band.condition = text(a, "Condition");
+        band.stretch = number(a, "Stretch", 0) != 0;
+        band.rowColorField = text(a, "RowColorField");
+        band.rowStyleField = text(a, "RowStyleField");
+        while (m_xml.readNextStartElement())
+            band.objects.append(readObject());
+        return band;
+    }
+
+    ReportObject readObject()
+    {
+        const QXmlStreamAttributes a = m_xml.attributes();
+        ReportObject object;
+        const auto kind = std::find(std::begin(objectNames), std::end(objectNames), m_xml.name().toString());
+        if (kind == std::end(objectNames))
+            fail(QStringLiteral("неизвестный объект \"%1\"").arg(m_xml.name().toString()));
+        object.kind = ObjectKind(kind - std::begin(objectNames));
+        object.name = text(a, "Name");
+        object.left = number(a, "Left", 0);
+        object.top = number(a, "Top", 0);
+        object.width = number(a, "Width", 0);
+        object.height = number(a, "Height", 0);
+        object.color = color(a, "Color", object.color);
+        object.frame = int(number(a, "Frame", 0));
+        object.frameColor = color(a, "FrameColor", object.frameColor);
+        object.frameWidth = number(a, "FrameWidth", object.frameWidth);
+        object.fontName = text(a, "Font", object.fontName);
+        object.fontSize = number(a, "Size", object.fontSize);
+        object.fontStyle = int(number(a, "Style", 0));
+        object.align = alignment(a);
+        object.wordWrap = number(a, "WordWrap", 1) != 0;
+        object.allowExpressions = number(a, "AllowExpressions", 1) != 0;
+        object.fill = color(a, "Fill", QColor());
+        object.stretchImage = number(a, "Stretch", 1) != 0;
+        object.dataField = text(a, "DataField");
+        object.barcodeType = int(number(a, "Symbology", object.barcodeType));
+        const QString body = m_xml.readElementText();
+        if (object.kind == ObjectKind::Picture)
+            object.imageData = QByteArray::fromBase64(body.toLatin1());
+        else
+            object.text = body;
+        return object;
+    }
+
+    QXmlStreamReader m_xml;
+    ReportTemplate m_report;
+};
+
+} // namespace
+
+QFont ReportObject::font() const
+{
+    QFont result(fontName);
+    result.setPointSizeF(fontSize > 0 ? fontSize : 10);
+    result.setBold(fontStyle & StyleBold);
+    result.setItalic(fontStyle & StyleItalic);
+    result.setUnderline(fontStyle & StyleUnderline);
+    result.setStrikeOut(fontStyle & StyleStrikeOut);
+    return result;
+}
+
+const ReportBand *ReportPage::band(BandType type) const
+{
+    for (const ReportBand &band : bands)
+        if (band.type == type)
+            return &band;
+    return nullptr;
+}
+
+QString BandTypeName(BandType type)
+{
+    return QString::fromLatin1(bandNames[int(type)]);
+}
+
+std::optional<BandType> BandTypeFromName(const QString &name)
+{
+    for (int i = 0; i < int(std::size(bandNames)); ++i)
+        if (name == QLatin1String(bandNames[i]))
+            return BandType(i);
+    return std::nullopt;
+}
+
+QColor ColorFromValue(qint64 value)
+{
+    return QColor(int(value & 0xFF), int(value >> 8 & 0xFF), int(value >> 16 & 0xFF));
+}
+
+ReportTemplate ParseReportTemplate(const QByteArray &xml)
+{
+    return TemplateReader(xml).read();
+}
+
+ReportTemplate LoadReportTemplate(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ReportError(QStringLiteral("Не удалось открыть шаблон %1: %2").arg(fileName, file.errorString()));
+    return ParseReportTemplate(file.readAll());
+}
+
+QByteArray SerializeReportTemplate(const ReportTemplate &report)
+{
+    XmlText xml;
+    xml.raw(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"));
+    // The root's start tag on one line: report lists read the name from it.
+    xml.open(QStringLiteral("LodrinReport"));
+    xml.attr(QStringLiteral("Version"), 1);
+    xml.attr(QStringLiteral("ReportOptions.Name"), report.name);
+    xml.attr(QStringLiteral("ReportOptions.Description.Text"), report.description);
+    xml.attr(QStringLiteral("PrintOptions.ShowDialog"), report.printDialog ? 1 : 0);
+    xml.close(false);
+    xml.raw(QStringLiteral("\n"));
+    if (!report.picture.isEmpty()) {
+        xml.open(QStringLiteral("Picture"));
+        xml.attr(QStringLiteral("Format"), report.pictureFormat);
+        xml.close(false);
+        xml.body(QString::fromLatin1(report.picture.toBase64()), QStringLiteral("Picture"));
+    }
+    for (const ReportDataSetDef &dataSet : report.dataSets) {
+        xml.open(QStringLiteral("DataSet"));
+        xml.attr(QStringLiteral("Name"), dataSet.name);
+        xml.attr(QStringLiteral("SQL"), dataSet.sql);
+        xml.close(true);
+    }
+    for (const ReportPage &page : report.pages) {
+        xml.open(QStringLiteral("Page"));
+        xml.attr(QStringLiteral("Name"), page.name);
+        xml.attr(QStringLiteral("Width"), page.width);
+        xml.attr(QStringLiteral("Height"), page.height);
+        xml.attr(QStringLiteral("Orientation"), page.landscape ? 1 : 0);
+        xml.attr(QStringLiteral("LeftMargin"), page.leftMargin);
+        xml.attr(QStringLiteral("TopMargin"), page.topMargin);
+        xml.attr(QStringLiteral("RightMargin"), page.rightMargin);
+        xml.attr(QStringLiteral("BottomMargin"), page.bottomMargin);
+        xml.close(false);
+        xml.raw(QStringLiteral("\n"));
+        for (const ReportBand &band : page.bands) {
+            xml.raw(QStringLiteral("  "));
+            xml.open(QStringLiteral("Band"));
+            xml.attr(QStringLiteral("Type"), BandTypeName(band.type));
+            if (!band.name.isEmpty())
+                xml.attr(QStringLiteral("Name"), band.name);
+            xml.attr(QStringLiteral("Height"), band.height);
+            if (!band.dataSet.isEmpty())
+                xml.attr(QStringLiteral("DataSet"), band.dataSet);
+            if (!band.condition.isEmpty())
+                xml.attr(QStringLiteral("Condition"), band.condition);
+            if (band.stretch)
+                xml.attr(QStringLiteral("Stretch"), 1);
+            if (!band.rowColorField.isEmpty())
+                xml.attr(QStringLiteral("RowColorField"), band.rowColorField);
+            if (!band.rowStyleField.isEmpty())
+                xml.attr(QStringLiteral("RowStyleField"), band.rowStyleField);
+            xml.close(false);
+            xml.raw(QStringLiteral("\n"));
+            for (const ReportObject &object : band.objects)
+                writeObject(xml, object);
+            xml.raw(QStringLiteral("  </Band>\n"));
+        }
+        xml.raw(QStringLiteral("</Page>\n"));
+    }
+    xml.raw(QStringLiteral("</LodrinReport>\n"));
+    return xml.bytes();
+}
+
+void SaveReportTemplate(const ReportTemplate &report, const QString &fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(SerializeReportTemplate(report)) < 0 || !file.commit())
+        throw ReportError(QStringLiteral("Не удалось сохранить шаблон %1: %2").arg(fileName, file.errorString()));
+}

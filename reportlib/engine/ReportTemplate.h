@@ -1,0 +1,127 @@
+#pragma once
+// A report template: our own XML format kept in ".fr3" files. The root
+// element's start tag stands on one line and carries the report's name and
+// description as "ReportOptions.Name" and "ReportOptions.Description.Text",
+// so that a report list can read them without loading the whole template.
+//
+//   <LodrinReport Version="1" ReportOptions.Name="..." ReportOptions.Description.Text="...">
+//   <Picture Format="png">base64</Picture>
+//   <DataSet Name="Events" SQL="select ..."/>
+//   <Page Width="210" Height="297" LeftMargin="10" ...>
+//     <Band Type="MasterData" DataSet="Events" Height="6" Stretch="1">
+//       <Text Left="0" Top="0" Width="30" Height="6" ...>[Events.NAME]</Text>
+//     </Band>
+//   </Page>
+//   </LodrinReport>
+//
+// Lengths are millimetres, colours "#rrggbb" (empty: none). Texts hold fields
+// in square brackets, evaluated by ReportScript.
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+enum class BandType { ReportTitle, PageHeader, GroupHeader, MasterData, GroupFooter, ReportSummary, PageFooter };
+
+enum class ObjectKind { Text, Picture, Line, Barcode };
+
+// Font style bits as the hosts hand them: 1 bold, 2 italic, 4 underline, 8 strike-out.
+enum FontStyleBit { StyleBold = 1, StyleItalic = 2, StyleUnderline = 4, StyleStrikeOut = 8 };
+
+// Sides of a frame.
+enum FrameSide { FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8, FrameAll = 15 };
+
+struct ReportObject
+{
+    ObjectKind kind = ObjectKind::Text;
+    QString name;
+    double left = 0, top = 0, width = 0, height = 0;
+    // Text: the text with [fields]; Barcode: the encoded text with [fields].
+    QString text;
+    // Off: the text is printed as it stands, brackets and all.
+    bool allowExpressions = true;
+    QString fontName = QStringLiteral("Arial");
+    double fontSize = 10; // points
+    int fontStyle = 0;    // FontStyleBit
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+    bool wordWrap = true;
+    QColor color = Qt::black;
+    QColor fill;          // invalid: transparent
+    int frame = 0;        // FrameSide bits
+    QColor frameColor = Qt::black;
+    double frameWidth = 0.2;
+    // Picture: the stored image, or a field whose value is an image (a photo).
+    QByteArray imageData;
+    QString dataField;
+    bool stretchImage = true;
+    // Barcode: libzint's symbology number (8 = Code 39, 20 = Code 128, 58 = QR).
+    int barcodeType = 20;
+
+    QFont font() const;
+};
+
+struct ReportBand
+{
+    BandType type = BandType::MasterData;
+    QString name;
+    double height = 10;
+    // Master data: the dataset walked; Group header: the expression whose
+    // change starts a new group.
+    QString dataSet;
+    QString condition;
+    // Grows to fit its word-wrapped texts; objects reaching its bottom grow with it.
+    bool stretch = false;
+    // Master data: fields of the dataset giving a row's fill colour (0x00BBGGRR,
+    // 0 none) and font style bits, as a grid shows them.
+    QString rowColorField;
+    QString rowStyleField;
+    QList<ReportObject> objects;
+};
+
+struct ReportPage
+{
+    QString name = QStringLiteral("Page1");
+    double width = 210, height = 297;
+    double leftMargin = 10, topMargin = 10, rightMargin = 10, bottomMargin = 10;
+    bool landscape = false;
+    QList<ReportBand> bands;
+
+    double printableWidth() const { return width - leftMargin - rightMargin; }
+    // The first band of the type, or none.
+    const ReportBand *band(BandType type) const;
+};
+
+// A dataset the report reads from the library's connection.
+struct ReportDataSetDef
+{
+    QString name;
+    QString sql;
+};
+
+struct ReportTemplate
+{
+    QString name;
+    QString description;
+    QByteArray picture;       // image file contents; empty: none
+    QString pictureFormat;    // "png", "jpg", ...
+    bool printDialog = true;  // printing asks for the printer first
+    QList<ReportDataSetDef> dataSets;
+    QList<ReportPage> pages;
+};
+
+// Loading and saving; load errors raise ReportError with a readable text.
+ReportTemplate LoadReportTemplate(const QString &fileName);
+ReportTemplate ParseReportTemplate(const QByteArray &xml);
+QByteArray SerializeReportTemplate(const ReportTemplate &report);
+void SaveReportTemplate(const ReportTemplate &report, const QString &fileName);
+
+// The names of the band types as the template writes them.
+QString BandTypeName(BandType type);
+std::optional<BandType> BandTypeFromName(const QString &name);
+
+// Colours as the hosts hand them (0x00BBGGRR) and back.
+QColor ColorFromValue(qint64 value);

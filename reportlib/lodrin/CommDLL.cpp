@@ -1,0 +1,29 @@
+#include "CommDLL.h"
+
+#include "Win1251.h"
+
+#include <QByteArray>
+
+#include <deque>
+
+namespace {
+
+constexpr std::size_t poolSize = 10;
+
+// The last conversions, oldest first; only the host's thread converts.
+std::deque<QByteArray> &pool()
+{
+    static std::deque<QByteArray> texts;
+    return texts;
+}
+
+} // namespace
+
+const char *ToPAnsi(const QString &text)
+{
+    std::deque<QByteArray> &texts = pool();
+    if (texts.size() >= poolSize)
+        texts.pop_front();
+    texts.push_back(toWin1251(text));
+    return texts.back().constData();
+}

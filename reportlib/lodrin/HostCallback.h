@@ -1,0 +1,31 @@
+#pragma once
+#include "Zentor.h"
+
+#include <QString>
+#include <QVariant>
+
+// The host's callback as the report library calls it: one request letter
+// and its argument at a time, with the CallBackInfo the export received.
+// Without a callback every request answers 0. A failure inside the host's
+// callback travels out of the request to the export, which answers 0.
+class HostCallback
+{
+public:
+    HostCallback(TCallBack callBack = nullptr, intptr_t callBackInfo = 0) : m_callBack(callBack), m_info(callBackInfo) {}
+
+    intptr_t ask(char letter, uintptr_t argument = 0) const;
+    // A text answer (nil: empty), copied at once.
+    QString askText(char letter, uintptr_t argument = 0) const;
+    // "-": the host processes its messages; true when the report is to stop.
+    bool stopRequested() const { return ask('-') != 0; }
+    // Sends a text argument (request "S", "T", "G"); the answer as it came.
+    intptr_t tell(char letter, const QString &text) const;
+
+    // A variant answer (TVarData) as a value: nil and -1 give an invalid
+    // QVariant, Null a null one, texts and numbers themselves, dates a QDateTime.
+    static QVariant variantValue(intptr_t answer);
+
+private:
+    TCallBack m_callBack;
+    intptr_t m_info;
+};

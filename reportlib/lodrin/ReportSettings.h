@@ -1,0 +1,22 @@
+#pragma once
+#include "ReportTemplate.h"
+
+#include <QByteArray>
+#include <QString>
+
+// What a report keeps in the registry under the host's key followed by
+// "\frxReport": its template file, printer, copies, the page settings of
+// its pages and its variables. A value of the wrong kind raises
+// ERegistryException.
+struct ReportSettings
+{
+    QString fileName;
+    QString printer = QStringLiteral("Default");
+    int copies = 1;
+    QByteArray variables;
+
+    // Reads the values that exist; the page values go to every page of the report.
+    void load(const QString &rKey, ReportTemplate &report);
+    // Writes every value; the page values of each page in turn, so the last page's remain.
+    void save(const QString &rKey, const ReportTemplate &report) const;
+};

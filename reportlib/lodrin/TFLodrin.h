@@ -1,0 +1,54 @@
+#pragma once
+#include "HostCallback.h"
+#include "ReportSettings.h"
+#include "ReportTemplate.h"
+
+#include <QString>
+
+#include <memory>
+
+class HostConnection;
+class QIcon;
+class QWidget;
+struct RenderedReport;
+
+// The report behind one export call, in one of two modes:
+// - template mode, when the call names a template file: the template's
+//   datasets read the database the host connects it to (HostConnection);
+// - grid mode, when no file is named: the built-in report of the host's
+//   grid (GridReport), or the template that the report's settings name.
+// The printer, copies, page settings and variables are kept in the
+// registry under the host's key: read at creation, written when freed.
+class TFLodrin
+{
+public:
+    TFLodrin(const QString &rKey, const QString &title, const QString &fileName, const HostCallback &host);
+    ~TFLodrin();
+    TFLodrin(const TFLodrin &) = delete;
+    TFLodrin &operator=(const TFLodrin &) = delete;
+
+    // The modal preview, owned by the host's window (or a window of its own
+    // titled with the report's title); the host may stop it through "-".
+    void preview(QWidget *owner, const QIcon *icon);
+    // Prints without a preview, after the print dialog unless the template
+    // says otherwise (the user may cancel it).
+    void print(QWidget *owner);
+    // The modal designer on the template file (a new template when the file
+    // does not exist yet).
+    void design(QWidget *owner, const QIcon *icon);
+
+    // Closes a report window still open (the host shuts its tools down).
+    static void closeActiveWindow();
+
+private:
+    void useStoredTemplate();
+    RenderedReport prepare();
+    void adopt(QWidget *window, const QIcon *icon);
+
+    QString m_rKey, m_title, m_fileName;
+    HostCallback m_host;
+    ReportTemplate m_report;
+    ReportSettings m_settings;
+    bool m_loaded = false; // the template was read from its file
+    std::unique_ptr<HostConnection> m_connection;
+};

@@ -1,0 +1,139 @@
+#include "PdfText.h"
+#include "ReportExport.h"
+#include "ReportPainter.h"
+#include "ReportRenderer.h"
+#include "ReportScript.h"
+#include "ReportTemplate.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QGuiApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "test_reportengine";
+    static char *argv[] = {name, nullptr};
+    static auto *app = new QGuiApplication(argc, argv);
+    return *app;
+}
+
+// A list of passages grouped by department on small pages: two groups of
+// four rows do not fit on one page.
+const char *const groupedTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Проходы по отделам">
+<Page Width="210" Height="100" LeftMargin="10" TopMargin="10" RightMargin="10" BottomMargin="10">
+  <Band Type="ReportTitle" Height="10"><Text Left="0" Top="0" Width="190" Height="10" Size="14" Style="1">[Report.Name]</Text></Band>
+  <Band Type="PageHeader" Height="8"><Text Left="0" Top="0" Width="90" Height="8" Frame="15">Фамилия</Text><Text Left="90" Top="0" Width="100" Height="8" Frame="15">Время</Text></Band>
+  <Band Type="GroupHeader" Height="8" Condition="[Events.DEPT]"><Text Left="0" Top="0" Width="190" Height="8" Style="1">Отдел: [Events.DEPT]</Text></Band>
+  <Band Type="MasterData" DataSet="Events" Height="6"><Text Left="0" Top="0" Width="90" Height="6">[Line#]. [Events.NAME]</Text><Text Left="90" Top="0" Width="100" Height="6">[Events.MOMENT]</Text></Band>
+  <Band Type="GroupFooter" Height="8"><Text Left="0" Top="0" Width="190" Height="8">Итого по отделу [Events.DEPT]: [Count#], [Events.NAME.toUpperCase()]</Text></Band>
+  <Band Type="PageFooter" Height="8"><Text Left="0" Top="0" Width="190" Height="8" Align="Right">Стр. [Page#] из [TotalPages#]</Text></Band>
+</Page>
+</LodrinReport>
+)";
+
+ReportTable passages()
+{
+    ReportTable table{QStringLiteral("Events"), {QStringLiteral("DEPT"), QStringLiteral("NAME"), QStringLiteral("MOMENT")}, {}};
+    const QDateTime start(QDate(2024, 3, 15), QTime(8, 30));
+    const QStringList names{QStringLiteral("Иванов"), QStringLiteral("Петров"), QStringLiteral("Сидоров"),
+                            QStringLiteral("Орлова")};
+    for (const QString &dept : {QStringLiteral("Охрана"), QStringLiteral("Бухгалтерия")})
+        for (int i = 0; i < names.size(); ++i)
+            table.rows.append({dept, names.at(i), start.addSecs(60 * i)});
+    return table;
+}
+
+class ReportEngineTest : public ::testing::Test
+{
+protected:
+    ReportEngineTest() { application(); }
+    QTemporaryDir dir;
+};
+
+TEST_F(ReportEngineTest, GroupedMasterBandPrintsGroupsCountsAndPageNumbersIntoPdf)
+{
+    const ReportTemplate report = ParseReportTemplate(groupedTemplate);
+    const QList<ReportTable> tables{passages()};
+    const RenderedReport rendered = ReportRenderer(report, tables).render();
+    ASSERT_EQ(rendered.pages.size(), 2);
+
+    const QString pdf = dir.filePath(QStringLiteral("passages.pdf"));
+    WriteReportPdf(rendered, pdf);
+    const QString text = PdfText(pdf);
+    ASSERT_FALSE(text.isEmpty()) << "pdftotext could not read " << pdf.toStdString();
+    for (const char *expected : {"Проходы по отделам", "Отдел: Охрана", "1. Иванов", "15.03.2024 08:30:00",
+                                 "Итого по отделу Охрана: 4, ОРЛОВА", "Отдел: Бухгалтерия", "8. Орлова",
+                                 "Итого по отделу Бухгалтерия: 4", "Стр. 1 из 2", "Стр. 2 из 2"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    // The column header repeats on the second page; the title does not.
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    EXPECT_TRUE(pages.value(1).contains(QStringLiteral("Фамилия")));
+    EXPECT_FALSE(pages.value(1).contains(QStringLiteral("Проходы по отделам")));
+}
+
+TEST_F(ReportEngineTest, StretchingBandGrowsWithItsWrappedTextAndTheFramesFollow)
+{
+    ReportTemplate report;
+    ReportPage page;
+    ReportBand band;
+    band.type = BandType::MasterData;
+    band.dataSet = QStringLiteral("T");
+    band.height = 6;
+    band.stretch = true;
+    ReportObject cell;
+    cell.width = 30;
+    cell.height = 6;
+    cell.text = QStringLiteral("[T.A]");
+    band.objects = {cell};
+    cell.left = 30;
+    cell.text = QStringLiteral("короткий");
+    band.objects.append(cell);
+    page.bands = {band};
+    report.pages = {page};
+    const QList<ReportTable> tables{{QStringLiteral("T"), {QStringLiteral("A")},
+                                     {{QString(QStringLiteral("очень длинный текст ")).repeated(6)}}}};
+
+    const RenderedReport rendered = ReportRenderer(report, tables).render();
+    ASSERT_EQ(rendered.pages.value(0).items.size(), 2);
+    const QRectF wrapped = rendered.pages[0].items[0].rect, neighbour = rendered.pages[0].items[1].rect;
+    EXPECT_GT(wrapped.height(), 12);
+    EXPECT_DOUBLE_EQ(neighbour.height(), wrapped.height());
+}
+
+TEST_F(ReportEngineTest, ScriptsSeeTheLanguageButNoFilesProcessesOrNetwork)
+{
+    const QList<ReportTable> none;
+    ReportScript script(none);
+    EXPECT_EQ(script.expand(QStringLiteral("[1 + 2]")), QStringLiteral("3"));
+    for (const char *name : {"require", "XMLHttpRequest", "Qt", "console", "print", "setTimeout"})
+        EXPECT_EQ(script.evaluate(QStringLiteral("typeof %1").arg(QLatin1String(name))).toString(),
+                  QStringLiteral("undefined"))
+            << name;
+}
+
+TEST_F(ReportEngineTest, TextExportsLayTheTextsOutInRowsAndColumns)
+{
+    const ReportTemplate report = ParseReportTemplate(groupedTemplate);
+    const QList<ReportTable> tables{passages()};
+    const QList<QStringList> rows = ReportTextRows(ReportRenderer(report, tables).render());
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_EQ(rows.at(0).value(0), QStringLiteral("Проходы по отделам"));
+    EXPECT_EQ(rows.at(1).mid(0, 2), (QStringList{QStringLiteral("Фамилия"), QStringLiteral("Время")}));
+    // The page header is not repeated inside the rows.
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const QStringList &row) { return row.contains(QStringLiteral("Фамилия")); }), 1);
+
+    const QString csv = dir.filePath(QStringLiteral("passages.csv"));
+    ExportRenderedReport(ReportRenderer(report, tables).render(), csv);
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("1. Иванов;15.03.2024 08:30:00")));
+}
+
+} // namespace

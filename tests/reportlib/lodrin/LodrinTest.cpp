@@ -1,0 +1,412 @@
+// The report library loaded by file name, as the report tools load it, and
+// driven through its exports by a scripted host.
+#include "PdfText.h"
+#include "PrivateSettings.h"
+#include "Reg.h"
+#include "TemplateDatabase.h"
+#include "Win1251.h"
+#include "Zentor.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QBuffer>
+#include <QImage>
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+QApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "test_lodrin";
+    static char *argv[] = {name, nullptr};
+    static auto *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+using ReportExport = int32_t (*)(void *, void *, const char *, const char *, const char *, TCallBack, intptr_t);
+using InfoExport = const char *(*)(const char *, const char *, const char *);
+using CloseExport = int32_t (*)();
+
+struct Lodrin
+{
+    QLibrary library{QStringLiteral(LODRIN_LIBRARY)};
+    ReportExport show = reinterpret_cast<ReportExport>(library.resolve("ShowReport"));
+    ReportExport print = reinterpret_cast<ReportExport>(library.resolve("PrintReport"));
+    ReportExport design = reinterpret_cast<ReportExport>(library.resolve("DesignReport"));
+    CloseExport close = reinterpret_cast<CloseExport>(library.resolve("CloseReport"));
+    InfoExport name = reinterpret_cast<InfoExport>(library.resolve("GetReportName"));
+    InfoExport hint = reinterpret_cast<InfoExport>(library.resolve("GetReportHint"));
+    InfoExport picture = reinterpret_cast<InfoExport>(library.resolve("GetReportPicture"));
+};
+
+// A host of a grid: rows of texts under captions; column 2 is left out of
+// the report (the host answers nil for it). Every request is noted as its
+// letter followed by its argument when that is a number.
+class ScriptedHost
+{
+public:
+    QStringList captions{QStringLiteral("Фамилия"), QStringLiteral("Имя и отчество"), QStringLiteral("Скрыт"),
+                         QStringLiteral("Отдел")};
+    QList<QStringList> rows;
+    int stopAtRow = -1;       // "-" answers 1 from that row on
+    bool throwOnValue = false; // "v" raises
+    // Answers of the connection requests.
+    QByteArray database, parameters;
+    QStringList requests;
+    QStringList statusTexts;
+    // Run at each "-" once the rows are walked (the preview is open).
+    std::function<void()> whilePreviewOpen;
+
+    static intptr_t callBack(void *, uintptr_t lpInfo, intptr_t lParam, intptr_t lpData)
+    {
+        return reinterpret_cast<ScriptedHost *>(lpData)->answer(char(lParam), lpInfo);
+    }
+    intptr_t info() { return reinterpret_cast<intptr_t>(this); }
+
+    int count(const QString &request) const { return int(requests.count(request)); }
+
+private:
+    intptr_t text(const QByteArray &value)
+    {
+        m_text = value;
+        return m_text.isEmpty() ? 0 : reinterpret_cast<intptr_t>(m_text.constData());
+    }
+
+    intptr_t answer(char letter, uintptr_t argument)
+    {
+        const bool numbered = QByteArray("vCW").contains(letter);
+        requests << QString(QLatin1Char(letter)) + (numbered ? QString::number(argument) : QString());
+        switch (letter) {
+        case '-':
+            if (whilePreviewOpen && m_row >= rows.size())
+                whilePreviewOpen();
+            return stopAtRow >= 0 && m_row >= stopAtRow ? 1 : 0;
+        case 't': return 9;
+        case 'f': return 9;
+        case 'F': m_row = 0; return 0;
+        case 'N': ++m_row; return 0;
+        case 'E': return m_row >= rows.size() ? 1 : 0;
+        case 'R': return rows.size();
+        case 'C': return argument < uintptr_t(captions.size()) ? text(toWin1251(captions.at(argument))) : -1;
+        case 'W': return 120;
+        case 'c': return m_row == 1 ? 0x00CCFF : 0;
+        case 's': return m_row == 1 ? 1 : 0;
+        case 'v': {
+            if (throwOnValue)
+                throw std::runtime_error("host failure");
+            if (argument >= uintptr_t(captions.size()))
+                return -1;
+            if (argument == 2)
+                return 0;
+            m_valueText = toWin1251(rows.at(m_row).value(int(argument)));
+            m_value = TVarData{};
+            m_value.VType = varString;
+            m_value.VString = m_valueText.constData();
+            return reinterpret_cast<intptr_t>(&m_value);
+        }
+        case 'S': statusTexts << fromWin1251(QByteArray(reinterpret_cast<const char *>(argument))); return 0;
+        case 'D': return text(database);
+        case 'P': return text(parameters);
+        default: return 0;
+        }
+    }
+
+    int m_row = 0;
+    QByteArray m_text, m_valueText;
+    TVarData m_value{};
+};
+
+QWidget *topLevel(const char *objectName)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String(objectName) && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+class LodrinTest : public ::testing::Test
+{
+protected:
+    LodrinTest() { application(); }
+
+    // Once the library's window is open (and ready): saves what it shows as
+    // a PDF (the preview) or the template (the designer), then closes it.
+    void saveAndCloseWhenOpen(const char *window, const char *method, const QString &fileName, bool *saved,
+                              std::function<bool()> ready = [] { return true; })
+    {
+        auto *timer = new QTimer(&timers);
+        QObject::connect(timer, &QTimer::timeout, timer, [=, this] {
+            QWidget *widget = topLevel(window);
+            if (!widget || !ready())
+                return;
+            shownTitle = widget->windowTitle();
+            QMetaObject::invokeMethod(widget, method, Q_RETURN_ARG(bool, *saved), Q_ARG(QString, fileName));
+            QMetaObject::invokeMethod(widget, "reject");
+            timer->stop();
+        });
+        timer->start(20);
+    }
+
+    QString file(const QString &name, const QByteArray &contents)
+    {
+        const QString path = dir.filePath(name);
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(contents);
+        return path;
+    }
+
+    // Shows the report and returns the text of the PDF its preview saved.
+    QString previewText(ScriptedHost &host, const QString &rKey, const QString &title, const QString &templateFile,
+                        int32_t *result = nullptr)
+    {
+        const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
+        QFile::remove(pdf);
+        bool saved = false;
+        // Closed once the open preview has asked the host whether to stop.
+        const int stopChecks = host.count(QStringLiteral("-")) + int(host.rows.size());
+        saveAndCloseWhenOpen("ReportPreview", "exportTo", pdf, &saved,
+                             [&host, stopChecks] { return host.count(QStringLiteral("-")) > stopChecks; });
+        const QByteArray key = toWin1251(rKey), caption = toWin1251(title), name = toWin1251(templateFile);
+        const int32_t answer = lodrin.show(nullptr, nullptr, key.constData(), caption.constData(),
+                                           templateFile.isEmpty() ? nullptr : name.constData(), ScriptedHost::callBack,
+                                           host.info());
+        if (result)
+            *result = answer;
+        return saved ? PdfText(pdf) : QString();
+    }
+
+    PrivateSettings settings;
+    QTemporaryDir dir;
+    Lodrin lodrin;
+    QObject timers; // the watchers of one case end with it
+    QString shownTitle;
+};
+
+const QByteArray cardsTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Владельцы &#34;карт&#34; &#38; ключи" ReportOptions.Description.Text="Список владельцев&#13;&#10;по фамилиям">
+<DataSet Name="Cards" SQL="select NAME1, NAME2 from CARDS where ID &gt; 0 order by NAME1"/>
+<Page>
+  <Band Type="MasterData" DataSet="Cards" Height="6"><Text Left="0" Top="0" Width="100" Height="6">[Cards.NAME1] [Cards.NAME2]</Text></Band>
+  <Band Type="PageFooter" Height="6"><Text Left="0" Top="0" Width="190" Height="6">Стр. [Page#] из [TotalPages#]</Text></Band>
+</Page>
+</LodrinReport>
+)";
+
+TEST_F(LodrinTest, LibraryExportsTheReportFunctionsByName)
+{
+    ASSERT_TRUE(lodrin.library.isLoaded()) << lodrin.library.errorString().toStdString();
+    for (const void *function : {(void *)lodrin.show, (void *)lodrin.print, (void *)lodrin.design, (void *)lodrin.close,
+                                 (void *)lodrin.name, (void *)lodrin.hint, (void *)lodrin.picture})
+        EXPECT_NE(function, nullptr);
+    EXPECT_EQ(lodrin.close(), -1); // no window open
+}
+
+TEST_F(LodrinTest, NameDescriptionAndPictureComeFromTheTemplateWithoutRenderingIt)
+{
+    const QString path = file(QStringLiteral("cards.fr3"), cardsTemplate);
+    const QByteArray name = toWin1251(path);
+    const QByteArray title = toWin1251(QStringLiteral("Заголовок"));
+    EXPECT_EQ(fromWin1251(lodrin.name("key", title.constData(), name.constData())), QStringLiteral("Владельцы \"карт\" & ключи"));
+    EXPECT_EQ(fromWin1251(lodrin.hint("key", title.constData(), name.constData())), QStringLiteral("Список владельцев\r\nпо фамилиям"));
+    // No picture: a path where nothing was written.
+    const QString picture = fromWin1251(lodrin.picture("key", title.constData(), name.constData()));
+    EXPECT_FALSE(picture.isEmpty());
+    EXPECT_FALSE(QFile::exists(picture));
+
+    // A template without a name answers the title; a file that is no template answers the title too.
+    QByteArray unnamed = cardsTemplate;
+    unnamed.replace("ReportOptions.Name=\"Владельцы &#34;карт&#34; &#38; ключи\" ", "");
+    const QByteArray unnamedPath = toWin1251(file(QStringLiteral("unnamed.fr3"), unnamed));
+    EXPECT_EQ(fromWin1251(lodrin.name("key", title.constData(), unnamedPath.constData())), QStringLiteral("Заголовок"));
+    const QByteArray sheet = toWin1251(file(QStringLiteral("table.xls"), "not a template"));
+    EXPECT_EQ(fromWin1251(lodrin.name("key", title.constData(), sheet.constData())), QStringLiteral("Заголовок"));
+    // No file at all, or one that cannot be read: nil.
+    EXPECT_EQ(lodrin.name("key", title.constData(), nullptr), nullptr);
+    EXPECT_EQ(lodrin.hint("key", title.constData(), toWin1251(dir.filePath("missing.fr3")).constData()), nullptr);
+}
+
+TEST_F(LodrinTest, PictureIsWrittenWithItsOwnExtensionAndLongNamesAreCut)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    image.save(&buffer, "PNG");
+    QByteArray withPicture = cardsTemplate;
+    withPicture.replace("<DataSet", "<Picture Format=\"png\">" + png.toBase64() + "</Picture>\n<DataSet");
+    withPicture.replace("Владельцы &#34;карт&#34; &#38; ключи", QByteArray(5000, 'x'));
+    const QByteArray path = toWin1251(file(QStringLiteral("picture.fr3"), withPicture));
+
+    const QString picture = fromWin1251(lodrin.picture("key", "Картинка", path.constData()));
+    EXPECT_TRUE(picture.endsWith(QStringLiteral(".png"))) << picture.toStdString();
+    EXPECT_EQ(QImage(picture).pixelColor(0, 0), QColor(Qt::red));
+    QFile::remove(picture);
+    EXPECT_EQ(std::strlen(lodrin.name("key", "Картинка", path.constData())), 4096u);
+}
+
+TEST_F(LodrinTest, GridReportAsksEveryLetterInOrderAndListsTheShownColumns)
+{
+    ScriptedHost host;
+    host.rows = {{QStringLiteral("Иванов"), QStringLiteral("Иван Иванович"), QString(), QStringLiteral("Охрана")},
+                 {QStringLiteral("Петров"), QStringLiteral("Пётр Петрович"), QString(), QStringLiteral("Склад")},
+                 {QStringLiteral("Сидоров"), QStringLiteral("Сидор"), QString(), QStringLiteral("Охрана")}};
+    int32_t result = 0;
+    const QString text = previewText(host, QStringLiteral("Software\\Gardix\\Test\\FRT"), QStringLiteral("Владельцы карт"),
+                                     QString(), &result);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(shownTitle, QStringLiteral("Владельцы карт")) << "a window of its own takes the title";
+    for (const char *expected : {"Владельцы карт", "Фамилия", "Имя и отчество", "Отдел", "Иванов", "Пётр Петрович",
+                                 "Склад", "Сидоров", "Стр. 1 из 1", "Отчет сформирован"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Скрыт")));
+
+    // The walk: sizes, first row and count, then per row stop check, values
+    // (captions and widths the first time), colour, style and next.
+    const QStringList start = host.requests.mid(0, 4);
+    EXPECT_EQ(start, (QStringList{"t", "f", "F", "R"}));
+    const QStringList firstRow = host.requests.mid(4, 15);
+    EXPECT_EQ(firstRow, (QStringList{"E", "-", "v0", "C0", "W0", "v1", "C1", "W1", "v2", "v3", "C3", "W3", "v4", "c", "s"}));
+    EXPECT_EQ(host.count("C3"), 1); // captions are asked once
+    EXPECT_EQ(host.count("N"), 3);
+    EXPECT_EQ(host.count("v0"), 3);
+    // Progress went to the host's status line: no preview existed yet.
+    ASSERT_GE(host.statusTexts.size(), 4);
+    EXPECT_EQ(host.statusTexts.last(), QStringLiteral("Готово"));
+    EXPECT_EQ(host.statusTexts.first(), QStringLiteral("Строка 1 из 3"));
+}
+
+TEST_F(LodrinTest, HostThatStopsBeforeTheFirstRowGetsNoPreview)
+{
+    ScriptedHost host;
+    host.rows = {{QStringLiteral("Иванов")}};
+    host.stopAtRow = 0;
+    bool saved = false;
+    saveAndCloseWhenOpen("ReportPreview", "exportTo", dir.filePath("never.pdf"), &saved);
+    EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Title", nullptr, ScriptedHost::callBack, host.info()), -1);
+    EXPECT_EQ(host.count("v0"), 0);
+    EXPECT_FALSE(saved);
+}
+
+TEST_F(LodrinTest, CloseReportClosesTheOpenPreview)
+{
+    ScriptedHost host;
+    host.rows = {{QStringLiteral("Иванов")}};
+    int32_t closed = 0;
+    host.whilePreviewOpen = [&] {
+        if (!closed)
+            closed = lodrin.close();
+    };
+    // Should the preview stay open, it is closed after a while and the case fails.
+    bool saved = false;
+    saveAndCloseWhenOpen("ReportPreview", "exportTo", dir.filePath("late.pdf"), &saved,
+                         [started = QDateTime::currentDateTime()] { return started.secsTo(QDateTime::currentDateTime()) > 5; });
+    EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Title", nullptr, ScriptedHost::callBack, host.info()), -1);
+    EXPECT_EQ(closed, -1);
+    EXPECT_FALSE(saved);
+}
+
+TEST_F(LodrinTest, NoExceptionLeavesAnExport)
+{
+    ScriptedHost host;
+    host.rows = {{QStringLiteral("Иванов")}};
+    host.throwOnValue = true;
+    EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Title", nullptr, ScriptedHost::callBack, host.info()), 0);
+    EXPECT_EQ(lodrin.print(nullptr, nullptr, "key", "Title", nullptr, ScriptedHost::callBack, host.info()), 0);
+    // A template that cannot be read fails the same way.
+    const QByteArray broken = toWin1251(file(QStringLiteral("broken.fr3"), "<LodrinReport><Page><Band Type=\"X\"/>"));
+    EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Title", broken.constData(), ScriptedHost::callBack, host.info()), 0);
+}
+
+TEST_F(LodrinTest, OnlyTemplatesAreOpened)
+{
+    ScriptedHost host;
+    const QByteArray sheet = toWin1251(file(QStringLiteral("table.xls"), "not a template"));
+    for (ReportExport report : {lodrin.show, lodrin.print, lodrin.design})
+        EXPECT_EQ(report(nullptr, nullptr, "key", "Title", sheet.constData(), ScriptedHost::callBack, host.info()), 0);
+    EXPECT_TRUE(host.requests.isEmpty()) << host.requests.join(' ').toStdString();
+}
+
+TEST_F(LodrinTest, StoredFileNameThatIsNoTemplateIsForgottenAndTheGridReportShows)
+{
+    const QString key = QStringLiteral("Software\\Gardix\\Test\\FRT\\1");
+    const QString script = file(QStringLiteral("script.sh"), "#!/bin/sh\n");
+    {
+        TReg reg;
+        ASSERT_TRUE(reg.OpenKey(key + QStringLiteral("\\frxReport"), true));
+        reg.WriteString(QStringLiteral("FileName"), script);
+        reg.WriteInteger(QStringLiteral("Copies"), 3);
+    }
+    ScriptedHost host;
+    host.rows = {{QStringLiteral("Иванов")}};
+    const QString text = previewText(host, key, QStringLiteral("Список"), QString());
+    EXPECT_TRUE(text.contains(QStringLiteral("Иванов")));
+    TReg reg;
+    ASSERT_TRUE(reg.OpenKey(key + QStringLiteral("\\frxReport"), false));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("FileName")), QString());
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Copies")), 3);
+    EXPECT_DOUBLE_EQ(reg.ReadFloat(QStringLiteral("LeftMargin")), 10);
+}
+
+class LodrinDatabaseTest : public LodrinTest
+{
+protected:
+    TemplateDatabase db;
+};
+
+TEST_F(LodrinDatabaseTest, TemplateReadsThroughTheHostsOwnAttachmentWithoutCredentials)
+{
+    db.run({"insert into CTYPES (ID, NAME) values (0, '')",
+            QString::fromUtf8("insert into CARDS (ID, NAME1, NAME2) values (1, 'Петров', 'Пётр')"),
+            QString::fromUtf8("insert into CARDS (ID, NAME1, NAME2) values (2, 'Иванов', 'Иван')")});
+    ScriptedHost host;
+    host.database = toWin1251(db.path());
+    host.parameters = "user_name=SYSDBA\r\nlc_ctype=UTF8\r\nattachment=" + QByteArray::number(*db.db().handle());
+    const QString text = previewText(host, QStringLiteral("key"), QStringLiteral("Карты"),
+                                     file(QStringLiteral("cards.fr3"), cardsTemplate));
+    EXPECT_EQ(host.requests.mid(0, 4), (QStringList{"d", "p", "D", "P"}));
+    const qsizetype ivanov = text.indexOf(QStringLiteral("Иванов Иван")), petrov = text.indexOf(QStringLiteral("Петров Пётр"));
+    EXPECT_GE(ivanov, 0) << text.toStdString();
+    EXPECT_GT(petrov, ivanov);
+    EXPECT_TRUE(text.contains(QStringLiteral("Стр. 1 из 1")));
+    // The host's attachment is still its own and open.
+    EXPECT_EQ(db.scalar("select count(*) from CARDS where ID > 0").toInt(), 2);
+}
+
+TEST_F(LodrinDatabaseTest, TemplateWithoutAConnectionFails)
+{
+    ScriptedHost host;
+    const QByteArray path = toWin1251(file(QStringLiteral("cards.fr3"), cardsTemplate));
+    EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Карты", path.constData(), ScriptedHost::callBack, host.info()), 0);
+}
+
+TEST_F(LodrinTest, DesignerSavesTheTemplateItOpened)
+{
+    const QString source = file(QStringLiteral("cards.fr3"), cardsTemplate);
+    const QString copy = dir.filePath(QStringLiteral("copy.fr3"));
+    bool saved = false;
+    saveAndCloseWhenOpen("ReportDesigner", "save", copy, &saved);
+    ScriptedHost host;
+    EXPECT_EQ(lodrin.design(nullptr, nullptr, "key", "Карты", toWin1251(source).constData(), ScriptedHost::callBack,
+                            host.info()),
+              -1);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(fromWin1251(lodrin.name("key", "", toWin1251(copy).constData())), QStringLiteral("Владельцы \"карт\" & ключи"));
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+#include "OperationRunner.h"
+
+#include "AppLifecycle.h"
+#include "AppState.h"
+#include "BasmarConnection.h"
+#include "CommonPlaces.h"
+#include "CommonTexts.h"
+#include "DM.h"
+#include "Dialogs.h"
+#include "EFBError.h"
+#include "BasmarLoginData.h"
+#include "Migration.h"
+#include "PasswordHash.h"
+#include "RightsCheck.h"
+#include "StatusList.h"
+#include "WaitCursor.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int commonLibApp = 4;
+
+// An error that ends the run; its text goes to the status list.
+struct RunError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// Ends the run early without an error of an operation (refused login, no right...).
+struct RunEnded
+{
+};
+
+} // namespace
+
+const std::array<TOperationInfo, 7> &Operations()
+{
+    static const std::array<TOperationInfo, 7> operations = {{
+        {TOperation::Migration, "Миграция", "RIGHT_DB_MIGRATION", true, true},
+        {TOperation::RecalcEvents, "Пересчет журнала событий", "RIGHT_DB_RECALC", false, false},
+        {TOperation::Validation, "Проверка", "RIGHT_DB_VALIDATION", true, false},
+        {TOperation::Optimization, "Оптимизация", "RIGHT_DB_OPTIMIZATION", false, false},
+        {TOperation::OptimizationServer, "Оптимизация SQL-Сервера", "RIGHT_DB_OPTIMIZATION", true, false},
+        {TOperation::Backup, "Архивирование", "RIGHT_DB_BACKUP", false, false},
+        {TOperation::Restore, "Восстановление из архива", "RIGHT_DB_RESTORE", true, false},
+    }};
+    return operations;
+}
+
+const TOperationInfo &OperationInfo(TOperation operation)
+{
+    return Operations()[static_cast<size_t>(operation)];
+}
+
+TBasmarRunner::TBasmarRunner(TDM &dm, TStatusList &status) : m_dm(dm), m_status(status) {}
+
+void TBasmarRunner::ForgetUser()
+{
+    m_loggedInUserId = 0;
+    CommandUserId = 0;
+    curUserName.clear();
+    curPassword.clear();
+    CurrentUserID = 0;
+}
+
+QString TBasmarRunner::RunLogPath()
+{
+    return GetAppFolder(GetALIAS_NAME(commonLibApp)) + QStringLiteral("basmar.log");
+}
+
+bool TBasmarRunner::Will(TOperation operation) const
+{
+    return Ticked.count(operation) && Enabled.count(operation);
+}
+
+bool TBasmarRunner::ConnectDatabase()
+{
+    if (m_dm.Database.isConnected())
+        return true;
+    const QFileInfo file(DatabasePath);
+    if (!DatabasePath.contains(':') && file.dir().exists() && !file.exists())
+        return false;
+    // Only the attachment, without the data module's steps after a connect:
+    // the manager registers no computer, moves no change counter and listens
+    // to no database events, so that a database too old for those opens too.
+    try {
+        m_dm.Database.attach(BasmarConnectParams(DatabasePath));
+    } catch (const EFBError &error) {
+        throw RunError(QStringLiteral("Ошибка при открытии базы данных.\n%1").arg(error.message()).toStdString());
+    }
+    return true;
+}
+
+void TBasmarRunner::DisconnectDatabase()
+{
+    try {
+        m_dm.Disconnect();
+    } catch (const EFBError &) {
+    }
+}
+
+bool TBasmarRunner::LoginWithoutDialog()
+{
+    const int wantedId = m_loggedInUserId ? m_loggedInUserId : CommandUserId;
+    if (!wantedId && curUserName.isEmpty())
+        return false;
+    TBasmarLoginData data(m_dm);
+    for (const TLoginUser &user : data.Users()) {
+        if (user.id <= 0 || (wantedId ? user.id != wantedId : user.name.compare(curUserName, Qt::CaseInsensitive)))
+            continue;
+        // A user logged in earlier in this program is known; otherwise the
+        // handed-over password must match the stored salted hash.
+        if (!m_loggedInUserId && (user.password.isEmpty() || !VerifyPassword(user.password, curPassword)))
+            return false;
+        CurrentUserID = user.id;
+        CurrentUserRights = user.rights;
+        return true;
+    }
+    return false;
+}
+
+bool TBasmarRunner::Login(TBasmarUi *ui)
+{
+    if (!LoginWithoutDialog()) {
+        if (!doMsg || !ui || !ui->Login(m_dm))
+            return false;
+    }
+    m_loggedInUserId = CurrentUserID;
+    return true;
+}
+
+void TBasmarRunner::ApplyRights()
+{
+    TRightsCheck rights(&m_dm.Database);
+    Enabled.clear();
+    for (const TOperationInfo &info : Operations())
+        if (rights.isRight(QString::fromUtf8(info.rightName), false))
+            Enabled.insert(info.operation);
+}
+
+bool TBasmarRunner::WaitForOtherUsers()
+{
+    BusyWait = true;
+    const auto done = [this](bool cleared) {
+        BusyWait = false;
+        return cleared;
+    };
+    m_status.ShowStatus(QString());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (;;) {
+        for (int step = 0; step < 10; ++step) {
+            m_status.ShowStatus(FormatText(GetStr(9254), {int(elapsed.elapsed() / 1000)}), TStatusMode::Replace);
+            Delay(100);
+        }
+        if (!BusyWait || IsTerminating()) {
+            m_status.ShowStatus(GetStr(9201));
+            return done(false);
+        }
+        if (m_dm.GetActiveUsersCount(false, true) == 0) {
+            m_status.ShowStatus(QStringLiteral(" OK"), TStatusMode::Append);
+            return done(true);
+        }
+        if (elapsed.elapsed() > WaitLimitMs) {
+            m_status.ShowStatus(GetStr(9255));
+            return done(false);
+        }
+    }
+}
+
+void TBasmarRunner::ClearOfOtherUsers(TBasmarUi *ui)
+{
+    bool exclusive = false;
+    for (const TOperationInfo &info : Operations())
+        exclusive = exclusive || (info.exclusive && Will(info.operation));
+    if (!exclusive)
+        return;
+    const int active = m_dm.GetActiveUsersCount(true, true);
+    if (active == 0)
+        return;
+    // Without messages no one is asked: the other programs get the wait to leave.
+    if (doMsg && ui && !ui->ConfirmCloseApps(m_dm, active))
+        throw RunEnded();
+    if (!WaitForOtherUsers()) {
+        isError = true;
+        throw RunEnded();
+    }
+}
+
+void TBasmarRunner::RunOne(TOperation operation)
+{
+    const TOperationInfo &info = OperationInfo(operation);
+    if (!info.built)
+        throw RunError(QStringLiteral("Операция «%1» в этой версии программы недоступна.")
+                           .arg(QString::fromUtf8(info.caption))
+                           .toStdString());
+    if (!ConnectDatabase())
+        throw RunError("Ошибка при открытии базы данных.");
+    try {
+        MigrateDatabase(m_dm.Database, m_status);
+    } catch (...) {
+        DisconnectDatabase();
+        throw;
+    }
+    DisconnectDatabase();
+}
+
+void TBasmarRunner::SaveRunLog()
+{
+    QSaveFile file(RunLogPath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        file.write((m_status.Lines().join('\n') + '\n').toUtf8());
+        file.commit();
+    }
+}
+
+void TBasmarRunner::RunOperations(TBasmarUi *ui)
+{
+    isError = false;
+    Completed = false;
+    m_status.Clear();
+    bool completed = false;
+    BeginWait();
+    try {
+        if (ConnectDatabase()) {
+            if (!Login(ui))
+                throw RunEnded();
+            ApplyRights();
+            if (!TRightsCheck(&m_dm.Database).isRight(QStringLiteral("RIGHT_BASMAR"), false)) {
+                if (doMsg && ui)
+                    ui->ShowNoAccess();
+                ForgetUser();
+                throw RunEnded();
+            }
+            ClearOfOtherUsers(ui);
+            DisconnectDatabase();
+        } else {
+            // A database file that does not exist yet: a restore may create it,
+            // and nothing else can run.
+            if (Ticked != std::set<TOperation>{TOperation::Restore})
+                throw RunError("Ошибка при открытии базы данных.");
+            Enabled = {TOperation::Restore};
+        }
+        QStringList denied;
+        for (const TOperationInfo &info : Operations())
+            if (Ticked.count(info.operation) && !Enabled.count(info.operation))
+                denied << QString::fromUtf8(info.caption);
+        if (!denied.isEmpty() && !(doMsg && ui && ui->ConfirmDeniedOperations(denied.join('\n')))) {
+            m_status.ShowStatus(FormatText(GetStr(9205), {denied.join('\n')}).section('\n', 0, -2));
+            throw RunEnded();
+        }
+        completed = true;
+        for (const TOperationInfo &info : Operations()) {
+            if (!Will(info.operation))
+                continue;
+            RunOne(info.operation);
+            Ticked.erase(info.operation);
+        }
+    } catch (const RunEnded &) {
+        completed = false;
+    } catch (const std::exception &error) {
+        completed = false;
+        m_status.ShowStatus(QString::fromUtf8(error.what()));
+        isError = true;
+        if (doMsg && ui)
+            ui->ShowRunError();
+    }
+    DisconnectDatabase();
+    SaveRunLog();
+    EndWait();
+    Completed = completed;
+    if (completed && doMsg && ui)
+        ui->ShowRunSuccess();
+}

@@ -1,0 +1,98 @@
+#pragma once
+#include <QString>
+
+#include <array>
+#include <set>
+
+class TDM;
+class TStatusList;
+
+// The operations on a database, in the fixed order in which a run executes them.
+enum class TOperation
+{
+    Migration,
+    RecalcEvents,
+    Validation,
+    Optimization,
+    OptimizationServer,
+    Backup,
+    Restore,
+};
+
+struct TOperationInfo
+{
+    TOperation operation;
+    const char *caption;   // the check box's caption
+    const char *rightName; // the right that enables it (server optimisation follows optimisation)
+    bool exclusive;        // needs every other program gone
+    bool built;            // available in this version
+};
+
+const std::array<TOperationInfo, 7> &Operations();
+const TOperationInfo &OperationInfo(TOperation operation);
+
+// What only a window can do. A run without messages has none.
+class TBasmarUi
+{
+public:
+    virtual ~TBasmarUi() = default;
+    // The login dialog over the connected data module; true when a user logged in.
+    virtual bool Login(TDM &dm) = 0;
+    // The question about the operations the user has no right to (their captions).
+    virtual bool ConfirmDeniedOperations(const QString &captions) = 0;
+    // Other programs use the database: ask them to close? (sends the request on yes)
+    virtual bool ConfirmCloseApps(TDM &dm, int activeUsers) = 0;
+    virtual void ShowNoAccess() = 0;
+    virtual void ShowRunError() = 0;
+    virtual void ShowRunSuccess() = 0;
+};
+
+// The run of the ticked operations (the handler of the execute buttons):
+// connect, log in, check the rights, clear the database of other users for
+// the exclusive operations, run the operations in their fixed order, keep
+// the run log. No operation runs without a login and the program's right,
+// except a restore into a database file that does not exist yet.
+class TBasmarRunner
+{
+public:
+    TBasmarRunner(TDM &dm, TStatusList &status);
+
+    QString DatabasePath;
+    // The login without dialog: a user id (0: none) or name, and the password
+    // handed over apart from the command line.
+    int CommandUserId = 0;
+    QString curUserName;
+    QString curPassword;
+    bool doMsg = true;
+    bool isError = false;
+    // The last run got through all its operations (no early end, no error).
+    bool Completed = false;
+    std::set<TOperation> Ticked;
+    // Operations the logged-in user may run (set by the rights at each run).
+    std::set<TOperation> Enabled;
+    // How long the exclusive operations wait for the other programs to leave.
+    int WaitLimitMs = 30000;
+
+    void RunOperations(TBasmarUi *ui);
+    // Forgets the logged-in user: the next run logs in again.
+    void ForgetUser();
+    // Where the run log goes: "basmar.log" in the folder of the database alias.
+    static QString RunLogPath();
+
+private:
+    // True when connected; false when the file does not exist yet (a restore may create it).
+    bool ConnectDatabase();
+    void DisconnectDatabase();
+    bool Login(TBasmarUi *ui);
+    bool LoginWithoutDialog();
+    void ApplyRights();
+    void ClearOfOtherUsers(TBasmarUi *ui);
+    bool WaitForOtherUsers();
+    void RunOne(TOperation operation);
+    void SaveRunLog();
+    bool Will(TOperation operation) const;
+
+    TDM &m_dm;
+    TStatusList &m_status;
+    int m_loggedInUserId = 0;
+};

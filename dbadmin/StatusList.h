@@ -1,0 +1,28 @@
+#pragma once
+#include <QStringList>
+
+#include <functional>
+
+// How a status text joins the list.
+enum class TStatusMode
+{
+    NewLine, // a line of its own
+    Append,  // added to the end of the last line
+    Replace, // in place of the last line (unless it already reads so)
+};
+
+// The status list of a run: what the window shows under "Информация:" and
+// what the run log keeps. After each write the listener runs, so that the
+// window repaints and stays responsive during long operations.
+class TStatusList
+{
+public:
+    void ShowStatus(const QString &text, TStatusMode mode = TStatusMode::NewLine);
+    void Clear();
+    const QStringList &Lines() const { return m_lines; }
+    void SetListener(std::function<void()> listener) { m_listener = std::move(listener); }
+
+private:
+    QStringList m_lines;
+    std::function<void()> m_listener;
+};

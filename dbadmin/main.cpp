@@ -1,0 +1,53 @@
+// Basmar, the database manager: upgrades and maintains a database of the
+// system from its window or from the command line. It shows no splash and
+// connects only while a run needs the database.
+#include "AppLifecycle.h"
+#include "AppState.h"
+#include "BasmarCommandLine.h"
+#include "CommonTexts.h"
+#include "DM.h"
+#include "EmbeddedFirebird.h"
+#include "FormMain.h"
+#include "Hosting.h"
+#include "InitApplication.h"
+#include "LoginHandOver.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString title = QStringLiteral("Менеджер базы данных");
+    QApplication::setApplicationDisplayName(title);
+    const TBasmarOptions options = ReadBasmarCommandLine(QApplication::arguments().mid(1));
+    SetShowsMainForm(!options.silent);
+    try {
+        PrepareEmbeddedFirebird();
+    } catch (const std::exception &error) {
+        qCritical("%s", error.what());
+        return 1;
+    }
+    InitApplication(nullptr, {}, nullptr);
+    if (IsTerminating())
+        return 0;
+    InstallHostMessageHook();
+    std::unique_ptr<TDM> dm;
+    try {
+        dm = std::make_unique<TDM>();
+    } catch (const std::exception &) {
+        if (!options.silent)
+            QMessageBox::warning(nullptr, title, GetStr(9050));
+        return 1;
+    }
+    TFormMain form(*dm, options, TakeHandedLogin());
+    SetMainForm(&form);
+    if (!options.silent)
+        form.show();
+    form.StartFirstRun();
+    const int result = app.exec();
+    SetMainForm(nullptr);
+    return result;
+}

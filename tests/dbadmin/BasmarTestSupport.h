@@ -1,0 +1,61 @@
+#pragma once
+// What the database manager's tests share.
+#include "CommonRights.h"
+#include "FBStatement.h"
+#include "FBTransaction.h"
+#include "PasswordHash.h"
+#include "SqlScript.h"
+#include "TemplateDatabase.h"
+
+#include <QApplication>
+#include <QFile>
+
+// The widget application, made before a fixture's members (which would
+// otherwise make a plain core application): the runner shows a wait cursor.
+struct WidgetApplication
+{
+    WidgetApplication()
+    {
+        static int argc = 1;
+        static char name[] = "basmar-test";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QApplication(argc, argv);
+    }
+};
+
+// An operator of the test database: a right type with the named rights of
+// the fixed list and a user of it whose password is stored as the login
+// stores it (a salted hash).
+inline void AddOperator(TemplateDatabase &db, int id, const QString &name, const QString &password,
+                        const QStringList &rights)
+{
+    QString rightsText = QStringLiteral(" ");
+    for (const QString &right : rights)
+        rightsText += QStringLiteral("%1/0/0 ").arg(GetRightIDByName(4, right));
+    FBTransaction transaction(&db.db());
+    transaction.start();
+    FBStatement insert(&db.db(), &transaction);
+    insert.setSQL(QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (:ID, :NAME, :RIGHTS)"));
+    insert.setParam(QStringLiteral("ID"), id);
+    insert.setParam(QStringLiteral("NAME"), name);
+    insert.setParam(QStringLiteral("RIGHTS"), rightsText);
+    insert.execute();
+    insert.setSQL(QStringLiteral("INSERT INTO USERS (ID, NAME, PASSWRD, PRIGHTTYPE) VALUES (:ID, :NAME, :PASSWRD, :ID)"));
+    insert.setParam(QStringLiteral("ID"), id);
+    insert.setParam(QStringLiteral("NAME"), name);
+    insert.setParam(QStringLiteral("PASSWRD"), HashPassword(password));
+    insert.execute();
+    transaction.commit();
+}
+
+// Turns the database into the oldest shape that the upgrade knows
+// (fixtures/oldest-shape.sql); false when the fixture cannot be read.
+inline bool MakeOldestShape(TemplateDatabase &db)
+{
+    QFile file(QStringLiteral(FIXTURES_DIR "/oldest-shape.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    db.run(SplitSqlScript(QString::fromUtf8(file.readAll())));
+    return true;
+}

@@ -103,7 +103,7 @@ private:
         case 'E': return m_row >= rows.size() ? 1 : 0;
         case 'R': return rows.size();
         case 'C': return argument < uintptr_t(captions.size()) ? text(toWin1251(captions.at(argument))) : -1;
-        case 'W': return 120;
+        case 'W': return 170; // wide enough for the longest value in one line, whatever the font
         case 'c': return m_row == 1 ? 0x00CCFF : 0;
         case 's': return m_row == 1 ? 1 : 0;
         case 'v': {

@@ -1,27 +1,41 @@
 // Usage: bench_dataset_scroll [ROWS ...]   (default: 200000 2000000)
 //
-// For each size, builds an EVENTS-like table in a fresh embedded database and
-// times, for our dataset (BufferChunks 1000) and for the plain queries it
-// stands for ("SELECT FIRST n" in both directions, limited by the last key):
-// opening and showing the first window, going to the last row, and 100
-// window moves back and forth. Prints the times, their ratio (goal: at most
-// 1.5) and the resident memory (goal: the same for every size).
+// For each size, two journals in fresh embedded databases: an EVENTS-like
+// table of its own, and the real schema's EVENTS read through the data
+// module's journal query (QueryEvents: the view VEVENTS with its joins, its
+// plans and calculated columns). For each, times our dataset and the plain
+// queries it stands for ("SELECT FIRST n" in both directions, limited by the
+// last key, with the same plans): opening and showing the first window,
+// going to the last row, and 100 window moves back and forth. Prints the
+// times, the ratio of the first window and of the whole walk (goal: at most
+// 1.5 for each) and the resident memory (goal: the same for every size).
 #include "EFBError.h"
 #include "EmbeddedFirebird.h"
 #include "FBDatabase.h"
 #include "FBStatement.h"
 #include "FBTransaction.h"
 #include "FCustomDataSet.h"
+#include "FDataSet.h"
 
-#include <QCoreApplication>
+#include "AppState.h"
+#include "DM.h"
+#include "DMTables.h"
+#include "PlanTexts.h"
+#include "SchemaScripts.h"
+#include "StatementText.h"
+
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
+constexpr int ReportsAppIndex = 6;
 const int window = 1000;
 const int moves = 100;
 const char *const select = "select * from EVENTS\r\norder by D, T, ID\r\n";
@@ -71,26 +85,22 @@ double since(QElapsedTimer &timer)
     return ms;
 }
 
-Times timeDataSet(FBDatabase &db, long &peakKb)
+// Opens the dataset, shows its first window, goes to the last one and moves
+// the window back and forth.
+Times walk(TFCustomDataSet &ds, int n, long &peakKb)
 {
-    FBTransaction read(&db, FBTransaction::readParams());
-    TFCustomDataSet ds;
-    ds.setDatabase(&db);
-    ds.setTransaction(&read);
-    ds.setBufferChunks(window);
-    ds.setSelectSQL(select);
     Times t;
     QElapsedTimer timer;
     timer.start();
     ds.open();
-    ds.moveBy(window - 1);
+    ds.moveBy(n - 1);
     t.first = since(timer);
     ds.last();
-    ds.moveBy(-(window - 1));
+    ds.moveBy(-(n - 1));
     t.last = since(timer);
     ds.first();
     for (int i = 0; i < moves; ++i) {
-        ds.moveBy(i < moves / 2 ? window : -window);
+        ds.moveBy(i < moves / 2 ? n : -n);
         peakKb = qMax(peakKb, residentKb());
     }
     t.moves = since(timer);
@@ -98,44 +108,125 @@ Times timeDataSet(FBDatabase &db, long &peakKb)
 }
 
 // Reads n rows of a statement; returns the keys of the last row read.
-QVariantList readRows(FBStatement &st, int n)
+QVariantList readRows(FBStatement &st, int n, const QStringList &keyNames)
 {
     QVariantList keys;
     st.execute();
-    for (int i = 0; i < n && st.fetch(); ++i)
-        keys = {st.value("D"), st.value("T"), st.value("ID")};
+    for (int i = 0; i < n && st.fetch(); ++i) {
+        keys.clear();
+        for (const QString &name : keyNames)
+            keys << st.value(name);
+    }
     st.close();
     return keys;
 }
 
-Times timeRaw(FBDatabase &db)
+// The four plain queries of a walk: the first and the last n rows, and the
+// n rows after and before a row's keys.
+struct RawQueries
+{
+    QString first, last, forward, backward;
+    QStringList keys; // the key parameters, in ORDER BY order
+};
+
+RawQueries syntheticQueries()
+{
+    const QString n = QString::number(window);
+    // Keyset conditions bounded on D, so that the index is entered at the row.
+    return {"select first " + n + " * from EVENTS order by D, T, ID",
+            "select first " + n + " * from EVENTS order by D desc, T desc, ID desc",
+            "select first " + n + " * from EVENTS where D >= :D and (D > :D or T > :T or T = :T and ID > :ID)"
+                                  " order by D, T, ID",
+            "select first " + n + " * from EVENTS where D <= :D and (D < :D or T < :T or T = :T and ID < :ID)"
+                                  " order by D desc, T desc, ID desc",
+            {"D", "T", "ID"}};
+}
+
+// The journal query as one would write it by hand, with the data module's plans.
+RawQueries journalQueries(int n)
+{
+    using StatementText::SetPlan;
+    const QString first = QStringLiteral("select first %1 * from VEVENTS E").arg(n);
+    const QString asc = EventsPlanText(QStringLiteral("E"), false);
+    const QString desc = EventsPlanText(QStringLiteral("E"), true);
+    return {SetPlan(first + " order by D, T", asc, 3), SetPlan(first + " order by D desc, T desc", desc, 3),
+            SetPlan(first + " where E.D >= :D and (E.D > :D or E.T > :T) order by D, T", asc, 3),
+            SetPlan(first + " where E.D <= :D and (E.D < :D or E.T < :T) order by D desc, T desc", desc, 3),
+            {"D", "T"}};
+}
+
+Times timeRaw(FBDatabase &db, const RawQueries &queries, int n)
 {
     FBTransaction read(&db, FBTransaction::readParams());
-    const QString n = QString::number(window);
     FBStatement first(&db, &read), last(&db, &read), forward(&db, &read), backward(&db, &read);
-    first.setSQL("select first " + n + " * from EVENTS order by D, T, ID");
-    last.setSQL("select first " + n + " * from EVENTS order by D desc, T desc, ID desc");
-    // Keyset conditions bounded on D, so that the index is entered at the row.
-    forward.setSQL("select first " + n + " * from EVENTS where D >= :D and (D > :D or T > :T or T = :T and ID > :ID)"
-                   " order by D, T, ID");
-    backward.setSQL("select first " + n + " * from EVENTS where D <= :D and (D < :D or T < :T or T = :T and ID < :ID)"
-                    " order by D desc, T desc, ID desc");
+    first.setSQL(queries.first);
+    last.setSQL(queries.last);
+    forward.setSQL(queries.forward);
+    backward.setSQL(queries.backward);
     Times t;
     QElapsedTimer timer;
     timer.start();
-    QVariantList keys = readRows(first, window);
+    QVariantList keys = readRows(first, n, queries.keys);
     t.first = since(timer);
-    readRows(last, window);
+    readRows(last, n, queries.keys);
     t.last = since(timer);
     for (int i = 0; i < moves; ++i) {
         FBStatement &st = i < moves / 2 ? forward : backward;
-        st.setParam("D", keys.value(0));
-        st.setParam("T", keys.value(1));
-        st.setParam("ID", keys.value(2));
-        keys = readRows(st, window);
+        for (qsizetype k = 0; k < queries.keys.size(); ++k)
+            st.setParam(queries.keys[k], keys.value(k));
+        // Past an end the walk stays there, as the dataset does.
+        if (const QVariantList next = readRows(st, n, queries.keys); !next.isEmpty())
+            keys = next;
     }
     t.moves = since(timer);
     return t;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The first window alone, opened anew several times in turn with the plain
+// query (each from its prepare): the median of each, as the walk's single
+// opening is at the mercy of whatever else the machine does.
+struct FirstWindow
+{
+    static constexpr int runs = 7;
+    double ours = 0, raw = 0;
+};
+
+FirstWindow timeFirstWindow(TFCustomDataSet &ds, FBDatabase &db, const RawQueries &queries, int n)
+{
+    std::vector<double> ours, raw;
+    for (int i = 0; i < FirstWindow::runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        ds.open();
+        ds.moveBy(n - 1);
+        ours.push_back(since(timer));
+        ds.close();
+        FBTransaction read(&db, FBTransaction::readParams());
+        FBStatement first(&db, &read);
+        first.setSQL(queries.first);
+        timer.restart();
+        readRows(first, n, queries.keys);
+        raw.push_back(since(timer));
+    }
+    return {median(ours), median(raw)};
+}
+
+void printTimes(const Times &ours, const Times &raw, const FirstWindow &first, long before, long peak)
+{
+    std::printf("  %-22s %10s %10s %10s %10s\n", "", "first", "last", "100 moves", "total ms");
+    std::printf("  %-22s %10.1f %10.1f %10.1f %10.1f\n", "dataset", ours.first, ours.last, ours.moves, ours.total());
+    std::printf("  %-22s %10.1f %10.1f %10.1f %10.1f\n", "plain queries", raw.first, raw.last, raw.moves, raw.total());
+    std::printf("  first window, median of %d openings: dataset %.1f ms, plain query %.1f ms\n", FirstWindow::runs,
+                first.ours, first.raw);
+    std::printf("  ratio: first window %.2f, whole walk %.2f (goal <= 1.5 each); resident memory %ld kB before, "
+                "%ld kB peak while scrolling\n",
+                first.ours / first.raw, ours.total() / raw.total(), before, peak);
 }
 
 void run(const QString &folder, int rows)
@@ -149,16 +240,70 @@ void run(const QString &folder, int rows)
     timer.start();
     createJournal(db, rows);
     std::printf("%d rows generated in %.1f s\n", rows, timer.elapsed() / 1000.0);
-    timeRaw(db); // warms the page cache for both
+    const RawQueries queries = syntheticQueries();
+    timeRaw(db, queries, window); // warms the page cache for both
     const long before = residentKb();
     long peak = before;
-    const Times ours = timeDataSet(db, peak);
-    const Times raw = timeRaw(db);
-    std::printf("  %-22s %10s %10s %10s %10s\n", "", "first", "last", "100 moves", "total ms");
-    std::printf("  %-22s %10.1f %10.1f %10.1f %10.1f\n", "dataset", ours.first, ours.last, ours.moves, ours.total());
-    std::printf("  %-22s %10.1f %10.1f %10.1f %10.1f\n", "plain queries", raw.first, raw.last, raw.moves, raw.total());
-    std::printf("  ratio %.2f (goal <= 1.5); resident memory %ld kB before, %ld kB peak while scrolling\n",
-                ours.total() / raw.total(), before, peak);
+    FBTransaction read(&db, FBTransaction::readParams());
+    TFCustomDataSet ds;
+    ds.setDatabase(&db);
+    ds.setTransaction(&read);
+    ds.setBufferChunks(window);
+    ds.setSelectSQL(select);
+    const Times ours = walk(ds, window, peak);
+    ds.close();
+    const Times raw = timeRaw(db, queries, window);
+    printTimes(ours, raw, timeFirstWindow(ds, db, queries, window), before, peak);
+}
+
+// Journal rows as the Server writes them: a moment every 7 s, references
+// to the schema's empty rows, an object and a comment.
+void fillJournal(FBDatabase &db, int rows)
+{
+    FBTransaction fill(&db);
+    fill.executeImmediate(QString("execute block as declare i integer = 0; begin"
+                                  " while (i < %1) do begin"
+                                  "  insert into EVENTS (D, T, PCARD, PUSER, PCOMPUTER, APPLICATION, EVENT, STATUS,"
+                                  "   POBJECT, PKEY, PALEVEL, PGLEVEL, COMMENTTYPE, COMMENT, PAZONEIN, PAZONEOUT,"
+                                  "   PMAKET, LOBJECT)"
+                                  "  values (730120 + :i / 12000, mod(:i, 12000) * 7000, 0, 0, 0, 6, mod(:i, 50),"
+                                  "   0, mod(:i, 977) + 1, 0, 0, 0, 0, 'Проход ' || :i, 0, 0, 0, 'Дверь ' || mod(:i, 977));"
+                                  "  i = i + 1; end end")
+                              .arg(rows));
+    fill.commit();
+}
+
+void runJournal(const QString &folder, int rows)
+{
+    FBConnectParams params;
+    params.path = folder + QString("/journal-%1.fdb").arg(rows);
+    params.user = "SYSDBA";
+    params.forcedWrites = false;
+    {
+        FBDatabase db;
+        CreateGardixDatabase(db, params);
+        QElapsedTimer timer;
+        timer.start();
+        fillJournal(db, rows);
+        std::printf("%d journal rows in the real schema generated in %.1f s\n", rows, timer.elapsed() / 1000.0);
+        db.detach();
+    }
+    AppIndex = ReportsAppIndex; // the journal is read by a client program
+    TDM dm;
+    dm.Connect(params);
+    TDMTables tables(dm);
+    TFDataSet &journal = *tables.QueryEvents;
+    const int n = qMax(100, journal.bufferChunks());
+    const RawQueries queries = journalQueries(n);
+    timeRaw(dm.Database, queries, n); // warms the page cache for both
+    const long before = residentKb();
+    long peak = before;
+    const Times ours = walk(journal, n, peak);
+    journal.close();
+    const Times raw = timeRaw(dm.Database, queries, n);
+    std::printf("  the data module's journal query (window %d):\n", n);
+    printTimes(ours, raw, timeFirstWindow(journal, dm.Database, queries, n), before, peak);
+    dm.Disconnect();
 }
 
 } // namespace
@@ -166,7 +311,9 @@ void run(const QString &folder, int rows)
 int main(int argc, char **argv)
 {
     PrepareEmbeddedFirebird();
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QList<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes << QByteArray(argv[i]).toInt();
@@ -174,8 +321,10 @@ int main(int argc, char **argv)
         sizes = {200000, 2000000};
     QTemporaryDir folder;
     try {
-        for (int rows : sizes)
+        for (int rows : sizes) {
             run(folder.path(), rows);
+            runJournal(folder.path(), rows);
+        }
     } catch (const EFBError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;

@@ -426,7 +426,13 @@ QVariant DataSet::fieldValue(const Field &field) const
     if (!isActive() || field.m_fieldNo < 0)
         return QVariant();
     const Record &record = activeRecord();
-    return (field.isCalculated() ? record.calc : record.values).value(field.m_fieldNo);
+    if (!field.isCalculated())
+        return record.values.value(field.m_fieldNo);
+    // Filling them touches only the record's calculated part and the state
+    // for the length of the call: to the caller the dataset stays as it was.
+    if (!record.calculated)
+        const_cast<DataSet *>(this)->calculateFields(record);
+    return record.calc.value(field.m_fieldNo);
 }
 
 void DataSet::setFieldValue(Field &field, const QVariant &value)
@@ -446,8 +452,11 @@ void DataSet::setFieldValue(Field &field, const QVariant &value)
     notifyRecordChanged(&field);
 }
 
-void DataSet::calculateFields(Record &record)
+void DataSet::calculateFields(const Record &record)
 {
+    // Set first: a handler that reads a field of the record being filled
+    // sees what is filled so far.
+    record.calculated = true;
     if (m_calcCount == 0)
         return;
     record.calc = QVariantList(m_calcCount);
@@ -465,7 +474,7 @@ void DataSet::calculateFields(Record &record)
     m_state = state;
 }
 
-void DataSet::computeLookups(Record &record)
+void DataSet::computeLookups(const Record &record)
 {
     for (Field *field : std::as_const(m_fieldList)) {
         if (field->kind() != FieldKind::Lookup || !field->lookupDataSet || !field->lookupDataSet->isActive())

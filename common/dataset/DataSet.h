@@ -39,12 +39,15 @@ struct Bookmark
 
 // One record: the values of the data fields in field order, the values of
 // the calculated and lookup fields, and the record's position in its
-// dataset's store (the engine's window).
+// dataset's store (the engine's window). The calculated and lookup fields
+// of a record read are filled when one of them is first asked for: a window
+// of records is read without them, and only the rows shown or visited pay.
 struct Record
 {
     enum class Flag { Current, BeforeFirst, AfterLast };
     QVariantList values;
-    QVariantList calc;
+    mutable QVariantList calc;
+    mutable bool calculated = false;
     qint64 position = -1;
     Flag flag = Flag::Current;
 };
@@ -197,8 +200,9 @@ protected:
     void bindFields(const QList<FieldDef> &defs);
     int dataFieldCount() const { return m_dataFieldCount; }
     Record newRecord() const;
-    // Fills the calculated and lookup fields of a record just read.
-    void calculateFields(Record &record);
+    // Fills the calculated and lookup fields of a record (a new or edited
+    // one at once; one read when a field of them is first asked for).
+    void calculateFields(const Record &record);
     // Re-reads the active record after the subclass moved its cursor.
     void resync();
     const Record &activeRecord() const;
@@ -219,7 +223,7 @@ private:
     void goToEnd(bool last);
     void leaveEditing(const Event &before, void (DataSet::*work)(), const Event &after);
     void fireEvent(const Event &event) { if (event) event(*this); }
-    void computeLookups(Record &record);
+    void computeLookups(const Record &record);
 
     DataSetState m_state = DataSetState::Inactive;
     QList<Field *> m_fieldList;
@@ -229,7 +233,7 @@ private:
     int m_calcCount = 0;
     Record m_current;
     Record m_edit;
-    Record *m_calcRecord = nullptr;
+    const Record *m_calcRecord = nullptr;
     mutable const Record *m_viewRecord = nullptr;
     bool m_bof = true;
     bool m_eof = true;

@@ -501,7 +501,6 @@ Record TFCustomDataSet::readRow(const FBStatement &statement)
     for (size_t i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].dataIndex >= 0)
             record.values[m_columns[i].dataIndex] = statement.value(int(i));
-    calculateFields(record);
     return record;
 }
 

@@ -310,18 +310,41 @@ TEST(FCustomDataSetTest, DetailFollowsItsMaster)
     EXPECT_TRUE(detail.isEmpty());
 }
 
-TEST(FCustomDataSetTest, CalculatedFieldsOfEveryRecord)
+// Every record gets its calculated fields; a window is read without them:
+// a record's are filled when one of them is first asked for, once.
+TEST(FCustomDataSetTest, CalculatedFieldsOfEveryRecordFilledWhenFirstAskedFor)
 {
     Journal journal(250);
     Reader reader(journal.test.db(), byKey);
     TFCustomDataSet &ds = reader.dataSet;
-    ds.addField("ID", FieldType::Integer);
+    Field *id = ds.addField("ID", FieldType::Integer);
     ds.addField("K", FieldType::Integer);
-    ds.addField("TWICE", FieldType::Integer, FieldKind::Calculated);
-    ds.onCalcFields = [](DataSet &d) { d.fieldByName("TWICE")->setValue(d.fieldByName("ID")->asInteger() * 2); };
+    Field *twice = ds.addField("TWICE", FieldType::Integer, FieldKind::Calculated);
+    Field *label = ds.addField("LABEL", FieldType::String, FieldKind::Calculated, 20);
+    int filled = 0;
+    ds.onCalcFields = [&](DataSet &d) {
+        ++filled;
+        d.fieldByName("TWICE")->setValue(d.fieldByName("ID")->asInteger() * 2);
+        // A handler reading a field of the record being filled sees it as filled so far.
+        d.fieldByName("LABEL")->setValue(d.fieldByName("TWICE")->asString() + "!");
+    };
     ds.open();
+    ds.moveBy(199);
+    EXPECT_EQ(filled, 0) << "200 records visited, none of their calculated fields asked for";
+    EXPECT_EQ(twice->asInteger(), id->asInteger() * 2);
+    EXPECT_EQ(label->asString(), QString::number(id->asInteger() * 2) + "!");
+    EXPECT_EQ(twice->asInteger(), id->asInteger() * 2);
+    EXPECT_EQ(filled, 1) << "filled once per record";
+    // Rows shown from the window are filled in place.
+    for (int i = 0; i < 3; ++i) {
+        const Record &row = ds.windowRecord(i);
+        EXPECT_EQ(ds.valueIn(*twice, row).toInt(), ds.valueIn(*id, row).toInt() * 2);
+    }
+    ds.valueIn(*twice, ds.windowRecord(0));
+    EXPECT_EQ(filled, 4);
+
     for (ds.last(); !ds.bof(); ds.prior())
-        ASSERT_EQ(ds.fieldByName("TWICE")->asInteger(), ds.fieldByName("ID")->asInteger() * 2);
+        ASSERT_EQ(twice->asInteger(), id->asInteger() * 2);
     ds.setReadOnly(true);
     EXPECT_FALSE(ds.canModify());
     EXPECT_THROW(ds.edit(), EDataSetError);

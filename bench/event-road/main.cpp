@@ -1,14 +1,25 @@
-// Events per second from the controller to the committed journal row and to
-// a monitor on the socket, the latency from the journal commit to the
-// monitor (p50, p99), and the ceiling: a bare loop that makes the same
-// database writes per event (the EVENTS row with its triggers, the EVIN
-// row, each committed as the recorder commits them).
+// The event road end to end against its ceiling.
+//
+// The road: the emulator on TCP with four panels holding a backlog of
+// granted-card events, the Server's core taking them to the journal (each
+// event's EVENTS and EVIN rows in one commit) and to a monitor on the socket.
+// Each event is stamped when its commit is done and when the monitor
+// receives it; the two stamps are paired by the event itself (object, day
+// and milliseconds, and among a panel's events of one stamp by their
+// number), not by their order of arrival.
+//
+// The ceiling: a bare loop over a second database built the same way, making
+// the same writes per event (its EVIN row and its EVENTS row at the moment the
+// road gave it, moved moments included, one commit per event) with
+// statements prepared once: what the disk allows with nothing around it.
+//
 //   bench-event-road [events per panel]   (default 100; a larger backlog stamps many events in one second)
 #include "AppState.h"
 #include "CommonTime.h"
 #include "DM.h"
 #include "EmbeddedFirebird.h"
 #include "FBDatabase.h"
+#include "FBStatement.h"
 #include "FBTransaction.h"
 #include "MonitorLink.h"
 #include "ProtocolHarness.h"
@@ -17,11 +28,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -29,6 +44,17 @@ namespace {
 constexpr int Panels = 4;
 constexpr int TickMs = 20;
 constexpr int Loopback = 127 | 1 << 24;
+constexpr int RoadTimeoutMs = 600000;
+
+using EventKey = std::tuple<int, int, int>; // object, day, milliseconds of the event
+// The stamps of the events of one key, in the panel's order.
+using Stamps = std::map<EventKey, std::vector<qint64>>;
+
+const char *const JournalColumns = "D,T,PCARD,PUSER,PCOMPUTER,APPLICATION,EVENT,STATUS,POBJECT,PKEY,PALEVEL,PGLEVEL,"
+                                   "COMMENTTYPE,COMMENT,PAZONEIN,PAZONEOUT,PVIDEO,PCARDTYPE,DFROM,DTO,PMAKET,LOBJECT";
+constexpr int JournalColumnCount = 22;
+const char *const LiveColumns = "D,T,EVENT,MISC,COMMENT";
+constexpr int LiveColumnCount = 5;
 
 void seedSite(FBDatabase &db, int emulatorPort, int monitorPort)
 {
@@ -59,6 +85,18 @@ void seedSite(FBDatabase &db, int emulatorPort, int monitorPort)
     transaction.commit();
 }
 
+FBConnectParams createDatabase(const QString &path, int emulatorPort, int monitorPort)
+{
+    FBConnectParams params;
+    params.path = path;
+    params.user = QStringLiteral("SYSDBA");
+    FBDatabase db;
+    CreateGardixDatabase(db, params);
+    seedSite(db, emulatorPort, monitorPort);
+    db.detach();
+    return params;
+}
+
 double percentile(std::vector<qint64> values, double p)
 {
     if (values.empty())
@@ -67,25 +105,75 @@ double percentile(std::vector<qint64> values, double p)
     return double(values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))]);
 }
 
-// The same writes per event as the recorder makes, without anything around them.
-double ceilingRate(TDM &dm, int events)
+// Events per second over the span of the stamps.
+double rate(std::vector<qint64> stamps)
 {
+    if (stamps.size() < 2)
+        return 0.0;
+    std::sort(stamps.begin(), stamps.end());
+    return double(stamps.size() - 1) * 1e6 / double(std::max<qint64>(1, stamps.back() - stamps.front()));
+}
+
+std::vector<qint64> values(const Stamps &stamps)
+{
+    std::vector<qint64> out;
+    for (const auto &entry : stamps)
+        out.insert(out.end(), entry.second.begin(), entry.second.end());
+    return out;
+}
+
+size_t count(const Stamps &stamps)
+{
+    return values(stamps).size();
+}
+
+// Every row of a table's columns, in the order the road wrote them.
+std::vector<QVariantList> readRows(FBDatabase &db, const QString &sql, int columns)
+{
+    std::vector<QVariantList> rows;
+    FBTransaction transaction(&db, FBTransaction::readParams());
+    transaction.start();
+    FBStatement select(&db, &transaction);
+    select.setSQL(sql);
+    select.execute();
+    while (select.fetch()) {
+        QVariantList row;
+        for (int i = 0; i < columns; ++i)
+            row << (select.isNull(i) ? QVariant() : select.value(i));
+        rows.push_back(row);
+    }
+    transaction.commit();
+    return rows;
+}
+
+// The bare loop: per event its live row and its journal row, one commit.
+double ceilingRate(const FBConnectParams &params, const std::vector<QVariantList> &journal,
+                   const std::vector<QVariantList> &live)
+{
+    FBDatabase db;
+    db.attach(params);
+    FBTransaction transaction(&db);
+    FBStatement insertJournal(&db, &transaction);
+    insertJournal.setSQL(QStringLiteral("INSERT INTO EVENTS (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                             .arg(QString::fromLatin1(JournalColumns)));
+    FBStatement insertLive(&db, &transaction);
+    insertLive.setSQL(QStringLiteral("INSERT INTO EVIN (%1) VALUES (?,?,?,?,?)").arg(QString::fromLatin1(LiveColumns)));
+    const size_t events = std::min(journal.size(), live.size());
     QElapsedTimer timer;
     timer.start();
-    QDateTime moment = QDateTime::currentDateTime().addDays(1);
-    for (int i = 0; i < events; ++i) {
-        TJournalEvent row;
-        row.event = 100;
-        row.commentType = 71;
-        row.pObject = 101 + i % Panels;
-        row.pAZoneIn = 1;
-        row.moment = moment;
-        row.lObject = QStringLiteral("Door");
-        moment = dm.AddEvent(row).addMSecs(1);
-        dm.InEvent(GetDayNumber(moment.date()), GetMilliseconds(moment.time()), 100, 71,
-                   QStringLiteral("100|71|Door"));
+    for (size_t i = 0; i < events; ++i) {
+        transaction.start();
+        for (int c = 0; c < LiveColumnCount; ++c)
+            insertLive.setParam(c, live[i][c]);
+        insertLive.execute();
+        for (int c = 0; c < JournalColumnCount; ++c)
+            insertJournal.setParam(c, journal[i][c]);
+        insertJournal.execute();
+        transaction.commit();
     }
-    return events * 1000.0 / double(std::max<qint64>(1, timer.elapsed()));
+    const qint64 elapsed = std::max<qint64>(1, timer.elapsed());
+    db.detach();
+    return double(events) * 1000.0 / double(elapsed);
 }
 
 } // namespace
@@ -107,19 +195,14 @@ int main(int argc, char *argv[])
     gardix::testing::EmulatorProcess emulator(args);
 
     QTemporaryDir dir;
-    FBConnectParams params;
-    params.path = dir.path() + QStringLiteral("/bench.gdb");
-    params.user = QStringLiteral("SYSDBA");
-    {
-        FBDatabase db;
-        CreateGardixDatabase(db, params);
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        seedSite(db, emulator.tcpPort(), probe.serverPort());
-        db.detach();
-    }
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const FBConnectParams road = createDatabase(dir.path() + QStringLiteral("/road.gdb"), emulator.tcpPort(),
+                                                probe.serverPort());
+    const FBConnectParams bare = createDatabase(dir.path() + QStringLiteral("/bare.gdb"), emulator.tcpPort(),
+                                                probe.serverPort());
     TDM dm;
-    dm.Connect(params);
+    dm.Connect(road);
     TServerCommandLine line;
     line.controllerTag = 1;
     line.hostWindow = 1;
@@ -127,37 +210,58 @@ int main(int argc, char *argv[])
     TServerCore core(dm, line);
 
     QElapsedTimer clock;
-    std::vector<qint64> committed, received;
-    core.Recorder().SetEventProcessedHook([&] { committed.push_back(clock.nsecsElapsed() / 1000); });
+    Stamps committed, received;
+    int receivedCount = 0;
+    int moved = 0;
+    // After the commit: the journal writer reports each row it committed.
+    dm.OnEventWritten = [&](const TJournalEvent &row, const QDateTime &moment) {
+        if (row.event != 100)
+            return;
+        committed[{row.pObject.toInt(), GetDayNumber(row.moment.date()), GetMilliseconds(row.moment.time())}]
+            .push_back(clock.nsecsElapsed() / 1000);
+        moved += moment != row.moment ? 1 : 0;
+    };
+    QEventLoop loop;
     gardix::link::MonitorLink monitor;
     QObject::connect(&monitor, &gardix::link::MonitorLink::eventReceived,
                      [&](const gardix::link::TEventData &record, const QString &, int) {
-                         if (record.Event == 100)
-                             received.push_back(clock.nsecsElapsed() / 1000);
+                         if (record.Event != 100)
+                             return;
+                         received[{int(record.PObject), int(record.D), int(record.T)}].push_back(
+                             clock.nsecsElapsed() / 1000);
+                         if (++receivedCount >= total)
+                             loop.quit();
                      });
+    QTimer::singleShot(RoadTimeoutMs, &loop, &QEventLoop::quit);
     clock.start();
     core.Start();
     monitor.AddServerSocket(QStringLiteral("127.0.0.1"), core.MonitorPort());
     monitor.setMonitoring(true);
-    while (int(received.size()) < total && clock.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    loop.exec();
     core.Stop();
 
-    const auto rate = [](const std::vector<qint64> &stamps) {
-        return stamps.size() < 2 ? 0.0 : (stamps.size() - 1) * 1e6 / double(stamps.back() - stamps.front());
-    };
     std::vector<qint64> latency;
-    for (size_t i = 0; i < std::min(committed.size(), received.size()); ++i)
-        latency.push_back(received[i] - committed[i]);
-    const double journalRate = rate(committed);
-    const double ceiling = ceilingRate(dm, total);
-    out << "events:                          " << total << " (" << Panels << " panels, tick " << TickMs << " ms)\n"
-        << "controller to journal, events/s: " << qRound(journalRate) << "\n"
-        << "controller to socket, events/s:  " << qRound(rate(received)) << "\n"
-        << "journal to socket latency, ms:   p50 " << percentile(latency, 0.5) / 1000.0 << ", p99 "
-        << percentile(latency, 0.99) / 1000.0 << "\n"
-        << "ceiling (bare writes), events/s: " << qRound(ceiling) << "\n"
-        << "ratio to the ceiling:            " << QString::number(journalRate / ceiling, 'f', 2) << "\n";
+    for (const auto &[key, at] : received)
+        if (auto found = committed.find(key); found != committed.end())
+            for (size_t i = 0; i < std::min(at.size(), found->second.size()); ++i)
+                latency.push_back(at[i] - found->second[i]);
+    const double journalRate = rate(values(committed));
+    const std::vector<QVariantList> journal =
+        readRows(dm.Database, QStringLiteral("SELECT %1 FROM EVENTS WHERE EVENT = 100 ORDER BY D, T")
+                                  .arg(QString::fromLatin1(JournalColumns)), JournalColumnCount);
+    const std::vector<QVariantList> live =
+        readRows(dm.Database, QStringLiteral("SELECT %1 FROM EVIN WHERE EVENT = 100 ORDER BY ID")
+                                  .arg(QString::fromLatin1(LiveColumns)), LiveColumnCount);
     dm.Disconnect();
+    const double ceiling = ceilingRate(bare, journal, live);
+    out << "events:                              " << total << " (" << Panels << " panels, tick " << TickMs
+        << " ms), " << count(committed) << " committed, " << receivedCount << " at the monitor, " << moved
+        << " at a moved moment\n"
+        << "road, committed events/s:            " << qRound(journalRate) << "\n"
+        << "road, events at the monitor/s:       " << qRound(rate(values(received))) << "\n"
+        << "commit to monitor, ms:               p50 " << percentile(latency, 0.5) / 1000.0 << ", p99 "
+        << percentile(latency, 0.99) / 1000.0 << " (" << latency.size() << " paired)\n"
+        << "ceiling (bare EVIN+EVENTS commits)/s: " << qRound(ceiling) << "\n"
+        << "road / ceiling:                      " << QString::number(journalRate / ceiling, 'f', 2) << "\n";
     return 0;
 }

@@ -1,7 +1,7 @@
 // Rows per second of single-row insert + commit into EVENTS, whose triggers
 // complete the row and move zone occupancy and object states, against the
-// same rows into a bare table with the same columns and no triggers. This is
-// the ceiling of the server's event road on the embedded engine.
+// same rows into a bare table with the journal's primary key, foreign keys
+// and indexes but no triggers: the ratio is what the triggers cost.
 //   bench_journal_insert [rows]   (default 5000)
 #include "EmbeddedFirebird.h"
 #include "FBDatabase.h"
@@ -53,10 +53,29 @@ void prepareSite(FBDatabase &db)
         transaction.executeImmediate(QStringLiteral("INSERT INTO CARDS (NAME1) VALUES ('Сотрудник %1')").arg(i));
         transaction.executeImmediate(QStringLiteral("INSERT INTO KEYS (K) VALUES (%1)").arg(1000 + i));
     }
-    transaction.executeImmediate(QStringLiteral("CREATE TABLE BARE_EVENTS (D INTEGER, T INTEGER, PCARD INTEGER,"
-        " APPLICATION SMALLINT, EVENT SMALLINT, POBJECT INTEGER, PKEY INTEGER, PALEVEL INTEGER,"
-        " PAZONEIN INTEGER, PAZONEOUT INTEGER)"));
     transaction.commit();
+    // The journal's primary key, foreign keys and indexes, without its triggers.
+    for (const char *ddl : {
+             "CREATE TABLE BARE_EVENTS (D INTEGER NOT NULL, T INTEGER NOT NULL, PCARD INTEGER, PUSER INTEGER,"
+             " PCOMPUTER INTEGER, APPLICATION SMALLINT, EVENT SMALLINT, POBJECT INTEGER, PKEY INTEGER,"
+             " PALEVEL INTEGER, PGLEVEL INTEGER, PAZONEIN INTEGER, PAZONEOUT INTEGER, PMAKET INTEGER,"
+             " CONSTRAINT BARE_PK PRIMARY KEY (D, T))",
+             "ALTER TABLE BARE_EVENTS ADD FOREIGN KEY (PCARD) REFERENCES CARDS (ID)",
+             "ALTER TABLE BARE_EVENTS ADD FOREIGN KEY (PUSER) REFERENCES USERS (ID)",
+             "ALTER TABLE BARE_EVENTS ADD FOREIGN KEY (PCOMPUTER) REFERENCES COMPS (ID)",
+             "ALTER TABLE BARE_EVENTS ADD FOREIGN KEY (PKEY) REFERENCES KEYS (ID)",
+             "ALTER TABLE BARE_EVENTS ADD FOREIGN KEY (PALEVEL) REFERENCES ALEVELS (ID)",
+             "ALTER TABLE BARE_EVENTS ADD FOREIGN KEY (PGLEVEL) REFERENCES GLEVELS (ID)",
+             "ALTER TABLE BARE_EVENTS ADD FOREIGN KEY (PAZONEOUT) REFERENCES AZONES (ID)",
+             "ALTER TABLE BARE_EVENTS ADD FOREIGN KEY (PAZONEIN) REFERENCES AZONES (ID)",
+             "ALTER TABLE BARE_EVENTS ADD FOREIGN KEY (PMAKET) REFERENCES MAKETS (ID)",
+             "CREATE DESCENDING INDEX BARE_DTS_DESC ON BARE_EVENTS (D, T)",
+             "CREATE INDEX BARE_PCARDS ON BARE_EVENTS (PCARD, D, T)",
+             "CREATE INDEX BARE_PKEYS ON BARE_EVENTS (PKEY, D, T)"}) {
+        transaction.start();
+        transaction.executeImmediate(QString::fromLatin1(ddl));
+        transaction.commit();
+    }
 }
 
 } // namespace
@@ -76,10 +95,10 @@ int main(int argc, char *argv[])
     prepareSite(db);
     const double bare = insertRate(db, QStringLiteral("BARE_EVENTS"), rows);
     const double journal = insertRate(db, QStringLiteral("EVENTS"), rows);
-    out << "rows per run:           " << rows << "\n"
-        << "bare table, rows/s:     " << qRound(bare) << "\n"
-        << "EVENTS + triggers, rows/s: " << qRound(journal) << "\n"
-        << "ratio (EVENTS / bare):  " << QString::number(journal / bare, 'f', 2) << "\n";
+    out << "rows per run:                                   " << rows << "\n"
+        << "bare table (same keys and indexes), rows/s:     " << qRound(bare) << "\n"
+        << "EVENTS (keys, indexes and triggers), rows/s:    " << qRound(journal) << "\n"
+        << "ratio (EVENTS / bare: what the triggers leave): " << QString::number(journal / bare, 'f', 2) << "\n";
     db.detach();
     return 0;
 }

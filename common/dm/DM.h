@@ -2,6 +2,7 @@
 #include "FBDatabase.h"
 #include "FBEvents.h"
 #include "FBTransaction.h"
+#include "JournalWriter.h"
 
 #include <QDateTime>
 #include <QList>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class DataSet;
 class TFTable;
@@ -108,7 +110,9 @@ public:
     // Writers of the journal and the queues.
     // The refresh period in ms: SYSTEMS.PAR1 once read, else the timer's.
     int RefreshInterval() const { return m_systemsPar1 > 0 ? m_systemsPar1 : TimerRefreshTables.interval(); }
-    QDateTime AddEvent(TJournalEvent row);
+    // The journal row, and the event's live row (EVIN) when given, in one
+    // commit: a process ended in between leaves neither or both.
+    QDateTime AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live = std::nullopt);
     void OutEvent(int event, const QVariant &pObject, int info, int misc);
     void InfoEvent(int event, const QVariant &pObject, int info, int misc);
     void InEvent(int d, int t, int event, int misc, const QString &comment);
@@ -116,6 +120,9 @@ public:
     bool SetKeyUse(int pKey, int use);
     // Runs the reactions that match a journal row just written (set by the reactions).
     std::function<void(const TJournalEvent &row, const QDateTime &moment)> OnEventWritten;
+    // Runs between a journal row's insert and its commit with the moment it
+    // holds: a mark written here is never older than the row it names.
+    std::function<void(const TJournalEvent &row, const QDateTime &moment)> BeforeJournalCommit;
     // The program's reactions, owned by the module once the program hands them
     // over (before it connects); freed first, while the module they hook is whole.
     std::unique_ptr<TDMReactionList> Reactions;
@@ -148,6 +155,8 @@ private:
     Answer processReader(TFTable *table, int n);
     Answer processShown(TFTable *table, int n, bool changeTablePass);
     QDateTime nextFreeMoment(const QDateTime &moment);
+    void writeJournal(const TJournalEvent &row, const QVariant &status, const QDateTime &moment,
+                      const std::optional<TLiveEvent> &live);
     void writeQueue(const QString &table, const QString &sql, const QVariantList &values, int &insertCount);
     void trimQueue(const QString &table);
     void raiseGenerator(const QString &table);
@@ -163,6 +172,7 @@ private:
     int m_outInserts = 0;
     int m_infoInserts = 0;
     int m_inInserts = 0;
+    TJournalWriter m_journal{Database};
     // Generator values seen at trims, with their time: a queue row is trimmed
     // only once it is old enough that no running program still waits to read it.
     std::map<QString, std::deque<std::pair<QDateTime, qint64>>> m_trimMarks;

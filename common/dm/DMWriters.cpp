@@ -13,6 +13,10 @@
 #include "ExceptionHandler.h"
 #include "FBStatement.h"
 
+#include <QThread>
+
+#include <exception>
+
 namespace {
 
 constexpr int queueKept = 1000;
@@ -23,7 +27,13 @@ constexpr int trimAgeSeconds = 600;
 // A journal moment already taken moves on past the rows of that second; this
 // many clashes in a row mean something is wrong.
 constexpr int maxMomentMoves = 100;
-constexpr int maxBusyRetries = 50;
+// A journal row held up by another transaction is tried again after 10, 20,
+// 40 and 80 ms, then the conflict goes to the caller: a program that can
+// wait longer (the Server: its controllers keep their events) waits without
+// holding up everything else.
+constexpr int maxBusyTries = 5;
+constexpr int firstBusyPauseMs = 10;
+constexpr int liveRowTries = 3;
 
 QVariant statusOf(int event, const QVariant &commentType)
 {
@@ -84,7 +94,21 @@ QDateTime TDM::nextFreeMoment(const QDateTime &moment)
     return moment.addMSecs(latest - t + 1);
 }
 
-QDateTime TDM::AddEvent(TJournalEvent row)
+void TDM::writeJournal(const TJournalEvent &row, const QVariant &status, const QDateTime &moment,
+                       const std::optional<TLiveEvent> &live)
+{
+    m_journal.Write({GetDayNumber(moment.date()), GetMilliseconds(moment.time()), row.pCard, CurrentUserID,
+                     m_computerId, ApplicationNumber(), row.event, status, row.pObject, row.pKey, row.pALevel,
+                     row.pGLevel, row.commentType, row.comment, row.pAZoneIn, row.pAZoneOut, row.pVideo,
+                     row.pCardType, dateOrNull(row.dFrom), dateOrNull(row.dTo), row.pMaket,
+                     row.lObject.isEmpty() ? QVariant() : QVariant(row.lObject)},
+                    live, [&] {
+                        if (BeforeJournalCommit)
+                            BeforeJournalCommit(row, moment);
+                    });
+}
+
+QDateTime TDM::AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live)
 {
     if (!Database.isConnected())
         return row.moment;
@@ -96,22 +120,29 @@ QDateTime TDM::AddEvent(TJournalEvent row)
     }
     const QVariant status = statusOf(row.event, row.commentType);
     int moves = 0;
+    moment = m_journal.OwnFreeMoment(moment, moves);
+    std::optional<TLiveEvent> liveRow = live;
+    std::exception_ptr liveFailure;
+    int liveTries = 0;
     int busy = 0;
     for (;;) {
         try {
-            RunOneOff(&Database,
-                      QStringLiteral(
-                          "INSERT INTO Events (D,T,PCARD,PUSER,PCOMPUTER,APPLICATION,EVENT,STATUS,POBJECT,PKEY,"
-                          "PALEVEL,PGLEVEL,COMMENTTYPE,COMMENT,PAZONEIN,PAZONEOUT,PVIDEO,PCARDTYPE,DFROM,DTO,PMAKET,"
-                          "LOBJECT) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                      {GetDayNumber(moment.date()), GetMilliseconds(moment.time()), row.pCard, CurrentUserID,
-                       m_computerId, ApplicationNumber(), row.event, status, row.pObject, row.pKey, row.pALevel,
-                       row.pGLevel, row.commentType, row.comment, row.pAZoneIn, row.pAZoneOut, row.pVideo,
-                       row.pCardType, dateOrNull(row.dFrom), dateOrNull(row.dTo), row.pMaket,
-                       row.lObject.isEmpty() ? QVariant() : QVariant(row.lObject)});
+            writeJournal(row, status, moment, liveRow);
             break;
         } catch (const EFBError &error) {
             const TExceptionInfo info = SaveExceptionInfo(error);
+            if (m_journal.FailedInsert() == TJournalWriter::Insert::Live && !IsLockConflict(info)
+                && !IsDisconnect(info) && !IsUnavailableDatabase(info) && !IsNeedMigration(info)) {
+                if (IsKeyViolation(info) && ++liveTries < liveRowTries) {
+                    raiseGenerator(QStringLiteral("EVIN"));
+                    continue;
+                }
+                // The live row alone is at fault: the journal row goes on
+                // without it, and its failure is raised after it.
+                liveFailure = std::current_exception();
+                liveRow.reset();
+                continue;
+            }
             if (IsKeyViolation(info) && ++moves <= maxMomentMoves) {
                 moment = nextFreeMoment(moment);
                 continue;
@@ -130,8 +161,10 @@ QDateTime TDM::AddEvent(TJournalEvent row)
                 case Reference::None: throw;
                 }
             }
-            if (IsLockConflict(info) && ++busy <= maxBusyRetries)
+            if (IsLockConflict(info) && ++busy < maxBusyTries) {
+                QThread::msleep(ulong(firstBusyPauseMs) << (busy - 1));
                 continue;
+            }
             if (IsNeedMigration(info)) {
                 HandleException(error, this);
                 TerminateApp();
@@ -140,10 +173,17 @@ QDateTime TDM::AddEvent(TJournalEvent row)
             throw;
         }
     }
+    m_journal.Taken(moment);
+    if (liveRow && ++m_inInserts > trimEvery) {
+        m_inInserts = 0;
+        trimQueue(QStringLiteral("EVIN"));
+    }
     if (row.event == 120 || row.event == 121 || row.event == 125)
         OutEvent(row.event, row.pObject, row.commentType.toInt(), -1);
     if (OnEventWritten)
         OnEventWritten(row, moment);
+    if (liveFailure)
+        std::rethrow_exception(liveFailure);
     return moment;
 }
 

@@ -10,6 +10,7 @@
 #include "DM.h"
 #include "FBEvents.h"
 #include "DynSQL.h"
+#include "EFBError.h"
 #include "FBStatement.h"
 #include "LineTime.h"
 #include "Gardix.h"
@@ -88,12 +89,11 @@ void forEachReaderOutput(const TParentPanel &panel, int reader,
             visit(k, device, mode);
 }
 
-// The monitor port's limits from the program's settings; a value missing
-// or below 1 keeps its default.
-gardix::link::MonitorLimits monitorLimitsSetting()
+} // namespace
+
+gardix::link::MonitorLimits MonitorLimitsSetting(TReg &reg)
 {
     gardix::link::MonitorLimits limits;
-    TReg reg;
     if (!reg.OpenKey(AppRegKey, false))
         return limits;
     const auto read = [&reg](const char *name, int &value, int scale = 1) {
@@ -101,7 +101,8 @@ gardix::link::MonitorLimits monitorLimitsSetting()
         if (!reg.ValueExists(key))
             return;
         try {
-            if (const int setting = reg.ReadInteger(key); setting > 0 && setting <= std::numeric_limits<int>::max() / scale)
+            const int setting = reg.ReadInteger(key);
+            if (setting > 0 && setting <= std::numeric_limits<int>::max() / scale)
                 value = setting * scale;
         } catch (const ERegistryException &) {
             qWarning("Server: the setting %s is not a number; its default stays", name);
@@ -114,8 +115,6 @@ gardix::link::MonitorLimits monitorLimitsSetting()
     return limits;
 }
 
-} // namespace
-
 TServerCore::TServerCore(TDM &dm, TServerCommandLine commandLine, QObject *parent)
     : QObject(parent), m_dm(dm), m_line(std::move(commandLine))
 {
@@ -125,14 +124,16 @@ TServerCore::TServerCore(TDM &dm, TServerCommandLine commandLine, QObject *paren
     m_objectUsersTimer.setInterval(SafetyReadMs);
     connect(&m_objectUsersTimer, &QTimer::timeout, this, [this] {
         if (m_curController > 0 && !IsTerminating())
-            m_model.LoadObjectUsers(m_dm.Database);
+            m_faults.Run([this] { m_model.LoadObjectUsers(m_dm.Database); });
     });
     m_stateTimer.setInterval(SafetyReadMs);
-    connect(&m_stateTimer, &QTimer::timeout, this, &TServerCore::SaveServerStateStep);
+    connect(&m_stateTimer, &QTimer::timeout, this, [this] { m_faults.Run([this] { SaveServerStateStep(); }); });
     connect(&m_safetyTimer, &QTimer::timeout, this, [this] {
-        ReadEvOut();
-        ReadEvInfo();
-        DropExpiredCommands();
+        m_faults.Run([this] {
+            ReadEvOut();
+            ReadEvInfo();
+            DropExpiredCommands();
+        });
     });
     m_timerCOM.setInterval(DefaultTickMs);
     connect(&m_timerCOM, &QTimer::timeout, this, &TServerCore::TimerCOMTimer);
@@ -165,7 +166,7 @@ bool TServerCore::Start()
     m_events->setEvents({QStringLiteral("change_eventout"), QStringLiteral("change_eventinfo"),
                          QStringLiteral("change_table"), QStringLiteral("change_users")});
     connect(m_events.get(), &FBEvents::eventAlert, this,
-            [this](const QString &name, int) { onDatabaseEvent(name); });
+            [this](const QString &name, int) { m_faults.Run([&] { onDatabaseEvent(name); }); });
     m_events->registerEvents();
     m_started = true;
     m_safetyTimer.start();
@@ -336,17 +337,35 @@ void TServerCore::SetPorts(const QList<int> &ports)
 
 void TServerCore::TimerCOMTimer()
 {
+    // While the database is busy or gone nothing is polled; the time goes on
+    // counting toward the tick that runs next.
+    if (!m_faults.Ready())
+        return;
     const qint64 now = Ticks();
     const qint64 elapsed = now - m_lastTick;
     m_lastTick = now;
     if (IsPaused())
         return;
     if (m_masterTick && m_curController < 0) {
-        m_masterTick();
+        m_faults.Run([this] { m_masterTick(); });
         return;
     }
     if (m_curController > 0)
-        m_cycle.Tick(elapsed, true);
+        m_faults.Run([&] { m_cycle.Tick(elapsed, true); });
+}
+
+// A new attachment in place of a lost one; raises while the database is not back.
+void TServerCore::reconnect()
+{
+    const FBConnectParams params = m_dm.Database.params();
+    try {
+        m_dm.Disconnect();
+    } catch (const EFBError &) {
+        // The attachment is gone with the link: forgetting it is all there is to do.
+    }
+    m_dm.Connect(params);
+    if (m_events)
+        m_events->registerEvents();
 }
 
 void TServerCore::SendToParent(int value, int kind)
@@ -393,7 +412,8 @@ void TServerCore::applyMonitorPort()
 {
     if (!m_socket) {
         m_socket = std::make_unique<gardix::link::MonitorServer>();
-        m_socket->setLimits(monitorLimitsSetting());
+        TReg settings;
+        m_socket->setLimits(MonitorLimitsSetting(settings));
     }
     const int port = m_model.ControllerPar(11);
     if (port <= 0 || port > 65535 || (m_socket->isListening() && m_socket->port() == port))

@@ -1,6 +1,7 @@
 #pragma once
 #include "AppLifecycle.h"
 #include "CommandQueue.h"
+#include "DatabaseFaults.h"
 #include "EventRecorder.h"
 #include "ControllerLine.h"
 #include "LineContext.h"
@@ -8,6 +9,7 @@
 #include "PollCycle.h"
 #include "ServerCommandLine.h"
 #include "SiteModel.h"
+#include "MonitorServer.h"
 #include "VideoCams.h"
 
 #include <QElapsedTimer>
@@ -20,8 +22,14 @@
 #include <memory>
 
 class FBEvents;
-namespace gardix::link { class MonitorServer; }
+class TReg;
 class TDM;
+
+// The monitor port's limits from the program's settings (under AppRegKey:
+// "MonitorMaxConnections", "MonitorMaxPerHost", "MonitorIdleSeconds",
+// "MonitorDescriptorReserve"); a value missing, not a number or below 1
+// keeps its default.
+gardix::link::MonitorLimits MonitorLimitsSetting(TReg &reg);
 
 // The Server without its window: the chosen controller, its site model, the
 // command queue fed from EVOUT, the answers in EVINFO, the close-or-restart
@@ -111,6 +119,9 @@ public:
     void SaveServerStateStep();
     bool IsStateReporting() const { return m_stateStep > 0; }
 
+    // Whether the database is out of reach (polling stopped, reconnecting).
+    bool IsDatabaseLost() const { return m_faults.IsLost(); }
+
     // Milliseconds on a 64-bit monotonic clock.
     qint64 Ticks() const override { return m_ticks.elapsed(); }
 
@@ -139,6 +150,7 @@ private:
     void registerSocket(bool on);
     void renewSocketRegistration();
     void onDatabaseEvent(const QString &name);
+    void reconnect();
     void journalProgram(int event);
     void refuse(int event, int info, int pObject);
     void dispatchToDevice(int event, int info, int misc, int pObject);
@@ -177,6 +189,8 @@ private:
     TVideoCams m_cams;
     TLineContext m_context{*this, m_dm, m_model, m_comLine, m_recorder, m_queue};
     TPollCycle m_cycle{m_context};
+    TDatabaseFaults m_faults{{[this] { return Ticks(); }, [this] { reconnect(); },
+                              [this](const QString &text) { status(text); }}};
     QTimer m_timerCOM;
     qint64 m_lastTick = 0;
     bool m_reloadPending = false;

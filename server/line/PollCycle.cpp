@@ -3,8 +3,11 @@
 #include "AppState.h"
 #include "CommandQueue.h"
 #include "DM.h"
+#include "CommonTime.h"
 #include "EventRecorder.h"
+#include "FBStatement.h"
 #include "Gardix.h"
+#include "ReferenceLists.h"
 #include "SiteModel.h"
 
 #include <climits>
@@ -39,7 +42,17 @@ struct TBusy
 
 } // namespace
 
-TPollCycle::TPollCycle(TLineContext &context) : m_ctx(context), m_init(context), m_processor(context, m_init) {}
+TPollCycle::TPollCycle(TLineContext &context) : m_ctx(context), m_init(context), m_processor(context, m_init)
+{
+    m_ctx.dm.BeforeJournalCommit = [this](const TJournalEvent &row, const QDateTime &moment) {
+        beforeJournalCommit(row.event, row.moment, moment);
+    };
+}
+
+TPollCycle::~TPollCycle()
+{
+    m_ctx.dm.BeforeJournalCommit = nullptr;
+}
 
 void TPollCycle::StopCOM()
 {
@@ -75,7 +88,12 @@ void TPollCycle::Tick(qint64 elapsedMs, bool fromTimer)
     }
     m_ctx.host.SendToParent(0, StartMomentKind);
     StopCOM();
-    runCycle();
+    try {
+        runCycle();
+    } catch (...) {
+        StartCOM(false);
+        throw;
+    }
     StartCOM(false);
 }
 
@@ -197,21 +215,82 @@ bool TPollCycle::PollPanel(int panelIndex, int maxEvents)
         if (m_ctx.Stopped())
             return false;
         if (panel->LastEvent[0] == 0 && m_buffer[0] == PanelFrameKind) {
-            if (m_marks.IsTaken(panelIndex, m_buffer)) {
+            if (journaledBefore(panelIndex)) {
                 // Journaled before a restart: only the panel's place in its queue is taken.
                 std::memcpy(panel->LastEvent, m_buffer, sizeof panel->LastEvent);
                 continue;
             }
             // Fetched but never journaled: the last journaled record is the one to differ from.
-            m_marks.Prime(panelIndex, panel->LastEvent);
+            m_marks.Prime(panelIndex, m_buffer, panel->LastEvent);
         }
-        const auto outcome = m_processor.Process(panelIndex, m_buffer, m_ctx.host.ControllerTime(), budget);
-        if (outcome == TEventProcessor::Outcome::Drained)
+        if (processRecord(panelIndex, budget) == TEventProcessor::Outcome::Drained)
             return true;
-        if (m_buffer[0] == PanelFrameKind)
-            m_marks.Taken(panelIndex, m_buffer);
     }
     return true;
+}
+
+// The panel's current record as the marks know it: taken, or pending with
+// its first journal row committed.
+bool TPollCycle::journaledBefore(int panelIndex)
+{
+    switch (m_marks.StateOf(panelIndex, m_buffer)) {
+    case TEventMarks::State::Taken:
+        return true;
+    case TEventMarks::State::Pending: {
+        const TEventMarks::Moment moment = m_marks.PendingMoment(panelIndex);
+        bool found = false;
+        ReadRows(m_ctx.dm.Database, QStringLiteral("SELECT 1 FROM EVENTS WHERE D = ? AND T = ? AND EVENT = ?"),
+                 {moment.d, moment.t, moment.event}, [&found](FBStatement &) { found = true; });
+        if (found)
+            m_marks.Taken(panelIndex, m_buffer);
+        return found;
+    }
+    case TEventMarks::State::None:
+        break;
+    }
+    return false;
+}
+
+// A record whose processing fails (the database busy or gone) stays the
+// panel's current one: it is asked for again, and the marks tell whether
+// its journal row was committed before the failure.
+TEventProcessor::Outcome TPollCycle::processRecord(int panelIndex, int &budget)
+{
+    const bool frame = m_buffer[0] == PanelFrameKind;
+    if (frame) {
+        m_recording.emplace();
+        m_recording->panelIndex = panelIndex;
+        std::memcpy(m_recording->frame, m_buffer, sizeof m_buffer);
+    }
+    auto outcome = TEventProcessor::Outcome::Next;
+    try {
+        outcome = m_processor.Process(panelIndex, m_buffer, m_ctx.host.ControllerTime(), budget);
+    } catch (...) {
+        m_recording.reset();
+        if (TParentPanel *panel = m_ctx.model.Tree.PanelAt(panelIndex); panel && frame)
+            panel->LastEvent[0] = 0;
+        throw;
+    }
+    m_recording.reset();
+    if (frame && outcome != TEventProcessor::Outcome::Drained)
+        m_marks.Taken(panelIndex, m_buffer);
+    return outcome;
+}
+
+// The first journal row of the record under way is its mark's moment; a
+// retry of that row moves the moment with it.
+void TPollCycle::beforeJournalCommit(int event, const QDateTime &requested, const QDateTime &moment)
+{
+    if (!m_recording)
+        return;
+    TRecording &r = *m_recording;
+    if (r.rowSeen && (event != r.rowEvent || requested != r.rowRequested))
+        return;
+    r.rowSeen = true;
+    r.rowEvent = event;
+    r.rowRequested = requested;
+    m_marks.Pending(r.panelIndex, r.frame,
+                    {GetDayNumber(moment.date()), GetMilliseconds(moment.time()), event});
 }
 
 // The current record while the panel's first one is not taken yet, else the next.

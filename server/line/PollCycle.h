@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class TPollCycle
 {
@@ -19,6 +20,7 @@ public:
     static constexpr int EventBufferSize = 271;
 
     explicit TPollCycle(TLineContext &context);
+    ~TPollCycle();
 
     // One tick. elapsedMs: time since the previous tick on the monotonic
     // clock; fromTimer: a tick that finds the line held is noted and run
@@ -58,14 +60,28 @@ public:
     uint8_t *EventBuffer() { return m_buffer; }
 
 private:
+    // The record being processed, and the first journal row it wrote.
+    struct TRecording
+    {
+        int panelIndex = 0;
+        uint8_t frame[EventBufferSize] = {};
+        bool rowSeen = false;
+        int rowEvent = 0;
+        QDateTime rowRequested;
+    };
+
     void runCycle();
     bool pollPanels();
     bool fetch(int panelIndex, TParentPanel &panel);
+    bool journaledBefore(int panelIndex);
+    TEventProcessor::Outcome processRecord(int panelIndex, int &budget);
+    void beforeJournalCommit(int event, const QDateTime &requested, const QDateTime &moment);
 
     TLineContext &m_ctx;
     TPanelInit m_init;
     TEventProcessor m_processor;
     TEventMarks m_marks;
+    std::optional<TRecording> m_recording;
     uint8_t m_buffer[EventBufferSize] = {};
     int m_hold = 0;
     bool m_noted = false;

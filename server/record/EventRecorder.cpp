@@ -178,16 +178,24 @@ QDateTime TEventRecorder::RecordEvent(int event, const QVariant &commentType, in
     // Whatever fails on the way, the journal row is written with what was
     // gathered; the failure goes on to the caller after it.
     std::exception_ptr failure;
+    bool forMonitors = false;
     try {
         if (a.pObj.isNull() && GetEventType(CommonLibID(), event) == 2)
             a.pObj = 0;
         fillKeyAndCard(data, a);
-        if (!a.pObj.isNull() && !tooOld(maxAgeMs, eventTime))
-            storeMonitorRecord(data, a);
+        forMonitors = !a.pObj.isNull() && !tooOld(maxAgeMs, eventTime);
+        if (forMonitors)
+            a.live = fillMonitorRecord(data, a);
     } catch (...) {
         failure = std::current_exception();
     }
     const QDateTime moment = writeJournal(a, started);
+    // The monitors learn of the event once it is in the journal: a recording
+    // that fails is done again, and they must not see it twice.
+    if (forMonitors && !failure && m_socket && m_socket->isListening()) {
+        m_socket->setPanelCount(int(m_model.Tree.PanelList.size()));
+        m_socket->addEvent(data);
+    }
     if (failure)
         std::rethrow_exception(failure);
     if (event == EVENT_GZONE_DEVICE && !a.pObj.isNull())
@@ -230,7 +238,7 @@ void TEventRecorder::fillKeyAndCard(TEventData &data, TRecordArgs &a)
         copyCard(data, *card);
 }
 
-void TEventRecorder::storeMonitorRecord(TEventData &data, const TRecordArgs &a)
+TLiveEvent TEventRecorder::fillMonitorRecord(TEventData &data, const TRecordArgs &a)
 {
     const int user = CurrentUserID;
     const int computer = m_dm.ComputerID();
@@ -264,11 +272,7 @@ void TEventRecorder::storeMonitorRecord(TEventData &data, const TRecordArgs &a)
     data.LComputer.setText(GetListItemName(&m_lists.Computers, computer));
     data.CommentType = commentType;
     data.Comment.setText(a.comment.isNull() ? QString() : a.comment.toString());
-    if (m_socket && m_socket->isListening()) {
-        m_socket->setPanelCount(int(m_model.Tree.PanelList.size()));
-        m_socket->addEvent(data);
-    }
-    m_dm.InEvent(day, ms, a.event, commentType, gardix::link::FitEventDataText(data, EvInCommentSize));
+    return {day, ms, a.event, commentType, gardix::link::FitEventDataText(data, EvInCommentSize)};
 }
 
 QDateTime TEventRecorder::writeJournal(const TRecordArgs &a, const QElapsedTimer &started)
@@ -291,7 +295,7 @@ QDateTime TEventRecorder::writeJournal(const TRecordArgs &a, const QElapsedTimer
     row.dTo = a.dTo;
     row.pMaket = a.pMaket;
     row.lObject = a.lObject;
-    const QDateTime moment = m_dm.AddEvent(row);
+    const QDateTime moment = m_dm.AddEvent(row, a.live);
     if (m_onRecordTime)
         m_onRecordTime(started.elapsed());
     return moment;

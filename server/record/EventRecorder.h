@@ -4,6 +4,7 @@
 // guard-zone events that follow from a device event, and the helpers that
 // event processing asks before and after it (zone limits, still frames,
 // anti-passback, key use, a panel that stopped answering).
+#include "JournalWriter.h"
 #include "RecorderLists.h"
 #include "SocketRecords.h"
 
@@ -97,12 +98,14 @@ private:
         QString lObject{};
         qint64 maxAgeMs = 0;
         QDateTime eventTime{};
+        std::optional<TLiveEvent> live{}; // the EVIN row committed with the journal row
     };
 
     QDateTime now() const;
     bool tooOld(qint64 maxAgeMs, const QDateTime &eventTime) const;
     void fillKeyAndCard(gardix::link::TEventData &data, TRecordArgs &a);
-    void storeMonitorRecord(gardix::link::TEventData &data, const TRecordArgs &a);
+    // The monitors' record of the event, and its EVIN row.
+    TLiveEvent fillMonitorRecord(gardix::link::TEventData &data, const TRecordArgs &a);
     QDateTime writeJournal(const TRecordArgs &a, const QElapsedTimer &started);
     QDateTime guardZoneFollowUp(const TRecordArgs &a, const QDateTime &moment);
     void allowMonitorHosts();

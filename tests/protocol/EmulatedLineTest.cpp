@@ -82,6 +82,32 @@ TEST(EmulatedLine, TruncatedAnswerFailsItsTryOnly)
 
 INSTANTIATE_TEST_SUITE_P(Pty, LineSpeed, ::testing::Values(9600, 115200));
 
+// A controller that stalls answers the requests that piled up late, paced
+// by the line, among the answers to the requests that follow: the records
+// still come each once, in order, none skipped (a record read twice is the
+// host's to tell, as LastEvent does).
+TEST(EmulatedLine, StalledControllerSkipsNoEvent)
+{
+    constexpr int Count = 30;
+    EmulatedSerialLine line({"--panel", "1:30", "--generate", "1:" + std::to_string(Count), "--throttle", "9600",
+                             "--stall", "5:3"},
+                            0, 9600);
+    ASSERT_TRUE(line.opened);
+    TDA da = line.device(1);
+    uint8_t frame[16];
+    ASSERT_EQ(GetEvent(&da, frame, 0xFFFFFFFF), -1);
+    std::vector<uint32_t> keys;
+    while (static_cast<int>(keys.size()) <= Count && GetEvent(&da, frame, 0) == -1 && frame[0] == 0x68) {
+        uint32_t key = frame[11] | frame[12] << 8 | frame[13] << 16; // F5..F7 of the record
+        if (keys.empty() || keys.back() != key)
+            keys.push_back(key);
+    }
+    std::vector<uint32_t> expected;
+    for (int i = 0; i < Count; ++i)
+        expected.push_back(1000 + i);
+    EXPECT_EQ(keys, expected);
+}
+
 TEST(EmulatedLine, IdentityOfControllerAndPanels)
 {
     EmulatedSerialLine line({"--panel", "5:4", "--panel", "261:30", "--serial-number", "81020304050607080910111213141516"}, 0, 9600);

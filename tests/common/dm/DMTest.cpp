@@ -4,8 +4,11 @@
 #include "AppState.h"
 #include "Clock.h"
 #include "DM.h"
+#include "CommonTime.h"
 #include "DMTestSupport.h"
+#include "EFBError.h"
 #include "FTable.h"
+#include "TableLock.h"
 #include "TableState.h"
 #include "TemplateDatabase.h"
 
@@ -113,6 +116,51 @@ TEST_F(DataModule, JournalMomentsAreUniqueAndBrokenReferencesCleared)
     EXPECT_EQ(CurrentUserID, 0) << "a deleted user is cleared until the next login";
     EXPECT_EQ(db.rows("SELECT T, STATUS, PKEY, PUSER FROM EVENTS ORDER BY T"),
               (QStringList{"32400000|1|0|1", "32400001|2|0|1", "32400002|null|0|0"}));
+}
+
+// Moments this program wrote move on without the database; one another
+// program took is found by the failed insert and moves past the latest row.
+TEST_F(DataModule, AMomentTakenByAnotherProgramMovesPastTheLatestRow)
+{
+    const QDateTime at(QDate(2026, 12, 1), QTime(9, 0, 0));
+    const int d = GetDayNumber(at.date());
+    db.run({QStringLiteral("INSERT INTO EVENTS (D, T, APPLICATION, EVENT) VALUES (%1, 32400000, 2, 5)").arg(d),
+            QStringLiteral("INSERT INTO EVENTS (D, T, APPLICATION, EVENT) VALUES (%1, 32400007, 2, 5)").arg(d)});
+    TJournalEvent row;
+    row.event = 100;
+    row.moment = at;
+    EXPECT_EQ(dm.AddEvent(row), at.addMSecs(8)) << "past the other program's latest row";
+    EXPECT_EQ(dm.AddEvent(row), at.addMSecs(9));
+    row.moment = at.addMSecs(8);
+    EXPECT_EQ(dm.AddEvent(row), at.addMSecs(10)) << "its own latest row";
+    db.run({QStringLiteral("INSERT INTO EVENTS (D, T, APPLICATION, EVENT) VALUES (%1, 32400011, 2, 5)").arg(d)});
+    EXPECT_EQ(dm.AddEvent(row), at.addMSecs(12)) << "the other program's row after its own";
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 100").toInt(), 4);
+}
+
+// The journal row and its live row are one commit: a journal row that
+// cannot be written takes its live row with it, and a live row that cannot
+// be written leaves the journal row and is reported after it.
+TEST_F(DataModule, AJournalRowAndItsLiveRowAreCommittedTogether)
+{
+    TJournalEvent row;
+    row.event = 100;
+    row.moment = QDateTime(QDate(2026, 12, 1), QTime(9, 0, 0));
+    const TLiveEvent live{GetDayNumber(row.moment.date()), GetMilliseconds(row.moment.time()), 100, 0,
+                          QStringLiteral("1,0064")};
+    {
+        TableLock lock(db.db(), "EVENTS");
+        EXPECT_THROW(dm.AddEvent(row, live), EFBError) << "a lock held longer than the retries";
+    }
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EVIN").toInt(), 0);
+    TLiveEvent tooLong = live;
+    tooLong.comment = QString(2000, QLatin1Char('x'));
+    EXPECT_THROW(dm.AddEvent(row, tooLong), EFBError);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 100").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EVIN").toInt(), 0);
+    dm.AddEvent(row, live);
+    EXPECT_EQ(db.rows("SELECT EVENT, COMMENT FROM EVIN"), QStringList{"100|1,0064"});
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 100").toInt(), 2);
 }
 
 TEST_F(DataModule, QueueWritersFillTheUserAndKeyWritersReportChanges)

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "DM.h"
 #include "PrivateSettings.h"
+#include "Reg.h"
 #include "ServerCore.h"
 #include "SiteFixture.h"
 
@@ -220,4 +221,30 @@ TEST_F(ServerCoreTest, MasterLoadsItsChildrensPanels)
     EXPECT_EQ(core->Model().Tree.PanelAt(TControllerTree::GroupIndex(1, 131))->ID, 11);
     ASSERT_NE(core->Model().Tree.PanelAt(TControllerTree::GroupIndex(0, 1)), nullptr);
     EXPECT_EQ(core->Model().Tree.PanelAt(TControllerTree::GroupIndex(0, 1))->ID, 15);
+}
+
+// The monitor port's limits from the settings: each value that is a number
+// of at least 1 replaces its default, the others leave it.
+TEST(MonitorLimitsSetting, ValuesOfAtLeastOneReplaceTheDefaults)
+{
+    const QString savedKey = AppRegKey;
+    AppRegKey = QStringLiteral("Software\\Gardix\\Server");
+    const gardix::link::MonitorLimits defaults;
+    TMemRegistry none;
+    const gardix::link::MonitorLimits untouched = MonitorLimitsSetting(none);
+    EXPECT_EQ(untouched.maxConnections, defaults.maxConnections);
+    EXPECT_EQ(untouched.idleLimitMs, defaults.idleLimitMs);
+
+    TMemRegistry reg;
+    reg.OpenKey(AppRegKey, true);
+    reg.WriteInteger(QStringLiteral("MonitorMaxConnections"), 10);
+    reg.WriteInteger(QStringLiteral("MonitorMaxPerHost"), 0);
+    reg.WriteInteger(QStringLiteral("MonitorIdleSeconds"), 5);
+    reg.WriteString(QStringLiteral("MonitorDescriptorReserve"), QStringLiteral("many"));
+    const gardix::link::MonitorLimits limits = MonitorLimitsSetting(reg);
+    EXPECT_EQ(limits.maxConnections, 10);
+    EXPECT_EQ(limits.maxPerPeer, defaults.maxPerPeer) << "0 keeps the default";
+    EXPECT_EQ(limits.idleLimitMs, 5000);
+    EXPECT_EQ(limits.descriptorReserve, defaults.descriptorReserve) << "not a number";
+    AppRegKey = savedKey;
 }

@@ -64,6 +64,33 @@ TEST_F(EventProcessorTest, ModemTextIsNotAGrantedPassage)
     EXPECT_EQ(count(QStringLiteral("EVENT = 100")), 0);
 }
 
+// A record handed out before that comes again out of turn is a late answer
+// (a stalled controller, a replaying line): nothing is journaled, the panel
+// keeps its last record and reads its current one next, and the record that
+// read brings is taken as it comes.
+TEST_F(EventProcessorTest, LateRecordLeavesThePanelsPlace)
+{
+    startCore();
+    TParentPanel &panel = *core->Model().Tree.PanelAt(1);
+    const QDateTime moment = QDateTime::currentDateTime().addSecs(-10);
+    const auto frame = [&](int second) {
+        return QByteArray("\x68\x01\x0A\x68\x01\x33", 6)
+               + QByteArray::fromHex(QByteArray::fromStdString(OlderEvent(moment.addSecs(second), 0, 0, 0)));
+    };
+    process(frame(0));
+    process(frame(1));
+    ASSERT_EQ(count(QStringLiteral("1 = 1")), 2);
+
+    EXPECT_EQ(process(frame(0)), TEventProcessor::Outcome::Next);
+    EXPECT_EQ(count(QStringLiteral("1 = 1")), 2);
+    EXPECT_EQ(panel.LastEvent[0], 0) << "the current record is read next";
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(panel.LastEvent) + 6, 10), frame(1).mid(6));
+
+    panel.LastEvent[0] = 0x68; // as the poll primes it from the last record taken
+    process(frame(2));
+    EXPECT_EQ(count(QStringLiteral("1 = 1")), 3);
+}
+
 // An input after a grant at a reader linked to it for the door (mode 8):
 // inside the window that starts the input's delay after the latest grant
 // and lasts two seconds it is 110 (when PAR22 asks), outside 111 (when

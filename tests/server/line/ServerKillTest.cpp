@@ -1,5 +1,6 @@
 // The Server process killed in the middle of a burst of events and started
-// again: every event of the controller is journaled once, none lost.
+// again: every event of the controller is journaled once, with its live row,
+// none lost.
 #include "LineSite.h"
 #include "PrivateSettings.h"
 #include "ProtocolHarness.h"
@@ -14,44 +15,100 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 using namespace gardix::testing;
 
 namespace {
 
-constexpr int Burst = 400;
+// A site whose one panel holds a burst of granted-card events.
+class BurstSite
+{
+public:
+    explicit BurstSite(int events)
+        : m_emulator({"--tcp", "0", "--line", "2", "--panel", "1:0", "--generate", "1:" + std::to_string(events)})
+    {
+        TemplateDatabase::ensureApplication();
+        m_probe.listen(QHostAddress::LocalHost, 0);
+        SeedLineSite(db, m_emulator.tcpPort(), m_probe.serverPort(), 20);
+    }
+    int journaled() { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 100")).toInt(); }
+    int live() { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVIN WHERE EVENT = 100")).toInt(); }
+    std::unique_ptr<QProcess> start(const QString &program, const QStringList &arguments)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(program, arguments);
+        EXPECT_TRUE(process->waitForStarted());
+        return process;
+    }
+    // Runs the event loop until the burst is journaled, and a second more:
+    // a duplicate would come right after the last event.
+    void waitForAll(int events)
+    {
+        EXPECT_TRUE(waitUntil([&] { return journaled() >= events; }, 60000)) << journaled();
+        QThread::msleep(1000);
+    }
+
+    PrivateSettings settings;
+    TemplateDatabase db;
+
+private:
+    EmulatorProcess m_emulator;
+    QTcpServer m_probe;
+};
 
 } // namespace
 
 TEST(ServerKill, NoEventLostOrDuplicatedAcrossAKill)
 {
-    TemplateDatabase::ensureApplication();
-    PrivateSettings settings;
-    TemplateDatabase db;
-    EmulatorProcess emulator({"--tcp", "0", "--line", "2", "--panel", "1:0", "--generate", "1:" + std::to_string(Burst)});
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    SeedLineSite(db, emulator.tcpPort(), probe.serverPort(), 20);
-    const auto granted = [&] { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 100")).toInt(); };
-    const QStringList arguments{QStringLiteral("-D") + db.path(), QStringLiteral("-k1")};
+    constexpr int Burst = 400;
+    BurstSite site(Burst);
+    const QStringList arguments{QStringLiteral("-D") + site.db.path(), QStringLiteral("-k1")};
 
-    QProcess first;
-    first.setProcessChannelMode(QProcess::ForwardedChannels);
-    first.start(QStringLiteral(GARDIX_SERVER_PROGRAM), arguments);
-    ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] { return granted() >= Burst / 4; }, 60000));
-    ::kill(pid_t(first.processId()), SIGKILL);
-    ASSERT_TRUE(first.waitForFinished(10000));
-    const int beforeRestart = granted();
-    ASSERT_LT(beforeRestart, Burst) << "the kill came too late to test anything";
+    auto first = site.start(QStringLiteral(GARDIX_SERVER_PROGRAM), arguments);
+    ASSERT_TRUE(waitUntil([&] { return site.journaled() >= Burst / 4; }, 60000));
+    ::kill(pid_t(first->processId()), SIGKILL);
+    ASSERT_TRUE(first->waitForFinished(10000));
+    ASSERT_LT(site.journaled(), Burst) << "the kill came too late to test anything";
 
-    QProcess second;
-    second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QStringLiteral(GARDIX_SERVER_PROGRAM), arguments);
-    ASSERT_TRUE(second.waitForStarted());
-    EXPECT_TRUE(waitUntil([&] { return granted() >= Burst; }, 60000)) << granted();
-    QThread::msleep(1000); // a duplicate would come right after the last event
-    EXPECT_EQ(granted(), Burst);
-    second.terminate();
-    EXPECT_TRUE(second.waitForFinished(20000));
+    auto second = site.start(QStringLiteral(GARDIX_SERVER_PROGRAM), arguments);
+    site.waitForAll(Burst);
+    EXPECT_EQ(site.journaled(), Burst);
+    EXPECT_EQ(site.live(), Burst);
+    second->terminate();
+    EXPECT_TRUE(second->waitForFinished(20000));
 }
+
+// The process ends at a journal commit: right after it, before the panel's
+// mark is written, or right before it, the row inserted but not committed.
+// The next start goes on from the panel's current record. (A start after a
+// process that ended so waits for the engine to find its locks orphaned.)
+class ServerEndedAtCommit : public ::testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(ServerEndedAtCommit, EveryEventJournaledOnceWithItsLiveRow)
+{
+    constexpr int Events = 100, EndAt = 50, EndedAtCommit = 3;
+    BurstSite site(Events);
+    const auto run = [&](int endAt) {
+        return site.start(QStringLiteral(KILLING_SERVER_PROGRAM),
+                          {site.db.path(), QString::fromLatin1(GetParam()), QString::number(endAt)});
+    };
+
+    auto first = run(EndAt);
+    ASSERT_TRUE(first->waitForFinished(60000));
+    ASSERT_EQ(first->exitCode(), EndedAtCommit) << "the process ended elsewhere";
+    EXPECT_EQ(site.journaled(), GetParam() == std::string("after") ? EndAt : EndAt - 1);
+    EXPECT_EQ(site.live(), site.journaled());
+
+    auto second = run(0);
+    site.waitForAll(Events);
+    second->kill();
+    EXPECT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(site.journaled(), Events);
+    EXPECT_EQ(site.live(), Events);
+}
+
+INSTANTIATE_TEST_SUITE_P(KillHook, ServerEndedAtCommit, ::testing::Values("after", "before"));

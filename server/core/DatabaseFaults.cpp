@@ -1,0 +1,88 @@
+#include "DatabaseFaults.h"
+
+#include "CommonErrors.h"
+#include "EFBError.h"
+#include "ExceptionHandler.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int FirstBusyPauseMs = 100, MaxBusyPauseMs = 5000;
+// Pauses grow while the conflicts keep coming; this long without one starts them short again.
+constexpr qint64 QuietAfterConflictMs = 10000;
+constexpr int FirstReconnectPauseMs = 500, MaxReconnectPauseMs = 10000;
+
+int grown(int pauseMs, int first, int most)
+{
+    return pauseMs == 0 ? first : std::min(most, pauseMs * 2);
+}
+
+} // namespace
+
+TDatabaseFaults::TDatabaseFaults(THooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks))
+{
+    m_reconnectTimer.setSingleShot(true);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &TDatabaseFaults::tryReconnect);
+}
+
+bool TDatabaseFaults::Ready() const
+{
+    return !m_lost && m_hooks.ticks() >= m_busyUntil;
+}
+
+bool TDatabaseFaults::Run(const std::function<void()> &work)
+{
+    if (!Ready())
+        return false;
+    try {
+        work();
+    } catch (const EFBError &error) {
+        const TExceptionInfo info = SaveExceptionInfo(error);
+        if (IsLockConflict(info)) {
+            busy();
+            return false;
+        }
+        if (IsDisconnect(info) || IsUnavailableDatabase(info)) {
+            lost();
+            return false;
+        }
+        throw;
+    }
+    if (m_busyPauseMs != 0 && m_hooks.ticks() - m_lastConflict > QuietAfterConflictMs)
+        m_busyPauseMs = 0;
+    return true;
+}
+
+void TDatabaseFaults::busy()
+{
+    m_busyPauseMs = grown(m_busyPauseMs, FirstBusyPauseMs, MaxBusyPauseMs);
+    m_lastConflict = m_hooks.ticks();
+    m_busyUntil = m_lastConflict + m_busyPauseMs;
+    m_hooks.status(QStringLiteral("База данных занята другим пользователем: опрос продолжится через %1 мс")
+                       .arg(m_busyPauseMs));
+}
+
+void TDatabaseFaults::lost()
+{
+    if (m_lost)
+        return;
+    m_lost = true;
+    m_reconnectPauseMs = FirstReconnectPauseMs;
+    m_hooks.status(QStringLiteral("Нет связи с базой данных: опрос остановлен, идёт повторное подключение"));
+    m_reconnectTimer.start(m_reconnectPauseMs);
+}
+
+void TDatabaseFaults::tryReconnect()
+{
+    try {
+        m_hooks.reconnect();
+    } catch (const EFBError &) {
+        m_reconnectPauseMs = grown(m_reconnectPauseMs, FirstReconnectPauseMs, MaxReconnectPauseMs);
+        m_reconnectTimer.start(m_reconnectPauseMs);
+        return;
+    }
+    m_lost = false;
+    m_busyUntil = 0;
+    m_hooks.status(QStringLiteral("Связь с базой данных восстановлена"));
+}

@@ -1,0 +1,46 @@
+#pragma once
+// How the Server rides out a database that is busy or gone. The work that
+// met the fault is left for later (the controllers keep their events): a
+// lock held by another transaction is waited out with growing pauses, a
+// lost or shut database is opened again with growing pauses, and every
+// other failure goes on to the caller as before.
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class TDatabaseFaults : public QObject
+{
+    Q_OBJECT
+public:
+    struct THooks
+    {
+        std::function<qint64()> ticks;          // monotonic milliseconds
+        std::function<void()> reconnect;        // raises EFBError while the database is not back
+        std::function<void(const QString &)> status;
+    };
+
+    explicit TDatabaseFaults(THooks hooks, QObject *parent = nullptr);
+
+    // Whether database work may run now: not while a pause lasts or the
+    // connection is down.
+    bool Ready() const;
+    bool IsLost() const { return m_lost; }
+    // Runs work when ready; false when it did not run or met a lock
+    // conflict or a lost database, which are taken in here.
+    bool Run(const std::function<void()> &work);
+
+private:
+    void busy();
+    void lost();
+    void tryReconnect();
+
+    THooks m_hooks;
+    QTimer m_reconnectTimer;
+    bool m_lost = false;
+    qint64 m_busyUntil = 0;
+    qint64 m_lastConflict = 0;
+    int m_busyPauseMs = 0;
+    int m_reconnectPauseMs = 0;
+};

@@ -1,0 +1,71 @@
+// The panels' marks of the records that reached the journal, as a restart
+// reads them back from their file.
+#include "EventMarks.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int FrameHead = 6;
+constexpr int Panel = 3;
+
+struct Frame
+{
+    uint8_t bytes[FrameHead + TEventMarks::RecordBytes] = {0x68};
+    explicit Frame(uint8_t first) { bytes[FrameHead] = first; }
+};
+
+} // namespace
+
+TEST(EventMarks, ARestartReadsTakenAndPendingRecordsBack)
+{
+    QTemporaryDir dir;
+    const Frame a(0xA1), b(0xB2);
+    {
+        TEventMarks marks;
+        ASSERT_TRUE(marks.Open(dir.path(), 7));
+        marks.Taken(Panel, a.bytes);
+        marks.Pending(Panel + 1, b.bytes, {739967, 29835200, 100});
+    }
+    TEventMarks marks;
+    ASSERT_TRUE(marks.Open(dir.path(), 7));
+    EXPECT_EQ(marks.StateOf(Panel, a.bytes), TEventMarks::State::Taken);
+    EXPECT_EQ(marks.StateOf(Panel, b.bytes), TEventMarks::State::None);
+    EXPECT_EQ(marks.StateOf(Panel + 1, b.bytes), TEventMarks::State::Pending);
+    const TEventMarks::Moment moment = marks.PendingMoment(Panel + 1);
+    EXPECT_EQ(moment.d, 739967);
+    EXPECT_EQ(moment.t, 29835200);
+    EXPECT_EQ(moment.event, 100);
+
+    // The previous record for the repeat filter: the mark, unless the
+    // record fetched is the pending mark itself, whose row never came.
+    uint8_t last[FrameHead + TEventMarks::RecordBytes] = {};
+    ASSERT_TRUE(marks.Prime(Panel, b.bytes, last));
+    EXPECT_EQ(0, std::memcmp(last, a.bytes, sizeof last));
+    ASSERT_TRUE(marks.Prime(Panel + 1, b.bytes, last));
+    EXPECT_EQ(last[0], 0x68);
+    EXPECT_EQ(last[FrameHead], 0) << "an empty record, which the fetched one differs from";
+    EXPECT_FALSE(marks.Prime(Panel + 2, b.bytes, last)) << "no mark: the journal decides";
+}
+
+TEST(EventMarks, AFileOfAnotherLayoutStartsAnew)
+{
+    QTemporaryDir dir;
+    QFile old(dir.filePath(QStringLiteral("event-marks-7.bin")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(512 * 11, '\x01'));
+    old.close();
+    TEventMarks marks;
+    ASSERT_TRUE(marks.Open(dir.path(), 7));
+    const Frame a(0x01);
+    EXPECT_EQ(marks.StateOf(Panel, a.bytes), TEventMarks::State::None);
+    marks.Taken(Panel, a.bytes);
+    marks.Close();
+    ASSERT_TRUE(marks.Open(dir.path(), 7));
+    EXPECT_EQ(marks.StateOf(Panel, a.bytes), TEventMarks::State::Taken);
+}

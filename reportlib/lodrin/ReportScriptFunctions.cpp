@@ -4,6 +4,7 @@
 #include "Levenshtein.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QJSEngine>
 
 #include <cmath>
@@ -17,8 +18,7 @@ constexpr qint64 msecsPerDay = 86400000;
 // are objects whose "value" is set, and TClientDataSet reads data packets
 // ({"fields":[{"name":...},...],"rows":[[...],...]}).
 const char *const prelude = R"JS(
-(function (f) {
-  var g = globalThis;
+(function (f, g) {
   function put(holder, value) {
     if (holder !== null && typeof holder === "object") holder.value = value;
   }
@@ -92,7 +92,9 @@ void ReportScriptFunctions::install(QJSEngine &engine)
 {
     m_engine = &engine;
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
-    engine.evaluate(QString::fromUtf8(prelude)).call({engine.newQObject(this)});
+    const QJSValue result = engine.evaluate(QString::fromUtf8(prelude)).call({engine.newQObject(this), engine.globalObject()});
+    if (result.isError())
+        qWarning().noquote() << "Lodrin: script functions not installed:" << result.toString();
 }
 
 QString ReportScriptFunctions::takeFailure()

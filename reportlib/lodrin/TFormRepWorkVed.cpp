@@ -117,7 +117,8 @@ RenderedReport TFormRepWorkVed::layout(bool paged) const
         head(colPost, 24, QStringLiteral("Должность"));
         head(colName, 38, QStringLiteral("ФИО"));
         for (int i = 0; i < range.count; ++i)
-            head(colDays + i * dayWidth, dayWidth, ShortDate(m_report.dFrom.addDays(range.first + i)));
+            sheet.cell(colDays + i * dayWidth, 0, dayWidth, headerHeight, ShortDate(m_report.dFrom.addDays(range.first + i)),
+                       CellLook{5}, BandType::PageHeader);
         if (range.withTotal)
             head(colDays + range.count * dayWidth, totalWidth, QStringLiteral("Итого отработ. часов"));
         sheet.moveDown(headerHeight);

@@ -80,6 +80,8 @@ protected:
     WorkTimeFormsTest()
     {
         FormsTestApplication();
+        // LODRIN_FORMS_KEEP keeps the files written, to look at them.
+        dir.setAutoRemove(qEnvironmentVariableIsEmpty("LODRIN_FORMS_KEEP"));
         host.answers['['] = day(1);
         host.answers[']'] = day(31);
         host.texts['y'] = QString::fromUtf8("Я");

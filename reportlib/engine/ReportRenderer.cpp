@@ -261,7 +261,7 @@ RenderedReport ReportRenderer::pass(int totalPages)
 {
     RenderedReport out;
     out.name = m_report.name;
-    ReportScript script(m_tables);
+    ReportScript script(m_tables, m_extension);
     const QDateTime now = QDateTime::currentDateTime();
     script.setVariable(QStringLiteral("Date"), now.date());
     script.setVariable(QStringLiteral("Time"), now.time());

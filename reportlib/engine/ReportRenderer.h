@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class ReportScriptExtension;
+
 // One object placed on a prepared page: its fields evaluated, its place in
 // millimetres from the page's top left corner.
 struct RenderedItem
@@ -42,6 +44,8 @@ public:
 
     // Asked before every data row; true stops the layout (ReportCancelled).
     void setCancelCheck(std::function<bool()> check) { m_cancelled = std::move(check); }
+    // Functions the fields' scripts may call besides the language's own.
+    void setScriptExtension(ReportScriptExtension *extension) { m_extension = extension; }
 
     RenderedReport render();
 
@@ -55,6 +59,7 @@ private:
     const ReportTemplate &m_report;
     const QList<ReportTable> &m_tables;
     std::function<bool()> m_cancelled;
+    ReportScriptExtension *m_extension = nullptr;
 };
 
 // The host stopped the report.

@@ -1,5 +1,7 @@
 #include "ReportScript.h"
 
+#include "ReportError.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -19,8 +21,11 @@ QString scriptName(const QString &variable)
 // A plain QJSEngine offers only the language itself: no extensions (console,
 // translation, garbage-collector hooks) are installed, and it has no module
 // loader that scripts could reach.
-ReportScript::ReportScript(const QList<ReportTable> &tables) : m_tables(tables), m_rows(tables.size(), -1)
+ReportScript::ReportScript(const QList<ReportTable> &tables, ReportScriptExtension *extension)
+    : m_tables(tables), m_rows(tables.size(), -1), m_extension(extension)
 {
+    if (m_extension)
+        m_extension->install(m_engine);
 }
 
 void ReportScript::setVariable(const QString &name, const QVariant &value)
@@ -98,6 +103,9 @@ QVariant ReportScript::evaluate(const QString &expression)
         return value;
     publishRows();
     const QJSValue result = m_engine.evaluate(expression);
+    if (m_extension)
+        if (const QString failure = m_extension->takeFailure(); !failure.isEmpty())
+            throw ReportError(failure);
     if (result.isError())
         return result.toString();
     if (result.isDate())

@@ -19,10 +19,23 @@
 //   or network access.
 // A field that fails to evaluate shows its error text, as a report designer
 // wants to see it.
+//
+// A host of the engine may offer scripts more functions through an
+// extension, installed into every engine made.
+class ReportScriptExtension
+{
+public:
+    virtual ~ReportScriptExtension() = default;
+    virtual void install(QJSEngine &engine) = 0;
+    // The failure a function met that must end the report, taken once;
+    // empty when there is none.
+    virtual QString takeFailure() = 0;
+};
+
 class ReportScript
 {
 public:
-    explicit ReportScript(const QList<ReportTable> &tables);
+    explicit ReportScript(const QList<ReportTable> &tables, ReportScriptExtension *extension = nullptr);
 
     void setVariable(const QString &name, const QVariant &value);
     // The current row of a dataset (by index into the tables).
@@ -43,5 +56,6 @@ private:
     QList<int> m_rows;
     QHash<QString, QVariant> m_variables;
     QJSEngine m_engine;
+    ReportScriptExtension *m_extension;
     bool m_rowsDirty = true;
 };

@@ -115,6 +115,8 @@ void writeObject(XmlText &xml, const ReportObject &object)
         return;
     case ObjectKind::Barcode:
         xml.attr(QStringLiteral("Symbology"), object.barcodeType);
+        if (!object.barcodeText)
+            xml.attr(QStringLiteral("BarcodeText"), 0);
         xml.close(false);
         xml.body(object.text, element);
         return;
@@ -265,6 +267,7 @@ private:
         object.stretchImage = number(a, "Stretch", 1) != 0;
         object.dataField = text(a, "DataField");
         object.barcodeType = int(number(a, "Symbology", object.barcodeType));
+        object.barcodeText = number(a, "BarcodeText", 1) != 0;
         const QString body = m_xml.readElementText();
         if (object.kind == ObjectKind::Picture)
             object.imageData = QByteArray::fromBase64(body.toLatin1());

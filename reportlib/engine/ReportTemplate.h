@@ -58,8 +58,10 @@ struct ReportObject
     QByteArray imageData;
     QString dataField;
     bool stretchImage = true;
-    // Barcode: libzint's symbology number (8 = Code 39, 20 = Code 128, 58 = QR).
+    // Barcode: libzint's symbology number (8 = Code 39, 20 = Code 128, 58 = QR),
+    // and whether a linear code prints its text under the bars.
     int barcodeType = 20;
+    bool barcodeText = true;
 
     QFont font() const;
 };

@@ -27,3 +27,14 @@ const char *ToPAnsi(const QString &text)
     texts.push_back(toWin1251(text));
     return texts.back().constData();
 }
+
+QString FormatPersonName(const QString &lName1, const QString &lName2, const QString &lName3, bool full)
+{
+    QString name = lName1;
+    for (const QString &part : {lName2, lName3}) {
+        if (part.isEmpty())
+            continue;
+        name += QLatin1Char(' ') + (full ? part : part.left(1) + QLatin1Char('.'));
+    }
+    return name;
+}

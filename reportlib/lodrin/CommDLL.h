@@ -8,3 +8,8 @@
 // A Windows-1251 copy of the text that stays valid until ten further
 // conversions have been made: texts handed to the host live that long.
 const char *ToPAnsi(const QString &text);
+
+// A person's name from surname, first name and patronymic: the surname, then
+// each further name that is not empty after a blank, whole when full, else
+// as its initial and "." ("Иванов И. П.").
+QString FormatPersonName(const QString &lName1, const QString &lName2, const QString &lName3, bool full);

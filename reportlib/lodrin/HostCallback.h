@@ -13,6 +13,7 @@ class HostCallback
 public:
     HostCallback(TCallBack callBack = nullptr, intptr_t callBackInfo = 0) : m_callBack(callBack), m_info(callBackInfo) {}
 
+    bool hasCallBack() const { return m_callBack != nullptr; }
     intptr_t ask(char letter, uintptr_t argument = 0) const;
     // A text answer (nil: empty), copied at once.
     QString askText(char letter, uintptr_t argument = 0) const;

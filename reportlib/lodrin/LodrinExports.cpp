@@ -6,9 +6,14 @@
 #include "CommonPlaces.h"
 #include "CommonTexts.h"
 #include "HostCallback.h"
+#include "PreparedReportRun.h"
 #include "ReportError.h"
+#include "ReportRenderer.h"
 #include "ReportTemplate.h"
 #include "TFLodrin.h"
+#include "TFormRepMaket.h"
+#include "TFormRepWorkTab.h"
+#include "TFormRepWorkVed.h"
 #include "TemplateInfo.h"
 #include "Win1251.h"
 
@@ -17,6 +22,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <functional>
 
 #define LODRIN_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -138,6 +144,108 @@ QString reportPicture(const QString &, const QString &title, const QString &file
     return path;
 }
 
+// Modes of the work-time forms.
+constexpr int32_t modePreview = 0, modePrint = 1;
+
+ReportTemplate pageHolder(bool landscape)
+{
+    ReportTemplate holder;
+    holder.pages << ReportPage();
+    holder.pages.first().name = QStringLiteral("Page");
+    if (landscape) {
+        holder.pages.first().landscape = true;
+        std::swap(holder.pages.first().width, holder.pages.first().height);
+    }
+    return holder;
+}
+
+void showMaket(const PreparedReportRun &run, bool isPrint)
+{
+    ReportSettings settings;
+    ReportTemplate holder = pageHolder(false);
+    settings.load(run.rKey, holder);
+    TFormRepMaket maket(run.title, run.host);
+    const ReportTemplate layout = maket.build(holder.pages.first());
+    const QList<ReportTable> noTables;
+    const RenderedReport report = ReportRenderer(layout, noTables).render();
+    if (isPrint) {
+        // A card is not printed with a barcode that cannot be read.
+        if (!maket.barcodeProblems().isEmpty())
+            throw ReportError(maket.barcodeProblems().join(QLatin1Char('\n')));
+        run.print(report, settings, false);
+    } else {
+        run.preview(report, settings);
+    }
+    // The layout is the host's: no stored file replaces it.
+    settings.fileName.clear();
+    settings.save(run.rKey, holder);
+}
+
+// Shows, prints or exports a prepared work-time report as the mode says.
+void runMode(const PreparedReportRun &run, int32_t mode, const std::function<RenderedReport(bool paged)> &layout,
+             const QString &baseName)
+{
+    ReportSettings settings;
+    ReportTemplate holder = pageHolder(true);
+    settings.load(run.rKey, holder);
+    if (mode == modePreview)
+        run.preview(layout(true), settings);
+    else if (mode == modePrint)
+        run.print(layout(true), settings, true);
+    else
+        run.exportSpreadsheet(layout(false), baseName);
+    settings.fileName.clear();
+    settings.save(run.rKey, holder);
+}
+
+enum class ModeExport { Maket, WorkTab, WorkVed };
+
+int32_t runModeExport(ModeExport kind, void *Wnd, void *Icon, const char *RKey, const char *Title, int32_t Mode,
+                      TCallBack CallBack, intptr_t CallBackInfo)
+{
+    try {
+        // Without a host there is nothing to show: the layout and the
+        // sheets take every datum from it.
+        if (!CallBack || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return 0;
+        const PreparedReportRun run{textOf(RKey), textOf(Title), HostCallback(CallBack, CallBackInfo),
+                                    static_cast<QWidget *>(Wnd), static_cast<const QIcon *>(Icon)};
+        switch (kind) {
+        case ModeExport::Maket: showMaket(run, Mode != 0); break;
+        case ModeExport::WorkTab: {
+            TFormRepWorkTab sheet(run.title, run.host);
+            try {
+                sheet.load();
+            } catch (const ReportError &error) {
+                run.refuse(error.text());
+                return 0;
+            }
+            runMode(run, Mode, [&sheet](bool) { return sheet.layout(); }, QStringLiteral("Табель"));
+            break;
+        }
+        case ModeExport::WorkVed: {
+            TFormRepWorkVed statement(run.host);
+            try {
+                statement.load();
+            } catch (const ReportError &error) {
+                run.refuse(error.text());
+                return 0;
+            }
+            runMode(run, Mode, [&statement](bool paged) { return statement.layout(paged); }, QStringLiteral("Ведомость"));
+            break;
+        }
+        }
+        return -1;
+    } catch (const ReportError &error) {
+        qWarning().noquote() << "Lodrin:" << error.text();
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "Lodrin:" << error.what();
+    } catch (...) {
+        qWarning().noquote() << "Lodrin: the report failed";
+    }
+    return 0;
+}
+
 } // namespace
 
 LODRIN_EXPORT int32_t ShowReport(void *Wnd, void *Icon, const char *RKey, const char *Title, const char *FileName,
@@ -156,6 +264,24 @@ LODRIN_EXPORT int32_t DesignReport(void *Wnd, void *Icon, const char *RKey, cons
                                    TCallBack CallBack, intptr_t CallBackInfo)
 {
     return runReport(WindowExport::Design, Wnd, Icon, RKey, Title, FileName, CallBack, CallBackInfo);
+}
+
+LODRIN_EXPORT int32_t ShowMaket(void *Wnd, void *Icon, const char *RKey, const char *Title, int32_t isPrint,
+                                TCallBack CallBack, intptr_t CallBackInfo)
+{
+    return runModeExport(ModeExport::Maket, Wnd, Icon, RKey, Title, isPrint, CallBack, CallBackInfo);
+}
+
+LODRIN_EXPORT int32_t ShowWorkTab(void *Wnd, void *Icon, const char *RKey, const char *Title, int32_t Mode,
+                                  TCallBack CallBack, intptr_t CallBackInfo)
+{
+    return runModeExport(ModeExport::WorkTab, Wnd, Icon, RKey, Title, Mode, CallBack, CallBackInfo);
+}
+
+LODRIN_EXPORT int32_t ShowWorkVed(void *Wnd, void *Icon, const char *RKey, const char *Title, int32_t Mode,
+                                  TCallBack CallBack, intptr_t CallBackInfo)
+{
+    return runModeExport(ModeExport::WorkVed, Wnd, Icon, RKey, Title, Mode, CallBack, CallBackInfo);
 }
 
 LODRIN_EXPORT int32_t CloseReport()

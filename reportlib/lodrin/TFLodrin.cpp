@@ -2,39 +2,24 @@
 
 #include "GridReport.h"
 #include "HostConnection.h"
+#include "PreparedReportRun.h"
 #include "Reg.h"
 #include "ReportDesigner.h"
 #include "ReportError.h"
 #include "ReportPreview.h"
 #include "ReportPrinting.h"
 #include "ReportRenderer.h"
+#include "ReportScriptFunctions.h"
 #include "TemplateInfo.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QIcon>
-#include <QPointer>
 
 namespace {
 
 // Data rows laid out between two questions to the host whether to stop.
 constexpr int stopCheckRows = 100;
-
-// The library's window while one is open: CloseReport closes it.
-QPointer<QDialog> &activeWindow()
-{
-    static QPointer<QDialog> window;
-    return window;
-}
-
-// Opens a window for the length of one modal run and forgets it after.
-int runModal(QDialog &window)
-{
-    activeWindow() = &window;
-    const int result = window.exec();
-    activeWindow() = nullptr;
-    return result;
-}
 
 } // namespace
 
@@ -93,6 +78,8 @@ RenderedReport TFLodrin::prepare()
 {
     QList<ReportTable> tables;
     ReportTemplate layout = m_report;
+    // Templates' scripts reach the library's own functions; the grid report has none.
+    std::unique_ptr<ReportScriptFunctions> functions;
     if (!m_connection) {
         // Progress goes to the host's status line: no preview window exists yet.
         const auto progress = [this](const QString &text) { m_host.tell('S', text); };
@@ -105,8 +92,10 @@ RenderedReport TFLodrin::prepare()
             throw ReportError(QStringLiteral("Не найден шаблон отчёта %1").arg(m_fileName));
         for (const ReportDataSetDef &dataSet : m_report.dataSets)
             tables << m_connection->read(dataSet);
+        functions = std::make_unique<ReportScriptFunctions>(m_host);
     }
     ReportRenderer renderer(layout, tables);
+    renderer.setScriptExtension(functions.get());
     // A long report can be stopped from the host while it is laid out.
     renderer.setCancelCheck([this, rows = 0]() mutable { return ++rows % stopCheckRows == 0 && m_host.stopRequested(); });
     return renderer.render();
@@ -131,7 +120,7 @@ void TFLodrin::preview(QWidget *owner, const QIcon *icon)
     ReportPreview window(report, PrinterChoice{m_settings.printer, m_settings.copies}, owner);
     adopt(&window, icon);
     window.setStopCheck([this] { return m_host.stopRequested(); });
-    runModal(window);
+    RunModalWindow(window);
     m_settings.printer = window.printerChoice().printer;
     m_settings.copies = window.printerChoice().copies;
 }
@@ -155,13 +144,12 @@ void TFLodrin::design(QWidget *owner, const QIcon *icon)
 {
     ReportDesigner window(m_report, m_fileName, owner);
     adopt(&window, icon);
-    runModal(window);
+    RunModalWindow(window);
     m_report = window.report();
     m_fileName = window.fileName();
 }
 
 void TFLodrin::closeActiveWindow()
 {
-    if (QDialog *window = activeWindow())
-        window->reject();
+    CloseActiveWindow();
 }

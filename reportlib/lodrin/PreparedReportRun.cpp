@@ -1,0 +1,81 @@
+#include "PreparedReportRun.h"
+
+#include "CommonPlaces.h"
+#include "ReportExport.h"
+#include "ReportPreview.h"
+#include "ReportPrinting.h"
+
+#include <QDesktopServices>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+QPointer<QDialog> &activeWindow()
+{
+    static QPointer<QDialog> window;
+    return window;
+}
+
+// The host's icon, and the title on a window of the library's own.
+void adopt(QWidget &window, const PreparedReportRun &run)
+{
+    if (run.icon)
+        window.setWindowIcon(*run.icon);
+    if (!window.parentWidget())
+        window.setWindowTitle(run.title);
+}
+
+} // namespace
+
+int RunModalWindow(QDialog &window)
+{
+    activeWindow() = &window;
+    const int result = window.exec();
+    activeWindow() = nullptr;
+    return result;
+}
+
+void CloseActiveWindow()
+{
+    if (QDialog *window = activeWindow())
+        window->reject();
+}
+
+void PreparedReportRun::preview(const RenderedReport &report, ReportSettings &settings) const
+{
+    ReportPreview window(report, PrinterChoice{settings.printer, settings.copies}, owner);
+    adopt(window, *this);
+    const HostCallback callBack = host;
+    window.setStopCheck([callBack] { return callBack.stopRequested(); });
+    RunModalWindow(window);
+    settings.printer = window.printerChoice().printer;
+    settings.copies = window.printerChoice().copies;
+}
+
+void PreparedReportRun::print(const RenderedReport &report, ReportSettings &settings, bool withDialog) const
+{
+    PrinterChoice choice{settings.printer, settings.copies};
+    if (PrintPreparedReport(report, choice, withDialog, owner)) {
+        settings.printer = choice.printer;
+        settings.copies = choice.copies;
+    }
+}
+
+QString PreparedReportRun::exportSpreadsheet(const RenderedReport &report, const QString &baseName) const
+{
+    const QString path = GetTempFileName(QString(), baseName, QStringLiteral("xlsx"));
+    ExportRenderedReport(report, path);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return path;
+}
+
+void PreparedReportRun::refuse(const QString &text) const
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, owner);
+    box.setObjectName(QStringLiteral("LodrinMessage"));
+    adopt(box, *this);
+    RunModalWindow(box);
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include "HostCallback.h"
+#include "ReportRenderer.h"
+#include "ReportSettings.h"
+
+#include <QString>
+
+class QDialog;
+class QIcon;
+class QWidget;
+
+// The library's window while one is open: CloseReport closes it.
+int RunModalWindow(QDialog &window);
+void CloseActiveWindow();
+
+// What one export call of a card layout, time sheet or statement does with
+// the report it has prepared, under the host's window and icon. The
+// printer and copies are kept under the host's key as for every report.
+struct PreparedReportRun
+{
+    QString rKey;
+    QString title;
+    HostCallback host;
+    QWidget *owner = nullptr;
+    const QIcon *icon = nullptr;
+
+    // The modal preview, which the host may close through "-".
+    void preview(const RenderedReport &report, ReportSettings &settings) const;
+    // Prints, after the print dialog when asked.
+    void print(const RenderedReport &report, ReportSettings &settings, bool withDialog) const;
+    // Writes a workbook named after the base name in the temporary folder
+    // and opens it with the desktop's program for it; the path written.
+    QString exportSpreadsheet(const RenderedReport &report, const QString &baseName) const;
+    // Tells the user why the report is not made, in a message box over the
+    // host's window.
+    void refuse(const QString &text) const;
+};

@@ -1,0 +1,50 @@
+#pragma once
+#include "HostCallback.h"
+#include "ReportScript.h"
+
+#include <QJSValue>
+#include <QObject>
+
+// What a template's scripts may call besides the language itself:
+//   DateTimeToTimeStamp(DateTime, tsDate, tsTime), TimeStampToDateTime(tsDate, tsTime),
+//   MSecsToTimeStamp(MSecs, tsDate, tsTime), TimeStampToMSecs(tsDate, tsTime),
+//   Beep(), Levenshtein(Source, Dest, Prescription),
+//   Levenshtein2(Source, Dest, Random, Prescription), TableWT(TableName),
+//   TableWTReport(DFrom, DTo), TableWTRDays(...), TableWTRWorkTime(...),
+//   TableWTRDeclines(...), TableWTRFILO(...)
+// and the class TClientDataSet (with the report's own instance
+// "ClientDataSet") that reads a work-time table's data packet as rows.
+// A script has no variables passed by reference: where a function gives
+// back a value through an argument, the script passes an object, whose
+// "value" the function sets (var p = {}; Levenshtein(a, b, p); p.value).
+// Time stamps are day numbers (1 = 1 January of year 1, as the journal's D)
+// and milliseconds since midnight (the journal's T).
+// The work-time tables come from the host ("T"; "[", "]", "G" name, "G" 0).
+class ReportScriptFunctions : public QObject, public ReportScriptExtension
+{
+    Q_OBJECT
+public:
+    explicit ReportScriptFunctions(const HostCallback &host);
+
+    void install(QJSEngine &engine) override;
+    QString takeFailure() override;
+
+    // The functions as the script engine calls them; see the prelude.
+    Q_INVOKABLE QJSValue dateTimeToTimeStamp(const QJSValue &moment);
+    Q_INVOKABLE QJSValue timeStampToDateTime(double tsDate, double tsTime);
+    Q_INVOKABLE QJSValue mSecsToTimeStamp(double mSecs);
+    Q_INVOKABLE double timeStampToMSecs(double tsDate, double tsTime);
+    Q_INVOKABLE void beep();
+    Q_INVOKABLE QJSValue levenshtein(const QJSValue &source, const QJSValue &dest);
+    Q_INVOKABLE QJSValue levenshtein2(const QJSValue &source, const QJSValue &dest, bool random);
+    Q_INVOKABLE int tableWT(const QString &tableName);
+    Q_INVOKABLE QJSValue tableWTData(const QString &functionName);
+
+private:
+    QJSValue timeStamp(qint64 day, qint64 mSecs);
+    QJSValue fail(const QString &text);
+
+    HostCallback m_host;
+    QJSEngine *m_engine = nullptr;
+    QString m_failure;
+};

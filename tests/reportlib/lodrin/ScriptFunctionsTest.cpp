@@ -1,0 +1,156 @@
+// The functions a template's scripts call: edit distances as the goldens
+// give them, time stamps, and the work-time tables through the host.
+#include "CommDLL.h"
+#include "CommonTime.h"
+#include "FormsTestHost.h"
+#include "Levenshtein.h"
+#include "ReportError.h"
+#include "ReportScript.h"
+#include "ReportScriptFunctions.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DistanceCase
+{
+    QList<int> source, dest;
+    int distance;
+    const char *prescription;
+};
+
+TEST(Levenshtein, GoldenDistancesAndPrescriptions)
+{
+    const DistanceCase cases[] = {
+        {{1, 2, 3}, {1, 3}, 1, "MDM"},
+        {{1, 2}, {2, 1}, 2, "IMD"},
+        {{1, 2, 3}, {4, 5, 6}, 3, "RRR"},
+        {{}, {5, 6}, 2, ""},
+        {{5, 6}, {}, 2, ""},
+    };
+    for (const DistanceCase &c : cases) {
+        const EditDistance result = Levenshtein(c.source, c.dest);
+        EXPECT_EQ(result.distance, c.distance) << c.prescription;
+        EXPECT_EQ(result.prescription, QLatin1String(c.prescription));
+    }
+}
+
+struct PathCase
+{
+    QList<int> source, dest;
+    bool random;
+    int distance;
+    const char *prescription;
+    QList<int> destAfter;
+};
+
+TEST(Levenshtein2, GoldenPathDistancesMovesAndReordering)
+{
+    const PathCase cases[] = {
+        {{1, 2}, {3, 4}, false, -1, "", {3, 4}},
+        {{1, 2, 3}, {3, 1, 2}, false, 1, "IMMN", {3, 1, 2}},
+        {{1, 2, 3}, {3, 1, 2}, true, 0, "MMM", {1, 2, 3}},
+        {{1, 2, 3}, {1, 4, 3}, false, 2, "MRM", {1, 4, 3}},
+        {{1, 2, 3, 4}, {2, 3, 4, 1}, false, 2, "DMMMI", {2, 3, 4, 1}},
+    };
+    for (const PathCase &c : cases) {
+        QList<int> dest = c.dest;
+        const EditDistance result = Levenshtein2(c.source, dest, c.random, std::equal_to<int>());
+        EXPECT_EQ(result.distance, c.distance) << c.prescription;
+        EXPECT_EQ(result.prescription, QLatin1String(c.prescription));
+        EXPECT_EQ(dest, c.destAfter) << c.prescription;
+    }
+}
+
+TEST(FormatPersonName, InitialsOrWholeNamesOfTheNamesGiven)
+{
+    const struct
+    {
+        const char *names[3];
+        bool full;
+        const char *expected;
+    } cases[] = {
+        {{"Иванов", "Иван", "Петрович"}, false, "Иванов И. П."},
+        {{"Иванов", "Иван", "Петрович"}, true, "Иванов Иван Петрович"},
+        {{"Иванов", "", "Петрович"}, false, "Иванов П."},
+        {{"Иванов", "Иван", ""}, false, "Иванов И."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatPersonName(QString::fromUtf8(c.names[0]), QString::fromUtf8(c.names[1]),
+                                   QString::fromUtf8(c.names[2]), c.full),
+                  QString::fromUtf8(c.expected));
+}
+
+class ScriptFunctionsTest : public ::testing::Test
+{
+protected:
+    ScriptFunctionsTest() { FormsTestApplication(); }
+
+    QVariant run(const QString &expression)
+    {
+        ReportScript script(tables, &functions);
+        return script.evaluate(expression);
+    }
+
+    FormsTestHost host;
+    ReportScriptFunctions functions{host.callBack()};
+    QList<ReportTable> tables;
+};
+
+TEST_F(ScriptFunctionsTest, TimeStampsAsTables)
+{
+    const struct
+    {
+        const char *expression;
+        QVariant expected;
+    } cases[] = {
+        // 1 January of year 1 is day 1; 2000-01-01 is day 730120.
+        {"var d = {}, t = {}; DateTimeToTimeStamp(new Date(2000, 0, 1, 8, 30), d, t); d.value + '/' + t.value",
+         QStringLiteral("730120/30600000")},
+        {"TimeStampToDateTime(730120, 30600000).getHours()", 8},
+        {"TimeStampToDateTime(730120, 30600000).getFullYear()", 2000},
+        {"var d = {}, t = {}; MSecsToTimeStamp(86400000 * 3 + 1000.4, d, t); d.value + '/' + t.value", QStringLiteral("3/1000")},
+        {"TimeStampToMSecs(3, 1000)", 259201000},
+        {"TimeStampToMSecs(730120, 0) / 86400000", 730120},
+        {"var p = {}; Levenshtein([1, 2, 3], [1, 3], p) + p.value", QStringLiteral("1MDM")},
+        {"Levenshtein([1, 2], [2, 1])", 2},
+        {"var a = {}, b = {}, c = [a, b], p = {}; Levenshtein2([b, a], c, true, p) + p.value + (c[0] === b)",
+         QStringLiteral("0MMtrue")},
+        {"Levenshtein2([1, 2], [3], false)", -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(run(QString::fromUtf8(c.expression)).toString(), c.expected.toString()) << c.expression;
+}
+
+TEST_F(ScriptFunctionsTest, AnArrayOfTextsOrANumberForAListFailsTheReport)
+{
+    EXPECT_THROW(run(QStringLiteral("Levenshtein(['a'], [1])")), ReportError);
+    EXPECT_THROW(run(QStringLiteral("Levenshtein2(5, [1], false)")), ReportError);
+}
+
+TEST_F(ScriptFunctionsTest, WorkTimeTablesComeFromTheHostWithThePeriod)
+{
+    host.answers['['] = GetDayNumber(QDate(2024, 5, 1));
+    host.answers[']'] = GetDayNumber(QDate(2024, 5, 31));
+    host.packets[QStringLiteral("TABLEWTRDAYS")] = R"({"fields":[{"name":"D","type":"Integer"}],"rows":[[739001],[739002]]})";
+    const QVariant count = run(QStringLiteral(
+        "var f = {}, t = {}; ClientDataSet.Data = TableWTRDays(f, t); ClientDataSet.Next();"
+        "ClientDataSet.RecordCount() + '/' + ClientDataSet.FieldByName('d') + '/' + f.value.getDate() + '/' + t.value.getMonth()"));
+    // May is month 4 of a script's dates.
+    EXPECT_EQ(count.toString(), QStringLiteral("2/739002/1/4"));
+    EXPECT_TRUE(host.requests.contains(QStringLiteral("G:TABLEWTRDAYS")));
+    EXPECT_EQ(host.requests.last(), QStringLiteral("G:0")); // the host may let the packet go
+}
+
+TEST_F(ScriptFunctionsTest, ATableTheHostDoesNotHaveIsNullAndThePeriodStays)
+{
+    EXPECT_TRUE(run(QStringLiteral("var f = {value: 0}; var r = TableWTRFILO(f, {}); r === null && f.value === 0")).toBool());
+    EXPECT_EQ(run(QStringLiteral("TableWT('TableWTRDays')")).toInt(), 0);
+    host.answers['T'] = 1;
+    EXPECT_EQ(run(QStringLiteral("TableWT('TableWTRDays')")).toInt(), 1);
+    EXPECT_TRUE(host.requests.contains(QStringLiteral("T:TableWTRDays")));
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "FormPWord.h"
 #include "InitApplication.h"
+#include "OptionsDialog.h"
 #include "BasmarLoginData.h"
 #include "Reg.h"
 
@@ -97,8 +98,6 @@ void TFormMain::build()
     auto *actions = new QVBoxLayout(m_groupBoxActions);
     for (const TOperationInfo &info : Operations()) {
         auto *box = new QCheckBox(QString::fromUtf8(info.caption));
-        if (!info.built)
-            box->setToolTip(QStringLiteral("В этой версии программы недоступно"));
         m_checkBoxes.insert(info.operation, box);
         actions->addWidget(box);
         connect(box, &QCheckBox::toggled, this, [this] { updateButtons(); });
@@ -223,6 +222,7 @@ void TFormMain::runOperations(bool withLogin)
     if (withLogin)
         m_runner.ForgetUser();
     m_runner.DatabasePath = m_aliasPath->currentText().trimmed();
+    m_runner.ArchivePath = m_editArh->text().trimmed();
     m_runner.Ticked.clear();
     for (auto it = m_checkBoxes.cbegin(); it != m_checkBoxes.cend(); ++it)
         if (it.value()->isChecked() && it.value()->isEnabled())
@@ -311,6 +311,22 @@ bool TFormMain::ConfirmCloseApps(TDM &dm, int activeUsers)
         return false;
     // Every program closes without restarting; this run's own moment marks the row as ours.
     dm.InfoEvent(45, -1, GetDayNumber(AppStartMoment.date()), GetMilliseconds(AppStartMoment.time()));
+    return true;
+}
+
+bool TFormMain::AskValidationOptions(TValidationOptions &options)
+{
+    TOptionsDialog dialog(ValidationOptionsText());
+    return dialog.Ask(options.structure, options.references);
+}
+
+bool TFormMain::AskServerOptions(TServerOptions &options)
+{
+    TOptionsDialog dialog(ServerOptionsText());
+    bool caching = !options.forcedWrites;
+    if (!dialog.Ask(caching, options.configure))
+        return false;
+    options.forcedWrites = !caching;
     return true;
 }
 

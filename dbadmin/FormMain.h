@@ -46,6 +46,8 @@ public:
     bool Login(TDM &dm) override;
     bool ConfirmDeniedOperations(const QString &captions) override;
     bool ConfirmCloseApps(TDM &dm, int activeUsers) override;
+    bool AskValidationOptions(TValidationOptions &options) override;
+    bool AskServerOptions(TServerOptions &options) override;
     void ShowNoAccess() override;
     void ShowRunError() override;
     void ShowRunSuccess() override;

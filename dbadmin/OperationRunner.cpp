@@ -2,6 +2,9 @@
 
 #include "AppLifecycle.h"
 #include "AppState.h"
+#include "Clock.h"
+#include "CommonTime.h"
+#include "Maintenance.h"
 #include "BasmarConnection.h"
 #include "CommonPlaces.h"
 #include "CommonTexts.h"
@@ -43,13 +46,13 @@ struct RunEnded
 const std::array<TOperationInfo, 7> &Operations()
 {
     static const std::array<TOperationInfo, 7> operations = {{
-        {TOperation::Migration, "Миграция", "RIGHT_DB_MIGRATION", true, true},
-        {TOperation::RecalcEvents, "Пересчет журнала событий", "RIGHT_DB_RECALC", false, false},
-        {TOperation::Validation, "Проверка", "RIGHT_DB_VALIDATION", true, false},
-        {TOperation::Optimization, "Оптимизация", "RIGHT_DB_OPTIMIZATION", false, false},
-        {TOperation::OptimizationServer, "Оптимизация SQL-Сервера", "RIGHT_DB_OPTIMIZATION", true, false},
-        {TOperation::Backup, "Архивирование", "RIGHT_DB_BACKUP", false, false},
-        {TOperation::Restore, "Восстановление из архива", "RIGHT_DB_RESTORE", true, false},
+        {TOperation::Migration, "Миграция", "RIGHT_DB_MIGRATION", true},
+        {TOperation::RecalcEvents, "Пересчет журнала событий", "RIGHT_DB_RECALC", false},
+        {TOperation::Validation, "Проверка", "RIGHT_DB_VALIDATION", true},
+        {TOperation::Optimization, "Оптимизация", "RIGHT_DB_OPTIMIZATION", false},
+        {TOperation::OptimizationServer, "Оптимизация SQL-Сервера", "RIGHT_DB_OPTIMIZATION", true},
+        {TOperation::Backup, "Архивирование", "RIGHT_DB_BACKUP", false},
+        {TOperation::Restore, "Восстановление из архива", "RIGHT_DB_RESTORE", true},
     }};
     return operations;
 }
@@ -80,12 +83,17 @@ bool TBasmarRunner::Will(TOperation operation) const
     return Ticked.count(operation) && Enabled.count(operation);
 }
 
+bool TBasmarRunner::IsNewDatabaseFile() const
+{
+    const QFileInfo file(DatabasePath);
+    return !DatabasePath.contains(':') && file.dir().exists() && !file.exists();
+}
+
 bool TBasmarRunner::ConnectDatabase()
 {
     if (m_dm.Database.isConnected())
         return true;
-    const QFileInfo file(DatabasePath);
-    if (!DatabasePath.contains(':') && file.dir().exists() && !file.exists())
+    if (IsNewDatabaseFile())
         return false;
     // Only the attachment, without the data module's steps after a connect:
     // the manager registers no computer, moves no change counter and listens
@@ -175,6 +183,20 @@ bool TBasmarRunner::WaitForOtherUsers()
     }
 }
 
+void TBasmarRunner::AskOptions(TBasmarUi *ui)
+{
+    const bool ask = doMsg && ui;
+    m_validation = TValidationOptions{};
+    m_serverOptions = TServerOptions{};
+    // Without messages the validation does both of its parts.
+    if (!ask)
+        m_validation.references = true;
+    if (ask && Will(TOperation::Validation) && !ui->AskValidationOptions(m_validation))
+        throw RunEnded();
+    if (ask && Will(TOperation::OptimizationServer) && !ui->AskServerOptions(m_serverOptions))
+        throw RunEnded();
+}
+
 void TBasmarRunner::ClearOfOtherUsers(TBasmarUi *ui)
 {
     bool exclusive = false;
@@ -194,22 +216,81 @@ void TBasmarRunner::ClearOfOtherUsers(TBasmarUi *ui)
     }
 }
 
-void TBasmarRunner::RunOne(TOperation operation)
+void TBasmarRunner::WithConnection(const std::function<void()> &work)
 {
-    const TOperationInfo &info = OperationInfo(operation);
-    if (!info.built)
-        throw RunError(QStringLiteral("Операция «%1» в этой версии программы недоступна.")
-                           .arg(QString::fromUtf8(info.caption))
-                           .toStdString());
     if (!ConnectDatabase())
         throw RunError("Ошибка при открытии базы данных.");
     try {
-        MigrateDatabase(m_dm.Database, m_status);
+        work();
     } catch (...) {
         DisconnectDatabase();
         throw;
     }
     DisconnectDatabase();
+}
+
+TServiceTarget TBasmarRunner::AddressService()
+{
+    TServiceTarget target;
+    WithConnection([&] { target = ServiceTargetOf(m_dm.Database); });
+    return target;
+}
+
+TServiceTarget TBasmarRunner::AddressRestore()
+{
+    if (!IsNewDatabaseFile())
+        return AddressService();
+    const FBConnectParams params = BasmarConnectParams(DatabasePath);
+    TServiceTarget target;
+    target.service.user = params.user;
+    target.service.password = params.password;
+    target.databaseName = DatabasePath;
+    return target;
+}
+
+void TBasmarRunner::RequireArchive() const
+{
+    if (ArchivePath.trimmed().isEmpty())
+        throw RunError("Не указан файл архива.");
+}
+
+void TBasmarRunner::RunOne(TOperation operation)
+{
+    const int today = GetDayNumber(Now().date());
+    switch (operation) {
+    case TOperation::Migration:
+        WithConnection([&] { MigrateDatabase(m_dm.Database, m_status); });
+        break;
+    case TOperation::RecalcEvents:
+        WithConnection([&] { RecalcEvents(m_dm.Database, m_status); });
+        break;
+    case TOperation::Validation:
+        if (m_validation.structure)
+            ValidateStructure(AddressService(), m_status);
+        if (m_validation.references)
+            WithConnection([&] { RepairReferences(m_dm.Database, m_status, today); });
+        break;
+    case TOperation::Optimization:
+        WithConnection([&] { CleanServiceTables(m_dm.Database, m_status, today); });
+        SweepDatabase(AddressService(), m_status);
+        break;
+    case TOperation::OptimizationServer:
+        SetDatabaseProperties(AddressService(), m_serverOptions.forcedWrites, m_status);
+        if (m_serverOptions.configure) {
+            m_status.ShowStatus(QString());
+            ConfigureServer(ConfigurationPath.isEmpty() ? ServerConfigurationPath(DatabasePath) : ConfigurationPath,
+                            m_status);
+        }
+        break;
+    case TOperation::Backup:
+        RequireArchive();
+        BackupDatabase(AddressService(), ArchivePath, m_status);
+        break;
+    case TOperation::Restore:
+        RequireArchive();
+        RestoreDatabase(AddressRestore(), ArchivePath, m_status);
+        break;
+    }
 }
 
 void TBasmarRunner::SaveRunLog()
@@ -239,6 +320,7 @@ void TBasmarRunner::RunOperations(TBasmarUi *ui)
                 ForgetUser();
                 throw RunEnded();
             }
+            AskOptions(ui);
             ClearOfOtherUsers(ui);
             DisconnectDatabase();
         } else {

@@ -1,7 +1,10 @@
 #pragma once
 #include <QString>
 
+#include "ServerOperations.h"
+
 #include <array>
+#include <functional>
 #include <set>
 
 class TDM;
@@ -25,7 +28,20 @@ struct TOperationInfo
     const char *caption;   // the check box's caption
     const char *rightName; // the right that enables it (server optimisation follows optimisation)
     bool exclusive;        // needs every other program gone
-    bool built;            // available in this version
+};
+
+// The options of the validation dialog.
+struct TValidationOptions
+{
+    bool structure = true;   // the server's structural check
+    bool references = false; // the repair of references
+};
+
+// The options of the server optimisation dialog.
+struct TServerOptions
+{
+    bool forcedWrites = false; // caching ticked means forced writes off
+    bool configure = true;     // tune the server's firebird.conf
 };
 
 const std::array<TOperationInfo, 7> &Operations();
@@ -42,6 +58,9 @@ public:
     virtual bool ConfirmDeniedOperations(const QString &captions) = 0;
     // Other programs use the database: ask them to close? (sends the request on yes)
     virtual bool ConfirmCloseApps(TDM &dm, int activeUsers) = 0;
+    // The option dialogs; false when cancelled (the run ends).
+    virtual bool AskValidationOptions(TValidationOptions &options) = 0;
+    virtual bool AskServerOptions(TServerOptions &options) = 0;
     virtual void ShowNoAccess() = 0;
     virtual void ShowRunError() = 0;
     virtual void ShowRunSuccess() = 0;
@@ -72,6 +91,11 @@ public:
     std::set<TOperation> Enabled;
     // How long the exclusive operations wait for the other programs to leave.
     int WaitLimitMs = 30000;
+    // The archive of the backup and the restore: a path on the database server's machine.
+    QString ArchivePath;
+    // The firebird.conf that the server optimisation tunes; empty: the fixed
+    // file of the engine that serves the database path.
+    QString ConfigurationPath;
 
     void RunOperations(TBasmarUi *ui);
     // Forgets the logged-in user: the next run logs in again.
@@ -80,19 +104,32 @@ public:
     static QString RunLogPath();
 
 private:
-    // True when connected; false when the file does not exist yet (a restore may create it).
+    // A local path whose folder exists but whose file does not (a restore may create it).
+    bool IsNewDatabaseFile() const;
+    // True when connected; false when the file does not exist yet.
     bool ConnectDatabase();
     void DisconnectDatabase();
     bool Login(TBasmarUi *ui);
     bool LoginWithoutDialog();
     void ApplyRights();
+    void AskOptions(TBasmarUi *ui);
     void ClearOfOtherUsers(TBasmarUi *ui);
     bool WaitForOtherUsers();
     void RunOne(TOperation operation);
+    // Runs work on the connected database and disconnects, also on error.
+    void WithConnection(const std::function<void()> &work);
+    // Connects, asks the server how it names the database, disconnects.
+    TServiceTarget AddressService();
+    // As above; a database file that does not exist yet is restored by this
+    // machine's engine under its own path with the stored or default login.
+    TServiceTarget AddressRestore();
+    void RequireArchive() const;
     void SaveRunLog();
     bool Will(TOperation operation) const;
 
     TDM &m_dm;
     TStatusList &m_status;
     int m_loggedInUserId = 0;
+    TValidationOptions m_validation;
+    TServerOptions m_serverOptions;
 };

@@ -106,24 +106,56 @@ TEST_F(BasmarRunner, AnOperationWithoutRightEndsASilentRun)
     EXPECT_FALSE(status.Lines().join('\n').contains(QStringLiteral("CREATE DOMAIN")));
 }
 
-TEST_F(BasmarRunner, AnOperationNotBuiltYetSaysSoAfterThoseBeforeIt)
+TEST_F(BasmarRunner, AFailingOperationEndsTheRunAfterThoseBeforeIt)
 {
+    runner.ArchivePath = QStringLiteral("/nonexistent-folder/site.fbk");
     run({TOperation::Backup, TOperation::Migration});
     EXPECT_TRUE(runner.isError);
     EXPECT_EQ(runner.Ticked, std::set<TOperation>{TOperation::Backup});
-    EXPECT_TRUE(status.Lines().last().contains(QStringLiteral("«Архивирование» в этой версии программы недоступна")));
     EXPECT_TRUE(log().contains(QStringLiteral("CREATE DOMAIN D_STR1000")));
+    EXPECT_FALSE(dm.Database.isConnected());
 }
 
-TEST_F(BasmarRunner, AMissingDatabaseFileAllowsOnlyARestoreAndNoLogin)
+TEST_F(BasmarRunner, BacksUpAndRestoresIntoAMissingFileWithoutLogin)
 {
+    db.run({"INSERT INTO CARDS (NAME1) VALUES ('Соколова')"});
+    runner.ArchivePath = db.path() + QStringLiteral(".fbk");
+    run({TOperation::Backup});
+    ASSERT_TRUE(runner.Completed) << status.Lines().join('\n').toStdString();
+
+    runner.ForgetUser();
     runner.DatabasePath = db.path() + QStringLiteral(".new.gdb");
     run({TOperation::Migration}, 0, QString());
     EXPECT_TRUE(runner.isError);
     EXPECT_TRUE(status.Lines().join('\n').contains(QStringLiteral("Ошибка при открытии базы данных.")));
     run({TOperation::Restore}, 0, QString());
-    EXPECT_TRUE(status.Lines().join('\n').contains(QStringLiteral("«Восстановление из архива»")));
-    EXPECT_FALSE(QFile::exists(runner.DatabasePath));
+    EXPECT_TRUE(runner.Completed) << status.Lines().join('\n').toStdString();
+    FBDatabase restored;
+    FBConnectParams params = db.params();
+    params.path = runner.DatabasePath;
+    restored.attach(params);
+    FBTransaction transaction(&restored, FBTransaction::readParams());
+    FBStatement count(&restored, &transaction);
+    count.setSQL(QStringLiteral("SELECT COUNT(*) FROM CARDS WHERE NAME1 = 'Соколова'"));
+    count.execute();
+    ASSERT_TRUE(count.fetch());
+    EXPECT_EQ(count.asInt(0), 1);
+}
+
+TEST_F(BasmarRunner, ASilentValidationChecksTheStructureAndRepairsReferences)
+{
+    AddOperator(db, 5, "Проверяющий", "пароль", {"RIGHT_BASMAR", "RIGHT_DB_VALIDATION"});
+    run({TOperation::Validation}, 5, QStringLiteral("пароль"));
+    EXPECT_TRUE(runner.Completed) << status.Lines().join('\n').toStdString();
+    EXPECT_TRUE(status.Lines().contains(QStringLiteral("Проверка структуры: ошибок не найдено.")));
+    EXPECT_TRUE(status.Lines().contains(QStringLiteral("Проверка и исправление ссылок в базе данных...OK")));
+}
+
+TEST_F(BasmarRunner, AnArchiveIsNeededForABackup)
+{
+    run({TOperation::Backup});
+    EXPECT_TRUE(runner.isError);
+    EXPECT_EQ(status.Lines().last(), QStringLiteral("Не указан файл архива."));
 }
 
 TEST_F(BasmarRunner, ASilentRunWaitsForAnotherActiveUserAndTimesOut)

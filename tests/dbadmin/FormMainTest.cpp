@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,50 @@ TEST_F(FormMainTest, RunsTheUpgradeTickedOnTheCommandLine)
     EXPECT_EQ(messages, QStringList{QStringLiteral("Действия с базой данных успешно завершены.")});
     EXPECT_FALSE(form.CheckBox(TOperation::Migration)->isChecked());
     EXPECT_FALSE(form.ButtonExecute()->isEnabled()) << "nothing is ticked any more";
+}
+
+// Answers the options dialog that the run shows: unticks the first box,
+// ticks the second, and presses the given button.
+void AnswerOptionsDialog(QMessageBox::StandardButton button, QStringList &seen)
+{
+    QTimer::singleShot(0, [button, &seen] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen << box->windowTitle() << box->text();
+        const QList<QCheckBox *> ticks = box->findChildren<QCheckBox *>();
+        for (QCheckBox *tick : ticks)
+            seen << tick->text() + (tick->isChecked() ? QStringLiteral(" [x]") : QStringLiteral(" [ ]"));
+        if (ticks.size() == 2) {
+            ticks[0]->setChecked(false);
+            ticks[1]->setChecked(true);
+        }
+        box->button(button)->click();
+    });
+}
+
+TEST_F(FormMainTest, TheValidationAsksItsOptionsAndRunsWhatWasTicked)
+{
+    AddOperator(db, 2, QStringLiteral("Проверяющий"), QStringLiteral("пароль"), {"RIGHT_BASMAR", "RIGHT_DB_VALIDATION"});
+    TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path(), QStringLiteral("/V")});
+    TFormMain form(dm, options, TLoginHandOver{2, QStringLiteral("пароль")});
+    QStringList seen;
+    AnswerOptionsDialog(QMessageBox::Ok, seen);
+    form.ButtonExecute()->click();
+    EXPECT_EQ(seen, (QStringList{"Проверка", "Укажите параметры проверки:", "Проверка структуры базы данных [x]",
+                                 "Проверка и исправление ссылок в базе данных [ ]"}));
+    const QString shown = form.findChild<QPlainTextEdit *>()->toPlainText();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Проверка структуры базы данных...")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Проверка и исправление ссылок в базе данных...OK")));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Действия с базой данных успешно завершены.")});
+
+    seen.clear();
+    messages.clear();
+    form.CheckBox(TOperation::Validation)->setChecked(true);
+    AnswerOptionsDialog(QMessageBox::Cancel, seen);
+    form.ButtonExecute()->click();
+    EXPECT_TRUE(form.CheckBox(TOperation::Validation)->isChecked()) << "a cancelled dialog ends the run";
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 } // namespace

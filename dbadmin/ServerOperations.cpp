@@ -1,0 +1,333 @@
+#include "ServerOperations.h"
+
+#include "EFBError.h"
+#include "EmbeddedFirebird.h"
+#include "FBDatabase.h"
+#include "StatusList.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+// Where the installed Firebird server keeps its configuration (Debian's package).
+const char *const installedServerConf = "/etc/firebird/3.0/firebird.conf";
+
+// The restore's fixed settings: pages filled completely, text stored as
+// UNICODE_FSS mended to the storage character set, the page size and cache
+// of a newly created database.
+constexpr int restorePageBuffers = 4096;
+constexpr int restorePageSize = 8192;
+const char *const storageCharset = "WIN1251";
+
+QString hostOf(const QString &path)
+{
+    return path.left(path.indexOf(':'));
+}
+
+bool isLoopback(const QString &host)
+{
+    return host.isEmpty() || host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0
+           || host == QStringLiteral("127.0.0.1") || host == QStringLiteral("::1");
+}
+
+// The last words of a backup and of a restore that went through: the engine
+// may end a restore of an archive that breaks off without an error.
+const char *const backupEnd = "closing file, committing, and finishing";
+const char *const restoreEnd = "finishing, closing, and going home";
+
+void copyOutput(FBService &service, TStatusList &status)
+{
+    service.readLines([&](const QString &line) { status.ShowStatus(line); });
+}
+
+// Copies the output; raises when the server never reported the end.
+void copyOutputUntil(FBService &service, const char *end, const char *failure, TStatusList &status)
+{
+    bool ended = false;
+    service.readLines([&](const QString &line) {
+        status.ShowStatus(line);
+        ended = ended || line.contains(QLatin1String(end));
+    });
+    if (!ended)
+        throw EFBError(QString::fromUtf8(failure));
+}
+
+void runWithOutput(const TServiceTarget &target, const FBServiceRequest &request, TStatusList &status)
+{
+    FBService service(target.service);
+    service.start(request);
+    copyOutput(service, status);
+    status.ShowStatus(QStringLiteral("OK"));
+}
+
+void setProperty(const TServiceTarget &target, const FBServiceRequest &request)
+{
+    FBService service(target.service);
+    service.start(request);
+    service.waitUntilDone();
+}
+
+// A file name beside the database that no file has yet.
+QString freshNameBeside(const QString &database)
+{
+    const int slash = qMax(database.lastIndexOf('/'), database.lastIndexOf('\\'));
+    return database.left(slash + 1) + QStringLiteral("restore-%1.gdb").arg(QUuid::createUuid().toString(QUuid::Id128));
+}
+
+void restoreInto(const TServiceTarget &target, const QString &archive, const QString &database, quint32 options,
+                 TStatusList &status)
+{
+    FBRestoreOptions restore;
+    restore.options = options | isc_spb_res_use_all_space;
+    restore.fixFssCharset = QString::fromLatin1(storageCharset);
+    restore.pageBuffers = restorePageBuffers;
+    restore.pageSize = restorePageSize;
+    auto service = std::make_unique<FBService>(target.service);
+    try {
+        service->start(FBRestoreRequest(archive, database, restore));
+    } catch (const EFBError &) {
+        // A server that refuses the character-set repair restores without it.
+        restore.fixFssCharset.clear();
+        service = std::make_unique<FBService>(target.service);
+        service->start(FBRestoreRequest(archive, database, restore));
+    }
+    copyOutputUntil(*service, restoreEnd, "Восстановление не завершено: архив неполон или поврежден.", status);
+}
+
+FBConnectParams paramsOn(const TServiceTarget &target, const QString &database)
+{
+    FBConnectParams params;
+    params.path = target.service.host.isEmpty() ? database : target.service.host + ':' + database;
+    params.user = target.service.user;
+    params.password = target.service.password;
+    return params;
+}
+
+// Removes what a failed restore left of its new file: on this machine as a
+// file, elsewhere through the server.
+void discard(const TServiceTarget &target, const QString &database)
+{
+    if (isLoopback(target.service.host) && (QFile::remove(database) || !QFile::exists(database)))
+        return;
+    try {
+        FBDatabase leftover;
+        leftover.attach(paramsOn(target, database));
+        leftover.drop();
+    } catch (const EFBError &) {
+        // Nothing was left, or the server refuses: the database itself is untouched either way.
+    }
+}
+
+// Replaces a file in one step (both on this machine, in one folder).
+bool renameOver(const QString &from, const QString &to, QString &error)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+// Puts the restored file in place of the database. On this machine it is
+// renamed over it in one step; a server elsewhere restores the proven
+// archive once more over the database, and the copy goes afterwards.
+void replaceDatabase(const TServiceTarget &target, const QString &archive, const QString &restored,
+                     TStatusList &status)
+{
+    const QString live = target.databaseName;
+    QString error;
+    if (isLoopback(target.service.host) && renameOver(restored, live, error))
+        return;
+    try {
+        restoreInto(target, archive, live, isc_spb_res_replace, status);
+    } catch (const EFBError &failure) {
+        throw std::runtime_error(QStringLiteral("Архив восстановлен в файл %1, но заменить им файл базы данных %2 "
+                                                "не удалось: %3")
+                                     .arg(restored, live, failure.message())
+                                     .toStdString());
+    }
+    FBDatabase copy;
+    copy.attach(paramsOn(target, restored));
+    copy.drop();
+}
+
+// Validation findings: a table or index with errors, or an error line.
+bool isFinding(const QString &line)
+{
+    static const QRegularExpression finding(QStringLiteral("error|corrupt|wrong|damaged|orphan|missing"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return finding.match(line).hasMatch();
+}
+
+} // namespace
+
+TServiceTarget ServiceTargetOf(FBDatabase &database)
+{
+    TServiceTarget target;
+    const FBConnectParams &params = database.params();
+    // The server is the host that the connection reached; the site name the
+    // server reports for itself need not resolve from this machine.
+    if (database.isRemote())
+        target.service.host = hostOf(params.path);
+    target.service.user = params.user;
+    target.service.password = params.password;
+    target.databaseName = ReadDatabaseId(database).fileName;
+    return target;
+}
+
+void ValidateStructure(const TServiceTarget &target, TStatusList &status)
+{
+    status.ShowStatus(QStringLiteral("Проверка структуры базы данных..."));
+    FBService service(target.service);
+    service.start(FBValidateRequest(target.databaseName));
+    int findings = 0;
+    bool finished = false;
+    service.readLines([&](const QString &line) {
+        status.ShowStatus(line);
+        findings += isFinding(line) ? 1 : 0;
+        finished = finished || line.contains(QStringLiteral("Validation finished"), Qt::CaseInsensitive);
+    });
+    if (!finished)
+        throw std::runtime_error("Сервер не сообщил результат проверки структуры базы данных.");
+    status.ShowStatus(findings ? QStringLiteral("Проверка структуры: найдены ошибки (строк с ошибками: %1).").arg(findings)
+                               : QStringLiteral("Проверка структуры: ошибок не найдено."));
+    status.ShowStatus(QStringLiteral("OK"));
+}
+
+void SweepDatabase(const TServiceTarget &target, TStatusList &status)
+{
+    status.ShowStatus(QStringLiteral("Сборка мусора в базе данных (sweep)..."));
+    runWithOutput(target, FBRepairRequest(target.databaseName, isc_spb_rpr_sweep_db), status);
+    status.ShowStatus(QStringLiteral("Файл базы данных при этом не уменьшается: для сжатия выполните "
+                                     "'Архивирование'+'Восстановление из архива'."));
+}
+
+void SetDatabaseProperties(const TServiceTarget &target, bool forcedWrites, TStatusList &status)
+{
+    status.ShowStatus(QStringLiteral("Оптимизация параметров базы данных..."));
+    setProperty(target, FBPropertiesRequest(target.databaseName)
+                            .byte(isc_spb_prp_access_mode, isc_spb_prp_am_readwrite));
+    status.ShowStatus(QStringLiteral("SET SWEEP INTERVAL = 0"));
+    setProperty(target, FBPropertiesRequest(target.databaseName).number(isc_spb_prp_sweep_interval, 0));
+    status.ShowStatus(QStringLiteral("OK"));
+    status.ShowStatus(forcedWrites ? QStringLiteral("SET FORCED WRITES = TRUE")
+                                   : QStringLiteral("SET FORCED WRITES = FALSE"));
+    setProperty(target, FBPropertiesRequest(target.databaseName)
+                            .byte(isc_spb_prp_write_mode, forcedWrites ? isc_spb_prp_wm_sync : isc_spb_prp_wm_async));
+    status.ShowStatus(QStringLiteral("OK"));
+}
+
+void BackupDatabase(const TServiceTarget &target, const QString &archive, TStatusList &status)
+{
+    FBService service(target.service);
+    service.start(FBBackupRequest(target.databaseName, archive, isc_spb_bkp_no_garbage_collect));
+    copyOutputUntil(service, backupEnd, "Архивирование не завершено.", status);
+    status.ShowStatus(QStringLiteral("OK"));
+}
+
+void RestoreDatabase(const TServiceTarget &target, const QString &archive, TStatusList &status)
+{
+    const QString restored = freshNameBeside(target.databaseName);
+    try {
+        restoreInto(target, archive, restored, isc_spb_res_create, status);
+    } catch (...) {
+        discard(target, restored);
+        throw;
+    }
+    replaceDatabase(target, archive, restored, status);
+    status.ShowStatus(QStringLiteral("OK"));
+}
+
+const std::array<TConfSetting, 13> &ServerTuning()
+{
+    static const std::array<TConfSetting, 13> tuning = {{
+        {"DefaultDbCachePages", " = 2048"}, // 16 MB of 8 KB pages for every connection
+        {"SortMemBlockSize", " = 1048576"},
+        {"SortMemUpperLimit", " = 67108864"},
+        {"MaxFileSystemCache", " = 65536"},
+        {"TempBlockSize", " = 1048576"},
+        {"TempCacheLimit", " = 67108864"}, // 64 MB of sort space for every connection
+        {"MaxUnflushedWrites", " = -1"},
+        {"MaxUnflushedWriteTime", " = -1"},
+        {"ConnectionTimeout", " = 10"},
+        {"DeadlockTimeout", " = 5"},
+        {"RemoteServicePort", " = 3050"},
+        {"RemoteAuxPort", " = 3051"},
+        {"LockHashSlots", " = 30011"},
+    }};
+    return tuning;
+}
+
+QStringList TuneFirebirdConf(const QStringList &lines, QStringList *written)
+{
+    QStringList result = lines;
+    for (const TConfSetting &setting : ServerTuning()) {
+        const QString key = QRegularExpression::escape(QString::fromLatin1(setting.key));
+        const QRegularExpression active(QStringLiteral("^\\s*%1\\s*=").arg(key), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression commented(QStringLiteral("^\\s*#\\s*%1\\s*=").arg(key),
+                                           QRegularExpression::CaseInsensitiveOption);
+        if (std::any_of(result.cbegin(), result.cend(), [&](const QString &line) { return active.match(line).hasMatch(); }))
+            continue;
+        const QString line = QString::fromLatin1(setting.key) + QString::fromLatin1(setting.value);
+        const auto found = std::find_if(result.begin(), result.end(),
+                                        [&](const QString &text) { return commented.match(text).hasMatch(); });
+        if (found != result.end())
+            *found = line;
+        else
+            result << line;
+        if (written)
+            *written << line;
+    }
+    return result;
+}
+
+QString ServerConfigurationPath(const QString &databasePath)
+{
+    const int colon = databasePath.indexOf(':');
+    if (colon <= 1 || databasePath.startsWith('/'))
+        return PrepareEmbeddedFirebird() + QStringLiteral("/firebird.conf");
+    if (isLoopback(hostOf(databasePath)))
+        return QString::fromLatin1(installedServerConf);
+    throw std::runtime_error(QStringLiteral("Конфигурация SQL-сервера %1 настраивается на компьютере этого сервера.")
+                                 .arg(hostOf(databasePath))
+                                 .toStdString());
+}
+
+void ConfigureServer(const QString &confPath, TStatusList &status)
+{
+    status.ShowStatus(QStringLiteral("Оптимизация параметров SQL-Сервера..."));
+    status.ShowStatus(QStringLiteral("Чтение файла %1...").arg(confPath));
+    QFile file(confPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error(
+            QStringLiteral("Не удалось прочитать файл %1: %2").arg(confPath, file.errorString()).toStdString());
+    const QByteArray original = file.readAll();
+    file.close();
+    QStringList lines = QString::fromUtf8(original).split('\n');
+    const bool endsWithBreak = !lines.isEmpty() && lines.last().isEmpty();
+    if (endsWithBreak)
+        lines.removeLast();
+    const auto save = [](const QString &path, const QByteArray &content) {
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
+            throw std::runtime_error(
+                QStringLiteral("Не удалось записать файл %1: %2").arg(path, out.errorString()).toStdString());
+    };
+    save(confPath + QStringLiteral(".bak"), original);
+    QStringList written;
+    const QStringList tuned = TuneFirebirdConf(lines, &written);
+    for (const QString &line : std::as_const(written))
+        status.ShowStatus(line);
+    status.ShowStatus(QStringLiteral("Запись файла %1...").arg(confPath));
+    save(confPath, (tuned.join('\n') + (endsWithBreak ? QStringLiteral("\n") : QString())).toUtf8());
+    status.ShowStatus(QStringLiteral("OK"), TStatusMode::Append);
+}

@@ -1,0 +1,79 @@
+#pragma once
+#include "FBService.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+class FBDatabase;
+class TStatusList;
+
+// Where a service finds a database: the services manager (this process's
+// engine for a local file, else the server the connection reached) and the
+// database's file name on that server's machine.
+struct TServiceTarget
+{
+    FBServiceParams service;
+    QString databaseName;
+};
+
+// The target of an attached database, with the connection's credentials and
+// the file name as the server reports it.
+TServiceTarget ServiceTargetOf(FBDatabase &database);
+
+// The operations that the database server carries out through its services
+// interface. Each copies the server's output line by line into the status
+// list and ends with "OK"; a failure of the server is raised as EFBError.
+
+// Online validation: the server reads every table and index and reports what
+// it found; the findings are summed up in the status list and do not fail
+// the operation. A validation that reports no result raises an error.
+void ValidateStructure(const TServiceTarget &target, TStatusList &status);
+
+// The sweep (garbage collection) of the optimisation. It does not make the
+// file smaller, and the status list says so.
+void SweepDatabase(const TServiceTarget &target, TStatusList &status);
+
+// Read-write access, no automatic sweep, and synchronous writes (forced
+// writes) or asynchronous ones.
+void SetDatabaseProperties(const TServiceTarget &target, bool forcedWrites, TStatusList &status);
+
+// The backup into an archive file on the server's machine, verbose, without
+// garbage collection.
+void BackupDatabase(const TServiceTarget &target, const QString &archive, TStatusList &status);
+
+// The restore of an archive. It goes into a new file beside the database
+// and replaces the database only after it succeeded, so a broken archive
+// leaves the database as it was; a database file that does not exist yet is
+// simply created.
+void RestoreDatabase(const TServiceTarget &target, const QString &archive, TStatusList &status);
+
+// The tuning of firebird.conf: the keys in the order in which each line is
+// tested, with the value text written after the key. The values fit the
+// Classic modes the engine runs in (every connection has its own page cache
+// and sort memory), so they are per connection.
+struct TConfSetting
+{
+    const char *key;
+    const char *value;
+};
+const std::array<TConfSetting, 13> &ServerTuning();
+
+// The lines of firebird.conf with the tuning applied: an active line of a key
+// stays as it is; otherwise the key's first commented-out setting ("#Key = ...")
+// becomes the key with its value, and a key found in neither form is added
+// at the end. Comment prose is left alone. written receives the new lines.
+QStringList TuneFirebirdConf(const QStringList &lines, QStringList *written);
+
+// The firebird.conf of the engine that serves a database path on this
+// machine: a local file is opened by the engine embedded in the programs,
+// "localhost:..." by the installed server. The path is fixed here, never
+// taken from what a server answers; a server on another machine is tuned on
+// that machine (raises std::runtime_error).
+QString ServerConfigurationPath(const QString &databasePath);
+
+// Tunes the file at confPath: reads it (a missing or unreadable file raises
+// std::runtime_error before anything is written), keeps the unchanged file
+// as confPath + ".bak", then writes the tuned lines.
+void ConfigureServer(const QString &confPath, TStatusList &status);

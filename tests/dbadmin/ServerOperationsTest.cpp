@@ -1,0 +1,335 @@
+// The operations through the database server's services interface, with the
+// engine embedded in the test and, where the test environment names one, a
+// Firebird server on loopback: backup and restore (into a new file, and over
+// the database only after success), validation findings, sweep and write
+// mode, and the tuning of firebird.conf.
+#include "DemoSite.h"
+#include "EFBError.h"
+#include "EmbeddedFirebird.h"
+#include "SchemaScripts.h"
+#include "ServerOperations.h"
+#include "StatusList.h"
+#include "TemplateDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Rows in every table of the database.
+QMap<QString, int> rowCounts(FBDatabase &database)
+{
+    FBTransaction transaction(&database, FBTransaction::readParams());
+    transaction.start();
+    FBStatement tables(&database, &transaction);
+    tables.setSQL(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                 "WHERE RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL"));
+    tables.execute();
+    QStringList names;
+    while (tables.fetch())
+        names << tables.asString(0);
+    tables.close();
+    QMap<QString, int> counts;
+    FBStatement count(&database, &transaction);
+    for (const QString &name : std::as_const(names)) {
+        count.setSQL(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(name));
+        count.execute();
+        count.fetch();
+        counts[name] = count.asInt(0);
+        count.close();
+    }
+    transaction.commit();
+    return counts;
+}
+
+QMap<QString, int> rowCountsOf(const FBConnectParams &params)
+{
+    FBDatabase database;
+    database.attach(params);
+    const QMap<QString, int> counts = rowCounts(database);
+    database.detach();
+    return counts;
+}
+
+void truncateToHalf(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+}
+
+QStringList leftoversBeside(const QString &database)
+{
+    return QDir(QFileInfo(database).path()).entryList({QStringLiteral("restore-*")});
+}
+
+class ServerOperations : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FillDemoSite(db.db());
+        target = ServiceTargetOf(db.db());
+        archive = db.path() + QStringLiteral(".fbk");
+    }
+
+    TemplateDatabase db;
+    TServiceTarget target;
+    QString archive;
+    TStatusList status;
+};
+
+TEST_F(ServerOperations, TheTargetOfALocalFileIsThisProcesssEngine)
+{
+    EXPECT_TRUE(target.service.host.isEmpty());
+    EXPECT_EQ(target.databaseName, db.path());
+    EXPECT_EQ(target.service.user, QStringLiteral("SYSDBA"));
+}
+
+TEST_F(ServerOperations, BackupThenRestoreIntoANewFileKeepsEveryTable)
+{
+    const QMap<QString, int> before = rowCounts(db.db());
+    ASSERT_GT(before.value("EVENTS"), 0);
+    BackupDatabase(target, archive, status);
+    EXPECT_TRUE(QFile::exists(archive));
+    EXPECT_EQ(status.Lines().last(), QStringLiteral("OK"));
+    EXPECT_GT(status.Lines().size(), 10) << "the server's verbose output is copied";
+
+    TServiceTarget fresh = target;
+    fresh.databaseName = db.path() + QStringLiteral(".new.gdb");
+    status.Clear();
+    RestoreDatabase(fresh, archive, status);
+    EXPECT_EQ(status.Lines().last(), QStringLiteral("OK"));
+    FBConnectParams params = db.params();
+    params.path = fresh.databaseName;
+    EXPECT_EQ(rowCountsOf(params), before);
+    EXPECT_TRUE(leftoversBeside(db.path()).isEmpty());
+}
+
+TEST_F(ServerOperations, ARestoreReplacesTheDatabaseOnlyAfterItSucceeded)
+{
+    BackupDatabase(target, archive, status);
+    db.run({"DELETE FROM EVENTS"});
+    db.db().detach();
+    RestoreDatabase(target, archive, status);
+    db.db().attach(db.params());
+    EXPECT_GT(db.scalar("SELECT COUNT(*) FROM EVENTS").toInt(), 0) << "the archive's journal is back";
+    EXPECT_EQ(db.scalar("SELECT MON$PAGE_SIZE FROM MON$DATABASE").toInt(), 8192);
+    EXPECT_EQ(db.scalar("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE").toInt(), 4096);
+
+    db.run({"DELETE FROM EVENTS"});
+    const QMap<QString, int> before = rowCounts(db.db());
+    db.db().detach();
+    truncateToHalf(archive);
+    status.Clear();
+    EXPECT_THROW(RestoreDatabase(target, archive, status), EFBError);
+    EXPECT_NE(status.Lines().value(status.Lines().size() - 1), QStringLiteral("OK"));
+    EXPECT_EQ(rowCountsOf(db.params()), before) << "a broken archive leaves the database as it was";
+    EXPECT_TRUE(leftoversBeside(db.path()).isEmpty());
+}
+
+TEST_F(ServerOperations, ValidationReportsWhatItFoundInADamagedCopy)
+{
+    db.run({"CREATE TABLE NOTES (ID INTEGER, TEXT VARCHAR(200))"});
+    QStringList rows;
+    for (int i = 0; i < 200; ++i)
+        rows << QStringLiteral("INSERT INTO NOTES VALUES (%1, 'ZQXMARK-%1-ZQXMARK')").arg(i);
+    db.run(rows);
+    ValidateStructure(target, status);
+    EXPECT_TRUE(status.Lines().contains(QStringLiteral("Проверка структуры: ошибок не найдено.")))
+        << status.Lines().join('\n').toStdString();
+    EXPECT_EQ(status.Lines().last(), QStringLiteral("OK"));
+
+    // A copy whose first data page of NOTES claims to be a blob page.
+    db.db().detach();
+    const QString copy = db.path() + QStringLiteral(".damaged.gdb");
+    ASSERT_TRUE(QFile::copy(db.path(), copy));
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray content = file.readAll();
+    const qsizetype at = content.indexOf("ZQXMARK-1-ZQXMARK");
+    ASSERT_GT(at, 0);
+    constexpr int pageSize = 8192;
+    const qint64 page = at / pageSize * pageSize;
+    ASSERT_EQ(content.at(page), char(5)) << "a data page";
+    file.seek(page);
+    file.write(QByteArray(1, char(8)));
+    file.close();
+
+    TServiceTarget damaged = target;
+    damaged.databaseName = copy;
+    status.Clear();
+    ValidateStructure(damaged, status);
+    EXPECT_FALSE(status.Lines().filter(QStringLiteral("Проверка структуры: найдены ошибки")).isEmpty())
+        << status.Lines().join('\n').toStdString();
+    EXPECT_EQ(status.Lines().last(), QStringLiteral("OK")) << "findings do not fail the validation";
+}
+
+TEST_F(ServerOperations, PropertiesSetReadWriteNoAutomaticSweepAndTheWriteMode)
+{
+    db.db().detach();
+    for (const bool forcedWrites : {true, false}) {
+        status.Clear();
+        SetDatabaseProperties(target, forcedWrites, status);
+        const QString mode = forcedWrites ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        EXPECT_EQ(status.Lines(), (QStringList{"Оптимизация параметров базы данных...", "SET SWEEP INTERVAL = 0", "OK",
+                                               "SET FORCED WRITES = " + mode, "OK"}));
+        db.db().attach(db.params());
+        EXPECT_EQ(db.scalar("SELECT MON$FORCED_WRITES FROM MON$DATABASE").toInt(), forcedWrites ? 1 : 0);
+        EXPECT_EQ(db.scalar("SELECT MON$SWEEP_INTERVAL FROM MON$DATABASE").toInt(), 0);
+        EXPECT_EQ(db.scalar("SELECT MON$READ_ONLY FROM MON$DATABASE").toInt(), 0);
+        db.db().detach();
+    }
+}
+
+TEST_F(ServerOperations, TheSweepSaysThatItDoesNotCompressTheFile)
+{
+    SweepDatabase(target, status);
+    ASSERT_EQ(status.Lines().size(), 3);
+    EXPECT_EQ(status.Lines()[0], QStringLiteral("Сборка мусора в базе данных (sweep)..."));
+    EXPECT_EQ(status.Lines()[1], QStringLiteral("OK"));
+    EXPECT_TRUE(status.Lines()[2].contains(QStringLiteral("не уменьшается")));
+}
+
+TEST_F(ServerOperations, AMissingDatabaseRaisesTheServersError)
+{
+    TServiceTarget missing = target;
+    missing.databaseName = db.path() + QStringLiteral(".missing.gdb");
+    EXPECT_THROW(BackupDatabase(missing, archive, status), EFBError);
+    EXPECT_FALSE(QFile::exists(missing.databaseName));
+}
+
+// The loopback server road: the same operations through a Firebird server.
+TEST(ServerOperationsOnAServer, BackupAndRestoreOverTheDatabaseThroughTheServer)
+{
+    if (qEnvironmentVariableIsEmpty("GARDIX_TEST_SERVER"))
+        GTEST_SKIP() << "no Firebird server named in GARDIX_TEST_SERVER";
+    TemplateDatabase::ensureApplication();
+    PrepareEmbeddedFirebird();
+    const FBConnectParams params = TemplateDatabase::serverParams(QStringLiteral("basmar"));
+    FBDatabase database;
+    CreateGardixDatabase(database, params);
+    FillDemoSite(database);
+    const QMap<QString, int> before = rowCounts(database);
+    const TServiceTarget target = ServiceTargetOf(database);
+    database.detach();
+    EXPECT_EQ(target.service.host, qEnvironmentVariable("GARDIX_TEST_SERVER"));
+    const QString archive = target.databaseName + QStringLiteral(".fbk");
+
+    TStatusList status;
+    BackupDatabase(target, archive, status);
+    RestoreDatabase(target, archive, status);
+    EXPECT_EQ(status.Lines().last(), QStringLiteral("OK"));
+    EXPECT_EQ(rowCountsOf(params), before);
+
+    truncateToHalf(archive);
+    EXPECT_THROW(RestoreDatabase(target, archive, status), EFBError);
+    EXPECT_EQ(rowCountsOf(params), before);
+    EXPECT_TRUE(leftoversBeside(target.databaseName).isEmpty());
+    database.attach(params);
+    database.drop();
+    QFile::remove(archive);
+}
+
+// Each case: firebird.conf lines before, and after the tuning.
+struct ConfCase
+{
+    const char *name;
+    QStringList before;
+    QStringList after;
+};
+
+class ConfRewrite : public ::testing::TestWithParam<ConfCase>
+{
+};
+
+// The lines the tuning adds at the end for the keys a file does not mention.
+QStringList appendedExcept(const QStringList &keys)
+{
+    QStringList lines;
+    for (const TConfSetting &setting : ServerTuning())
+        if (!keys.contains(QString::fromLatin1(setting.key)))
+            lines << QString::fromLatin1(setting.key) + QString::fromLatin1(setting.value);
+    return lines;
+}
+
+TEST_P(ConfRewrite, LeavesOneActiveLinePerKeyAndTheProseAlone)
+{
+    QStringList written;
+    EXPECT_EQ(TuneFirebirdConf(GetParam().before, &written), GetParam().after);
+    for (const TConfSetting &setting : ServerTuning()) {
+        const QRegularExpression active(QStringLiteral("^\\s*%1\\s*=").arg(QString::fromLatin1(setting.key)),
+                                        QRegularExpression::CaseInsensitiveOption);
+        EXPECT_EQ(GetParam().after.filter(active).size(), 1) << setting.key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ConfRewrite,
+    ::testing::Values(
+        ConfCase{"AnActiveLineStaysACommentedOneBecomesActive",
+                 {"DefaultDbCachePages = 512", "#SortMemBlockSize = 1048576"},
+                 QStringList{"DefaultDbCachePages = 512", "SortMemBlockSize = 1048576"}
+                     + appendedExcept({"DefaultDbCachePages", "SortMemBlockSize"})},
+        ConfCase{"ProseThatNamesAKeyIsNotTouched",
+                 {"# DefaultDbCachePages is the number of pages of the cache.", "#   DefaultDbCachePages = 2048",
+                  "#DefaultDbCachePages = 4096"},
+                 QStringList{"# DefaultDbCachePages is the number of pages of the cache.", "DefaultDbCachePages = 2048",
+                             "#DefaultDbCachePages = 4096"}
+                     + appendedExcept({"DefaultDbCachePages"})},
+        ConfCase{"AnActiveLineBesideACommentedOneKeepsTheFileAsItIs",
+                 {"#TempCacheLimit = 67108864", "TempCacheLimit=1G"},
+                 QStringList{"#TempCacheLimit = 67108864", "TempCacheLimit=1G"} + appendedExcept({"TempCacheLimit"})},
+        ConfCase{"KeysAreMatchedWhole", {"#MaxUnflushedWriteTimeout = 1"},
+                 QStringList{"#MaxUnflushedWriteTimeout = 1"} + appendedExcept({})},
+        ConfCase{"AnEmptyFileGetsEveryKey", {}, appendedExcept({})}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ConfigureServer, KeepsTheOldFileAndWritesTheTunedOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("firebird.conf"));
+    const QByteArray original = "# Firebird settings\n#DefaultDbCachePages = 2048\nServerMode = SuperClassic\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(original);
+    file.close();
+    TStatusList status;
+    ConfigureServer(path, status);
+    QFile backup(path + QStringLiteral(".bak"));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), original);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{"# Firebird settings", "DefaultDbCachePages = 2048", "ServerMode = SuperClassic"}));
+    EXPECT_EQ(lines.last(), QString()) << "the file still ends with a line break";
+    EXPECT_EQ(status.Lines().first(), QStringLiteral("Оптимизация параметров SQL-Сервера..."));
+    EXPECT_EQ(status.Lines().last(), QStringLiteral("Запись файла %1...OK").arg(path));
+}
+
+TEST(ConfigureServer, AMissingFileRaisesBeforeAnythingIsWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("firebird.conf"));
+    TStatusList status;
+    EXPECT_THROW(ConfigureServer(path, status), std::runtime_error);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".bak")));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(ConfigureServer, TheFileIsTheOneOfTheEngineOnThisMachine)
+{
+    TemplateDatabase::ensureApplication();
+    EXPECT_EQ(ServerConfigurationPath(QStringLiteral("/data/site.gdb")),
+              PrepareEmbeddedFirebird() + QStringLiteral("/firebird.conf"));
+    EXPECT_EQ(ServerConfigurationPath(QStringLiteral("localhost:/data/site.gdb")),
+              QStringLiteral("/etc/firebird/3.0/firebird.conf"));
+    EXPECT_THROW(ServerConfigurationPath(QStringLiteral("server2:/data/site.gdb")), std::runtime_error);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "TDBGridEh.h"
 #include "TreeData.h"
+#include "WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,6 +166,8 @@ void RowCommands::ActionNewRecExecute(QObject *sender)
     } else if (mode == 2) {
         QAction *copyDetails = m_tools.ActionCopyDetails;
         const bool details = m_tools.askRights(copyDetails, data);
+        BeginWait();
+        const auto endWait = qScopeGuard([] { EndWait(); });
         CopyRecord(data, data, details, QString(), nullptr, copyDetails->text(),
                    fieldName ? fieldName->fieldName() : QString());
     }

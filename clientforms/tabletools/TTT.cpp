@@ -3,6 +3,7 @@
 #include "AppLifecycle.h"
 #include "AppState.h"
 #include "CommonBridge.h"
+#include "ControlStates.h"
 #include "DataLink.h"
 #include "Dialogs.h"
 #include "DatasetRoutines.h"

@@ -1,16 +1,13 @@
 #include "AppLifecycle.h"
 
-#include "AppState.h"
-
-#include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace {
 
 QPointer<MainFormBase> mainForm;
-bool showsMainForm = true;
-bool quitAsked = false;
 
 } // namespace
 
@@ -30,32 +27,31 @@ void MainFormBase::closeEvent(QCloseEvent *event)
 }
 
 MainFormBase *MainForm() { return mainForm; }
-void SetMainForm(MainFormBase *form) { mainForm = form; }
 bool HasMainForm() { return !mainForm.isNull(); }
-bool ShowsMainForm() { return showsMainForm; }
-void SetShowsMainForm(bool shows) { showsMainForm = shows; }
 
-void TerminateApp()
+void SetMainForm(MainFormBase *form)
 {
-    Terminating = true;
-    if (mainForm && !mainForm->closeQueryRemoved()) {
-        bool canClose = true;
-        try {
-            mainForm->FormCloseQuery(qApp, canClose);
-        } catch (...) {
-        }
-        mainForm->removeCloseQuery();
+    mainForm = form;
+    if (!form) {
+        SetMainFormLink({});
+        return;
     }
-    quitAsked = true;
-    QCoreApplication::quit();
-}
-
-bool IsTerminating()
-{
-    return Terminating || quitAsked;
-}
-
-bool IsQuitAsked()
-{
-    return quitAsked;
+    const QPointer<MainFormBase> linked(form);
+    TMainFormLink link;
+    link.query = [linked](QObject *sender, bool &canClose) {
+        if (linked)
+            linked->FormCloseQuery(sender, canClose);
+    };
+    link.ending = [linked] {
+        if (!linked || linked->closeQueryRemoved())
+            return;
+        // Taken away even when the handler fails (TerminateApp ignores the failure).
+        const auto removed = qScopeGuard([&linked] {
+            if (linked)
+                linked->removeCloseQuery();
+        });
+        bool canClose = true;
+        linked->FormCloseQuery(qApp, canClose);
+    };
+    SetMainFormLink(std::move(link));
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "ProgramState.h"
+
 #include <QMainWindow>
 
 // The main form of every program derives from this: shared code asks it
@@ -24,17 +26,7 @@ private:
 };
 
 // The program's main form once it exists; none before (and after it is gone).
+// Setting it links its close-query handler to the program's state (AskMainForm, TerminateApp).
 MainFormBase *MainForm();
 void SetMainForm(MainFormBase *form);
 bool HasMainForm();
-// Whether the application shows its main form (false for a hidden start, -S).
-bool ShowsMainForm();
-void SetShowsMainForm(bool shows);
-
-// Ends the program in order: Terminating := true, the main form's close-query
-// handler runs once (its failures ignored), then the application is asked to quit.
-void TerminateApp();
-// Terminating, or the application has been asked to quit.
-bool IsTerminating();
-// Only whether the application has been asked to quit (waits stop then).
-bool IsQuitAsked();

@@ -3,6 +3,7 @@
 #include "AppLifecycle.h"
 #include "CommonTexts.h"
 #include "Hosting.h"
+#include "OperatorQuestions.h"
 #include "WaitCursor.h"
 
 #include <QAbstractButton>
@@ -12,17 +13,6 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QMenu>
-#include <QThread>
-
-void Delay(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired() && !IsQuitAsked()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        SyncWithHost();
-        QThread::msleep(1);
-    }
-}
 
 std::unique_ptr<QMessageBox> CreateAppMessageDialog(const QString &text, QMessageBox::Icon kind,
                                                     QMessageBox::StandardButtons buttons,
@@ -62,6 +52,15 @@ QMessageBox::StandardButton ShowMessageDlg(const QString &text, QMessageBox::Ico
                                            QMessageBox::StandardButtons buttons)
 {
     return ShowMessageDlgDef(text, kind, buttons, QMessageBox::NoButton);
+}
+
+void InstallOperatorDialogs()
+{
+    SetOperatorQuestions([](const QString &text, TQuestionKind kind) {
+        if (kind == TQuestionKind::Inform)
+            return ShowMessageDlg(text, QMessageBox::Information, QMessageBox::Ok) == QMessageBox::Ok;
+        return ShowMessageDlg(text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    });
 }
 
 void ShowNoRightMessage()

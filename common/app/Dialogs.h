@@ -1,4 +1,6 @@
 #pragma once
+#include "ProgramState.h"
+
 #include <QList>
 #include <QMessageBox>
 
@@ -7,11 +9,6 @@
 
 class QAction;
 class QDialog;
-
-// Waits that keep the windows alive: processes events and keeps a hosted
-// program in step with its host until the time has passed or the program is
-// asked to end.
-void Delay(int ms);
 
 // Message boxes captioned with the application title. The caller owns the box.
 std::unique_ptr<QMessageBox> CreateAppMessageDialog(const QString &text, QMessageBox::Icon kind,
@@ -28,6 +25,10 @@ QMessageBox::StandardButton ShowMessageDlgDef(const QString &text, QMessageBox::
 // hook is set, ShowMessageDlg asks it and shows nothing.
 using MessageDialogHook = std::function<QMessageBox::StandardButton(const QString &text, QMessageBox::Icon kind)>;
 void SetMessageDialogHook(MessageDialogHook hook);
+
+// Puts the operator questions of the layers without windows (OperatorQuestions.h)
+// into message boxes: a question with Yes and No, a notice with Ok.
+void InstallOperatorDialogs();
 
 void ShowNoRightMessage();
 void ShowNoAccessMessage();

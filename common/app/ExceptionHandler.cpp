@@ -15,23 +15,11 @@
 #include <QCoreApplication>
 
 #include <cstdlib>
-#include <cxxabi.h>
-#include <system_error>
-#include <typeinfo>
 
 namespace {
 
 TExceptionInfo lastInfo;
 constexpr qint64 migrationMessage = 1037;
-
-QString className(const std::exception &error)
-{
-    int status = 0;
-    char *name = abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status);
-    const QString result = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(typeid(error).name());
-    std::free(name);
-    return result;
-}
 
 // A lost connection leaves every attachment of the program's data module useless.
 void closeDatabasesOf(QObject *component)
@@ -62,21 +50,6 @@ void offerMigration(int tag)
 }
 
 } // namespace
-
-TExceptionInfo SaveExceptionInfo(const std::exception &error)
-{
-    TExceptionInfo info;
-    info.className = className(error);
-    info.message = QString::fromUtf8(error.what());
-    if (const auto *database = dynamic_cast<const EFBError *>(&error)) {
-        info.message = database->message();
-        info.code = int(database->sqlCode());
-        info.ibErrorCode = database->ibErrorCode();
-    } else if (const auto *system = dynamic_cast<const std::system_error *>(&error)) {
-        info.code = system->code().value();
-    }
-    return info;
-}
 
 const TExceptionInfo &LastExceptionInfo()
 {
@@ -134,4 +107,26 @@ void HandleException(const std::exception &error, QObject *component)
     }
     ShowMessageDlg(FormatStr(9150, {lastInfo.message}), QMessageBox::Warning, QMessageBox::Ok);
     TerminateApp();
+}
+
+void HandleFailure(const TProgramFailure &failure)
+{
+    switch (failure.kind) {
+    case TProgramFailure::Kind::ConnectionLost:
+        ShowConnectionLost();
+        break;
+    case TProgramFailure::Kind::EventsLost:
+        ShowEventsLost();
+        break;
+    case TProgramFailure::Kind::Error:
+        try {
+            if (failure.error)
+                std::rethrow_exception(failure.error);
+        } catch (const std::exception &error) {
+            HandleException(error, failure.component);
+        }
+        break;
+    }
+    if (failure.fatal)
+        TerminateApp();
 }

@@ -1,13 +1,9 @@
 #pragma once
-#include "CommonErrors.h"
-
-#include <exception>
+#include "ExceptionInfo.h"
+#include "ProgramFailure.h"
 
 class QObject;
 
-// The error record of a failure: its class, message and code (the SQL code
-// and the Firebird code of a database error, the error code of a system error).
-TExceptionInfo SaveExceptionInfo(const std::exception &error);
 // The record of the newest failure handled in this process.
 const TExceptionInfo &LastExceptionInfo();
 
@@ -18,3 +14,8 @@ const TExceptionInfo &LastExceptionInfo();
 // a dataset (a QObject of class DataSet with its table number in the
 // property "Tag"), a database or none.
 void HandleException(const std::exception &error, QObject *component = nullptr);
+
+// The failure road of a program with windows: an error goes to
+// HandleException, a lost connection or lost events to the restart offer;
+// a fatal failure then ends the program.
+void HandleFailure(const TProgramFailure &failure);

@@ -2,7 +2,6 @@
 
 #include "AppLifecycle.h"
 #include "AppState.h"
-#include "CommandLine.h"
 #include "CommonPlaces.h"
 #include "FBDatabase.h"
 #include "MessageChannel.h"
@@ -20,7 +19,6 @@
 
 namespace {
 
-quint32 hostWindow = 0;
 constexpr quint32 wmSize = 5;
 constexpr qint64 statusMessage = 1035;
 
@@ -67,30 +65,6 @@ void undock()
 }
 
 } // namespace
-
-quint32 HostWindow() { return hostWindow; }
-void SetHostWindow(quint32 handle) { hostWindow = handle; }
-bool IsHosted() { return hostWindow != 0; }
-
-void ReadHostSwitch()
-{
-    if (const auto value = SwitchValue('S')) {
-        SetShowsMainForm(false);
-        hostWindow = MessageChannel::handleFromText(*value);
-    }
-}
-
-bool SendToHost(qint64 kind, quint32 size, const QByteArray &data)
-{
-    if (!IsHosted())
-        return false;
-    CopyDataMessage message;
-    message.wParam = MessageChannel::ownHandle();
-    message.kind = kind;
-    message.size = size;
-    message.data = data;
-    return MessageChannel::sendCopyData(hostWindow, message).has_value();
-}
 
 void SetStatusText(QWidget *control, const QString &text, int panel)
 {
@@ -159,11 +133,11 @@ bool SyncWithHost()
     if (lastCheck.isValid() && lastCheck.elapsed() < 250)
         return true;
     lastCheck.start();
-    if (!MessageChannel::isAlive(hostWindow)) {
+    if (!MessageChannel::isAlive(HostWindow())) {
         Terminating = true;
         undock();
         TerminateApp();
-        hostWindow = 0;
+        SetHostWindow(0);
         return false;
     }
     MainFormBase *form = MainForm();
@@ -218,27 +192,18 @@ void RefocusActiveControl()
         control->setFocus();
 }
 
-MessageChannel *ProcessChannel()
-{
-    static MessageChannel *channel = nullptr;
-    if (!channel) {
-        channel = new MessageChannel(qApp);
-        channel->listen();
-    }
-    return channel;
-}
-
 void InstallHostMessageHook()
 {
     static bool installed = false;
     if (installed)
         return;
     installed = true;
+    SetWaitTick([] { SyncWithHost(); });
     qApp->installEventFilter(new WaitKeyFilter(qApp));
     QObject::connect(ProcessChannel(), &MessageChannel::messagePosted, qApp,
                      [](quint32 message, quint64 wParam, qint64 lParam, quint32 sender) {
                          // Only the host may dock us.
-                         if (message == wmSize && IsHosted() && sender == hostWindow)
+                         if (message == wmSize && IsHosted() && sender == HostWindow())
                              dock(wParam, lParam);
                      });
 }

@@ -1,21 +1,13 @@
 #pragma once
+#include "HostLink.h"
+
 #include <QString>
 
 class FBDatabase;
-class MessageChannel;
 class QWidget;
 
-// A program runs on its own or hosted: the shell starts it hidden with its
-// own handle (-S<hex>), docks the main form into one of its tabs and takes
-// its status texts over the message channel.
-
-// The host's handle; 0 when the program runs on its own.
-quint32 HostWindow();
-void SetHostWindow(quint32 handle);
-bool IsHosted();
-
-// Reads -S, which makes the start hidden and names the host.
-void ReadHostSwitch();
+// The windows' side of hosting: the shell docks the main form into one of
+// its tabs and takes its status texts over the message channel.
 
 // Sets a status text on a StatusBarPanels panel or a QLabel; panel 0 also
 // goes to the host (message 1035) while hosted, a main form exists and the
@@ -47,13 +39,7 @@ void AbortOtherModalForms();
 // Gives the focus back to the control of the focused form that lost it.
 void RefocusActiveControl();
 
-// This process's end of the message channel, listening from the first call;
-// hosts (the shell, a master server) install their copy-data handler on it.
-MessageChannel *ProcessChannel();
-
 // Starts listening for the host's docking messages (posted size messages
-// naming the container window) and for Esc during waits.
+// naming the container window) and for Esc during waits, and keeps every
+// wait (Delay) in step with the host.
 void InstallHostMessageHook();
-
-// Sends a copy-data message to the host; false when not hosted or the host did not answer.
-bool SendToHost(qint64 kind, quint32 size, const QByteArray &data = QByteArray());

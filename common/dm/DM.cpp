@@ -1,20 +1,20 @@
 #include "DM.h"
 
-#include "AppLifecycle.h"
 #include "AppState.h"
 #include "CommaText.h"
 #include "CommonTime.h"
-#include "FTable.h"
-#include "TableState.h"
-#include "Dialogs.h"
-#include "EFBError.h"
 #include "DynSQL.h"
+#include "EFBError.h"
 #include "FBStatement.h"
-#include "Hosting.h"
+#include "FTable.h"
+#include "HostLink.h"
+#include "ProgramState.h"
+#include "TableState.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHostInfo>
+#include <QMetaMethod>
 #include <QSet>
 
 namespace {
@@ -62,6 +62,23 @@ void TDM::AddTable(TFTable *table, int masterTag)
     TableState().TableList << table;
     if (masterTag != 0)
         TableState().DetailTables[masterTag] << table;
+}
+
+void TDM::ReportFailure(const TProgramFailure &failure)
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&TDM::failure)))
+        emit this->failure(failure);
+    else
+        qCritical("The data module's failure went unhandled: %s", qPrintable(FailureText(failure)));
+}
+
+void TDM::reportFatalError(QObject *component)
+{
+    TProgramFailure failure;
+    failure.error = std::current_exception();
+    failure.component = component;
+    failure.fatal = true;
+    ReportFailure(failure);
 }
 
 TFTable *TDM::TableByTag(int tag) const

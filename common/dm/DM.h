@@ -3,6 +3,7 @@
 #include "FBEvents.h"
 #include "FBTransaction.h"
 #include "JournalWriter.h"
+#include "ProgramFailure.h"
 
 #include <QDateTime>
 #include <QList>
@@ -84,6 +85,10 @@ public:
     void Connect(const FBConnectParams &params);
     void Disconnect();
     int ComputerID() const { return m_computerId; }
+    // Opens the closed tables whose tags are asked for (negative tags name
+    // lookup copies), each followed by the default rows a new database needs
+    // in it; opening is told of each table first. A failure propagates.
+    void OpenTables(const QList<int> &tags, const std::function<void(TFTable *table)> &opening = {});
     bool IsLocalDatabase() const { return m_localDatabase; }
 
     // The program's number in the application table (journal APPLICATION).
@@ -137,9 +142,16 @@ public:
     // The busy count shared with the service's command walk: no pass runs while it is not 0.
     int RefreshBusy = 0;
 
+    // Puts a failure the module cannot answer itself on the program's
+    // failure road (the signal failure); without a receiver it is only logged.
+    void ReportFailure(const TProgramFailure &failure);
+
 signals:
     // A database event arrived (after the bus handled it).
     void eventAlert(const QString &name);
+    // The program's failure handler takes it (HandleFailure with windows,
+    // HandleFailureHeadless without); the module goes on as far as it can.
+    void failure(const TProgramFailure &failure);
 
 private:
     enum class Answer { GoOn, Stop };
@@ -157,6 +169,9 @@ private:
     QDateTime nextFreeMoment(const QDateTime &moment);
     void writeJournal(const TJournalEvent &row, const QVariant &status, const QDateTime &moment,
                       const std::optional<TLiveEvent> &live);
+    // Inside a handler of a failure the program cannot go on after (a schema
+    // that needs upgrading): the failure caught goes up as fatal.
+    void reportFatalError(QObject *component);
     void writeQueue(const QString &table, const QString &sql, const QVariantList &values, int &insertCount);
     void trimQueue(const QString &table);
     void raiseGenerator(const QString &table);

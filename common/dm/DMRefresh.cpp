@@ -1,15 +1,14 @@
 // The refresh bus between programs and the connection watchdog.
 #include "DM.h"
 
-#include "AppLifecycle.h"
 #include "CommonErrors.h"
 #include "DatasetRoutines.h"
-#include "EFBError.h"
-#include "ExceptionHandler.h"
 #include "DynSQL.h"
+#include "EFBError.h"
+#include "ExceptionInfo.h"
 #include "FBStatement.h"
 #include "FTable.h"
-#include "Restart.h"
+#include "ProgramState.h"
 #include "TableState.h"
 
 #include <QScopeGuard>
@@ -69,8 +68,7 @@ int TDM::PutRefreshNumber(int n, bool isIChange)
             return r;
         } catch (const EFBError &error) {
             if (IsNeedMigration(SaveExceptionInfo(error))) {
-                HandleException(error, TableByTag(n));
-                TerminateApp();
+                reportFatalError(TableByTag(n));
                 return 0;
             }
         }
@@ -162,12 +160,9 @@ TDM::Answer TDM::processShown(TFTable *table, int n, bool changeTablePass)
 {
     TTableState &state = TableState();
     // The main form may keep a table out of the pass (it answers for the table's fields).
-    if (MainFormBase *form = MainForm()) {
-        bool canClose = false;
-        form->FormCloseQuery(table, canClose);
-        if (canClose)
-            return Answer::GoOn;
-    }
+    bool keptOut = false;
+    if (AskMainForm(table, keptOut) && keptOut)
+        return Answer::GoOn;
     for (Field *field : table->fields())
         if (field->lookupDataSet && field->lookupDataSet->isActive() && IsEditing(field->lookupDataSet))
             return Answer::Stop;
@@ -219,8 +214,8 @@ void TDM::watchdogTick()
             RunOneOff(&Database, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
             m_sinceEvent = 0;
         } catch (const EFBError &) {
-            ShowConnectionLost();
-            TerminateApp();
+            m_sinceEvent = 0;
+            ReportFailure({TProgramFailure::Kind::ConnectionLost, nullptr, this, true});
             return;
         }
     }
@@ -236,8 +231,8 @@ void TDM::watchdogTick()
         m_eventStage = 3000000;
         postTestEvent();
     } else if (b > 3010000) {
-        ShowEventsLost();
-        TerminateApp();
+        m_eventStage = 0;
+        ReportFailure({TProgramFailure::Kind::EventsLost, nullptr, this, true});
     }
 }
 

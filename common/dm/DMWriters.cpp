@@ -2,7 +2,6 @@
 // information queue (EVINFO) and the live events (EVIN), and of key states.
 #include "DM.h"
 
-#include "AppLifecycle.h"
 #include "AppState.h"
 #include "Clock.h"
 #include "CommonErrors.h"
@@ -10,7 +9,7 @@
 #include "DatasetRoutines.h"
 #include "DynSQL.h"
 #include "EFBError.h"
-#include "ExceptionHandler.h"
+#include "ExceptionInfo.h"
 #include "FBStatement.h"
 
 #include <QThread>
@@ -166,8 +165,7 @@ QDateTime TDM::AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live
                 continue;
             }
             if (IsNeedMigration(info)) {
-                HandleException(error, this);
-                TerminateApp();
+                reportFatalError(this);
                 return moment;
             }
             throw;
@@ -216,8 +214,7 @@ void TDM::writeQueue(const QString &table, const QString &sql, const QVariantLis
         } catch (const EFBError &error) {
             const TExceptionInfo info = SaveExceptionInfo(error);
             if (IsNeedMigration(info)) {
-                HandleException(error, this);
-                TerminateApp();
+                reportFatalError(this);
                 return;
             }
             if (attempt >= 3 || IsDisconnect(info) || IsUnavailableDatabase(info))

@@ -3,7 +3,6 @@
 #include "FCustomDataSet.h"
 #include "TableIndexDefs.h"
 
-#include <QColor>
 #include <QStringList>
 #include <QVariant>
 
@@ -12,7 +11,6 @@
 
 class FBDatabase;
 class FBStatement;
-class QComboBox;
 class TFTable;
 
 // The routines through which every program works on its datasets: opening
@@ -104,18 +102,11 @@ void SavePosition(DataSet *dataSet, int tag = -1);
 void RestorePosition(DataSet *dataSet, int tag = -1);
 void FreePosition(DataSet *dataSet, int tag = -1);
 
-// ---- controls ----
+// ---- lists ----
 
 // Replaces the items by the texts unless they already hold exactly these
 // texts (in any order); true when replaced.
 bool SetStringsItems(QStringList &items, const QStringList &texts);
-bool SetStringsItems(QComboBox *combo, const QStringList &texts);
-// state < 0 only asks; else read-only := state > 0, and a read-only control
-// gets the colour when it is valid. Returns 1 read-only, 0 not, -1 for a
-// control of another kind. Kinds: QLineEdit, QTextEdit, QPlainTextEdit,
-// QCheckBox, radio groups (QButtonGroup, or a QGroupBox of buttons); a
-// QComboBox is disabled instead and reads "read-only" while disabled.
-int SetReadOnlyState(QObject *control, int state, const QColor &colour = QColor());
 
 // A name table of the Common library: the name of a code, empty past the end.
 using NameFunction = std::function<QString(int code)>;

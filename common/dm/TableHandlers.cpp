@@ -5,12 +5,12 @@
 #include "CommonTexts.h"
 #include "DM.h"
 #include "DatasetRoutines.h"
-#include "Dialogs.h"
 #include "EAbort.h"
 #include "EFBError.h"
-#include "ExceptionHandler.h"
+#include "ExceptionInfo.h"
 #include "FTable.h"
 #include "Field.h"
+#include "OperatorQuestions.h"
 
 namespace {
 
@@ -94,8 +94,7 @@ void TTableHandlers::TableBeforeEdit(DataSet &dataSet)
     const QString masterName = GetTableNameW(master->tag());
     if (IsInserting(master)) {
         IsPosting = false;
-        if (ShowMessageDlg(FormatStr(9130, {masterName}), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes)
+        if (!AskOperator(FormatStr(9130, {masterName})))
             throw EAbort();
         try {
             Post(*master);
@@ -104,7 +103,7 @@ void TTableHandlers::TableBeforeEdit(DataSet &dataSet)
         }
     } else if (!HasRecords(master)) {
         IsPosting = false;
-        ShowMessageDlg(FormatStr(9131, {masterName}), QMessageBox::Information, QMessageBox::Ok);
+        TellOperator(FormatStr(9131, {masterName}));
         throw EAbort();
     }
     if (master->updateOptions().testFlag(TFCustomDataSet::opLockRecOnEdit) && IsEditing(master))
@@ -213,7 +212,7 @@ TTableHandlers::DataAction TTableHandlers::TablePostError(DataSet &dataSet, cons
     if (!table || !IsKeyViolation(error))
         return DataAction::Fail;
     const QString text = FormatStr(9132, {KeyFieldLabels(*table), GetTableNameW(dataSet.tag())});
-    if (ShowMessageDlg(text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+    if (AskOperator(text))
         dataSet.cancel();
     return DataAction::Abort;
 }

@@ -5,6 +5,7 @@
 #include "CommonTexts.h"
 #include "DM.h"
 #include "Dialogs.h"
+#include "ExceptionHandler.h"
 #include "FormLogo.h"
 #include "FormHelpers.h"
 #include "FormPWord.h"
@@ -51,6 +52,7 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     InitApplication(nullptr, {}, nullptr);
     Terminating = false;
     InstallHostMessageHook();
+    InstallOperatorDialogs();
     QPointer<TFormLogo> splash;
     if (setup.splash) {
         splash = new TFormLogo;
@@ -61,6 +63,7 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     std::unique_ptr<TDM> dm;
     try {
         dm = std::make_unique<TDM>();
+        QObject::connect(dm.get(), &TDM::failure, dm.get(), &HandleFailure);
         // Loaded at every connect of the data module.
         dm->Reactions = std::make_unique<TReactions>(*dm);
     } catch (const std::exception &) {

@@ -6,10 +6,9 @@
 #include "CommonTime.h"
 #include "DBLog.h"
 #include "DM.h"
-#include "ExceptionHandler.h"
 #include "FBStatement.h"
 #include "FTable.h"
-#include "Hosting.h"
+#include "HostLink.h"
 #include "ReactionScript.h"
 #include "ReferenceLists.h"
 
@@ -102,7 +101,10 @@ TActionStepData stepOf(FBStatement &s)
 
 TReactions::TReactions(TDM &dm, QObject *parent) : QObject(parent), m_dm(dm)
 {
-    OnStepError = [this](const std::exception &error) { HandleException(error, &m_dm); };
+    // Called inside the handler of the step's failure: it goes up the program's failure road.
+    OnStepError = [this](const std::exception &) {
+        m_dm.ReportFailure({TProgramFailure::Kind::Error, std::current_exception(), &m_dm, false});
+    };
     m_dm.OnEventWritten = [this](const TJournalEvent &row, const QDateTime &moment) {
         Action(row.event, row.commentType, row.pObject, row.pKey, row.pCard, row.pCardType, moment);
     };

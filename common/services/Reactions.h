@@ -44,7 +44,8 @@ public:
     const QList<TActionData> &definitions() const { return m_definitions; }
     const std::list<TActionData> &DoActions() const { return m_runs; }
 
-    // Where a failing step's error goes (the common exception handler unless set).
+    // Where a failing step's error goes (the data module's failure road unless
+    // set); it is called inside the handler of the failure.
     std::function<void(const std::exception &)> OnStepError;
 
 private:

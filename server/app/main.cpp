@@ -14,6 +14,7 @@
 #include "DM.h"
 #include "EFBError.h"
 #include "EmbeddedFirebird.h"
+#include "ExceptionHandler.h"
 #include "FBDatabase.h"
 #include "FormMain.h"
 #include "Hosting.h"
@@ -234,6 +235,11 @@ int main(int argc, char *argv[])
     TTerminationSignals termination([] { TerminateApp(); });
     FBRefuseSignalShutdown();
     TDM dm;
+    // With a window the operator is told (and offered a restart); without one the failure is logged.
+    if (ShowsWindow(command))
+        QObject::connect(&dm, &TDM::failure, &dm, &HandleFailure);
+    else
+        QObject::connect(&dm, &TDM::failure, &dm, &HandleFailureHeadless);
     // The service runs the reactions that name no program of their own.
     dm.Reactions = std::make_unique<TReactions>(dm);
     try {

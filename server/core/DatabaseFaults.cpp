@@ -2,7 +2,7 @@
 
 #include "CommonErrors.h"
 #include "EFBError.h"
-#include "ExceptionHandler.h"
+#include "ExceptionInfo.h"
 
 #include <algorithm>
 

@@ -1,6 +1,5 @@
 #include "ServerCore.h"
 
-#include "AppLifecycle.h"
 #include "AppState.h"
 #include "CommandRights.h"
 #include "CommonBridge.h"

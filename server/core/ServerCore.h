@@ -1,5 +1,5 @@
 #pragma once
-#include "AppLifecycle.h"
+#include "ProgramState.h"
 #include "CommandQueue.h"
 #include "DatabaseFaults.h"
 #include "EventRecorder.h"

@@ -1,10 +1,10 @@
 #include "ParentLink.h"
 
-#include "AppLifecycle.h"
 #include "AppState.h"
-#include "Hosting.h"
+#include "HostLink.h"
 #include "MessageChannel.h"
 #include "ParentReports.h"
+#include "ProgramState.h"
 #include "Win1251.h"
 
 TParentLink::TParentLink(quint32 parentHandle, QObject *parent) : QObject(parent), m_parent(parentHandle)

@@ -1,13 +1,13 @@
 #pragma once
 // A program's data module with its table datasets on a private copy of the
-// template database; message boxes are answered by the test.
+// template database; the operator's questions are answered by the test.
 #include "AppState.h"
 #include "DM.h"
 #include "DMTables.h"
-#include "Dialogs.h"
+#include "OperatorQuestions.h"
 #include "TemplateDatabase.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ protected:
         static char name[] = "dmtables-test";
         static char *argv[] = {name, nullptr};
         if (!QCoreApplication::instance())
-            new QApplication(argc, argv);
+            new QCoreApplication(argc, argv);
     }
     void SetUp() override
     {
@@ -29,14 +29,14 @@ protected:
         CurrentUserID = 0;
         dm.Connect(db.params());
         tables = std::make_unique<TDMTables>(dm);
-        SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
+        SetOperatorQuestions([this](const QString &text, TQuestionKind) {
             messages << text;
             return answer;
         });
     }
     void TearDown() override
     {
-        SetMessageDialogHook({});
+        SetOperatorQuestions({});
         tables.reset();
         dm.Disconnect();
     }
@@ -45,5 +45,5 @@ protected:
     TDM dm;
     std::unique_ptr<TDMTables> tables;
     QStringList messages;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    bool answer = true; // Yes
 };

@@ -8,7 +8,6 @@
 #include "CommonTexts.h"
 #include "DatasetRoutines.h"
 #include "FBStatement.h"
-#include "InitApplication.h"
 #include "PlanTexts.h"
 #include "TableState.h"
 
@@ -167,7 +166,7 @@ TEST_F(DMTables, ActiveUsersShownByAProgramFollowTheBus)
 {
     AppStartMoment = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
     tables->TableActiveUsers->setTag(60);
-    ASSERT_TRUE(InitApplication(&dm, {60}, nullptr));
+    dm.OpenTables({60});
     TFTable &active = *tables->TableActiveUsers;
     EXPECT_TRUE(active.isActive());
     EXPECT_FALSE(dm.TableObjectUsers->isActive());
@@ -206,7 +205,7 @@ TEST_F(DMTables, AUsersRightsAreTheTextOfHisRightType)
     EXPECT_TRUE(users.fieldByName("LRIGHTS")->asString().isEmpty()) << "no right type, no rights";
 }
 
-// The start-up fills the dictionaries through the module's own datasets:
+// The start-up (its tables opened) fills the dictionaries through the module's own datasets:
 // new rows take their ids from the generators, and a second start adds nothing.
 TEST_F(DMTables, StartUpFillsTheDictionariesOnce)
 {
@@ -216,7 +215,7 @@ TEST_F(DMTables, StartUpFillsTheDictionariesOnce)
                        " (SELECT COUNT(*) FROM PLANS), (SELECT COUNT(*) FROM TZONES), (SELECT COUNT(*) FROM ALEVELS"
                        " WHERE ID > 0), (SELECT COUNT(*) FROM CTYPES), (SELECT COUNT(*) FROM APPS) FROM RDB$DATABASE");
     };
-    ASSERT_TRUE(InitApplication(&dm, tags, nullptr));
+    dm.OpenTables(tags);
     EXPECT_EQ(db.rows("SELECT NAME FROM USERS WHERE ID > 0"), QStringList{GetStr(9901)});
     EXPECT_EQ(db.rows("SELECT N, NAME FROM PLANS"), QStringList{"1|" + GetStr(9902)});
     ASSERT_TRUE(tables->TableTimeZones->locate("ID", 1)) << "shown at once";
@@ -224,7 +223,7 @@ TEST_F(DMTables, StartUpFillsTheDictionariesOnce)
     const QStringList filled = counts();
     for (TFCustomDataSet *dataSet : tables->allDataSets())
         dataSet->close();
-    ASSERT_TRUE(InitApplication(&dm, tags, nullptr));
+    dm.OpenTables(tags);
     EXPECT_EQ(counts(), filled);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }

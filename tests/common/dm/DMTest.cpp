@@ -1,6 +1,5 @@
 // The data module against a real database, with other programs of the system
 // running as processes of their own where it matters.
-#include "AppLifecycle.h"
 #include "AppState.h"
 #include "Clock.h"
 #include "DM.h"
@@ -8,11 +7,13 @@
 #include "DMTestSupport.h"
 #include "EFBError.h"
 #include "FTable.h"
+#include "ProgramFailure.h"
+#include "ProgramState.h"
 #include "TableLock.h"
 #include "TableState.h"
 #include "TemplateDatabase.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostInfo>
 
@@ -22,15 +23,13 @@
 
 namespace {
 
-QApplication &application()
+// A program without windows: nothing here could open a dialog.
+QCoreApplication &application()
 {
     static int argc = 1;
     static char name[] = "dm-test";
     static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
+    static QCoreApplication *app = new QCoreApplication(argc, argv);
     return *app;
 }
 
@@ -45,6 +44,7 @@ protected:
         AppIndex = 6;
         CurrentUserID = 0;
         dm.Connect(db.params());
+        QObject::connect(&dm, &TDM::failure, &dm, [this](const TProgramFailure &failure) { failures << failure; });
     }
     void TearDown() override
     {
@@ -54,6 +54,8 @@ protected:
 
     TemplateDatabase db;
     TDM dm;
+    // What reached the program's failure handler.
+    QList<TProgramFailure> failures;
 };
 
 } // namespace
@@ -251,19 +253,17 @@ TEST_F(DataModule, AReaderRunsOncePerNewCommand)
 }
 
 // Without any database event the watchdog posts test events and, when none
-// comes back, ends the program (counted in nominal ticks).
-TEST_F(DataModule, TheWatchdogEndsAProgramWhoseEventsDoNotComeBack)
+// comes back, reports the program's end as due (counted in nominal ticks).
+TEST_F(DataModule, TheWatchdogReportsEventsThatDoNotComeBack)
 {
-    EXPECT_EXIT(
-        {
-            SetShowsMainForm(false); // hidden: the restart offer shows nothing
-            dm.IBEvents->unregisterEvents(); // no event can come back
-            dm.TimerRefreshTables.setInterval(1000);
-            for (int tick = 0; tick < 60 && !IsTerminating(); ++tick)
-                dm.TimerRefreshTablesTimer(&dm.TimerRefreshTables);
-            std::exit(IsTerminating() ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    dm.IBEvents->unregisterEvents(); // no event can come back
+    dm.TimerRefreshTables.setInterval(1000);
+    for (int tick = 0; tick < 60 && failures.isEmpty(); ++tick)
+        dm.TimerRefreshTablesTimer(&dm.TimerRefreshTables);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0].kind, TProgramFailure::Kind::EventsLost);
+    EXPECT_TRUE(failures[0].fatal);
+    EXPECT_FALSE(IsTerminating()) << "the module leaves the end to the program";
 }
 
 TEST_F(DataModule, TheWatchdogStaysQuietWhileTestEventsComeBack)
@@ -277,7 +277,7 @@ TEST_F(DataModule, TheWatchdogStaysQuietWhileTestEventsComeBack)
         while (wait.elapsed() < 30)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    EXPECT_FALSE(IsTerminating());
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 // Two programs writing the journal at once, every row asking for the same
@@ -315,17 +315,35 @@ TEST_F(DataModule, OwnChangesRunOnlyTheRefreshHandlers)
     EXPECT_FALSE(TableState().Marked[6]) << "nothing left to re-read";
 }
 
-// A connection the server (or an administrator) took away ends the program after the restart offer.
-TEST_F(DataModule, TheWatchdogEndsAProgramThatLostItsDatabase)
+// A connection the server (or an administrator) took away is reported as the program's end.
+TEST_F(DataModule, TheWatchdogReportsALostDatabase)
 {
+    db.run({"DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"});
+    dm.TimerRefreshTables.setInterval(6000);
+    for (int tick = 0; tick < 3 && failures.isEmpty(); ++tick)
+        dm.TimerRefreshTablesTimer(&dm.TimerRefreshTables);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0].kind, TProgramFailure::Kind::ConnectionLost);
+    EXPECT_TRUE(failures[0].fatal);
+}
+
+// A headless program (the Server without a display) whose journal insert
+// meets a schema that needs upgrading: the failure goes up its failure road
+// as fatal, the road logs it and ends the program, and nothing waits for an answer.
+TEST_F(DataModule, AFailingJournalInsertGoesUpTheHeadlessFailureRoad)
+{
+    // A schema older than the program: EVENTS without LOBJECT.
+    db.run({"DROP TRIGGER CREATE_EVENTS_FULL", "DROP VIEW VVISTOREVENTS", "DROP VIEW VEVENTS",
+            "ALTER TABLE EVENTS DROP LOBJECT"});
     EXPECT_EXIT(
         {
-            SetShowsMainForm(false);
-            db.run({"DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"});
-            dm.TimerRefreshTables.setInterval(6000);
-            for (int tick = 0; tick < 3 && !IsTerminating(); ++tick)
-                dm.TimerRefreshTablesTimer(&dm.TimerRefreshTables);
-            std::exit(IsTerminating() ? 0 : 1);
+            QObject::connect(&dm, &TDM::failure, &dm, &HandleFailureHeadless);
+            TJournalEvent row;
+            row.event = 5;
+            dm.AddEvent(row);
+            const bool reported = failures.size() == 1 && failures[0].fatal
+                                  && failures[0].kind == TProgramFailure::Kind::Error;
+            std::exit(reported && IsTerminating() ? 0 : 1);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(0), "LOBJECT.*the program ends");
 }

@@ -8,23 +8,13 @@
 #include "EFBError.h"
 #include "FDataSet.h"
 #include "FTable.h"
-#include "Hosting.h"
+#include "HostLink.h"
 #include "TableState.h"
 #include "TemplateDatabase.h"
 
-#include <QApplication>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QTemporaryDir>
-#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +23,7 @@
 
 namespace {
 
-// Widgets and the wait cursor need a QApplication before anything makes a QCoreApplication.
+// The routines wait and post events: they need an application object.
 class ApplicationEnvironment : public ::testing::Environment
 {
 public:
@@ -43,7 +33,7 @@ public:
         static char name[] = "routines-test";
         static char *argv[] = {name, nullptr};
         if (!QCoreApplication::instance())
-            new QApplication(argc, argv);
+            new QCoreApplication(argc, argv);
     }
 };
 const auto *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
@@ -577,10 +567,6 @@ TEST_F(Routines, FieldCodesAndNames)
     EXPECT_FALSE(SetStringsItems(items, {"b", "a"}));
     EXPECT_TRUE(SetStringsItems(items, {"a", "c"}));
     EXPECT_EQ(items, QStringList({"a", "c"}));
-    QComboBox combo;
-    EXPECT_TRUE(SetStringsItems(&combo, {"x", "y"}));
-    EXPECT_FALSE(SetStringsItems(&combo, {"y", "x"}));
-    EXPECT_EQ(combo.count(), 2);
 }
 
 // Re-assigning a value marks the record modified; a blob field puts its
@@ -640,59 +626,6 @@ TEST_F(Routines, OperationsAreLogged)
     const QString text = QString::fromLatin1(log.readAll());
     EXPECT_TRUE(text.contains(";Test;StartSetRange;TableKeys;K\r\n"));
     EXPECT_TRUE(text.contains(";Test;EndSetRange;TableKeys;((K= 1001))\r\n"));
-}
-
-// ---- read-only controls ----
-
-void click(QWidget *widget)
-{
-    const QPointF at(6, widget->height() / 2.0); // on the indicator
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, {}, {});
-    QCoreApplication::sendEvent(widget, &press);
-    QCoreApplication::sendEvent(widget, &release);
-}
-
-TEST(SetReadOnlyState, EveryKindOfControl)
-{
-    QLineEdit line;
-    QTextEdit text;
-    QPlainTextEdit plain;
-    QComboBox combo;
-    QCheckBox check;
-    QGroupBox box;
-    auto *radio = new QRadioButton(&box);
-    QButtonGroup group;
-    QRadioButton grouped;
-    group.addButton(&grouped);
-    for (QObject *control : std::initializer_list<QObject *>{&line, &text, &plain, &combo, &check, &box, &group}) {
-        SCOPED_TRACE(control->metaObject()->className());
-        EXPECT_EQ(SetReadOnlyState(control, -1), 0);
-        EXPECT_EQ(SetReadOnlyState(control, 1, Qt::lightGray), 1);
-        EXPECT_EQ(SetReadOnlyState(control, -1), 1);
-        EXPECT_EQ(SetReadOnlyState(control, 0), 0);
-    }
-    QLabel label;
-    EXPECT_EQ(SetReadOnlyState(&label, 1), -1);
-
-    SetReadOnlyState(&line, 1, Qt::yellow);
-    EXPECT_TRUE(line.isReadOnly());
-    EXPECT_EQ(line.palette().color(QPalette::Base), QColor(Qt::yellow));
-    SetReadOnlyState(&combo, 1);
-    EXPECT_FALSE(combo.isEnabled());
-
-    // A read-only check box or radio button does not take the click.
-    check.resize(40, 20);
-    radio->resize(40, 20);
-    SetReadOnlyState(&check, 1);
-    SetReadOnlyState(&box, 1);
-    click(&check);
-    click(radio);
-    EXPECT_FALSE(check.isChecked());
-    EXPECT_FALSE(radio->isChecked());
-    SetReadOnlyState(&check, 0);
-    click(&check);
-    EXPECT_TRUE(check.isChecked());
 }
 
 // IsTableCurrent compares the newest known counter with the refreshed one.

@@ -91,11 +91,11 @@ TEST_F(TableHandlers, DetailOfANewMasterAsksToSaveItFirst)
     tables->TableDeparts->open();
     tables->TableFirms->insert();
     tables->TableFirms->fieldByName("NAME")->setText("Fresh");
-    answer = QMessageBox::No;
+    answer = false;
     EXPECT_THROW(tables->TableDeparts->insert(), EAbort);
     EXPECT_EQ(tables->TableFirms->state(), DataSetState::Insert) << "No leaves the firm unsaved";
 
-    answer = QMessageBox::Yes;
+    answer = true;
     tables->TableDeparts->insert();
     EXPECT_EQ(tables->TableFirms->state(), DataSetState::Browse);
     EXPECT_EQ(tables->TableDeparts->fieldValue("PFIRM"), tables->TableFirms->fieldValue("ID"));
@@ -110,7 +110,7 @@ TEST_F(TableHandlers, KeyViolationNamesTheKeyFields)
     keys.insert();
     keys.fieldByName("K")->setValue(4660);
     keys.fieldByName("KTYPE")->setValue(0);
-    answer = QMessageBox::No;
+    answer = false;
     EXPECT_THROW(handlers().Post(keys), EAbort);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("(№ Карты/ключа, Формат)")) << messages[0].toStdString();
@@ -118,7 +118,7 @@ TEST_F(TableHandlers, KeyViolationNamesTheKeyFields)
     EXPECT_EQ(keys.state(), DataSetState::Insert) << "No leaves the row in edit";
     EXPECT_FALSE(IsPosting);
 
-    answer = QMessageBox::Yes;
+    answer = true;
     EXPECT_THROW(handlers().Post(keys), EAbort);
     EXPECT_EQ(keys.state(), DataSetState::Browse) << "Yes cancels the row";
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM KEYS WHERE K = 4660").toInt(), 1);

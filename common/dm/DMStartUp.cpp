@@ -1,0 +1,107 @@
+// The module's part of the start-up: its tables opened and the rows a new
+// database needs.
+#include "DM.h"
+
+#include "CommonBridge.h"
+#include "CommonNames.h"
+#include "CommonTexts.h"
+#include "DatasetRoutines.h"
+#include "FTable.h"
+#include "TableState.h"
+
+#include <functional>
+
+namespace {
+
+// "Empty": no rows and not inserting.
+bool isEmpty(TFTable *table)
+{
+    return !IsInserting(table) && RecordCount(table) == 0;
+}
+
+// Posts a new row through the table, the values given to its fields in field
+// order; an invalid value leaves its field to the database.
+void appendRow(TFTable *table, const QVariantList &values)
+{
+    table->append();
+    const QList<Field *> &fields = table->fields();
+    for (int i = 0; i < values.size(); ++i)
+        if (values[i].isValid())
+            fields[i]->setValue(values[i]);
+    table->post();
+}
+
+// Appends the row unless the table has its key (searched by the table's first index field).
+void appendMissing(TFTable *table, const QVariant &key, const QVariantList &values)
+{
+    if (!LocateByIndex(table, {key}))
+        appendRow(table, values);
+}
+
+// Two rows with fixed ids, inserted without the dataset, then shown.
+void insertTwoNamed(TFTable *table, const std::function<QString(int id)> &name)
+{
+    if (!isEmpty(table))
+        return;
+    for (int id : {1, 2})
+        AppendRecordSQL(table, {id, name(id)});
+    table->refresh();
+}
+
+// The rows that a new database needs before anyone can work in it.
+void fillDefaultRows(TFTable *table)
+{
+    const QVariant none;
+    switch (std::abs(table->tag())) {
+    case 47:
+        for (int code = 0; !GetCardTypeName(code).isEmpty(); ++code)
+            appendMissing(table, code, {code, GetCardTypeName(code)});
+        break;
+    case 54:
+        for (int i = 0; !GetAppNameW(i, 0).isEmpty(); ++i)
+            if (const QString name = GetAppNameW(i, 2); !name.isEmpty())
+                appendMissing(table, name, {name});
+        break;
+    case 27:
+    case 66:
+        insertTwoNamed(table, GetAccessLevelName);
+        break;
+    case 25:
+        insertTwoNamed(table, GetTimeZoneName);
+        break;
+    case 3: // the first administrator; the login makes him set a password
+        if (isEmpty(table))
+            appendRow(table, {none, GetStr(9901)});
+        break;
+    case 16:
+        if (isEmpty(table))
+            appendRow(table, {none, GetStr(9902)});
+        break;
+    case 22:
+        if (isEmpty(table))
+            appendRow(table, {none, 1, GetStr(9902)});
+        break;
+    case 52:
+        if (isEmpty(table))
+            appendRow(table, {none, GetStr(9900)});
+        break;
+    }
+}
+
+} // namespace
+
+void TDM::OpenTables(const QList<int> &tags, const std::function<void(TFTable *table)> &opening)
+{
+    for (TFTable *table : TableState().TableList) {
+        if (!tags.contains(table->tag()) || table->isActive())
+            continue;
+        if (opening)
+            opening(table);
+        if (table->database() == nullptr)
+            table->setDatabase(&Database);
+        if (table->transaction() == nullptr)
+            table->setTransaction(Transaction);
+        OpenTable(table);
+        fillDefaultRows(table);
+    }
+}

@@ -388,7 +388,11 @@ bool TDataPump::insertRow(const QString &table, const Target &t, const QVariantM
     for (const TPumpColumn &column : t.columns) {
         names << column.name;
         marks << QStringLiteral("?");
-        bound << values.value(column.name);
+        QVariant value = values.value(column.name);
+        // An empty text means no value to a column that holds no text.
+        if (!column.text && !column.blob && value.typeId() == QMetaType::QString && value.toString().isEmpty())
+            value = QVariant();
+        bound << value;
     }
     try {
         PumpQuery(m_current,

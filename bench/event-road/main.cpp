@@ -37,6 +37,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -204,8 +205,39 @@ double ceilingRate(const FBConnectParams &params, const std::vector<QVariantList
     return double(events) * 1000.0 / double(elapsed);
 }
 
+// The monitor in a thread of its own, as a monitor is a program of its own:
+// a record is stamped when it arrives, not when the core's thread next lets
+// the event loop read it. received runs in that thread.
+class MonitorThread : public QThread
+{
+public:
+    MonitorThread(quint16 port, std::function<void(const gardix::link::TEventData &)> received)
+        : m_port(port), m_received(std::move(received))
+    {
+    }
+
+protected:
+    void run() override
+    {
+        gardix::link::MonitorLink monitor;
+        QObject::connect(&monitor, &gardix::link::MonitorLink::eventReceived,
+                         [this](const gardix::link::TEventData &record, const QString &, int) {
+                             if (record.Event == 100)
+                                 m_received(record);
+                         });
+        monitor.AddServerSocket(QStringLiteral("127.0.0.1"), m_port);
+        monitor.setMonitoring(true);
+        exec();
+    }
+
+private:
+    quint16 m_port;
+    std::function<void(const gardix::link::TEventData &)> m_received;
+};
+
 // Runs the Server's core on dm until the monitor has received `events`
-// granted-card records (or the time limit passed), handing each to received.
+// granted-card records (or the time limit passed), handing each to received
+// in the monitor's thread.
 void runRoad(TDM &dm, int events, const std::function<void(const gardix::link::TEventData &)> &received)
 {
     TServerCommandLine line;
@@ -214,21 +246,18 @@ void runRoad(TDM &dm, int events, const std::function<void(const gardix::link::T
     line.socketOn = true;
     TServerCore core(dm, line);
     QEventLoop loop;
-    int count = 0;
-    gardix::link::MonitorLink monitor;
-    QObject::connect(&monitor, &gardix::link::MonitorLink::eventReceived,
-                     [&](const gardix::link::TEventData &record, const QString &, int) {
-                         if (record.Event != 100)
-                             return;
-                         received(record);
-                         if (++count >= events)
-                             loop.quit();
-                     });
     QTimer::singleShot(RoadTimeoutMs, &loop, &QEventLoop::quit);
     core.Start();
-    monitor.AddServerSocket(QStringLiteral("127.0.0.1"), core.MonitorPort());
-    monitor.setMonitoring(true);
+    int count = 0;
+    MonitorThread monitor(core.MonitorPort(), [&](const gardix::link::TEventData &record) {
+        received(record);
+        if (++count == events)
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    monitor.start();
     loop.exec();
+    monitor.quit();
+    monitor.wait();
     core.Stop();
 }
 

@@ -17,8 +17,6 @@ inline QString AppRegKey;      // RootRegKey followed by the program's internal 
 inline QString CacheFolder;    // record cache files
 inline QString ReportsFolder;  // the program's report templates
 inline QDateTime AppStartMoment;
-// While connecting: the database path being tried; afterwards the folder of the file.
-inline QString DBPath;
 
 inline int CurrentUserID = 0;
 inline QString CurrentUserRights;

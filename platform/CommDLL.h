@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+
+// What the shared libraries (reports, diagnostics) take in place of a
+// program's start-up unit. A library runs inside its host's process and
+// shares its QApplication, so the host's style and font already apply to the
+// library's windows.
+
+// A Windows-1251 copy of the text that stays valid until ten further
+// conversions have been made: texts handed to the host live that long.
+const char *ToPAnsi(const QString &text);

@@ -454,13 +454,24 @@ void TFormHardInfo::fillController(QTreeWidgetItem *root, bool fromHard)
             addNode(root, address, panelIcon, TabSheetPanel, QString());
         return;
     }
-    // Without a host nothing ends the walk: it stops at once.
-    for (int i = 0; m_ask.Attached(); ++i) {
+    forEachPanelSlot([&](int i, intptr_t answer) {
+        if (answer != 0)
+            addNode(root, i, panelIcon, TabSheetPanel, TDiagAsk::TextAt(answer));
+    });
+}
+
+// The host's panels by slot until it answers -1. A window without a host
+// would never get that answer, nor one whose host fails at every request:
+// the walk stops at once without a host, and never goes past the device
+// addresses there are.
+void TFormHardInfo::forEachPanelSlot(const std::function<void(int, intptr_t)> &visit)
+{
+    constexpr int SlotLimit = 65536; // device addresses are 16-bit
+    for (int i = 0; i < SlotLimit && m_ask.Attached(); ++i) {
         const intptr_t answer = m_ask.AskValue(PanelSlot, i);
         if (answer == -1)
             break;
-        if (answer != 0)
-            addNode(root, i, panelIcon, TabSheetPanel, TDiagAsk::TextAt(answer));
+        visit(i, answer);
     }
 }
 
@@ -578,13 +589,11 @@ void TFormHardInfo::UpdateDiag(int controller, int controllerType)
 {
     if (controller == m_curController && controllerType == m_curControllerType) {
         bool changed = false;
-        for (int i = 0; m_ask.Attached(); ++i) {
-            const intptr_t answer = m_ask.AskValue(PanelSlot, i);
-            if (answer == -1)
-                break;
-            if (answer != 0 && (size_t(i) >= m_statistics.DevNames.size() || m_statistics.DevNames[size_t(i)].isEmpty()))
+        forEachPanelSlot([&](int i, intptr_t answer) {
+            const auto &names = m_statistics.DevNames;
+            if (answer != 0 && (size_t(i) >= names.size() || names[size_t(i)].isEmpty()))
                 changed = true;
-        }
+        });
         if (changed) {
             if (isVisible())
                 Refresh(false, false);

@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -78,6 +79,7 @@ private:
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, int number, int icon, Page page, const QString &text);
     void fillGroup(QTreeWidgetItem *root);
     void fillController(QTreeWidgetItem *root, bool fromHard);
+    void forEachPanelSlot(const std::function<void(int, intptr_t)> &visit);
     void relabelTree(bool showPage);
     QString relabel(int number);
     void nodeChanged();

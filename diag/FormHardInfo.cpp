@@ -720,7 +720,7 @@ void TFormHardInfo::ActionSaveEventsExecute()
     QString name;
     if (selectedDevice(number, name))
         TSaveActions(m_ask, *m_dialogs,
-                     {[this](const QString &text) { SetStatus(text); }, [this](bool on) { setEnabled(on); }})
+                     {[this](const QString &text) { SetStatus(text); }, [this](bool on) { setEnabled(on); }, m_curControllerType})
             .SaveEvents(number, name);
 }
 
@@ -730,6 +730,6 @@ void TFormHardInfo::ActionSaveConfigKeysExecute()
     QString name;
     if (selectedDevice(number, name))
         TSaveActions(m_ask, *m_dialogs,
-                     {[this](const QString &text) { SetStatus(text); }, [this](bool on) { setEnabled(on); }})
+                     {[this](const QString &text) { SetStatus(text); }, [this](bool on) { setEnabled(on); }, m_curControllerType})
             .SaveConfigKeys(number, name);
 }

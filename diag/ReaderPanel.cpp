@@ -3,6 +3,7 @@
 #include "CommonKeys.h"
 #include "DiagDialogs.h"
 #include "Gardix.h"
+#include "LineDevices.h"
 #include "LineTime.h"
 #include "Win1251.h"
 
@@ -33,12 +34,8 @@ const QColor Accent(0x00, 0x40, 0x82);
 const QColor Info(0xFF, 0xFF, 0xE1);
 const QString NoValue = QStringLiteral("---");
 
-TDA deviceAt(int address)
-{
-    TDA da{};
-    GetDAI(&da, uint16_t(address), 0, 0, 0);
-    return da;
-}
+constexpr int ReaderLine = 7;
+TDA deviceAt(int address) { return PanelDA(address, ReaderLine); }
 
 QColor shaded(const QColor &color, double factor)
 {

@@ -4,6 +4,7 @@
 #include "DiagDialogs.h"
 #include "Gardix.h"
 #include "HwCodes.h"
+#include "LineDevices.h"
 #include "LineTime.h"
 #include "Win1251.h"
 
@@ -146,8 +147,7 @@ void TSaveActions::SaveEvents(int address, const QString &name)
 // (from the write position stored behind the records read).
 bool TSaveActions::readEvents(int address, const QString &name, int panelType, QByteArray &records, int &oldest)
 {
-    TDA da{};
-    GetDAI(&da, uint16_t(address), 0, 0, 0);
+    TDA da = PanelDA(address, m_hooks.connectionType);
     std::array<int32_t, ReadPositions> positions{};
     positions[size_t(address) % ReadPositions] = 0;
     const int count = EventRecordCount(panelType);
@@ -196,7 +196,8 @@ bool TSaveActions::writeEventLines(QFile &file, int address, const QString &name
         PDevice device = nullptr;
         PChildPanel child = nullptr;
         if (DecodeEvent(bytes, &panel, &device, &child, &moment, &code, &index, &key)) {
-            object = device ? shortName(device->Name) : shortName(panel->Name);
+            // A child panel's event leaves no parent panel behind: its name stands instead.
+            object = device ? shortName(device->Name) : child ? shortName(child->Name) : panel ? shortName(panel->Name) : QString();
             MapHwCode(code, commentType);
             const int32_t cell[2] = {-key, address};
             keyRecord = m_ask.AskAt(PanelKey, cell);

@@ -18,6 +18,7 @@ public:
     {
         std::function<void(const QString &)> status;
         std::function<void(bool)> enableWindow;
+        int connectionType = 0; // of the host's line
     };
     TSaveActions(const TDiagAsk &ask, TDiagDialogs &dialogs, Hooks hooks)
         : m_ask(ask), m_dialogs(dialogs), m_hooks(std::move(hooks))

@@ -4,6 +4,7 @@
 #include "DiagDialogs.h"
 #include "DiagFormat.h"
 #include "Gardix.h"
+#include "LineDevices.h"
 
 namespace {
 
@@ -16,12 +17,8 @@ constexpr int ConnectionSegmented = 4, ConnectionSecond = 5;
 
 const QString CRLF = QStringLiteral("\r\n");
 
-TDA deviceAt(int address)
-{
-    TDA da{};
-    GetDAI(&da, uint16_t(address), 0, 0, 0);
-    return da;
-}
+// The speed and address actions act on serial lines (types 4 and 5).
+TDA deviceAt(int address) { return PanelDA(address, 0); }
 
 bool writeSpeeds(int address, uint32_t rs232, uint32_t rs485)
 {
@@ -49,15 +46,16 @@ std::vector<int> TServiceActions::Search(int connectionType)
         const TDiagAsk &ask;
         ~GiveBack() { ask.Ask(GiveLine); }
     } giveBack{m_ask};
+    const int first = connectionType == TcpLine ? 128 : 1;
     const int last = connectionType == TcpLine ? 511 : 127;
     const QString attempt = QStringLiteral("Попытка опроса панели с адресом");
-    for (int address = 1; address <= last; ++address) {
+    for (int address = first; address <= last; ++address) {
         if (address % 128 == 0)
             continue;
         if (m_ask.Ask(Pending) != 0)
             break;
         m_status(QStringLiteral("%1 %2...").arg(attempt, AddressText(address)));
-        TDA da = deviceAt(address);
+        TDA da = PanelDA(address, connectionType);
         if (TestCom(&da))
             found.push_back(address);
     }

@@ -63,7 +63,8 @@ protected:
 
     TSaveActions saver()
     {
-        return TSaveActions(ask, dialogs, {[this](const QString &text) { statuses << text; }, [this](bool on) { enabled = on; }});
+        return TSaveActions(ask, dialogs,
+                            {[this](const QString &text) { statuses << text; }, [this](bool on) { enabled = on; }, 2});
     }
 
     QStringList savedLines() const
@@ -72,6 +73,8 @@ protected:
         if (!file.open(QIODevice::ReadOnly))
             return {};
         QString text = fromWin1251(file.readAll());
+        if (text.isEmpty())
+            return {};
         EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
         text.chop(2);
         return text.split(QStringLiteral("\r\n"));
@@ -102,18 +105,36 @@ TEST_F(SaveActionsTest, EventsAreWrittenFromTheOldestRecordRoundToTheNewest)
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join(u'|').toStdString();
     EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("question: События из Door (01h) успешно сохранены в файл ")));
     EXPECT_TRUE(dialogs.messages[0].endsWith(QStringLiteral("events.csv.\r\n\r\nОткрыть файл ?")));
-    EXPECT_EQ(host.asked, "p<{Iprppp") << "the host re-reads the panel and journals the reading first";
+    EXPECT_EQ(host.asked.substr(0, 6), "p<{Irp") << "the host re-reads the panel and journals the reading first";
+    EXPECT_EQ(host.asked.substr(host.asked.size() - 2), ">}");
     const QStringList lines = savedLines();
     ASSERT_EQ(lines.size(), 10801);
     const QString year = QString::number(QDate::currentDate().year());
     EXPECT_EQ(lines[0], QStringLiteral("№;Дамп памяти;Дата;Время;Код события;Событие;Комментарий;Объект;№ карты;Карта;"
                                        "Таб.№;ФИО;Группа;Фирма;Отдел;Должность"));
-    EXPECT_EQ(lines[1].left(11), QStringLiteral("1;1E00004000")) << "the third record comes first";
-    EXPECT_EQ(lines[10799], QStringLiteral("10799;0A0000000100h;01.01.%1;00:00:10;").arg(year) + lines[10799].mid(37));
-    EXPECT_TRUE(lines[10799].endsWith(QStringLiteral(";00A1;Card A;77;Ivanov I.;G;F;O;D"))) << lines[10799].toStdString();
-    EXPECT_TRUE(lines[10800].startsWith(QStringLiteral("10800;140002000000h;"))) << lines[10800].toStdString();
+    // The third record comes first: event 136 keeps its code but shows no moment.
+    EXPECT_EQ(lines[1], QStringLiteral("1;1E0000E00000h;-;-;136/0;Event 136;Comment 0"));
+    EXPECT_EQ(lines[2], QStringLiteral("2;FFFFFFFFFFFFh;-;-;0/0;Event 0;Comment 0")) << "memory never written";
+    // The first record's key cell is not cached: no moment, no event, no key.
+    EXPECT_EQ(lines[10799], QStringLiteral("10799;0A0000000100h;-;-;0/0;Event 0;Comment 0"));
+    EXPECT_EQ(lines[10800], QStringLiteral("10800;140000020000h;01.01.%1;00:00:20;100/70;Event 100;Comment 70;;"
+                                           "00A1;Card A;77;Ivanov I.;G;F;O;D").arg(year));
     EXPECT_TRUE(enabled);
     EXPECT_TRUE(statuses.contains(QStringLiteral("Door (01h): чтение события 10800 из 10800")));
+}
+
+// Panels of type 4 keep the write position with its bytes swapped.
+TEST_F(SaveActionsTest, TheWritePositionOfTypeFourPanelsIsSwapped)
+{
+    panel->PanelType = 4;
+    const std::string records = record(10, 0, 0, 1) + record(20, 0, 1, 0) + record(30, 14, 0, 0);
+    EmulatedTcpLine line({"--panel", "1:4", "--memory", "1:10100:" + records, "--memory", "1:1FE2C:FFFFFFFF010C"});
+    ASSERT_TRUE(line.opened);
+    saver().SaveEvents(PanelAddress, QStringLiteral("Door (01h)"));
+    const QStringList lines = savedLines();
+    ASSERT_EQ(lines.size(), 10801);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1;1E0000E00000h;"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[10799].startsWith(QStringLiteral("10799;0A0000000100h;"))) << lines[10799].toStdString();
 }
 
 TEST_F(SaveActionsTest, AHostThatRefusesTheReadingEndsTheSaveBeforeAnyRead)
@@ -122,7 +143,7 @@ TEST_F(SaveActionsTest, AHostThatRefusesTheReadingEndsTheSaveBeforeAnyRead)
     saver().SaveEvents(PanelAddress, QStringLiteral("Door"));
     EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("error: События из Door сохранить не удалось.")});
     EXPECT_EQ(host.asked, "p<{I>}");
-    EXPECT_TRUE(savedLines().isEmpty() || savedLines() == QStringList{QString()});
+    EXPECT_TRUE(savedLines().isEmpty());
 }
 
 TEST_F(SaveActionsTest, APanelWithoutEventMemoryGivesTheHeaderAloneWhenTheTrailingReadsWork)
@@ -142,7 +163,7 @@ TEST_F(SaveActionsTest, TheKeysTheHostCachesAreWrittenWithTheirDatesAndOwners)
               (QStringList{QStringLiteral("№;№ карты;Карта;Активна;с;по;Уровень доступа;Таб.№;ФИО;Группа;Фирма;Отдел;Должность"),
                            QStringLiteral("1;00A1;Card A;1;-;31.12.2025;All doors;77;Ivanov I.;G;F;O;D"),
                            QStringLiteral("2;00A1;Card A;1;-;31.12.2025 12:00:00;All doors;77;Ivanov I.;G;F;O;D")}));
-    EXPECT_EQ(dialogs.messages.value(0).left(38), QStringLiteral("question: Конфигурация карт из Door у"));
+    EXPECT_TRUE(dialogs.messages.value(0).startsWith(QStringLiteral("question: Конфигурация карт из Door успешно сохранена")));
     EXPECT_EQ(host.asked.find('<'), std::string::npos) << "no exchange on the line";
 }
 

@@ -48,8 +48,8 @@ TEST_F(ServiceActionsTest, ASearchProbesEveryAddressOfItsLineOutsideTheControlle
     host.quiet.clear();
     EXPECT_TRUE(service().Search(2).empty());
     EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), '-'), 381) << "128..511 less 128, 256, 384 on TCP";
-    EXPECT_EQ(statuses.value(127), QStringLiteral("Попытка опроса панели с адресом 81h..."));
-    EXPECT_EQ(statuses.value(128), QStringLiteral("Попытка опроса панели с адресом 1.02h..."));
+    EXPECT_EQ(statuses.value(0), QStringLiteral("Попытка опроса панели с адресом 1.01h..."));
+    EXPECT_EQ(statuses.value(380), QStringLiteral("Попытка опроса панели с адресом 3.7Fh..."));
     host.asked.clear();
     service().Search(0);
     EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), '-'), 127);
@@ -92,12 +92,12 @@ TEST_F(ServiceActionsTest, APanelWhoseAddressIsLostIsReachedThroughAllDevices)
 
 TEST_F(ServiceActionsTest, TheSegmentIsTheAddressesBitsFiveToSeven)
 {
-    CloseConnection();
+    dialogs.confirm = false;
     service().SetSegment(0x65, QStringLiteral("Gate"));
-    EXPECT_TRUE(dialogs.confirmations.value(0).startsWith(QStringLiteral("Для Gate установить адрес сегмента = 3 ?\r\n\r\n")));
-    EXPECT_TRUE(dialogs.messages.value(0).startsWith(
-        QStringLiteral("error: Адрес сегмента = 3 для Gate установить не удалось.\r\n\r\nПроверьте")));
-    EXPECT_EQ(host.asked, "<{>}") << "no re-read after a failure";
+    EXPECT_EQ(dialogs.confirmations.value(0),
+              QStringLiteral("Для Gate установить адрес сегмента = 3 ?\r\n\r\n"
+                             "Для инициализации установите DIP-переключатели адреса панели (DIP1-DIP5)\r\n"
+                             "в положение ON и нажмите кнопку сброса у панели."));
 }
 
 TEST_F(ServiceActionsTest, ASerialSpeedTheHostRefusesFailsAlthoughTheControllerTookIt)

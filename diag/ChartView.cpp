@@ -56,6 +56,7 @@ void TChartView::Render(const TStatChart &chart)
     bars->attachAxis(categories);
     auto *values = new QValueAxis();
     values->setRange(0, top * 1.15);
+    values->applyNiceNumbers(); // whole-number ticks that tell the bars' heights
     values->setLabelFormat(QStringLiteral("%d"));
     values->setTitleText(chart.LeftAxis);
     view->addAxis(values, Qt::AlignLeft);

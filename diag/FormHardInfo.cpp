@@ -174,6 +174,14 @@ void TFormHardInfo::buildMenus()
     m_status->setMinimumWidth(290);
     statusBar()->addWidget(m_status, 1);
     statusBar()->setStyleSheet(QStringLiteral("QStatusBar { background: %1; }").arg(Face.name()));
+    // The bars stand on the face colour; the accent shows around them.
+    for (QWidget *bar : {static_cast<QWidget *>(menuBar()), static_cast<QWidget *>(m_toolBar)}) {
+        QPalette face = bar->palette();
+        face.setColor(QPalette::Window, Face);
+        face.setColor(QPalette::Button, Face);
+        bar->setPalette(face);
+        bar->setAutoFillBackground(true);
+    }
 }
 
 void TFormHardInfo::buildPages()

@@ -14,16 +14,31 @@ TChartView::TChartView(const TStatChart &chart, QWidget *parent) : QChartView(pa
     auto *view = new QChart();
     view->legend()->setAlignment(Qt::AlignBottom);
     setChart(view);
-    Render(chart);
+    // Exchanges are reported many times a second: the chart is drawn anew at
+    // most every 200 ms.
+    m_redraw.setSingleShot(true);
+    m_redraw.setInterval(200);
+    connect(&m_redraw, &QTimer::timeout, this, [this] { draw(*m_chart); });
+    draw(chart);
+}
+
+void TChartView::Render(const TStatChart &chart)
+{
+    m_chart = &chart;
+    if (!m_redraw.isActive())
+        m_redraw.start();
 }
 
 // Bars are placed by position; each position shows the label of its first bar.
-void TChartView::Render(const TStatChart &chart)
+void TChartView::draw(const TStatChart &chart)
 {
+    m_chart = &chart;
     QChart *view = this->chart();
     view->removeAllSeries();
-    for (QAbstractAxis *axis : view->axes())
+    for (QAbstractAxis *axis : view->axes()) {
         view->removeAxis(axis);
+        delete axis;
+    }
     std::map<int, QString> labels;
     for (const TBarSeries *series : {&chart.First, &chart.Second})
         for (const TBar &bar : series->Bars())

@@ -3,12 +3,19 @@
 #include "HardStatistics.h"
 
 #include <QChartView>
+#include <QTimer>
 
 class TChartView : public QChartView
 {
     Q_OBJECT
 public:
     explicit TChartView(const TStatChart &chart, QWidget *parent = nullptr);
-    // Draws the chart's bars anew.
+    // The chart's bars are drawn anew shortly.
     void Render(const TStatChart &chart);
+
+private:
+    void draw(const TStatChart &chart);
+
+    const TStatChart *m_chart = nullptr;
+    QTimer m_redraw;
 };

@@ -255,6 +255,8 @@ void TReaderPanel::buildData(QWidget *parent)
     m_note = new QPlainTextEdit(m_dataPanel);
     m_note->setObjectName(QStringLiteral("MemoTxt"));
     m_note->setReadOnly(true);
+    m_note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_note->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_note->setGeometry(205, 8 + 3 * 28, 300, 24);
     auto *intervalLabel = new QLabel(QStringLiteral("Минимальный интервал обработки одинаковых событий"), m_dataPanel);
     intervalLabel->setGeometry(10, 8 + 4 * 28, 360, 22);

@@ -31,7 +31,8 @@ QString cell(const WTRColumn &column, const QVariant &value)
     switch (column.kind) {
     case WTRColumn::Day: // 0 on total and summary rows
         return value.toInt() == 0 ? QStringLiteral("0") : GetDateOfDay(value.toInt()).toString(QStringLiteral("dd.MM.yyyy"));
-    case WTRColumn::TimeOfDay: return timeText(value.toLongLong());
+    case WTRColumn::TimeOfDay:
+    case WTRColumn::Milliseconds: return timeText(value.toLongLong());
     case WTRColumn::Moment:
         return GetDateOfDay(DayOf(value.toLongLong())).toString(QStringLiteral("dd.MM.yyyy ")) + timeText(TimeOfDay(value.toLongLong()));
     case WTRColumn::Duration: return durationText(value.toLongLong());

@@ -192,8 +192,8 @@ std::vector<WTRColumn> WorkTimeReportTables::tableColumns(int id)
         addCategoryColumns(columns, true);
         break;
     case WorkTime:
-        columns.insert(columns.end(), {{"DateIn", WTRColumn::Day, "Дата и время прихода"}, {"TimeIn", WTRColumn::TimeOfDay, " "},
-                                       {"DateOut", WTRColumn::Day, "Дата и время ухода"}, {"TimeOut", WTRColumn::TimeOfDay, " "},
+        columns.insert(columns.end(), {{"DateIn", WTRColumn::Day, "Дата и время прихода"}, {"TimeIn", WTRColumn::Milliseconds, " "},
+                                       {"DateOut", WTRColumn::Day, "Дата и время ухода"}, {"TimeOut", WTRColumn::Milliseconds, " "},
                                        {"WorkTime", WTRColumn::Duration, "Рабочее время"}});
         break;
     case Declines:

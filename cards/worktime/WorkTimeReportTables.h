@@ -81,7 +81,7 @@ struct WTRFILORow // TableWTRFILO
 // A column of a report table as a report or a file sees it.
 struct WTRColumn
 {
-    enum Kind { Integer, Text, Day, TimeOfDay, Moment, Duration, Count };
+    enum Kind { Integer, Text, Day, TimeOfDay, Milliseconds, Moment, Duration, Count };
     QString name;
     Kind kind = Integer;
     QString label;

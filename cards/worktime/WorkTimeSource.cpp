@@ -129,6 +129,21 @@ WorkTimeDeclines LoadDeclines(FBDatabase &db, FBTransaction &tr, int dFrom, int 
     return declines;
 }
 
+std::vector<JournalRow> LoadJournal(FBDatabase &db, FBTransaction &tr, int pCard, int dFrom, int dTo)
+{
+    FBStatement st(&db, &tr);
+    st.setSQL("select D, T, PAZONEIN, PAZONEOUT, EVENT, COMMENTTYPE from EVENTS "
+              "where PCARD = :PCARD and D between :DFROM and :DTO order by PCARD, D, T");
+    st.setParam("PCARD", pCard);
+    st.setParam("DFROM", dFrom);
+    st.setParam("DTO", dTo);
+    st.execute();
+    std::vector<JournalRow> rows;
+    while (st.fetch())
+        rows.push_back({st.asInt(0), st.asInt(1), st.asInt(2), st.asInt(3), st.asInt(4), st.asInt(5)});
+    return rows;
+}
+
 QString JournalSql()
 {
     return QStringLiteral("select PCARD, D, T, PAZONEIN, PAZONEOUT, EVENT, COMMENTTYPE from EVENTS "

@@ -30,6 +30,9 @@ struct WorkTimeDeclines
 };
 WorkTimeDeclines LoadDeclines(FBDatabase &db, FBTransaction &tr, int dFrom, int dTo);
 
+// One person's journal rows of the days dFrom .. dTo, in time order.
+std::vector<JournalRow> LoadJournal(FBDatabase &db, FBTransaction &tr, int pCard, int dFrom, int dTo);
+
 // The journal statement of a run: every row with a card of the days dFrom
 // to dTo, in order of card, day and time.
 QString JournalSql();

@@ -174,7 +174,7 @@ private:
     void shiftKeyUses()
     {
         for (const QVariantList &row : m_source.Query(
-                 QStringLiteral("SELECT ID, KUses FROM Keys WHERE (ID>?)and(not KUses is Null)"), {mergeIdLimit})) {
+                 QStringLiteral("SELECT ID, CAST(KUses AS VARCHAR(8000)) FROM Keys WHERE (ID>?)and(not KUses is Null)"), {mergeIdLimit})) {
             const QString list = row[1].toString();
             QString rebuilt = QStringLiteral(" ");
             for (const QString &item : list.split(' ', Qt::SkipEmptyParts)) {
@@ -213,8 +213,8 @@ private:
     void matchKeys()
     {
         for (const QVariantList &row :
-             PumpQuery(m_current, QStringLiteral("SELECT ID, K, KType, KUses FROM Keys WHERE ID>0"))) {
-            const auto found = m_source.Query(QStringLiteral("SELECT ID, KUses FROM Keys WHERE ID<>? and K=? and KType=?"),
+             PumpQuery(m_current, QStringLiteral("SELECT ID, K, KType, CAST(KUses AS VARCHAR(8000)) FROM Keys WHERE ID>0"))) {
+            const auto found = m_source.Query(QStringLiteral("SELECT ID, CAST(KUses AS VARCHAR(8000)) FROM Keys WHERE ID<>? and K=? and KType=?"),
                                               {row[0], row[1], row[2]});
             if (found.isEmpty())
                 continue;
@@ -233,7 +233,7 @@ private:
     void shiftReaderParams()
     {
         for (const QVariantList &row :
-             m_source.Query(QStringLiteral("SELECT ID, Params FROM WParams WHERE (Application=?)and(ID>?)"),
+             m_source.Query(QStringLiteral("SELECT ID, CAST(Params AS VARCHAR(8000)) FROM WParams WHERE (Application=?)and(ID>?)"),
                             {readerApplication, mergeIdLimit})) {
             const QString text = row[1].toString();
             QString rebuilt = QStringLiteral(" ");
@@ -301,11 +301,14 @@ void PrepareMerge(FBDatabase &current, TPumpSource &source, TStatusList &status,
 
 void CascadeForeignKeys(TPumpSource &source)
 {
+    // An issued card names its key without a foreign key: a trigger carries the change.
+    source.Execute(QStringLiteral("CREATE OR ALTER TRIGGER MERGE_CKEYS_PKEY FOR KEYS AFTER UPDATE AS BEGIN "
+                                  "IF (NEW.ID<>OLD.ID) THEN UPDATE CKEYS SET PKEY=NEW.ID WHERE PKEY=OLD.ID; END"));
     const auto keys = source.Query(QStringLiteral(
         "SELECT TRIM(A.RDB$CONSTRAINT_NAME), TRIM(A.RDB$RELATION_NAME), TRIM(C.RDB$RELATION_NAME), "
         "TRIM(B.RDB$DELETE_RULE), "
-        "(SELECT LIST(TRIM(S.RDB$FIELD_NAME)) FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME=A.RDB$INDEX_NAME), "
-        "(SELECT LIST(TRIM(S.RDB$FIELD_NAME)) FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME=C.RDB$INDEX_NAME) "
+        "CAST((SELECT LIST(TRIM(S.RDB$FIELD_NAME)) FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME=A.RDB$INDEX_NAME) AS VARCHAR(1000)), "
+        "CAST((SELECT LIST(TRIM(S.RDB$FIELD_NAME)) FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME=C.RDB$INDEX_NAME) AS VARCHAR(1000)) "
         "FROM RDB$RELATION_CONSTRAINTS A JOIN RDB$REF_CONSTRAINTS B ON B.RDB$CONSTRAINT_NAME=A.RDB$CONSTRAINT_NAME "
         "JOIN RDB$RELATION_CONSTRAINTS C ON C.RDB$CONSTRAINT_NAME=B.RDB$CONST_NAME_UQ "
         "WHERE A.RDB$CONSTRAINT_TYPE='FOREIGN KEY' AND B.RDB$UPDATE_RULE<>'CASCADE'"));

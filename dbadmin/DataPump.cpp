@@ -12,6 +12,7 @@
 #include "ExceptionHandler.h"
 #include "FBStatement.h"
 #include "FBTransaction.h"
+#include "Maintenance.h"
 #include "ParadoxTable.h"
 #include "StatusList.h"
 
@@ -244,8 +245,13 @@ void TDataPump::Run()
                 return;
             }
         }
-        if (m_options.Journal)
+        if (m_options.Journal) {
             TransferTable(QStringLiteral("EVENTS"));
+            // A folder's journal lacks the columns the journal derives from
+            // its rows (zones, persons of the portable reader's readings).
+            if (m_source.IsFolder() && !cancelled())
+                RecalcEvents(m_current, m_status);
+        }
         if (cancelled()) {
             finish();
             return;

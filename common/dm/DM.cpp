@@ -5,6 +5,7 @@
 #include "CommaText.h"
 #include "CommonTime.h"
 #include "FTable.h"
+#include "TableNumbers.h"
 #include "TableState.h"
 #include "Dialogs.h"
 #include "EFBError.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int activeUserType = -6;
-constexpr int computersTable = 4;
 constexpr int serverApplication = 3;
 
 } // namespace
@@ -167,7 +167,7 @@ void TDM::registerComputer()
                 return;
             }
             RunOneOff(&Database, QStringLiteral("INSERT INTO Comps (NAME) VALUES (?)"), {name});
-            PutRefreshNumber(computersTable, true);
+            PutRefreshNumber(TableNumber::Computers, true);
         } catch (...) {
         }
     }

@@ -82,11 +82,12 @@ bool TPanelReader::ImportType30Keys(int panelIndex)
     return ok;
 }
 
-// The panel keeps the Wiegand-26 form that the writer stored (the key
-// number's low 24 bits); KEYS holds the number with bit 31 set.
+// The panel keeps the three-byte Wiegand-26 code that the writer stored;
+// KEYS holds the key number of key type 1 (its frame) with bit 31 set, as a
+// reader's event reports it.
 bool TPanelReader::addKey(uint32_t code)
 {
-    const int k = int(code | 0x80000000u);
+    const int k = int(uint32_t(HID26ToInt(int(code))) | 0x80000000u);
     try {
         bool known = false;
         RunOneOff(&m_dm.Database, QStringLiteral("SELECT ID FROM Keys WHERE K=?"), {k},
@@ -95,7 +96,7 @@ bool TPanelReader::addKey(uint32_t code)
             return true;
         const int id = GetGenID(&m_dm.Database, QStringLiteral("KEYS"), QStringLiteral("ID"));
         RunOneOff(&m_dm.Database, QStringLiteral("INSERT INTO Keys (ID, K, NAME, KTYPE) VALUES (?, ?, ?, ?)"),
-                  {id, k, GetKeyText(code, KeyTypeWiegand, 0), KeyTypeWiegand});
+                  {id, k, GetKeyText(k, KeyTypeWiegand, 0), KeyTypeWiegand});
         ++m_added;
         return true;
     } catch (const std::exception &) {

@@ -146,12 +146,28 @@ std::vector<QVariantList> readRows(FBDatabase &db, const QString &sql, int colum
     return rows;
 }
 
+// The computers the road's data module registered: its journal rows name them.
+void copyComputers(FBDatabase &db, const std::vector<QVariantList> &computers)
+{
+    FBTransaction transaction(&db);
+    transaction.start();
+    FBStatement insert(&db, &transaction);
+    insert.setSQL(QStringLiteral("INSERT INTO COMPS (ID, NAME) VALUES (?, ?)"));
+    for (const QVariantList &computer : computers) {
+        insert.setParam(0, computer[0]);
+        insert.setParam(1, computer[1]);
+        insert.execute();
+    }
+    transaction.commit();
+}
+
 // The bare loop: per event its live row and its journal row, one commit.
-double ceilingRate(const FBConnectParams &params, const std::vector<QVariantList> &journal,
-                   const std::vector<QVariantList> &live)
+double ceilingRate(const FBConnectParams &params, const std::vector<QVariantList> &computers,
+                   const std::vector<QVariantList> &journal, const std::vector<QVariantList> &live)
 {
     FBDatabase db;
     db.attach(params);
+    copyComputers(db, computers);
     FBTransaction transaction(&db);
     FBStatement insertJournal(&db, &transaction);
     insertJournal.setSQL(QStringLiteral("INSERT INTO EVENTS (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
@@ -252,8 +268,10 @@ int main(int argc, char *argv[])
     const std::vector<QVariantList> live =
         readRows(dm.Database, QStringLiteral("SELECT %1 FROM EVIN WHERE EVENT = 100 ORDER BY ID")
                                   .arg(QString::fromLatin1(LiveColumns)), LiveColumnCount);
+    const std::vector<QVariantList> computers =
+        readRows(dm.Database, QStringLiteral("SELECT ID, NAME FROM COMPS WHERE ID > 0"), 2);
     dm.Disconnect();
-    const double ceiling = ceilingRate(bare, journal, live);
+    const double ceiling = ceilingRate(bare, computers, journal, live);
     out << "events:                              " << total << " (" << Panels << " panels, tick " << TickMs
         << " ms), " << count(committed) << " committed, " << receivedCount << " at the monitor, " << moved
         << " at a moved moment\n"

@@ -1,5 +1,7 @@
 #include "WorkTimeReportTables.h"
 
+#include <QCollator>
+
 #include <algorithm>
 
 namespace {
@@ -118,16 +120,6 @@ QVariant categoryValue(const WTRValue *value, int part)
     case 2: return value->In >= 0 ? QVariant(value->In) : QVariant();
     default: return value->Out >= 0 ? QVariant(value->Out) : QVariant();
     }
-}
-
-int compareValues(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return int(b.isNull()) - int(a.isNull());
-    if (a.typeId() == QMetaType::QString)
-        return a.toString().localeAwareCompare(b.toString());
-    const qint64 x = a.toLongLong(), y = b.toLongLong();
-    return x < y ? -1 : x > y ? 1 : 0;
 }
 
 } // namespace
@@ -314,14 +306,30 @@ void WorkTimeReportTables::applyIndex()
     else if (base != QLatin1String("FIOs"))
         names.clear();
     // The name keys belong to the person columns: the persons are ranked
-    // once, and every row takes its person's rank.
+    // once, texts by their collation keys made once per person.
+    const QCollator collator;
+    struct Key
+    {
+        qint64 number = 0;
+        std::optional<QCollatorSortKey> text;
+    };
+    std::vector<std::vector<Key>> keys(persons.size());
+    for (size_t i = 0; i < persons.size(); ++i)
+        for (const QString &name : std::as_const(names)) {
+            const QVariant value = personValue(persons[i], name);
+            keys[i].push_back(value.typeId() == QMetaType::QString ? Key{0, collator.sortKey(value.toString())}
+                                                                   : Key{value.toLongLong(), std::nullopt});
+        }
     std::vector<size_t> byName(persons.size());
     for (size_t i = 0; i < byName.size(); ++i)
         byName[i] = i;
-    std::stable_sort(byName.begin(), byName.end(), [&](size_t a, size_t b) {
-        for (const QString &key : std::as_const(names))
-            if (const int c = compareValues(personValue(persons[a], key), personValue(persons[b], key)); c != 0)
+    std::stable_sort(byName.begin(), byName.end(), [&keys](size_t a, size_t b) {
+        for (size_t k = 0; k < keys[a].size(); ++k) {
+            const Key &x = keys[a][k], &y = keys[b][k];
+            const int c = x.text ? x.text->compare(*y.text) : (x.number < y.number ? -1 : x.number > y.number ? 1 : 0);
+            if (c != 0)
                 return c < 0;
+        }
         return false;
     });
     std::vector<size_t> rank(persons.size());

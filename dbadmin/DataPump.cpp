@@ -111,33 +111,6 @@ const QList<QList<TPumpGroup>> korvanelItems = {
 
 } // namespace
 
-QList<QVariantList> PumpQuery(FBDatabase &database, const QString &sql, const QVariantList &values)
-{
-    FBTransaction transaction(&database);
-    transaction.start();
-    FBStatement statement(&database, &transaction);
-    QList<QVariantList> rows;
-    try {
-        statement.setSQL(sql);
-        for (int i = 0; i < values.size(); ++i)
-            statement.setParam(i, values[i]);
-        statement.execute();
-        while (statement.type() == FBStatement::Type::Select && statement.fetch()) {
-            QVariantList row;
-            for (int i = 0; i < statement.columnCount(); ++i)
-                row << statement.value(i);
-            rows << row;
-        }
-    } catch (...) {
-        statement.close();
-        transaction.rollback();
-        throw;
-    }
-    statement.close();
-    transaction.commit();
-    return rows;
-}
-
 TDataPump::TDataPump(FBDatabase &current, TStatusList &status, TPumpKind kind, TPumpSource &source,
                      const TDataPumpOptions &options)
     : m_current(current), m_status(status), m_kind(kind), m_source(source), m_options(options)

@@ -2,6 +2,7 @@
 #include "DataPumpSource.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QVariantMap>
@@ -110,6 +111,8 @@ public:
     bool isError = false;
     // Called after a table has been copied (the refresh bus); may be empty.
     std::function<void(int tableNumber)> OnTableCopied;
+    // This computer in COMPS: the portable reader's readings name it.
+    int ComputerID = 0;
 
     // One table and, first, what it refers to.
     void TransferTable(const QString &table);
@@ -143,6 +146,7 @@ private:
 
     // Mapping helpers (DataPumpMapping.cpp).
     QString sourceColumn(const QString &table, const QString &field) const;
+    bool inRange(const QString &table, const QString &field, const QVariant &value) const;
     bool olderEdition() const;
     QVariant olderEditionRule(const QString &table, const QString &field, const QVariant &value,
                               const TPumpRow &row, int rowNumber);
@@ -157,12 +161,19 @@ private:
         TPumpFilter filter;
     };
     std::optional<KorvanelTable> korvanelTable(const QString &target) const;
+    QString korvanelColumn(const QString &table, const QString &field) const;
     QVariant korvanelRule(const QString &table, const QString &field, const QVariant &value, const TPumpRow &row,
                           int rowNumber, QVariantMap &values);
+    QVariant readingRule(const QString &field, const QVariant &value, const TPumpRow &row, int rowNumber,
+                         QVariantMap &values);
     int keyRowId(const QString &keyText, QString *name = nullptr);
     int readerControllerId();
     QString operatorRights(const TPumpRow &row) const;
     void registrationEvent(const QVariant &moment, const QVariantMap &values);
+    void readReaderTables();
+    QVariant readingColumn(const QString &column, const TPumpRow &row);
+    QVariant operatorNumber(const QVariant &keyReg);
+    int controlPointPanel(const QString &code);
 
     FBDatabase &m_current;
     TStatusList &m_status;
@@ -171,8 +182,9 @@ private:
     TDataPumpOptions m_options;
     QStringList m_handled;
     std::map<QString, std::unique_ptr<Target>> m_targets;
+    // The portable reader's registrations by moment and its operators' keys
+    // in user-number order, read once when a reading first needs them.
+    bool m_readerTablesRead = false;
+    QHash<QDateTime, TPumpRow> m_registrations;
+    QStringList m_operatorKeys;
 };
-
-// Runs a statement on the current database with bound values in a
-// transaction of its own; the rows of a select. Errors are raised.
-QList<QVariantList> PumpQuery(FBDatabase &database, const QString &sql, const QVariantList &values = {});

@@ -345,11 +345,16 @@ void TDataPump::copyRows(TPumpCursor &cursor, const QString &table, const Target
         if (!cursor.Next(row))
             break;
         ++rowNumber;
-        QVariantMap values = MapRowFields(table, row, rowNumber);
         QString error;
-        if (storeRow(table, t, values, error)) {
-            ++stored;
-            continue;
+        try {
+            QVariantMap values = MapRowFields(table, row, rowNumber);
+            if (storeRow(table, t, values, error)) {
+                ++stored;
+                m_storedIds[table].insert(values.value(QStringLiteral("ID")).toInt());
+                continue;
+            }
+        } catch (const TRowRefused &refused) {
+            error = refused.reason;
         }
         m_status.ShowStatus(
             QStringLiteral("Ошибка на записи %1 из %2 - пропущена: %3").arg(rowNumber).arg(total).arg(error));

@@ -94,6 +94,12 @@ struct TPumpColumn
     QVariant defaultValue; // invalid: none
 };
 
+// A source row that the mapping refuses, with the reason the status list shows.
+struct TRowRefused
+{
+    QString reason;
+};
+
 // The data transfer from an older database into the current one: the
 // tables one after the other, each after the tables it refers to, row by
 // row with the field mapping of the source kind; the journal last. Values
@@ -174,6 +180,7 @@ private:
     QVariant readingColumn(const QString &column, const TPumpRow &row);
     QVariant operatorNumber(const QVariant &keyReg);
     int controlPointPanel(const QString &code);
+    QVariant storedRow(const QString &table, const QVariant &id, const QString &refusal) const;
 
     FBDatabase &m_current;
     TStatusList &m_status;
@@ -182,6 +189,9 @@ private:
     TDataPumpOptions m_options;
     QStringList m_handled;
     std::map<QString, std::unique_ptr<Target>> m_targets;
+    // The identifiers of the rows this run stored, by table: the portable
+    // reader's rows point at each other by row number.
+    QHash<QString, QSet<int>> m_storedIds;
     // The portable reader's registrations by moment and its operators' keys
     // in user-number order, read once when a reading first needs them.
     bool m_readerTablesRead = false;

@@ -286,6 +286,13 @@ QVariant TDataPump::operatorNumber(const QVariant &keyReg)
     return m_operatorKeys.indexOf(keyReg.toString()) + 1;
 }
 
+QVariant TDataPump::storedRow(const QString &table, const QVariant &id, const QString &refusal) const
+{
+    if (!m_storedIds.value(table).contains(id.toInt()))
+        throw TRowRefused{refusal};
+    return id;
+}
+
 int TDataPump::controlPointPanel(const QString &code)
 {
     if (code.isEmpty())
@@ -364,10 +371,15 @@ QVariant TDataPump::korvanelRule(const QString &table, const QString &field, con
     const QString key = table + '.' + field;
     const auto orRow = [&](const QVariant &v) { return v.isNull() ? QVariant(rowNumber) : v; };
     const QString keyText = keyTextOf(value);
-    if (key == QLatin1String("PANELS.ID") || key == QLatin1String("USERS.ID") || key == QLatin1String("USERS.PRIGHTTYPE")
-        || key == QLatin1String("RTYPES.ID") || key == QLatin1String("KEYS.ID") || key == QLatin1String("CARDS.ID")
-        || key == QLatin1String("CKEYS.PCARD") || key == QLatin1String("OGOBJS.N"))
+    if (key == QLatin1String("PANELS.ID") || key == QLatin1String("USERS.ID") || key == QLatin1String("RTYPES.ID")
+        || key == QLatin1String("KEYS.ID") || key == QLatin1String("CARDS.ID") || key == QLatin1String("OGOBJS.N"))
         return orRow(value);
+    // An operator's right type and a guard's card are the rows of the same
+    // number; one the current database refused would be somebody else's.
+    if (key == QLatin1String("USERS.PRIGHTTYPE"))
+        return storedRow(QStringLiteral("RTYPES"), orRow(value), QStringLiteral("тип прав оператора не перенесен"));
+    if (key == QLatin1String("CKEYS.PCARD"))
+        return storedRow(QStringLiteral("CARDS"), orRow(value), QStringLiteral("владелец ключа не перенесен"));
     if (key == QLatin1String("PANELS.PCONTROLLER"))
         return value.isNull() ? QVariant(0) : QVariant(readerControllerId());
     if (key == QLatin1String("PANELS.PTYPE"))

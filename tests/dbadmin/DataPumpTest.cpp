@@ -234,6 +234,21 @@ TEST_F(DataPump, PortableReaderOperatorsBecomeUsersWithRightsAndGuardsCardOwners
                            QStringLiteral("2|%1|3|%2").arg(storedKey(secondGuardKey)).arg(secondGuardKey)}));
 }
 
+TEST_F(DataPump, PortableReaderRowsNeverPointAtRowsTheCurrentDatabaseAlreadyHeld)
+{
+    // The first operator's right type and the first guard meet rows of their numbers.
+    db.run({QStringLiteral("INSERT INTO RTYPES (ID, NAME) VALUES (1, 'Администраторы')"),
+            QStringLiteral("INSERT INTO CARDS (ID, NAME1) VALUES (1, 'Соколова')")});
+    writeReaderUsers(dir.path(), db);
+    pump(TPumpKind::Korvanel).Run();
+    EXPECT_EQ(db.rows("SELECT NAME, PRIGHTTYPE FROM USERS WHERE ID > 0 ORDER BY ID"), QStringList{"Старший|2"})
+        << "an operator never gets the rights of the current database's right type";
+    EXPECT_EQ(db.rows("SELECT C.NAME1, K.NAME FROM CKEYS CK JOIN CARDS C ON C.ID = CK.PCARD JOIN KEYS K ON K.ID = CK.PKEY"),
+              QStringList{QStringLiteral("Зуев|%1").arg(secondGuardKey)})
+        << "a guard's key is never issued to the current database's person";
+    EXPECT_TRUE(status.Lines().contains(QStringLiteral("Ошибка на записи 1 из 2 - пропущена: владелец ключа не перенесен")));
+}
+
 TEST_F(DataPump, PortableReaderPanelsKeysAndReadingsWithOneRegistrationEventPerMinute)
 {
     writeReaderUsers(dir.path(), db);

@@ -28,7 +28,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibrary>
@@ -43,15 +42,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 class FormMainTest : public ::testing::Test
 {
@@ -211,7 +201,7 @@ TEST_F(FormMainTest, TheFirstActivationStartsTheWorkAndThePauseStopsIt)
     open(lineFor(1, 201));
     EXPECT_TRUE(core->IsPaused());
     form->show();
-    ASSERT_TRUE(waitFor([this] { return form->IsWorking(); }));
+    ASSERT_TRUE(waitUntil([this] { return form->IsWorking(); }));
     EXPECT_FALSE(core->IsPaused());
     EXPECT_FALSE(form->ActionPause()->isChecked());
 
@@ -232,7 +222,7 @@ TEST_F(FormMainTest, ClosingWhileWorkingMinimises)
 {
     open(lineFor(1, 201));
     form->show();
-    ASSERT_TRUE(waitFor([this] { return form->IsWorking(); }));
+    ASSERT_TRUE(waitUntil([this] { return form->IsWorking(); }));
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->IsWorking());
     EXPECT_TRUE(asked.isEmpty());
@@ -428,7 +418,7 @@ TEST_F(FormMainTest, TheSettingsItemChoosesAGroupThroughTheSettingsForm)
 {
     open(lineFor(1, 201));
     form->show();
-    ASSERT_TRUE(waitFor([this] { return form->IsWorking(); }));
+    ASSERT_TRUE(waitUntil([this] { return form->IsWorking(); }));
     QTimer::singleShot(0, [] {
         if (auto *settingsForm = qobject_cast<TFormParams *>(QApplication::activeModalWidget()))
             settingsForm->ButtonCancel()->click();
@@ -479,7 +469,7 @@ TEST_F(FormMainTest, ChangingThePortRewritesTheAutorunValue)
 {
     open(lineFor(1, 201));
     form->show();
-    ASSERT_TRUE(waitFor([this] { return form->IsWorking(); }));
+    ASSERT_TRUE(waitUntil([this] { return form->IsWorking(); }));
     form->ActionAutorun()->trigger();
     ASSERT_TRUE(form->ActionAutorun()->isChecked());
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();

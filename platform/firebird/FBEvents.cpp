@@ -26,9 +26,19 @@ namespace {
 // Firebird may call back for a registration this side has given up. So the
 // call-back is given a token, never a pointer, and finds the registration
 // here only while it lives; a call-back still running keeps its copy alive.
-std::mutex registryMutex;
-std::unordered_map<quintptr, std::shared_ptr<void>> registry;
-quintptr lastToken = 0;
+struct Registry
+{
+    std::mutex mutex;
+    std::unordered_map<quintptr, std::shared_ptr<void>> live;
+    quintptr lastToken = 0;
+};
+
+// Never destroyed: Firebird's thread may still call back while the process ends.
+Registry &registry()
+{
+    static auto *const instance = new Registry;
+    return *instance;
+}
 
 // The event parameter block: version, then each name with a 4-byte count.
 QByteArray eventBlock(const QStringList &names)
@@ -54,26 +64,29 @@ quint32 countAt(const QByteArray &block, int offset)
 
 void FBEvents::enlist(const std::shared_ptr<Context> &context)
 {
-    std::lock_guard lock(registryMutex);
-    context->token = ++lastToken;
-    registry.emplace(context->token, context);
+    Registry &r = registry();
+    std::lock_guard lock(r.mutex);
+    context->token = ++r.lastToken;
+    r.live.emplace(context->token, context);
 }
 
 std::shared_ptr<FBEvents::Context> FBEvents::find(quintptr token)
 {
-    std::lock_guard lock(registryMutex);
-    const auto it = registry.find(token);
-    return it == registry.end() ? nullptr : std::static_pointer_cast<Context>(it->second);
+    Registry &r = registry();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.live.find(token);
+    return it == r.live.end() ? nullptr : std::static_pointer_cast<Context>(it->second);
 }
 
 void FBEvents::delist(quintptr token)
 {
-    std::shared_ptr<void> last;
-    std::lock_guard lock(registryMutex);
-    const auto it = registry.find(token);
-    if (it != registry.end()) {
-        last = std::move(it->second); // freed after the registry's lock is let go
-        registry.erase(it);
+    Registry &r = registry();
+    std::shared_ptr<void> last; // freed after the registry's lock is let go
+    std::lock_guard lock(r.mutex);
+    const auto it = r.live.find(token);
+    if (it != r.live.end()) {
+        last = std::move(it->second);
+        r.live.erase(it);
     }
 }
 

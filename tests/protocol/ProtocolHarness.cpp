@@ -289,7 +289,7 @@ ScriptedSerialLine::~ScriptedSerialLine()
 // has been quiet for a while.
 std::vector<uint8_t> ScriptedSerialLine::received()
 {
-    constexpr int QuietMs = 50;
+    constexpr int QuietMs = 250; // socat relays late on a loaded machine
     std::vector<uint8_t> out;
     uint8_t buf[512];
     pollfd p{deviceFd_, POLLIN, 0};

@@ -17,17 +17,21 @@ function(gardix_add_subdirectories)
   endforeach()
 endfunction()
 
-# gardix_add_test(<name> SOURCES ... [LIBS ...] [DATABASE])
+# gardix_add_test(<name> SOURCES ... [LIBS ...] [DATABASE] [SERIAL])
 # One GoogleTest executable; its cases run under ctest without a display.
 # DATABASE: the cases need the template database that the run builds once
 # (tests/support's TemplateDatabase finds it).
+# SERIAL: the cases time a line in milliseconds, so they run while no other test runs.
 function(gardix_add_test name)
-  cmake_parse_arguments(T "DATABASE" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DATABASE;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(props ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   if(T_DATABASE)
     list(APPEND props FIXTURES_REQUIRED gardix_template_db)
+  endif()
+  if(T_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -78,7 +78,7 @@ protected:
         TemplateDatabase::ensureApplication();
         // The first controller's burst is slowed down so that its child can
         // be killed in the middle of it.
-        first.emplace(trace.with({"--tcp", "0", "--line", "2", "--panel", "1:0", "--throttle", "19200",
+        first.emplace(trace.with({"--tcp", "0", "--line", "2", "--panel", "1:0", "--throttle", "9600",
                                   "--generate", "1:" + std::to_string(Burst)}));
         second.emplace(secondTrace.with({"--tcp", "0", "--line", "2", "--panel", "1:0", "--generate",
                                          "1:" + std::to_string(Burst)}));
@@ -158,17 +158,20 @@ protected:
 TEST_F(GroupServersTest, ChildrenServeTheirControllersAndASilentOneIsStartedAgain)
 {
     ASSERT_TRUE(startMaster());
-    ASSERT_TRUE(eventually([&] { return childFor(1) && childFor(2); }, 60000)) << "one child per controller";
-    ASSERT_TRUE(eventually([&] { return granted(1) >= Burst / 10 && granted(2) >= Burst / 10; }, 60000))
-        << "both children journal their controller's events: "
-        << db.rows(QStringLiteral("SELECT EVENT, POBJECT, COUNT(*) FROM EVENTS GROUP BY 1, 2")).join(' ').toStdString();
+    // The first child is killed as soon as it journals, whenever the second
+    // one starts: on a loaded machine the second may start seconds later.
+    ASSERT_TRUE(eventually([&] { return childFor(1) && granted(1) >= Burst / 30; }, 60000))
+        << "the first child journals its controller's events";
     const qint64 killed = childFor(1);
-    const qint64 other = childFor(2);
     sendSignal(killed, SIGKILL);
     QElapsedTimer sinceKill;
     sinceKill.start();
     const int beforeRestart = granted(1);
     ASSERT_LT(beforeRestart, Burst) << "the kill came too late to test anything";
+    ASSERT_TRUE(eventually([&] { return childFor(2) && granted(2) >= Burst / 10; }, 60000))
+        << "the second child journals its controller's events: "
+        << db.rows(QStringLiteral("SELECT EVENT, POBJECT, COUNT(*) FROM EVENTS GROUP BY 1, 2")).join(' ').toStdString();
+    const qint64 other = childFor(2);
     const size_t otherPolls = secondTrace.requests().size();
 
     ASSERT_TRUE(eventually([&] { const qint64 pid = childFor(1); return pid && pid != killed; }, SilenceMs + 30000))

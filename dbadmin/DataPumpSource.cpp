@@ -4,6 +4,7 @@
 #include "EFBError.h"
 #include "ExceptionHandler.h"
 #include "CommonErrors.h"
+#include "DatabasePath.h"
 #include "FBStatement.h"
 #include "ParadoxTable.h"
 
@@ -171,21 +172,10 @@ void TFileSource::Execute(const QString &sql, const QVariantList &values)
     PumpQuery(m_database, sql, values);
 }
 
-namespace {
-
-// The server part of "host:path" (empty for a local file; a drive letter is no host).
-QString hostOf(const QString &path)
-{
-    const int colon = path.indexOf(':');
-    return colon > 1 ? path.left(colon).toLower() : QString();
-}
-
-} // namespace
-
 FBConnectParams SourceConnectParams(const QString &sourcePath, const FBConnectParams &current)
 {
-    const QString host = hostOf(sourcePath);
-    if (!host.isEmpty() && host != hostOf(current.path))
+    const QString host = DatabaseHost(sourcePath);
+    if (!host.isEmpty() && host.compare(DatabaseHost(current.path), Qt::CaseInsensitive) != 0)
         return BasmarConnectParams(sourcePath);
     FBConnectParams params = current;
     params.path = sourcePath;

@@ -1,5 +1,6 @@
 #include "FBDatabase.h"
 
+#include "DatabasePath.h"
 #include "EFBError.h"
 #include "FBParameterBlock.h"
 #include "Win1251.h"
@@ -123,9 +124,7 @@ void FBDatabase::shutdownEngine()
 
 bool FBDatabase::isRemote() const
 {
-    // A drive-less path with a colon names a host; "/a:b" is a local file.
-    const int colon = m_params.path.indexOf(':');
-    return colon > 1 && !m_params.path.startsWith('/');
+    return !DatabaseHost(m_params.path).isEmpty();
 }
 
 QByteArray FBDatabase::encode(const QString &text) const

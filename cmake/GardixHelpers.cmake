@@ -37,3 +37,20 @@ function(gardix_add_test name)
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                        PROPERTIES ${props})
 endfunction()
+
+# gardix_host_library(<target> [STAYS_LOADED])
+# A shared library that a host program loads at run time: only its exports
+# are its face, and its own copies of the platform code must not clash with
+# the host's. STAYS_LOADED: it also stays mapped once loaded (the Qt types
+# it registers must outlive the host's unloading it) and may leave no symbol
+# unresolved.
+function(gardix_host_library target)
+  cmake_parse_arguments(H "STAYS_LOADED" "" "" ${ARGN})
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+  if(H_STAYS_LOADED)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,-z,nodelete)
+  endif()
+endfunction()

@@ -10,8 +10,6 @@
 #include "DatasetRoutines.h"
 #include "EFBError.h"
 #include "ExceptionHandler.h"
-#include "FBStatement.h"
-#include "FBTransaction.h"
 #include "Maintenance.h"
 #include "ParadoxTable.h"
 #include "StatusList.h"

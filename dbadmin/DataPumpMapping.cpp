@@ -3,7 +3,7 @@
 // editions, and the card owners' fixed old columns become extra fields.
 #include "DataPump.h"
 
-#include "CommonValues.h"
+#include "CommDLL.h"
 #include "EFBError.h"
 #include "Clock.h"
 

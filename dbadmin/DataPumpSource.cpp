@@ -4,6 +4,7 @@
 #include "EFBError.h"
 #include "ExceptionHandler.h"
 #include "CommonErrors.h"
+#include "DatabasePath.h"
 #include "FBStatement.h"
 #include "ParadoxTable.h"
 
@@ -26,46 +27,9 @@ QVariant TPumpRow::value(const QString &name) const
     return i < 0 ? QVariant() : m_values[i];
 }
 
-namespace {
-
-// Text blobs as text, other blobs as their bytes.
-QVariant valueOf(const FBStatement &statement, int i)
-{
-    if (statement.isNull(i))
-        return QVariant();
-    const FBColumn column = statement.column(i);
-    if (column.sqlType != SQL_BLOB)
-        return statement.value(i);
-    return column.subType == 1 ? QVariant(statement.asString(i)) : QVariant(statement.asBlob(i));
-}
-
-} // namespace
-
 QList<QVariantList> PumpQuery(FBDatabase &database, const QString &sql, const QVariantList &values)
 {
-    FBTransaction transaction(&database);
-    transaction.start();
-    FBStatement statement(&database, &transaction);
-    QList<QVariantList> rows;
-    try {
-        statement.setSQL(sql);
-        for (int i = 0; i < values.size(); ++i)
-            statement.setParam(i, values[i]);
-        statement.execute();
-        while (statement.type() == FBStatement::Type::Select && statement.fetch()) {
-            QVariantList row;
-            for (int i = 0; i < statement.columnCount(); ++i)
-                row << valueOf(statement, i);
-            rows << row;
-        }
-    } catch (...) {
-        statement.close();
-        transaction.rollback();
-        throw;
-    }
-    statement.close();
-    transaction.commit();
-    return rows;
+    return FBQueryRows(&database, sql, values).rows;
 }
 
 namespace {
@@ -120,10 +84,7 @@ public:
     {
         if (!m_statement.fetch())
             return false;
-        QVariantList values;
-        for (int i = 0; i < m_names.size(); ++i)
-            values << valueOf(m_statement, i);
-        row = TPumpRow(m_names, values);
+        row = TPumpRow(m_names, m_statement.plainRow());
         return true;
     }
 
@@ -208,36 +169,13 @@ QList<QVariantList> TFileSource::Query(const QString &sql, const QVariantList &v
 
 void TFileSource::Execute(const QString &sql, const QVariantList &values)
 {
-    FBTransaction transaction(&m_database);
-    transaction.start();
-    FBStatement statement(&m_database, &transaction);
-    statement.setSQL(sql);
-    for (int i = 0; i < values.size(); ++i)
-        statement.setParam(i, values[i]);
-    try {
-        statement.execute();
-    } catch (...) {
-        transaction.rollback();
-        throw;
-    }
-    transaction.commit();
+    PumpQuery(m_database, sql, values);
 }
-
-namespace {
-
-// The server part of "host:path" (empty for a local file; a drive letter is no host).
-QString hostOf(const QString &path)
-{
-    const int colon = path.indexOf(':');
-    return colon > 1 ? path.left(colon).toLower() : QString();
-}
-
-} // namespace
 
 FBConnectParams SourceConnectParams(const QString &sourcePath, const FBConnectParams &current)
 {
-    const QString host = hostOf(sourcePath);
-    if (!host.isEmpty() && host != hostOf(current.path))
+    const QString host = DatabaseHost(sourcePath);
+    if (!host.isEmpty() && host.compare(DatabaseHost(current.path), Qt::CaseInsensitive) != 0)
         return BasmarConnectParams(sourcePath);
     FBConnectParams params = current;
     params.path = sourcePath;

@@ -13,20 +13,12 @@
 
 namespace {
 
-// Runs a query in a transaction of its own and returns the first column of
-// every row.
+// The first column of every row of a query, trimmed.
 QStringList queryColumn(FBDatabase &database, const QString &sql)
 {
-    FBTransaction transaction(&database);
-    transaction.start();
-    FBStatement statement(&database, &transaction);
-    statement.setSQL(sql);
-    statement.execute();
     QStringList values;
-    while (statement.fetch())
-        values << statement.asString(0).trimmed();
-    statement.close();
-    transaction.commit();
+    for (const QVariantList &row : FBQueryRows(&database, sql).rows)
+        values << row.value(0).toString().trimmed();
     return values;
 }
 

@@ -9,6 +9,7 @@
 #include "CommonPlaces.h"
 #include "CommonTexts.h"
 #include "DM.h"
+#include "DatabasePath.h"
 #include "Dialogs.h"
 #include "EFBError.h"
 #include "BasmarLoginData.h"
@@ -86,7 +87,7 @@ bool TBasmarRunner::Will(TOperation operation) const
 bool TBasmarRunner::IsNewDatabaseFile() const
 {
     const QFileInfo file(DatabasePath);
-    return !DatabasePath.contains(':') && file.dir().exists() && !file.exists();
+    return DatabaseHost(DatabasePath).isEmpty() && file.dir().exists() && !file.exists();
 }
 
 bool TBasmarRunner::ConnectDatabase()

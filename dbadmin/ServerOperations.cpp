@@ -1,5 +1,6 @@
 #include "ServerOperations.h"
 
+#include "DatabasePath.h"
 #include "EFBError.h"
 #include "EmbeddedFirebird.h"
 #include "FBDatabase.h"
@@ -28,11 +29,6 @@ const char *const installedServerConf = "/etc/firebird/3.0/firebird.conf";
 constexpr int restorePageBuffers = 4096;
 constexpr int restorePageSize = 8192;
 const char *const storageCharset = "WIN1251";
-
-QString hostOf(const QString &path)
-{
-    return path.left(path.indexOf(':'));
-}
 
 bool isLoopback(const QString &host)
 {
@@ -176,8 +172,7 @@ TServiceTarget ServiceTargetOf(FBDatabase &database)
     const FBConnectParams &params = database.params();
     // The server is the host that the connection reached; the site name the
     // server reports for itself need not resolve from this machine.
-    if (database.isRemote())
-        target.service.host = hostOf(params.path);
+    target.service.host = DatabaseHost(params.path);
     target.service.user = params.user;
     target.service.password = params.password;
     target.databaseName = ReadDatabaseId(database).fileName;
@@ -320,14 +315,13 @@ QStringList TuneFirebirdConf(const QStringList &lines, QStringList *written)
 
 QString ServerConfigurationPath(const QString &databasePath)
 {
-    const int colon = databasePath.indexOf(':');
-    if (colon <= 1 || databasePath.startsWith('/'))
+    const QString host = DatabaseHost(databasePath);
+    if (host.isEmpty())
         return PrepareEmbeddedFirebird() + QStringLiteral("/firebird.conf");
-    if (isLoopback(hostOf(databasePath)))
+    if (isLoopback(host))
         return QString::fromLatin1(installedServerConf);
-    throw std::runtime_error(QStringLiteral("Конфигурация SQL-сервера %1 настраивается на компьютере этого сервера.")
-                                 .arg(hostOf(databasePath))
-                                 .toStdString());
+    throw std::runtime_error(
+        QStringLiteral("Конфигурация SQL-сервера %1 настраивается на компьютере этого сервера.").arg(host).toStdString());
 }
 
 void ConfigureServer(const QString &confPath, TStatusList &status)

@@ -28,13 +28,15 @@ const char *ToPAnsi(const QString &text)
     return texts.back().constData();
 }
 
-QString FormatPersonName(const QString &lName1, const QString &lName2, const QString &lName3, bool full)
+QString FormatPersonName(const QString &surname, const QString &name, const QString &patronymic, bool full)
 {
-    QString name = lName1;
-    for (const QString &part : {lName2, lName3}) {
+    QString text = surname;
+    for (const QString &part : {name, patronymic}) {
         if (part.isEmpty())
             continue;
-        name += QLatin1Char(' ') + (full ? part : part.left(1) + QLatin1Char('.'));
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text += full ? part : part.left(1) + QLatin1Char('.');
     }
-    return name;
+    return text;
 }

@@ -10,7 +10,7 @@
 // conversions have been made: texts handed to the host live that long.
 const char *ToPAnsi(const QString &text);
 
-// A person's name from surname, first name and patronymic: the surname, then
-// each further name that is not empty after a blank, whole when full, else
-// as its initial and "." ("Иванов И. П.").
-QString FormatPersonName(const QString &lName1, const QString &lName2, const QString &lName3, bool full);
+// A person's name: the surname, then the name and the patronymic, each only
+// when given, after a blank (none before the first part) and whole when
+// full, else as its initial and "." ("Иванов И. П.", "П. С.").
+QString FormatPersonName(const QString &surname, const QString &name, const QString &patronymic, bool full);

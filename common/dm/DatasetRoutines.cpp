@@ -317,11 +317,7 @@ std::optional<QVariant> columnValue(const FBStatement &row, int column)
     const FBColumn info = row.column(column);
     if (info.sqlType == SQL_ARRAY || info.sqlType == SQL_QUAD)
         return std::nullopt;
-    if (row.isNull(column))
-        return QVariant();
-    if (info.sqlType == SQL_BLOB)
-        return info.subType == 1 ? QVariant(row.asString(column)) : QVariant(row.asBlob(column));
-    return row.value(column);
+    return row.plainValue(column);
 }
 
 // The value of every data field of the source, by its position among the source's fields.

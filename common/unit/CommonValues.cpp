@@ -5,11 +5,6 @@
 
 namespace {
 
-QString initialOf(const QString &part)
-{
-    return part.left(1) + QLatin1Char('.');
-}
-
 // The form GetDurationS gives, so that value and bounds read alike.
 QString durationMask()
 {
@@ -46,20 +41,6 @@ QString AddListItem(const QString &list, const QString &item, const QString &sep
     if (trimmed.isEmpty() || (unique && list.contains(trimmed)))
         return list;
     return list.isEmpty() ? trimmed : list + separator + trimmed;
-}
-
-QString FormatPersonName(const QString &surname, const QString &name, const QString &patronymic,
-                         bool full)
-{
-    QString text = surname;
-    for (const QString &part : {name, patronymic}) {
-        if (part.isEmpty())
-            continue;
-        if (!text.isEmpty())
-            text += QLatin1Char(' ');
-        text += full ? part : initialOf(part);
-    }
-    return text;
 }
 
 QString FormatDurations(const QString &value, const QString &lower, const QString &upper,

@@ -1,4 +1,6 @@
 #pragma once
+#include "CommDLL.h" // FormatPersonName: one definition, shared with the report and diagnostics libraries
+
 #include <QString>
 #include <QVariant>
 
@@ -13,11 +15,6 @@ int VarToIntDef(const QVariant &value, int defaultValue);
 // unique an item that already occurs anywhere in the list text, leaves the
 // list as it is.
 QString AddListItem(const QString &list, const QString &item, const QString &separator, bool unique);
-
-// Surname, then name and patronymic, each only when given: whole, or as
-// initial and "." when not full.
-QString FormatPersonName(const QString &surname, const QString &name, const QString &patronymic,
-                         bool full);
 
 // A duration with its tolerances: "value<both>lower-upper", or with one
 // tolerance "value<upperOnly>upper" / "value<lowerOnly>lower". A tolerance

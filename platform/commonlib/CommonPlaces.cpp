@@ -1,5 +1,7 @@
 #include "CommonPlaces.h"
 
+#include "DatabasePath.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -144,10 +146,7 @@ QString GetAppFont(int, const QString &family, int &, bool)
 
 int GetNetProtocol(const QString &databaseName, const QString &)
 {
-    // "C:..." is a drive letter, not a host; "host:path" needs a host of two
-    // characters at least.
-    const int colon = databaseName.indexOf(QLatin1Char(':'));
-    return colon > 1 ? 0 : 3;
+    return DatabaseHost(databaseName).isEmpty() ? 3 : 0;
 }
 
 QString GetServiceName(int index)

@@ -1,29 +1,20 @@
 #include "FBDatabase.h"
 
+#include "DatabasePath.h"
 #include "EFBError.h"
+#include "FBParameterBlock.h"
 #include "Win1251.h"
 
 #include <QFile>
 
 namespace {
 
-void addString(QByteArray &block, char tag, const QByteArray &value)
-{
-    if (value.isEmpty())
-        return;
-    if (value.size() > 255)
-        throw EFBError("Connection parameter too long");
-    block.append(tag);
-    block.append(char(value.size()));
-    block.append(value);
-}
-
+// A number item of an attachment: the tag, its size and the value.
 void addInt(QByteArray &block, char tag, quint32 value)
 {
     block.append(tag);
     block.append(char(4));
-    for (int i = 0; i < 4; ++i)
-        block.append(char((value >> (8 * i)) & 0xFF));
+    FBAppendLittleEndian(block, value, 4);
 }
 
 } // namespace
@@ -45,14 +36,14 @@ QByteArray FBDatabase::parameterBlock(const FBConnectParams &params, int pageSiz
 {
     QByteArray block(1, char(isc_dpb_version1));
     // Names and passwords go as UTF-8 whatever the connection's character set.
-    addString(block, isc_dpb_user_name, params.user.toUtf8());
-    addString(block, isc_dpb_password, params.password.toUtf8());
-    addString(block, isc_dpb_sql_role_name, params.role.toUtf8());
-    addString(block, isc_dpb_lc_ctype, params.charset.toLatin1());
+    FBAppendShortText(block, isc_dpb_user_name, params.user.toUtf8());
+    FBAppendShortText(block, isc_dpb_password, params.password.toUtf8());
+    FBAppendShortText(block, isc_dpb_sql_role_name, params.role.toUtf8());
+    FBAppendShortText(block, isc_dpb_lc_ctype, params.charset.toLatin1());
     if (pageSize > 0) {
         addInt(block, isc_dpb_page_size, quint32(pageSize));
         addInt(block, isc_dpb_sql_dialect, 3);
-        addString(block, isc_dpb_set_db_charset, "WIN1251");
+        FBAppendShortText(block, isc_dpb_set_db_charset, "WIN1251");
         if (!params.forcedWrites)
             addInt(block, isc_dpb_force_write, 0);
     }
@@ -133,9 +124,7 @@ void FBDatabase::shutdownEngine()
 
 bool FBDatabase::isRemote() const
 {
-    // A drive-less path with a colon names a host; "/a:b" is a local file.
-    const int colon = m_params.path.indexOf(':');
-    return colon > 1 && !m_params.path.startsWith('/');
+    return !DatabaseHost(m_params.path).isEmpty();
 }
 
 QByteArray FBDatabase::encode(const QString &text) const

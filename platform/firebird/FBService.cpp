@@ -2,6 +2,7 @@
 
 #include "EFBError.h"
 #include "FBDatabase.h"
+#include "FBParameterBlock.h"
 
 #include <QFile>
 #include <QThread>
@@ -10,12 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-void appendLittleEndian(QByteArray &bytes, quint32 value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes.append(char((value >> (8 * i)) & 0xFF));
-}
 
 quint32 readLittleEndian(const char *data, int size)
 {
@@ -27,18 +22,6 @@ quint32 readLittleEndian(const char *data, int size)
 QByteArray serviceText(const QString &value)
 {
     return QFile::encodeName(value);
-}
-
-void appendAttachText(QByteArray &block, char tag, const QString &value)
-{
-    const QByteArray bytes = value.toUtf8();
-    if (bytes.isEmpty())
-        return;
-    if (bytes.size() > 255)
-        throw EFBError("Service parameter too long");
-    block.append(tag);
-    block.append(char(bytes.size()));
-    block.append(bytes);
 }
 
 // Standard input from /dev/null; the descriptor of the former one, or -1.
@@ -66,7 +49,7 @@ FBServiceRequest &FBServiceRequest::text(char tag, const QString &value)
     if (bytes.size() > 0xFFFF)
         throw EFBError("Service parameter too long");
     m_bytes.append(tag);
-    appendLittleEndian(m_bytes, quint32(bytes.size()), 2);
+    FBAppendLittleEndian(m_bytes, quint32(bytes.size()), 2);
     m_bytes.append(bytes);
     return *this;
 }
@@ -74,7 +57,7 @@ FBServiceRequest &FBServiceRequest::text(char tag, const QString &value)
 FBServiceRequest &FBServiceRequest::number(char tag, quint32 value)
 {
     m_bytes.append(tag);
-    appendLittleEndian(m_bytes, value, 4);
+    FBAppendLittleEndian(m_bytes, value, 4);
     return *this;
 }
 
@@ -141,8 +124,8 @@ FBService::FBService(const FBServiceParams &params)
     QByteArray block;
     block.append(char(isc_spb_version));
     block.append(char(isc_spb_current_version));
-    appendAttachText(block, isc_spb_user_name, params.user);
-    appendAttachText(block, isc_spb_password, params.password);
+    FBAppendShortText(block, isc_spb_user_name, params.user.toUtf8());
+    FBAppendShortText(block, isc_spb_password, params.password.toUtf8());
     const QByteArray name = params.host.isEmpty() ? QByteArray("service_mgr")
                                                   : params.host.toUtf8() + QByteArray(":service_mgr");
     ISC_STATUS_ARRAY status;

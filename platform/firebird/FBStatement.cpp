@@ -309,3 +309,47 @@ QByteArray FBStatement::asBlob(int index) const
         return v.toByteArray();
     return FBBlob::read(*m_database, requireTransaction(), v.value<FBBlobId>());
 }
+
+QVariant FBStatement::plainValue(int index) const
+{
+    if (isNull(index))
+        return QVariant();
+    const FBColumn info = column(index);
+    if (info.sqlType != SQL_BLOB)
+        return value(index);
+    return info.subType == isc_blob_text ? QVariant(asString(index)) : QVariant(asBlob(index));
+}
+
+QVariantList FBStatement::plainRow() const
+{
+    QVariantList row;
+    for (int i = 0; i < columnCount(); ++i)
+        row << plainValue(i);
+    return row;
+}
+
+FBRows FBQueryRows(FBDatabase *database, const QString &sql, const QVariantList &values,
+                   const QStringList &transactionParams)
+{
+    FBTransaction transaction(database, transactionParams);
+    transaction.start();
+    FBStatement statement(database, &transaction);
+    FBRows result;
+    try {
+        statement.setSQL(sql);
+        for (int i = 0; i < values.size(); ++i)
+            statement.setParam(i, values[i]);
+        statement.execute();
+        for (int i = 0; i < statement.columnCount(); ++i)
+            result.columns << statement.column(i).name;
+        while (statement.fetch())
+            result.rows << statement.plainRow();
+    } catch (...) {
+        statement.close();
+        transaction.rollback();
+        throw;
+    }
+    statement.close();
+    transaction.commit();
+    return result;
+}

@@ -94,6 +94,11 @@ public:
     QTime asTime(int index) const { return value(index).toTime(); }
     // A blob's contents (empty for null).
     QByteArray asBlob(int index) const;
+    // The value as plain data: a blob's contents in place of its id (a text
+    // blob as text, any other as its bytes); null as an invalid QVariant.
+    QVariant plainValue(int index) const;
+    // The plain values of the current row, in column order.
+    QVariantList plainRow() const;
 
     // The same by column name (throws EFBError for an unknown name).
     bool isNull(const QString &name) const { return isNull(requireColumn(name)); }
@@ -130,3 +135,17 @@ private:
     bool m_open = false;
     QMetaObject::Connection m_transactionLink;
 };
+
+// What FBQueryRows read: the column names and every row's plain values.
+struct FBRows
+{
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
+// Runs one statement, with the values bound in order, in a transaction of
+// its own with these parameters, and reads every row it gives (none for a
+// statement that is not a select). Commits at the end; a failure rolls
+// back and is raised.
+FBRows FBQueryRows(FBDatabase *database, const QString &sql, const QVariantList &values = {},
+                   const QStringList &transactionParams = FBTransaction::writeParams());

@@ -22,16 +22,6 @@ QHash<QString, QString> parameters(const QString &lines)
     return result;
 }
 
-QVariant columnValue(const FBStatement &statement, int column)
-{
-    const FBColumn info = statement.column(column);
-    if (statement.isNull(column))
-        return QVariant();
-    if (info.sqlType == SQL_BLOB)
-        return info.subType == isc_blob_text ? QVariant(statement.asString(column)) : QVariant(statement.asBlob(column));
-    return statement.value(column);
-}
-
 } // namespace
 
 HostConnection::HostConnection(const HostCallback &host)
@@ -90,20 +80,9 @@ ReportTable HostConnection::read(const ReportDataSetDef &dataSet)
     ReportTable table;
     table.name = dataSet.name;
     try {
-        FBTransaction transaction(m_database.get(), FBTransaction::readParams());
-        FBStatement statement(m_database.get(), &transaction);
-        statement.setSQL(dataSet.sql);
-        statement.execute();
-        for (int c = 0; c < statement.columnCount(); ++c)
-            table.fields << statement.column(c).name;
-        while (statement.fetch()) {
-            QVariantList row;
-            for (int c = 0; c < statement.columnCount(); ++c)
-                row << columnValue(statement, c);
-            table.rows << row;
-        }
-        statement.close();
-        transaction.commit();
+        FBRows read = FBQueryRows(m_database.get(), dataSet.sql, {}, FBTransaction::readParams());
+        table.fields = read.columns;
+        table.rows = std::move(read.rows);
     } catch (const EFBError &error) {
         throw ReportError(QStringLiteral("Набор данных %1 не прочитан: %2").arg(dataSet.name, QString::fromUtf8(error.what())));
     }

@@ -1,8 +1,9 @@
-// The exports of the report library Lodrin (libLodrin.so). Each catches
-// every failure: a window export answers -1 when done and 0 after a
-// failure, a text export its text or nil. Texts cross the boundary as
-// zero-terminated Windows-1251. The owner window is a QWidget * of the
-// host's process (or none) and the icon a const QIcon * (or none).
+// The exports of the report library Lodrin (libLodrin.so). Each runs
+// through one guard that lets no failure out: a window export answers -1
+// when done and 0 after a failure, a text export its text or nil. Texts
+// cross the boundary as zero-terminated Windows-1251. The owner window is a
+// QWidget * of the host's process (or none) and the icon a const QIcon *
+// (or none).
 #include "CommonPlaces.h"
 #include "CommonTexts.h"
 #include "HostCallback.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <exception>
 #include <functional>
 
 #define LODRIN_EXPORT extern "C" __attribute__((visibility("default")))
@@ -45,12 +47,27 @@ QString textOf(const char *text)
     return text ? fromWin1251(QByteArray(text)) : QString();
 }
 
+// Runs an export's work so that no exception leaves the library: a failure
+// (the host's callback throwing included) is logged and answers `failed`.
+template <class Result, class Work>
+Result guarded(Result failed, Work work)
+{
+    try {
+        return work();
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "Lodrin:" << error.what();
+    } catch (...) {
+        qWarning().noquote() << "Lodrin: the export failed";
+    }
+    return failed;
+}
+
 enum class WindowExport { Show, Print, Design };
 
 int32_t runReport(WindowExport kind, void *Wnd, void *Icon, const char *RKey, const char *Title, const char *FileName,
                   TCallBack CallBack, intptr_t CallBackInfo)
 {
-    try {
+    return guarded<int32_t>(0, [&]() -> int32_t {
         const QString rKey = textOf(RKey), title = textOf(Title);
         QString fileName = textOf(FileName);
         // Only templates are opened: any other file is refused, never handed
@@ -72,14 +89,7 @@ int32_t runReport(WindowExport kind, void *Wnd, void *Icon, const char *RKey, co
         case WindowExport::Design: report.design(owner, icon); break;
         }
         return -1;
-    } catch (const ReportError &error) {
-        qWarning().noquote() << "Lodrin:" << error.text();
-    } catch (const std::exception &error) {
-        qWarning().noquote() << "Lodrin:" << error.what();
-    } catch (...) {
-        qWarning().noquote() << "Lodrin: the report failed";
-    }
-    return 0;
+    });
 }
 
 // A template's stored option without loading it, or from the loaded
@@ -100,16 +110,7 @@ using TextFunction = QString (*)(const QString &rKey, const QString &title, cons
 
 const char *runInfo(TextFunction function, const char *RKey, const char *Title, const char *FileName)
 {
-    try {
-        return answerText(function(textOf(RKey), textOf(Title), textOf(FileName)));
-    } catch (const ReportError &error) {
-        qWarning().noquote() << "Lodrin:" << error.text();
-    } catch (const std::exception &error) {
-        qWarning().noquote() << "Lodrin:" << error.what();
-    } catch (...) {
-        qWarning().noquote() << "Lodrin: reading the template failed";
-    }
-    return nullptr;
+    return guarded<const char *>(nullptr, [&] { return answerText(function(textOf(RKey), textOf(Title), textOf(FileName))); });
 }
 
 QString reportName(const QString &, const QString &title, const QString &fileName)
@@ -203,7 +204,7 @@ enum class ModeExport { Maket, WorkTab, WorkVed };
 int32_t runModeExport(ModeExport kind, void *Wnd, void *Icon, const char *RKey, const char *Title, int32_t Mode,
                       TCallBack CallBack, intptr_t CallBackInfo)
 {
-    try {
+    return guarded<int32_t>(0, [&]() -> int32_t {
         // Without a host there is nothing to show: the layout and the
         // sheets take every datum from it.
         if (!CallBack || !qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -236,14 +237,7 @@ int32_t runModeExport(ModeExport kind, void *Wnd, void *Icon, const char *RKey, 
         }
         }
         return -1;
-    } catch (const ReportError &error) {
-        qWarning().noquote() << "Lodrin:" << error.text();
-    } catch (const std::exception &error) {
-        qWarning().noquote() << "Lodrin:" << error.what();
-    } catch (...) {
-        qWarning().noquote() << "Lodrin: the report failed";
-    }
-    return 0;
+    });
 }
 
 } // namespace
@@ -286,12 +280,10 @@ LODRIN_EXPORT int32_t ShowWorkVed(void *Wnd, void *Icon, const char *RKey, const
 
 LODRIN_EXPORT int32_t CloseReport()
 {
-    try {
+    return guarded<int32_t>(0, [] {
         TFLodrin::closeActiveWindow();
         return -1;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 LODRIN_EXPORT const char *GetReportName(const char *RKey, const char *Title, const char *FileName)

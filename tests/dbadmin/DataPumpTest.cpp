@@ -318,7 +318,9 @@ TEST(DataPumpSource, CurrentCredentialsStayOffOtherHosts)
     current.user = QStringLiteral("SITEUSER");
     current.password = QStringLiteral("secret");
     EXPECT_EQ(SourceConnectParams("dbhost:/old/old.gdb", current).password, "secret");
+    EXPECT_EQ(SourceConnectParams("DBHost:/old/old.gdb", current).password, "secret");
     EXPECT_EQ(SourceConnectParams("/old/old.gdb", current).password, "secret");
+    EXPECT_EQ(SourceConnectParams("/old/site:2.gdb", current).password, "secret"); // a file of this machine
     const FBConnectParams other = SourceConnectParams("elsewhere:/old/old.gdb", current);
     EXPECT_NE(other.password, "secret");
     EXPECT_EQ(other.path, "elsewhere:/old/old.gdb");

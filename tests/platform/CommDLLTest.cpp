@@ -1,5 +1,6 @@
-// The libraries' text pool: a text handed to the host stays valid for ten
-// further conversions.
+// What the shared libraries take in place of a program's start-up unit: the
+// text pool (a text handed to the host stays valid for ten further
+// conversions) and person names.
 #include "CommDLL.h"
 
 #include <QString>
@@ -24,4 +25,25 @@ TEST(CommDLLTest, AnEmptyTextIsOnlyItsTerminatingZero)
     const char *text = ToPAnsi(QString());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::strlen(text), 0u);
+}
+
+TEST(CommDLLTest, PersonNamesInFullOrWithInitials)
+{
+    struct Case { const char *surname, *name, *patronymic; bool full; const char *expected; };
+    const Case cases[] = {
+        {"Иванов", "Пётр", "Сергеевич", false, "Иванов П. С."},
+        {"Иванов", "Пётр", "Сергеевич", true, "Иванов Пётр Сергеевич"},
+        {"Иванов", "Иван", "Петрович", false, "Иванов И. П."},
+        {"Иванов", "Иван", "Петрович", true, "Иванов Иван Петрович"},
+        {"", "Пётр", "Сергеевич", false, "П. С."}, // no blank before the first part
+        {"", "Пётр", "Сергеевич", true, "Пётр Сергеевич"},
+        {"Иванов", "", "Сергеевич", false, "Иванов С."},
+        {"Иванов", "Иван", "", false, "Иванов И."},
+        {"Иванов", "", "", false, "Иванов"},
+        {"", "", "", true, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatPersonName(QString::fromUtf8(c.surname), QString::fromUtf8(c.name),
+                                   QString::fromUtf8(c.patronymic), c.full),
+                  QString::fromUtf8(c.expected)) << c.expected;
 }

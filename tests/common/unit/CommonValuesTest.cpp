@@ -4,22 +4,6 @@
 
 #include <gtest/gtest.h>
 
-TEST(CommonValues, PersonNamesInFullOrWithInitials)
-{
-    struct Case { const char *surname, *name, *patronymic; bool full; const char *expected; };
-    const Case cases[] = {
-        {"Иванов", "Пётр", "Сергеевич", false, "Иванов П. С."},
-        {"Иванов", "Пётр", "Сергеевич", true, "Иванов Пётр Сергеевич"},
-        {"", "Пётр", "Сергеевич", false, "П. С."},
-        {"Иванов", "", "Сергеевич", false, "Иванов С."},
-        {"Иванов", "", "", false, "Иванов"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(FormatPersonName(QString::fromUtf8(c.surname), QString::fromUtf8(c.name),
-                                   QString::fromUtf8(c.patronymic), c.full),
-                  QString::fromUtf8(c.expected)) << c.expected;
-}
-
 TEST(CommonValues, ListItemsAreTrimmedAndKeptUniqueOnRequest)
 {
     EXPECT_EQ(AddListItem(QString(), QStringLiteral(" a "), QStringLiteral(", "), false), QStringLiteral("a"));

@@ -77,4 +77,5 @@ TEST_F(CommonPlaces, DatabaseProtocolByPath)
 {
     EXPECT_EQ(GetNetProtocol(QStringLiteral("server:/srv/gardix.gdb"), QString()), 0);
     EXPECT_EQ(GetNetProtocol(QStringLiteral("/var/lib/gardix/gardix.gdb"), QString()), 3);
+    EXPECT_EQ(GetNetProtocol(QStringLiteral("/var/lib/gardix/site:2.gdb"), QString()), 3);
 }

@@ -1,4 +1,5 @@
 #include "EFBError.h"
+#include "FBService.h"
 #include "FBStatement.h"
 #include "FBTestDatabase.h"
 
@@ -57,6 +58,25 @@ TEST(FBDatabaseTest, MissingFileFailsWithStatusCode)
         EXPECT_TRUE(error.message().contains("missing.fdb")) << qPrintable(error.message());
     }
     EXPECT_FALSE(db.isConnected());
+}
+
+TEST(FBDatabaseTest, OverlongLoginTextsAreRefusedBeforeTheEngineSeesThem)
+{
+    FBTestDatabase test;
+    const QString overlong(256, QLatin1Char('p'));
+    FBConnectParams params = test.params();
+    params.password = overlong;
+    FBDatabase db;
+    EXPECT_THROW(db.attach(params), EFBError);
+    EXPECT_FALSE(db.isConnected());
+    EXPECT_THROW(FBService({QString(), params.user, overlong}), EFBError);
+    // 255 bytes still fit: the engine then judges the login itself.
+    params.password = QString(255, QLatin1Char('p'));
+    try {
+        db.attach(params);
+    } catch (const EFBError &error) {
+        EXPECT_FALSE(error.message().contains("too long")) << qPrintable(error.message());
+    }
 }
 
 TEST(FBDatabaseTest, DetachEndsOpenTransactionsFirst)

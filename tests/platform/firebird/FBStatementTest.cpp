@@ -199,3 +199,30 @@ TEST_F(FBStatementTest, ParameterInfoIsTheDescribedOneAfterARun)
     EXPECT_EQ(after.length, described.length);
     EXPECT_GE(after.length, 40);
 }
+
+TEST_F(FBStatementTest, QueryRowsReadsBlobsAsPlainDataInATransactionOfItsOwn)
+{
+    const QByteArray binary("\0\1\2\xff", 4);
+    const QString cyrillic = QString::fromUtf8("Иванов Пётр");
+    FBQueryRows(&test.db(), "insert into T (ID, DATA, NOTE) values (?, ?, ?)", {1, binary, cyrillic});
+    FBQueryRows(&test.db(), "insert into T (ID) values (?)", {2});
+
+    const FBRows read = FBQueryRows(&test.db(), "select ID, DATA, NOTE from T order by ID", {},
+                                    FBTransaction::readParams());
+    EXPECT_EQ(read.columns, QStringList({"ID", "DATA", "NOTE"}));
+    ASSERT_EQ(read.rows.size(), 2);
+    EXPECT_EQ(read.rows[0], QVariantList({1, binary, cyrillic}));
+    EXPECT_EQ(read.rows[0][1].typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(read.rows[0][2].typeId(), QMetaType::QString);
+    for (const QVariant &value : {read.rows[1][1], read.rows[1][2]})
+        EXPECT_FALSE(value.isValid());
+}
+
+TEST_F(FBStatementTest, QueryRowsRaisesAFailureAndLeavesNothingBehind)
+{
+    EXPECT_THROW(FBQueryRows(&test.db(), "insert into T (ID) select 1 from RDB$DATABASE union all select 1 from RDB$DATABASE"),
+                 EFBError);
+    EXPECT_THROW(FBQueryRows(&test.db(), "insert into T (ID) values (3)", {}, FBTransaction::readParams()), EFBError);
+    EXPECT_THROW(FBQueryRows(&test.db(), "select ID from T where ID = ?", {"not a number"}), EFBError);
+    EXPECT_TRUE(FBQueryRows(&test.db(), "select ID from T").rows.isEmpty());
+}

@@ -41,6 +41,7 @@ QApplication &application()
 using ReportExport = int32_t (*)(void *, void *, const char *, const char *, const char *, TCallBack, intptr_t);
 using InfoExport = const char *(*)(const char *, const char *, const char *);
 using CloseExport = int32_t (*)();
+using ModeExport = int32_t (*)(void *, void *, const char *, const char *, int32_t, TCallBack, intptr_t);
 
 struct Lodrin
 {
@@ -52,6 +53,9 @@ struct Lodrin
     InfoExport name = reinterpret_cast<InfoExport>(library.resolve("GetReportName"));
     InfoExport hint = reinterpret_cast<InfoExport>(library.resolve("GetReportHint"));
     InfoExport picture = reinterpret_cast<InfoExport>(library.resolve("GetReportPicture"));
+    ModeExport maket = reinterpret_cast<ModeExport>(library.resolve("ShowMaket"));
+    ModeExport workTab = reinterpret_cast<ModeExport>(library.resolve("ShowWorkTab"));
+    ModeExport workVed = reinterpret_cast<ModeExport>(library.resolve("ShowWorkVed"));
 };
 
 // A host of a grid: rows of texts under captions; column 2 is left out of
@@ -331,6 +335,14 @@ TEST_F(LodrinTest, NoExceptionLeavesAnExport)
     // A template that cannot be read fails the same way.
     const QByteArray broken = toWin1251(file(QStringLiteral("broken.fr3"), "<LodrinReport><Page><Band Type=\"X\"/>"));
     EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Title", broken.constData(), ScriptedHost::callBack, host.info()), 0);
+    // The layout and the work-time forms take every datum from a host that fails at once.
+    const TCallBack failingHost = [](void *, uintptr_t, intptr_t, intptr_t) -> intptr_t {
+        throw std::runtime_error("host failure");
+    };
+    for (ModeExport report : {lodrin.maket, lodrin.workTab, lodrin.workVed}) {
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report(nullptr, nullptr, "key", "Title", 0, failingHost, 0), 0);
+    }
 }
 
 TEST_F(LodrinTest, OnlyTemplatesAreOpened)

@@ -1,6 +1,5 @@
 // The functions a template's scripts call: edit distances as the goldens
 // give them, time stamps, and the work-time tables through the host.
-#include "CommDLL.h"
 #include "CommonTime.h"
 #include "FormsTestHost.h"
 #include "Levenshtein.h"
@@ -62,25 +61,6 @@ TEST(Levenshtein2, GoldenPathDistancesMovesAndReordering)
         EXPECT_EQ(result.prescription, QLatin1String(c.prescription));
         EXPECT_EQ(dest, c.destAfter) << c.prescription;
     }
-}
-
-TEST(FormatPersonName, InitialsOrWholeNamesOfTheNamesGiven)
-{
-    const struct
-    {
-        const char *names[3];
-        bool full;
-        const char *expected;
-    } cases[] = {
-        {{"Иванов", "Иван", "Петрович"}, false, "Иванов И. П."},
-        {{"Иванов", "Иван", "Петрович"}, true, "Иванов Иван Петрович"},
-        {{"Иванов", "", "Петрович"}, false, "Иванов П."},
-        {{"Иванов", "Иван", ""}, false, "Иванов И."},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(FormatPersonName(QString::fromUtf8(c.names[0]), QString::fromUtf8(c.names[1]),
-                                   QString::fromUtf8(c.names[2]), c.full),
-                  QString::fromUtf8(c.expected));
 }
 
 class ScriptFunctionsTest : public ::testing::Test

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class FBEvents;
 class TReg;
@@ -106,6 +107,7 @@ public:
     void ReadEvInfo();
     void ServerControl(int event, int pObject);
     void DispatchCommand(int event, int info, int misc, int pObject) override;
+    void LetThrough(const TKeyRef &key, int pObject, int user) override;
     // EVINFO row; -1 as INFO or MISC stands for this computer.
     void PostInfoEvent(int event, const QVariant &pObject, int info, int misc) override;
     // Gives up the commands that waited longer than the age limit, each with
@@ -159,7 +161,7 @@ private:
     void dispatchToGuardZone(int event, int info, int pObject);
     void dispatchToKeypads(int event, int info, int pObject);
     void dispatchAntiPassback(int event, int info, int misc, int pObject);
-    void letThrough(int card, int key, int pObject);
+    void letThrough(int card, int key, int pObject, std::optional<int> user);
     void allowWithin(int periodMs, int keyOrCard, int pObject);
     void forEachPanel(const std::function<void(TParentPanel &, int)> &visit);
     static int loopSlot(int addr, const TParentPanel &panel, const TChildPanel *child, bool panelInput);

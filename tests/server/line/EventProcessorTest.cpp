@@ -44,6 +44,21 @@ TEST_F(EventProcessorTest, BarcodeLine)
     EXPECT_EQ(journal().size(), 2);
 }
 
+// An event is written for the user who holds its device, and only its row:
+// the program's own operator stays as it was.
+TEST_F(EventProcessorTest, AnEventIsWrittenForTheUserWhoHoldsItsDevice)
+{
+    startCore({QStringLiteral("INSERT INTO RTYPES (ID, NAME) VALUES (1, 'Guards')"),
+               QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE) VALUES (2, 'guard', 1)")});
+    core->Model().SetObjectUser(100, 1, 2, 0);
+    process(barcode("4660\r"));
+    core->Model().SetObjectUser(100, 1, 0, 0);
+    process(barcode("777\r"));
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT, POBJECT, PUSER FROM EVENTS ORDER BY D, T")),
+              QStringList({"101|100|2", "101|100|0"}));
+    EXPECT_EQ(CurrentUserID, 0);
+}
+
 // A reader that only scans (PAR2 = 1) hands the number to the clients that
 // listen and journals nothing.
 TEST_F(EventProcessorTest, ScanningReaderOnlyReports)

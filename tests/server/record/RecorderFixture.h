@@ -12,8 +12,13 @@
 
 #include <gtest/gtest.h>
 
-// Slots of the first panel's keys; a key reference is (-1, -(slot + 1)).
+// Slots of the first panel's keys.
 enum KeySlot { PlainKey = 0, CountedKey, VisitorKey, StoppedCountedKey, ApbKey };
+
+inline TKeyRef KeyOf(int slot)
+{
+    return TKeyRef{1, slot};
+}
 
 inline void SeedKeys(TemplateDatabase &db)
 {
@@ -71,12 +76,30 @@ protected:
     }
     int count(const QString &table) { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(); }
 
-    // An event on an object, no key, no age limit, at the test's moment.
+    // An event at "Door 1" on an object, no key, at the test's moment.
+    TJournalEvent eventAt(int event, const QVariant &commentType, const QVariant &object,
+                          const QDateTime &at = QDateTime())
+    {
+        TJournalEvent value;
+        value.event = event;
+        value.commentType = commentType;
+        value.pObject = object;
+        value.lObject = QStringLiteral("Door 1");
+        value.moment = at.isValid() ? at : now;
+        return value;
+    }
+    // The same event recorded (no age limit by default).
     QDateTime record(int event, const QVariant &commentType, const QVariant &object, qint64 maxAgeMs = 0,
                      const QDateTime &at = QDateTime())
     {
-        return recorder.RecordEvent(event, commentType, 0, 0, 0, 0, 0, 0, QStringLiteral("Door 1"), maxAgeMs,
-                                    at.isValid() ? at : now, 0, 0, object, QVariant());
+        return recorder.RecordEvent(eventAt(event, commentType, object, at), maxAgeMs);
+    }
+    // An event of a key of the first panel.
+    TJournalEvent keyEvent(int event, const QVariant &commentType, KeySlot slot, const QDateTime &at = QDateTime())
+    {
+        TJournalEvent value = eventAt(event, commentType, 100, at);
+        value.keyRef = KeyOf(slot);
+        return value;
     }
 
     TemplateDatabase db;

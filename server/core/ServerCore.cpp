@@ -115,10 +115,9 @@ gardix::link::MonitorLimits MonitorLimitsSetting(TReg &reg)
     return limits;
 }
 
-TServerCore::TServerCore(TDM &dm, TServerCommandLine commandLine, QObject *parent)
-    : QObject(parent), m_dm(dm), m_line(std::move(commandLine))
+TServerCore::TServerCore(TDM &dm, TServerCommandLine commandLine, const Clock &clock, QObject *parent)
+    : QObject(parent), m_dm(dm), m_line(std::move(commandLine)), m_clock(clock)
 {
-    m_ticks.start();
     m_safetyTimer.setInterval(SafetyReadMs);
     m_objectUsersTimer.setSingleShot(true);
     m_objectUsersTimer.setInterval(SafetyReadMs);
@@ -141,7 +140,6 @@ TServerCore::TServerCore(TDM &dm, TServerCommandLine commandLine, QObject *paren
     m_recorder.SetPausedQuery([this] { return IsPaused(); });
     m_recorder.SetStateReportingQuery([this] { return IsStateReporting(); });
     m_recorder.SetEventProcessedHook([this] { SendToParent(EventReportSize, ReportEventRecorded); });
-    m_recorder.SetTicksSource([this] { return Ticks(); });
 }
 
 TServerCore::~TServerCore() = default;
@@ -404,7 +402,7 @@ void TServerCore::ProcessEvents()
 
 QDateTime TServerCore::ControllerTime() const
 {
-    return GetTZTime(m_controllerTZ);
+    return GetTZTime(m_controllerTZ, m_clock.now());
 }
 
 // The monitor port of the controller (PAR11) moves the socket when it changes.

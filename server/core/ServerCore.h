@@ -1,4 +1,5 @@
 #pragma once
+#include "Clock.h"
 #include "ProgramState.h"
 #include "CommandQueue.h"
 #include "DatabaseFaults.h"
@@ -12,7 +13,6 @@
 #include "MonitorServer.h"
 #include "VideoCams.h"
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QTimer>
@@ -47,7 +47,9 @@ public:
     using MasterTick = std::function<void()>;
     static constexpr int DefaultTickMs = 300;
 
-    TServerCore(TDM &dm, TServerCommandLine commandLine, QObject *parent = nullptr);
+    // clock: the time of day and the ticks the core and everything it drives
+    // (line, protocol library, recorder, command queue) go by.
+    TServerCore(TDM &dm, TServerCommandLine commandLine, const Clock &clock = AppClock(), QObject *parent = nullptr);
     ~TServerCore() override;
 
     void SetStatusSink(StatusSink sink) { m_status = std::move(sink); }
@@ -124,8 +126,7 @@ public:
     // Whether the database is out of reach (polling stopped, reconnecting).
     bool IsDatabaseLost() const { return m_faults.IsLost(); }
 
-    // Milliseconds on a 64-bit monotonic clock.
-    qint64 Ticks() const override { return m_ticks.elapsed(); }
+    qint64 Ticks() const override { return m_clock.ticks(); }
 
     // What the line asks of its program.
     void SendToParent(int value, int kind) override;
@@ -169,6 +170,7 @@ private:
 
     TDM &m_dm;
     TServerCommandLine m_line;
+    const Clock &m_clock;
     StatusSink m_status;
     TSiteModel m_model;
     TCommandQueue m_queue;
@@ -178,7 +180,6 @@ private:
     bool m_paused = true;
     bool m_started = false;
     qint64 m_ageLimitMs = TCommandQueue::DefaultAgeLimitMs;
-    QElapsedTimer m_ticks;
     QTimer m_safetyTimer;
     std::unique_ptr<FBEvents> m_events;
     std::unique_ptr<gardix::link::MonitorServer> m_socket;
@@ -186,8 +187,8 @@ private:
     QTimer m_stateTimer;
     QTimer m_objectUsersTimer;
     int m_stateStep = 0; // 0: reporting off
-    TControllerLine m_comLine{*this};
-    TEventRecorder m_recorder{m_dm, m_model, m_queue};
+    TControllerLine m_comLine{*this, m_clock};
+    TEventRecorder m_recorder{m_dm, m_model, m_queue, m_clock};
     TVideoCams m_cams;
     TLineContext m_context{*this, m_dm, m_model, m_comLine, m_recorder, m_queue};
     TPollCycle m_cycle{m_context};

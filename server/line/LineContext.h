@@ -37,6 +37,8 @@ public:
     virtual void Status(const QString &text) = 0;
     // "Now" in the controller's time zone.
     virtual QDateTime ControllerTime() const = 0;
+    // Milliseconds on the program's monotonic clock (the command queue's stamps).
+    virtual qint64 Ticks() const = 0;
     // An EVINFO row (-1 as INFO or MISC: this computer).
     virtual void PostInfoEvent(int event, const QVariant &pObject, int info, int misc) = 0;
     // A command the event processing gives (as an EVOUT row would).

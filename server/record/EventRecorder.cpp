@@ -1,6 +1,7 @@
 #include "EventRecorder.h"
 
 #include "AppState.h"
+#include "Clock.h"
 #include "CommandQueue.h"
 #include "CommonBridge.h"
 #include "CommonNames.h"
@@ -81,10 +82,9 @@ private:
 
 } // namespace
 
-TEventRecorder::TEventRecorder(TDM &dm, TSiteModel &model, TCommandQueue &queue)
-    : m_dm(dm), m_model(model), m_queue(queue)
+TEventRecorder::TEventRecorder(TDM &dm, TSiteModel &model, TCommandQueue &queue, const Clock &clock)
+    : m_dm(dm), m_model(model), m_queue(queue), m_clock(clock)
 {
-    m_ticks.start();
 }
 
 void TEventRecorder::SetMonitorServer(gardix::link::MonitorServer *server)
@@ -116,7 +116,7 @@ void TEventRecorder::allowMonitorHosts()
 
 QDateTime TEventRecorder::now() const
 {
-    return m_now ? m_now() : GetTZTime(m_tzCode);
+    return GetTZTime(m_tzCode, m_clock.now());
 }
 
 bool TEventRecorder::tooOld(qint64 maxAgeMs, const QDateTime &eventTime) const
@@ -126,8 +126,7 @@ bool TEventRecorder::tooOld(qint64 maxAgeMs, const QDateTime &eventTime) const
 
 QDateTime TEventRecorder::RecordEvent(TJournalEvent event, qint64 maxAgeMs)
 {
-    QElapsedTimer started;
-    started.start();
+    const qint64 started = m_clock.ticks();
     ++m_eventCount;
     if (m_onCount)
         m_onCount(m_eventCount);
@@ -216,11 +215,11 @@ gardix::link::TMonitorFacts TEventRecorder::monitorFacts(const TJournalEvent &ev
 }
 
 QDateTime TEventRecorder::writeJournal(const TJournalEvent &event, const std::optional<TLiveEvent> &live,
-                                       const QElapsedTimer &started)
+                                       qint64 started)
 {
     const QDateTime moment = m_dm.AddEvent(event, live);
     if (m_onRecordTime)
-        m_onRecordTime(started.elapsed());
+        m_onRecordTime(m_clock.ticks() - started);
     return moment;
 }
 
@@ -365,8 +364,8 @@ void TEventRecorder::sendAntiPassback(int code, int device, int value, bool dela
         m_dm.OutEvent(code, keyId, device, value);
         return;
     }
-    const qint64 ticks = m_ticksSource ? m_ticksSource() : m_ticks.elapsed();
-    m_queue.QueueCommand(code, device, value, delayed ? 24 : 5, record.PanelAddr, record.DeviceAddr, keyId, ticks);
+    m_queue.QueueCommand(code, device, value, delayed ? 24 : 5, record.PanelAddr, record.DeviceAddr, keyId,
+                         m_clock.ticks());
 }
 
 // Seconds the delayed reset waits: the device's time (PAR21) less one

@@ -13,13 +13,13 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
-#include <QElapsedTimer>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
 #include <optional>
 
+class Clock;
 class FBDatabase;
 class TCommandQueue;
 class TDM;
@@ -32,18 +32,15 @@ namespace gardix::link { class MonitorServer; }
 class TEventRecorder
 {
 public:
-    TEventRecorder(TDM &dm, TSiteModel &model, TCommandQueue &queue);
+    // clock: "now" for the age limits (in the controller's time zone), the
+    // command queue's stamps and the recording times.
+    TEventRecorder(TDM &dm, TSiteModel &model, TCommandQueue &queue, const Clock &clock);
 
     // nullptr: the socket is off (EVIN rows only). The socket serves the
     // monitors of the site's computers (COMPS) only.
     void SetMonitorServer(gardix::link::MonitorServer *server);
     // The controller's time-zone code: "now" for the age limits is its time.
     void SetControllerTimeZone(int tzCode) { m_tzCode = tzCode; }
-    // Replaces the controller's clock (tests, or a core with a clock of its own).
-    void SetNowSource(std::function<QDateTime()> now) { m_now = std::move(now); }
-    // The monotonic milliseconds the command queue stamps its commands with
-    // (the core's Ticks()); by default a clock of the recorder's own.
-    void SetTicksSource(std::function<qint64()> ticks) { m_ticksSource = std::move(ticks); }
     // The cameras that give still frames; nullptr: none.
     void SetVideoCams(TVideoCams *cams) { m_cams = cams; }
     // Names, priorities and zone limits. Reload them when their tables
@@ -94,8 +91,7 @@ private:
     const TPanelKey *completeKey(TJournalEvent &event, const TCardKey *&owner);
     gardix::link::TMonitorFacts monitorFacts(const TJournalEvent &event, const TPanelKey *key,
                                              const TCardKey *owner) const;
-    QDateTime writeJournal(const TJournalEvent &event, const std::optional<TLiveEvent> &live,
-                           const QElapsedTimer &started);
+    QDateTime writeJournal(const TJournalEvent &event, const std::optional<TLiveEvent> &live, qint64 started);
     QDateTime guardZoneFollowUp(const TJournalEvent &device, qint64 maxAgeMs, const QDateTime &moment);
     void allowMonitorHosts();
     bool zoneDevicesInGroup(int zone, int commentType);
@@ -115,9 +111,7 @@ private:
     TRecorderLists m_lists;
     int m_tzCode = 0;
     int m_eventCount = 0;
-    QElapsedTimer m_ticks;
-    std::function<QDateTime()> m_now;
-    std::function<qint64()> m_ticksSource;
+    const Clock &m_clock;
     std::function<bool()> m_paused;
     std::function<bool()> m_stateReporting;
     std::function<void()> m_onProcessed;

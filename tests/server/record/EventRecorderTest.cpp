@@ -48,7 +48,7 @@ TEST_F(EventRecorderTest, AKeyEventCarriesTheKeyAndItsCardEverywhere)
     granted.pAZoneIn = 1;
     granted.comment = QStringLiteral("granted");
     const QDateTime moment = recorder.RecordEvent(granted);
-    EXPECT_EQ(moment, now);
+    EXPECT_EQ(moment, now());
     EXPECT_EQ(counted, 1);
     EXPECT_GE(timed, 0);
     EXPECT_EQ(journal(QStringLiteral("EVENT, COMMENTTYPE, POBJECT, PKEY, PCARD, PALEVEL, PGLEVEL, PAZONEIN, "
@@ -73,8 +73,8 @@ TEST_F(EventRecorderTest, AKeyEventCarriesTheKeyAndItsCardEverywhere)
     EXPECT_EQ(r.LAZoneOut.text(), QString());
     EXPECT_EQ(r.LUser.text(), QStringLiteral("operator"));
     EXPECT_EQ(r.Comment.text(), QStringLiteral("granted"));
-    EXPECT_EQ(r.D, GetDayNumber(now.date()));
-    EXPECT_EQ(r.T, GetMilliseconds(now.time()));
+    EXPECT_EQ(r.D, GetDayNumber(now().date()));
+    EXPECT_EQ(r.T, GetMilliseconds(now().time()));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT MISC FROM EVIN")).toInt(), 108);
 
     ASSERT_EQ(socket.VistorEvents().size(), 1u);
@@ -89,7 +89,7 @@ TEST_F(EventRecorderTest, AnEventIsWrittenForItsOwnUser)
     TJournalEvent guest = keyEvent(100, 108, PlainKey);
     guest.pUser = 2;
     recorder.RecordEvent(guest);
-    recorder.RecordEvent(keyEvent(100, 108, PlainKey, now.addSecs(1)));
+    recorder.RecordEvent(keyEvent(100, 108, PlainKey, now().addSecs(1)));
     EXPECT_EQ(journal(QStringLiteral("PUSER")), QStringList({"2", "1"}));
     const std::vector<TEventData> rows = evIn();
     ASSERT_EQ(rows.size(), 2u);
@@ -110,7 +110,7 @@ TEST_F(EventRecorderTest, TheKeyDecidesTheCommentType)
         {StoppedCountedKey, 110, 2},
     };
     for (const auto &c : cases) {
-        const QDateTime at = now.addSecs(c.slot);
+        const QDateTime at = now().addSecs(c.slot);
         recorder.RecordEvent(keyEvent(100, 108, c.slot, at));
     }
     EXPECT_EQ(journal(QStringLiteral("PKEY, COMMENTTYPE, PCARDTYPE")),
@@ -124,7 +124,7 @@ TEST_F(EventRecorderTest, ACardWithoutAKeyIsFoundThroughThePanels)
     TJournalEvent card = eventAt(101, 5, 100);
     card.pCard = 2;
     recorder.RecordEvent(card);
-    TJournalEvent noKey = eventAt(101, 5, 100, now.addSecs(1));
+    TJournalEvent noKey = eventAt(101, 5, 100, now().addSecs(1));
     noKey.keyRef = KeyOf(98);
     recorder.RecordEvent(noKey);
     EXPECT_EQ(journal(QStringLiteral("PCARD, PKEY")), QStringList({"2|0", "0|0"}));
@@ -164,8 +164,8 @@ TEST_F(EventRecorderTest, WhatAnEventLeavesBehind)
         }
         recorder.SetMonitorServer(&socket);
         const int evInBefore = count(QStringLiteral("EVIN"));
-        now = now.addSecs(10);
-        record(c.event, 5, c.object, c.maxAgeMs, now.addMSecs(-c.ageMs));
+        clock.advance(10000);
+        record(c.event, 5, c.object, c.maxAgeMs, now().addMSecs(-c.ageMs));
         EXPECT_EQ(count(QStringLiteral("EVENTS WHERE EVENT NOT IN (3, 4)")), ++journalRows) << c.name;
         EXPECT_EQ(count(QStringLiteral("EVIN")) - evInBefore, c.evIn) << c.name;
         EXPECT_EQ(int(socket.VistorEvents().size()), c.kept) << c.name;
@@ -218,16 +218,16 @@ TEST_F(EventRecorderTest, AFailedEvInRowStillLeavesTheJournalRow)
 TEST_F(EventRecorderTest, AZoneWhoseDevicesAllArmFollowsOnceAMillisecondLater)
 {
     const QDateTime moment = record(125, 95, 102);
-    EXPECT_EQ(moment, now.addMSecs(1)) << "the follow-up's moment is the result";
+    EXPECT_EQ(moment, now().addMSecs(1)) << "the follow-up's moment is the result";
     EXPECT_EQ(journal(QStringLiteral("EVENT, COMMENTTYPE, POBJECT, LOBJECT")),
               QStringList({"125|95|102|Door 1", "120|0|1|Store"}));
     EXPECT_EQ(db.rows(QStringLiteral("SELECT T FROM EVENTS WHERE EVENT IN (120, 125) ORDER BY T")),
-              QStringList({QString::number(GetMilliseconds(now.time())),
-                           QString::number(GetMilliseconds(now.time()) + 1)}));
+              QStringList({QString::number(GetMilliseconds(now().time())),
+                           QString::number(GetMilliseconds(now().time()) + 1)}));
 
     // Still armed: no second 120. Disarming (group B) follows with 121.
-    record(125, 112, 102, 0, now.addSecs(5));
-    record(125, 96, 102, 0, now.addSecs(10));
+    record(125, 112, 102, 0, now().addSecs(5));
+    record(125, 96, 102, 0, now().addSecs(10));
     EXPECT_EQ(journal(QStringLiteral("EVENT, COMMENTTYPE")),
               QStringList({"125|95", "120|0", "125|112", "125|96", "121|0"}));
 }
@@ -248,9 +248,9 @@ TEST_F(EventRecorderTest, GuardZoneFollowUpsByCommentType)
     db.run({QStringLiteral("INSERT INTO GZDEVS (PDEVICE, PGZONE) VALUES (103, 1)")});
     for (const auto &c : cases) {
         db.run({QStringLiteral("DELETE FROM EVENTS"), QStringLiteral("DELETE FROM OSTATES")});
-        now = now.addSecs(60);
+        clock.advance(60000);
         if (c.otherDeviceArmed) {
-            record(125, 113, 103, 0, now.addSecs(-1));
+            record(125, 113, 103, 0, now().addSecs(-1));
             db.run({QStringLiteral("DELETE FROM EVENTS")});
         }
         record(125, c.commentType, 102);

@@ -3,6 +3,7 @@
 // kind on the first panel (index 1), a card with a firm and one without, and
 // a clock the test sets.
 #include "AppState.h"
+#include "Clock.h"
 #include "CommandQueue.h"
 #include "DM.h"
 #include "EventLoopWait.h"
@@ -64,8 +65,6 @@ protected:
         model.Load(db.db(), 1, false);
         ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(db.db(), 10, 1, nullptr, false));
         recorder.LoadLists(db.db());
-        recorder.SetNowSource([this] { return now; });
-        recorder.SetTicksSource([] { return qint64(1000); });
     }
     void TearDown() override { dm.Disconnect(); }
 
@@ -74,6 +73,7 @@ protected:
     {
         return db.rows(QStringLiteral("SELECT %1 FROM EVENTS WHERE EVENT NOT IN (3, 4) ORDER BY D, T").arg(columns));
     }
+    QDateTime now() const { return clock.now(); }
     int count(const QString &table) { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(); }
 
     // An event at "Door 1" on an object, no key, at the test's moment.
@@ -85,7 +85,7 @@ protected:
         value.commentType = commentType;
         value.pObject = object;
         value.lObject = QStringLiteral("Door 1");
-        value.moment = at.isValid() ? at : now;
+        value.moment = at.isValid() ? at : now();
         return value;
     }
     // The same event recorded (no age limit by default).
@@ -106,6 +106,8 @@ protected:
     TDM dm;
     TSiteModel model;
     TCommandQueue queue;
-    TEventRecorder recorder{dm, model, queue};
-    QDateTime now{QDate(2026, 3, 2), QTime(10, 15, 30, 250)};
+    // The controller's time (local: time-zone code 0) and the queue's ticks.
+    ManualClock clock{QDateTime(QDate(2026, 3, 2), QTime(10, 15, 30, 250)), 1000};
+    TEventRecorder recorder{dm, model, queue, clock};
+
 };

@@ -15,7 +15,7 @@ class RecorderServicesTest : public RecorderTest
 protected:
     bool zoneLimitOK(KeySlot slot, int zone, qint64 maxAgeMs = 0, qint64 ageMs = 0)
     {
-        TJournalEvent passage = keyEvent(100, QVariant(), KeySlot(slot), now.addMSecs(-ageMs));
+        TJournalEvent passage = keyEvent(100, QVariant(), KeySlot(slot), now().addMSecs(-ageMs));
         passage.pAZoneIn = zone;
         return recorder.ZoneLimitOK(passage, maxAgeMs);
     }
@@ -110,8 +110,8 @@ TEST_F(RecorderServicesTest, StillFramesOfTheCamerasWatchingTheObject)
     EXPECT_EQ(db.rows(QStringLiteral("SELECT ID, EVENT, POBJECT, COMMENTTYPE, D, T FROM EVVIDEO")),
               QStringList{QStringLiteral("%1|100|100|108|%2|%3")
                               .arg(video)
-                              .arg(GetDayNumber(now.date()))
-                              .arg(GetMilliseconds(now.time()))});
+                              .arg(GetDayNumber(now().date()))
+                              .arg(GetMilliseconds(now().time()))});
     EXPECT_EQ(blob(QStringLiteral("SELECT DATA1 FROM EVVIDEO")), SnapshotServer::picture('A'));
     EXPECT_EQ(blob(QStringLiteral("SELECT DATA2 FROM EVVIDEO")), SnapshotServer::picture('B'));
     EXPECT_EQ(count(QStringLiteral("EVVIDEO WHERE DATA3 IS NULL")), 1);
@@ -123,7 +123,7 @@ TEST_F(RecorderServicesTest, StillFramesOfTheCamerasWatchingTheObject)
 
     EXPECT_EQ(recorder.TakeStillFrames(eventAt(100, 108, QVariant()), 0), 0) << "no object";
     EXPECT_EQ(recorder.TakeStillFrames(eventAt(100, 108, 101), 0), 0) << "no camera watches it";
-    EXPECT_EQ(recorder.TakeStillFrames(eventAt(100, 108, 100, now.addSecs(-10)), 5000), 0) << "too old";
+    EXPECT_EQ(recorder.TakeStillFrames(eventAt(100, 108, 100, now().addSecs(-10)), 5000), 0) << "too old";
     EXPECT_EQ(count(QStringLiteral("EVVIDEO")), 1);
 }
 
@@ -161,7 +161,7 @@ TAPBDevice apbRecord(int mode, int zone, int entry, int exit, int panelAddr)
 // it sits on another controller, through this controller's queue otherwise.
 TEST_F(RecorderServicesTest, AntiPassbackReachesTheDevicesOfTheChosenModes)
 {
-    const int misc = GetDateTimePack2000I(now);
+    const int misc = GetDateTimePack2000I(now());
     // Device 101's PAR21 is 4: the delayed reset waits 3 time quanta.
     db.run({QStringLiteral("UPDATE PDEVICES SET PAR21=4 WHERE ID=101")});
     model.Load(db.db(), 1, false);
@@ -225,14 +225,14 @@ TEST_F(RecorderServicesTest, AntiPassbackReachesTheDevicesOfTheChosenModes)
 TEST_F(RecorderServicesTest, ACountedKeyUseIsJournaledAndCountedDownEverywhere)
 {
     const QDateTime next = recorder.JournalKeyUse(keyEvent(100, QVariant(), CountedKey), 0);
-    EXPECT_EQ(next, now.addMSecs(1));
+    EXPECT_EQ(next, now().addMSecs(1));
     EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT, POBJECT, MISC FROM EVOUT")), QStringList{"29|2|-1"});
     EXPECT_EQ(journal(QStringLiteral("EVENT, POBJECT, PKEY, PCARD, PCARDTYPE, PALEVEL, LOBJECT")),
               QStringList{"29|100|2|2|2|1|Door 1"});
 
     for (const auto &[slot, maxAge, age] : {std::tuple{PlainKey, 0, 0}, std::tuple{CountedKey, 1000, 5000},
                                             std::tuple{KeySlot(9), 0, 0}}) {
-        const QDateTime at = now.addMSecs(-age);
+        const QDateTime at = now().addMSecs(-age);
         EXPECT_EQ(recorder.JournalKeyUse(keyEvent(100, QVariant(), slot, at), maxAge), at);
     }
     EXPECT_EQ(count(QStringLiteral("EVOUT")), 1) << "nothing more was counted";
@@ -259,7 +259,7 @@ TEST_F(RecorderServicesTest, APanelThatStopsAnsweringIsJournaledAndReported)
     EXPECT_EQ(count(QStringLiteral("EVINFO")), 0);
 
     reporting = true;
-    now = now.addSecs(1);
+    clock.advance(1000);
     recorder.PanelNoAnswer(1);
     EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO, MISC FROM EVINFO")),
               QStringList{QStringLiteral("-95|10|0|%1").arg(dm.ComputerID())});

@@ -1,7 +1,7 @@
 #pragma once
 // Value codecs of the device protocol: BCD, date-times, the clock records of
 // the panels and the portable reader, and the Wiegand-26 key form.
-#include "Clock.h"
+#include "GardixClock.h"
 
 #include <cstdint>
 

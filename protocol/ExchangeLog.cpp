@@ -1,6 +1,6 @@
 #include "ExchangeLog.h"
 
-#include "Clock.h"
+#include "GardixClock.h"
 #include "Codecs.h"
 #include "DeviceConstants.h"
 #include "Frame.h"

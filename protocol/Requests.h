@@ -1,7 +1,7 @@
 #pragma once
 // Building blocks the exports share: one-line requests, the portable
 // reader's memory reads, the panel type and the panel clock.
-#include "Clock.h"
+#include "GardixClock.h"
 #include "GXTypes.h"
 #include "TransactionEngine.h"
 

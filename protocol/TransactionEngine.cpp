@@ -1,6 +1,6 @@
 #include "TransactionEngine.h"
 
-#include "Clock.h"
+#include "GardixClock.h"
 #include "DeviceConstants.h"
 #include "ExchangeLog.h"
 #include "Frame.h"

@@ -2,6 +2,7 @@
 #include "FBDatabase.h"
 #include "FBEvents.h"
 #include "FBTransaction.h"
+#include "JournalEvent.h"
 #include "JournalWriter.h"
 #include "ProgramFailure.h"
 
@@ -18,28 +19,6 @@
 
 class DataSet;
 class TFTable;
-
-// One journal row as the writers take it; an empty QVariant is NULL.
-struct TJournalEvent
-{
-    int event = 0;
-    QVariant commentType;
-    QVariant comment;
-    QVariant pObject;
-    int pKey = 0;
-    int pCard = 0;
-    QDateTime moment;   // invalid: now (whole seconds but for event 135)
-    int pAZoneIn = 0;
-    int pAZoneOut = 0;
-    int pVideo = 0;
-    int pALevel = 0;
-    int pGLevel = 0;
-    int pCardType = 0;
-    QDateTime dFrom;    // invalid: none
-    QDateTime dTo;
-    int pMaket = 0;
-    QString lObject;    // empty: the database names the object
-};
 
 // The program's reactions as the data module holds them: the list is loaded
 // again at every connect. Implemented by the reactions service, which builds
@@ -121,6 +100,8 @@ public:
     // The journal row, and the event's live row (EVIN) when given, in one
     // commit: a process ended in between leaves neither or both.
     QDateTime AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live = std::nullopt);
+    // The user a row is written for: its own, else the operator logged in.
+    static int UserOf(const TJournalEvent &row);
     void OutEvent(int event, const QVariant &pObject, int info, int misc);
     void InfoEvent(int event, const QVariant &pObject, int info, int misc);
     void InEvent(int d, int t, int event, int misc, const QString &comment);

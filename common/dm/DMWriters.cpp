@@ -97,7 +97,7 @@ QDateTime TDM::nextFreeMoment(const QDateTime &moment)
 void TDM::writeJournal(const TJournalEvent &row, const QVariant &status, const QDateTime &moment,
                        const std::optional<TLiveEvent> &live)
 {
-    m_journal.Write({GetDayNumber(moment.date()), GetMilliseconds(moment.time()), row.pCard, CurrentUserID,
+    m_journal.Write({GetDayNumber(moment.date()), GetMilliseconds(moment.time()), row.pCard, row.pUser.value_or(0),
                      m_computerId, ApplicationNumber(), row.event, status, row.pObject, row.pKey, row.pALevel,
                      row.pGLevel, row.commentType, row.comment, row.pAZoneIn, row.pAZoneOut, row.pVideo,
                      row.pCardType, dateOrNull(row.dFrom), dateOrNull(row.dTo), row.pMaket,
@@ -108,14 +108,23 @@ void TDM::writeJournal(const TJournalEvent &row, const QVariant &status, const Q
                     });
 }
 
+int TDM::UserOf(const TJournalEvent &row)
+{
+    return row.pUser.value_or(CurrentUserID);
+}
+
 QDateTime TDM::AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live)
 {
     if (!Database.isConnected())
         return row.moment;
+    // The operator logged in stands for a row that names no user; a user
+    // deleted meanwhile logs the program out.
+    const bool loggedInUser = !row.pUser.has_value();
+    row.pUser = UserOf(row);
     QDateTime moment = row.moment;
     if (!moment.isValid()) {
         moment = Now();
-        if (row.event != 135)
+        if (row.event != EVENT_ACTION)
             moment.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
     }
     const QVariant status = statusOf(row.event, row.commentType);
@@ -149,7 +158,11 @@ QDateTime TDM::AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live
             }
             if (IsForeignKeyViolation(info)) {
                 switch (failedReference(error.message(), row)) {
-                case Reference::User: CurrentUserID = 0; continue;
+                case Reference::User:
+                    row.pUser = 0;
+                    if (loggedInUser)
+                        CurrentUserID = 0;
+                    continue;
                 case Reference::Computer: m_computerId = 0; continue;
                 case Reference::Card: row.pCard = 0; continue;
                 case Reference::Key: row.pKey = 0; continue;
@@ -177,7 +190,7 @@ QDateTime TDM::AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live
         m_inInserts = 0;
         trimQueue(QStringLiteral("EVIN"));
     }
-    if (row.event == 120 || row.event == 121 || row.event == 125)
+    if (row.event == EVENT_ZONE_ARMED || row.event == EVENT_ZONE_DISARMED || row.event == EVENT_GZONE_DEVICE)
         OutEvent(row.event, row.pObject, row.commentType.toInt(), -1);
     if (OnEventWritten)
         OnEventWritten(row, moment);

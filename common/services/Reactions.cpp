@@ -106,7 +106,8 @@ TReactions::TReactions(TDM &dm, QObject *parent) : QObject(parent), m_dm(dm)
         m_dm.ReportFailure({TProgramFailure::Kind::Error, std::current_exception(), &m_dm, false});
     };
     m_dm.OnEventWritten = [this](const TJournalEvent &row, const QDateTime &moment) {
-        Action(row.event, row.commentType, row.pObject, row.pKey, row.pCard, row.pCardType, moment);
+        Action(row.event, row.commentType, row.pObject, row.pKey, row.pCard, row.pCardType, moment,
+               TDM::UserOf(row));
     };
     connect(&m_dm.TimerExecuteActions, &QTimer::timeout, this, &TReactions::TimerExecuteActionsTimer);
     // The data module's closed copy of ACTIONS: its reader reloads the reactions.
@@ -174,9 +175,9 @@ TActionData &TReactions::AddAction(const TActionData &definition)
     return m_runs.back();
 }
 
-bool TReactions::fitsThisProgram(const TActionData &definition) const
+bool TReactions::fitsThisProgram(const TActionData &definition, int user) const
 {
-    if (definition.PUser != 0 && definition.PUser != CurrentUserID)
+    if (definition.PUser != 0 && definition.PUser != user)
         return false;
     if (definition.PComputer != 0 && definition.PComputer != m_dm.ComputerID())
         return false;
@@ -187,13 +188,13 @@ bool TReactions::fitsThisProgram(const TActionData &definition) const
 // names, or the service when it names none; never in a hosted program.
 bool TReactions::runsTimeZoneReactions(const TActionData &definition) const
 {
-    if (IsHosted() || !fitsThisProgram(definition))
+    if (IsHosted() || !fitsThisProgram(definition, CurrentUserID))
         return false;
     return !definition.App.isNull() || m_dm.ApplicationNumber() == ServerAppIndex;
 }
 
 void TReactions::Action(int event, const QVariant &commentType, const QVariant &pObject, const QVariant &pKey,
-                        const QVariant &pCard, const QVariant &cardType, const QDateTime &moment)
+                        const QVariant &pCard, const QVariant &cardType, const QDateTime &moment, int user)
 {
     // A copy: a step started from here may write a journal row that comes back here.
     const QList<TActionData> definitions = m_definitions;
@@ -212,7 +213,7 @@ void TReactions::Action(int event, const QVariant &commentType, const QVariant &
         if (!definition.CardType.isNull()
             && (!sameValue(definition.CardType, cardType) || pKey.isNull() || pKey.toInt() == 0))
             continue;
-        if (!fitsThisProgram(definition))
+        if (!fitsThisProgram(definition, user))
             continue;
         if (definition.ActivePeriod != 0 && (!moment.isValid() || moment.msecsTo(Now()) > definition.ActivePeriod))
             continue;

@@ -30,9 +30,9 @@ public:
 
     // Queues a run of a definition (its id and steps); the caller fills the trigger.
     TActionData &AddAction(const TActionData &definition);
-    // Queues every reaction that matches a journal row written at moment.
+    // Queues every reaction that matches a journal row written at moment for that user.
     void Action(int event, const QVariant &commentType, const QVariant &pObject, const QVariant &pKey,
-                const QVariant &pCard, const QVariant &cardType, const QDateTime &moment);
+                const QVariant &pCard, const QVariant &cardType, const QDateTime &moment, int user);
     // One tick of the runner: the time-zone watch (one tick in 1001), then at most one run.
     void TimerExecuteActionsTimer();
 
@@ -52,7 +52,7 @@ private:
     void loadDefinitions();
     void loadSteps();
     bool loadTimeZones();
-    bool fitsThisProgram(const TActionData &definition) const;
+    bool fitsThisProgram(const TActionData &definition, int user) const;
     bool runsTimeZoneReactions(const TActionData &definition) const;
     void watchTimeZones();
     const TActionData *definition(int id) const;

@@ -100,7 +100,11 @@ std::optional<int> TZOffsetHours(int code)
 
 QDateTime GetTZTime(int code)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    return GetTZTime(code, QDateTime::currentDateTime());
+}
+
+QDateTime GetTZTime(int code, const QDateTime &now)
+{
     const std::optional<int> offset = TZOffsetHours(code);
     if (code == 0 || !offset)
         return now;

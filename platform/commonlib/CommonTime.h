@@ -36,6 +36,8 @@ QString GetDateTimePeriod(const QDateTime &from, const QDateTime &to);
 std::optional<int> TZOffsetHours(int code);
 // The current moment in a controller time zone.
 QDateTime GetTZTime(int code);
+// The same for a moment of this machine's clock.
+QDateTime GetTZTime(int code, const QDateTime &now);
 
 // Durations of whole seconds as text in an edit mask of hours, minutes and
 // seconds ("999:99:99"; the mask's digits before the first ':' give the

@@ -247,6 +247,24 @@ TPanelKey *TPanelKeys::GetPanelKey(int panelAddr, int key)
     return list && slot >= 0 && slot < int(list->size()) ? &(*list)[slot] : nullptr;
 }
 
+void FillKeyFacts(TJournalEvent &event, const TPanelKey &key)
+{
+    event.pKey = key.KeyID;
+    event.pCard = key.CardID.isNull() ? 0 : key.CardID.toInt();
+    event.pALevel = key.ALevelID;
+    event.pGLevel = key.GLevelID;
+    event.pCardType = key.CardType;
+    event.dFrom = key.DFrom;
+    event.dTo = key.DTo;
+    event.pMaket = key.MaketID;
+}
+
+TPanelKey *TPanelKeys::KeyAt(const std::optional<TKeyRef> &ref)
+{
+    std::vector<TPanelKey> *list = ref ? List(ref->panel) : nullptr;
+    return list && ref->slot >= 0 && ref->slot < int(list->size()) ? &(*list)[size_t(ref->slot)] : nullptr;
+}
+
 TCardKey *TPanelKeys::GetPanelCard(int panelAddr, int card)
 {
     if (panelAddr == 0) {

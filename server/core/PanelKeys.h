@@ -1,27 +1,17 @@
 #pragma once
 #include "ControllerTree.h"
+#include "MonitorRecord.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class FBDatabase;
 class FBStatement;
-
-// Summary of the person who owns a cached key; texts cut to the sizes of
-// the records they end up in.
-struct TCardKey
-{
-    int LTabN = 0;
-    QString LName1, LName2, LName3;
-    int PGroup = 0, PFirm = 0, PDepartment = 0;
-    QString LGroup, LFirm, LDepartment, LPost;
-    QDateTime DCreate, DModify, DPhoto, DSound, DFields, DDivorce;
-    int WeightMin = 0, WeightMax = 0;
-};
 
 // One key as a panel stores it; its position in the panel's list is its
 // slot in the panel's memory.
@@ -50,6 +40,10 @@ struct TPanelKey
     std::shared_ptr<TCardKey> CardKey; // set while CardID is not null
 };
 
+// What a key says of the events that name it: its ID, card, levels, card
+// type, validity and card layout.
+void FillKeyFacts(TJournalEvent &event, const TPanelKey &key);
+
 // How many key slots a panel of that type holds in its memory (its key-code
 // area; the key table for type 30); no limit for a panel without key memory.
 int PanelKeyCapacity(int panelType);
@@ -73,6 +67,9 @@ public:
     // Key < 0: slot -Key-1 of panel |PanelAddr|; Key > 0: by KeyID in panel
     // PanelAddr > 0, by code K in panel -PanelAddr; otherwise nullptr.
     TPanelKey *GetPanelKey(int panelAddr, int key);
+    // The key a reference names; nullptr without a reference or for a slot
+    // the panel's list does not hold.
+    TPanelKey *KeyAt(const std::optional<TKeyRef> &ref);
     // The card summary of a panel's key with that card; PanelAddr 0 searches
     // every panel, PanelAddr < 0 the panel of device -PanelAddr.
     TCardKey *GetPanelCard(int panelAddr, int card);

@@ -19,6 +19,7 @@
 #include "Reg.h"
 #include "TableNumbers.h"
 
+#include <cstdlib>
 #include <QCoreApplication>
 #include <QStandardPaths>
 
@@ -33,7 +34,6 @@ constexpr int SocketObjectType = -4;
 constexpr int CloseProgramsEvent = 45;
 constexpr int SafetyReadMs = 1000;
 
-constexpr int PassGranted = 100, ManualPassComment = 108;
 // Anti-passback modes (bit n = mode n) a pass let through by hand propagates
 // to, and those whose flagged keys are reset after a delay.
 constexpr quint32 ManualPassModes = 1u << 1 | 1u << 2 | 1u << 3 | 1u << 4, DelayedResetModes = 1u << 5 | 1u << 6;
@@ -115,10 +115,9 @@ gardix::link::MonitorLimits MonitorLimitsSetting(TReg &reg)
     return limits;
 }
 
-TServerCore::TServerCore(TDM &dm, TServerCommandLine commandLine, QObject *parent)
-    : QObject(parent), m_dm(dm), m_line(std::move(commandLine))
+TServerCore::TServerCore(TDM &dm, TServerCommandLine commandLine, const Clock &clock, QObject *parent)
+    : QObject(parent), m_dm(dm), m_line(std::move(commandLine)), m_clock(clock)
 {
-    m_ticks.start();
     m_safetyTimer.setInterval(SafetyReadMs);
     m_objectUsersTimer.setSingleShot(true);
     m_objectUsersTimer.setInterval(SafetyReadMs);
@@ -141,7 +140,6 @@ TServerCore::TServerCore(TDM &dm, TServerCommandLine commandLine, QObject *paren
     m_recorder.SetPausedQuery([this] { return IsPaused(); });
     m_recorder.SetStateReportingQuery([this] { return IsStateReporting(); });
     m_recorder.SetEventProcessedHook([this] { SendToParent(EventReportSize, ReportEventRecorded); });
-    m_recorder.SetTicksSource([this] { return Ticks(); });
 }
 
 TServerCore::~TServerCore() = default;
@@ -159,7 +157,7 @@ bool TServerCore::Start()
     if (!m_line.controllerName.isEmpty())
         m_curController = resolveControllerName(m_line.controllerName);
     if (!m_line.hosted())
-        journalProgram(3);
+        journalProgram(EVENT_START);
     loadControllers();
     m_evInfo.StartAt(maxId(db, QStringLiteral("EVINFO")));
     m_events = std::make_unique<FBEvents>(&db);
@@ -199,7 +197,7 @@ void TServerCore::Stop()
         registerSocket(false);
     }
     if (!m_line.hosted())
-        journalProgram(4);
+        journalProgram(EVENT_FINISH);
 }
 
 void TServerCore::SetPaused(bool paused)
@@ -404,7 +402,7 @@ void TServerCore::ProcessEvents()
 
 QDateTime TServerCore::ControllerTime() const
 {
-    return GetTZTime(m_controllerTZ);
+    return GetTZTime(m_controllerTZ, m_clock.now());
 }
 
 // The monitor port of the controller (PAR11) moves the socket when it changes.
@@ -479,10 +477,10 @@ void TServerCore::journalProgram(int event)
 {
     TJournalEvent row;
     row.event = event;
-    if (event == 3)
+    if (event == EVENT_START)
         row.moment = AppStartMoment;
     const QDateTime moment = m_dm.AddEvent(row);
-    if (event == 3)
+    if (event == EVENT_START)
         AppStartMoment = moment;
 }
 
@@ -574,7 +572,7 @@ void TServerCore::DispatchCommand(int event, int info, int misc, int pObject)
         dispatchAntiPassback(event, info, misc, pObject);
         return;
     case 48:
-        letThrough(info, misc, pObject);
+        letThrough(info, misc, pObject, std::nullopt);
         return;
     case -48:
         allowWithin(info, misc, pObject);
@@ -667,12 +665,17 @@ void TServerCore::dispatchToAccessZone(int event, int info, int pObject)
     });
 }
 
+void TServerCore::LetThrough(const TKeyRef &key, int pObject, int user)
+{
+    letThrough(-key.panel, -(key.slot + 1), pObject, user);
+}
+
 // A person let through at a reader, by an operator or by an allowance the
 // reader honoured: the pass is recorded and propagated as one the panel
-// reported, and the reader's outputs open. card and key are a key
-// reference (minus the panel index, minus the slot + 1) or a card ID and a
-// key ID (0: any key of the card).
-void TServerCore::letThrough(int card, int key, int pObject)
+// reported, and the reader's outputs open for the same user. card and key
+// are a key reference (minus the panel index, minus the slot + 1) or a card
+// ID and a key ID (0: any key of the card).
+void TServerCore::letThrough(int card, int key, int pObject, std::optional<int> user)
 {
     TControllerTree &tree = m_model.Tree;
     if (!tree.FindDeviceByID(pObject))
@@ -680,25 +683,32 @@ void TServerCore::letThrough(int card, int key, int pObject)
     TParentPanel &panel = *tree.CurPanel;
     const TDevice &reader = *tree.CurDevice;
     const int address = reader.Params[0], pulse = reader.Params[30];
-    const int zoneIn = reader.Params[40], zoneOut = reader.Params[41];
-    const QString name = NameOf(reader.Name);
     const int index = panel.Params[0];
+    TJournalEvent pass;
+    pass.event = EVENT_KEYRIGHT;
+    pass.commentType = COMMENT_MANUAL_PASS;
+    pass.pObject = pObject;
+    pass.lObject = NameOf(reader.Name);
+    pass.pAZoneIn = reader.Params[40];
+    pass.pAZoneOut = reader.Params[41];
+    pass.moment = ControllerTime();
+    pass.pUser = user;
+    pass.pCard = card;
     if (key > 0) {
         // A key ID names a key of the reader's panel; a key the panel does not
         // hold is no reference at all (the pair would name another panel's slot).
-        const int slot = m_model.PanelKeys.FindKeySlotByID(index, key);
-        if (slot >= 0)
-            card = -index;
-        key = slot >= 0 ? -(slot + 1) : 0;
+        if (const int slot = m_model.PanelKeys.FindKeySlotByID(index, key); slot >= 0)
+            pass.keyRef = TKeyRef{index, slot};
+    } else if (key < 0) {
+        pass.keyRef = TKeyRef{std::abs(card), -key - 1};
     }
-    const QDateTime now = ControllerTime();
-    m_recorder.PropagateAntiPassback(key, card, ManualPassModes, now, zoneOut, zoneIn);
-    m_recorder.PropagateAntiPassback(key, card, DelayedResetModes, now, zoneOut, zoneIn);
-    m_recorder.RecordEvent(PassGranted, ManualPassComment, 0, 0, 0, 0, zoneOut, zoneIn, name, 0, now, card, key,
-                           pObject, QVariant());
+    m_recorder.PropagateAntiPassback(pass, ManualPassModes);
+    m_recorder.PropagateAntiPassback(pass, DelayedResetModes);
+    m_recorder.RecordEvent(pass);
+    const int info = TDM::UserOf(pass);
     forEachReaderOutput(panel, address, [&](int addr, int device, int mode) {
         const int command = mode == 0 ? 131 : mode == 1 ? 132 : 133;
-        queue(command, CurrentUserID, command == 133 ? pulse : -1, 1, index, addr, device);
+        queue(command, info, command == 133 ? pulse : -1, 1, index, addr, device);
     });
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "Clock.h"
 #include "ProgramState.h"
 #include "CommandQueue.h"
 #include "DatabaseFaults.h"
@@ -12,7 +13,6 @@
 #include "MonitorServer.h"
 #include "VideoCams.h"
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QTimer>
@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class FBEvents;
 class TReg;
@@ -46,7 +47,9 @@ public:
     using MasterTick = std::function<void()>;
     static constexpr int DefaultTickMs = 300;
 
-    TServerCore(TDM &dm, TServerCommandLine commandLine, QObject *parent = nullptr);
+    // clock: the time of day and the ticks the core and everything it drives
+    // (line, protocol library, recorder, command queue) go by.
+    TServerCore(TDM &dm, TServerCommandLine commandLine, const Clock &clock = AppClock(), QObject *parent = nullptr);
     ~TServerCore() override;
 
     void SetStatusSink(StatusSink sink) { m_status = std::move(sink); }
@@ -106,6 +109,7 @@ public:
     void ReadEvInfo();
     void ServerControl(int event, int pObject);
     void DispatchCommand(int event, int info, int misc, int pObject) override;
+    void LetThrough(const TKeyRef &key, int pObject, int user) override;
     // EVINFO row; -1 as INFO or MISC stands for this computer.
     void PostInfoEvent(int event, const QVariant &pObject, int info, int misc) override;
     // Gives up the commands that waited longer than the age limit, each with
@@ -122,8 +126,7 @@ public:
     // Whether the database is out of reach (polling stopped, reconnecting).
     bool IsDatabaseLost() const { return m_faults.IsLost(); }
 
-    // Milliseconds on a 64-bit monotonic clock.
-    qint64 Ticks() const override { return m_ticks.elapsed(); }
+    qint64 Ticks() const override { return m_clock.ticks(); }
 
     // What the line asks of its program.
     void SendToParent(int value, int kind) override;
@@ -159,7 +162,7 @@ private:
     void dispatchToGuardZone(int event, int info, int pObject);
     void dispatchToKeypads(int event, int info, int pObject);
     void dispatchAntiPassback(int event, int info, int misc, int pObject);
-    void letThrough(int card, int key, int pObject);
+    void letThrough(int card, int key, int pObject, std::optional<int> user);
     void allowWithin(int periodMs, int keyOrCard, int pObject);
     void forEachPanel(const std::function<void(TParentPanel &, int)> &visit);
     static int loopSlot(int addr, const TParentPanel &panel, const TChildPanel *child, bool panelInput);
@@ -167,6 +170,7 @@ private:
 
     TDM &m_dm;
     TServerCommandLine m_line;
+    const Clock &m_clock;
     StatusSink m_status;
     TSiteModel m_model;
     TCommandQueue m_queue;
@@ -176,7 +180,6 @@ private:
     bool m_paused = true;
     bool m_started = false;
     qint64 m_ageLimitMs = TCommandQueue::DefaultAgeLimitMs;
-    QElapsedTimer m_ticks;
     QTimer m_safetyTimer;
     std::unique_ptr<FBEvents> m_events;
     std::unique_ptr<gardix::link::MonitorServer> m_socket;
@@ -184,8 +187,8 @@ private:
     QTimer m_stateTimer;
     QTimer m_objectUsersTimer;
     int m_stateStep = 0; // 0: reporting off
-    TControllerLine m_comLine{*this};
-    TEventRecorder m_recorder{m_dm, m_model, m_queue};
+    TControllerLine m_comLine{*this, m_clock};
+    TEventRecorder m_recorder{m_dm, m_model, m_queue, m_clock};
     TVideoCams m_cams;
     TLineContext m_context{*this, m_dm, m_model, m_comLine, m_recorder, m_queue};
     TPollCycle m_cycle{m_context};

@@ -2,11 +2,13 @@
 
 #include "CommonConvert.h"
 #include "CommonTexts.h"
+#include "Clock.h"
 #include "ControllerTree.h"
 #include "Gardix.h"
+#include "GardixClock.h"
+#include "LineTime.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <climits>
@@ -30,6 +32,23 @@ int32_t lineCallback(void *, uintptr_t lpDA, intptr_t code, intptr_t info)
     return line->COMReport(da ? da->DA : 0, int(code)) ? -1 : 0;
 }
 
+// The program's clock as the protocol library asks it.
+class TLibraryClock final : public gardix::Clock
+{
+public:
+    explicit TLibraryClock(const ::Clock &clock) : m_clock(clock) {}
+    TDateTime now() override { return ToTDateTime(m_clock.now()); }
+    int64_t tickMs() override { return m_clock.ticks(); }
+    void sleepMs(int ms) override
+    {
+        if (ms > 0)
+            QThread::msleep(ulong(ms));
+    }
+
+private:
+    const ::Clock &m_clock;
+};
+
 template <typename... Args>
 QString text(int id, Args... args)
 {
@@ -38,7 +57,11 @@ QString text(int id, Args... args)
 
 } // namespace
 
-TControllerLine::TControllerLine(TLineHost &host) : m_host(host) {}
+TControllerLine::TControllerLine(TLineHost &host, const Clock &clock)
+    : m_host(host), m_clock(clock), m_libraryClock(std::make_unique<TLibraryClock>(clock))
+{
+    gardix::setClock(m_libraryClock.get());
+}
 
 TControllerLine::~TControllerLine()
 {
@@ -47,6 +70,8 @@ TControllerLine::~TControllerLine()
         InitConnection(&m_contDA, uint8_t(m_controllerType), nullptr, 0);
         activeLine = nullptr;
     }
+    if (&gardix::clock() == m_libraryClock.get())
+        gardix::setClock(nullptr);
 }
 
 void TControllerLine::Configure(int controllerId, int controllerType, const TDA &contDA, int comPort)
@@ -98,9 +123,8 @@ bool TControllerLine::ConnectCOM()
         ++i;
     const int startSpeed = m_serialSpeed;
     const auto wait = [this](int ms) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) {
+        const qint64 until = m_clock.ticks() + ms;
+        while (m_clock.ticks() < until) {
             m_host.ProcessEvents();
             QThread::msleep(1);
         }
@@ -206,13 +230,13 @@ bool TControllerLine::COMReport(int da, int code)
     case CodeChecked:
         m_light = TExchangeMark::GoodAnswer;
         if (m_onExchangeTime)
-            m_onExchangeTime(m_host.Ticks() - m_tryStarted);
+            m_onExchangeTime(m_clock.ticks() - m_tryStarted);
         m_host.SendToParent(da, ReportGoodAnswer);
         break;
     case 2: case 3: case 5: case INT_MAX: case INT_MIN:
         break;
     case CodeTryStarts:
-        m_tryStarted = m_host.Ticks();
+        m_tryStarted = m_clock.ticks();
         break;
     case CodeLineBroke:
         if (activeLine == this)
@@ -253,10 +277,10 @@ void TControllerLine::timeOutReport(int code)
     if (slowDowns > 0)
         --slowDowns;
     m_timeOutText = text(7932, timeOut, slowDowns);
-    if ((timeOut != m_timeOut || slowDowns != m_timeOutErrors) && m_host.Ticks() >= m_nextTimeOutChange) {
+    if ((timeOut != m_timeOut || slowDowns != m_timeOutErrors) && m_clock.ticks() >= m_nextTimeOutChange) {
         m_timeOut = timeOut;
         m_timeOutErrors = slowDowns;
-        m_nextTimeOutChange = m_host.Ticks() + TimeOutChangeGapMs;
+        m_nextTimeOutChange = m_clock.ticks() + TimeOutChangeGapMs;
         m_host.PostStateRow(-97, m_controllerId, timeOut, slowDowns);
     }
 }

@@ -9,8 +9,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class Clock;
 class TControllerTree;
+namespace gardix { class Clock; }
 
 // What the line asks of the program that owns it.
 class TLineHost
@@ -29,8 +32,6 @@ public:
     virtual void LineOpened() = 0;
     // The line broke: panels are initialised and re-tested once it is back.
     virtual void LineLost() = 0;
-    // Milliseconds on a monotonic clock.
-    virtual qint64 Ticks() const = 0;
     // Other work of the program that may run inside an exchange.
     virtual void ProcessEvents() {}
 };
@@ -42,7 +43,9 @@ public:
     static constexpr int SpeedCount = 9;
     static const int Speeds[SpeedCount];
 
-    explicit TControllerLine(TLineHost &host);
+    // The protocol library stamps and waits on the same clock as the line
+    // while the line lives.
+    TControllerLine(TLineHost &host, const Clock &clock);
     ~TControllerLine();
     TControllerLine(const TControllerLine &) = delete;
     TControllerLine &operator=(const TControllerLine &) = delete;
@@ -101,6 +104,8 @@ private:
     void timeOutReport(int code);
 
     TLineHost &m_host;
+    const Clock &m_clock;
+    std::unique_ptr<gardix::Clock> m_libraryClock;
     TControllerTree *m_tree = nullptr;
     TDA m_contDA{};
     int m_controllerId = 0;

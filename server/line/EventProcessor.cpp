@@ -1,6 +1,5 @@
 #include "EventProcessor.h"
 
-#include "AppState.h"
 #include "CommandQueue.h"
 #include "CommonBridge.h"
 #include "CommonKeys.h"
@@ -18,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -28,7 +28,6 @@ constexpr int PrevBytes = 16;
 constexpr int RecentRecords = 16;
 constexpr int CarriageReturn = 13;
 constexpr int BarcodeTextBytes = 31;
-constexpr int FullZoneCode = 3855, NoEntryCode = 3840;
 constexpr int ScannedKeyRow = 50, PanelCounterRow = -94;
 constexpr quint32 ApbEntryModes = 24, ApbExitModes = 96;
 using namespace ConfirmBlocks;
@@ -38,9 +37,15 @@ bool isNewerPanel(int type) { return type == 10 || type == 30 || (type >= 20 && 
 bool isPassageCode(int code)
 {
     switch (code) {
-    case 0: case 1: case 2: case 4: case 3840: case 3841: case 4864: case 5120: return true;
+    case HW_PASS: case 1: case HW_PASS_CODE2: case 4: case HW_NO_ENTRY: case 3841: case 4864: case 5120: return true;
     default: return false;
     }
+}
+
+// A key as the panel's key list holds it (slot + 1; 0: none) as a reference.
+std::optional<TKeyRef> KeyRefOf(int panelIndex, int keyRef)
+{
+    return keyRef > 0 ? std::optional<TKeyRef>(TKeyRef{panelIndex, keyRef - 1}) : std::nullopt;
 }
 
 int bcd(int byte) { return (byte >> 4) * 10 + (byte & 15); }
@@ -69,9 +74,29 @@ struct TEventProcessor::TWork
     QString objName;
     int zoneIn = 0, zoneOut = 0;
     int video = 0;
+    int user = 0;          // the user of the device (or of the panel)
     TDevice *device = nullptr;
     TChildPanel *child = nullptr;
     int deviceIndex = 0;
+
+    // The journal value of the event as it stands.
+    TJournalEvent value(int panelIndex) const
+    {
+        TJournalEvent event;
+        event.event = code;
+        if (commentType != 0)
+            event.commentType = commentType;
+        event.comment = comment;
+        event.pObject = obj;
+        event.lObject = objName;
+        event.keyRef = KeyRefOf(panelIndex, keyRef);
+        event.pAZoneIn = zoneIn;
+        event.pAZoneOut = zoneOut;
+        event.pVideo = video;
+        event.moment = time;
+        event.pUser = user;
+        return event;
+    }
 };
 
 void TEventProcessor::LoadLists(FBDatabase &db)
@@ -134,27 +159,24 @@ TEventProcessor::Outcome TEventProcessor::barcode(TParentPanel &panel, int panel
         w.device = &reader;
         w.obj = reader.ID;
         w.objName = NameOf(reader.Name);
-        CurrentUserID = reader.User;
+        w.user = reader.User;
         if (reader.Params[2] == 1)
-            w.code = 14;
-        if (w.code == 0) {
+            w.code = HW_SCAN_ONLY;
+        if (w.code == HW_PASS) {
             w.zoneIn = reader.Params[40];
             w.zoneOut = reader.Params[41];
         }
-        if (w.code == 8)
+        if (w.code == HW_UNKNOWN_KEY)
             w.comment = QString::number(number);
     }
     reportScannedKey(number, w.obj);
-    if (w.code == 0
-        && !m_ctx.recorder.ZoneLimitOK(-w.keyRef, -panelIndex, qint64(panel.Params[2]) * 1000, w.time, w.zoneIn)) {
-        w.code = FullZoneCode;
+    if (w.code == HW_PASS && !m_ctx.recorder.ZoneLimitOK(w.value(panelIndex), qint64(panel.Params[2]) * 1000)) {
+        w.code = HW_FULL_ZONE;
         w.zoneIn = w.zoneOut = 0;
     }
-    if (reader.Params[13] != 0 && isPassageCode(w.code) && w.code != NoEntryCode) {
-        w.commentType = w.code == 2 ? 78 : 80;
-        w.zoneIn = w.zoneOut = 0;
-    }
-    if (w.code == 14) {
+    if (reader.Params[13] != 0 && isPassageCode(w.code) && w.code != HW_NO_ENTRY)
+        waitForConfirmation(w);
+    if (w.code == HW_SCAN_ONLY) {
         panel.LastEvent[0] = TakenMark;
         return Outcome::Next;
     }
@@ -169,21 +191,21 @@ int TEventProcessor::barcodeDecision(int panelIndex, qint64 number, TWork &w, co
     w.keyRef = keyReference(panelIndex, number);
     const std::vector<TPanelKey> *keys = m_ctx.model.PanelKeys.List(panelIndex);
     if (w.keyRef == 0 || !keys)
-        return 8;
+        return HW_UNKNOWN_KEY;
     const TPanelKey &key = (*keys)[size_t(w.keyRef - 1)];
-    w.commentType = 81;
+    w.commentType = COMMENT_BARCODE_KEY;
     if (!key.Active || IsALevelNone(key.ALevelID))
-        return 5;
+        return HW_DENIED_KEY;
     if (IsALevelAll(key.ALevelID))
-        return 0;
+        return HW_PASS;
     const TALDevData *entry = FindALDevice(m_alDevices, key.ALevelID, reader.ID);
     if (!entry)
-        return 5;
+        return HW_DENIED_KEY;
     if (IsTZNever(entry->PTimeZone))
-        return 9;
+        return HW_DENIED_TIME;
     if (IsTZAlways(entry->PTimeZone))
-        return 0;
-    return isTimeZone(entry->PTimeZone, w.time, &m_tzInts, &m_holidays) ? 0 : 9;
+        return HW_PASS;
+    return isTimeZone(entry->PTimeZone, w.time, &m_tzInts, &m_holidays) ? HW_PASS : HW_DENIED_TIME;
 }
 
 TEventProcessor::Outcome TEventProcessor::panelFrame(TParentPanel &panel, int panelIndex, TWork &w, uint8_t *buffer,
@@ -223,11 +245,11 @@ TEventProcessor::Outcome TEventProcessor::panelFrame(TParentPanel &panel, int pa
         w.device = device;
         w.obj = device->ID;
         w.objName = NameOf(device->Name);
-        CurrentUserID = device->User;
+        w.user = device->User;
     } else {
         w.obj = panel.ID;
         w.objName = NameOf(panel.Name);
-        CurrentUserID = panel.User;
+        w.user = panel.User;
     }
     if (preHandle(panel, panelIndex, w, buffer))
         journal(panel, panelIndex, w, budget, buffer);
@@ -283,23 +305,23 @@ bool TEventProcessor::preHandle(TParentPanel &panel, int panelIndex, TWork &w, c
     };
     TDevice *device = w.device;
     switch (w.code) {
-    case 0: case 1: case 2: case 4: case 3840: case 3841: case 4864: case 5120:
+    case HW_PASS: case 1: case HW_PASS_CODE2: case 4: case HW_NO_ENTRY: case 3841: case 4864: case 5120:
         if (device) {
             if (newer)
                 lookUp();
             zoneEntry(panelIndex, w);
         }
         return true;
-    case 5: case 6: case 7: case 9: case 10: case 3851: case 3852: case 3853: case 3854:
+    case HW_DENIED_KEY: case 6: case 7: case HW_DENIED_TIME: case 10: case 3851: case 3852: case 3853: case 3854:
         if (device && newer)
             lookUp();
         return true;
-    case 8:
+    case HW_UNKNOWN_KEY:
         if (device && newer) {
             w.comment = GetKeyText(number, device->Params[3], 0);
             lookUp();
             if (w.keyRef != 0) {
-                w.code = 5;
+                w.code = HW_DENIED_KEY;
                 w.comment = QVariant();
             }
         }
@@ -313,21 +335,21 @@ bool TEventProcessor::preHandle(TParentPanel &panel, int panelIndex, TWork &w, c
                     m_pObjs.append(device->GZones[i]);
         }
         return true;
-    case 14:
+    case HW_SCAN_ONLY:
         if (panel.LastEvent[0] != 0)
             reportScannedKey(number, w.obj);
         panel.LastEvent[0] = TakenMark;
         return false;
-    case 0x8000:
+    case HW_USER_IDENTIFIED:
         if (!w.child || !device)
             return true;
         identifyUser(panelIndex, w, buffer[FrameHead + 5]);
         panel.LastEvent[0] = TakenMark;
         return false;
-    case 0x9000: case 0xB000: case 0xA000: case 0xC000:
+    case HW_ARMED_BY_USER: case HW_DISARMED_BY_USER: case HW_ARMED_BY_LOOP: case HW_DISARMED_BY_LOOP:
         if (w.child && device) {
             w.keyRef = device->Params[40];
-            armingWalk(panel, w, buffer[FrameHead + 5], w.code == 0xA000 || w.code == 0xC000);
+            armingWalk(panel, w, buffer[FrameHead + 5], w.code == HW_ARMED_BY_LOOP || w.code == HW_DISARMED_BY_LOOP);
         }
         return true;
     default:
@@ -342,14 +364,20 @@ void TEventProcessor::zoneEntry(int panelIndex, TWork &w)
     const TDevice &device = *w.device;
     w.zoneIn = device.Params[40];
     w.zoneOut = device.Params[41];
-    if (!m_ctx.recorder.ZoneLimitOK(-w.keyRef, -panelIndex, qint64(device.Params[2]) * 1000, w.time, w.zoneIn)) {
-        w.code = FullZoneCode;
+    if (!m_ctx.recorder.ZoneLimitOK(w.value(panelIndex), qint64(device.Params[2]) * 1000)) {
+        w.code = HW_FULL_ZONE;
         w.zoneIn = w.zoneOut = 0;
     }
-    if (device.Params[13] != 0 && w.code != NoEntryCode) {
-        w.commentType = w.code == 2 ? 78 : 80;
-        w.zoneIn = w.zoneOut = 0;
-    }
+    if (device.Params[13] != 0 && w.code != HW_NO_ENTRY)
+        waitForConfirmation(w);
+}
+
+// A reader in confirmation mode: the passage counts only once its input
+// confirms it, so it enters no zone yet.
+void TEventProcessor::waitForConfirmation(TWork &w)
+{
+    w.commentType = w.code == HW_PASS_CODE2 ? COMMENT_WAITS_CONFIRM_CODE2 : COMMENT_WAITS_CONFIRM;
+    w.zoneIn = w.zoneOut = 0;
 }
 
 // A key number as the panel's key list holds it: slot + 1, 0 when not there.
@@ -428,25 +456,23 @@ void TEventProcessor::journal(TParentPanel &panel, int panelIndex, TWork &w, int
         return;
     if (!IsNewEvent(w.code, w.obj, w.time, buffer, panel.LastEvent))
         return;
-    w.video = m_ctx.recorder.TakeStillFrames(w.code, w.commentType, w.obj, w.time, qint64(panel.Params[2]) * 1000);
+    w.video = m_ctx.recorder.TakeStillFrames(w.value(panelIndex), qint64(panel.Params[2]) * 1000);
     --budget;
     if (w.code > 0) {
-        m_ctx.recorder.PropagateAntiPassback(-w.keyRef, -panelIndex, ApbEntryModes, w.time, w.zoneOut, w.zoneIn);
-        m_ctx.recorder.PropagateAntiPassback(-w.keyRef, -panelIndex, ApbExitModes, w.time, w.zoneOut, w.zoneIn);
-        w.time = record(panel, panelIndex, w, w.code, w.commentType ? QVariant(w.commentType) : QVariant(), w.obj,
-                        w.objName, w.keyRef, w.zoneOut, w.zoneIn, w.comment, w.video)
-                     .addMSecs(1);
+        const TJournalEvent event = w.value(panelIndex);
+        m_ctx.recorder.PropagateAntiPassback(event, ApbEntryModes);
+        m_ctx.recorder.PropagateAntiPassback(event, ApbExitModes);
+        w.time = record(panel, event);
         followUp(panel, panelIndex, w);
     }
     finish(panel, panelIndex, w);
 }
 
-QDateTime TEventProcessor::record(const TParentPanel &panel, int panelIndex, const TWork &w, int event,
-                                  const QVariant &commentType, const QVariant &pObj, const QString &name,
-                                  int keyRef, int zoneOut, int zoneIn, const QVariant &comment, int video)
+// A row of the event; the result is the moment after it, where the rows
+// that follow from the same record go.
+QDateTime TEventProcessor::record(const TParentPanel &panel, const TJournalEvent &event)
 {
-    return m_ctx.recorder.RecordEvent(event, commentType, 0, 0, 0, video, zoneOut, zoneIn, name,
-                                      qint64(panel.Params[5]) * 1000, w.time, -panelIndex, -keyRef, pObj, comment);
+    return m_ctx.recorder.RecordEvent(event, qint64(panel.Params[5]) * 1000).addMSecs(1);
 }
 
 void TEventProcessor::finish(TParentPanel &panel, int panelIndex, TWork &w)
@@ -459,26 +485,28 @@ void TEventProcessor::finish(TParentPanel &panel, int panelIndex, TWork &w)
 void TEventProcessor::followUp(TParentPanel &panel, int panelIndex, TWork &w)
 {
     switch (w.code) {
-    case 100:
+    case EVENT_KEYRIGHT:
         afterGrant(panel, panelIndex, w);
         break;
-    case 101:
+    case EVENT_KEYDENIED:
         if (!w.obj.isNull() && w.device)
             afterDenial(panel, panelIndex, w);
         break;
-    case 102:
+    case EVENT_ACTIVE_IN:
         afterInput(panel, panelIndex, w);
         break;
-    case 106:
-        if (w.commentType >= 60 && w.commentType <= 63) {
-            static constexpr int secondType[] = {101, 102, 103, 98};
-            w.time = record(panel, panelIndex, w, 125, secondType[w.commentType - 60], w.obj, w.objName, w.keyRef,
-                            w.zoneOut, w.zoneIn, w.comment, w.video)
-                         .addMSecs(1);
+    case EVENT_INPUT_FAULT:
+        // Four faults are also the state of a guard zone's device.
+        if (w.commentType >= COMMENT_INPUT_FAULT_FIRST && w.commentType <= COMMENT_INPUT_FAULT_FIRST + 3) {
+            static constexpr int deviceComment[] = {101, 102, 103, 98};
+            TJournalEvent device = w.value(panelIndex);
+            device.event = EVENT_GZONE_DEVICE;
+            device.commentType = deviceComment[w.commentType - COMMENT_INPUT_FAULT_FIRST];
+            w.time = record(panel, device);
         }
         break;
-    case 122:
-    case 123:
+    case EVENT_ARMED:
+    case EVENT_DISARMED:
         afterArming(panel, panelIndex, w);
         break;
     default:
@@ -495,8 +523,7 @@ void TEventProcessor::afterGrant(TParentPanel &panel, int panelIndex, TWork &w)
     const int q = w.deviceIndex;
     const TDevice &reader = *w.device;
     if (reader.Params[12] != 0)
-        w.time = m_ctx.recorder.JournalKeyUse(-w.keyRef, -panelIndex, w.objName, qint64(panel.Params[2]) * 1000,
-                                              w.time, w.obj.toInt());
+        w.time = m_ctx.recorder.JournalKeyUse(w.value(panelIndex), qint64(panel.Params[2]) * 1000);
     if (reader.Params[13] == 2)
         for (int i = 0; i < 16; ++i) {
             if (ReadConfirmEntry(panel, q, WaitingPassages + i).Device == 0)
@@ -523,14 +550,14 @@ void TEventProcessor::afterDenial(TParentPanel &panel, int panelIndex, TWork &w)
     const int q = w.deviceIndex;
     if (q < 0 || q > 15)
         return;
-    const TPanelKey *key = w.keyRef > 0 ? m_ctx.model.PanelKeys.GetPanelKey(panelIndex, -w.keyRef) : nullptr;
+    const TPanelKey *key = m_ctx.model.PanelKeys.KeyAt(KeyRefOf(panelIndex, w.keyRef));
     for (int i = 0; i < 16; ++i) {
         TConfirmEntry entry = ReadConfirmEntry(panel, q, AllowedCards + i);
         if (entry.Device == 0 || !key || key->CardID.toInt() != entry.Device
             || (entry.KeyRef != 0 && entry.KeyRef != key->KeyID))
             continue;
         if (w.time <= FromTDateTime(entry.EndTime))
-            m_ctx.host.DispatchCommand(48, -panelIndex, -w.keyRef, w.obj.toInt());
+            m_ctx.host.LetThrough(TKeyRef{panelIndex, w.keyRef - 1}, w.obj.toInt(), w.user);
         entry.Device = 0;
         WriteConfirmEntry(panel, q, AllowedCards + i, entry);
     }
@@ -543,23 +570,35 @@ void TEventProcessor::afterInput(TParentPanel &panel, int panelIndex, TWork &w)
     const int q = w.deviceIndex;
     if (q < 0 || q > 15)
         return;
+    // The input's further rows carry neither key nor comment.
+    const auto inputRow = [&](int event) {
+        TJournalEvent row = w.value(panelIndex);
+        row.event = event;
+        row.keyRef.reset();
+        row.comment = QVariant();
+        return row;
+    };
     if (panel.PanelType != 30) {
         if (w.device && w.device->Params[7] != 0)
-            w.time = record(panel, panelIndex, w, 109, w.commentType ? QVariant(w.commentType) : QVariant(), w.obj,
-                            w.objName, 0, w.zoneOut, w.zoneIn, QVariant(), w.video)
-                         .addMSecs(1);
+            w.time = record(panel, inputRow(EVENT_INPUT_NOTED));
         for (int i = 0; i < 16; ++i) {
             const TDevice &input = panel.Ins[i];
-            if (ReadConfirmEntry(panel, i, ReportingInputs + q).Device > 0 && input.Params[8] != 0)
-                w.time = record(panel, panelIndex, w, 112, QVariant(), input.ID, NameOf(input.Name), 0, 0, 0,
-                                QVariant(), 0)
-                             .addMSecs(1);
+            if (ReadConfirmEntry(panel, i, ReportingInputs + q).Device > 0 && input.Params[8] != 0) {
+                TJournalEvent reported = inputRow(EVENT_INPUT_REPORTED);
+                reported.commentType = QVariant();
+                reported.pObject = input.ID;
+                reported.lObject = NameOf(input.Name);
+                reported.pAZoneIn = reported.pAZoneOut = 0;
+                reported.pVideo = 0;
+                w.time = record(panel, reported);
+            }
         }
         if (w.device && (w.device->Params[22] != 0 || w.device->Params[12] != 0))
-            if (const int code = InputAfterGrant(panelIndex, q, w.time); code > 0)
-                w.time = record(panel, panelIndex, w, code, QVariant(), w.obj, w.objName, 0, w.zoneOut, w.zoneIn,
-                                QVariant(), w.video)
-                             .addMSecs(1);
+            if (const int code = InputAfterGrant(panelIndex, q, w.time); code > 0) {
+                TJournalEvent afterGrant = inputRow(code);
+                afterGrant.commentType = QVariant();
+                w.time = record(panel, afterGrant);
+            }
     }
     int keyRef = 0, reader = -1;
     for (int i = 0; i < 16; ++i) {
@@ -575,12 +614,19 @@ void TEventProcessor::afterInput(TParentPanel &panel, int panelIndex, TWork &w)
     if (keyRef == 0 || reader < 0 || reader > 7)
         return;
     const TDevice &confirmed = panel.Readers[reader];
-    const int zoneIn = confirmed.Params[40], zoneOut = confirmed.Params[41];
-    m_ctx.recorder.PropagateAntiPassback(-keyRef, -panelIndex, ApbEntryModes, w.time, zoneOut, zoneIn);
-    m_ctx.recorder.PropagateAntiPassback(-keyRef, -panelIndex, ApbExitModes, w.time, zoneOut, zoneIn);
-    w.time = record(panel, panelIndex, w, 116, QVariant(), confirmed.ID, NameOf(confirmed.Name), keyRef, zoneOut,
-                    zoneIn, QVariant(), 0)
-                 .addMSecs(1);
+    TJournalEvent passage = w.value(panelIndex);
+    passage.event = EVENT_CONFIRMED;
+    passage.commentType = QVariant();
+    passage.comment = QVariant();
+    passage.pObject = confirmed.ID;
+    passage.lObject = NameOf(confirmed.Name);
+    passage.keyRef = KeyRefOf(panelIndex, keyRef);
+    passage.pAZoneIn = confirmed.Params[40];
+    passage.pAZoneOut = confirmed.Params[41];
+    passage.pVideo = 0;
+    m_ctx.recorder.PropagateAntiPassback(passage, ApbEntryModes);
+    m_ctx.recorder.PropagateAntiPassback(passage, ApbExitModes);
+    w.time = record(panel, passage);
 }
 
 int TEventProcessor::InputAfterGrant(int panelIndex, int input, const QDateTime &now) const
@@ -598,32 +644,40 @@ int TEventProcessor::InputAfterGrant(int panelIndex, int input, const QDateTime 
     const qint64 quantumMs = qRound64(GetTIMESW(panel->PanelType) * 1000);
     const QDateTime from = FromTDateTime(lastGrant).addMSecs(quantumMs * (device.Params[21] - 1));
     if (now >= from && now <= from.addMSecs(2000))
-        return device.Params[22] != 0 ? 110 : 0;
-    return device.Params[12] != 0 ? 111 : 0;
+        return device.Params[22] != 0 ? EVENT_INPUT_IN_GRANT : 0;
+    return device.Params[12] != 0 ? EVENT_INPUT_NO_GRANT : 0;
 }
 
 // Arming and disarming: a row for each guard zone or loop the event named,
 // or on panels of type 30 for the two devices of the zone.
 void TEventProcessor::afterArming(TParentPanel &panel, int panelIndex, TWork &w)
 {
-    const bool armed = w.code == 122;
+    const bool armed = w.code == EVENT_ARMED;
     const qint64 window = qint64(panel.Params[2]) * 1000;
+    // A row for each zone or device, with the arming user's key and a still frame.
     const auto row = [&](int event, const QVariant &commentType, int id, const QString &name) {
-        const int video = m_ctx.recorder.TakeStillFrames(event, commentType.toInt(), id, w.time, window);
-        w.time = record(panel, panelIndex, w, event, commentType, id, name, w.keyRef, 0, 0, QVariant(), video)
-                     .addMSecs(1);
+        TJournalEvent zone = w.value(panelIndex);
+        zone.event = event;
+        zone.commentType = commentType;
+        zone.comment = QVariant();
+        zone.pObject = id;
+        zone.lObject = name;
+        zone.pAZoneIn = zone.pAZoneOut = 0;
+        zone.pVideo = m_ctx.recorder.TakeStillFrames(zone, window);
+        w.time = record(panel, zone);
     };
     if (panel.PanelType >= 0 && panel.PanelType <= 5) {
         for (const int id : std::as_const(m_pObjs))
             if (id > 0)
-                row(armed ? 139 : 140, QVariant(), id, QString());
+                row(armed ? EVENT_LOOP_ARMED : EVENT_LOOP_DISARMED, QVariant(), id, QString());
     } else if (panel.PanelType == 30) {
         const int app = CommonLibID();
         const int first = GetN_READER(app, 30) * w.deviceIndex + GetN_IN(app, 30);
         for (const int n : {first + 1, first + 2}) {
             const TDevice *device = n < 16 ? &panel.Ins[n] : n < 32 ? &panel.Outs[n - 16] : nullptr;
             if (device && device->ID > 0 && device->Params[1] == 0 && device->Params[20] == 0)
-                row(125, armed ? 95 : 96, device->ID, NameOf(device->Name));
+                row(EVENT_GZONE_DEVICE, armed ? COMMENT_DEVICE_ARMED : COMMENT_DEVICE_DISARMED, device->ID,
+                    NameOf(device->Name));
         }
     }
 }
@@ -657,19 +711,17 @@ QDateTime TEventProcessor::ExpireConfirmations(int panelIndex, int slot, const Q
             TConfirmEntry entry = ReadConfirmEntry(*panel, row, WaitingPassages + i);
             if (entry.Device <= 0 || entry.KeyRef <= 0 || (slot < 0 && time <= FromTDateTime(entry.EndTime)))
                 continue;
+            // The reader's row, written for the reader's user.
             const TDevice &reader = panel->Readers[row];
-            const int user = CurrentUserID;
-            CurrentUserID = reader.User;
-            QDateTime stamp;
-            try {
-                stamp = m_ctx.recorder.RecordEvent(114, slot >= 0 ? 83 : 79, 0, 0, 0, 0, 0, 0, NameOf(reader.Name),
-                                                   windowMs, time, -panelIndex, -entry.KeyRef, reader.ID, QVariant());
-            } catch (...) {
-                CurrentUserID = user;
-                throw;
-            }
-            CurrentUserID = user;
-            time = stamp.addMSecs(1);
+            TJournalEvent missed;
+            missed.event = EVENT_UNCONFIRMED;
+            missed.commentType = slot >= 0 ? COMMENT_CONFIRM_OVERTAKEN : COMMENT_CONFIRM_TIMED_OUT;
+            missed.pObject = reader.ID;
+            missed.lObject = NameOf(reader.Name);
+            missed.keyRef = KeyRefOf(panelIndex, entry.KeyRef);
+            missed.moment = time;
+            missed.pUser = reader.User;
+            time = m_ctx.recorder.RecordEvent(missed, windowMs).addMSecs(1);
             entry.KeyRef = 0;
             entry.EndTime = 0;
             WriteConfirmEntry(*panel, row, WaitingPassages + i, entry);

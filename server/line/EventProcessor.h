@@ -3,6 +3,7 @@
 // handed out, decoded, judged where the panel leaves the judgement to the
 // Server, journaled through the recorder, with the passages it confirms and
 // the rows that follow from it.
+#include "JournalEvent.h"
 #include "LineContext.h"
 #include "ReferenceLists.h"
 #include "TimeZones.h"
@@ -61,15 +62,14 @@ private:
     QDateTime stepTime(const QDateTime &time);
     bool preHandle(TParentPanel &panel, int panelIndex, TWork &w, const uint8_t *buffer);
     void zoneEntry(int panelIndex, TWork &w);
+    static void waitForConfirmation(TWork &w);
     int keyReference(int panelIndex, qint64 number) const;
     void identifyUser(int panelIndex, TWork &w, int recordByte);
     void armingWalk(TParentPanel &panel, TWork &w, int zone, bool byZoneWord41);
     void reportScannedKey(qint64 key, const QVariant &pObject);
     bool lateRecord(TParentPanel &panel, int panelIndex, uint8_t *buffer);
     void journal(TParentPanel &panel, int panelIndex, TWork &w, int &budget, uint8_t *buffer);
-    QDateTime record(const TParentPanel &panel, int panelIndex, const TWork &w, int event,
-                     const QVariant &commentType, const QVariant &pObj, const QString &name, int keyRef,
-                     int zoneOut, int zoneIn, const QVariant &comment, int video);
+    QDateTime record(const TParentPanel &panel, const TJournalEvent &event);
     void finish(TParentPanel &panel, int panelIndex, TWork &w);
     void followUp(TParentPanel &panel, int panelIndex, TWork &w);
     void afterGrant(TParentPanel &panel, int panelIndex, TWork &w);

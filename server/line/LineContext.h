@@ -2,6 +2,7 @@
 // What the line's workers (panel initialisation, polling, event processing)
 // share: the served site, the line, the recorder and the program around them.
 #include "ControllerLine.h"
+#include "JournalEvent.h"
 #include "Win1251.h"
 
 #include <QDateTime>
@@ -36,10 +37,15 @@ public:
     virtual void Status(const QString &text) = 0;
     // "Now" in the controller's time zone.
     virtual QDateTime ControllerTime() const = 0;
+    // Milliseconds on the program's monotonic clock (the command queue's stamps).
+    virtual qint64 Ticks() const = 0;
     // An EVINFO row (-1 as INFO or MISC: this computer).
     virtual void PostInfoEvent(int event, const QVariant &pObject, int info, int misc) = 0;
     // A command the event processing gives (as an EVOUT row would).
     virtual void DispatchCommand(int event, int info, int misc, int pObject) = 0;
+    // A person with that key let through at the reader pObject for the user
+    // (command 48 as the event processing gives it).
+    virtual void LetThrough(const TKeyRef &key, int pObject, int user) = 0;
 };
 
 struct TLineContext

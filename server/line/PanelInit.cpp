@@ -16,14 +16,26 @@
 
 namespace {
 
-constexpr int ClockEvent = 90;
-constexpr int ClockOldType = 49, ClockSetType = 31, PanelBackType = 52;
 constexpr int PanelStateRow = -95;
 constexpr qint64 DayMs = 24LL * 3600 * 1000;
 
 QString panelName(const TParentPanel &panel)
 {
     return NameOf(panel.Name);
+}
+
+// A row about the panel itself (its clock, its answering).
+TJournalEvent panelEvent(const TParentPanel &panel, int commentType, const QDateTime &moment,
+                         const QVariant &comment)
+{
+    TJournalEvent event;
+    event.event = EVENT_PANEL;
+    event.commentType = commentType;
+    event.comment = comment;
+    event.pObject = panel.ID;
+    event.lObject = panelName(panel);
+    event.moment = moment;
+    return event;
 }
 
 QString momentText(const QDateTime &moment)
@@ -123,11 +135,11 @@ void TPanelInit::setClock(TParentPanel &panel, int index)
         return;
     const qint64 diff = old.msecsTo(now);
     if (std::llabs(diff) >= DayMs) {
-        journalClock(panel, ClockOldType, old, momentText(old));
-        journalClock(panel, ClockSetType, now, momentText(now));
+        journalClock(panel, COMMENT_CLOCK_OLD, old, momentText(old));
+        journalClock(panel, COMMENT_CLOCK_SET, now, momentText(now));
     } else if (CmpDateTime(old, now, 9000) != 0) {
         const QString sign = diff > 0 ? QStringLiteral("-") : QStringLiteral("+");
-        journalClock(panel, ClockSetType, now,
+        journalClock(panel, COMMENT_CLOCK_SET, now,
                      sign + GetDurationI(int(std::llabs(diff) / 1000), QStringLiteral("99:99:99")));
     }
 }
@@ -135,8 +147,7 @@ void TPanelInit::setClock(TParentPanel &panel, int index)
 void TPanelInit::journalClock(const TParentPanel &panel, int commentType, const QDateTime &moment,
                               const QString &comment)
 {
-    m_ctx.recorder.RecordEvent(ClockEvent, commentType, 0, 0, 0, 0, 0, 0, panelName(panel), 0, moment, 0, 0,
-                               panel.ID, comment);
+    m_ctx.recorder.RecordEvent(panelEvent(panel, commentType, moment, comment));
 }
 
 // Guard panels with keypads keep a clock of their own.
@@ -174,8 +185,8 @@ bool TPanelInit::RefreshPanels(int panelId)
         if (TestCom(&da) != 0) {
             panel.Active = 1;
             panel.LastEvent[0] = 0; // events are read again from the controller's current one
-            m_ctx.recorder.RecordEvent(ClockEvent, PanelBackType, 0, 0, 0, 0, 0, 0, panelName(panel), 0,
-                                       m_ctx.host.ControllerTime(), 0, 0, panel.ID, QVariant());
+            m_ctx.recorder.RecordEvent(
+                panelEvent(panel, COMMENT_PANEL_BACK, m_ctx.host.ControllerTime(), QVariant()));
             m_ctx.host.PostStateRow(PanelStateRow, panel.ID, 1, -1);
             InitPanels(panel.ID);
             PanelInitDone(panel.ID);

@@ -1,6 +1,5 @@
 #include "PollCycle.h"
 
-#include "AppState.h"
 #include "CommandQueue.h"
 #include "DM.h"
 #include "CommonTime.h"
@@ -139,7 +138,6 @@ bool TPollCycle::pollPanels()
             return true;
         }
         const bool polled = PollPanel(index, panel.Params[4]) && ExecuteOutEvents();
-        CurrentUserID = 0;
         completed = polled;
         return !polled;
     });
@@ -168,7 +166,6 @@ bool TPollCycle::ExecuteOutEvents()
         } else {
             if (m_ctx.executor)
                 result = m_ctx.executor->ExecuteDeviceCommand(command);
-            CurrentUserID = 0;
             endWalk = command.Event == 32 || command.Event == 33;
         }
         // The command may have moved the queue: book the record only where it still is.

@@ -1,6 +1,5 @@
 #include "DeviceCommands.h"
 
-#include "AppState.h"
 #include "CommandQueue.h"
 #include "CommonBridge.h"
 #include "CommonKeys.h"
@@ -106,7 +105,6 @@ int TDeviceCommands::Execute(const TQueuedCommand &c)
         return Done;
     if (!m_panel->Active)
         return NotNow;
-    CurrentUserID = c.Info;
     m_model.Tree.MakeDA(c.Panel, 0, m_da);
     switch (c.Event) {
     case 28: case 137: return writeKey(c, 2);
@@ -384,9 +382,9 @@ int TDeviceCommands::output(const TQueuedCommand &c)
     int command = 0, journal = 0;
     QByteArray data;
     switch (c.Event) {
-    case 131: command = 16, journal = 103; break;
-    case 132: case 139: command = 8, journal = 105; break;
-    case 133: command = 21, journal = 103; break;
+    case 131: command = 16, journal = EVENT_OUTPUT_ON; break;
+    case 132: case 139: command = 8, journal = EVENT_OUTPUT_OFF; break;
+    case 133: command = 21, journal = EVENT_OUTPUT_ON; break;
     case 156: command = 20; break;
     case 157: case 163: command = 3; break;
     default: command = 4; break;
@@ -402,7 +400,7 @@ int TDeviceCommands::output(const TQueuedCommand &c)
     if (!request(ThreeByteFrame, command, data))
         return Failed;
     if (journal && isOld(type))
-        journalOutput(journal, c.Event == 133 ? 133 : c.Event == 131 ? 131 : 132, c.PObject);
+        journalOutput(journal, c.Event == 133 ? 133 : c.Event == 131 ? 131 : 132, c.PObject, c.Info);
     return Done;
 }
 
@@ -452,11 +450,17 @@ bool TDeviceCommands::writeGuardUser(int guard, int record, uint32_t value)
                           int(value >> 8 & 0xFF), int(value & 0xFF)}));
 }
 
-void TDeviceCommands::journalOutput(int event, int commentType, int object)
+void TDeviceCommands::journalOutput(int event, int commentType, int object, int user)
 {
     QString name;
     if (m_model.Tree.FindDeviceByID(object) && m_model.Tree.CurDevice)
         name = NameOf(m_model.Tree.CurDevice->Name);
-    m_recorder.RecordEvent(event, commentType, 0, 0, 0, 0, 0, 0, name, 0, m_host.ControllerTime(), 0, 0, object,
-                           QVariant());
+    TJournalEvent output;
+    output.event = event;
+    output.commentType = commentType;
+    output.pObject = object;
+    output.lObject = name;
+    output.moment = m_host.ControllerTime();
+    output.pUser = user;
+    m_recorder.RecordEvent(output);
 }

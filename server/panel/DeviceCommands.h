@@ -47,7 +47,8 @@ private:
     // One request to the panel: 1000 ms, 10 tries; a refusal coded `accepted`
     // (0: none) counts as done.
     bool request(uint8_t kind, int command, const QByteArray &data, uint16_t answer = 0, int accepted = 0);
-    void journalOutput(int event, int commentType, int object);
+    // The output's row, written for the user who gave the command.
+    void journalOutput(int event, int commentType, int object, int user);
 
     TLineWorkHost &m_host;
     TDM &m_dm;

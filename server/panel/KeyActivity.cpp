@@ -80,15 +80,8 @@ void TKeyActivity::useUp(TPanelKey &key, int index, const QDateTime &now)
             TJournalEvent row;
             row.event = RowKeyUsedUp;
             row.commentType = CommentUsedUp;
-            row.pKey = key.KeyID;
-            row.pCard = key.CardID.toInt();
             row.moment = now;
-            row.pALevel = key.ALevelID;
-            row.pGLevel = key.GLevelID;
-            row.pCardType = key.CardType;
-            row.dFrom = key.DFrom;
-            row.dTo = key.DTo;
-            row.pMaket = key.MaketID;
+            FillKeyFacts(row, key);
             m_dm.AddEvent(row);
         }
     } catch (const std::exception &) {

@@ -133,6 +133,7 @@ QDateTime TPortableReader::Journal(const QVariant &commentType, const TFound &re
     row.pCard = card;
     row.moment = moment;
     row.lObject = reader.name;
+    row.pUser = m_user;
     return m_dm.AddEvent(row);
 }
 
@@ -221,13 +222,13 @@ bool TPortableReader::handle(const TDA &da)
         registerReader(params, sn0, sn1);
         return true; // still waiting: the next tick identifies the new panel
     }
-    m_core.PostInfoEvent(KnownReaderRow, reader.object, CurrentUserID, -1);
+    m_core.PostInfoEvent(KnownReaderRow, reader.object, m_user, -1);
     if (clock == 0)
         Journal(ClockZeroType, reader, ControllerTime(), 0, 0, MomentText(FromTDateTime(clock)));
     if ((clock == 0 || reader.setClock) && !setClock(da, reader))
         return true;
     if (m_core.Model().ControllerPar(17) == 0)
-        m_core.DispatchCommand(ReadEventsCommand, CurrentUserID, 0, reader.object.toInt());
+        m_core.DispatchCommand(ReadEventsCommand, m_user, 0, reader.object.toInt());
     m_sn.SN_l[2] = sn0;
     m_sn.SN_l[3] = sn1;
     return true;
@@ -240,7 +241,7 @@ bool TPortableReader::initialise(const TDA &da, TReaderParams &params, const TFo
     std::memset(&params, 0, sizeof params);
     const QDateTime now = ControllerTime();
     params.DTReg = ToTDateTime(now);
-    setOwner(params, CurrentUserID);
+    setOwner(params, m_user);
     params.ReadInterval = SetUpInterval;
     ShowStatus(FormatStr(SetUpText, {reader.name}));
     TDA probe = da;
@@ -286,7 +287,7 @@ void TPortableReader::registerReader(const TReaderParams &params, int sn0, int s
 
 std::optional<TPortableReader::TFound> TPortableReader::PresentReader(int info, int misc, int failedRow, int &result)
 {
-    CurrentUserID = info;
+    m_user = info;
     result = 0;
     if (PollReader())
         return FindReader(m_sn.SN_l[0], m_sn.SN_l[1]);

@@ -72,7 +72,7 @@ public:
     // A status text for the status bar and the diagnostics window, with the
     // progress it shows there (0: none); an empty text ends the progress.
     void ShowStatus(const QString &text, int progress = 0);
-    // A journal row 91 of the reader.
+    // A journal row 91 of the reader, for the user of the command in hand.
     QDateTime Journal(const QVariant &commentType, const TFound &reader, const QDateTime &moment, int key, int card,
                  const QVariant &comment);
     QDateTime ControllerTime() const;
@@ -96,4 +96,7 @@ private:
     bool m_developmentMode;
     bool m_registrationAllowed;
     TSN m_sn{};
+    // The user of the command in hand, for whom the reader's rows are
+    // written; the reader answering on the tick keeps the last one.
+    int m_user = 0;
 };

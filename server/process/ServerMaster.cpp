@@ -4,7 +4,6 @@
 #include "CommonTexts.h"
 #include "ControllerTree.h"
 #include "MessageChannel.h"
-#include "MonotonicTicks.h"
 #include "ParentReports.h"
 #include "ProcessEnding.h"
 #include "Win1251.h"
@@ -35,7 +34,7 @@ bool isDroppedSwitch(const QString &argument)
 } // namespace
 
 TServerMaster::TServerMaster(std::vector<TChildServer> children, TServerMasterHooks hooks, QObject *parent)
-    : QObject(parent), m_servers(std::move(children)), m_hooks(std::move(hooks)), m_ticks(MonotonicMs),
+    : QObject(parent), m_servers(std::move(children)), m_hooks(std::move(hooks)),
       m_program(QCoreApplication::applicationFilePath()), m_ownArguments(QCoreApplication::arguments().mid(1))
 {
 }

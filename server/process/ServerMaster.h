@@ -1,5 +1,6 @@
 #pragma once
 #include "ChildServer.h"
+#include "Clock.h"
 #include "LineReports.h"
 
 #include <QObject>
@@ -38,8 +39,8 @@ public:
     // The program the children run and the master's own arguments (its
     // program file excluded); by default this program and its arguments.
     void SetProgram(const QString &program, const QStringList &ownArguments);
-    // Milliseconds on a monotonic clock; a test may drive its own.
-    void SetTickSource(std::function<qint64()> ticks) { m_ticks = std::move(ticks); }
+    // The clock whose ticks time the children; a test may drive its own.
+    void SetClock(const Clock &clock) { m_clock = &clock; }
     // Takes the children's reports that arrive on this process's channel.
     void Listen(MessageChannel &channel);
 
@@ -77,7 +78,7 @@ signals:
     void lineSpeedsChanged(int childIndex);
 
 private:
-    qint64 now() const { return m_ticks(); }
+    qint64 now() const { return m_clock->ticks(); }
     qint64 refreshInterval() const;
     bool isDue(const TChildServer &child, qint64 now) const;
     void restart(size_t index);
@@ -88,7 +89,7 @@ private:
 
     std::vector<TChildServer> m_servers;
     TServerMasterHooks m_hooks;
-    std::function<qint64()> m_ticks;
+    const Clock *m_clock = &AppClock();
     QString m_program;
     QStringList m_ownArguments;
     QPointer<MessageChannel> m_channel;

@@ -1,6 +1,5 @@
 #include "ServiceWatcher.h"
 
-#include "MonotonicTicks.h"
 #include "ProcessEnding.h"
 #include "ServiceInstaller.h"
 
@@ -9,8 +8,7 @@
 #include <algorithm>
 
 TServiceWatcher::TServiceWatcher(QString program, QStringList arguments, int tickMs, QObject *parent)
-    : QObject(parent), m_program(std::move(program)), m_arguments(std::move(arguments)), m_tickMs(tickMs),
-      m_ticks(MonotonicMs)
+    : QObject(parent), m_program(std::move(program)), m_arguments(std::move(arguments)), m_tickMs(tickMs)
 {
     m_timer.setInterval(tickMs);
     connect(&m_timer, &QTimer::timeout, this, &TServiceWatcher::Tick);

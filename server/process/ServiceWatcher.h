@@ -1,4 +1,6 @@
 #pragma once
+#include "Clock.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -29,8 +31,8 @@ public:
     // switch turned into the hidden-start switch.
     static QStringList WatchedArguments(const QStringList &serviceArguments);
 
-    // Milliseconds on a monotonic clock; a test may drive its own.
-    void SetTickSource(std::function<qint64()> ticks) { m_ticks = std::move(ticks); }
+    // The clock whose ticks time the checks; a test may drive its own.
+    void SetClock(const Clock &clock) { m_clock = &clock; }
 
     // The service starts: the first tick starts the process.
     void Start();
@@ -51,7 +53,7 @@ signals:
     void checked(bool running);
 
 private:
-    qint64 now() const { return m_ticks(); }
+    qint64 now() const { return m_clock->ticks(); }
     bool isRunning() const;
     void startProcess();
     void endProcess();
@@ -60,7 +62,7 @@ private:
     QStringList m_arguments;
     int m_tickMs;
     QTimer m_timer;
-    std::function<qint64()> m_ticks;
+    const Clock *m_clock = &AppClock();
     std::unique_ptr<QProcess> m_process;
     std::optional<qint64> m_stamp; // last sign of life or start; none: start at once
     int m_nTry = 0;                // checks since the process was found ended

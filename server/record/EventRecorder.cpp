@@ -1,6 +1,7 @@
 #include "EventRecorder.h"
 
 #include "AppState.h"
+#include "Clock.h"
 #include "CommandQueue.h"
 #include "CommonBridge.h"
 #include "CommonNames.h"
@@ -16,68 +17,48 @@
 #include "SiteModel.h"
 #include "VideoCams.h"
 
+#include <algorithm>
 #include <exception>
 
 using gardix::link::TEventData;
 
 namespace {
 
-// The portable reader's rows and two service rows carry no monitor record.
-constexpr int EVENT_KORVANEL = 91;
-// A guard-zone device event, and the zone events that follow from it.
-constexpr int EVENT_GZONE_DEVICE = 125;
+// The anti-passback commands: the key's side reset, or set for a key with
+// its anti-passback flag.
+constexpr int ApbReset = 122, ApbSet = 123;
 // EVVIDEO keeps DATA1 to DATA3.
 constexpr int StillFramesPerRow = 3;
 // EVIN.COMMENT holds this many characters.
 constexpr int EvInCommentSize = 1000;
 
+// The portable reader's rows and two service rows carry no monitor record.
 bool journalOnly(int event)
 {
-    return event == EVENT_KORVANEL || event == 137 || event == 138;
+    return event == EVENT_KORVANEL || event == EVENT_PASS || event == EVENT_APB_BREACH;
 }
 
-// The days-since-1899 value of a moment; 0 for none.
-double dateTimeValue(const QDateTime &moment)
-{
-    if (!moment.isValid())
-        return 0.0;
-    return gardix::link::JoinDateTime(GetDayNumber(moment.date()), GetMilliseconds(moment.time()));
-}
-
-// Comment-type groups of the guard-zone devices: A ends in "zone armed"
-// (120), B in "zone disarmed" (121).
+// Comment-type groups of the guard-zone devices: A ends in "zone armed",
+// B in "zone disarmed".
 bool inGroupA(int c)
 {
-    return c == 95 || c == 103 || (c >= 112 && c <= 116);
+    return c == COMMENT_DEVICE_ARMED || c == 103 || (c >= 112 && c <= 116);
 }
 
 bool inGroupB(int c)
 {
-    return c == 96 || (c >= 117 && c <= 120);
+    return c == COMMENT_DEVICE_DISARMED || (c >= 117 && c <= 120);
 }
 
-void copyCard(TEventData &data, const TCardKey &card)
+// A device's comment type that the zone's own event follows whatever its
+// other devices say.
+struct TZoneFollowUp
 {
-    data.LTabN = card.LTabN;
-    data.LName1.setText(card.LName1);
-    data.LName2.setText(card.LName2);
-    data.LName3.setText(card.LName3);
-    data.PGroup = card.PGroup;
-    data.PFirm = card.PFirm;
-    data.PDepartment = card.PDepartment;
-    data.LGroup.setText(card.LGroup);
-    data.LFirm.setText(card.LFirm);
-    data.LDepartment.setText(card.LDepartment);
-    data.LPost.setText(card.LPost);
-    data.DCreate = dateTimeValue(card.DCreate);
-    data.DModify = dateTimeValue(card.DModify);
-    data.DPhoto = dateTimeValue(card.DPhoto);
-    data.DSound = dateTimeValue(card.DSound);
-    data.DFields = dateTimeValue(card.DFields);
-    data.DDivorce = dateTimeValue(card.DDivorce);
-    data.WeightMin = card.WeightMin;
-    data.WeightMax = card.WeightMax;
-}
+    int deviceComment, zoneEvent;
+};
+constexpr TZoneFollowUp zoneFollowUps[] = {
+    {97, EVENT_FIRE}, {99, EVENT_ZONE_FAULT}, {227, EVENT_ZONE_FAULT}, {106, EVENT_NOTON},
+};
 
 // Keeps the controller tree's current references across a lookup.
 class CurrentRefsGuard
@@ -101,10 +82,9 @@ private:
 
 } // namespace
 
-TEventRecorder::TEventRecorder(TDM &dm, TSiteModel &model, TCommandQueue &queue)
-    : m_dm(dm), m_model(model), m_queue(queue)
+TEventRecorder::TEventRecorder(TDM &dm, TSiteModel &model, TCommandQueue &queue, const Clock &clock)
+    : m_dm(dm), m_model(model), m_queue(queue), m_clock(clock)
 {
-    m_ticks.start();
 }
 
 void TEventRecorder::SetMonitorServer(gardix::link::MonitorServer *server)
@@ -136,7 +116,7 @@ void TEventRecorder::allowMonitorHosts()
 
 QDateTime TEventRecorder::now() const
 {
-    return m_now ? m_now() : GetTZTime(m_tzCode);
+    return GetTZTime(m_tzCode, m_clock.now());
 }
 
 bool TEventRecorder::tooOld(qint64 maxAgeMs, const QDateTime &eventTime) const
@@ -144,170 +124,112 @@ bool TEventRecorder::tooOld(qint64 maxAgeMs, const QDateTime &eventTime) const
     return maxAgeMs > 0 && eventTime.msecsTo(now()) > maxAgeMs;
 }
 
-QDateTime TEventRecorder::RecordEvent(int event, const QVariant &commentType, int pMaket, int pGLevel, int pALevel,
-                                      int pVideo, int pAZoneOut, int pAZoneIn, const QString &lObject,
-                                      qint64 maxAgeMs, const QDateTime &eventTime, int pCard, int pKey,
-                                      const QVariant &pObj, const QVariant &comment)
+QDateTime TEventRecorder::RecordEvent(TJournalEvent event, qint64 maxAgeMs)
 {
-    QElapsedTimer started;
-    started.start();
+    const qint64 started = m_clock.ticks();
     ++m_eventCount;
     if (m_onCount)
         m_onCount(m_eventCount);
     if (m_onProcessed)
         m_onProcessed();
-    TEventData data = TEventData::make();
-    TRecordArgs a{.event = event,
-                  .commentType = commentType,
-                  .comment = comment,
-                  .pObj = pObj,
-                  .pMaket = pMaket,
-                  .pGLevel = pGLevel,
-                  .pALevel = pALevel,
-                  .pVideo = pVideo,
-                  .pAZoneOut = pAZoneOut,
-                  .pAZoneIn = pAZoneIn,
-                  .pCard = pCard,
-                  .pKey = pKey,
-                  .lObject = lObject,
-                  .maxAgeMs = maxAgeMs,
-                  .eventTime = eventTime};
-    if (journalOnly(event))
-        return writeJournal(a, started);
+    if (journalOnly(event.event))
+        return writeJournal(event, std::nullopt, started);
 
     // Whatever fails on the way, the journal row is written with what was
     // gathered; the failure goes on to the caller after it.
     std::exception_ptr failure;
-    bool forMonitors = false;
+    std::optional<TEventData> record;
+    std::optional<TLiveEvent> live;
     try {
-        if (a.pObj.isNull() && GetEventType(CommonLibID(), event) == 2)
-            a.pObj = 0;
-        fillKeyAndCard(data, a);
-        forMonitors = !a.pObj.isNull() && !tooOld(maxAgeMs, eventTime);
-        if (forMonitors)
-            a.live = fillMonitorRecord(data, a);
+        if (event.pObject.isNull() && GetEventType(CommonLibID(), event.event) == 2)
+            event.pObject = 0;
+        const TCardKey *owner = nullptr;
+        const TPanelKey *key = completeKey(event, owner);
+        if (!event.pObject.isNull() && !tooOld(maxAgeMs, event.moment)) {
+            event.pUser = TDM::UserOf(event);
+            record = gardix::link::MonitorRecord(event, monitorFacts(event, key, owner));
+            live = TLiveEvent{record->D, record->T, event.event, record->CommentType,
+                              gardix::link::FitEventDataText(*record, EvInCommentSize)};
+        }
     } catch (...) {
         failure = std::current_exception();
     }
-    const QDateTime moment = writeJournal(a, started);
+    const QDateTime moment = writeJournal(event, live, started);
     // The monitors learn of the event once it is in the journal: a recording
     // that fails is done again, and they must not see it twice.
-    if (forMonitors && !failure && m_socket && m_socket->isListening()) {
+    if (record && !failure && m_socket && m_socket->isListening()) {
         m_socket->setPanelCount(int(m_model.Tree.PanelList.size()));
-        m_socket->addEvent(data);
+        m_socket->addEvent(*record);
     }
     if (failure)
         std::rethrow_exception(failure);
-    if (event == EVENT_GZONE_DEVICE && !a.pObj.isNull())
-        return guardZoneFollowUp(a, moment);
+    if (event.event == EVENT_GZONE_DEVICE && !event.pObject.isNull())
+        return guardZoneFollowUp(event, maxAgeMs, moment);
     return moment;
 }
 
-void TEventRecorder::fillKeyAndCard(TEventData &data, TRecordArgs &a)
+const TPanelKey *TEventRecorder::completeKey(TJournalEvent &event, const TCardKey *&owner)
 {
-    const TCardKey *card = nullptr;
-    if (const TPanelKey *key = m_model.PanelKeys.GetPanelKey(a.pCard, a.pKey)) {
-        a.pKey = key->KeyID;
-        a.pALevel = key->ALevelID;
-        a.pGLevel = key->GLevelID;
-        a.pMaket = key->MaketID;
-        if (key->CardType == 2)
-            a.commentType = 111;
-        else if (key->CardType == 3)
-            a.commentType = 109;
-        if (key->StopCard)
-            a.commentType = 110;
-        data.LKey = int32_t(uint32_t(key->K) - 0x80000000u);
-        data.LKeyName.setText(key->KeyName);
-        data.LKeyType = key->KeyType;
-        a.pCardType = key->CardType;
-        a.dFrom = key->DFrom;
-        a.dTo = key->DTo;
-        a.pCard = key->CardID.isNull() ? 0 : key->CardID.toInt();
-        card = key->CardID.isNull() ? nullptr : key->CardKey.get();
-    } else if (a.pCard < 1) {
-        a.pCard = 0;
-        a.pKey = 0;
-    } else {
-        card = m_model.PanelKeys.GetPanelCard(a.pObj.isNull() ? 0 : -a.pObj.toInt(), a.pCard);
+    owner = nullptr;
+    const TPanelKey *key = m_model.PanelKeys.KeyAt(event.keyRef);
+    if (!key) {
+        event.pKey = 0;
+        if (event.pCard < 1)
+            event.pCard = 0;
+        else
+            owner = m_model.PanelKeys.GetPanelCard(event.pObject.isNull() ? 0 : -event.pObject.toInt(), event.pCard);
+        return nullptr;
     }
-    data.PCardType = a.pCardType;
-    data.DFrom = dateTimeValue(a.dFrom);
-    data.DTo = dateTimeValue(a.dTo);
-    if (card)
-        copyCard(data, *card);
+    FillKeyFacts(event, *key);
+    if (key->CardType == 2)
+        event.commentType = COMMENT_COUNTED_KEY;
+    else if (key->CardType == 3)
+        event.commentType = COMMENT_VISITOR_KEY;
+    if (key->StopCard)
+        event.commentType = COMMENT_STOPPED_KEY;
+    owner = key->CardID.isNull() ? nullptr : key->CardKey.get();
+    return key;
 }
 
-TLiveEvent TEventRecorder::fillMonitorRecord(TEventData &data, const TRecordArgs &a)
+gardix::link::TMonitorFacts TEventRecorder::monitorFacts(const TJournalEvent &event, const TPanelKey *key,
+                                                          const TCardKey *owner) const
 {
-    const int user = CurrentUserID;
-    const int computer = m_dm.ComputerID();
-    const int commentType = a.commentType.isNull() ? 0 : a.commentType.toInt();
-    const int day = GetDayNumber(a.eventTime.date());
-    const int ms = GetMilliseconds(a.eventTime.time());
-    data.SDType = gardix::link::sdEvent;
-    data.Priority = m_lists.Priority(a.event);
-    data.D = day;
-    data.T = ms;
-    data.PUser = user;
-    data.PComputer = computer;
-    data.Application = m_dm.ApplicationNumber();
-    data.Event = a.event;
-    data.PObject = a.pObj.toInt();
-    data.LObject.setText(a.lObject);
-    data.PCard = a.pCard;
-    data.PKey = a.pKey;
-    data.PALevel = a.pALevel;
-    data.PGLevel = a.pGLevel;
-    data.PMaket = a.pMaket;
-    data.PAZoneIn = a.pAZoneIn;
-    data.PAZoneOut = a.pAZoneOut;
-    data.PVideo = a.pVideo;
-    data.LALevel.setText(GetListItemName(&m_lists.ALevels, a.pALevel));
-    data.LGLevel.setText(GetListItemName(&m_lists.GLevels, a.pGLevel));
-    data.LMaket.setText(GetListItemName(&m_lists.Makets, a.pMaket));
-    data.LAZoneIn.setText(GetListItemName(&m_lists.AZones, a.pAZoneIn));
-    data.LAZoneOut.setText(GetListItemName(&m_lists.AZones, a.pAZoneOut));
-    data.LUser.setText(GetListItemName(&m_lists.Users, user));
-    data.LComputer.setText(GetListItemName(&m_lists.Computers, computer));
-    data.CommentType = commentType;
-    data.Comment.setText(a.comment.isNull() ? QString() : a.comment.toString());
-    return {day, ms, a.event, commentType, gardix::link::FitEventDataText(data, EvInCommentSize)};
+    gardix::link::TMonitorFacts facts;
+    facts.priority = m_lists.Priority(event.event);
+    facts.computer = m_dm.ComputerID();
+    facts.application = m_dm.ApplicationNumber();
+    facts.userName = GetListItemName(&m_lists.Users, event.pUser.value_or(0));
+    facts.computerName = GetListItemName(&m_lists.Computers, facts.computer);
+    facts.aLevelName = GetListItemName(&m_lists.ALevels, event.pALevel);
+    facts.gLevelName = GetListItemName(&m_lists.GLevels, event.pGLevel);
+    facts.maketName = GetListItemName(&m_lists.Makets, event.pMaket);
+    facts.zoneInName = GetListItemName(&m_lists.AZones, event.pAZoneIn);
+    facts.zoneOutName = GetListItemName(&m_lists.AZones, event.pAZoneOut);
+    if (key) {
+        facts.keyNumber = int32_t(uint32_t(key->K) - 0x80000000u);
+        facts.keyName = key->KeyName;
+        facts.keyType = key->KeyType;
+    }
+    facts.owner = owner;
+    return facts;
 }
 
-QDateTime TEventRecorder::writeJournal(const TRecordArgs &a, const QElapsedTimer &started)
+QDateTime TEventRecorder::writeJournal(const TJournalEvent &event, const std::optional<TLiveEvent> &live,
+                                       qint64 started)
 {
-    TJournalEvent row;
-    row.event = a.event;
-    row.commentType = a.commentType;
-    row.comment = a.comment;
-    row.pObject = a.pObj;
-    row.pKey = a.pKey;
-    row.pCard = a.pCard;
-    row.moment = a.eventTime;
-    row.pAZoneIn = a.pAZoneIn;
-    row.pAZoneOut = a.pAZoneOut;
-    row.pVideo = a.pVideo;
-    row.pALevel = a.pALevel;
-    row.pGLevel = a.pGLevel;
-    row.pCardType = a.pCardType;
-    row.dFrom = a.dFrom;
-    row.dTo = a.dTo;
-    row.pMaket = a.pMaket;
-    row.lObject = a.lObject;
-    const QDateTime moment = m_dm.AddEvent(row, a.live);
+    const QDateTime moment = m_dm.AddEvent(event, live);
     if (m_onRecordTime)
-        m_onRecordTime(started.elapsed());
+        m_onRecordTime(m_clock.ticks() - started);
     return moment;
 }
 
-QDateTime TEventRecorder::guardZoneFollowUp(const TRecordArgs &a, const QDateTime &moment)
+QDateTime TEventRecorder::guardZoneFollowUp(const TJournalEvent &device, qint64 maxAgeMs, const QDateTime &moment)
 {
     int zone = 0;
     QString zoneName;
     ReadRows(m_dm.Database,
              QStringLiteral("SELECT PGZONE, NAME FROM GZDEVS JOIN GZONES ON (PGZONE=ID) WHERE PDEVICE=?"),
-             {a.pObj.toInt()}, [&](FBStatement &s) {
+             {device.pObject.toInt()}, [&](FBStatement &s) {
                  if (zone == 0) {
                      zone = s.asInt(0);
                      zoneName = s.asString(1);
@@ -315,10 +237,10 @@ QDateTime TEventRecorder::guardZoneFollowUp(const TRecordArgs &a, const QDateTim
              });
     if (zone == 0)
         return moment;
-    const int c = a.commentType.toInt();
+    const int c = device.commentType.toInt();
     int followUp = 0;
     if (inGroupA(c) || inGroupB(c)) {
-        const int zoneEvent = inGroupA(c) ? 120 : 121;
+        const int zoneEvent = inGroupA(c) ? EVENT_ZONE_ARMED : EVENT_ZONE_DISARMED;
         int stateEvent = 0;
         int stateComment = 0;
         QDateTime stateDate;
@@ -326,19 +248,23 @@ QDateTime TEventRecorder::guardZoneFollowUp(const TRecordArgs &a, const QDateTim
                                stateEvent == zoneEvent;
         if (zoneDevicesInGroup(zone, c) && !zoneHolds)
             followUp = zoneEvent;
-    } else if (c == 97) {
-        followUp = 117;
-    } else if (c == 99 || c == 227) {
-        followUp = 119;
-    } else if (c == 106) {
-        followUp = 124;
+    } else if (const auto *fixed = std::find_if(std::begin(zoneFollowUps), std::end(zoneFollowUps),
+                                                [c](const TZoneFollowUp &f) { return f.deviceComment == c; });
+               fixed != std::end(zoneFollowUps)) {
+        followUp = fixed->zoneEvent;
     } else if (gardix::link::GetEventCategory(EVENT_GZONE_DEVICE, c) == 3) {
-        followUp = 118;
+        followUp = EVENT_ZONE_ALARM;
     }
     if (followUp == 0)
         return moment;
-    return RecordEvent(followUp, 0, 0, 0, 0, 0, 0, 0, zoneName, a.maxAgeMs, moment.addMSecs(1), 0, 0, zone,
-                       QVariant());
+    TJournalEvent zoneEvent;
+    zoneEvent.event = followUp;
+    zoneEvent.commentType = 0;
+    zoneEvent.pObject = zone;
+    zoneEvent.lObject = zoneName;
+    zoneEvent.moment = moment.addMSecs(1);
+    zoneEvent.pUser = device.pUser;
+    return RecordEvent(zoneEvent, maxAgeMs);
 }
 
 // Whether every device of the zone last reported a device event of the
@@ -360,11 +286,12 @@ bool TEventRecorder::zoneDevicesInGroup(int zone, int c)
     return true;
 }
 
-bool TEventRecorder::ZoneLimitOK(int key, int panelRef, qint64 maxAgeMs, const QDateTime &eventTime, int zone)
+bool TEventRecorder::ZoneLimitOK(const TJournalEvent &passage, qint64 maxAgeMs)
 {
-    if (m_lists.AZLimits.isEmpty() || zone == 0 || tooOld(maxAgeMs, eventTime))
+    const int zone = passage.pAZoneIn;
+    if (m_lists.AZLimits.isEmpty() || zone == 0 || tooOld(maxAgeMs, passage.moment))
         return true;
-    const TPanelKey *found = m_model.PanelKeys.GetPanelKey(panelRef, key);
+    const TPanelKey *found = m_model.PanelKeys.KeyAt(passage.keyRef);
     int firm = found && !found->CardID.isNull() && found->CardKey ? found->CardKey->PFirm : 0;
     const TAZLimitData *limit = nullptr;
     for (auto it = m_lists.AZLimits.crbegin(); it != m_lists.AZLimits.crend() && !limit; ++it)
@@ -390,18 +317,18 @@ bool TEventRecorder::ZoneLimitOK(int key, int panelRef, qint64 maxAgeMs, const Q
     return present < limit->Limit;
 }
 
-void TEventRecorder::PropagateAntiPassback(int key, int panelRef, quint32 modes, const QDateTime &eventTime,
-                                           int zoneLeft, int zoneEntered)
+void TEventRecorder::PropagateAntiPassback(const TJournalEvent &passage, quint32 modes)
 {
+    const int zoneLeft = passage.pAZoneOut, zoneEntered = passage.pAZoneIn;
     if (m_model.APBDevices.isEmpty() || (zoneLeft == 0 && zoneEntered == 0))
         return;
-    const TPanelKey *found = m_model.PanelKeys.GetPanelKey(panelRef, key);
+    const TPanelKey *found = m_model.PanelKeys.KeyAt(passage.keyRef);
     if (!found || found->KeyID == 0)
         return;
     const int keyId = found->KeyID;
     const bool apb = found->APB;
-    const int code = apb ? 123 : 122;
-    const int misc = GetDateTimePack2000I(eventTime);
+    const int code = apb ? ApbSet : ApbReset;
+    const int misc = GetDateTimePack2000I(passage.moment);
     const auto chosen = [modes](int mode) {
         return modes == 0 || (mode >= 0 && mode < 32 && (modes & (1u << mode)) != 0);
     };
@@ -418,9 +345,9 @@ void TEventRecorder::PropagateAntiPassback(int key, int panelRef, quint32 modes,
                 sendAntiPassback(code, nearDevice, misc, false, r, keyId);
             if (apb && (r.Mode == 5 || r.Mode == 6)) {
                 if (nearDevice != 0)
-                    sendAntiPassback(122, nearDevice, misc + antiPassbackDelay(nearDevice), true, r, keyId);
+                    sendAntiPassback(ApbReset, nearDevice, misc + antiPassbackDelay(nearDevice), true, r, keyId);
             } else if (resetFar && farDevice != 0) {
-                sendAntiPassback(122, farDevice, misc, false, r, keyId);
+                sendAntiPassback(ApbReset, farDevice, misc, false, r, keyId);
             }
         }
     };
@@ -437,8 +364,8 @@ void TEventRecorder::sendAntiPassback(int code, int device, int value, bool dela
         m_dm.OutEvent(code, keyId, device, value);
         return;
     }
-    const qint64 ticks = m_ticksSource ? m_ticksSource() : m_ticks.elapsed();
-    m_queue.QueueCommand(code, device, value, delayed ? 24 : 5, record.PanelAddr, record.DeviceAddr, keyId, ticks);
+    m_queue.QueueCommand(code, device, value, delayed ? 24 : 5, record.PanelAddr, record.DeviceAddr, keyId,
+                         m_clock.ticks());
 }
 
 // Seconds the delayed reset waits: the device's time (PAR21) less one
@@ -452,10 +379,10 @@ int TEventRecorder::antiPassbackDelay(int device)
     return int((m_model.Tree.CurDevice->Params[21] - 1) * quantum);
 }
 
-int TEventRecorder::TakeStillFrames(int event, int commentType, const QVariant &pObj, const QDateTime &eventTime,
-                                    qint64 maxAgeMs)
+int TEventRecorder::TakeStillFrames(const TJournalEvent &event, qint64 maxAgeMs)
 {
-    if (!m_cams || m_cams->IsEmpty() || pObj.isNull() || tooOld(maxAgeMs, eventTime))
+    const QVariant &pObj = event.pObject;
+    if (!m_cams || m_cams->IsEmpty() || pObj.isNull() || tooOld(maxAgeMs, event.moment))
         return 0;
     // Up to three pictures in one row; a camera without a frame adds none.
     QList<QByteArray> frames;
@@ -470,7 +397,7 @@ int TEventRecorder::TakeStillFrames(int event, int commentType, const QVariant &
     if (frames.isEmpty())
         return 0;
     try {
-        return storeStillFrames(event, commentType, pObj.toInt(), eventTime, frames);
+        return storeStillFrames(event.event, event.commentType.toInt(), pObj.toInt(), event.moment, frames);
     } catch (const std::exception &) {
         return 0; // the event is recorded without its frame
     }
@@ -501,28 +428,21 @@ int TEventRecorder::storeStillFrames(int event, int commentType, int object, con
     return id;
 }
 
-QDateTime TEventRecorder::JournalKeyUse(int key, int panelRef, const QString &lObject, qint64 maxAgeMs,
-                                        const QDateTime &eventTime, int obj)
+QDateTime TEventRecorder::JournalKeyUse(const TJournalEvent &grant, qint64 maxAgeMs)
 {
-    const TPanelKey *found = m_model.PanelKeys.GetPanelKey(panelRef, key);
-    if (!found || tooOld(maxAgeMs, eventTime) || (found->CardType != 2 && found->CardType != 3))
-        return eventTime;
+    const TPanelKey *found = m_model.PanelKeys.KeyAt(grant.keyRef);
+    if (!found || tooOld(maxAgeMs, grant.moment) || (found->CardType != 2 && found->CardType != 3))
+        return grant.moment;
     // Every Server whose panels hold the key counts the use down.
-    m_dm.OutEvent(29, found->KeyID, -1, -1);
-    TJournalEvent row;
-    row.event = 29;
-    row.pObject = obj;
-    row.pKey = found->KeyID;
-    row.pCard = found->CardID.isNull() ? 0 : found->CardID.toInt();
-    row.moment = eventTime;
-    row.pALevel = found->ALevelID;
-    row.pGLevel = found->GLevelID;
-    row.pCardType = found->CardType;
-    row.dFrom = found->DFrom;
-    row.dTo = found->DTo;
-    row.pMaket = found->MaketID;
-    row.lObject = lObject;
-    return m_dm.AddEvent(row).addMSecs(1);
+    m_dm.OutEvent(EVENT_KEYUSE, found->KeyID, TDM::UserOf(grant), -1);
+    TJournalEvent use;
+    use.event = EVENT_KEYUSE;
+    use.pObject = grant.pObject;
+    use.moment = grant.moment;
+    use.lObject = grant.lObject;
+    use.pUser = grant.pUser;
+    FillKeyFacts(use, *found);
+    return m_dm.AddEvent(use).addMSecs(1);
 }
 
 void TEventRecorder::PanelNoAnswer(int panelIndex)
@@ -534,7 +454,13 @@ void TEventRecorder::PanelNoAnswer(int panelIndex)
         return;
     panel->Active = 0;
     const QString name = fromWin1251(QByteArray(panel->Name.Text, panel->Name.Length));
-    RecordEvent(90, 51, 0, 0, 0, 0, 0, 0, name, 0, now(), 0, 0, panel->ID, QVariant());
+    TJournalEvent silent;
+    silent.event = EVENT_PANEL;
+    silent.commentType = COMMENT_PANEL_SILENT;
+    silent.pObject = panel->ID;
+    silent.lObject = name;
+    silent.moment = now();
+    RecordEvent(silent);
     if (m_stateReporting && m_stateReporting())
         m_dm.InfoEvent(-95, panel->ID, 0, m_dm.ComputerID());
 }

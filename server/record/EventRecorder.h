@@ -4,43 +4,43 @@
 // guard-zone events that follow from a device event, and the helpers that
 // event processing asks before and after it (zone limits, still frames,
 // anti-passback, key use, a panel that stopped answering).
+#include "JournalEvent.h"
 #include "JournalWriter.h"
+#include "MonitorRecord.h"
 #include "RecorderLists.h"
 #include "SocketRecords.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
-#include <QElapsedTimer>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
 #include <optional>
 
+class Clock;
 class FBDatabase;
 class TCommandQueue;
 class TDM;
 class TSiteModel;
 class TVideoCams;
 struct TAPBDevice;
+struct TPanelKey;
 namespace gardix::link { class MonitorServer; }
 
 class TEventRecorder
 {
 public:
-    TEventRecorder(TDM &dm, TSiteModel &model, TCommandQueue &queue);
+    // clock: "now" for the age limits (in the controller's time zone), the
+    // command queue's stamps and the recording times.
+    TEventRecorder(TDM &dm, TSiteModel &model, TCommandQueue &queue, const Clock &clock);
 
     // nullptr: the socket is off (EVIN rows only). The socket serves the
     // monitors of the site's computers (COMPS) only.
     void SetMonitorServer(gardix::link::MonitorServer *server);
     // The controller's time-zone code: "now" for the age limits is its time.
     void SetControllerTimeZone(int tzCode) { m_tzCode = tzCode; }
-    // Replaces the controller's clock (tests, or a core with a clock of its own).
-    void SetNowSource(std::function<QDateTime()> now) { m_now = std::move(now); }
-    // The monotonic milliseconds the command queue stamps its commands with
-    // (the core's Ticks()); by default a clock of the recorder's own.
-    void SetTicksSource(std::function<qint64()> ticks) { m_ticksSource = std::move(ticks); }
     // The cameras that give still frames; nullptr: none.
     void SetVideoCams(TVideoCams *cams) { m_cams = cams; }
     // Names, priorities and zone limits. Reload them when their tables
@@ -59,55 +59,40 @@ public:
     void SetEventCountHook(std::function<void(int count)> hook) { m_onCount = std::move(hook); }
     void SetRecordTimeHook(std::function<void(qint64 ms)> hook) { m_onRecordTime = std::move(hook); }
 
-    // Records one event; the result is the moment written to the journal.
-    // pCard/pKey: a key reference of the key cache (as GetPanelKey takes it),
-    // or a card ID and 0. maxAgeMs 0: no age limit. A failure after the
-    // journal row was written is raised again after it.
-    QDateTime RecordEvent(int event, const QVariant &commentType, int pMaket, int pGLevel, int pALevel,
-                          int pVideo, int pAZoneOut, int pAZoneIn, const QString &lObject, qint64 maxAgeMs,
-                          const QDateTime &eventTime, int pCard, int pKey, const QVariant &pObj,
-                          const QVariant &comment);
+    // Records one event, the value its maker made: the key it names completes
+    // it (key, card, levels, card type, validity; the comment type of a
+    // counted, visitor's or stopped key), the journal row is written and the
+    // monitors get its record. maxAgeMs 0: no age limit. The result is the
+    // moment written to the journal. A failure after the journal row was
+    // written is raised again after it.
+    QDateTime RecordEvent(TJournalEvent event, qint64 maxAgeMs = 0);
 
-    // True when the key's card may enter the zone under the zone limits.
-    bool ZoneLimitOK(int key, int panelRef, qint64 maxAgeMs, const QDateTime &eventTime, int zone);
-    // Still frames of the cameras watching the object into one EVVIDEO row:
-    // its ID, or 0 when no camera gave a frame.
-    int TakeStillFrames(int event, int commentType, const QVariant &pObj, const QDateTime &eventTime,
-                        qint64 maxAgeMs);
-    // Sends the anti-passback codes of the zones left and entered to the
-    // devices of the chosen modes (bit n = mode n; 0 = every mode).
-    void PropagateAntiPassback(int key, int panelRef, quint32 modes, const QDateTime &eventTime, int zoneLeft,
-                               int zoneEntered);
-    // One use of a counted key (card types 2 and 3): command 29 and journal
-    // event 29. The result is the next free moment (journal + 1 ms), or
-    // eventTime when nothing was written.
-    QDateTime JournalKeyUse(int key, int panelRef, const QString &lObject, qint64 maxAgeMs,
-                            const QDateTime &eventTime, int obj);
+    // True when the key of a passage may enter the zone it enters
+    // (pAZoneIn) under the zone limits.
+    bool ZoneLimitOK(const TJournalEvent &passage, qint64 maxAgeMs);
+    // Still frames of the cameras watching the event's object into one
+    // EVVIDEO row: its ID, or 0 when no camera gave a frame.
+    int TakeStillFrames(const TJournalEvent &event, qint64 maxAgeMs);
+    // Sends the anti-passback codes of the zones a passage left and entered
+    // to the devices of the chosen modes (bit n = mode n; 0 = every mode).
+    void PropagateAntiPassback(const TJournalEvent &passage, quint32 modes);
+    // One use of a counted key (card types 2 and 3) at a granted passage:
+    // command 29 and journal event 29 for the grant's object, key and user.
+    // The result is the next free moment (journal + 1 ms), or the grant's
+    // moment when nothing was written.
+    QDateTime JournalKeyUse(const TJournalEvent &grant, qint64 maxAgeMs);
     // The panel at that index stopped answering: inactive, journal 90/51.
     void PanelNoAnswer(int panelIndex);
 
 private:
-    // One event's values as they are gathered on its way to the journal.
-    struct TRecordArgs
-    {
-        int event = 0;
-        QVariant commentType{}, comment{}, pObj{};
-        int pMaket = 0, pGLevel = 0, pALevel = 0, pVideo = 0, pAZoneOut = 0, pAZoneIn = 0;
-        int pCard = 0, pKey = 0, pCardType = 0;
-        QDateTime dFrom{}, dTo{};
-        QString lObject{};
-        qint64 maxAgeMs = 0;
-        QDateTime eventTime{};
-        std::optional<TLiveEvent> live{}; // the EVIN row committed with the journal row
-    };
-
     QDateTime now() const;
     bool tooOld(qint64 maxAgeMs, const QDateTime &eventTime) const;
-    void fillKeyAndCard(gardix::link::TEventData &data, TRecordArgs &a);
-    // The monitors' record of the event, and its EVIN row.
-    TLiveEvent fillMonitorRecord(gardix::link::TEventData &data, const TRecordArgs &a);
-    QDateTime writeJournal(const TRecordArgs &a, const QElapsedTimer &started);
-    QDateTime guardZoneFollowUp(const TRecordArgs &a, const QDateTime &moment);
+    // Fills in what the event's key (or card) says; the key found, if any.
+    const TPanelKey *completeKey(TJournalEvent &event, const TCardKey *&owner);
+    gardix::link::TMonitorFacts monitorFacts(const TJournalEvent &event, const TPanelKey *key,
+                                             const TCardKey *owner) const;
+    QDateTime writeJournal(const TJournalEvent &event, const std::optional<TLiveEvent> &live, qint64 started);
+    QDateTime guardZoneFollowUp(const TJournalEvent &device, qint64 maxAgeMs, const QDateTime &moment);
     void allowMonitorHosts();
     bool zoneDevicesInGroup(int zone, int commentType);
     int storeStillFrames(int event, int commentType, int object, const QDateTime &eventTime,
@@ -126,9 +111,7 @@ private:
     TRecorderLists m_lists;
     int m_tzCode = 0;
     int m_eventCount = 0;
-    QElapsedTimer m_ticks;
-    std::function<QDateTime()> m_now;
-    std::function<qint64()> m_ticksSource;
+    const Clock &m_clock;
     std::function<bool()> m_paused;
     std::function<bool()> m_stateReporting;
     std::function<void()> m_onProcessed;

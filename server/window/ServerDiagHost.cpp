@@ -9,7 +9,6 @@ namespace {
 constexpr int ControllerNameLength = 50; // CONTROLS.NAME
 constexpr int PanelReadEvent = 19;
 constexpr int PanelReadComment = 15;
-constexpr int ClockSetComment = 31;
 constexpr int GuardPanelType = 11;
 
 } // namespace
@@ -131,8 +130,8 @@ int TServerDiagHost::SetDeviceClock(TDA &da)
     const TParentPanel *panel = result != 0 ? Tree()->PanelAt(da.DA) : nullptr;
     if (panel && panel->ID > 0) {
         TJournalEvent row;
-        row.event = panel->PanelType == GuardPanelType ? 91 : 90;
-        row.commentType = ClockSetComment;
+        row.event = panel->PanelType == GuardPanelType ? EVENT_KORVANEL : EVENT_PANEL;
+        row.commentType = COMMENT_CLOCK_SET;
         row.comment = timeSet.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
         row.pObject = panel->ID;
         m_dm.AddEvent(row);

@@ -1,14 +1,18 @@
 // The line facade against the controller emulator and the protocol
 // library's own reports: opening, the speed and port search, the callback.
+#include "Clock.h"
 #include "CommonTexts.h"
 #include "ControllerTree.h"
 #include "ControllerLine.h"
+#include "GardixClock.h"
+#include "LineTime.h"
 #include "ProtocolHarness.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <climits>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -31,14 +35,12 @@ public:
     void StoreControllerType(int type) override { storedType = type; }
     void LineOpened() override { ++opened; }
     void LineLost() override { ++lost; }
-    qint64 Ticks() const override { return ticks; }
 
     bool paused = false;
     std::function<bool()> pauseWhen;
     std::vector<std::pair<int, int>> reports;
     QStringList stateRows;
     int storedType = -1, opened = 0, lost = 0;
-    qint64 ticks = 0;
 };
 
 // A line over TCP to the emulator, configured for controller `id`.
@@ -52,7 +54,7 @@ struct TcpLine
     }
     EmulatorProcess emulator{{"--tcp", "0", "--line", "2", "--panel", "1:0"}};
     TestHost host;
-    TControllerLine line{host};
+    TControllerLine line{host, AppClock()};
 };
 
 TEST(ControllerLine, OpensATcpLineAndNamesThePeer)
@@ -79,7 +81,7 @@ TEST(ControllerLine, SearchesSpeedsThenTheNextPort)
     mapComPort(41, "/nonexistent/gardix-41");
     mapComPort(42, "/nonexistent/gardix-42");
     TestHost host;
-    TControllerLine line(host);
+    TControllerLine line(host, AppClock());
     QStringList tried;
     QString shown;
     line.SetChangedHook([&] {
@@ -101,9 +103,24 @@ TEST(ControllerLine, SearchesSpeedsThenTheNextPort)
 TEST(ControllerLine, ControllerOfType1NeverOpens)
 {
     TestHost host;
-    TControllerLine line(host);
+    TControllerLine line(host, AppClock());
     line.Configure(1, 1, TDA{}, 0);
     EXPECT_FALSE(line.OpenCOM(9600));
+}
+
+// While a line lives, the protocol library stamps and counts on the line's
+// clock; afterwards on its own again.
+TEST(ControllerLine, TheLibraryGoesByTheLinesClock)
+{
+    TestHost host;
+    ManualClock clock{QDateTime(QDate(2026, 3, 2), QTime(10, 15)), 5000};
+    {
+        TControllerLine line(host, clock);
+        EXPECT_EQ(FromTDateTime(gardix::clock().now()), clock.now());
+        clock.advance(250);
+        EXPECT_EQ(gardix::clock().tickMs(), 5250);
+    }
+    EXPECT_LT(std::abs(FromTDateTime(gardix::clock().now()).secsTo(QDateTime::currentDateTime())), 5);
 }
 
 // The library's reports by code: the light, the parent's report, the
@@ -111,7 +128,8 @@ TEST(ControllerLine, ControllerOfType1NeverOpens)
 TEST(ControllerLine, ReportsOfTheExchange)
 {
     TestHost host;
-    TControllerLine line(host);
+    ManualClock clock{QDateTime()};
+    TControllerLine line(host, clock);
     TControllerTree tree;
     tree.PlacePanel(3)->ID = 30;
     line.SetTree(&tree);
@@ -134,15 +152,15 @@ TEST(ControllerLine, ReportsOfTheExchange)
     EXPECT_EQ(host.stateRows, QStringList({"-94 30 0 1", "-94 30 0 2"}));
 
     host.stateRows.clear();
-    host.ticks = 1000;
+    clock.advance(1000);
     line.COMReport(3, -30500);
     EXPECT_EQ(line.TimeOut(), 500);
     EXPECT_EQ(line.TimeOutErrors(), 2);
     EXPECT_EQ(line.TimeOutText(), QString::asprintf(GetStr(7932).toUtf8().constData(), 500, 2));
-    host.ticks = 5000;
+    clock.advance(4000);
     line.COMReport(3, -10200);
     EXPECT_EQ(line.TimeOut(), 500) << "the stored pair waits ten seconds";
-    host.ticks = 11000;
+    clock.advance(6000);
     line.COMReport(3, -10200);
     EXPECT_EQ(line.TimeOut(), 200);
     EXPECT_EQ(line.TimeOutErrors(), 0);

@@ -7,6 +7,8 @@
 #include "SiteModel.h"
 
 #include <cstring>
+#include <functional>
+#include <string>
 
 using namespace gardix::testing;
 
@@ -42,6 +44,58 @@ TEST_F(EventProcessorTest, BarcodeLine)
     EXPECT_EQ(process(barcode("123")), TEventProcessor::Outcome::Drained);
     EXPECT_EQ(core->Model().Tree.PanelAt(1)->LastEvent[0], 0xFF);
     EXPECT_EQ(journal().size(), 2);
+}
+
+// An event is written for the user who holds its device, and only its row:
+// the program's own operator stays as it was.
+TEST_F(EventProcessorTest, AnEventIsWrittenForTheUserWhoHoldsItsDevice)
+{
+    startCore({QStringLiteral("INSERT INTO RTYPES (ID, NAME) VALUES (1, 'Guards')"),
+               QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE) VALUES (2, 'guard', 1)")});
+    core->Model().SetObjectUser(100, 1, 2, 0);
+    process(barcode("4660\r"));
+    core->Model().SetObjectUser(100, 1, 0, 0);
+    process(barcode("777\r"));
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT, POBJECT, PUSER FROM EVENTS ORDER BY D, T")),
+              QStringList({"101|100|2", "101|100|0"}));
+    EXPECT_EQ(CurrentUserID, 0);
+}
+
+// Records of a type-0 panel and the journal value each becomes: the mapped
+// event and comment type, the object (the device, else the panel), the key
+// and its card from the key list, the holder's user.
+TEST_F(EventProcessorTest, PanelRecordsBecomeJournalValues)
+{
+    startCore({QStringLiteral("INSERT INTO RTYPES (ID, NAME) VALUES (1, 'Guards')"),
+               QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE) VALUES (2, 'guard', 1)")});
+    core->Model().SetObjectUser(100, 1, 2, 0);
+    using Record = std::function<std::string(const QDateTime &)>;
+    const auto panelRecord = [](int code, int keyCell) {
+        return Record([=](const QDateTime &at) { return OlderEvent(at, code, 0, keyCell); });
+    };
+    const struct
+    {
+        const char *name;
+        Record record;
+        QString row; // EVENT|COMMENTTYPE|POBJECT|PKEY|PCARD|PUSER|LOBJECT
+    } cases[] = {
+        {"granted with the key", panelRecord(0, 0), "100|70|100|1|1|2|Door 1"},
+        {"refused with the key", panelRecord(5, 0), "101|85|100|1|1|2|Door 1"},
+        {"an unknown key", panelRecord(8, 0), "101|88|100|0|0|2|Door 1"},
+        {"a key cell the list does not hold", panelRecord(0, 7), "100|70|100|0|0|2|Door 1"},
+        {"an input the site does not know", [](const QDateTime &at) { return OlderInputEvent(at, 2); },
+         "102|null|10|0|0|0|Entrance"},
+    };
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-600);
+    int n = 0;
+    for (const auto &c : cases) {
+        const std::string record = c.record(start.addSecs(60 * n++));
+        process(QByteArray("\x68\x01\x0A\x68\x01\x33", 6) + QByteArray::fromHex(QByteArray::fromStdString(record)));
+        const QStringList rows = db.rows(QStringLiteral("SELECT EVENT, COMMENTTYPE, POBJECT, PKEY, PCARD, PUSER, "
+                                                        "LOBJECT FROM EVENTS ORDER BY D DESC, T DESC ROWS 1"));
+        EXPECT_EQ(rows.value(0), c.row) << c.name;
+    }
+    EXPECT_EQ(count(QStringLiteral("1 = 1")), int(std::size(cases))) << "one row per record";
 }
 
 // A reader that only scans (PAR2 = 1) hands the number to the clients that

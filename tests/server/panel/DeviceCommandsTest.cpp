@@ -3,6 +3,7 @@
 // refusals that end it, the modes of type-30 panels put back, and the key
 // state kept in memory and in CKEYS.
 #include "AppState.h"
+#include "Clock.h"
 #include "CommandQueue.h"
 #include "CommonBridge.h"
 #include "CommonKeys.h"
@@ -149,7 +150,7 @@ protected:
     TDM dm;
     TSiteModel model;
     TCommandQueue queue;
-    TEventRecorder recorder{dm, model, queue};
+    TEventRecorder recorder{dm, model, queue, AppClock()};
     QuietHost host;
     TDeviceCommands commands{host, dm, model, recorder};
     ScriptedSerialLine line{5, 9600};

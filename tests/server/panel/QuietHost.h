@@ -27,6 +27,7 @@ public:
         rows.push_back({event, pObject.toInt()});
     }
     void DispatchCommand(int, int, int, int) override {}
+    void LetThrough(const TKeyRef &, int, int) override {}
 
     // (event, object) of each information row.
     std::vector<std::pair<int, int>> rows;

@@ -1,6 +1,7 @@
 // The master of a group: child Server processes (a reporting stand-in)
 // started one per tick, watched through their reports, restarted when
 // silent, paused and resumed by EVOUT, and stopped with the work.
+#include "Clock.h"
 #include "MessageChannel.h"
 #include "ParentReports.h"
 #include "ProcessHelpers.h"
@@ -45,7 +46,7 @@ protected:
         master = std::make_unique<TServerMaster>(std::move(children), hooks);
         master->SetProgram(QStringLiteral(GARDIX_FAKE_SERVER), ownArguments);
         if (!realTime)
-            master->SetTickSource([this] { return clock; });
+            master->SetClock(clock);
         master->Listen(channel);
         QObject::connect(master.get(), &TServerMaster::statusText, [this](int panel, const QString &text) {
             if (!text.isEmpty())
@@ -67,7 +68,7 @@ protected:
     MessageChannel channel;
     std::unique_ptr<TServerMaster> master;
     int interval = 2;
-    qint64 clock = 1000;
+    ManualClock clock{QDateTime(), 1000};
     bool reporting = true;
     std::vector<RestartRow> rows;
     QStringList statuses;
@@ -98,7 +99,7 @@ TEST_F(MasterFixture, StartsOneChildPerTickWithItsControllerPortAndTheMastersHan
 
     ASSERT_TRUE(waitUntil([&] { return child(0).StartMoment.isValid() && child(1).StartMoment.isValid(); }));
     EXPECT_FALSE(child(0).StartDeadline) << "the first report ends the start";
-    EXPECT_EQ(child(0).LastReport, clock);
+    EXPECT_EQ(child(0).LastReport, clock.ticks());
     EXPECT_EQ(child(0).SerialSpeed, 115200);
     EXPECT_EQ(child(0).NetSpeed, 9600);
     EXPECT_TRUE(statuses.contains(QStringLiteral("0:Запуск сервера 1 из 2")));
@@ -108,7 +109,7 @@ TEST_F(MasterFixture, StartsOneChildPerTickWithItsControllerPortAndTheMastersHan
     // Reporting children are left alone, however long they run.
     const qint64 first = pid(0);
     for (int i = 0; i < 20; ++i) {
-        clock += 1500;
+        clock.advance(1500);
         runFor(120);
         master->Tick();
     }
@@ -122,14 +123,14 @@ TEST_F(MasterFixture, ReportsFromAnyoneButAChildAreRefusedAndKeepNoChildAlive)
     master->Tick();
     master->Tick();
     EXPECT_EQ(master->WMCopyData(report(pid(0))), -1);
-    EXPECT_EQ(child(0).LastReport, clock);
+    EXPECT_EQ(child(0).LastReport, clock.ticks());
 
-    clock += 1500;
+    clock.advance(1500);
     for (const qint64 stranger : {qint64(0), qint64(MessageChannel::ownHandle()), pid(0) + pid(1)})
         EXPECT_EQ(master->WMCopyData(report(stranger)), 0) << stranger;
-    EXPECT_EQ(child(0).LastReport, clock - 1500) << "a stranger's report is not counted";
+    EXPECT_EQ(child(0).LastReport, clock.ticks() - 1500) << "a stranger's report is not counted";
 
-    clock += 600; // 2.1 s of silence
+    clock.advance(600); // 2.1 s of silence
     master->Tick();
     EXPECT_EQ(child(0).Restarts, 1);
 }
@@ -140,7 +141,7 @@ TEST_F(MasterFixture, RestartsAtMostOneSilentChildPerTickAndEndsTheSilentOne)
     master->Tick();
     master->Tick();
     const qint64 first = pid(0), second = pid(1);
-    clock += 201; // neither answered within a tenth of the refresh interval
+    clock.advance(201); // neither answered within a tenth of the refresh interval
     master->Tick();
     EXPECT_NE(pid(0), first);
     EXPECT_EQ(pid(1), second);
@@ -151,7 +152,7 @@ TEST_F(MasterFixture, RestartsAtMostOneSilentChildPerTickAndEndsTheSilentOne)
     master->Tick();
     EXPECT_NE(pid(1), second);
     reporting = false;
-    clock += 201;
+    clock.advance(201);
     master->Tick();
     EXPECT_EQ(rows, (std::vector<RestartRow>{{5, 0}, {7, 0}, {5, 1}, {7, 1}}))
         << "the -96 rows are written only while the state report is on";
@@ -169,20 +170,20 @@ TEST_F(MasterFixture, PausedChildIsNeverRestartedAsSilentUntilResumedOrRestarted
 
     // A paused child may still report now and then; it is not restarted even
     // when its reports stop, however long after.
-    clock += 1000;
+    clock.advance(1000);
     master->WMCopyData(report(paused, ReportStatusText));
     for (const qint64 step : {qint64(2500), qint64(100000), qint64(1) << 40}) {
-        clock += step;
+        clock.advance(step);
         master->Tick();
         EXPECT_EQ(pid(0), paused);
     }
     EXPECT_GE(child(1).Restarts, 1) << "the other child is watched as before";
 
     master->ServerControl(262, 5);
-    clock += 1999;
+    clock.advance(1999);
     master->Tick();
     EXPECT_EQ(pid(0), paused) << "a resumed child gets the whole interval";
-    clock += 2;
+    clock.advance(2);
     master->Tick();
     EXPECT_NE(pid(0), paused);
 

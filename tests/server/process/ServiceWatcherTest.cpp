@@ -1,6 +1,7 @@
 // The service watcher: one Server process (a stand-in) kept running,
 // checked every 100 ticks, restarted at the third check after its end,
 // backing off when it ends at once, and stopped within 10 ticks.
+#include "Clock.h"
 #include "ProcessHelpers.h"
 #include "ServiceWatcher.h"
 
@@ -22,7 +23,7 @@ protected:
     void makeWatcher(const QStringList &arguments)
     {
         watcher = std::make_unique<TServiceWatcher>(QStringLiteral(GARDIX_FAKE_SERVER), arguments);
-        watcher->SetTickSource([this] { return clock; });
+        watcher->SetClock(clock);
         QObject::connect(watcher.get(), &TServiceWatcher::processStarted, [this](qint64) { ++starts; });
         QObject::connect(watcher.get(), &TServiceWatcher::checked, [this](bool) { ++checks; });
     }
@@ -30,7 +31,7 @@ protected:
     // The next check, 30 s and one tick later.
     void check()
     {
-        clock += 30001;
+        clock.advance(30001);
         watcher->Tick();
     }
 
@@ -47,7 +48,7 @@ protected:
     }
 
     std::unique_ptr<TServiceWatcher> watcher;
-    qint64 clock = 1000;
+    ManualClock clock{QDateTime(), 1000};
     int starts = 0;
     int checks = 0;
 };
@@ -72,7 +73,7 @@ TEST_F(WatcherFixture, KilledProcessIsStartedAgainAtTheThirdCheck)
     ASSERT_GT(first, 0);
     EXPECT_EQ(processArguments(first).mid(1), (QStringList{QStringLiteral("-s"), QStringLiteral("-k3")}));
 
-    clock += 30000;
+    clock.advance(30000);
     watcher->Tick();
     EXPECT_EQ(checks, 0) << "no check before 30 s have passed";
     check();
@@ -126,11 +127,11 @@ TEST_F(WatcherFixture, ProcessThatRanPastACheckIsStartedAgainAtTheThirdCheck)
 TEST_F(WatcherFixture, ProgramThatCannotStartIsTriedAgainByTheSameRule)
 {
     watcher = std::make_unique<TServiceWatcher>(QStringLiteral("/nonexistent/Server"), QStringList{});
-    watcher->SetTickSource([this] { return clock; });
+    watcher->SetClock(clock);
     watcher->Tick();
     EXPECT_EQ(watcher->ProcessId(), 0);
     EXPECT_EQ(watcher->ChecksNeeded(), 3);
-    clock += 300;
+    clock.advance(300);
     watcher->Tick();
     watcher->Tick();
     EXPECT_EQ(watcher->ChecksNeeded(), 3) << "not tried again every tick";

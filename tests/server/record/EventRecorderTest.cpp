@@ -44,9 +44,11 @@ TEST_F(EventRecorderTest, AKeyEventCarriesTheKeyAndItsCardEverywhere)
     recorder.SetEventCountHook([&](int n) { counted = n; });
     recorder.SetRecordTimeHook([&](qint64 ms) { timed = ms; });
 
-    const QDateTime moment = recorder.RecordEvent(100, 108, 0, 0, 0, 0, 0, 1, QStringLiteral("Door 1"), 0, now, -1,
-                                                  -(PlainKey + 1), 100, QStringLiteral("granted"));
-    EXPECT_EQ(moment, now);
+    TJournalEvent granted = keyEvent(100, 108, PlainKey);
+    granted.pAZoneIn = 1;
+    granted.comment = QStringLiteral("granted");
+    const QDateTime moment = recorder.RecordEvent(granted);
+    EXPECT_EQ(moment, now());
     EXPECT_EQ(counted, 1);
     EXPECT_GE(timed, 0);
     EXPECT_EQ(journal(QStringLiteral("EVENT, COMMENTTYPE, POBJECT, PKEY, PCARD, PALEVEL, PGLEVEL, PAZONEIN, "
@@ -71,13 +73,30 @@ TEST_F(EventRecorderTest, AKeyEventCarriesTheKeyAndItsCardEverywhere)
     EXPECT_EQ(r.LAZoneOut.text(), QString());
     EXPECT_EQ(r.LUser.text(), QStringLiteral("operator"));
     EXPECT_EQ(r.Comment.text(), QStringLiteral("granted"));
-    EXPECT_EQ(r.D, GetDayNumber(now.date()));
-    EXPECT_EQ(r.T, GetMilliseconds(now.time()));
+    EXPECT_EQ(r.D, GetDayNumber(now().date()));
+    EXPECT_EQ(r.T, GetMilliseconds(now().time()));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT MISC FROM EVIN")).toInt(), 108);
 
     ASSERT_EQ(socket.VistorEvents().size(), 1u);
     EXPECT_EQ(socket.VistorEvents().front().PKey, 1);
     EXPECT_EQ(socket.VistorEvents().front().LName1.text(), QStringLiteral("Petrova"));
+}
+
+// The value's user is the one written, in the journal and for the monitors;
+// a value without one is written for the operator logged in (user 1 here).
+TEST_F(EventRecorderTest, AnEventIsWrittenForItsOwnUser)
+{
+    TJournalEvent guest = keyEvent(100, 108, PlainKey);
+    guest.pUser = 2;
+    recorder.RecordEvent(guest);
+    recorder.RecordEvent(keyEvent(100, 108, PlainKey, now().addSecs(1)));
+    EXPECT_EQ(journal(QStringLiteral("PUSER")), QStringList({"2", "1"}));
+    const std::vector<TEventData> rows = evIn();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].PUser, 2);
+    EXPECT_EQ(rows[0].LUser.text(), QStringLiteral("guest"));
+    EXPECT_EQ(rows[1].LUser.text(), QStringLiteral("operator"));
+    EXPECT_EQ(CurrentUserID, 1);
 }
 
 // The key's card type decides the comment type; a stopped key's event says
@@ -91,9 +110,8 @@ TEST_F(EventRecorderTest, TheKeyDecidesTheCommentType)
         {StoppedCountedKey, 110, 2},
     };
     for (const auto &c : cases) {
-        const QDateTime at = now.addSecs(c.slot);
-        recorder.RecordEvent(100, 108, 0, 0, 0, 0, 0, 0, QStringLiteral("Door 1"), 0, at, -1, -(c.slot + 1), 100,
-                             QVariant());
+        const QDateTime at = now().addSecs(c.slot);
+        recorder.RecordEvent(keyEvent(100, 108, c.slot, at));
     }
     EXPECT_EQ(journal(QStringLiteral("PKEY, COMMENTTYPE, PCARDTYPE")),
               QStringList({"1|108|0", "2|111|2", "3|109|3", "4|110|2"}));
@@ -103,9 +121,12 @@ TEST_F(EventRecorderTest, TheKeyDecidesTheCommentType)
 // through the panels' key lists; a number that is no card is dropped.
 TEST_F(EventRecorderTest, ACardWithoutAKeyIsFoundThroughThePanels)
 {
-    recorder.RecordEvent(101, 5, 0, 0, 0, 0, 0, 0, QStringLiteral("Door 1"), 0, now, 2, 0, 100, QVariant());
-    recorder.RecordEvent(101, 5, 0, 0, 0, 0, 0, 0, QStringLiteral("Door 1"), 0, now.addSecs(1), 0, 99, 100,
-                         QVariant());
+    TJournalEvent card = eventAt(101, 5, 100);
+    card.pCard = 2;
+    recorder.RecordEvent(card);
+    TJournalEvent noKey = eventAt(101, 5, 100, now().addSecs(1));
+    noKey.keyRef = KeyOf(98);
+    recorder.RecordEvent(noKey);
     EXPECT_EQ(journal(QStringLiteral("PCARD, PKEY")), QStringList({"2|0", "0|0"}));
     const std::vector<TEventData> rows = evIn();
     ASSERT_EQ(rows.size(), 2u);
@@ -143,8 +164,8 @@ TEST_F(EventRecorderTest, WhatAnEventLeavesBehind)
         }
         recorder.SetMonitorServer(&socket);
         const int evInBefore = count(QStringLiteral("EVIN"));
-        now = now.addSecs(10);
-        record(c.event, 5, c.object, c.maxAgeMs, now.addMSecs(-c.ageMs));
+        clock.advance(10000);
+        record(c.event, 5, c.object, c.maxAgeMs, now().addMSecs(-c.ageMs));
         EXPECT_EQ(count(QStringLiteral("EVENTS WHERE EVENT NOT IN (3, 4)")), ++journalRows) << c.name;
         EXPECT_EQ(count(QStringLiteral("EVIN")) - evInBefore, c.evIn) << c.name;
         EXPECT_EQ(int(socket.VistorEvents().size()), c.kept) << c.name;
@@ -167,8 +188,11 @@ TEST_F(EventRecorderTest, AnOverlongEvInTextIsCutToFit)
             QStringLiteral("UPDATE USERS SET NAME='%1' WHERE ID=1").arg(fill(30))});
     ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(db.db(), 10, 1, nullptr, false));
     recorder.LoadLists(db.db());
-    recorder.RecordEvent(100, 108, 0, 0, 0, 0, 0, 1, QString(50, QLatin1Char('"')), 0, now, -1, -(PlainKey + 1),
-                         100, quotes);
+    TJournalEvent quoted = keyEvent(100, 108, PlainKey);
+    quoted.pAZoneIn = 1;
+    quoted.lObject = QString(50, QLatin1Char('"'));
+    quoted.comment = quotes;
+    recorder.RecordEvent(quoted);
     const QString text = db.scalar(QStringLiteral("SELECT COMMENT FROM EVIN")).toString();
     EXPECT_LE(text.size(), 1000);
     const std::vector<TEventData> rows = evIn();
@@ -184,24 +208,26 @@ TEST_F(EventRecorderTest, AFailedEvInRowStillLeavesTheJournalRow)
 {
     db.run({QStringLiteral("CREATE EXCEPTION EVIN_REFUSED 'refused'"),
             QStringLiteral("CREATE TRIGGER REFUSE_EVIN FOR EVIN BEFORE INSERT AS BEGIN EXCEPTION EVIN_REFUSED; END")});
-    EXPECT_ANY_THROW(recorder.RecordEvent(125, 95, 0, 0, 0, 0, 0, 0, QStringLiteral("Window"), 0, now, -1,
-                                          -(PlainKey + 1), 102, QVariant()));
+    TJournalEvent window = keyEvent(125, 95, PlainKey);
+    window.pObject = 102;
+    window.lObject = QStringLiteral("Window");
+    EXPECT_ANY_THROW(recorder.RecordEvent(window));
     EXPECT_EQ(journal(QStringLiteral("EVENT, COMMENTTYPE, POBJECT, PKEY")), QStringList{"125|95|102|1"});
 }
 
 TEST_F(EventRecorderTest, AZoneWhoseDevicesAllArmFollowsOnceAMillisecondLater)
 {
     const QDateTime moment = record(125, 95, 102);
-    EXPECT_EQ(moment, now.addMSecs(1)) << "the follow-up's moment is the result";
+    EXPECT_EQ(moment, now().addMSecs(1)) << "the follow-up's moment is the result";
     EXPECT_EQ(journal(QStringLiteral("EVENT, COMMENTTYPE, POBJECT, LOBJECT")),
               QStringList({"125|95|102|Door 1", "120|0|1|Store"}));
     EXPECT_EQ(db.rows(QStringLiteral("SELECT T FROM EVENTS WHERE EVENT IN (120, 125) ORDER BY T")),
-              QStringList({QString::number(GetMilliseconds(now.time())),
-                           QString::number(GetMilliseconds(now.time()) + 1)}));
+              QStringList({QString::number(GetMilliseconds(now().time())),
+                           QString::number(GetMilliseconds(now().time()) + 1)}));
 
     // Still armed: no second 120. Disarming (group B) follows with 121.
-    record(125, 112, 102, 0, now.addSecs(5));
-    record(125, 96, 102, 0, now.addSecs(10));
+    record(125, 112, 102, 0, now().addSecs(5));
+    record(125, 96, 102, 0, now().addSecs(10));
     EXPECT_EQ(journal(QStringLiteral("EVENT, COMMENTTYPE")),
               QStringList({"125|95", "120|0", "125|112", "125|96", "121|0"}));
 }
@@ -222,9 +248,9 @@ TEST_F(EventRecorderTest, GuardZoneFollowUpsByCommentType)
     db.run({QStringLiteral("INSERT INTO GZDEVS (PDEVICE, PGZONE) VALUES (103, 1)")});
     for (const auto &c : cases) {
         db.run({QStringLiteral("DELETE FROM EVENTS"), QStringLiteral("DELETE FROM OSTATES")});
-        now = now.addSecs(60);
+        clock.advance(60000);
         if (c.otherDeviceArmed) {
-            record(125, 113, 103, 0, now.addSecs(-1));
+            record(125, 113, 103, 0, now().addSecs(-1));
             db.run({QStringLiteral("DELETE FROM EVENTS")});
         }
         record(125, c.commentType, 102);
@@ -302,8 +328,7 @@ TEST_F(EventRecorderTest, AMonitorClientReceivesTheRecordedEvent)
     ASSERT_EQ(echo.size(), 25);
     EXPECT_EQ(wireInt(echo, 1), -1) << "nothing recorded yet";
 
-    recorder.RecordEvent(100, 108, 0, 0, 0, 0, 0, 0, QStringLiteral("Door 1"), 0, now, -1, -(PlainKey + 1), 100,
-                         QVariant());
+    recorder.RecordEvent(keyEvent(100, 108, PlainKey));
     const QByteArray record = exchange(client, wireRequest(-1), 892);
     ASSERT_EQ(record.size(), 892);
     EXPECT_EQ(record[0], char(1));

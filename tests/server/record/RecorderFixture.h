@@ -3,6 +3,7 @@
 // kind on the first panel (index 1), a card with a firm and one without, and
 // a clock the test sets.
 #include "AppState.h"
+#include "Clock.h"
 #include "CommandQueue.h"
 #include "DM.h"
 #include "EventLoopWait.h"
@@ -12,8 +13,13 @@
 
 #include <gtest/gtest.h>
 
-// Slots of the first panel's keys; a key reference is (-1, -(slot + 1)).
+// Slots of the first panel's keys.
 enum KeySlot { PlainKey = 0, CountedKey, VisitorKey, StoppedCountedKey, ApbKey };
+
+inline TKeyRef KeyOf(int slot)
+{
+    return TKeyRef{1, slot};
+}
 
 inline void SeedKeys(TemplateDatabase &db)
 {
@@ -59,8 +65,6 @@ protected:
         model.Load(db.db(), 1, false);
         ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(db.db(), 10, 1, nullptr, false));
         recorder.LoadLists(db.db());
-        recorder.SetNowSource([this] { return now; });
-        recorder.SetTicksSource([] { return qint64(1000); });
     }
     void TearDown() override { dm.Disconnect(); }
 
@@ -69,20 +73,41 @@ protected:
     {
         return db.rows(QStringLiteral("SELECT %1 FROM EVENTS WHERE EVENT NOT IN (3, 4) ORDER BY D, T").arg(columns));
     }
+    QDateTime now() const { return clock.now(); }
     int count(const QString &table) { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(); }
 
-    // An event on an object, no key, no age limit, at the test's moment.
+    // An event at "Door 1" on an object, no key, at the test's moment.
+    TJournalEvent eventAt(int event, const QVariant &commentType, const QVariant &object,
+                          const QDateTime &at = QDateTime())
+    {
+        TJournalEvent value;
+        value.event = event;
+        value.commentType = commentType;
+        value.pObject = object;
+        value.lObject = QStringLiteral("Door 1");
+        value.moment = at.isValid() ? at : now();
+        return value;
+    }
+    // The same event recorded (no age limit by default).
     QDateTime record(int event, const QVariant &commentType, const QVariant &object, qint64 maxAgeMs = 0,
                      const QDateTime &at = QDateTime())
     {
-        return recorder.RecordEvent(event, commentType, 0, 0, 0, 0, 0, 0, QStringLiteral("Door 1"), maxAgeMs,
-                                    at.isValid() ? at : now, 0, 0, object, QVariant());
+        return recorder.RecordEvent(eventAt(event, commentType, object, at), maxAgeMs);
+    }
+    // An event of a key of the first panel.
+    TJournalEvent keyEvent(int event, const QVariant &commentType, KeySlot slot, const QDateTime &at = QDateTime())
+    {
+        TJournalEvent value = eventAt(event, commentType, 100, at);
+        value.keyRef = KeyOf(slot);
+        return value;
     }
 
     TemplateDatabase db;
     TDM dm;
     TSiteModel model;
     TCommandQueue queue;
-    TEventRecorder recorder{dm, model, queue};
-    QDateTime now{QDate(2026, 3, 2), QTime(10, 15, 30, 250)};
+    // The controller's time (local: time-zone code 0) and the queue's ticks.
+    ManualClock clock{QDateTime(QDate(2026, 3, 2), QTime(10, 15, 30, 250)), 1000};
+    TEventRecorder recorder{dm, model, queue, clock};
+
 };

@@ -15,7 +15,9 @@ class RecorderServicesTest : public RecorderTest
 protected:
     bool zoneLimitOK(KeySlot slot, int zone, qint64 maxAgeMs = 0, qint64 ageMs = 0)
     {
-        return recorder.ZoneLimitOK(-(slot + 1), -1, maxAgeMs, now.addMSecs(-ageMs), zone);
+        TJournalEvent passage = keyEvent(100, QVariant(), KeySlot(slot), now().addMSecs(-ageMs));
+        passage.pAZoneIn = zone;
+        return recorder.ZoneLimitOK(passage, maxAgeMs);
     }
     QByteArray blob(const QString &sql)
     {
@@ -103,23 +105,25 @@ TEST_F(RecorderServicesTest, StillFramesOfTheCamerasWatchingTheObject)
         return true;
     }));
 
-    const int video = recorder.TakeStillFrames(100, 108, 100, now, 0);
+    const int video = recorder.TakeStillFrames(eventAt(100, 108, 100), 0);
     ASSERT_GT(video, 0);
     EXPECT_EQ(db.rows(QStringLiteral("SELECT ID, EVENT, POBJECT, COMMENTTYPE, D, T FROM EVVIDEO")),
               QStringList{QStringLiteral("%1|100|100|108|%2|%3")
                               .arg(video)
-                              .arg(GetDayNumber(now.date()))
-                              .arg(GetMilliseconds(now.time()))});
+                              .arg(GetDayNumber(now().date()))
+                              .arg(GetMilliseconds(now().time()))});
     EXPECT_EQ(blob(QStringLiteral("SELECT DATA1 FROM EVVIDEO")), SnapshotServer::picture('A'));
     EXPECT_EQ(blob(QStringLiteral("SELECT DATA2 FROM EVVIDEO")), SnapshotServer::picture('B'));
     EXPECT_EQ(count(QStringLiteral("EVVIDEO WHERE DATA3 IS NULL")), 1);
 
-    recorder.RecordEvent(100, 108, 0, 0, 0, video, 0, 0, QStringLiteral("Door 1"), 0, now, 0, 0, 100, QVariant());
+    TJournalEvent framed = eventAt(100, 108, 100);
+    framed.pVideo = video;
+    recorder.RecordEvent(framed);
     EXPECT_EQ(journal(QStringLiteral("PVIDEO")), QStringList{QString::number(video)});
 
-    EXPECT_EQ(recorder.TakeStillFrames(100, 108, QVariant(), now, 0), 0) << "no object";
-    EXPECT_EQ(recorder.TakeStillFrames(100, 108, 101, now, 0), 0) << "no camera watches it";
-    EXPECT_EQ(recorder.TakeStillFrames(100, 108, 100, now.addSecs(-10), 5000), 0) << "too old";
+    EXPECT_EQ(recorder.TakeStillFrames(eventAt(100, 108, QVariant()), 0), 0) << "no object";
+    EXPECT_EQ(recorder.TakeStillFrames(eventAt(100, 108, 101), 0), 0) << "no camera watches it";
+    EXPECT_EQ(recorder.TakeStillFrames(eventAt(100, 108, 100, now().addSecs(-10)), 5000), 0) << "too old";
     EXPECT_EQ(count(QStringLiteral("EVVIDEO")), 1);
 }
 
@@ -137,8 +141,8 @@ TEST_F(RecorderServicesTest, ACameraThatIsDownGivesNoFrameAndNoRow)
     recorder.SetVideoCams(&cams);
     ASSERT_TRUE(waitUntil([&] { return hung.hungRequests == 1; }));
 
-    EXPECT_EQ(recorder.TakeStillFrames(100, 108, 100, now, 0), 0);
-    recorder.RecordEvent(100, 108, 0, 0, 0, 0, 0, 0, QStringLiteral("Door 1"), 0, now, 0, 0, 100, QVariant());
+    EXPECT_EQ(recorder.TakeStillFrames(eventAt(100, 108, 100), 0), 0);
+    record(100, 108, 100);
     EXPECT_EQ(hung.hungRequests, 1) << "recorded while the camera's request still hangs";
     EXPECT_EQ(count(QStringLiteral("EVVIDEO")), 0);
     EXPECT_EQ(journal(QStringLiteral("PVIDEO")), QStringList{"0"});
@@ -157,7 +161,7 @@ TAPBDevice apbRecord(int mode, int zone, int entry, int exit, int panelAddr)
 // it sits on another controller, through this controller's queue otherwise.
 TEST_F(RecorderServicesTest, AntiPassbackReachesTheDevicesOfTheChosenModes)
 {
-    const int misc = GetDateTimePack2000I(now);
+    const int misc = GetDateTimePack2000I(now());
     // Device 101's PAR21 is 4: the delayed reset waits 3 time quanta.
     db.run({QStringLiteral("UPDATE PDEVICES SET PAR21=4 WHERE ID=101")});
     model.Load(db.db(), 1, false);
@@ -198,7 +202,10 @@ TEST_F(RecorderServicesTest, AntiPassbackReachesTheDevicesOfTheChosenModes)
         db.run({QStringLiteral("DELETE FROM EVOUT")});
         queue.Clear();
         model.APBDevices = c.records;
-        recorder.PropagateAntiPassback(-(c.slot + 1), -1, c.modes, now, c.zoneLeft, c.zoneEntered);
+        TJournalEvent passage = keyEvent(100, QVariant(), c.slot);
+        passage.pAZoneOut = c.zoneLeft;
+        passage.pAZoneIn = c.zoneEntered;
+        recorder.PropagateAntiPassback(passage, c.modes);
         QStringList evOut;
         for (const QString &row : db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO, MISC FROM EVOUT ORDER BY ID"))) {
             QStringList v = row.split(QLatin1Char('|'));
@@ -217,16 +224,16 @@ TEST_F(RecorderServicesTest, AntiPassbackReachesTheDevicesOfTheChosenModes)
 
 TEST_F(RecorderServicesTest, ACountedKeyUseIsJournaledAndCountedDownEverywhere)
 {
-    const QDateTime next = recorder.JournalKeyUse(-(CountedKey + 1), -1, QStringLiteral("Door 1"), 0, now, 100);
-    EXPECT_EQ(next, now.addMSecs(1));
+    const QDateTime next = recorder.JournalKeyUse(keyEvent(100, QVariant(), CountedKey), 0);
+    EXPECT_EQ(next, now().addMSecs(1));
     EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT, POBJECT, MISC FROM EVOUT")), QStringList{"29|2|-1"});
     EXPECT_EQ(journal(QStringLiteral("EVENT, POBJECT, PKEY, PCARD, PCARDTYPE, PALEVEL, LOBJECT")),
               QStringList{"29|100|2|2|2|1|Door 1"});
 
     for (const auto &[slot, maxAge, age] : {std::tuple{PlainKey, 0, 0}, std::tuple{CountedKey, 1000, 5000},
                                             std::tuple{KeySlot(9), 0, 0}}) {
-        const QDateTime at = now.addMSecs(-age);
-        EXPECT_EQ(recorder.JournalKeyUse(-(slot + 1), -1, QStringLiteral("Door 1"), maxAge, at, 100), at);
+        const QDateTime at = now().addMSecs(-age);
+        EXPECT_EQ(recorder.JournalKeyUse(keyEvent(100, QVariant(), slot, at), maxAge), at);
     }
     EXPECT_EQ(count(QStringLiteral("EVOUT")), 1) << "nothing more was counted";
 }
@@ -252,7 +259,7 @@ TEST_F(RecorderServicesTest, APanelThatStopsAnsweringIsJournaledAndReported)
     EXPECT_EQ(count(QStringLiteral("EVINFO")), 0);
 
     reporting = true;
-    now = now.addSecs(1);
+    clock.advance(1000);
     recorder.PanelNoAnswer(1);
     EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO, MISC FROM EVINFO")),
               QStringList{QStringLiteral("-95|10|0|%1").arg(dm.ComputerID())});

@@ -372,8 +372,12 @@ TEST_F(FormMainTest, TheDiagnosticsWindowHearsExchangeAndRecordingTimes)
         core->Line().COMReport(1, 1); // its checked answer
     };
     const auto record = [this] {
-        core->Recorder().RecordEvent(91, 30, 0, 0, 0, 0, 0, 0, QStringLiteral("Reader"), 0,
-                                     QDateTime::currentDateTime(), 0, 0, QVariant(), QVariant());
+        TJournalEvent reader;
+        reader.event = EVENT_KORVANEL;
+        reader.commentType = 30;
+        reader.lObject = QStringLiteral("Reader");
+        reader.moment = QDateTime::currentDateTime();
+        core->Recorder().RecordEvent(reader);
     };
     form->ActionHardInfo()->trigger();
     ASSERT_NE(form->HardInfo(), nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // The one clock that everything in the library that waits or stamps time
-// asks, so that tests can set it.
+// asks: the program's own clock while a Server line lives, a test's, or the
+// system's.
 #include <cstdint>
 
 namespace gardix {

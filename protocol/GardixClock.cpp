@@ -1,3 +1,5 @@
+#include "GardixClock.h"
+
 #include "Clock.h"
 
 #include <chrono>
@@ -7,10 +9,9 @@
 namespace gardix {
 namespace {
 
-int64_t steadyMs()
+int64_t systemTicks()
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return ::SystemClock().ticks();
 }
 
 void sleepFor(int ms)
@@ -33,7 +34,7 @@ public:
         double ms = static_cast<double>(duration_cast<milliseconds>(sinceEpoch).count() % 1000);
         return 25569.0 + (static_cast<double>(seconds) + static_cast<double>(local.tm_gmtoff) + ms / 1000.0) / 86400.0;
     }
-    int64_t tickMs() override { return steadyMs(); }
+    int64_t tickMs() override { return systemTicks(); }
     void sleepMs(int ms) override { sleepFor(ms); }
 };
 
@@ -45,7 +46,7 @@ Clock *current = &systemClock;
 Clock &clock() { return *current; }
 void setClock(Clock *c) { current = c ? c : &systemClock; }
 
-int64_t ManualClock::tickMs() { return steadyMs(); }
+int64_t ManualClock::tickMs() { return systemTicks(); }
 void ManualClock::sleepMs(int ms) { sleepFor(ms); }
 
 } // namespace gardix

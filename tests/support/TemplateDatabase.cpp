@@ -2,24 +2,11 @@
 
 #include "EmbeddedFirebird.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QUuid>
 
-
-void TemplateDatabase::ensureApplication()
-{
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "gardix-test";
-        static char *argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);
-    }
-}
-
 TemplateDatabase::TemplateDatabase()
 {
-    ensureApplication();
     PrepareEmbeddedFirebird();
     const QString templatePath = qEnvironmentVariable("GARDIX_TEST_TEMPLATE", QStringLiteral(GARDIX_TEST_TEMPLATE));
     if (!QFile::exists(templatePath))

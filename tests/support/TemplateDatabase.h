@@ -30,8 +30,6 @@ public:
     // Every row of a query as its columns joined by '|', rows in query order.
     QStringList rows(const QString &sql);
 
-    // A QCoreApplication for queued signals (database events), made once.
-    static void ensureApplication();
     // A new database file "<name>-<uuid>.gdb" on the Firebird server the test
     // environment names (GARDIX_TEST_SERVER, _USER, _PASSWORD and a folder
     // the server may write, GARDIX_TEST_SERVER_DIR), with its credentials.

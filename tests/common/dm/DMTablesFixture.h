@@ -7,7 +7,6 @@
 #include "OperatorQuestions.h"
 #include "TemplateDatabase.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -15,14 +14,6 @@
 class DMTablesFixture : public ::testing::Test
 {
 protected:
-    DMTablesFixture()
-    {
-        static int argc = 1;
-        static char name[] = "dmtables-test";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
     void SetUp() override
     {
         AppIndex = 6;

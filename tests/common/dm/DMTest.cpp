@@ -23,16 +23,6 @@
 
 namespace {
 
-// A program without windows: nothing here could open a dialog.
-QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "dm-test";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app = new QCoreApplication(argc, argv);
-    return *app;
-}
-
 class DataModule : public ::testing::Test
 {
 protected:
@@ -40,7 +30,6 @@ protected:
     {
         // The engine runs threads: a death test must start a fresh process, not fork this one.
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        application();
         AppIndex = 6;
         CurrentUserID = 0;
         dm.Connect(db.params());

@@ -12,7 +12,6 @@
 #include "TableState.h"
 #include "TemplateDatabase.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -22,21 +21,6 @@
 #include <set>
 
 namespace {
-
-// The routines wait and post events: they need an application object.
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "routines-test";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
-};
-const auto *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 constexpr int firmsTag = 6;
 constexpr int departsTag = 7;

@@ -1,4 +1,5 @@
 #include "EFBError.h"
+#include "EmbeddedFirebird.h"
 #include "FBStatement.h"
 #include "FBTestDatabase.h"
 
@@ -46,7 +47,7 @@ TEST(FBDatabaseTest, SecondAttachmentSeesCommittedRows)
 
 TEST(FBDatabaseTest, MissingFileFailsWithStatusCode)
 {
-    FBTestDatabase::ensureApplication();
+    PrepareEmbeddedFirebird();
     QTemporaryDir dir;
     FBDatabase db;
     try {
@@ -75,7 +76,7 @@ TEST(FBDatabaseTest, ReachesServerByHostPath)
     const QString folder = qEnvironmentVariable("GARDIX_TEST_SERVER_DIR");
     if (host.isEmpty() || folder.isEmpty())
         GTEST_SKIP() << "no Firebird server for tests (GARDIX_TEST_SERVER)";
-    FBTestDatabase::ensureApplication();
+    PrepareEmbeddedFirebird();
     FBConnectParams params;
     params.path = host + ":" + folder + "/fbdatabasetest-" + QString::number(getpid()) + ".fdb";
     params.user = qEnvironmentVariable("GARDIX_TEST_SERVER_USER");

@@ -2,22 +2,9 @@
 
 #include "EmbeddedFirebird.h"
 
-#include <QCoreApplication>
-
-void FBTestDatabase::ensureApplication()
-{
-    PrepareEmbeddedFirebird();
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "gardix-test";
-        static char *argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);
-    }
-}
-
 FBTestDatabase::FBTestDatabase()
 {
-    ensureApplication();
+    PrepareEmbeddedFirebird();
     m_path = m_dir.filePath("test.fdb");
     m_db = std::make_unique<FBDatabase>();
     FBConnectParams p = params();

@@ -6,8 +6,7 @@
 #include <memory>
 
 // A new, empty database file in a temporary folder, attached with UTF8 and
-// removed with the folder. Prepares the embedded engine and a
-// QCoreApplication (for queued signals) on first use.
+// removed with the folder. Prepares the embedded engine first.
 class FBTestDatabase
 {
 public:
@@ -20,8 +19,6 @@ public:
 
     // Runs DDL or DML texts, committing each.
     void run(const QStringList &statements);
-
-    static void ensureApplication();
 
 private:
     QTemporaryDir m_dir;

@@ -86,8 +86,6 @@ TEST(FormatPersonName, InitialsOrWholeNamesOfTheNamesGiven)
 class ScriptFunctionsTest : public ::testing::Test
 {
 protected:
-    ScriptFunctionsTest() { FormsTestApplication(); }
-
     QVariant run(const QString &expression)
     {
         ReportScript script(tables, &functions);

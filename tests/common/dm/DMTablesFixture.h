@@ -1,24 +1,20 @@
 #pragma once
 // A program's data module with its table datasets on a private copy of the
 // template database; the operator's questions are answered by the test.
-#include "AppState.h"
-#include "DM.h"
 #include "DMTables.h"
+#include "DataModuleFixture.h"
 #include "OperatorQuestions.h"
-#include "TemplateDatabase.h"
 
 #include <QStringList>
 
-#include <gtest/gtest.h>
+#include <memory>
 
-class DMTablesFixture : public ::testing::Test
+class DMTablesFixture : public DataModuleFixture
 {
 protected:
     void SetUp() override
     {
-        AppIndex = 6;
-        CurrentUserID = 0;
-        dm.Connect(db.params());
+        DataModuleFixture::SetUp();
         tables = std::make_unique<TDMTables>(dm);
         SetOperatorQuestions([this](const QString &text, TQuestionKind) {
             messages << text;
@@ -29,11 +25,9 @@ protected:
     {
         SetOperatorQuestions({});
         tables.reset();
-        dm.Disconnect();
+        DataModuleFixture::TearDown();
     }
 
-    TemplateDatabase db;
-    TDM dm;
     std::unique_ptr<TDMTables> tables;
     QStringList messages;
     bool answer = true; // Yes

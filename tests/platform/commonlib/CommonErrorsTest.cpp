@@ -3,7 +3,7 @@
 #include "EFBError.h"
 #include "EmbeddedFirebird.h"
 #include "FBStatement.h"
-#include "FBTestDatabase.h"
+#include "TestDatabase.h"
 
 #include <QTemporaryDir>
 
@@ -72,7 +72,7 @@ protected:
     }
     FBDatabase &db() { return m_test.db(); }
 
-    FBTestDatabase m_test;
+    TestDatabase m_test{TestDatabase::Empty};
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "EFBError.h"
 #include "EmbeddedFirebird.h"
 #include "FBStatement.h"
-#include "FBTestDatabase.h"
+#include "TestDatabase.h"
 
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -23,7 +23,7 @@ QString scalar(FBDatabase &db, const QString &sql)
 
 TEST(FBDatabaseTest, CreatesDialect3Win1251Database)
 {
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     EXPECT_TRUE(test.db().isConnected());
     EXPECT_EQ(test.db().dialect(), 3);
     EXPECT_FALSE(test.db().isRemote());
@@ -36,7 +36,7 @@ TEST(FBDatabaseTest, CreatesDialect3Win1251Database)
 
 TEST(FBDatabaseTest, SecondAttachmentSeesCommittedRows)
 {
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     test.run({"create table T (ID integer)", "insert into T values (7)"});
     FBDatabase other;
     other.attach(test.params());
@@ -62,7 +62,7 @@ TEST(FBDatabaseTest, MissingFileFailsWithStatusCode)
 
 TEST(FBDatabaseTest, DetachEndsOpenTransactionsFirst)
 {
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     FBTransaction transaction(&test.db());
     transaction.start();
     test.db().detach();

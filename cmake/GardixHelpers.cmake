@@ -17,15 +17,23 @@ function(gardix_add_subdirectories)
   endforeach()
 endfunction()
 
-# gardix_add_test(<name> SOURCES ... [LIBS ...] [DATABASE] [SERIAL])
+# gardix_add_test(<name> SOURCES ... [LIBS ...] [DATABASE] [GUI] [SERIAL])
 # One GoogleTest executable; its cases run under ctest without a display.
+# The shared test main (tests/support) makes the application object before
+# the first case: a QCoreApplication, or with GUI a QApplication on the
+# offscreen platform, for cases that show windows.
 # DATABASE: the cases need the template database that the run builds once
 # (tests/support's TemplateDatabase finds it).
 # SERIAL: the cases time a line in milliseconds, so they run while no other test runs.
 function(gardix_add_test name)
-  cmake_parse_arguments(T "DATABASE;SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DATABASE;GUI;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(T_GUI)
+    set(main gardix_testmain_gui)
+  else()
+    set(main gardix_testmain)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ${main} GTest::gtest GTest::gmock)
   set(props ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   if(T_DATABASE)
     list(APPEND props FIXTURES_REQUIRED gardix_template_db)

@@ -21,13 +21,12 @@
 #include "DM.h"
 #include "DMTables.h"
 #include "PlanTexts.h"
-#include "SchemaScripts.h"
 #include "StatementText.h"
+#include "TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -229,13 +228,10 @@ void printTimes(const Times &ours, const Times &raw, const FirstWindow &first, l
                 first.ours / first.raw, ours.total() / raw.total(), before, peak);
 }
 
-void run(const QString &folder, int rows)
+void run(int rows)
 {
-    FBDatabase db;
-    FBConnectParams params;
-    params.path = folder + QString("/bench-%1.fdb").arg(rows);
-    params.user = "SYSDBA";
-    db.create(params, 8192);
+    TestDatabase database(TestDatabase::Empty);
+    FBDatabase &db = database.db();
     QElapsedTimer timer;
     timer.start();
     createJournal(db, rows);
@@ -273,24 +269,17 @@ void fillJournal(FBDatabase &db, int rows)
     fill.commit();
 }
 
-void runJournal(const QString &folder, int rows)
+void runJournal(int rows)
 {
-    FBConnectParams params;
-    params.path = folder + QString("/journal-%1.fdb").arg(rows);
-    params.user = "SYSDBA";
-    params.forcedWrites = false;
-    {
-        FBDatabase db;
-        CreateGardixDatabase(db, params);
-        QElapsedTimer timer;
-        timer.start();
-        fillJournal(db, rows);
-        std::printf("%d journal rows in the real schema generated in %.1f s\n", rows, timer.elapsed() / 1000.0);
-        db.detach();
-    }
+    TestDatabase schema(TestDatabase::FromSchema);
+    QElapsedTimer timer;
+    timer.start();
+    fillJournal(schema.db(), rows);
+    std::printf("%d journal rows in the real schema generated in %.1f s\n", rows, timer.elapsed() / 1000.0);
+    schema.db().detach(); // the data module reads through an attachment of its own
     AppIndex = ReportsAppIndex; // the journal is read by a client program
     TDM dm;
-    dm.Connect(params);
+    dm.Connect(schema.params());
     TDMTables tables(dm);
     TFDataSet &journal = *tables.QueryEvents;
     const int n = qMax(100, journal.bufferChunks());
@@ -319,11 +308,10 @@ int main(int argc, char **argv)
         sizes << QByteArray(argv[i]).toInt();
     if (sizes.isEmpty())
         sizes = {200000, 2000000};
-    QTemporaryDir folder;
     try {
         for (int rows : sizes) {
-            run(folder.path(), rows);
-            runJournal(folder.path(), rows);
+            run(rows);
+            runJournal(rows);
         }
     } catch (const EFBError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));

@@ -11,14 +11,13 @@
 #include "PrivateSettings.h"
 #include "StatusList.h"
 
-#include <QApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class BasmarRunner : public ::testing::Test, private WidgetApplication
+class BasmarRunner : public ::testing::Test
 {
 protected:
     void SetUp() override

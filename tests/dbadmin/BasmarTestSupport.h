@@ -7,22 +7,7 @@
 #include "SqlScript.h"
 #include "TemplateDatabase.h"
 
-#include <QApplication>
 #include <QFile>
-
-// The widget application, made before a fixture's members (which would
-// otherwise make a plain core application): the runner shows a wait cursor.
-struct WidgetApplication
-{
-    WidgetApplication()
-    {
-        static int argc = 1;
-        static char name[] = "basmar-test";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QApplication(argc, argv);
-    }
-};
 
 // An operator of the test database: a right type with the named rights of
 // the fixed list and a user of it whose password is stored as the login

@@ -12,7 +12,7 @@
 
 namespace {
 
-class DataPumpDialogTest : public ::testing::Test, private WidgetApplication
+class DataPumpDialogTest : public ::testing::Test
 {
 };
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-class FormMainTest : public ::testing::Test, private WidgetApplication
+class FormMainTest : public ::testing::Test
 {
 protected:
     void SetUp() override

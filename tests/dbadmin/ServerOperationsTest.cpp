@@ -209,7 +209,6 @@ TEST(ServerOperationsOnAServer, BackupAndRestoreOverTheDatabaseThroughTheServer)
 {
     if (qEnvironmentVariableIsEmpty("GARDIX_TEST_SERVER"))
         GTEST_SKIP() << "no Firebird server named in GARDIX_TEST_SERVER";
-    TemplateDatabase::ensureApplication();
     PrepareEmbeddedFirebird();
     const FBConnectParams params = TemplateDatabase::serverParams(QStringLiteral("basmar"));
     FBDatabase database;
@@ -324,7 +323,6 @@ TEST(ConfigureServer, AMissingFileRaisesBeforeAnythingIsWritten)
 
 TEST(ConfigureServer, TheFileIsTheOneOfTheEngineOnThisMachine)
 {
-    TemplateDatabase::ensureApplication();
     EXPECT_EQ(ServerConfigurationPath(QStringLiteral("/data/site.gdb")),
               PrepareEmbeddedFirebird() + QStringLiteral("/firebird.conf"));
     EXPECT_EQ(ServerConfigurationPath(QStringLiteral("localhost:/data/site.gdb")),

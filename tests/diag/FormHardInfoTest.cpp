@@ -2,7 +2,6 @@
 // labels for one controller and for a group, the socket node, the
 // selection kept by a refresh, the updates that relabel or rebuild, the
 // service actions a node offers, and a window without a host.
-#include "DiagTestApplication.h"
 #include "FakeDiagHost.h"
 #include "FormHardInfo.h"
 #include "PrivateSettings.h"
@@ -24,7 +23,6 @@ class FormHardInfoTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureApplication();
         host.texts['C'] = QStringLiteral("Main controller");
         host.numbers['S'] = -1;
     }

@@ -2,10 +2,10 @@
 // exports bound by name. One window at a time, calls before the window
 // answer done and do nothing, and no failure of the host ever comes back
 // out of an export.
-#include "DiagTestApplication.h"
 #include "FakeDiagHost.h"
 #include "PrivateSettings.h"
 
+#include <QApplication>
 #include <QLibrary>
 #include <QMainWindow>
 #include <QTreeWidget>
@@ -30,7 +30,6 @@ class QuimelExportsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureApplication();
         library.setFileName(QStringLiteral(QUIMEL_LIBRARY));
         ASSERT_TRUE(library.load()) << library.errorString().toStdString();
         show = reinterpret_cast<ShowFn>(library.resolve("ShowDiag"));

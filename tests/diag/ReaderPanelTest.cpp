@@ -2,12 +2,12 @@
 // emulator: identity, clock, battery, settings and their owners' names, the
 // clock set through the host, and the key touched while no reader stands on
 // the base; the battery gauge's colours.
-#include "DiagTestApplication.h"
 #include "FakeDiagHost.h"
 #include "ProtocolHarness.h"
 #include "ReaderPanel.h"
 
 #include <QLabel>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,6 @@ class ReaderPanelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureApplication();
         host.texts['u'] = QStringLiteral("Operator");
         host.texts['a'] = QStringLiteral("Guard Petrov");
     }

@@ -1,7 +1,6 @@
 // Saving a panel's event memory (read over the emulator's line, put in
 // order from the write position, decoded) and the keys the host caches for
 // a panel, as CSV files compared line by line.
-#include "DiagTestApplication.h"
 #include "FakeDiagHost.h"
 #include "ProtocolHarness.h"
 #include "SaveActions.h"
@@ -33,7 +32,6 @@ class SaveActionsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureApplication();
         panel = std::make_unique<TParentPanel>();
         panel->ID = 10;
         panel->PanelType = 0;

@@ -1,7 +1,6 @@
 // Service actions on a line that the controller emulator serves: the
 // requests to the host in their order, the search, a new address and
 // segment, and line speeds that the host must accept.
-#include "DiagTestApplication.h"
 #include "FakeDiagHost.h"
 #include "ProtocolHarness.h"
 #include "ServiceActions.h"
@@ -15,8 +14,6 @@ namespace {
 class ServiceActionsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { EnsureApplication(); }
-
     TServiceActions service()
     {
         return TServiceActions(ask, dialogs, [this](const QString &text) { statuses << text; });

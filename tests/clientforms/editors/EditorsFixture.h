@@ -1,11 +1,11 @@
 #pragma once
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "FTable.h"
 #include "PrivateSettings.h"
 #include "TDBGridEh.h"
 #include "TemplateDatabase.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -17,7 +17,6 @@ class SettingsCase : public ::testing::Test
 protected:
     SettingsCase()
     {
-        TestApplication();
         AppRegKey = QStringLiteral("Software\\Gardix\\Cards");
         CurrentUserID = 7;
     }

@@ -1,4 +1,3 @@
-#include "AppTestSupport.h"
 #include "FTable.h"
 #include "Field.h"
 #include "TDBCheckBox.h"
@@ -64,7 +63,6 @@ public:
         return db.scalar(QStringLiteral("SELECT %1 FROM DCPARTS WHERE ID = %2").arg(column).arg(id)).toString();
     }
 
-    QApplication &app = TestApplication();
     TemplateDatabase db;
     FBTransaction read{&db.db(), FBTransaction::readParams()};
     TFTable kinds, parts;

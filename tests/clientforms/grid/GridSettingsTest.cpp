@@ -1,5 +1,4 @@
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "FormSettings.h"
 #include "GridSettings.h"
 #include "Reg.h"
@@ -25,7 +24,6 @@ class GridSettings : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestApplication();
         CurrentUserID = 7;
     }
 

@@ -14,21 +14,6 @@
 
 namespace {
 
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "gardix-test";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = new QApplication(argc, argv);
-    return *app;
-}
-
-class GridTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { application(); }
-};
-
 // A copy of the schema's database with `count` keys, IDs 1 .. count (after
 // the schema's own row 0), read
 // by a table dataset whose window holds the minimum of 100 records.
@@ -75,7 +60,7 @@ int idAtRow(const TDBGridEh &grid, int row)
 // The view holds at most the dataset's window; scrolling down reads on and
 // drops rows at the top, scrolling up reads them back, and the records in
 // view stay in view each time rows arrive above them.
-TEST_F(GridTest, ScrollsATableFromTheFirstRowToTheLastAndBack)
+TEST(GridTest, ScrollsATableFromTheFirstRowToTheLastAndBack)
 {
     KeysTable table(400);
     table.keys.open();
@@ -108,7 +93,7 @@ TEST_F(GridTest, ScrollsATableFromTheFirstRowToTheLastAndBack)
     EXPECT_EQ(idAtRow(grid, grid.rowAt(0)), table.firstId());
 }
 
-TEST_F(GridTest, CtrlEndAndCtrlHomeReachTheEndsOfTheData)
+TEST(GridTest, CtrlEndAndCtrlHomeReachTheEndsOfTheData)
 {
     KeysTable table(400);
     table.keys.open();
@@ -126,7 +111,7 @@ TEST_F(GridTest, CtrlEndAndCtrlHomeReachTheEndsOfTheData)
 // Declared columns choose and order what the grid shows; a column whose
 // field the dataset lacks stays without a section; titles dragged by the
 // user reorder the columns, resizing sets the width.
-TEST_F(GridTest, DeclaredColumnsFollowTheirOrderAndTheUsersChanges)
+TEST(GridTest, DeclaredColumnsFollowTheirOrderAndTheUsersChanges)
 {
     KeysTable table(3);
     TDBGridEh grid;
@@ -162,7 +147,7 @@ TEST_F(GridTest, DeclaredColumnsFollowTheirOrderAndTheUsersChanges)
     EXPECT_EQ(grid.columnAtSection(header->logicalIndex(0)), name);
 }
 
-TEST_F(GridTest, OptionsAndTheSelectionLook)
+TEST(GridTest, OptionsAndTheSelectionLook)
 {
     TDBGridEh grid;
     grid.setOptions(TDBGridEh::dgRowSelect | TDBGridEh::dgTabs);
@@ -179,7 +164,7 @@ TEST_F(GridTest, OptionsAndTheSelectionLook)
     EXPECT_EQ(grid.palette().color(QPalette::HighlightedText), QColor(Qt::white));
 }
 
-TEST_F(GridTest, CheckBoxValues)
+TEST(GridTest, CheckBoxValues)
 {
     const std::pair<QVariant, bool> cases[] = {
         {QVariant("T"), true}, {QVariant("F"), false}, {QVariant(" t"), true}, {QVariant(""), false},
@@ -192,7 +177,7 @@ TEST_F(GridTest, CheckBoxValues)
 
 // Columns made for the fields keep what the user set while the data is read
 // again (a new order) and while the dataset is closed and opened again.
-TEST_F(GridTest, FieldColumnsOutliveANewReading)
+TEST(GridTest, FieldColumnsOutliveANewReading)
 {
     KeysTable table(5);
     table.keys.open();
@@ -228,7 +213,7 @@ void expectShownSections(const TDBGridEh &grid, const QList<TColumnEh *> &column
 
 // A removed column leaves the grid for good (also when the data is read
 // again); its field stays with the dataset.
-TEST_F(GridTest, RemovedColumnLeavesTheFieldAndTheOtherColumns)
+TEST(GridTest, RemovedColumnLeavesTheFieldAndTheOtherColumns)
 {
     KeysTable table(3);
     TDBGridEh grid;
@@ -250,7 +235,7 @@ TEST_F(GridTest, RemovedColumnLeavesTheFieldAndTheOtherColumns)
 
 // The host colours rows by their values: the event sees each painted cell's
 // record, and answers for the dataset's current row as well.
-TEST_F(GridTest, CellParamsEventColoursRowsByTheirRecord)
+TEST(GridTest, CellParamsEventColoursRowsByTheirRecord)
 {
     KeysTable table(3);
     TDBGridEh grid;

@@ -8,7 +8,7 @@
 
 namespace {
 
-class FormCalendarTest : public ::testing::Test, protected WidgetsApplication
+class FormCalendarTest : public ::testing::Test
 {
 protected:
     FormCalendarTest() : panel(calendar.CreateCalendar(&owner)) {}

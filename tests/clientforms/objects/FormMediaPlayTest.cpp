@@ -2,6 +2,7 @@
 
 #include "ObjectsFixture.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QAudioDevice>
@@ -10,7 +11,7 @@
 
 namespace {
 
-class FormMediaPlayTest : public ::testing::Test, protected WidgetsApplication
+class FormMediaPlayTest : public ::testing::Test
 {
 protected:
     // A quarter of a second of silence: 8-bit mono PCM at 8000 Hz.

@@ -3,6 +3,7 @@
 #include "ObjectIcons.h"
 #include "ObjectsFixture.h"
 
+#include <QApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>

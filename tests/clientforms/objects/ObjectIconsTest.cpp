@@ -1,4 +1,3 @@
-#include "AppTestSupport.h"
 #include "ImageList.h"
 #include "ObjectIcons.h"
 
@@ -50,7 +49,6 @@ TEST(ObjectIconsTest, ActionsCarryFixedImagesAndCaptions)
 class ImageListTest : public ::testing::Test
 {
 protected:
-    ImageListTest() { TestApplication(); }
     static TPicture picture(QSize size, TPicture::Kind kind, QColor color)
     {
         QImage image(size, QImage::Format_ARGB32);

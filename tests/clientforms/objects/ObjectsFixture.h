@@ -2,7 +2,6 @@
 // A program's data module with its table datasets on a private copy of the
 // template database, with a private settings and cache folder.
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "DM.h"
 #include "DMTables.h"
 #include "PrivateSettings.h"
@@ -10,14 +9,7 @@
 
 #include <gtest/gtest.h>
 
-// The application the widgets need, made before them.
-// The application the widgets need, made before them.
-struct WidgetsApplication
-{
-    WidgetsApplication() { TestApplication(); }
-};
-
-class ObjectsFixture : public ::testing::Test, protected WidgetsApplication
+class ObjectsFixture : public ::testing::Test
 {
 protected:
     void SetUp() override

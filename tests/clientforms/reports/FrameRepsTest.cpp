@@ -1,6 +1,5 @@
 #include "FrameReps.h"
 
-#include "AppTestSupport.h"
 #include "TFRT.h"
 
 #include <QAction>
@@ -14,12 +13,6 @@
 
 namespace {
 
-// The application the widgets need, made before them.
-struct WidgetsApplication
-{
-    WidgetsApplication() { TestApplication(); }
-};
-
 QAction *addTemplate(QMenu *menu, const QString &caption, const QString &file)
 {
     QAction *item = menu->addAction(caption);
@@ -29,7 +22,7 @@ QAction *addTemplate(QMenu *menu, const QString &caption, const QString &file)
 
 // The table tools' reports menu: one template of the reports, a category
 // "Кадры" with one more, and the design item.
-class FrameRepsTest : public ::testing::Test, protected WidgetsApplication
+class FrameRepsTest : public ::testing::Test
 {
 protected:
     FrameRepsTest()

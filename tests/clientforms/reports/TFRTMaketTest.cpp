@@ -1,7 +1,6 @@
 #include "TFRT.h"
 
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "DM.h"
 #include "DMTables.h"
 #include "DataRec.h"
@@ -26,7 +25,6 @@ class TFRTMaketTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestApplication();
         AppIndex = 6;
         CacheFolder = settings.path() + QStringLiteral("/cache/");
         db.run({QString::fromUtf8("insert into CARDS (ID, NAME1) values (5, 'Иванов')"),

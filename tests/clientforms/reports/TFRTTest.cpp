@@ -1,7 +1,6 @@
 #include "TFRT.h"
 
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "FTable.h"
 #include "SheetFiles.h"
 #include "TColumnEh.h"
@@ -17,14 +16,8 @@
 
 namespace {
 
-// The application the widgets need, made before them.
-struct WidgetsApplication
-{
-    WidgetsApplication() { TestApplication(); }
-};
-
 // Two card owners; the grid shows ID, surname and creation date, current on the second.
-class TFRTTest : public ::testing::Test, private WidgetsApplication
+class TFRTTest : public ::testing::Test
 {
 protected:
     TFRTTest()

@@ -1,7 +1,6 @@
 #include "TFRT.h"
 
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "CommonTime.h"
 #include "FTable.h"
 #include "TColumnEh.h"
@@ -70,7 +69,6 @@ class TFRTWorkTimeTest : public ::testing::Test
 protected:
     TFRTWorkTimeTest()
     {
-        TestApplication();
         db.run({"insert into CTYPES (ID, NAME) values (0, '')",
                 QString::fromUtf8("insert into CARDS (ID, NAME1, DCREATE) values (1, 'Иванов', '2024-03-15 08:30')"),
                 QString::fromUtf8("insert into CARDS (ID, NAME1) values (2, 'Петров')")});

@@ -45,7 +45,6 @@ TEST(HostShortcut, ValuesAndRecord)
 // not. Outside hosted mode nothing is sent.
 TEST(HostShortcut, ForwardedToTheHostOverTheChannel)
 {
-    TestApplication();
     FakeHost host;
     MainFormBase form;
     SetMainForm(&form);

@@ -1,6 +1,5 @@
 #pragma once
 #include "AppLifecycle.h"
-#include "AppTestSupport.h"
 #include "Dialogs.h"
 #include "FTable.h"
 #include "StatusBarPanels.h"
@@ -126,7 +125,6 @@ public:
     QStringList order() { return db.rows("SELECT NAME, N FROM TTROWS ORDER BY N"); }
     void goTo(int id) { table.locate("ID", id); }
 
-    QApplication &app = TestApplication(); // before any widget
     TemplateDatabase db;
     FBTransaction read{&db.db(), FBTransaction::readParams()};
     TFTable table;

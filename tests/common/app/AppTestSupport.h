@@ -1,25 +1,11 @@
 #pragma once
 #include "MessageChannel.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QMutex>
 #include <QThread>
 
 #include <atomic>
-
-// One QApplication per test process, without a display.
-inline QApplication &TestApplication()
-{
-    static int argc = 1;
-    static char name[] = "gardix-test";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 // A host that listens on this process's channel from a thread of its own, so
 // that the program under test (on the main thread) can send to it and wait

@@ -4,8 +4,6 @@
 #include "DatabaseConnection.h"
 #include "DatabaseCredentials.h"
 
-#include <QCoreApplication>
-
 #include "PrivateSettings.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +15,6 @@ class ConnectionRoad : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "connection-test";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
         qputenv("GARDIX_NO_KEYRING", "1");
         RootRegKey = QStringLiteral("Software\\Gardix\\");
         ASSERT_TRUE(SetAliasPath(QStringLiteral("/srv/alias")));

@@ -1,5 +1,4 @@
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "DatabaseCredentials.h"
 #include "Reg.h"
 
@@ -14,7 +13,6 @@
 // under a value named after the database path, and come back for that path only.
 TEST(DatabaseCredentials, ComeBackForTheirDatabaseOnly)
 {
-    TestApplication();
     qputenv("GARDIX_NO_KEYRING", "1");
     PrivateSettings settings;
     RootRegKey = QStringLiteral("Software\\Gardix\\");

@@ -1,9 +1,9 @@
 #include "AppLifecycle.h"
-#include "AppTestSupport.h"
 #include "Dialogs.h"
 #include "WaitCursor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
 
@@ -13,7 +13,6 @@
 
 TEST(HideMenuSeparators, KeepOneSeparatorBetweenItemsOnly)
 {
-    TestApplication();
     QMenu menu;
     menu.addSeparator();
     QAction *a = menu.addAction(QStringLiteral("A"));
@@ -33,7 +32,6 @@ TEST(HideMenuSeparators, KeepOneSeparatorBetweenItemsOnly)
 
 TEST(AskExitProgram, AConfirmedExitKeepsTheOverlay)
 {
-    TestApplication();
     MainFormBase form;
     SetMainForm(&form);
     form.show();
@@ -50,7 +48,6 @@ TEST(AskExitProgram, AConfirmedExitKeepsTheOverlay)
 
 TEST(Delay, ReturnsEarlyWhenTheProgramIsAskedToQuit)
 {
-    TestApplication();
     EXPECT_EXIT(
         {
             TerminateApp();
@@ -65,7 +62,6 @@ TEST(Delay, ReturnsEarlyWhenTheProgramIsAskedToQuit)
 // The window active when the form came up may be freed while it is up.
 TEST(ShowFormModal, AWindowFreedMeanwhileIsLeftAlone)
 {
-    TestApplication();
     auto *window = new QWidget;
     window->show();
     QApplication::setActiveWindow(window);

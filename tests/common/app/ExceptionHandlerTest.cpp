@@ -44,7 +44,6 @@ public:
 
 TEST(HandleException, ALostConnectionInAHiddenProgramEndsItSilently)
 {
-    TestApplication();
     EXPECT_EXIT(
         {
             SetShowsMainForm(false);
@@ -57,7 +56,6 @@ TEST(HandleException, ALostConnectionInAHiddenProgramEndsItSilently)
 
 TEST(HandleException, AnAbortIsSilentAndTheProgramGoesOn)
 {
-    TestApplication();
     EXPECT_EXIT(
         {
             answerDialogs(QMessageBox::Ok);
@@ -69,7 +67,6 @@ TEST(HandleException, AnAbortIsSilentAndTheProgramGoesOn)
 
 TEST(HandleException, ATableFailureNamesTheTable)
 {
-    TestApplication();
     EXPECT_EXIT(
         {
             MainFormBase form;
@@ -85,7 +82,6 @@ TEST(HandleException, ATableFailureNamesTheTable)
 // Hosted, a table that needs the schema upgrade is only reported to the host (1037 with the table number).
 TEST(HandleException, AHostedProgramSendsMigrationToItsHost)
 {
-    TestApplication();
     EXPECT_EXIT(
         {
             FakeHost host;
@@ -102,7 +98,6 @@ TEST(HandleException, AHostedProgramSendsMigrationToItsHost)
 
 TEST(HandleException, AFailureBeforeTheMainFormEndsTheProgram)
 {
-    TestApplication();
     EXPECT_EXIT(
         {
             answerDialogs(QMessageBox::Ok);
@@ -114,7 +109,6 @@ TEST(HandleException, AFailureBeforeTheMainFormEndsTheProgram)
 
 TEST(HandleException, ADatabaseErrorAsksWhetherToEnd)
 {
-    TestApplication();
     EXPECT_EXIT(
         {
             MainFormBase form;

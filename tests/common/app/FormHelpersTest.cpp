@@ -1,5 +1,4 @@
 #include "AppLifecycle.h"
-#include "AppTestSupport.h"
 #include "FormHelpers.h"
 #include "FormLook.h"
 
@@ -22,7 +21,6 @@
 
 TEST(FormHelpers, FindControlsLabelsAndPanes)
 {
-    TestApplication();
     QWidget form;
     auto *layout = new QVBoxLayout(&form);
     auto *name = new QLineEdit(&form);
@@ -47,7 +45,6 @@ TEST(FormHelpers, FindControlsLabelsAndPanes)
 
 TEST(FormHelpers, OptionsAndAttachedObjects)
 {
-    TestApplication();
     QWidget form;
     QAction plain(QStringLiteral("Действие"));
     QAction option(QStringLiteral("Вариант"));
@@ -70,7 +67,6 @@ TEST(FormHelpers, OptionsAndAttachedObjects)
 
 TEST(FormLook, TidiesMenuBarsAndMakesStatusBarsHighEnough)
 {
-    TestApplication();
     QMainWindow form;
     QMenu *menu = form.menuBar()->addMenu(QStringLiteral("Файл"));
     QAction *separator = menu->addSeparator();
@@ -84,7 +80,6 @@ TEST(FormLook, TidiesMenuBarsAndMakesStatusBarsHighEnough)
 
 TEST(FormHelpers, ImagesTreesAndModalFormsMadeOnDemand)
 {
-    TestApplication();
     QWidget form;
     form.setProperty("imageIndex", 7);
     auto *button = new QCheckBox(&form);

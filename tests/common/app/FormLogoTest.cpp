@@ -2,9 +2,10 @@
 #include "AppState.h"
 #include "FormLogo.h"
 #include "Hosting.h"
+#include "TestApplication.h"
 
-#include <QApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -14,30 +15,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// A program started with the given switches, without a display.
-QApplication *startProgram(std::vector<const char *> switches)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static std::vector<char *> argv;
-    static int argc;
-    argv.clear();
-    argv.push_back(const_cast<char *>("gardix-test"));
-    for (const char *s : switches)
-        argv.push_back(const_cast<char *>(s));
-    argv.push_back(nullptr);
-    argc = int(argv.size()) - 1;
-    return new QApplication(argc, argv.data());
-}
-
-} // namespace
-
 TEST(FormLogo, TheStartDelayCountsDownInvisibly)
 {
     EXPECT_EXIT(
         {
-            startProgram({"/t1500"});
+            StartAsProgram(QStringLiteral("Cards"), {"/t1500"});
             auto *logo = new TFormLogo;
             logo->show();
             const bool invisible = logo->windowOpacity() == 0;
@@ -54,7 +36,7 @@ TEST(FormLogo, EscEndsTheStartDelay)
 {
     EXPECT_EXIT(
         {
-            QApplication *app = startProgram({"-T60000"});
+            StartAsProgram(QStringLiteral("Cards"), {"-T60000"});
             InstallHostMessageHook();
             auto *logo = new TFormLogo;
             logo->show();
@@ -65,7 +47,6 @@ TEST(FormLogo, EscEndsTheStartDelay)
             QElapsedTimer timer;
             timer.start();
             logo->runStartDelay();
-            Q_UNUSED(app);
             std::exit(timer.elapsed() < 5000 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -75,7 +56,6 @@ TEST(FormLogo, ShowsTheLogoBesideTheProgramOrOnlyTheLabels)
 {
     EXPECT_EXIT(
         {
-            startProgram({});
             const QString logoFile = QCoreApplication::applicationDirPath() + QStringLiteral("/Logo.dll");
             QFile::remove(logoFile);
             const bool withoutLogo = !TFormLogo().hasLogo();

@@ -1,6 +1,5 @@
 #include "AppLifecycle.h"
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "CommonTexts.h"
 #include "Dialogs.h"
 #include "FBDatabase.h"
@@ -15,6 +14,7 @@
 #include <QStandardPaths>
 
 #include "PrivateSettings.h"
+#include "TestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,6 @@ class Login : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestApplication();
         AppRegKey = QStringLiteral("Software\\Gardix\\LoginTest");
         SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
             messages << text;
@@ -159,7 +158,6 @@ TEST_F(Login, ATypedNameMustMatchAUser)
 
 TEST(LoginDatabaseMode, AsksForTheDatabaseUser)
 {
-    TestApplication();
     QStringList messages;
     SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
         messages << text;
@@ -185,11 +183,7 @@ void hiddenStartWithHandedOverLogin()
 {
     const auto environment = HandOverLogin({2, QStringLiteral("pass")});
     qputenv("GARDIX_LOGIN_HANDOVER", environment->value(QStringLiteral("GARDIX_LOGIN_HANDOVER")).toLatin1());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 3;
-    static char a0[] = "Cards", a1[] = "-s0000ABCD", a2[] = "-U2";
-    static char *argv[] = {a0, a1, a2, nullptr};
-    QApplication app(argc, argv);
+    StartAsProgram(QStringLiteral("Cards"), {QStringLiteral("-s0000ABCD"), QStringLiteral("-U2")});
     PrivateSettings settings;
     ReadHostSwitch();
     FakeLoginData data;

@@ -1,5 +1,4 @@
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "FormSettings.h"
 #include "Reg.h"
 
@@ -22,7 +21,6 @@ class FormSettings : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestApplication();
         CurrentUserID = 7;
     }
 

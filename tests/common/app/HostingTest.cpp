@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -17,7 +18,6 @@
 // Panel 0 goes to the host as message 1035 (Windows-1251 text with its zero); panel 1 stays local.
 TEST(SetStatusText, PanelZeroReachesTheHost)
 {
-    TestApplication();
     EXPECT_EXIT(
         {
             FakeHost host;
@@ -38,7 +38,6 @@ TEST(SetStatusText, PanelZeroReachesTheHost)
 
 TEST(SyncWithHost, AGoneHostEndsTheProgram)
 {
-    TestApplication();
     EXPECT_EXIT(
         {
             SetHostWindow(0x7FFFFFF1);
@@ -51,7 +50,6 @@ TEST(SyncWithHost, AGoneHostEndsTheProgram)
 // Modal forms still waiting for an answer end with Abort; an answered one keeps its answer.
 TEST(SyncWithHost, DockedProgramAbortsWaitingModalForms)
 {
-    TestApplication();
     QDialog answered;
     answered.setModal(true);
     answered.show();
@@ -67,7 +65,6 @@ TEST(SyncWithHost, DockedProgramAbortsWaitingModalForms)
 // The fast-search panel is freed when the focus is inside it, and only then.
 TEST(SyncWithHost, FastSearchPanelIsFreedWhenItHoldsTheFocus)
 {
-    TestApplication();
     QWidget form;
     auto *grid = new QLineEdit(&form);
     QPointer<QWidget> panel = new QWidget(&form);
@@ -85,7 +82,6 @@ TEST(SyncWithHost, FastSearchPanelIsFreedWhenItHoldsTheFocus)
 
 TEST(MakeAppTitle, AppendsOnlyWhatIsThere)
 {
-    TestApplication();
     // The application title is ours: Qt's display name stays unset, so that
     // the platform appends nothing to a window's caption.
     AppTitle = QStringLiteral("Картотека");

@@ -22,28 +22,16 @@
 #include <QTimer>
 
 #include "PrivateSettings.h"
+#include "TestApplication.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A program started with the given arguments, without a display.
+// The client program started with the given arguments, with settings of its own.
 void startProgram(const QStringList &arguments)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static std::vector<QByteArray> storage;
-    static std::vector<char *> argv;
-    static int argc;
-    storage.clear();
-    storage.push_back("Reports");
-    for (const QString &argument : arguments)
-        storage.push_back(argument.toUtf8());
-    argv.clear();
-    for (QByteArray &bytes : storage)
-        argv.push_back(bytes.data());
-    argv.push_back(nullptr);
-    argc = int(storage.size());
-    new QApplication(argc, argv.data());
+    StartAsProgram(QStringLiteral("Reports"), arguments);
     static PrivateSettings settings;
 }
 
@@ -78,7 +66,6 @@ void openTablesAndFillDefaults(const QString &path)
     dm.Disconnect();
     // What the database holds now: one SYSTEMS row, the own card type kept,
     // the missing codes added, USERS (not asked for) left alone.
-    TemplateDatabase::ensureApplication();
     FBDatabase check;
     FBConnectParams params;
     params.path = path;
@@ -168,7 +155,6 @@ TEST_F(StartUp, RefusedCredentialsAreAskedOnceAndReusedAtTheNextStart)
 {
     if (qEnvironmentVariableIsEmpty("GARDIX_TEST_SERVER"))
         GTEST_SKIP() << "no Firebird server named in GARDIX_TEST_SERVER";
-    TemplateDatabase::ensureApplication();
     PrepareEmbeddedFirebird();
     const FBConnectParams params = TemplateDatabase::serverParams(QStringLiteral("relogin"));
     {

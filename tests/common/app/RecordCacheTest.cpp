@@ -1,5 +1,4 @@
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "RecordCache.h"
 
 #include <QBuffer>
@@ -25,7 +24,6 @@ class RecordCache : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestApplication();
         CacheFolder = dir.path() + QStringLiteral("/Cache/");
     }
 

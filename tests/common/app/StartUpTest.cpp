@@ -1,10 +1,10 @@
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "StartUp.h"
 
 #include "CommonBridge.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
@@ -12,7 +12,6 @@
 
 TEST(InitApplicationFirstPass, SizesTheEventTablesAndPresetsTheReaderColours)
 {
-    TestApplication();
     InitApplicationFirstPass();
     EXPECT_EQ(EventTables.colors.size(), GetNEventsW());
     EXPECT_EQ(EventTables.commentColors.size(), GetNCommentsW());
@@ -25,7 +24,6 @@ TEST(InitApplicationFirstPass, SizesTheEventTablesAndPresetsTheReaderColours)
 
 TEST(InitApplicationFirstPass, StandardButtonsSpeakRussian)
 {
-    TestApplication();
     InitApplicationFirstPass();
     QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove('&'), QStringLiteral("Да"));
@@ -34,7 +32,6 @@ TEST(InitApplicationFirstPass, StandardButtonsSpeakRussian)
 
 TEST(ApplyStyleFile, AppliesAStyleSheetAndIgnoresAMissingFile)
 {
-    QApplication &app = TestApplication();
     QTemporaryDir dir;
     EXPECT_FALSE(ApplyStyleFile(dir.path() + QStringLiteral("/GardixStyle.vsf")));
     QFile file(dir.path() + QStringLiteral("/GardixStyle.vsf"));
@@ -42,6 +39,6 @@ TEST(ApplyStyleFile, AppliesAStyleSheetAndIgnoresAMissingFile)
     file.write("QStatusBar { background: #F0F0F0; }");
     file.close();
     EXPECT_TRUE(ApplyStyleFile(file.fileName()));
-    EXPECT_TRUE(app.styleSheet().contains(QStringLiteral("QStatusBar")));
-    app.setStyleSheet(QString());
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("QStatusBar")));
+    qApp->setStyleSheet(QString());
 }

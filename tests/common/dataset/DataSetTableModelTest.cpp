@@ -3,7 +3,7 @@
 #include "JournalFixture.h"
 
 #include <QAbstractItemModelTester>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QScrollBar>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -32,11 +32,6 @@ void settle()
 // the model holding no more than the window's records.
 TEST(DataSetTableModelTest, ViewScrollsFromFirstToLastAndBack)
 {
-    static int argc = 1;
-    static char name[] = "test";
-    static char *argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-
     Journal journal(1001);
     const QList<int> ids = journal.fullRead(journalSelect);
     Reader reader(journal.test.db(), journalSelect);

@@ -2,7 +2,7 @@
 #include "FCustomDataSet.h"
 
 #include "FBStatement.h"
-#include "FBTestDatabase.h"
+#include "TestDatabase.h"
 
 // A table T whose sort keys have duplicates (K also NULLs; G none); a
 // select orders by one of them and the primary key, as every dataset's
@@ -40,7 +40,7 @@ public:
         return ids;
     }
 
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
 };
 
 // Opens a dataset over a journal in the data module's reading transaction.

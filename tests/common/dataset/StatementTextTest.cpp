@@ -1,7 +1,7 @@
 #include "StatementText.h"
 
 #include "FBStatement.h"
-#include "FBTestDatabase.h"
+#include "TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,7 @@ TEST(StatementTextTest, ReplaceNullComparisons)
 // Every statement the engine derives must be one the database accepts.
 TEST(StatementTextTest, DerivedStatementsPrepare)
 {
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     test.run({"create table T (ID integer not null primary key, K varchar(10), N integer)",
               "create index T_K on T (K)"});
     FBTransaction transaction(&test.db(), FBTransaction::readParams());

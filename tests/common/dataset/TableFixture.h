@@ -1,13 +1,10 @@
 #pragma once
-#include "FTable.h"
-#include "TemplateDatabase.h"
-
-#include <memory>
+#include "DataSetFixture.h"
 
 // A copy of the schema's database with two card owners (ID 1 with keys 11
 // and 12, ID 2 with none), and table datasets over it reading in a
 // read-only transaction, as the data module's do.
-class TableFixture
+class TableFixture : public DataSetFixture
 {
 public:
     TableFixture()
@@ -22,25 +19,4 @@ public:
                 "alter sequence CARDSID_GENERATOR restart with 2",
                 "alter sequence KEYSID_GENERATOR restart with 12"});
     }
-
-    // A table dataset, not yet open.
-    TFTable &table(const QString &name, const QString &view = QString())
-    {
-        tables.push_back(std::make_unique<TFTable>());
-        TFTable &t = *tables.back();
-        t.setDatabase(&db.db());
-        t.setTransaction(&read);
-        t.setTableName(name);
-        if (!view.isEmpty()) {
-            t.setViewName(view);
-            t.setViewTypes(TFTable::vtView);
-        }
-        return t;
-    }
-
-    int count(const QString &sql) { return db.scalar(sql).toInt(); }
-
-    TemplateDatabase db;
-    FBTransaction read{&db.db(), FBTransaction::readParams()};
-    std::vector<std::unique_ptr<TFTable>> tables;
 };

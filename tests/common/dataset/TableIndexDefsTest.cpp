@@ -1,7 +1,7 @@
 #include "TableIndexDefs.h"
 
 #include "DataSet.h"
-#include "FBTestDatabase.h"
+#include "TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ protected:
                   "create table NOKEY (X integer, B blob, Y varchar(5))",
                   "create table BLOBS (B blob)"});
     }
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     FBTransaction read{&test.db(), FBTransaction::readParams()};
 };
 

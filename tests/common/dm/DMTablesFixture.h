@@ -1,33 +1,20 @@
 #pragma once
 // A program's data module with its table datasets on a private copy of the
 // template database; the operator's questions are answered by the test.
-#include "AppState.h"
-#include "DM.h"
 #include "DMTables.h"
+#include "DataModuleFixture.h"
 #include "OperatorQuestions.h"
-#include "TemplateDatabase.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 
-#include <gtest/gtest.h>
+#include <memory>
 
-class DMTablesFixture : public ::testing::Test
+class DMTablesFixture : public DataModuleFixture
 {
 protected:
-    DMTablesFixture()
-    {
-        static int argc = 1;
-        static char name[] = "dmtables-test";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
     void SetUp() override
     {
-        AppIndex = 6;
-        CurrentUserID = 0;
-        dm.Connect(db.params());
+        DataModuleFixture::SetUp();
         tables = std::make_unique<TDMTables>(dm);
         SetOperatorQuestions([this](const QString &text, TQuestionKind) {
             messages << text;
@@ -38,11 +25,9 @@ protected:
     {
         SetOperatorQuestions({});
         tables.reset();
-        dm.Disconnect();
+        DataModuleFixture::TearDown();
     }
 
-    TemplateDatabase db;
-    TDM dm;
     std::unique_ptr<TDMTables> tables;
     QStringList messages;
     bool answer = true; // Yes

@@ -5,13 +5,13 @@
 #include "DM.h"
 #include "CommonTime.h"
 #include "DMTestSupport.h"
+#include "DataModuleFixture.h"
 #include "EFBError.h"
 #include "FTable.h"
 #include "ProgramFailure.h"
 #include "ProgramState.h"
 #include "TableLock.h"
 #include "TableState.h"
-#include "TemplateDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,37 +23,22 @@
 
 namespace {
 
-// A program without windows: nothing here could open a dialog.
-QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "dm-test";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app = new QCoreApplication(argc, argv);
-    return *app;
-}
-
-class DataModule : public ::testing::Test
+class DataModule : public DataModuleFixture
 {
 protected:
     void SetUp() override
     {
         // The engine runs threads: a death test must start a fresh process, not fork this one.
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        application();
-        AppIndex = 6;
-        CurrentUserID = 0;
-        dm.Connect(db.params());
+        DataModuleFixture::SetUp();
         QObject::connect(&dm, &TDM::failure, &dm, [this](const TProgramFailure &failure) { failures << failure; });
     }
     void TearDown() override
     {
-        dm.Disconnect();
+        DataModuleFixture::TearDown();
         SetAppClock(nullptr);
     }
 
-    TemplateDatabase db;
-    TDM dm;
     // What reached the program's failure handler.
     QList<TProgramFailure> failures;
 };

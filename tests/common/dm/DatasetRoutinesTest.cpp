@@ -4,45 +4,28 @@
 #include "DatasetRoutines.h"
 
 #include "DBLog.h"
+#include "DataSetFixture.h"
 #include "EAbort.h"
 #include "EFBError.h"
 #include "FDataSet.h"
 #include "FTable.h"
 #include "HostLink.h"
 #include "TableState.h"
-#include "TemplateDatabase.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
 
 namespace {
-
-// The routines wait and post events: they need an application object.
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "routines-test";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
-};
-const auto *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 constexpr int firmsTag = 6;
 constexpr int departsTag = 7;
 constexpr int keysTag = 13;
 
-class Routines : public ::testing::Test
+class Routines : public ::testing::Test, protected DataSetFixture
 {
 protected:
     Routines()
@@ -70,25 +53,15 @@ protected:
     }
     ~Routines() override { TableState().Clear(); }
 
-    // Tables with an ID-0 row are read through the view that hides it.
+    // A table of the program's list, as the data module names and numbers them.
     TFTable &table(const QString &name, int tag, const QString &component, const QString &view = QString())
     {
-        tables.push_back(std::make_unique<TFTable>());
-        TFTable &t = *tables.back();
+        TFTable &t = DataSetFixture::table(name, view);
         t.setObjectName(component);
-        t.setDatabase(&db.db());
-        t.setTransaction(&read);
-        t.setTableName(name);
-        if (!view.isEmpty()) {
-            t.setViewName(view);
-            t.setViewTypes(TFTable::vtView);
-        }
         t.setTag(tag);
         TableState().TableList << &t;
         return t;
     }
-
-    int count(const QString &sql) { return db.scalar(sql).toInt(); }
 
     // The ids the dataset shows, in its order.
     static QList<int> ids(DataSet &ds)
@@ -99,9 +72,6 @@ protected:
         return list;
     }
 
-    TemplateDatabase db;
-    FBTransaction read{&db.db(), FBTransaction::readParams()};
-    std::vector<std::unique_ptr<TFTable>> tables;
     TFTable *firms = nullptr;
     TFTable *departs = nullptr;
     TFTable *keys = nullptr;

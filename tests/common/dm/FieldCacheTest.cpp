@@ -4,7 +4,6 @@
 #include "TemplateDatabase.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -15,11 +14,6 @@
 // field's position.
 TEST(FieldCache, PhotosOfACardOwnerAreCachedByTableRecordAndField)
 {
-    static int argc = 1;
-    static char name[] = "test";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     TemplateDatabase db;
     QTemporaryDir cache;
     CacheFolder = cache.path() + '/';

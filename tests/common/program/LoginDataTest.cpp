@@ -9,27 +9,12 @@
 #include "PrivateSettings.h"
 #include "TemplateDatabase.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Widgets need the QApplication before the database makes a plain one.
-struct ApplicationFirst
-{
-    ApplicationFirst()
-    {
-        static int argc = 1;
-        static char name[] = "Cards";
-        static char *argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QCoreApplication::instance())
-            new QApplication(argc, argv);
-    }
-};
 
 class LoginData : public ::testing::Test
 {
@@ -47,7 +32,6 @@ protected:
         dm.Disconnect();
     }
 
-    ApplicationFirst application;
     PrivateSettings settings;
     TemplateDatabase db;
     TDM dm;

@@ -18,7 +18,6 @@ TEST(ServerRoad, WritesAndEventsCrossTwoConnectionsThroughTheServer)
 {
     if (qEnvironmentVariableIsEmpty("GARDIX_TEST_SERVER"))
         GTEST_SKIP() << "no Firebird server named in GARDIX_TEST_SERVER";
-    TemplateDatabase::ensureApplication();
     PrepareEmbeddedFirebird();
     const FBConnectParams params = TemplateDatabase::serverParams(QStringLiteral("road"));
     FBDatabase writer;

@@ -13,15 +13,9 @@ const QList<NodeSpec> siteTree = {
     {"B", -10, 11, csChecked, {{"b1", 21, 20, csChecked, {{"b1x", 31, 30, csChecked, {}}}}}},
 };
 
-class TreeData : public ::testing::Test
-{
-protected:
-    TreeData() { TestApplication(); }
-};
-
 } // namespace
 
-TEST_F(TreeData, ARebuildKeepsExpandedCheckedAndSelectedNodes)
+TEST(TreeData, ARebuildKeepsExpandedCheckedAndSelectedNodes)
 {
     QTreeWidget tree;
     SetCheckImages(&tree, true);
@@ -53,7 +47,7 @@ TEST_F(TreeData, ARebuildKeepsExpandedCheckedAndSelectedNodes)
     EXPECT_TRUE(tree.property("HelpKeyword").toString().isEmpty());
 }
 
-TEST_F(TreeData, APendingSelectionPicksTheNewNodeOnce)
+TEST(TreeData, APendingSelectionPicksTheNewNodeOnce)
 {
     QTreeWidget tree;
     buildTree(tree, siteTree);
@@ -70,7 +64,7 @@ TEST_F(TreeData, APendingSelectionPicksTheNewNodeOnce)
     EXPECT_TRUE(tree.selectedItems().isEmpty()) << "used once";
 }
 
-TEST_F(TreeData, AMultiSelectTreeKeepsEverySelectedNode)
+TEST(TreeData, AMultiSelectTreeKeepsEverySelectedNode)
 {
     QTreeWidget tree;
     tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -88,7 +82,7 @@ TEST_F(TreeData, AMultiSelectTreeKeepsEverySelectedNode)
     EXPECT_FALSE(node(tree, "b1")->isExpanded()) << "the saved state holds no expanded node";
 }
 
-TEST_F(TreeData, WithoutSavedStateTheLevelDecidesTheExpansion)
+TEST(TreeData, WithoutSavedStateTheLevelDecidesTheExpansion)
 {
     QTreeWidget tree;
     BeginTreeRebuild(&tree, true);
@@ -106,7 +100,7 @@ TEST_F(TreeData, WithoutSavedStateTheLevelDecidesTheExpansion)
     EXPECT_FALSE(node(tree, "A")->isExpanded()) << "a tree the user collapsed stays collapsed";
 }
 
-TEST_F(TreeData, ParentStatesFollowTheirChildren)
+TEST(TreeData, ParentStatesFollowTheirChildren)
 {
     QTreeWidget tree;
     buildTree(tree, {{"R", 1, 1, csUnchecked, {{"x", 2, 2, csChecked, {{"x1", 3, 3, csChecked, {}},
@@ -132,7 +126,7 @@ TEST_F(TreeData, ParentStatesFollowTheirChildren)
     EXPECT_EQ(GetRootNode(node(tree, "x1")), node(tree, "R"));
 }
 
-TEST_F(TreeData, NodesOfDifferentTablesAreKeptApart)
+TEST(TreeData, NodesOfDifferentTablesAreKeptApart)
 {
     TFTable panels;
     panels.setTag(8);
@@ -163,7 +157,7 @@ TEST_F(TreeData, NodesOfDifferentTablesAreKeptApart)
     EXPECT_EQ(GetTreeData(nullptr).PObject, 0);
 }
 
-TEST_F(TreeData, ClearingABranchKeepsItsNode)
+TEST(TreeData, ClearingABranchKeepsItsNode)
 {
     QTreeWidget tree;
     buildTree(tree, siteTree);

@@ -40,8 +40,6 @@ protected:
         return test.rows("SELECT ID FROM T" + where + " ORDER BY ID");
     }
 
-    // Widgets need the QApplication before the database makes a plain one.
-    struct ApplicationFirst { ApplicationFirst() { TestApplication(); } } application;
     TemplateDatabase test;
     QTreeWidget tree;
 };

@@ -1,7 +1,5 @@
 #pragma once
 #include "TreeData.h"
-// TestApplication(): one QApplication per test process, without a display.
-#include "../app/AppTestSupport.h"
 
 #include <QTreeWidget>
 

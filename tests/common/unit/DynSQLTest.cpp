@@ -1,7 +1,7 @@
 #include "DynSQL.h"
 
 #include "EFBError.h"
-#include "FBTestDatabase.h"
+#include "TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
         return query.statement().asInt(0);
     }
 
-    FBTestDatabase m_test;
+    TestDatabase m_test{TestDatabase::Empty};
 };
 
 const QString readOnlyFlag = QStringLiteral(

@@ -1,8 +1,9 @@
 #include "CommonErrors.h"
 
 #include "EFBError.h"
+#include "EmbeddedFirebird.h"
 #include "FBStatement.h"
-#include "FBTestDatabase.h"
+#include "TestDatabase.h"
 
 #include <QTemporaryDir>
 
@@ -71,7 +72,7 @@ protected:
     }
     FBDatabase &db() { return m_test.db(); }
 
-    FBTestDatabase m_test;
+    TestDatabase m_test{TestDatabase::Empty};
 };
 
 } // namespace
@@ -153,7 +154,7 @@ TEST(CommonErrorsServer, WrongPasswordNeedsALogin)
     const QString host = qEnvironmentVariable("GARDIX_TEST_SERVER");
     if (host.isEmpty())
         GTEST_SKIP() << "no Firebird server for tests (GARDIX_TEST_SERVER)";
-    FBTestDatabase::ensureApplication();
+    PrepareEmbeddedFirebird();
     FBDatabase db;
     const TExceptionInfo info = failureOf([&] {
         db.attach({host + QStringLiteral(":/tmp/commonerrors.gdb"), qEnvironmentVariable("GARDIX_TEST_SERVER_USER"),

@@ -1,7 +1,8 @@
 #include "EFBError.h"
+#include "EmbeddedFirebird.h"
 #include "FBService.h"
 #include "FBStatement.h"
-#include "FBTestDatabase.h"
+#include "TestDatabase.h"
 
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -23,7 +24,7 @@ QString scalar(FBDatabase &db, const QString &sql)
 
 TEST(FBDatabaseTest, CreatesDialect3Win1251Database)
 {
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     EXPECT_TRUE(test.db().isConnected());
     EXPECT_EQ(test.db().dialect(), 3);
     EXPECT_FALSE(test.db().isRemote());
@@ -36,7 +37,7 @@ TEST(FBDatabaseTest, CreatesDialect3Win1251Database)
 
 TEST(FBDatabaseTest, SecondAttachmentSeesCommittedRows)
 {
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     test.run({"create table T (ID integer)", "insert into T values (7)"});
     FBDatabase other;
     other.attach(test.params());
@@ -47,7 +48,7 @@ TEST(FBDatabaseTest, SecondAttachmentSeesCommittedRows)
 
 TEST(FBDatabaseTest, MissingFileFailsWithStatusCode)
 {
-    FBTestDatabase::ensureApplication();
+    PrepareEmbeddedFirebird();
     QTemporaryDir dir;
     FBDatabase db;
     try {
@@ -62,7 +63,7 @@ TEST(FBDatabaseTest, MissingFileFailsWithStatusCode)
 
 TEST(FBDatabaseTest, OverlongLoginTextsAreRefusedBeforeTheEngineSeesThem)
 {
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     const QString overlong(256, QLatin1Char('p'));
     FBConnectParams params = test.params();
     params.password = overlong;
@@ -81,7 +82,7 @@ TEST(FBDatabaseTest, OverlongLoginTextsAreRefusedBeforeTheEngineSeesThem)
 
 TEST(FBDatabaseTest, DetachEndsOpenTransactionsFirst)
 {
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     FBTransaction transaction(&test.db());
     transaction.start();
     test.db().detach();
@@ -95,7 +96,7 @@ TEST(FBDatabaseTest, ReachesServerByHostPath)
     const QString folder = qEnvironmentVariable("GARDIX_TEST_SERVER_DIR");
     if (host.isEmpty() || folder.isEmpty())
         GTEST_SKIP() << "no Firebird server for tests (GARDIX_TEST_SERVER)";
-    FBTestDatabase::ensureApplication();
+    PrepareEmbeddedFirebird();
     FBConnectParams params;
     params.path = host + ":" + folder + "/fbdatabasetest-" + QString::number(getpid()) + ".fdb";
     params.user = qEnvironmentVariable("GARDIX_TEST_SERVER_USER");

@@ -1,5 +1,5 @@
 #include "FBEvents.h"
-#include "FBTestDatabase.h"
+#include "TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -57,7 +57,7 @@ void post(FBDatabase &db, const QStringList &names, bool commit = true)
 
 TEST(FBEventsTest, PostsReachTheMainThreadAfterCommitOnly)
 {
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     FBDatabase poster;
     poster.attach(test.params());
     Listener listener(test.db(), {"change_table", "test_event"});
@@ -74,7 +74,7 @@ TEST(FBEventsTest, PostsReachTheMainThreadAfterCommitOnly)
 
 TEST(FBEventsTest, PostsFromAnotherProcessArrive)
 {
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     Listener listener(test.db(), {"change_users"});
     QProcess child;
     child.start(EVENT_POSTER, {test.path(), "change_users"});
@@ -86,7 +86,7 @@ TEST(FBEventsTest, PostsFromAnotherProcessArrive)
 
 TEST(FBEventsTest, UnregisteredListenerHearsNothing)
 {
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     Listener listener(test.db(), {"test_event"});
     listener.events.unregisterEvents();
     EXPECT_FALSE(listener.events.isRegistered());
@@ -98,7 +98,7 @@ TEST(FBEventsTest, UnregisteredListenerHearsNothing)
 // alert may be on its way to a registration that is being given up.
 TEST(FBEventsTest, ListenersComeAndGoWhileAnotherConnectionPosts)
 {
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     std::atomic<bool> done = false;
     std::thread poster([&] {
         FBDatabase db;

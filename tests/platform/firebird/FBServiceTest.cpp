@@ -4,7 +4,7 @@
 #include "EFBError.h"
 #include "FBService.h"
 #include "FBStatement.h"
-#include "FBTestDatabase.h"
+#include "TestDatabase.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -42,7 +42,7 @@ QString scalar(FBDatabase &db, const QString &sql)
 
 TEST(FBServiceTest, BacksUpAndRestoresWithVerboseOutput)
 {
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     test.run({"create table T (ID integer, NAME varchar(20))", "insert into T values (1, 'один')",
               "insert into T values (2, 'два')"});
     const QString archive = test.path() + ".fbk";
@@ -68,7 +68,7 @@ TEST(FBServiceTest, BacksUpAndRestoresWithVerboseOutput)
 
 TEST(FBServiceTest, AFailureOfTheRunningServiceIsRaisedWhereItsOutputIsRead)
 {
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     FBService service(embedded(test.params()));
     service.start(FBBackupRequest(test.path(), "/nonexistent-folder/x.fbk", 0));
     EXPECT_THROW(service.readLines([](const QString &) {}), EFBError);
@@ -76,7 +76,7 @@ TEST(FBServiceTest, AFailureOfTheRunningServiceIsRaisedWhereItsOutputIsRead)
 
 TEST(FBServiceTest, OnlineValidationReportsWhatItChecked)
 {
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     test.run({"create table T (ID integer primary key)", "insert into T values (1)"});
     const QStringList lines = runService(embedded(test.params()), FBValidateRequest(test.path()));
     EXPECT_FALSE(lines.filter("Validation finished").isEmpty()) << lines.join('\n').toStdString();
@@ -85,7 +85,7 @@ TEST(FBServiceTest, OnlineValidationReportsWhatItChecked)
 
 TEST(FBServiceTest, PropertiesSetTheWriteModeAndTheSweepInterval)
 {
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     test.db().detach();
     for (const auto &[mode, expected] : {std::pair{isc_spb_prp_wm_sync, "1"}, {isc_spb_prp_wm_async, "0"}}) {
         FBService service(embedded(test.params()));
@@ -104,6 +104,6 @@ TEST(FBServiceTest, PropertiesSetTheWriteModeAndTheSweepInterval)
 
 TEST(FBServiceTest, TheAttachmentReportsItsFileName)
 {
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     EXPECT_EQ(ReadDatabaseId(test.db()).fileName, test.path());
 }

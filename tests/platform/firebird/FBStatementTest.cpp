@@ -1,7 +1,7 @@
 #include "EFBError.h"
 #include "FBBlob.h"
 #include "FBStatement.h"
-#include "FBTestDatabase.h"
+#include "TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ protected:
                   " TIME_ time, DATA blob sub_type 0, NOTE blob sub_type 1)"});
     }
 
-    FBTestDatabase test;
+    TestDatabase test{TestDatabase::Empty};
     FBTransaction write{&test.db()};
 };
 

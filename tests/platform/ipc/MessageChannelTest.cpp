@@ -10,15 +10,6 @@
 
 namespace {
 
-QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "test";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
 // Runs the peer program while this process keeps answering, and returns its output line.
 QString runPeer(const QStringList &args)
 {
@@ -42,7 +33,6 @@ TEST(MessageChannel, HandlesAreEightHexDigitsEitherCase)
 
 TEST(MessageChannel, CopyDataFromAnotherProcessIsAnswered)
 {
-    application();
     MessageChannel channel;
     ASSERT_TRUE(channel.listen());
     CopyDataMessage received;
@@ -61,7 +51,6 @@ TEST(MessageChannel, CopyDataFromAnotherProcessIsAnswered)
 // A sender cannot pass itself off as another process: its wParam must be its own id.
 TEST(MessageChannel, AForgedSenderIdIsRefused)
 {
-    application();
     MessageChannel channel;
     ASSERT_TRUE(channel.listen());
     bool handled = false;
@@ -76,7 +65,6 @@ TEST(MessageChannel, AForgedSenderIdIsRefused)
 
 TEST(MessageChannel, PostedMessagesArriveWithTheirSender)
 {
-    application();
     MessageChannel channel;
     ASSERT_TRUE(channel.listen());
     quint32 code = 0;
@@ -100,7 +88,6 @@ TEST(MessageChannel, PostedMessagesArriveWithTheirSender)
 
 TEST(MessageChannel, AGoneReceiverIsReported)
 {
-    application();
     const quint32 nobody = 0x7FFFFFF0;
     EXPECT_FALSE(MessageChannel::isAlive(nobody));
     EXPECT_FALSE(MessageChannel::postMessage(nobody, 5, 1, 2));

@@ -1,28 +1,14 @@
 #include "ReportDesigner.h"
 #include "ReportTemplate.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "test_reportdesigner";
-    static char *argv[] = {name, nullptr};
-    static auto *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 TEST(ReportDesignerTest, PlacesEditsAndRemovesObjectsAndSavesTheTemplate)
 {
-    application();
     QTemporaryDir dir;
     ReportDesigner designer(ReportTemplate{}, dir.filePath(QStringLiteral("new.fr3")));
     designer.addBand(BandType::ReportTitle);

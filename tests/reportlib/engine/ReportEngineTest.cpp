@@ -7,21 +7,11 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QGuiApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "test_reportengine";
-    static char *argv[] = {name, nullptr};
-    static auto *app = new QGuiApplication(argc, argv);
-    return *app;
-}
 
 // A list of passages grouped by department on small pages: two groups of
 // four rows do not fit on one page.
@@ -53,7 +43,6 @@ ReportTable passages()
 class ReportEngineTest : public ::testing::Test
 {
 protected:
-    ReportEngineTest() { application(); }
     QTemporaryDir dir;
 };
 

@@ -5,23 +5,10 @@
 #include "HostCallback.h"
 #include "Win1251.h"
 
-#include <QApplication>
 #include <QHash>
 #include <QStringList>
 
 #include <functional>
-
-inline QApplication &FormsTestApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_lodrin_forms";
-    static char *argv[] = {name, nullptr};
-    static auto *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 class FormsTestHost
 {

@@ -1,7 +1,6 @@
 // The report tools of a client program and the real report library together:
 // the report of a grid shows what the grid shows.
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "FTable.h"
 #include "PdfText.h"
 #include "PrivateSettings.h"
@@ -10,6 +9,7 @@
 #include "TFRT.h"
 #include "TemplateDatabase.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -19,12 +19,7 @@
 
 namespace {
 
-struct WidgetsApplication
-{
-    WidgetsApplication() { TestApplication(); }
-};
-
-class GridReportTest : public ::testing::Test, private WidgetsApplication
+class GridReportTest : public ::testing::Test
 {
 protected:
     GridReportTest()

@@ -26,18 +26,6 @@
 
 namespace {
 
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "test_lodrin";
-    static char *argv[] = {name, nullptr};
-    static auto *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 using ReportExport = int32_t (*)(void *, void *, const char *, const char *, const char *, TCallBack, intptr_t);
 using InfoExport = const char *(*)(const char *, const char *, const char *);
 using CloseExport = int32_t (*)();
@@ -146,8 +134,6 @@ QWidget *topLevel(const char *objectName)
 class LodrinTest : public ::testing::Test
 {
 protected:
-    LodrinTest() { application(); }
-
     // Once the library's window is open (and ready): saves what it shows as
     // a PDF (the preview) or the template (the designer), then closes it.
     void saveAndCloseWhenOpen(const char *window, const char *method, const QString &fileName, bool *saved,

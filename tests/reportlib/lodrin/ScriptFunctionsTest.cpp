@@ -66,8 +66,6 @@ TEST(Levenshtein2, GoldenPathDistancesMovesAndReordering)
 class ScriptFunctionsTest : public ::testing::Test
 {
 protected:
-    ScriptFunctionsTest() { FormsTestApplication(); }
-
     QVariant run(const QString &expression)
     {
         ReportScript script(tables, &functions);

@@ -79,7 +79,6 @@ class WorkTimeFormsTest : public ::testing::Test
 protected:
     WorkTimeFormsTest()
     {
-        FormsTestApplication();
         // LODRIN_FORMS_KEEP keeps the files written, to look at them.
         dir.setAutoRemove(qEnvironmentVariableIsEmpty("LODRIN_FORMS_KEEP"));
         host.answers['['] = day(1);

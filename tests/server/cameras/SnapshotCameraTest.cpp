@@ -1,24 +1,15 @@
 // The HTTP snapshot camera against a local camera service, and the set of
 // cameras built from the video objects.
-#include "EventLoopWait.h"
 #include "SnapshotCamera.h"
 #include "SnapshotServer.h"
 #include "VideoCams.h"
+#include "WaitUntil.h"
 
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Sockets made before the application object would never be served.
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { testApplication(); }
-};
-
-const auto *const applicationEnvironment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 QByteArray stillFrame(TCamera &camera)
 {

@@ -18,7 +18,6 @@ class ServerCoreTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TemplateDatabase::ensureApplication();
         AppIndex = ServerAppIndex;
         CurrentUserID = 0;
         SeedSite(db);

@@ -32,7 +32,6 @@ bool canConnect(quint16 port)
 
 TEST(ServerProgram, JournalsStartAndEndServesTheMonitorPortAndObeysTheCloseOrder)
 {
-    TemplateDatabase::ensureApplication();
     PrivateSettings settings;
     TemplateDatabase db;
     const quint16 firstPort = freePort();

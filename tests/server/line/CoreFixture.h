@@ -32,7 +32,6 @@ class CoreFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TemplateDatabase::ensureApplication();
         AppIndex = ServerAppIndex;
         CurrentUserID = 0;
         monitorPort = freePort();

@@ -28,7 +28,6 @@ public:
     explicit BurstSite(int events)
         : m_emulator({"--tcp", "0", "--line", "2", "--panel", "1:0", "--generate", "1:" + std::to_string(events)})
     {
-        TemplateDatabase::ensureApplication();
         m_probe.listen(QHostAddress::LocalHost, 0);
         SeedLineSite(db, m_emulator.tcpPort(), m_probe.serverPort(), 20);
     }

@@ -35,7 +35,6 @@ class ServerStall : public ::testing::TestWithParam<StallCase>
 
 TEST_P(ServerStall, EveryEventIsJournaledOnce)
 {
-    TemplateDatabase::ensureApplication();
     PrivateSettings settings;
     TemplateDatabase db;
     // Answers paced like a 9600 bit/s line, so that late ones trickle in

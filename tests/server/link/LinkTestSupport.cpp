@@ -7,31 +7,8 @@
 
 namespace gardix::link::test {
 
-QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "test";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-namespace {
-
-// The application object exists before any test builds a socket.
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { application(); }
-};
-
-const auto *const applicationEnvironment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
-} // namespace
-
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    application();
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
@@ -70,7 +47,6 @@ RecordCollector::RecordCollector(QTcpSocket *s) : socket(s)
 
 SocketPair::SocketPair()
 {
-    application();
     EXPECT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
     auto *socket = new QTcpSocket(&listener);
     socket->connectToHost(QHostAddress::LocalHost, listener.serverPort());

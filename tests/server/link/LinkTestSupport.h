@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the link tests: the application object, waiting on the event
-// loop, sample records and a socket that collects the records it receives.
+// Helpers of the link tests: waiting on the event loop, sample records and a
+// socket that collects the records it receives.
 #include "Socket.h"
 #include "SocketRecords.h"
 
@@ -14,9 +14,6 @@
 #include <vector>
 
 namespace gardix::link::test {
-
-// The application object; a global test environment creates it first.
-QCoreApplication &application();
 
 // Runs the event loop until done() holds or timeoutMs pass; done()'s last answer.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);

@@ -25,7 +25,6 @@ class LinkDriver
 public:
     explicit LinkDriver(quint16 port) : port(port)
     {
-        application();
         link.useExternalTicks();
         QObject::connect(&link, &MonitorLink::eventReceived,
                          [this](const TEventData &record, const QString &, int) { received.push_back(record); });
@@ -74,7 +73,6 @@ class ScriptedServer
 public:
     ScriptedServer()
     {
-        application();
         EXPECT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
         QObject::connect(&listener, &QTcpServer::newConnection, [this] {
             QTcpSocket *socket = listener.nextPendingConnection();
@@ -267,7 +265,6 @@ TEST(MonitorLink, WhileMonitoringIsOffNothingIsAskedOrTaken)
 
 TEST(MonitorLink, OneSocketPerHostAndPort)
 {
-    application();
     MonitorLink link;
     EXPECT_TRUE(link.AddServerSocket(host, 3050));
     EXPECT_FALSE(link.AddServerSocket(host, 3050));

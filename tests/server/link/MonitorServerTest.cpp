@@ -19,7 +19,6 @@ class MonitorServerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        application();
         ASSERT_TRUE(server.listen(0, QHostAddress::LocalHost));
         server.setAllowedHosts({QStringLiteral("127.0.0.1")});
         auto *socket = new QTcpSocket(&server);
@@ -365,7 +364,6 @@ TEST(MonitorServer, BindAddressFromTheSetting)
 
 TEST(MonitorServer, PortInUseIsRefused)
 {
-    application();
     MonitorServer first, second;
     ASSERT_TRUE(first.listen(0, QHostAddress::LocalHost));
     EXPECT_FALSE(second.listen(first.port(), QHostAddress::LocalHost));

@@ -113,7 +113,6 @@ class DeviceCommandsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TemplateDatabase::ensureApplication();
         AppIndex = ServerAppIndex;
         SeedLineSite(db, 1, 1);
         db.run({QStringLiteral("UPDATE CONTROLS SET CTYPE=5"), QStringLiteral("INSERT INTO ALEVELS (ID, NAME) VALUES (2, 'Everywhere')"),

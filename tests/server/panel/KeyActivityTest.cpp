@@ -21,7 +21,6 @@ class KeyActivityTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TemplateDatabase::ensureApplication();
         AppIndex = ServerAppIndex;
         SeedLineSite(db, 1, 1);
     }

@@ -31,7 +31,6 @@ class PanelReaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TemplateDatabase::ensureApplication();
         AppIndex = ServerAppIndex;
         db.run({QStringLiteral("INSERT INTO KEYS (ID, K, NAME) VALUES (1, %1, 'Known')").arg(storedKey(0x001234))});
         dm.Connect(db.params());

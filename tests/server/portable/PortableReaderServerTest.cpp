@@ -14,7 +14,6 @@ using namespace gardix::testing;
 
 TEST(PortableReaderServer, TouchesOfAKnownReaderAreJournaled)
 {
-    TemplateDatabase::ensureApplication();
     PrivateSettings settings;
     TemplateDatabase db;
     constexpr int ComPort = 7;

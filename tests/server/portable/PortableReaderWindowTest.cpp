@@ -5,7 +5,6 @@
 // time reaches its chart. A Server core over a real database, the emulated
 // reader on a pseudo-terminal, the window offscreen.
 #include "AppLifecycle.h"
-#include "AppTestSupport.h"
 #include "CommonTexts.h"
 #include "CoreFixture.h"
 #include "FormHardInfo.h"
@@ -24,14 +23,6 @@
 using namespace gardix::testing;
 
 namespace {
-
-// The window needs a QApplication before any fixture makes a core application.
-class WidgetsFirst : public ::testing::Environment
-{
-public:
-    void SetUp() override { TestApplication(); }
-};
-[[maybe_unused]] ::testing::Environment *const widgetsFirst = ::testing::AddGlobalTestEnvironment(new WidgetsFirst);
 
 const std::string ReaderSerial = "01020304050607080000000000000000";
 constexpr int Sn0 = 0x04030201, Sn1 = 0x08070605;

@@ -35,7 +35,6 @@ TEST(ChildServer, GroupChildrenAreTheControllersWithAPortInTheirOrder)
 
 TEST(ChildServer, ReadsTheGroupOverTheControllersAServerServes)
 {
-    TemplateDatabase::ensureApplication();
     TemplateDatabase db;
     db.run({QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'B door', 2)"),
             QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (2, 'A gate', 0)"),

@@ -75,7 +75,6 @@ class GroupServersTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TemplateDatabase::ensureApplication();
         // The first controller's burst is slowed down so that its child can
         // be killed in the middle of it.
         first.emplace(trace.with({"--tcp", "0", "--line", "2", "--panel", "1:0", "--throttle", "9600",

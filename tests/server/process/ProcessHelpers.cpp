@@ -61,12 +61,3 @@ void sendSignal(qint64 pid, int signal)
 {
     ::kill(pid_t(pid), signal);
 }
-
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "test";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}

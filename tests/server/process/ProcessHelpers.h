@@ -15,6 +15,3 @@ QStringList processArguments(qint64 pid);
 void sendSignal(qint64 pid, int signal);
 // The running processes whose parent is pid.
 QList<qint64> childProcesses(qint64 pid);
-
-// A QCoreApplication for the event loop, made once.
-void ensureApplication();

@@ -30,7 +30,6 @@ class MasterFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ensureApplication();
         ASSERT_TRUE(channel.listen());
     }
 
@@ -229,7 +228,6 @@ TEST_F(MasterFixture, RestartsAStoppedChildAfterTheSilenceAndStopsItsChildren)
 
 TEST(ParentLink, ChildEndsItselfWhenItsParentIsGone)
 {
-    ensureApplication();
     auto parent = std::make_unique<MessageChannel>();
     int reports = 0;
     parent->setCopyDataHandler([&reports](const CopyDataMessage &) { return ++reports, -1; });

@@ -128,10 +128,6 @@ TEST_F(InstallerFixture, FailingServiceManagerFailsTheInstall)
 
 TEST_F(InstallerFixture, ServiceModeInstallsAndUninstallsByItsSwitches)
 {
-    int argc = 1;
-    char name[] = "Server";
-    char *argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     const QString program = QCoreApplication::applicationFilePath();
     EXPECT_EQ(RunServiceWatcher({program, QStringLiteral("-SERVICE"), QStringLiteral("-k4"),
                                  QStringLiteral(" -INSTALL"), QStringLiteral("-INSTALL"), QStringLiteral("-SILENT")},

@@ -18,8 +18,6 @@ namespace {
 class WatcherFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override { ensureApplication(); }
-
     void makeWatcher(const QStringList &arguments)
     {
         watcher = std::make_unique<TServiceWatcher>(QStringLiteral(GARDIX_FAKE_SERVER), arguments);
@@ -161,7 +159,6 @@ TEST_F(WatcherFixture, StoppingEndsTheProcessWithinThreeSeconds)
 
 TEST(ServiceMode, WatchesItsOwnProgramAndEndsItWhenStopped)
 {
-    ensureApplication();
     QProcess service;
     service.setProcessChannelMode(QProcess::ForwardedChannels);
     service.start(QStringLiteral(GARDIX_FAKE_SERVER), {QStringLiteral("-SERVICE"), QStringLiteral("-k3")});

@@ -6,10 +6,10 @@
 #include "Clock.h"
 #include "CommandQueue.h"
 #include "DM.h"
-#include "EventLoopWait.h"
 #include "EventRecorder.h"
 #include "SiteFixture.h"
 #include "SiteModel.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,6 @@ class RecorderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TemplateDatabase::ensureApplication();
         AppIndex = ServerAppIndex;
         CurrentUserID = 1;
         SeedSite(db);

@@ -2,7 +2,6 @@
 // letter, and the window's exclusive use of the line.
 #include "AppLifecycle.h"
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "CommonBridge.h"
 #include "DiagCallback.h"
 #include "DiagTestHost.h"
@@ -59,7 +58,6 @@ class DiagCallbackTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestApplication();
         Terminating = false;
     }
     intptr_t ask(char letter, uintptr_t info = 0) { return answers.Answer(letter, info); }

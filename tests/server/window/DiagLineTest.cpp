@@ -4,7 +4,6 @@
 // panel's initialisation, the speeds, the monitor connections and a
 // master's children.
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "DM.h"
 #include "FormHardInfo.h"
 #include "LineSite.h"
@@ -40,7 +39,6 @@ class DiagLineTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestApplication();
         AppIndex = ServerAppIndex;
         CurrentUserID = 0;
         QTcpServer probe; // a free port for the monitors

@@ -1,7 +1,6 @@
 // The bridge to the diagnostics library: loaded from one folder only, its
 // exports called with the server's values, its questions answered.
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "DiagTestHost.h"
 #include "FormHardInfo.h"
 #include "Win1251.h"
@@ -39,7 +38,6 @@ class FormHardInfoTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestApplication();
         AppRegKey = QStringLiteral("\\Software\\Gardix\\Server");
         CurrentUserID = 4;
     }

@@ -3,7 +3,6 @@
 // diagnostics window's switch.
 #include "AppLifecycle.h"
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "DM.h"
 #include "Dialogs.h"
 #include "FormHardInfo.h"
@@ -27,6 +26,7 @@
 #include "WaitUntil.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -63,7 +63,6 @@ class FormMainTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestApplication();
         AppIndex = ServerAppIndex;
         AppRegKey = QStringLiteral("\\Software\\Gardix\\Server");
         CurrentUserID = 0;

@@ -1,7 +1,6 @@
 // Group settings: the PARAMS text, and the form that edits it over a real
 // database (WPARAMS rows of the server's application number).
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "ChildServer.h"
 #include "DM.h"
 #include "Dialogs.h"
@@ -47,7 +46,6 @@ class FormParamsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestApplication();
         AppIndex = ServerAppIndex;
         dm.Connect(db.params());
         SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {

@@ -19,7 +19,6 @@ class ServerDiagHostTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TemplateDatabase::ensureApplication();
         AppIndex = ServerAppIndex;
         CurrentUserID = 0;
         db.run({QStringLiteral("INSERT INTO SYSTEMS (ID, NAME) VALUES (1, 'Site')"),

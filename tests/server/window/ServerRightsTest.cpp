@@ -2,7 +2,6 @@
 // the server was started with, the anonymous state, and the login that is
 // asked for one action only.
 #include "AppState.h"
-#include "AppTestSupport.h"
 #include "CommonBridge.h"
 #include "CommonRights.h"
 #include "CommonTexts.h"
@@ -13,6 +12,7 @@
 #include "ServerRights.h"
 #include "TemplateDatabase.h"
 
+#include <QApplication>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -26,7 +26,6 @@ class ServerRightsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestApplication();
         AppIndex = ServerAppIndex;
         CurrentUserID = 0;
         CurrentUserRights.clear();

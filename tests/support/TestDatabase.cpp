@@ -1,44 +1,52 @@
-#include "TemplateDatabase.h"
+#include "TestDatabase.h"
 
 #include "EmbeddedFirebird.h"
+#include "SchemaScripts.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QUuid>
 
+#include <stdexcept>
 
-void TemplateDatabase::ensureApplication()
+TestDatabase::TestDatabase(TContent content)
 {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "gardix-test";
-        static char *argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);
+    PrepareEmbeddedFirebird();
+    m_path = m_dir.path() + QStringLiteral("/test.gdb");
+    m_db = std::make_unique<FBDatabase>();
+    switch (content) {
+    case FromTemplate:
+        copyTemplate();
+        m_db->attach(params());
+        break;
+    case Empty:
+        m_db->create(params(), 8192);
+        break;
+    case FromSchema: {
+        FBConnectParams unforced = params();
+        unforced.forcedWrites = false;
+        CreateGardixDatabase(*m_db, unforced);
+        break;
+    }
     }
 }
 
-TemplateDatabase::TemplateDatabase()
+void TestDatabase::copyTemplate()
 {
-    ensureApplication();
-    PrepareEmbeddedFirebird();
     const QString templatePath = qEnvironmentVariable("GARDIX_TEST_TEMPLATE", QStringLiteral(GARDIX_TEST_TEMPLATE));
     if (!QFile::exists(templatePath))
         throw std::runtime_error("the template database is missing: " + templatePath.toStdString());
-    m_path = m_dir.path() + QStringLiteral("/test.gdb");
     if (!QFile::copy(templatePath, m_path))
         throw std::runtime_error("cannot copy the template database");
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
-    m_db = std::make_unique<FBDatabase>();
-    m_db->attach(params());
 }
 
-TemplateDatabase::~TemplateDatabase()
+TestDatabase::~TestDatabase()
 {
     if (m_db->isConnected())
         m_db->detach();
 }
 
-FBConnectParams TemplateDatabase::params() const
+FBConnectParams TestDatabase::params() const
 {
     FBConnectParams params;
     params.path = m_path;
@@ -46,7 +54,7 @@ FBConnectParams TemplateDatabase::params() const
     return params;
 }
 
-void TemplateDatabase::run(const QStringList &statements)
+void TestDatabase::run(const QStringList &statements)
 {
     FBTransaction transaction(m_db.get());
     for (const QString &sql : statements) {
@@ -61,7 +69,7 @@ void TemplateDatabase::run(const QStringList &statements)
     }
 }
 
-QVariant TemplateDatabase::scalar(const QString &sql)
+QVariant TestDatabase::scalar(const QString &sql)
 {
     FBTransaction transaction(m_db.get());
     FBStatement statement(m_db.get(), &transaction);
@@ -73,7 +81,7 @@ QVariant TemplateDatabase::scalar(const QString &sql)
     return value;
 }
 
-QStringList TemplateDatabase::rows(const QString &sql)
+QStringList TestDatabase::rows(const QString &sql)
 {
     FBTransaction transaction(m_db.get());
     FBStatement statement(m_db.get(), &transaction);
@@ -90,7 +98,7 @@ QStringList TemplateDatabase::rows(const QString &sql)
     return result;
 }
 
-FBConnectParams TemplateDatabase::serverParams(const QString &name)
+FBConnectParams TestDatabase::serverParams(const QString &name)
 {
     FBConnectParams params;
     params.path = qEnvironmentVariable("GARDIX_TEST_SERVER") + ':' + qEnvironmentVariable("GARDIX_TEST_SERVER_DIR")

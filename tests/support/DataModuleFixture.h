@@ -1,0 +1,26 @@
+#pragma once
+#include "AppState.h"
+#include "DM.h"
+#include "TemplateDatabase.h"
+
+#include <gtest/gtest.h>
+
+// A client program's data module connected to a private copy of the template
+// database, as the program connects at its start: no operator logged in yet.
+class DataModuleFixture : public ::testing::Test
+{
+protected:
+    // Reports: a client program that reads the journal.
+    static constexpr int ClientAppIndex = 6;
+
+    void SetUp() override
+    {
+        AppIndex = ClientAppIndex;
+        CurrentUserID = 0;
+        dm.Connect(db.params());
+    }
+    void TearDown() override { dm.Disconnect(); }
+
+    TemplateDatabase db;
+    TDM dm;
+};

@@ -32,7 +32,7 @@ inline void AddOperator(TemplateDatabase &db, int id, const QString &name, const
 {
     QString rightsText = QStringLiteral(" ");
     for (const QString &right : rights)
-        rightsText += QStringLiteral("%1/0/0 ").arg(GetRightIDByName(4, right));
+        rightsText += QStringLiteral("%1/0/2 ").arg(GetRightIDByName(4, right));
     FBTransaction transaction(&db.db());
     transaction.start();
     FBStatement insert(&db.db(), &transaction);

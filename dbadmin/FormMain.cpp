@@ -6,6 +6,7 @@
 #include "CommonTexts.h"
 #include "CommonTime.h"
 #include "DM.h"
+#include "DataPumpDialog.h"
 #include "Dialogs.h"
 #include "FormPWord.h"
 #include "InitApplication.h"
@@ -31,6 +32,10 @@
 namespace {
 
 constexpr int commonLibApp = 4;
+
+// The menu of the data transfer groups its sources.
+const QList<TPumpKind> pumpSeparatorAfter = {TPumpKind::Gardix3, TPumpKind::GardixSQL, TPumpKind::Portalis,
+                                             TPumpKind::LorvantPro};
 
 QString caption(TOperation operation)
 {
@@ -118,9 +123,16 @@ void TFormMain::build()
     m_buttonExecuteWithLogin = new QPushButton(QStringLiteral("Выполнить с &авторизацией"));
     m_buttonExecuteWithLogin->setToolTip(QStringLiteral("Выполнить под именем другого пользователя"));
     m_buttonDataPump = new QPushButton(QStringLiteral("Перенос данных"));
-    // The data transfer comes with a later version: its menu says so.
     auto *pumpMenu = new QMenu(m_buttonDataPump);
-    pumpMenu->addAction(QStringLiteral("В этой версии программы недоступно"))->setEnabled(false);
+    pumpMenu->setObjectName(QStringLiteral("PopupMenuDataPump"));
+    for (const TPumpKindInfo &info : PumpKinds()) {
+        QAction *item = pumpMenu->addAction(QString::fromUtf8(info.caption));
+        item->setObjectName(QString::fromLatin1(info.menuName));
+        item->setToolTip(QString::fromUtf8(info.hint));
+        connect(item, &QAction::triggered, this, [this, kind = info.kind] { runDataPump(kind); });
+        if (pumpSeparatorAfter.contains(info.kind))
+            pumpMenu->addSeparator();
+    }
     m_buttonDataPump->setMenu(pumpMenu);
     m_buttonExit = new QPushButton(QStringLiteral("Закрыть"));
     buttons->addWidget(m_buttonExecute);
@@ -211,7 +223,8 @@ void TFormMain::updateButtons()
 void TFormMain::setRunning(bool running)
 {
     for (QWidget *widget : std::initializer_list<QWidget *>{m_aliasPath, m_buttonSetAlias, m_groupBoxActions,
-                                                            m_buttonExecute, m_buttonExecuteWithLogin, m_buttonExit})
+                                                            m_buttonExecute, m_buttonExecuteWithLogin, m_buttonDataPump,
+                                                            m_buttonExit})
         widget->setEnabled(!running);
     if (!running)
         updateButtons();
@@ -233,6 +246,14 @@ void TFormMain::runOperations(bool withLogin)
         if (!m_runner.Ticked.count(it.key()) || it.key() == TOperation::Restore)
             it.value()->setChecked(false);
     setRunning(false);
+}
+
+void TFormMain::runDataPump(TPumpKind kind)
+{
+    m_runner.ForgetUser();
+    m_runner.PumpKind = kind;
+    runOperations(false);
+    m_runner.PumpKind.reset();
 }
 
 void TFormMain::StartFirstRun()
@@ -328,6 +349,21 @@ bool TFormMain::AskServerOptions(TServerOptions &options)
         return false;
     options.forcedWrites = !caching;
     return true;
+}
+
+bool TFormMain::AskDataPump(const QString &currentPath, TDataPumpRequest &request)
+{
+    const TPumpKindInfo &info = PumpKindInfo(request.kind);
+    const QString hint = QString::fromUtf8(info.hint);
+    if (info.folder)
+        request.sourcePath = QFileDialog::getExistingDirectory(this, QStringLiteral("Выберите папку базы данных ") + hint);
+    else
+        request.sourcePath = QFileDialog::getOpenFileName(this, QStringLiteral("Выберите базу данных ") + hint, QString(),
+                                                          QStringLiteral("База данных (*.gdb)"));
+    if (request.sourcePath.isEmpty())
+        return false;
+    TDataPumpDialog dialog(request.kind, request.sourcePath, currentPath);
+    return dialog.Ask(request.options);
 }
 
 void TFormMain::ShowNoAccess()

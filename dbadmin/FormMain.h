@@ -38,6 +38,7 @@ public:
     QComboBox *AliasPath() const { return m_aliasPath; }
     QCheckBox *CheckBox(TOperation operation) const { return m_checkBoxes.value(operation); }
     QPushButton *ButtonExecute() const { return m_buttonExecute; }
+    QPushButton *ButtonDataPump() const { return m_buttonDataPump; }
     const TBasmarRunner &Runner() const { return m_runner; }
 
     void FormCloseQuery(QObject *sender, bool &canClose) override;
@@ -48,6 +49,7 @@ public:
     bool ConfirmCloseApps(TDM &dm, int activeUsers) override;
     bool AskValidationOptions(TValidationOptions &options) override;
     bool AskServerOptions(TServerOptions &options) override;
+    bool AskDataPump(const QString &currentPath, TDataPumpRequest &request) override;
     void ShowNoAccess() override;
     void ShowRunError() override;
     void ShowRunSuccess() override;
@@ -58,6 +60,8 @@ private:
     void showHints();
     void updateButtons();
     void runOperations(bool withLogin);
+    // A run started from the data-transfer menu: forgets the user, transfers, runs what is ticked.
+    void runDataPump(TPumpKind kind);
     void setRunning(bool running);
     void chooseDatabase();
     void chooseArchive();

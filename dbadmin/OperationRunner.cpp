@@ -151,6 +151,7 @@ void TBasmarRunner::ApplyRights()
     for (const TOperationInfo &info : Operations())
         if (rights.isRight(QString::fromUtf8(info.rightName), false))
             Enabled.insert(info.operation);
+    PumpEnabled = rights.isRight(QStringLiteral("RIGHT_DB_PUMP"), false);
 }
 
 bool TBasmarRunner::WaitForOtherUsers()
@@ -293,6 +294,32 @@ void TBasmarRunner::RunOne(TOperation operation)
     }
 }
 
+void TBasmarRunner::RunDataPump(TBasmarUi *ui)
+{
+    isError = true;
+    TDataPumpRequest request;
+    request.kind = *PumpKind;
+    if (!doMsg || !ui || !ui->AskDataPump(DatabasePath, request))
+        throw RunEnded();
+    isError = false;
+    bool cancelled = false;
+    BeginWait();
+    try {
+        WithConnection([&] {
+            cancelled = RunDataPumpOn(m_dm.Database, m_status, request,
+                                      [this](int table) { m_dm.PutRefreshNumber(table, true); });
+        });
+    } catch (...) {
+        EndWait();
+        throw;
+    }
+    EndWait();
+    if (cancelled) {
+        isError = true;
+        throw RunEnded();
+    }
+}
+
 void TBasmarRunner::SaveRunLog()
 {
     QSaveFile file(RunLogPath());
@@ -334,10 +361,14 @@ void TBasmarRunner::RunOperations(TBasmarUi *ui)
         for (const TOperationInfo &info : Operations())
             if (Ticked.count(info.operation) && !Enabled.count(info.operation))
                 denied << QString::fromUtf8(info.caption);
+        if (PumpKind && !PumpEnabled)
+            denied << QStringLiteral("Перенос данных");
         if (!denied.isEmpty() && !(doMsg && ui && ui->ConfirmDeniedOperations(denied.join('\n')))) {
             m_status.ShowStatus(FormatText(GetStr(9205), {denied.join('\n')}).section('\n', 0, -2));
             throw RunEnded();
         }
+        if (PumpKind && PumpEnabled)
+            RunDataPump(ui);
         completed = true;
         for (const TOperationInfo &info : Operations()) {
             if (!Will(info.operation))

@@ -1,10 +1,12 @@
 #pragma once
 #include <QString>
 
+#include "DataPumpRun.h"
 #include "ServerOperations.h"
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <set>
 
 class TDM;
@@ -61,6 +63,14 @@ public:
     // The option dialogs; false when cancelled (the run ends).
     virtual bool AskValidationOptions(TValidationOptions &options) = 0;
     virtual bool AskServerOptions(TServerOptions &options) = 0;
+    // The data transfer's source and its confirmation with the options; false
+    // when either is cancelled (nothing is transferred and the run ends).
+    virtual bool AskDataPump(const QString &currentPath, TDataPumpRequest &request)
+    {
+        (void)currentPath;
+        (void)request;
+        return false;
+    }
     virtual void ShowNoAccess() = 0;
     virtual void ShowRunError() = 0;
     virtual void ShowRunSuccess() = 0;
@@ -87,6 +97,10 @@ public:
     // The last run got through all its operations (no early end, no error).
     bool Completed = false;
     std::set<TOperation> Ticked;
+    // Set when the run was started from a data-transfer menu item: its source kind.
+    std::optional<TPumpKind> PumpKind;
+    // The logged-in user may transfer data (set by the rights at each run).
+    bool PumpEnabled = false;
     // Operations the logged-in user may run (set by the rights at each run).
     std::set<TOperation> Enabled;
     // How long the exclusive operations wait for the other programs to leave.
@@ -116,6 +130,8 @@ private:
     void ClearOfOtherUsers(TBasmarUi *ui);
     bool WaitForOtherUsers();
     void RunOne(TOperation operation);
+    // The transfer of the menu item; ends the run when it was refused or cancelled.
+    void RunDataPump(TBasmarUi *ui);
     // Runs work on the connected database and disconnects, also on error.
     void WithConnection(const std::function<void()> &work);
     // Connects, asks the server how it names the database, disconnects.

@@ -27,9 +27,9 @@ void addOption(QVBoxLayout *layout, QCheckBox *box, const char *label)
     layout->addLayout(row);
 }
 
-// Moves the box's buttons one row down and puts the group in their place,
-// across the box's width.
-void placeUnderPrompt(QMessageBox &box, QGroupBox *group)
+} // namespace
+
+void PlaceUnderPrompt(QMessageBox &box, QGroupBox *group)
 {
     auto *grid = qobject_cast<QGridLayout *>(box.layout());
     auto *buttons = box.findChild<QDialogButtonBox *>();
@@ -43,7 +43,6 @@ void placeUnderPrompt(QMessageBox &box, QGroupBox *group)
     grid->addWidget(buttons, row, 0, 1, grid->columnCount());
 }
 
-} // namespace
 
 const TOptionsDialogText &ValidationOptionsText()
 {
@@ -90,7 +89,7 @@ TOptionsDialog::TOptionsDialog(const TOptionsDialogText &text)
     m_second->setChecked(text.secondDefault);
     addOption(layout, m_first, text.firstLabel);
     addOption(layout, m_second, text.secondLabel);
-    placeUnderPrompt(*m_box, group);
+    PlaceUnderPrompt(*m_box, group);
 }
 
 TOptionsDialog::~TOptionsDialog() = default;

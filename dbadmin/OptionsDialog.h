@@ -4,6 +4,11 @@
 #include <memory>
 
 class QCheckBox;
+class QGroupBox;
+
+// Moves a message box's buttons one row down and puts the group in their
+// place, across the box's width.
+void PlaceUnderPrompt(QMessageBox &box, QGroupBox *group);
 
 // The texts of an options dialog: a prompt, a group of two check boxes, each
 // with its explanation under it.

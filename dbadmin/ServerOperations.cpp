@@ -247,6 +247,34 @@ void RestoreDatabase(const TServiceTarget &target, const QString &archive, TStat
     status.ShowStatus(QStringLiteral("OK"));
 }
 
+QString CopyDatabase(const TServiceTarget &target, TStatusList &status)
+{
+    const QString copy = freshNameBeside(target.databaseName);
+    const QString archive = copy.left(copy.size() - 3) + QStringLiteral("fbk");
+    try {
+        BackupDatabase(target, archive, status);
+        restoreInto(target, archive, copy, isc_spb_res_create, status);
+    } catch (...) {
+        discard(target, copy);
+        if (isLoopback(target.service.host))
+            QFile::remove(archive);
+        throw;
+    }
+    if (isLoopback(target.service.host))
+        QFile::remove(archive);
+    return copy;
+}
+
+void DiscardCopy(const TServiceTarget &target, const QString &copy)
+{
+    discard(target, copy);
+}
+
+FBConnectParams ConnectParamsOn(const TServiceTarget &target, const QString &database)
+{
+    return paramsOn(target, database);
+}
+
 const std::array<TConfSetting, 13> &ServerTuning()
 {
     static const std::array<TConfSetting, 13> tuning = {{

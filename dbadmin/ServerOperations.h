@@ -1,4 +1,5 @@
 #pragma once
+#include "FBDatabase.h"
 #include "FBService.h"
 
 #include <QString>
@@ -48,6 +49,16 @@ void BackupDatabase(const TServiceTarget &target, const QString &archive, TStatu
 // leaves the database as it was; a database file that does not exist yet is
 // simply created.
 void RestoreDatabase(const TServiceTarget &target, const QString &archive, TStatusList &status);
+
+// A copy of the target's database, made by a backup and a restore on its
+// server under a fresh name beside it; the database itself is only read.
+// The archive is removed when it lies on this machine. The copy's name on
+// the server's machine is returned.
+QString CopyDatabase(const TServiceTarget &target, TStatusList &status);
+// Removes a copy made by CopyDatabase (errors are swallowed: the original is untouched either way).
+void DiscardCopy(const TServiceTarget &target, const QString &copy);
+// How a client connects to a database of the target's server.
+FBConnectParams ConnectParamsOn(const TServiceTarget &target, const QString &database);
 
 // The tuning of firebird.conf: the keys in the order in which each line is
 // tested, with the value text written after the key. The values fit the

@@ -21,7 +21,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString title = QStringLiteral("Менеджер базы данных");
-    QApplication::setApplicationDisplayName(title);
+    AppTitle = title;
     const TBasmarOptions options = ReadBasmarCommandLine(QApplication::arguments().mid(1));
     SetShowsMainForm(!options.silent);
     try {

@@ -13,6 +13,11 @@
 // road gave it, moved moments included, one commit per event) with
 // statements prepared once: what the disk allows with nothing around it.
 //
+// The steady road: one panel whose events fall due at 30 a second, each
+// timed from the moment it falls due in the panel to the moment the monitor
+// receives it (the panel's records are paired with the monitor's by their
+// number: one panel, nothing lost, so the n-th received is the n-th due).
+//
 //   bench-event-road [events per panel]   (default 100; a larger backlog stamps many events in one second)
 #include "AppState.h"
 #include "CommonTime.h"
@@ -32,9 +37,12 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <chrono>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -43,6 +51,9 @@ namespace {
 
 constexpr int Panels = 4;
 constexpr int TickMs = 20;
+constexpr int SteadyRate = 30;       // events a second
+constexpr int SteadyEvents = 300;
+constexpr int SteadyStartInMs = 6000; // time to build the database and start the core before the first falls due
 constexpr int Loopback = 127 | 1 << 24;
 constexpr int RoadTimeoutMs = 600000;
 
@@ -56,7 +67,7 @@ constexpr int JournalColumnCount = 22;
 const char *const LiveColumns = "D,T,EVENT,MISC,COMMENT";
 constexpr int LiveColumnCount = 5;
 
-void seedSite(FBDatabase &db, int emulatorPort, int monitorPort)
+void seedSite(FBDatabase &db, int panels, int emulatorPort, int monitorPort)
 {
     FBTransaction transaction(&db);
     transaction.start();
@@ -69,7 +80,7 @@ void seedSite(FBDatabase &db, int emulatorPort, int monitorPort)
             .arg(emulatorPort)
             .arg(monitorPort));
     transaction.executeImmediate(QStringLiteral("INSERT INTO AZONES (ID, NAME) VALUES (1, 'Hall')"));
-    for (int p = 1; p <= Panels; ++p) {
+    for (int p = 1; p <= panels; ++p) {
         transaction.executeImmediate(QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR3, PAR9) "
                                                     "VALUES (%1, 1, 'Panel %2', 0, %2, 0, %3)")
                                          .arg(10 + p)
@@ -85,14 +96,22 @@ void seedSite(FBDatabase &db, int emulatorPort, int monitorPort)
     transaction.commit();
 }
 
-FBConnectParams createDatabase(const QString &path, int emulatorPort, int monitorPort)
+// A port free for the core's monitor socket: taken, read and let go.
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+FBConnectParams createDatabase(const QString &path, int panels, int emulatorPort, int monitorPort)
 {
     FBConnectParams params;
     params.path = path;
     params.user = QStringLiteral("SYSDBA");
     FBDatabase db;
     CreateGardixDatabase(db, params);
-    seedSite(db, emulatorPort, monitorPort);
+    seedSite(db, panels, emulatorPort, monitorPort);
     db.detach();
     return params;
 }
@@ -147,12 +166,22 @@ std::vector<QVariantList> readRows(FBDatabase &db, const QString &sql, int colum
 }
 
 // The bare loop: per event its live row and its journal row, one commit.
-double ceilingRate(const FBConnectParams &params, const std::vector<QVariantList> &journal,
-                   const std::vector<QVariantList> &live)
+// computers: the road's COMPS rows, which its journal rows refer to.
+double ceilingRate(const FBConnectParams &params, const std::vector<QVariantList> &computers,
+                   const std::vector<QVariantList> &journal, const std::vector<QVariantList> &live)
 {
     FBDatabase db;
     db.attach(params);
     FBTransaction transaction(&db);
+    transaction.start();
+    FBStatement copyComputer(&db, &transaction);
+    copyComputer.setSQL(QStringLiteral("UPDATE OR INSERT INTO COMPS (ID, NAME, MODE) VALUES (?, ?, ?) MATCHING (ID)"));
+    for (const QVariantList &computer : computers) {
+        for (int c = 0; c < 3; ++c)
+            copyComputer.setParam(c, computer[c]);
+        copyComputer.execute();
+    }
+    transaction.commit();
     FBStatement insertJournal(&db, &transaction);
     insertJournal.setSQL(QStringLiteral("INSERT INTO EVENTS (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
                              .arg(QString::fromLatin1(JournalColumns)));
@@ -176,17 +205,66 @@ double ceilingRate(const FBConnectParams &params, const std::vector<QVariantList
     return double(events) * 1000.0 / double(elapsed);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The monitor in a thread of its own, as a monitor is a program of its own:
+// a record is stamped when it arrives, not when the core's thread next lets
+// the event loop read it. received runs in that thread.
+class MonitorThread : public QThread
 {
-    QCoreApplication app(argc, argv);
-    const int perPanel = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100;
-    const int total = perPanel * Panels;
-    QTextStream out(stdout);
-    PrepareEmbeddedFirebird();
-    AppIndex = ServerAppIndex;
+public:
+    MonitorThread(quint16 port, std::function<void(const gardix::link::TEventData &)> received)
+        : m_port(port), m_received(std::move(received))
+    {
+    }
 
+protected:
+    void run() override
+    {
+        gardix::link::MonitorLink monitor;
+        QObject::connect(&monitor, &gardix::link::MonitorLink::eventReceived,
+                         [this](const gardix::link::TEventData &record, const QString &, int) {
+                             if (record.Event == 100)
+                                 m_received(record);
+                         });
+        monitor.AddServerSocket(QStringLiteral("127.0.0.1"), m_port);
+        monitor.setMonitoring(true);
+        exec();
+    }
+
+private:
+    quint16 m_port;
+    std::function<void(const gardix::link::TEventData &)> m_received;
+};
+
+// Runs the Server's core on dm until the monitor has received `events`
+// granted-card records (or the time limit passed), handing each to received
+// in the monitor's thread.
+void runRoad(TDM &dm, int events, const std::function<void(const gardix::link::TEventData &)> &received)
+{
+    TServerCommandLine line;
+    line.controllerTag = 1;
+    line.hostWindow = 1; // hosted: no start and end rows
+    line.socketOn = true;
+    TServerCore core(dm, line);
+    QEventLoop loop;
+    QTimer::singleShot(RoadTimeoutMs, &loop, &QEventLoop::quit);
+    core.Start();
+    int count = 0;
+    MonitorThread monitor(core.MonitorPort(), [&](const gardix::link::TEventData &record) {
+        received(record);
+        if (++count == events)
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    monitor.start();
+    loop.exec();
+    monitor.quit();
+    monitor.wait();
+    core.Stop();
+}
+
+// The backlog road: the core's throughput against the bare loop's.
+void backlogRoad(int perPanel, QTextStream &out)
+{
+    const int total = perPanel * Panels;
     std::vector<std::string> args{"--tcp", "0", "--line", "2"};
     for (int p = 1; p <= Panels; ++p)
         for (const std::string &arg : {std::string("--panel"), std::to_string(p) + ":0", std::string("--generate"),
@@ -195,20 +273,13 @@ int main(int argc, char *argv[])
     gardix::testing::EmulatorProcess emulator(args);
 
     QTemporaryDir dir;
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const FBConnectParams road = createDatabase(dir.path() + QStringLiteral("/road.gdb"), emulator.tcpPort(),
-                                                probe.serverPort());
-    const FBConnectParams bare = createDatabase(dir.path() + QStringLiteral("/bare.gdb"), emulator.tcpPort(),
-                                                probe.serverPort());
+    const quint16 monitorPort = freePort();
+    const FBConnectParams road = createDatabase(dir.path() + QStringLiteral("/road.gdb"), Panels,
+                                                emulator.tcpPort(), monitorPort);
+    const FBConnectParams bare = createDatabase(dir.path() + QStringLiteral("/bare.gdb"), Panels,
+                                                emulator.tcpPort(), monitorPort);
     TDM dm;
     dm.Connect(road);
-    TServerCommandLine line;
-    line.controllerTag = 1;
-    line.hostWindow = 1;
-    line.socketOn = true;
-    TServerCore core(dm, line);
-
     QElapsedTimer clock;
     Stamps committed, received;
     int receivedCount = 0;
@@ -221,24 +292,11 @@ int main(int argc, char *argv[])
             .push_back(clock.nsecsElapsed() / 1000);
         moved += moment != row.moment ? 1 : 0;
     };
-    QEventLoop loop;
-    gardix::link::MonitorLink monitor;
-    QObject::connect(&monitor, &gardix::link::MonitorLink::eventReceived,
-                     [&](const gardix::link::TEventData &record, const QString &, int) {
-                         if (record.Event != 100)
-                             return;
-                         received[{int(record.PObject), int(record.D), int(record.T)}].push_back(
-                             clock.nsecsElapsed() / 1000);
-                         if (++receivedCount >= total)
-                             loop.quit();
-                     });
-    QTimer::singleShot(RoadTimeoutMs, &loop, &QEventLoop::quit);
     clock.start();
-    core.Start();
-    monitor.AddServerSocket(QStringLiteral("127.0.0.1"), core.MonitorPort());
-    monitor.setMonitoring(true);
-    loop.exec();
-    core.Stop();
+    runRoad(dm, total, [&](const gardix::link::TEventData &record) {
+        received[{int(record.PObject), int(record.D), int(record.T)}].push_back(clock.nsecsElapsed() / 1000);
+        ++receivedCount;
+    });
 
     std::vector<qint64> latency;
     for (const auto &[key, at] : received)
@@ -252,8 +310,10 @@ int main(int argc, char *argv[])
     const std::vector<QVariantList> live =
         readRows(dm.Database, QStringLiteral("SELECT %1 FROM EVIN WHERE EVENT = 100 ORDER BY ID")
                                   .arg(QString::fromLatin1(LiveColumns)), LiveColumnCount);
+    const std::vector<QVariantList> computers =
+        readRows(dm.Database, QStringLiteral("SELECT ID, NAME, MODE FROM COMPS"), 3);
     dm.Disconnect();
-    const double ceiling = ceilingRate(bare, journal, live);
+    const double ceiling = ceilingRate(bare, computers, journal, live);
     out << "events:                              " << total << " (" << Panels << " panels, tick " << TickMs
         << " ms), " << count(committed) << " committed, " << receivedCount << " at the monitor, " << moved
         << " at a moved moment\n"
@@ -262,6 +322,55 @@ int main(int argc, char *argv[])
         << "commit to monitor, ms:               p50 " << percentile(latency, 0.5) / 1000.0 << ", p99 "
         << percentile(latency, 0.99) / 1000.0 << " (" << latency.size() << " paired)\n"
         << "ceiling (bare EVIN+EVENTS commits)/s: " << qRound(ceiling) << "\n"
-        << "road / ceiling:                      " << QString::number(journalRate / ceiling, 'f', 2) << "\n";
+        << "road / ceiling:                      " << QString::number(journalRate / ceiling, 'f', 2)
+        << " (goal at least 0.80)\n";
+    out.flush();
+}
+
+qint64 steadyNowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The steady road: from the moment an event falls due in the panel to the
+// moment the monitor receives it.
+void steadyRoad(QTextStream &out)
+{
+    const qint64 fromMs = steadyNowUs() / 1000 + SteadyStartInMs;
+    gardix::testing::EmulatorProcess emulator(
+        {"--tcp", "0", "--line", "2", "--panel", "1:0", "--generate", "1:" + std::to_string(SteadyEvents),
+         "--steady", std::to_string(SteadyRate) + ":" + std::to_string(fromMs)});
+    QTemporaryDir dir;
+    TDM dm;
+    dm.Connect(createDatabase(dir.path() + QStringLiteral("/steady.gdb"), 1, emulator.tcpPort(), freePort()));
+    std::vector<qint64> received;
+    runRoad(dm, SteadyEvents, [&](const gardix::link::TEventData &) { received.push_back(steadyNowUs()); });
+    dm.Disconnect();
+
+    // The emulator's period in whole nanoseconds, as it counts it.
+    const qint64 periodNs = 1000000000LL / SteadyRate;
+    std::vector<qint64> latency;
+    for (size_t i = 0; i < received.size(); ++i)
+        latency.push_back(received[i] - (fromMs * 1000 + qint64(i) * periodNs / 1000));
+    out << "steady road:                         " << SteadyEvents << " events at " << SteadyRate
+        << "/s on one panel, " << received.size() << " at the monitor\n"
+        << "panel's event to monitor, ms:        p50 " << percentile(latency, 0.5) / 1000.0 << ", p99 "
+        << percentile(latency, 0.99) / 1000.0 << ", max " << percentile(latency, 1.0) / 1000.0
+        << " (goal p99 at most " << TickMs + 20 << ": one polling interval and 20)\n";
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int perPanel = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100;
+    QTextStream out(stdout);
+    PrepareEmbeddedFirebird();
+    AppIndex = ServerAppIndex;
+    backlogRoad(perPanel, out);
+    steadyRoad(out);
     return 0;
 }

@@ -12,13 +12,15 @@ inline int AppIndex = 0;
 inline constexpr int ServerAppIndex = 3;
 inline constexpr int BasmarAppIndex = 13;
 
+// The application title: the program's display name from the application
+// table, else the title the program starts with. Windows are captioned from
+// it (MakeAppTitle) and nothing appends it to a caption on its own.
+inline QString AppTitle;
 inline QString RootRegKey;     // the maker's settings root, shared by all programs
 inline QString AppRegKey;      // RootRegKey followed by the program's internal name
 inline QString CacheFolder;    // record cache files
 inline QString ReportsFolder;  // the program's report templates
 inline QDateTime AppStartMoment;
-// While connecting: the database path being tried; afterwards the folder of the file.
-inline QString DBPath;
 
 inline int CurrentUserID = 0;
 inline QString CurrentUserRights;

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "AppLifecycle.h"
+#include "AppState.h"
 #include "CommonTexts.h"
 #include "Hosting.h"
 #include "OperatorQuestions.h"
@@ -18,7 +19,7 @@ std::unique_ptr<QMessageBox> CreateAppMessageDialog(const QString &text, QMessag
                                                     QMessageBox::StandardButtons buttons,
                                                     QMessageBox::StandardButton defaultButton)
 {
-    auto box = std::make_unique<QMessageBox>(kind, QApplication::applicationDisplayName(), text, buttons, MainForm());
+    auto box = std::make_unique<QMessageBox>(kind, AppTitle, text, buttons, MainForm());
     if (defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(defaultButton);
     return box;

@@ -43,7 +43,7 @@ TFormLogo::TFormLogo(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint)
     splash = this;
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(QApplication::applicationDisplayName(), this);
+    auto *title = new QLabel(AppTitle, this);
     title->setAlignment(Qt::AlignRight);
     QFont bigger = title->font();
     bigger.setPointSize(bigger.pointSize() * 2);
@@ -123,10 +123,10 @@ void TFormLogo::runStartDelay()
         while (!IsTerminating() && BusyWait && !deadline.hasExpired()) {
             const qint64 remaining = (deadline.remainingTime() + 999) / 1000;
             m_labelInfo->setText(FormatStr(9253, {remaining}));
-            setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" - ") + m_labelInfo->text());
+            setWindowTitle(AppTitle + QStringLiteral(" - ") + m_labelInfo->text());
             Delay(100);
         }
-        setWindowTitle(QApplication::applicationDisplayName());
+        setWindowTitle(AppTitle);
         m_labelInfo->setText(GetStr(9000));
         setWindowOpacity(1);
         repaint();

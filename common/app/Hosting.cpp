@@ -82,7 +82,7 @@ void SetStatusText(QWidget *control, const QString &text, int panel)
 
 QString MakeAppTitle(FBDatabase *database, const QString &caption, const QString &status, QWidget *statusControl)
 {
-    QString title = QApplication::applicationDisplayName();
+    QString title = AppTitle;
     const auto append = [&title](const QString &separator, const QString &part) {
         if (!part.trimmed().isEmpty())
             title += separator + part;

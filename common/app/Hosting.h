@@ -14,8 +14,10 @@ class QWidget;
 // program is not ending.
 void SetStatusText(QWidget *control, const QString &text, int panel = 0);
 
-// "<title> <version> - <caption>", with the status and the database shown in
-// status panels 1 and 2 of a status control, or appended to the title without one.
+// The whole caption of a window: "<title> <version> - <caption>" (title: the
+// application title AppTitle), with the status and the database shown in
+// status panels 1 and 2 of a status control, or appended to the title
+// without one.
 QString MakeAppTitle(FBDatabase *database, const QString &caption, const QString &status, QWidget *statusControl);
 
 bool IsFormActive(QWidget *form);

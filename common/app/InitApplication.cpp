@@ -6,9 +6,9 @@
 #include "CommonBridge.h"
 #include "CommonErrors.h"
 #include "CommonNames.h"
-#include "CommonPlaces.h"
 #include "CommonTexts.h"
 #include "DM.h"
+#include "DatabaseConnection.h"
 #include "DatabaseCredentials.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
@@ -22,7 +22,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileInfo>
 #include <QScopeGuard>
 #include <QWidget>
 
@@ -35,7 +34,7 @@ enum class Outcome { Connected, Retry, Failed, Stop };
 // The countdown dialog of a failed connection: Retry (or the end of the
 // countdown) tries again, Abort tries again from the alias's path, Ignore
 // offers to end the program, Cancel or a closed dialog stops.
-Outcome failureDialog(const QString &message, const QString &errorText, QString &dbPath)
+Outcome failureDialog(const QString &message, const QString &errorText, std::optional<QString> &path)
 {
     for (;;) {
         const auto box = CreateAppMessageDialog(QString(), QMessageBox::Warning,
@@ -54,7 +53,7 @@ Outcome failureDialog(const QString &message, const QString &errorText, QString 
         if (answer == QMessageBox::Cancel)
             return Outcome::Stop;
         if (answer == QMessageBox::Abort)
-            dbPath.clear();
+            path.reset();
         return Outcome::Retry;
     }
 }
@@ -81,26 +80,18 @@ Outcome relogin(TDM *dm, FBConnectParams &params, const TExceptionInfo &info)
 bool connectDatabase(TDM *dm, QWidget *statusControl)
 {
     SetStatusText(statusControl, GetStr(9001));
-    FBConnectParams params;
-    params.user = DBParamUserDefault();
-    params.password = DBParamPasswordDefault();
-    if (const auto path = SwitchValue('D'))
-        DBPath = *path;
-    if (IsUpdateDBPath()) {
-        if (!DBPath.isEmpty())
-            SetAliasPath(DBPath);
+    const TCommandLine commandLine = TCommandLine::Own();
+    // The path tried; none: the alias's.
+    std::optional<QString> path = commandLine.databasePath();
+    if (commandLine.updatesDatabasePath()) {
+        if (path && !path->isEmpty())
+            SetAliasPath(*path);
         TerminateApp();
         return false;
     }
     while (!dm->Database.isConnected()) {
-        if (DBPath.isEmpty())
-            DBPath = GetDatabasePath();
-        DBPath = DatabaseFileOf(DBPath);
-        params.path = DBPath;
-        if (const auto stored = LoadDatabaseCredentials(DBPath)) {
-            params.user = stored->user;
-            params.password = stored->password;
-        }
+        FBConnectParams params = ResolveConnectParams(path);
+        path = params.path;
         QString message;
         TExceptionInfo info;
         try {
@@ -126,35 +117,14 @@ bool connectDatabase(TDM *dm, QWidget *statusControl)
         if (!message.isEmpty()) {
             if (!ShowsMainForm())
                 return false; // a program started hidden cannot ask anyone
-            if (failureDialog(message, info.message, DBPath) == Outcome::Stop)
+            if (failureDialog(message, info.message, path) == Outcome::Stop)
                 return false;
         }
     }
-    DBPath = QFileInfo(DBPath).path() + '/';
     return true;
 }
 
 } // namespace
-
-QString GetDatabasePath()
-{
-    return GetALIAS_PAR(CommonLibID(), QStringLiteral("PATH"));
-}
-
-bool SetAliasPath(const QString &path)
-{
-    SetALIAS_PAR(CommonLibID(), QStringLiteral("PATH"), path);
-    return GetDatabasePath() == path;
-}
-
-QString DatabaseFileOf(const QString &path)
-{
-    if (path.contains(':') && !path.startsWith('/')) // host:path names a file on the server
-        return path.toLower().endsWith(QLatin1String(".gdb")) ? path : path + '/' + GetAliasNameW() + ".gdb";
-    if (QFileInfo(path).suffix().toLower() == QLatin1String("gdb"))
-        return path;
-    return (path.endsWith('/') ? path : path + '/') + GetAliasNameW() + QStringLiteral(".gdb");
-}
 
 bool InitApplication(TDM *dm, const QList<int> &tags, QWidget *statusControl)
 {

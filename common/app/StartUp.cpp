@@ -23,7 +23,7 @@ void findProgram()
             return;
         if (GetAppName(CommonLibID(), i, 1) == internal) {
             AppIndex = i;
-            QApplication::setApplicationDisplayName(display);
+            AppTitle = display;
             AppRegKey = RootRegKey + internal;
             return;
         }

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "CommaText.h"
 #include "CommonTime.h"
+#include "TableNumbers.h"
 #include "DynSQL.h"
 #include "EFBError.h"
 #include "FBStatement.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int activeUserType = -6;
-constexpr int computersTable = 4;
 constexpr int serverApplication = 3;
 
 } // namespace
@@ -184,7 +184,7 @@ void TDM::registerComputer()
                 return;
             }
             RunOneOff(&Database, QStringLiteral("INSERT INTO Comps (NAME) VALUES (?)"), {name});
-            PutRefreshNumber(computersTable, true);
+            PutRefreshNumber(TableNumber::Computers, true);
         } catch (...) {
         }
     }

@@ -11,6 +11,7 @@
 #include "EFBError.h"
 #include "ExceptionInfo.h"
 #include "FBStatement.h"
+#include "TableNumbers.h"
 
 #include <QThread>
 
@@ -286,10 +287,9 @@ bool TDM::changeKeyState(const QString &check, const QVariantList &checkValues, 
 
 bool TDM::SetActiveKey(int pKey, int active)
 {
-    constexpr int cardKeysTable = 14;
     if (active < 0)
         return changeKeyState(QStringLiteral("SELECT PKEY FROM CKeys WHERE PKEY=?"), {pKey},
-                              QStringLiteral("DELETE FROM CKeys WHERE PKEY=?"), {pKey}, cardKeysTable);
+                              QStringLiteral("DELETE FROM CKeys WHERE PKEY=?"), {pKey}, TableNumber::CardKeys);
     // Nothing to change when the state is already stored.
     bool same = false;
     RunOneOff(&Database, QStringLiteral("SELECT PAR1 FROM CKeys WHERE PKEY=? and PAR1=?"), {pKey, active},
@@ -297,17 +297,16 @@ bool TDM::SetActiveKey(int pKey, int active)
     if (same)
         return false;
     return changeKeyState(QStringLiteral("SELECT PKEY FROM CKeys WHERE PKEY=?"), {pKey},
-                          QStringLiteral("UPDATE CKeys SET PAR1=? WHERE PKEY=?"), {active, pKey}, cardKeysTable);
+                          QStringLiteral("UPDATE CKeys SET PAR1=? WHERE PKEY=?"), {active, pKey}, TableNumber::CardKeys);
 }
 
 bool TDM::SetKeyUse(int pKey, int use)
 {
-    constexpr int keysTable = 13;
     bool same = false;
     RunOneOff(&Database, QStringLiteral("SELECT USE FROM Keys WHERE ID=? and USE=?"), {pKey, use},
               [&](FBStatement &) { same = true; });
     if (same)
         return false;
     return changeKeyState(QStringLiteral("SELECT ID FROM Keys WHERE ID=?"), {pKey},
-                          QStringLiteral("UPDATE Keys SET USE=? WHERE ID=?"), {use, pKey}, keysTable);
+                          QStringLiteral("UPDATE Keys SET USE=? WHERE ID=?"), {use, pKey}, TableNumber::Keys);
 }

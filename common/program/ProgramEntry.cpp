@@ -56,7 +56,7 @@ bool LoginOperator(TDM &dm, bool appRightNoHolder)
 int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(setup.title);
+    AppTitle = setup.title;
     SetTreeListAccess({GetTreeList, SetTreeList});
     InitApplication(nullptr, {}, nullptr);
     Terminating = false;
@@ -77,7 +77,7 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
         dm->Reactions = std::make_unique<TReactions>(*dm);
     } catch (const std::exception &) {
         if (ShowsMainForm())
-            QMessageBox::warning(nullptr, QApplication::applicationDisplayName(), GetStr(9050));
+            QMessageBox::warning(nullptr, AppTitle, GetStr(9050));
         Terminating = true;
     }
     std::unique_ptr<MainFormBase> form;

@@ -9,16 +9,14 @@
 #include "AppState.h"
 #include "ChildServer.h"
 #include "CommandLine.h"
-#include "CommonBridge.h"
-#include "DatabaseCredentials.h"
 #include "DM.h"
+#include "DatabaseConnection.h"
 #include "EFBError.h"
 #include "EmbeddedFirebird.h"
 #include "ExceptionHandler.h"
 #include "FBDatabase.h"
 #include "FormMain.h"
 #include "Hosting.h"
-#include "InitApplication.h"
 #include "MonitorServer.h"
 #include "Reg.h"
 #include "StartUp.h"
@@ -41,20 +39,6 @@
 #include <memory>
 
 namespace {
-
-FBConnectParams connectParams()
-{
-    FBConnectParams params;
-    params.user = DBParamUserDefault();
-    params.password = DBParamPasswordDefault();
-    const auto path = SwitchValue('D');
-    params.path = DatabaseFileOf(path ? *path : GetDatabasePath());
-    if (const auto stored = LoadDatabaseCredentials(params.path)) {
-        params.user = stored->user;
-        params.password = stored->password;
-    }
-    return params;
-}
 
 // A hosted Server only ends: its parent starts it again, and a sibling
 // started here would poll the same line beside the parent's new child.
@@ -215,19 +199,20 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     std::unique_ptr<QCoreApplication> app;
-    const TServerCommandLine early = ParseServerCommandLine(arguments);
+    const TServerCommandLine early = ParseServerCommandLine(TCommandLine(arguments));
     if (ShowsWindow(early) || HidesWindow(early))
         app = std::make_unique<QApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Server"));
-    const TServerCommandLine command = ParseServerCommandLine(QCoreApplication::arguments().mid(1));
+    const TCommandLine commandLine = TCommandLine::Own();
+    const TServerCommandLine command = ParseServerCommandLine(commandLine);
     if (command.service)
         return RunServiceWatcher(QCoreApplication::arguments());
     InitApplicationFirstPass();
     SetShowsMainForm(false);
     AppIndex = ServerAppIndex;
-    if (const int delay = SwitchNumber('T'); delay > 0)
+    if (const int delay = commandLine.number('T'); delay > 0)
         QThread::msleep(ulong(delay));
     PrepareEmbeddedFirebird();
     // Ours first: the client library then calls it from its own handlers,
@@ -243,7 +228,7 @@ int main(int argc, char *argv[])
     // The service runs the reactions that name no program of their own.
     dm.Reactions = std::make_unique<TReactions>(dm);
     try {
-        dm.Connect(connectParams());
+        dm.Connect(ResolveConnectParams(commandLine.databasePath()));
     } catch (const EFBError &error) {
         qCritical("Server: %s", qPrintable(error.message()));
         return 1;

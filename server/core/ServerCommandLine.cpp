@@ -4,15 +4,6 @@
 
 namespace {
 
-// Words that may stand anywhere in the command line.
-bool hasText(const QStringList &arguments, const QString &word, Qt::CaseSensitivity cs)
-{
-    for (const QString &argument : arguments)
-        if (argument.contains(word, cs))
-            return true;
-    return false;
-}
-
 // "-COM<n>" with n > 0; a port 0 or a missing number is no port.
 int portOf(const QString &argument)
 {
@@ -47,15 +38,20 @@ void readSwitch(const QString &argument, TServerCommandLine &line)
 
 } // namespace
 
-TServerCommandLine ParseServerCommandLine(const QStringList &arguments)
+TServerCommandLine ParseServerCommandLine(const TCommandLine &commandLine)
 {
     TServerCommandLine line;
-    for (const QString &argument : arguments)
-        if (IsSwitchArgument(argument))
-            readSwitch(argument, line);
-    line.socketOn = hasText(arguments, QStringLiteral("SOCKET_ON"), Qt::CaseInsensitive);
-    line.diagOff = hasText(arguments, QStringLiteral("DIAG_OFF"), Qt::CaseInsensitive);
-    line.kandrelOn = hasText(arguments, QStringLiteral("KANDREL_ON"), Qt::CaseSensitive);
-    line.developmentMode = hasText(arguments, QStringLiteral("DEVELOPMENT_MODE_ON"), Qt::CaseSensitive);
+    for (const QString &argument : commandLine.switches())
+        readSwitch(argument, line);
+    // Words that may stand anywhere in the command line.
+    line.socketOn = commandLine.contains(QStringLiteral("SOCKET_ON"), Qt::CaseInsensitive);
+    line.diagOff = commandLine.contains(QStringLiteral("DIAG_OFF"), Qt::CaseInsensitive);
+    line.kandrelOn = commandLine.contains(QStringLiteral("KANDREL_ON"), Qt::CaseSensitive);
+    line.developmentMode = commandLine.contains(QStringLiteral("DEVELOPMENT_MODE_ON"), Qt::CaseSensitive);
     return line;
+}
+
+TServerCommandLine ParseServerCommandLine(const QStringList &arguments)
+{
+    return ParseServerCommandLine(TCommandLine(arguments));
 }

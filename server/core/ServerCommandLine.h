@@ -1,12 +1,15 @@
 #pragma once
+#include "CommandLine.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-// What the Server's own switches ask for. The common switches (-D, -N, -U,
-// -T, UPDATE_DBPATH) are the start-up's; the host window (-s) is read here
-// too, because a hosted server starts hidden and reports to it.
+// What the Server's own switches ask for, taken from the program's one
+// command line (TCommandLine). The common switches (-D, -N, -U, -T,
+// UPDATE_DBPATH) are the start-up's; the host window (-s) is read here too,
+// because a hosted server starts hidden and reports to it.
 struct TServerCommandLine
 {
     bool service = false;         // "SERVICE": run as the watcher of a server process
@@ -24,4 +27,5 @@ struct TServerCommandLine
 
 // Reads the arguments (the program file excluded). -K and -C choose the
 // controller in argument order: the later one wins.
+TServerCommandLine ParseServerCommandLine(const TCommandLine &commandLine);
 TServerCommandLine ParseServerCommandLine(const QStringList &arguments);

@@ -12,11 +12,13 @@
 #include "DynSQL.h"
 #include "EFBError.h"
 #include "FBStatement.h"
+#include "LineReports.h"
 #include "LineTime.h"
 #include "Gardix.h"
 #include "MonitorServer.h"
 #include "ReferenceLists.h"
 #include "Reg.h"
+#include "TableNumbers.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -30,7 +32,6 @@ namespace {
 constexpr int OperatorCommandEvent = 8;
 constexpr int SocketObjectType = -4;
 constexpr int SafetyReadMs = 1000;
-constexpr int ControlsTable = 50;
 
 constexpr int PassGranted = 100, ManualPassComment = 108;
 // Anti-passback modes (bit n = mode n) a pass let through by hand propagates
@@ -139,7 +140,7 @@ TServerCore::TServerCore(TDM &dm, TServerCommandLine commandLine, QObject *paren
     m_cycle.SetReleasedHook([this] { reloadWhenLineFree(); });
     m_recorder.SetPausedQuery([this] { return IsPaused(); });
     m_recorder.SetStateReportingQuery([this] { return IsStateReporting(); });
-    m_recorder.SetEventProcessedHook([this] { SendToParent(90, 1034); });
+    m_recorder.SetEventProcessedHook([this] { SendToParent(EventReportSize, ReportEventRecorded); });
     m_recorder.SetTicksSource([this] { return Ticks(); });
 }
 
@@ -382,7 +383,7 @@ void TServerCore::PostStateRow(int event, int pObject, int info, int misc)
 void TServerCore::StoreControllerType(int type)
 {
     RunOneOff(&m_dm.Database, QStringLiteral("UPDATE CONTROLS SET CTYPE = ? WHERE ID = ?"), {type, m_curController});
-    m_dm.PutRefreshNumber(ControlsTable, true);
+    m_dm.PutRefreshNumber(TableNumber::Controllers, true);
 }
 
 void TServerCore::LineOpened()

@@ -15,10 +15,10 @@ const int TControllerLine::Speeds[TControllerLine::SpeedCount] = {172800, 115200
 
 namespace {
 
+// The library's report codes.
 constexpr int CodeBad = 0, CodeChecked = 1, CodeNoAnswer = -1, CodeLineBroke = -2, CodeTryStarts = 4;
 constexpr int TimeOutChangeGapMs = 10000;
 constexpr int NextSpeedWaitMs = 10, NextPortWaitMs = 100;
-constexpr int LineRS232Kind = 4, LineRS485Kind = 5;
 
 TControllerLine *activeLine = nullptr;
 
@@ -112,8 +112,8 @@ bool TControllerLine::ConnectCOM()
         if (i > 8)
             i = 1;
         if (OpenCOM(Speeds[i])) {
-            m_host.SendToParent(m_serialSpeed, LineRS232Kind);
-            m_host.SendToParent(m_netSpeed, LineRS485Kind);
+            m_host.SendToParent(m_serialSpeed, ReportSerialSpeed);
+            m_host.SendToParent(m_netSpeed, ReportNetSpeed);
             opened = true;
             break;
         }
@@ -199,15 +199,15 @@ bool TControllerLine::COMReport(int da, int code)
     switch (code) {
     case CodeBad:
     case -3: case -4: case -5: case -6: case -7: case -8: case -9: case -10:
-        m_lightText = GetStr(7927);
-        m_host.SendToParent(da, 0);
+        m_light = TExchangeMark::BadAnswer;
+        m_host.SendToParent(da, ReportBadAnswer);
         countPanelFault(da);
         break;
     case CodeChecked:
-        m_lightText = GetStr(7928);
+        m_light = TExchangeMark::GoodAnswer;
         if (m_onExchangeTime)
             m_onExchangeTime(m_host.Ticks() - m_tryStarted);
-        m_host.SendToParent(da, 1);
+        m_host.SendToParent(da, ReportGoodAnswer);
         break;
     case 2: case 3: case 5: case INT_MAX: case INT_MIN:
         break;
@@ -219,12 +219,12 @@ bool TControllerLine::COMReport(int da, int code)
             CloseConnection();
         m_host.LineLost();
         setLineText(QString());
-        m_host.SendToParent(da, CodeLineBroke);
+        m_host.SendToParent(da, ReportLineClosed);
         m_host.PostStateRow(-102, m_controllerId, m_host.IsPaused() ? 0 : 1, 0);
         break;
     case CodeNoAnswer:
-        m_lightText = GetStr(7929);
-        m_host.SendToParent(da, CodeNoAnswer);
+        m_light = TExchangeMark::NoAnswer;
+        m_host.SendToParent(da, ReportNoAnswer);
         break;
     default:
         timeOutReport(code);

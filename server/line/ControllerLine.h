@@ -3,6 +3,7 @@
 // modem, TCP or UDP): opening with a search over line speeds and ports, the
 // protocol library's callback, and the state a status bar shows.
 #include "GXTypes.h"
+#include "LineReports.h"
 
 #include <QList>
 #include <QString>
@@ -18,7 +19,7 @@ public:
     virtual ~TLineHost() = default;
     // Work stopped or the program ending: exchanges end at their next report.
     virtual bool IsPaused() const = 0;
-    // A report to a parent process (kinds 0, 1, -1, -2, 4, 5).
+    // A report to a parent process (the exchange reports, the line closed, the speeds).
     virtual void SendToParent(int value, int kind) = 0;
     // An EVINFO state row, written only while the state report is on.
     virtual void PostStateRow(int event, int pObject, int info, int misc) = 0;
@@ -78,10 +79,11 @@ public:
     int NetSpeed() const { return m_netSpeed; }
     int TimeOut() const { return m_timeOut; }
     int TimeOutErrors() const { return m_timeOutErrors; }
-    // The status bar's texts: the line (empty: none), the time-out, the light.
+    // The status bar's texts: the line (empty: none), the time-out; and the
+    // mark of the last exchange.
     const QString &LineText() const { return m_lineText; }
     const QString &TimeOutText() const { return m_timeOutText; }
-    const QString &LightText() const { return m_lightText; }
+    TExchangeMark Light() const { return m_light; }
     // The status text shown while searching (empty when done).
     const QString &StatusText() const { return m_statusText; }
     // Called on every change of a status text.
@@ -113,7 +115,8 @@ private:
     int m_timeOutErrors = 0;
     qint64 m_nextTimeOutChange = 0;
     qint64 m_tryStarted = 0;
-    QString m_lineText, m_timeOutText, m_lightText, m_statusText;
+    QString m_lineText, m_timeOutText, m_statusText;
+    TExchangeMark m_light = TExchangeMark::None;
     std::function<void()> m_changed;
     std::function<void(qint64)> m_onExchangeTime;
 };

@@ -10,12 +10,12 @@
 #include "Gardix.h"
 #include "LineTime.h"
 #include "SiteModel.h"
+#include "TableNumbers.h"
 
 #include <cstdlib>
 
 namespace {
 
-constexpr int PanelsTable = 18;
 constexpr int ClockEvent = 90;
 constexpr int ClockOldType = 49, ClockSetType = 31, PanelBackType = 52;
 constexpr int PanelStateRow = -95;
@@ -104,7 +104,7 @@ void TPanelInit::checkPanelType(TParentPanel &panel, int reported)
         return;
     panel.PanelType = type;
     RunOneOff(&m_ctx.dm.Database, QStringLiteral("UPDATE PANELS SET PTYPE = ? WHERE ID = ?"), {type, panel.ID});
-    m_ctx.dm.PutRefreshNumber(PanelsTable, true);
+    m_ctx.dm.PutRefreshNumber(TableNumber::Panels, true);
 }
 
 // The panel's clock takes the controller's time; a change of a day or more

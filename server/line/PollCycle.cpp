@@ -7,6 +7,7 @@
 #include "EventRecorder.h"
 #include "FBStatement.h"
 #include "Gardix.h"
+#include "LineReports.h"
 #include "ReferenceLists.h"
 #include "SiteModel.h"
 
@@ -18,7 +19,6 @@ namespace {
 constexpr uint32_t CurrentEvent = 0xFFFFFFFF, NextEvent = 0;
 constexpr int QueueCheckEvery = 100;
 constexpr int MaxTries = 3;
-constexpr int StartMomentKind = 2;
 constexpr uint8_t PanelFrameKind = 0x68;
 
 bool isPanelCommand(int event)
@@ -86,7 +86,7 @@ void TPollCycle::Tick(qint64 elapsedMs, bool fromTimer)
         m_noted = true;
         return;
     }
-    m_ctx.host.SendToParent(0, StartMomentKind);
+    m_ctx.host.SendToParent(0, ReportStartMoment);
     StopCOM();
     try {
         runCycle();

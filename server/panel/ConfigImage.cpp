@@ -2,6 +2,7 @@
 
 #include "CommonBridge.h"
 #include "CommonPanels.h"
+#include "PanelBytes.h"
 #include "PanelMemory.h"
 
 #include <algorithm>
@@ -44,11 +45,7 @@ public:
         put8(swapped ? value >> 8 : value);
         put8(swapped ? value : value >> 8);
     }
-    void put32(uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            put8(int(value >> (8 * i)));
-    }
+    void put32(uint32_t value) { AppendNumber(m_bytes, value, 4); }
     void fillTo(int size, int value = 0)
     {
         while (m_bytes.size() < size)
@@ -64,14 +61,6 @@ public:
 private:
     QByteArray m_bytes;
 };
-
-QByteArray littleEndian(uint32_t value, int bytes)
-{
-    QByteArray out;
-    for (int i = 0; i < bytes; ++i)
-        out.append(char(value >> (8 * i)));
-    return out;
-}
 
 class ImageBuilder
 {
@@ -139,7 +128,7 @@ private:
     // A type-30 memory request: bank 0, the address in two bytes, the count.
     static QByteArray type30Address(uint32_t address, int count)
     {
-        return QByteArray(1, char(gardix::Type30Bank)) + littleEndian(address, 2) + char(count);
+        return QByteArray(1, char(gardix::Type30Bank)) + LittleEndianBytes(address, 2) + char(count);
     }
 
     void header()
@@ -151,7 +140,7 @@ private:
             a.put8(value);
             area(34, a);
         } else if (isNewer(type) && where) {
-            const QByteArray address = littleEndian(where->start + 16, 3) + char(1);
+            const QByteArray address = LittleEndianBytes(where->start + 16, 3) + char(1);
             request(CmdWriteMemory, address + value, CmdReadMemory, address);
         } else if (type == 30 && where) {
             const QByteArray address = type30Address(where->start, 1);
@@ -298,7 +287,7 @@ private:
         for (int j = 0; j < nR; ++j) {
             const auto [A, B] = type30Words(j);
             const QByteArray address = type30Address(where->start + 8 * j, 8);
-            request(CmdWriteMemory, address + littleEndian(A, 4) + littleEndian(B, 4), CmdReadMemory, address);
+            request(CmdWriteMemory, address + LittleEndianBytes(A, 4) + LittleEndianBytes(B, 4), CmdReadMemory, address);
         }
     }
 
@@ -311,7 +300,7 @@ private:
             const int n = GetN_OUT(app, group.PanelType) - (group.PanelType == 6 ? 1 : 0);
             QByteArray data(1, char(g));
             for (int k = 0; k < 7; ++k)
-                data += littleEndian(k < n && group.Outs.hasIndex(k) ? group.Outs[k].Params[30] : 0, 2);
+                data += LittleEndianBytes(k < n && group.Outs.hasIndex(k) ? group.Outs[k].Params[30] : 0, 2);
             request(CmdOutputGroup, data);
         }
     }

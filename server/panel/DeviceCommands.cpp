@@ -12,6 +12,7 @@
 #include "Gardix.h"
 #include "KeyActivity.h"
 #include "KeyImages.h"
+#include "PanelBytes.h"
 #include "PanelData.h"
 #include "SiteModel.h"
 
@@ -35,25 +36,9 @@ constexpr int UseSpent = 2, UseCancelled = 3;
 bool isOld(int type) { return type >= 0 && type <= 5; }
 bool isNewer(int type) { return type >= 20 && type <= 25; }
 
-void putLE(QByteArray &out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.append(char(value >> (8 * i)));
-}
+QByteArray slotBytes(int slot) { return LittleEndianBytes(uint32_t(slot), 2); }
 
-QByteArray slotBytes(int slot)
-{
-    QByteArray out;
-    putLE(out, uint32_t(slot), 2);
-    return out;
-}
-
-QByteArray codeBytes(const TPanelKey &key)
-{
-    QByteArray out;
-    putLE(out, uint32_t(key.K), 4);
-    return out;
-}
+QByteArray codeBytes(const TPanelKey &key) { return LittleEndianBytes(uint32_t(key.K), 4); }
 
 // The Wiegand-26 form of a key's code in the low three bytes (type 30).
 uint32_t wiegand(const TPanelKey &key) { return uint32_t(IntToHID26(key.K)) & 0xFFFFFF; }
@@ -232,7 +217,7 @@ bool TDeviceCommands::sendTimeZones(const TPanelKey &key, int slot, uint32_t tzW
     const int type = m_panel->PanelType;
     const uint8_t guard = GuardByte(CmdTimeZones, type);
     QByteArray word;
-    putLE(word, tzWord, 4);
+    AppendNumber(word, tzWord, 4);
     if (type == 4)
         return request(LongFrame, CmdTimeZones, slotBytes(slot) + bytes({word[1], word[0], guard}), 0, OldPanelAlready);
     if (isOld(type))
@@ -266,7 +251,7 @@ bool TDeviceCommands::sendAccessBits(const TPanelKey &key, int slot, uint32_t tz
     const uint32_t w = wiegand(key) | (tzWord & 0xFF) << 24;
     if (!key.Active || bits == 0) {
         QByteArray data;
-        putLE(data, w, 3);
+        AppendNumber(data, w, 3);
         return request(LongFrame, CmdType30Remove, data + bytes({GuardByte(CmdType30Remove, type)}),
                        Type30Answer | CmdType30Remove);
     }
@@ -278,7 +263,7 @@ bool TDeviceCommands::type30KeyAdd(uint32_t w, bool guard)
 {
     const int command = guard ? CmdType30AddGuard : CmdType30Add;
     QByteArray data;
-    putLE(data, w, 4);
+    AppendNumber(data, w, 4);
     if (!request(LongFrame, command, data, uint16_t(Type30Answer | command)))
         return false;
     if (GetPanelError() != Type30Already)
@@ -302,7 +287,7 @@ bool TDeviceCommands::sendRemoval(const TPanelKey &key, int slot)
     if (SetAdminMode(&work.da) != -1)
         return false;
     QByteArray data;
-    putLE(data, wiegand(key), 3);
+    AppendNumber(data, wiegand(key), 3);
     return request(LongFrame, CmdType30Remove, data + bytes({GuardByte(CmdType30Remove, type)}), 0, Type30Already);
 }
 
@@ -364,7 +349,7 @@ int TDeviceCommands::antiPassback(const TQueuedCommand &c)
         sent = request(ThreeByteFrame, command, slotBytes(slot) + bytes({c.SubIndex}), 0, OldPanelAlready);
     } else if (type == 30) {
         QByteArray data;
-        putLE(data, wiegand(key), 3);
+        AppendNumber(data, wiegand(key), 3);
         sent = request(LongFrame, command, data + bytes({c.SubIndex}), 0, Type30Already);
     } else {
         sent = request(LongFrame, command, codeBytes(key) + bytes({c.SubIndex}));

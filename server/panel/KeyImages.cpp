@@ -3,6 +3,7 @@
 #include "CommonBridge.h"
 #include "CommonPanels.h"
 #include "ModelLookups.h"
+#include "PanelBytes.h"
 #include "PanelFingerprints.h"
 
 #include <algorithm>
@@ -12,12 +13,6 @@ namespace {
 bool isNewer(int type) { return type >= 20 && type <= 25; }
 
 int bcd(int value) { return (value / 10 % 10) << 4 | value % 10; }
-
-void put(QByteArray &out, uint32_t value, int bytes, bool reversed)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.append(char(value >> (8 * (reversed ? bytes - 1 - i : i))));
-}
 
 // The number a time zone is written under: 0 never, 255 always, else its place.
 int zoneNumber(const QList<int> &tzones, int tz)
@@ -59,7 +54,7 @@ QByteArray KeyCodesImage(int panelType, const std::vector<TPanelKey> &keys)
 {
     QByteArray out;
     for (const TPanelKey &key : keys)
-        put(out, uint32_t(key.K), 4, isNewer(panelType));
+        AppendNumber(out, uint32_t(key.K), 4, isNewer(panelType));
     return out;
 }
 
@@ -67,7 +62,7 @@ QByteArray PINsImage(int panelType, const std::vector<TPanelKey> &keys)
 {
     QByteArray out;
     for (const TPanelKey &key : keys)
-        put(out, uint32_t(key.PIN), 2, isNewer(panelType));
+        AppendNumber(out, uint32_t(key.PIN), 2, isNewer(panelType));
     return out;
 }
 
@@ -90,7 +85,7 @@ QByteArray TimeZonesImage(const TPanelLists &lists, int &count)
             int days = (interval.Holiday1 ? 1 << 8 : 0) | (interval.Holiday2 ? 1 << 9 : 0);
             for (int d = 0; d < 7; ++d)
                 days |= interval.Days[d] ? 1 << d : 0;
-            put(out, uint32_t(days), 2, false);
+            AppendNumber(out, uint32_t(days), 2);
         }
         out.append(QByteArray(6 * (slotCount - used), 0));
     }
@@ -102,7 +97,7 @@ QByteArray AccessTZImage(const TParentPanel &panel, const std::vector<TPanelKey>
     const int type = panel.PanelType;
     QByteArray out;
     for (const TPanelKey &key : keys)
-        put(out, KeyAccess(panel, key, lists).TZWord, type == 4 || type == 24 ? 2 : 4, false);
+        AppendNumber(out, KeyAccess(panel, key, lists).TZWord, type == 4 || type == 24 ? 2 : 4);
     return out;
 }
 

@@ -17,6 +17,7 @@
 #include "Reg.h"
 #include "ReferenceLists.h"
 #include "ServerCore.h"
+#include "TableNumbers.h"
 
 #include <cstring>
 
@@ -27,7 +28,6 @@ constexpr int ReaderEvent = 91;
 constexpr int SetUpType = 30, ClockSetType = 31, ClockZeroType = 49;
 constexpr int KnownReaderRow = -11, KeyReadRow = 50;
 constexpr int ReadEventsCommand = 15;
-constexpr int PanelsTable = 18;
 constexpr int FirstReaderIndex = 1;
 constexpr uint32_t EventCounter = 0xFFFFFFFF;
 constexpr uint8_t ReaderSettings = 0;
@@ -279,7 +279,7 @@ void TPortableReader::registerReader(const TReaderParams &params, int sn0, int s
                              "PAR6, PAR7, PAR8, PAR9, PAR10, PAR11, PAR12, PAR13) "
                              "VALUES (?, ?, ?, ?, 1, 0, ?, 0, 0, 0, 0, 0, 1, 0, 0, ?, ?, 1)"),
               {id, m_core.curController(), name.left(50), ReaderPanelType, int(params.ReadInterval), sn0, sn1});
-    m_dm.PutRefreshNumber(PanelsTable, true);
+    m_dm.PutRefreshNumber(TableNumber::Panels, true);
     TFound found;
     placeFromPanels(sn0, sn1, found);
 }

@@ -6,10 +6,10 @@
 #include "MessageChannel.h"
 #include "MonotonicTicks.h"
 #include "ParentReports.h"
+#include "ProcessEnding.h"
 #include "Win1251.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 
 namespace {
@@ -32,12 +32,6 @@ bool isDroppedSwitch(const QString &argument)
     return number;
 }
 
-void endProcess(QProcess &process)
-{
-    process.kill();
-    process.waitForFinished(1000);
-}
-
 } // namespace
 
 TServerMaster::TServerMaster(std::vector<TChildServer> children, TServerMasterHooks hooks, QObject *parent)
@@ -51,8 +45,8 @@ TServerMaster::~TServerMaster()
     if (m_channel)
         m_channel->setCopyDataHandler(nullptr);
     for (TChildServer &child : m_servers)
-        if (child.IsRunning())
-            endProcess(*child.Process);
+        if (child.Process)
+            KillProcess(*child.Process);
 }
 
 void TServerMaster::SetProgram(const QString &program, const QStringList &ownArguments)
@@ -119,8 +113,7 @@ void TServerMaster::restart(size_t index)
     stepStatus(child.Process ? 9242 : 9240, index);
     if (child.Process) {
         // A silent child may hang: it is ended before the new one starts.
-        if (child.IsRunning())
-            endProcess(*child.Process);
+        KillProcess(*child.Process);
         child.Process.reset();
         child.ThreadId = 0;
         ++child.Restarts;
@@ -171,15 +164,15 @@ void TServerMaster::handleReport(size_t index, const CopyDataMessage &message)
     const int address = TControllerTree::GroupIndex(int(index), int(message.size));
     switch (message.kind) {
     case ReportBadAnswer:
-        emit statusText(3, GetStr(7927));
+        emit exchangeMarked(TExchangeMark::BadAnswer);
         emit hardInfo(address, 0, 1);
         break;
     case ReportGoodAnswer:
-        emit statusText(3, GetStr(7928));
+        emit exchangeMarked(TExchangeMark::GoodAnswer);
         emit hardInfo(address, 1, 0);
         break;
     case ReportNoAnswer:
-        emit statusText(3, GetStr(7929));
+        emit exchangeMarked(TExchangeMark::NoAnswer);
         break;
     case ReportStartMoment:
         child.StartMoment = DecodeReportMoment(message.data);
@@ -242,18 +235,7 @@ void TServerMaster::stopChild(size_t index)
 {
     TChildServer &child = m_servers[index];
     stepStatus(9241, index);
-    QProcess &process = *child.Process;
-    if (process.state() != QProcess::NotRunning) {
-        process.terminate();
-        QElapsedTimer waited;
-        waited.start();
-        while (process.state() != QProcess::NotRunning && waited.elapsed() < refreshInterval() * 10) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            process.waitForFinished(10);
-        }
-        if (process.state() != QProcess::NotRunning)
-            endProcess(process);
-    }
+    EndProcess(*child.Process, refreshInterval() * 10);
     child.Process.reset();
     child.ThreadId = 0;
     child.StartDeadline.reset();

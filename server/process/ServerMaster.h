@@ -1,5 +1,6 @@
 #pragma once
 #include "ChildServer.h"
+#include "LineReports.h"
 
 #include <QObject>
 #include <QPointer>
@@ -66,6 +67,8 @@ public:
 
 signals:
     void statusText(int panel, const QString &text);
+    // A child's report on how an exchange with a device went.
+    void exchangeMarked(TExchangeMark mark);
     // A child recorded one event.
     void eventRecorded();
     // A good or a bad answer of a device: address = child index × 128 + device address.

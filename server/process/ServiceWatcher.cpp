@@ -1,10 +1,9 @@
 #include "ServiceWatcher.h"
 
 #include "MonotonicTicks.h"
+#include "ProcessEnding.h"
 #include "ServiceInstaller.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <algorithm>
@@ -19,10 +18,8 @@ TServiceWatcher::TServiceWatcher(QString program, QStringList arguments, int tic
 
 TServiceWatcher::~TServiceWatcher()
 {
-    if (isRunning()) {
-        m_process->kill();
-        m_process->waitForFinished(1000);
-    }
+    if (m_process)
+        KillProcess(*m_process);
 }
 
 // Both switch forms are turned: a watched process that still saw the
@@ -107,10 +104,8 @@ void TServiceWatcher::startProcess()
 
 void TServiceWatcher::endProcess()
 {
-    if (isRunning()) {
-        m_process->kill();
-        m_process->waitForFinished(1000);
-    }
+    if (m_process)
+        KillProcess(*m_process);
     m_process.reset();
 }
 
@@ -121,15 +116,7 @@ void TServiceWatcher::Stop()
     if (!m_process || m_stopping)
         return;
     m_stopping = true;
-    if (isRunning()) {
-        m_process->terminate();
-        QElapsedTimer waited;
-        waited.start();
-        while (isRunning() && waited.elapsed() <= qint64(m_tickMs) * 10) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            m_process->waitForFinished(10);
-        }
-    }
+    EndProcess(*m_process, qint64(m_tickMs) * 10);
     endProcess();
     m_stopping = false;
 }

@@ -1,40 +1,42 @@
 #include "ExchangeLight.h"
 
-#include "CommonTexts.h"
-
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
 
 namespace {
 
-// The colour for a mark's text; invalid for any other text.
-QColor colorOf(const QString &text)
+// The colour of a mark; invalid for none.
+QColor colorOf(TExchangeMark mark)
 {
-    if (text.isEmpty())
-        return {};
-    if (text == GetStr(7928))
-        return Qt::green;
-    if (text == GetStr(7927))
-        return Qt::yellow;
-    if (text == GetStr(7929))
-        return Qt::red;
+    switch (mark) {
+    case TExchangeMark::GoodAnswer: return Qt::green;
+    case TExchangeMark::BadAnswer: return Qt::yellow;
+    case TExchangeMark::NoAnswer: return Qt::red;
+    case TExchangeMark::None: break;
+    }
     return {};
 }
 
 } // namespace
 
-ExchangeLight::ExchangeLight(QLabel *panel) : QObject(panel) { panel->installEventFilter(this); }
+ExchangeLight::ExchangeLight(QLabel *panel) : QObject(panel), m_panel(panel) { panel->installEventFilter(this); }
+
+void ExchangeLight::Show(TExchangeMark mark)
+{
+    m_mark = mark;
+    m_panel->update();
+}
 
 // A square at the panel's left edge, one pixel below its top, its side the
-// panel's height less 3 pixels; the text itself is never drawn.
+// panel's height less 3 pixels.
 bool ExchangeLight::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::Paint)
         return false;
-    auto *panel = static_cast<QLabel *>(watched);
-    const QColor color = colorOf(panel->text());
+    const QColor color = colorOf(m_mark);
     if (color.isValid()) {
+        auto *panel = static_cast<QLabel *>(watched);
         QPainter painter(panel);
         const int side = panel->height() - 3;
         painter.fillRect(0, 1, side, side, color);

@@ -197,7 +197,7 @@ void TFormMain::buildWindow()
     for (int i = 1; i < panels.size() && i < int(std::size(PanelWidths)); ++i)
         panels.at(i)->setFixedWidth(PanelWidths[i]);
     if (panels.size() > ExchangePanel)
-        new ExchangeLight(panels.at(ExchangePanel));
+        m_light = new ExchangeLight(panels.at(ExchangePanel));
     setStatusBar(m_statusBar);
 }
 
@@ -346,16 +346,19 @@ void TFormMain::LineReport(int value, int kind)
 {
     if (kind == ReportBadAnswer || kind == ReportGoodAnswer)
         addHardInfo(value, kind == ReportGoodAnswer ? 1 : 0, kind == ReportBadAnswer ? 1 : 0);
-    if (kind == ReportBadAnswer)
-        SetStatus(GetStr(7927), ExchangePanel);
-    else if (kind == ReportGoodAnswer)
-        SetStatus(GetStr(7928), ExchangePanel);
-    else if (kind == ReportNoAnswer)
-        SetStatus(GetStr(7929), ExchangePanel);
+    if (const TExchangeMark mark = ExchangeMarkOf(kind); mark != TExchangeMark::None)
+        showExchangeMark(mark);
     else if (kind == ReportLineClosed && Hosted())
         CloseDiag(); // the hosted program shows the window only while a reader is on the line
     else if (kind == ReportEventRecorded)
         countEvent();
+}
+
+void TFormMain::showExchangeMark(TExchangeMark mark)
+{
+    SetStatus(ExchangeMarkText(mark), ExchangePanel);
+    if (m_light)
+        m_light->Show(mark);
 }
 
 // Status panel 0 of the master comes through the core's status texts.
@@ -365,10 +368,7 @@ void TFormMain::WatchMaster(TServerMaster &master)
             [this](int address, int good, int bad) { addHardInfo(address, good, bad); });
     connect(&master, &TServerMaster::lineSpeedsChanged, this, &TFormMain::updateHardInfo);
     connect(&master, &TServerMaster::eventRecorded, this, &TFormMain::countEvent);
-    connect(&master, &TServerMaster::statusText, this, [this](int panel, const QString &text) {
-        if (panel != 0)
-            SetStatus(text, panel);
-    });
+    connect(&master, &TServerMaster::exchangeMarked, this, &TFormMain::showExchangeMark);
 }
 
 void TFormMain::FillComList()

@@ -1,5 +1,6 @@
 #pragma once
 #include "AppLifecycle.h"
+#include "LineReports.h"
 #include "PortableReaderWindow.h"
 #include "ServerCommandLine.h"
 #include "ServerDiagHost.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class ExchangeLight;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -141,6 +143,7 @@ private:
     void addHardInfo(int address, int good, int bad, const QString &devName = QString());
     void watchMonitors();
     void countEvent();
+    void showExchangeMark(TExchangeMark mark);
     void restoreFromTray();
     void alternateIcon();
 
@@ -166,6 +169,7 @@ private:
     QComboBox *m_comboCOM = nullptr;
     QLabel *m_labelCOM = nullptr;
     StatusBarPanels *m_statusBar = nullptr;
+    ExchangeLight *m_light = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
     QIcon m_icons[2];
     int m_iconPhase = 0;

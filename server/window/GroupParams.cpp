@@ -4,10 +4,10 @@
 #include "DynSQL.h"
 #include "FBStatement.h"
 #include "ReferenceLists.h"
+#include "TableNumbers.h"
 
 namespace {
 
-constexpr int WParamsTable = 61;
 
 } // namespace
 
@@ -42,11 +42,11 @@ void SaveGroupSetting(TDM &dm, int application, TGroupSetting &setting)
                   QStringLiteral("UPDATE WPARAMS SET NAME = ?, PARAMS = ? WHERE APPLICATION = ? AND ID = ?"),
                   {setting.name, params, application, setting.id});
     }
-    dm.PutRefreshNumber(WParamsTable, true);
+    dm.PutRefreshNumber(TableNumber::WParams, true);
 }
 
 void DeleteGroupSetting(TDM &dm, int application, int id)
 {
     RunOneOff(&dm.Database, QStringLiteral("DELETE FROM WPARAMS WHERE APPLICATION = ? AND ID = ?"), {application, id});
-    dm.PutRefreshNumber(WParamsTable, true);
+    dm.PutRefreshNumber(TableNumber::WParams, true);
 }

@@ -139,15 +139,30 @@ void ControllerModel::generateEvents(int address, int count)
         reader_.generateEvents(count);
         return;
     }
+    const auto dueIn = [this](int i) {
+        const auto wait = setup_.steadyFrom + i * setup_.steadyPeriod - std::chrono::steady_clock::now();
+        return setup_.steadyPeriod.count() == 0 ? std::chrono::seconds(0)
+                                                : std::chrono::duration_cast<std::chrono::seconds>(wait);
+    };
     for (Panel &p : setup_.panels) {
         if (p.address != address)
             continue;
-        std::tm now = localTime(p.clockShift);
-        // Seconds since 2000-01-01 of the local wall time (the devices keep local time).
-        uint32_t s = secondsSince2000(now);
-        for (int i = 0; i < count; ++i)
-            p.events.push_back(isOlder(p.type) ? olderPanelRecord(now, 1, 0, i) : newerPanelRecord(s + i, 0x00, 1000 + i));
+        for (int i = 0; i < count; ++i) {
+            const std::tm when = localTime(p.clockShift + dueIn(i));
+            // Seconds since 2000-01-01 of the local wall time (the devices keep local time).
+            const uint32_t s = secondsSince2000(when);
+            // A backlog's newer records differ by a second each, as a burst read back from memory.
+            const uint32_t offset = setup_.steadyPeriod.count() == 0 ? uint32_t(i) : 0;
+            p.events.push_back(isOlder(p.type) ? olderPanelRecord(when, 1, 0, i)
+                                               : newerPanelRecord(s + offset, 0x00, 1000 + i));
+        }
     }
+}
+
+bool ControllerModel::eventDue(int index) const
+{
+    return setup_.steadyPeriod.count() == 0
+           || std::chrono::steady_clock::now() >= setup_.steadyFrom + index * setup_.steadyPeriod;
 }
 
 Panel *ControllerModel::panelFor(uint8_t wire, bool overTcp)
@@ -287,7 +302,7 @@ std::optional<Bytes> ControllerModel::panelAnswer(Panel &p, const Request &r, ui
         return longAnswer(wire, CmdCurrentEvent, p.events[p.current]);
     case CmdNextEvent:
         // No new event: a short answer; the current event stays current.
-        if (p.current + 1 >= static_cast<int>(p.events.size()))
+        if (p.current + 1 >= static_cast<int>(p.events.size()) || !eventDue(p.current + 1))
             return shortAnswer(wire, CmdNextEvent);
         ++p.current;
         return longAnswer(wire, CmdNextEvent, p.events[p.current]);

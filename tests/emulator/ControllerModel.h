@@ -46,6 +46,11 @@ struct ControllerSetup
     std::vector<Panel> panels;
     Bytes serial; // the controller's own, 16 bytes
     std::chrono::system_clock::time_point clockStart = std::chrono::system_clock::now();
+    // Steady events: a panel's queued events fall due one by one, every
+    // `steadyPeriod` from `steadyFrom`, and a record is handed out only once
+    // due (the next-event request finds none before). Zero period: all at once.
+    std::chrono::steady_clock::time_point steadyFrom;
+    std::chrono::nanoseconds steadyPeriod{0};
     // The controller's line speeds as codes (index in the speed table less one).
     uint8_t rs232Code = 4; // 9600
     // Portable reader (its identity: the first eight bytes of `serial`).
@@ -66,7 +71,8 @@ public:
     std::optional<Bytes> answer(const Request &request, bool overTcp);
     RequestParser::Mode parserMode() const;
 
-    // Generated events: a granted card at reader 0, stamped with the clock.
+    // Generated events: a granted card at reader 0, stamped with the clock
+    // (steady events: with the clock when each falls due).
     void generateEvents(int address, int count);
     // The controller clock as local broken-down time, shifted by a panel's own.
     std::tm localTime(std::chrono::seconds shift = std::chrono::seconds(0)) const;
@@ -88,6 +94,7 @@ private:
     std::optional<Bytes> controllerAnswer(const Request &r, bool overTcp);
     std::optional<Bytes> serialAnswer(const Bytes &serial, uint8_t wireAddress, const Request &r, bool overTcp);
     Bytes clockData(const Panel &panel) const;
+    bool eventDue(int index) const;
     std::chrono::seconds shiftTo(const std::tm &wanted) const;
     uint8_t panelTypeCode(int type) const;
     std::optional<Bytes> modemAnswer(const Request &r);

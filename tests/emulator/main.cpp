@@ -40,6 +40,9 @@ Panels and events:
                          10, 20-25, 30); append ":silent" for one that never answers
   --event ADDR:HEX       queue an event record (data bytes) at panel ADDR
   --generate ADDR:COUNT  queue COUNT granted-card events at panel ADDR
+  --steady RATE:FROM     queued events fall due at RATE a second per panel, the
+                         first at FROM ms on the machine's monotonic clock
+                         (CLOCK_MONOTONIC); none is handed out before it is due
   --memory ADDR:AT:HEX   preload panel ADDR's memory at hex address AT (type 30:
                          bank * 10000 + address); unwritten memory reads FF
   --guard-users ADDR:GUARD:HEX   the user records (4 bytes each, as command 46
@@ -119,6 +122,15 @@ struct Parsed
     bool serialGiven = false;
 };
 
+void setSteady(ControllerSetup &setup, const std::string &value)
+{
+    auto [rate, from] = splitAddress(value);
+    if (rate <= 0)
+        throw std::invalid_argument("--steady takes a rate above 0: " + value);
+    setup.steadyPeriod = std::chrono::nanoseconds(1000000000LL / rate);
+    setup.steadyFrom = std::chrono::steady_clock::time_point(std::chrono::milliseconds(std::stoll(from)));
+}
+
 void addPanel(Parsed &p, const std::string &value)
 {
     auto [address, rest] = splitAddress(value);
@@ -175,6 +187,7 @@ Parsed parse(int argc, char **argv)
         else if (a == "--clock") p.setup.clockStart = parseClock(value(i));
         else if (a == "--panel") addPanel(p, value(i));
         else if (a == "--event") { auto [addr, hex] = splitAddress(value(i)); p.events.push_back({addr, hexBytes(hex)}); }
+        else if (a == "--steady") setSteady(p.setup, value(i));
         else if (a == "--generate") { auto [addr, n] = splitAddress(value(i)); p.generate.push_back({addr, std::stoi(n)}); }
         else if (a.rfind("--reader-", 0) == 0) applyReaderOption(a, value(i), p.setup.reader);
         else if (a == "--battery") p.setup.reader.battery = static_cast<uint8_t>(std::stoi(value(i)));

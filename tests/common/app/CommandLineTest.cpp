@@ -32,3 +32,18 @@ TEST(HasWord, MatchesWholeArgumentsInExactCase)
     EXPECT_FALSE(HasWord({"kandrel_on"}, QStringLiteral("KANDREL_ON")));
     EXPECT_FALSE(HasWord({"-D/x/NOT_KANDREL_ON.gdb"}, QStringLiteral("KANDREL_ON")));
 }
+
+// One reading serves every program: the switches in order, the values by
+// letter, whole words and words anywhere (the Server's SOCKET_ON).
+TEST(TCommandLine, OneReadingForEveryProgram)
+{
+    const TCommandLine line({"Server", "-K5", "-cMain", "-D/base.gdb", "UPDATE_DBPATH", "x_socket_on"});
+    EXPECT_EQ(line.switches(), QStringList({"-K5", "-cMain", "-D/base.gdb"}));
+    EXPECT_EQ(line.databasePath(), QStringLiteral("/base.gdb"));
+    EXPECT_EQ(line.number('K'), 5);
+    EXPECT_EQ(line.number('T', -1), -1);
+    EXPECT_TRUE(line.updatesDatabasePath());
+    EXPECT_TRUE(line.contains(QStringLiteral("SOCKET_ON"), Qt::CaseInsensitive));
+    EXPECT_FALSE(line.contains(QStringLiteral("SOCKET_ON"), Qt::CaseSensitive));
+    EXPECT_FALSE(TCommandLine({"-D/x/UPDATE_DBPATH.gdb"}).updatesDatabasePath());
+}

@@ -1,5 +1,6 @@
 #include "AppLifecycle.h"
 #include "AppTestSupport.h"
+#include "AppState.h"
 #include "Hosting.h"
 #include "MessageChannel.h"
 #include "StatusBarPanels.h"
@@ -85,11 +86,14 @@ TEST(SyncWithHost, FastSearchPanelIsFreedWhenItHoldsTheFocus)
 TEST(MakeAppTitle, AppendsOnlyWhatIsThere)
 {
     TestApplication();
-    QApplication::setApplicationDisplayName(QStringLiteral("Картотека"));
+    // The application title is ours: Qt's display name stays unset, so that
+    // the platform appends nothing to a window's caption.
+    AppTitle = QStringLiteral("Картотека");
     const QString title = MakeAppTitle(nullptr, QStringLiteral("Сотрудники"), QStringLiteral(" "), nullptr);
     EXPECT_TRUE(title.startsWith(QStringLiteral("Картотека ")));
     EXPECT_TRUE(title.endsWith(QStringLiteral(" - Сотрудники")));
     StatusBarPanels bar(3);
     MakeAppTitle(nullptr, QString(), QStringLiteral("Подключено"), &bar);
     EXPECT_EQ(bar.panelText(1), QStringLiteral("Подключено"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
 }

@@ -55,13 +55,6 @@ protected:
 
 } // namespace
 
-TEST(DatabaseFileOf, AFolderGetsTheAliasFile)
-{
-    EXPECT_EQ(DatabaseFileOf(QStringLiteral("/srv/gardix/base.GDB")), QStringLiteral("/srv/gardix/base.GDB"));
-    EXPECT_EQ(DatabaseFileOf(QStringLiteral("/srv/gardix")), QStringLiteral("/srv/gardix/") + GetAliasNameW() + ".gdb");
-    EXPECT_EQ(DatabaseFileOf(QStringLiteral("/srv/gardix/")), QStringLiteral("/srv/gardix/") + GetAliasNameW() + ".gdb");
-}
-
 void openTablesAndFillDefaults(const QString &path)
 {
     startProgram({QStringLiteral("-D/first/ignored.gdb"), QStringLiteral("-D") + path});
@@ -81,7 +74,7 @@ void openTablesAndFillDefaults(const QString &path)
     dm.AddTable(&users);
     const bool opened = InitApplication(&dm, {52, 47}, nullptr);
     const bool ok = opened && dm.Database.params().path == path && systems.isActive() && cardTypes.isActive()
-                    && !users.isActive() && DBPath == QFileInfo(path).path() + '/';
+                    && !users.isActive();
     dm.Disconnect();
     // What the database holds now: one SYSTEMS row, the own card type kept,
     // the missing codes added, USERS (not asked for) left alone.

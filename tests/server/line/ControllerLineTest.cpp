@@ -126,7 +126,7 @@ TEST(ControllerLine, ReportsOfTheExchange)
     for (const Case &c : {Case{0, 7927, 0}, Case{1, 7928, 1}, Case{-1, 7929, -1}, Case{-3, 7927, 0}}) {
         host.reports.clear();
         line.COMReport(3, c.code);
-        EXPECT_EQ(line.LightText(), GetStr(c.light)) << c.code;
+        EXPECT_EQ(ExchangeMarkText(line.Light()), GetStr(c.light)) << c.code;
         ASSERT_EQ(host.reports.size(), 1u) << c.code;
         EXPECT_EQ(host.reports[0], std::make_pair(3, c.parentKind)) << c.code;
     }

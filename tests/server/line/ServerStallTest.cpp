@@ -61,7 +61,7 @@ TEST_P(ServerStall, EveryEventIsJournaledOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ServerStall,
-                         ::testing::Values(StallCase{"stall", {"--stall", "20:5"}},
+                         ::testing::Values(StallCase{"stall", {"--stall", "20:15"}},
                                            StallCase{"replay", {"--replay", "7"}}),
                          [](const auto &info) { return std::string(info.param.what); });
 

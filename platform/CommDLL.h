@@ -1,9 +1,10 @@
 #pragma once
 #include <QString>
 
-// What the report library takes in place of a program's start-up unit. The
-// library runs inside its host's process and shares its QApplication, so
-// the host's style and font already apply to the library's windows.
+// What the shared libraries (reports, diagnostics) take in place of a
+// program's start-up unit. A library runs inside its host's process and
+// shares its QApplication, so the host's style and font already apply to the
+// library's windows.
 
 // A Windows-1251 copy of the text that stays valid until ten further
 // conversions have been made: texts handed to the host live that long.

@@ -1,0 +1,114 @@
+#include "WorkTimeIntervals.h"
+
+#include <algorithm>
+
+void TWTIntervals::AddInterval(quint8 category, int count, Moment start, Moment stop, Moment dedFrom, Moment dedTo)
+{
+    const bool deduct = dedFrom != 0 || dedTo != 0;
+    bool first = true;
+    while (start < stop) {
+        Moment end = stop;
+        Moment next = stop;
+        if (!m_byTFrom && DayOf(stop) > DayOf(start)) {
+            end = CorrectDate(start);
+            next = end + 1;
+        }
+        TWTInterval interval{start, end, 0, category, first ? count : 0};
+        if (deduct && (m_byTFrom || DayOf(dedFrom) == DayOf(start))) {
+            if (m_byTFrom || DayOf(dedFrom) == DayOf(dedTo)) {
+                interval.Deduct = dedTo - dedFrom;
+            } else {
+                interval.Deduct = CorrectDate(dedFrom) - dedFrom;
+                dedFrom = CorrectDate(dedFrom) + 1;
+            }
+        }
+        m_list.push_back(interval);
+        if (end == stop)
+            break;
+        start = next;
+        first = false;
+    }
+}
+
+bool TWTIntervals::AddIntervalIfNotEmpty(quint8 category, Moment start, Moment stop)
+{
+    if (start == stop)
+        return false;
+    AddInterval(category, 1, start, stop);
+    return true;
+}
+
+// Books the parts of [start, stop] inside the daily windows [from, from +
+// length) (times of day), leaving out the daily window [skipFrom, skipFrom
+// + skipLength).
+void TWTIntervals::bookWindows(quint8 category, Moment start, Moment stop, qint64 from, qint64 length, qint64 skipFrom,
+                               qint64 skipLength)
+{
+    for (int day = DayOf(start) - 1; day <= DayOf(stop); ++day) {
+        Moment a = std::max(start, MomentOf(day, from));
+        Moment b = std::min(stop, MomentOf(day, from + length) - 1);
+        // The skipped window of this day or of the day before.
+        for (int skipDay : {day - 1, day}) {
+            const Moment s0 = MomentOf(skipDay, skipFrom), s1 = s0 + skipLength - 1;
+            if (skipLength <= 0 || s1 < a || s0 > b)
+                continue;
+            if (s0 <= a)
+                a = s1 + 1; // the window starts inside the skipped one
+            else
+                b = s0 - 1;
+        }
+        if (a < b)
+            AddIntervalIfNotEmpty(category, a, b);
+    }
+}
+
+void TWTIntervals::AddEveningNight(Moment start, Moment stop, const TWGDaysData &plan)
+{
+    if (start >= stop)
+        return;
+    const auto windowLength = [](qint64 from, qint64 to) { return to > from ? to - from : to + msPerDay - from; };
+    const bool evening = plan.EvenStart != 0 && plan.EvenStart != plan.EvenStop;
+    const qint64 eveningLength = evening ? windowLength(plan.EvenStart, plan.EvenStop) : 0;
+    if (evening)
+        bookWindows(wtEvening, start, stop, plan.EvenStart, eveningLength, 0, 0);
+    if (plan.NightStart != plan.NightStop)
+        bookWindows(wtNight, start, stop, plan.NightStart, windowLength(plan.NightStart, plan.NightStop), plan.EvenStart,
+                    eveningLength);
+}
+
+void TWTIntervals::Merge()
+{
+    std::stable_sort(m_list.begin(), m_list.end(), [](const TWTInterval &a, const TWTInterval &b) { return a.Start < b.Start; });
+    for (size_t i = 0; i < m_list.size(); ++i) {
+        for (size_t j = i + 1; j < m_list.size();) {
+            TWTInterval &a = m_list[i];
+            const TWTInterval &b = m_list[j];
+            bool joined = true;
+            if (b.Category != a.Category) {
+                joined = false;
+            } else if (a.Start <= b.Start && b.Stop <= a.Stop) {
+                // The same span or one inside it: counted once.
+            } else if (a.Start <= b.Start && b.Start <= a.Stop && a.Stop < b.Stop) {
+                a.Stop = b.Stop;
+                a.Deduct += b.Deduct;
+            } else if (b.Start < a.Start && a.Start <= b.Stop && b.Stop <= a.Stop) {
+                a.Start = b.Start;
+                a.Deduct += b.Deduct;
+            } else if (m_union && DayOf(b.Start) == DayOf(a.Start) && b.Start >= a.Stop) {
+                a.Deduct += b.Start - a.Stop + b.Deduct;
+                a.Stop = b.Stop;
+                a.Count += b.Count;
+            } else if (m_union && DayOf(b.Start) == DayOf(a.Start) && b.Stop <= a.Start) {
+                a.Deduct += a.Start - b.Stop + b.Deduct;
+                a.Start = b.Start;
+                a.Count += b.Count;
+            } else {
+                joined = false;
+            }
+            if (joined)
+                m_list.erase(m_list.begin() + std::ptrdiff_t(j));
+            else
+                ++j;
+        }
+    }
+}

@@ -1,0 +1,464 @@
+#include "DataPump.h"
+
+#include "AppLifecycle.h"
+#include "AppState.h"
+#include "CommonBridge.h"
+#include "CommonErrors.h"
+#include "CommonNames.h"
+#include "CommonTexts.h"
+#include "CommonTime.h"
+#include "DatasetRoutines.h"
+#include "EFBError.h"
+#include "ExceptionHandler.h"
+#include "FBStatement.h"
+#include "FBTransaction.h"
+#include "Maintenance.h"
+#include "ParadoxTable.h"
+#include "StatusList.h"
+
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace {
+
+using G = TPumpGroup;
+
+// A journal row whose moment is taken moves on by 1 ms; this many steps at
+// most, then the row is reported as skipped.
+constexpr int journalMomentSteps = 1000;
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+const QList<TPumpKindInfo> &PumpKinds()
+{
+    static const QList<TPumpKindInfo> kinds = {
+        {TPumpKind::Gardix3, "DataPumpGardix3", "Из базы данных Gardix 3", "Gardix 3", false},
+        {TPumpKind::GardixParadox, "DataPumpGardixParadox", "Из базы данных Gardix PRO", "Gardix PRO", true},
+        {TPumpKind::GardixSQL, "DataPumpGardixSQL", "Из базы данных Gardix SQL", "Gardix SQL", false},
+        {TPumpKind::Portalis, "DataPumpPortalis", "Из базы данных Portalis", "Portalis", false},
+        {TPumpKind::LorvantLite, "DataPumpLorvantLite", "Из базы данных Lorvant Lite", "Lorvant Lite", true},
+        {TPumpKind::LorvantPro, "DataPumpLorvantPro", "Из базы данных Lorvant Pro", "Lorvant Pro", false},
+        {TPumpKind::Korvanel, "DataPumpKorvanel", "Из базы данных Korvanel", "Korvanel", true},
+    };
+    return kinds;
+}
+
+const TPumpKindInfo &PumpKindInfo(TPumpKind kind)
+{
+    return PumpKinds()[int(kind)];
+}
+
+QStringList PumpGroupCaptions(TPumpKind kind)
+{
+    if (kind == TPumpKind::Korvanel)
+        return {text("Пользователи и права доступа"), text("Охранники"), text("Контрольные точки"),
+                text("Маршруты"), text("Устройства")};
+    return {text("Аппаратная конфигурация"), text("Уровни доступа/ОПС"), text("Конфигурация планов"),
+            text("Изображения объектов плана"), text("Карты"), text("Владельцы карт"), text("Выданные карты"),
+            text("Макеты карт"), text("Пользователи и полномочия"), text("Рабочие графики"), text("Отклонения"),
+            text("Прочее")};
+}
+
+const QList<TPumpTable> &PumpTables()
+{
+    static const QList<TPumpTable> tables = {
+        {1, "RTYPES", G::Users},        {3, "USERS", G::Users},          {5, "EVENTS", G::None},
+        {6, "FIRMS", G::CardOwners},    {7, "DEPARTS", G::CardOwners},   {8, "POSTS", G::CardOwners},
+        {9, "CGROUPS", G::CardOwners},  {10, "CARDS", G::CardOwners},    {11, "FIELDS", G::CardOwners},
+        {12, "VFIELDS", G::CardOwners}, {13, "KEYS", G::Keys},           {14, "CKEYS", G::IssuedCards},
+        {16, "MAKETS", G::Layouts},     {17, "MOBJECTS", G::Layouts},    {47, "CTYPES", G::IssuedCards},
+        {50, "CONTROLS", G::Hardware},  {18, "PANELS", G::Hardware},     {19, "PDEVICES", G::Hardware},
+        {51, "PCDEVS", G::Hardware},    {62, "PCCDEVS", G::Hardware},    {24, "HOLIDS", G::Hardware},
+        {25, "TZONES", G::Hardware},    {26, "TZINTS", G::Hardware},     {27, "ALEVELS", G::AccessLevels},
+        {28, "ALDEVS", G::AccessLevels}, {29, "AZONES", G::Hardware},    {30, "AZIDEVS", G::Hardware},
+        {31, "AZODEVS", G::Hardware},   {63, "AZLIMITS", G::Hardware},   {40, "AZICARDS", G::Other},
+        {42, "AGROUPS", G::Hardware},   {43, "AGZONES", G::Hardware},    {66, "GLEVELS", G::AccessLevels},
+        {67, "GLDEVS", G::AccessLevels}, {68, "GZONES", G::Hardware},    {69, "GZDEVS", G::Hardware},
+        {74, "GGROUPS", G::Hardware},   {75, "GGZONES", G::Hardware},    {20, "OBJECTS", G::PlanImages},
+        {21, "OIMAGES", G::PlanImages}, {22, "PLANS", G::Plans},         {23, "POBJECTS", G::Plans},
+        {32, "ENAMES", G::Hardware},    {33, "WGRAPHS", G::WorkGraphs},  {34, "WGDATES", G::WorkGraphs},
+        {35, "WGDAYS", G::WorkGraphs},  {36, "WGZONES", G::WorkGraphs},  {46, "WGDECS", G::Declines},
+        {65, "WDECNAME", G::Declines},  {52, "SYSTEMS", G::Hardware},    {54, "APPS", G::Other},
+        {57, "OGROUPS", G::Hardware},   {58, "OGOBJS", G::Hardware},     {61, "WPARAMS", G::Other},
+        {76, "ACTIONS", G::Hardware},   {77, "ASTEPS", G::Hardware},
+    };
+    return tables;
+}
+
+namespace {
+
+const TPumpTable *tableInfo(const QString &name)
+{
+    for (const TPumpTable &table : PumpTables())
+        if (name.compare(QLatin1String(table.name), Qt::CaseInsensitive) == 0)
+            return &table;
+    return nullptr;
+}
+
+// The tables the portable reader's source visits at the top level (its
+// object groups and their objects stand in the places of OBJECTS and OIMAGES).
+const QStringList korvanelTopTables = {"RTYPES", "USERS", "CARDS", "KEYS", "CKEYS", "PANELS", "OGROUPS", "OGOBJS"};
+
+// The groups that each item of the portable reader's options list stands for.
+const QList<QList<TPumpGroup>> korvanelItems = {
+    {G::Users}, {G::CardOwners, G::IssuedCards}, {G::Keys}, {G::PlanImages}, {G::Hardware}};
+
+} // namespace
+
+QList<QVariantList> PumpQuery(FBDatabase &database, const QString &sql, const QVariantList &values)
+{
+    FBTransaction transaction(&database);
+    transaction.start();
+    FBStatement statement(&database, &transaction);
+    QList<QVariantList> rows;
+    try {
+        statement.setSQL(sql);
+        for (int i = 0; i < values.size(); ++i)
+            statement.setParam(i, values[i]);
+        statement.execute();
+        while (statement.type() == FBStatement::Type::Select && statement.fetch()) {
+            QVariantList row;
+            for (int i = 0; i < statement.columnCount(); ++i)
+                row << statement.value(i);
+            rows << row;
+        }
+    } catch (...) {
+        statement.close();
+        transaction.rollback();
+        throw;
+    }
+    statement.close();
+    transaction.commit();
+    return rows;
+}
+
+TDataPump::TDataPump(FBDatabase &current, TStatusList &status, TPumpKind kind, TPumpSource &source,
+                     const TDataPumpOptions &options)
+    : m_current(current), m_status(status), m_kind(kind), m_source(source), m_options(options)
+{
+    while (m_options.Items.size() < PumpGroupCaptions(kind).size())
+        m_options.Items << false;
+}
+
+TDataPump::~TDataPump() = default;
+
+const TDataPump::Target &TDataPump::target(const QString &table)
+{
+    auto &slot = m_targets[table];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<Target>();
+    Target &t = *slot;
+    t.number = tableInfo(table) ? tableInfo(table)->number : 0;
+    const auto columns = PumpQuery(
+        m_current,
+        QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, "
+                       "COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE) "
+                       "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                       "WHERE RF.RDB$RELATION_NAME = ? AND F.RDB$COMPUTED_BLR IS NULL ORDER BY RF.RDB$FIELD_POSITION"),
+        {table});
+    for (const QVariantList &row : columns) {
+        TPumpColumn column;
+        column.name = row[0].toString();
+        const int type = row[1].toInt();
+        column.blob = type == 261;
+        column.textBlob = column.blob && row[2].toInt() == 1;
+        column.integer = type == 7 || type == 8 || type == 16;
+        column.text = type == 14 || type == 37;
+        if (!row[3].isNull()) {
+            QString source = row[3].toString().trimmed().mid(7).trimmed(); // after "DEFAULT"
+            if (source.startsWith('\'') && source.endsWith('\'') && source.size() >= 2)
+                column.defaultValue = source.mid(1, source.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+            else if (source.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) != 0)
+                column.defaultValue = source;
+        }
+        t.columns << column;
+    }
+    for (const QVariantList &row : PumpQuery(
+             m_current,
+             QStringLiteral("SELECT DISTINCT TRIM(C.RDB$RELATION_NAME) FROM RDB$RELATION_CONSTRAINTS A "
+                            "JOIN RDB$REF_CONSTRAINTS B ON B.RDB$CONSTRAINT_NAME = A.RDB$CONSTRAINT_NAME "
+                            "JOIN RDB$RELATION_CONSTRAINTS C ON C.RDB$CONSTRAINT_NAME = B.RDB$CONST_NAME_UQ "
+                            "WHERE A.RDB$RELATION_NAME = ? AND A.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"),
+             {table}))
+        if (row[0].toString() != table)
+            t.references << row[0].toString();
+    t.hasView = !PumpQuery(m_current, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
+                           {QStringLiteral("V") + table})
+                     .isEmpty();
+    t.autoIncrementId =
+        !PumpQuery(m_current, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"),
+                   {table + QStringLiteral("ID_GENERATOR")})
+             .isEmpty();
+    return t;
+}
+
+bool TDataPump::groupTicked(TPumpGroup group) const
+{
+    if (m_kind != TPumpKind::Korvanel)
+        return m_options.Items.value(int(group));
+    for (int item = 0; item < korvanelItems.size(); ++item)
+        if (m_options.Items.value(item) && korvanelItems[item].contains(group))
+            return true;
+    return false;
+}
+
+// Whether a table is transferred when reached as a dependency: the lookups
+// and master links of the data module stay within what is transferred.
+bool TDataPump::follows(const QString &table) const
+{
+    const TPumpTable *info = tableInfo(table);
+    if (!info || info->group == G::None)
+        return false;
+    if (m_kind == TPumpKind::Korvanel && !korvanelTable(table))
+        return false;
+    return !m_options.Selective || groupTicked(info->group);
+}
+
+bool TDataPump::cancelled() const
+{
+    return !BusyWait || IsTerminating();
+}
+
+void TDataPump::Run()
+{
+    BusyWait = true;
+    const auto finish = [] { BusyWait = false; };
+    try {
+        for (const TPumpTable &table : PumpTables()) {
+            const QString name = QLatin1String(table.name);
+            if (table.group == G::None)
+                continue;
+            if (m_options.Selective && !groupTicked(table.group))
+                continue;
+            if (m_kind == TPumpKind::Korvanel && !korvanelTopTables.contains(name))
+                continue;
+            TransferTable(name);
+            if (cancelled()) {
+                finish();
+                return;
+            }
+        }
+        if (m_options.Journal) {
+            TransferTable(QStringLiteral("EVENTS"));
+            // A folder's journal lacks the columns the journal derives from
+            // its rows (zones, persons of the portable reader's readings).
+            if (m_source.IsFolder() && !cancelled())
+                RecalcEvents(m_current, m_status);
+        }
+        if (cancelled()) {
+            finish();
+            return;
+        }
+        m_status.ShowStatus(QStringLiteral("OK"));
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+TPumpFilter TDataPump::filterOf(const QString &table, const Target &t) const
+{
+    if (table == QLatin1String("EVENTS")) {
+        const int first = GetDayNumber(m_options.FirstDay);
+        const int last = GetDayNumber(m_options.LastDay);
+        const QDateTime from(m_options.FirstDay, QTime(0, 0));
+        const QDateTime to(m_options.LastDay, QTime(23, 59, 59, 999));
+        return {GetDateTimePeriod(from, to), [first, last](const TPumpRow &row) {
+                    const QVariant d = row.value(QStringLiteral("D"));
+                    const int day = d.typeId() == QMetaType::QDate ? GetDayNumber(d.toDate()) : d.toInt();
+                    return day >= first && day <= last;
+                }};
+    }
+    if (t.hasView && t.autoIncrementId)
+        return {QStringLiteral("ID>0"), [](const TPumpRow &row) { return row.value(QStringLiteral("ID")).toInt() > 0; }};
+    return {};
+}
+
+void TDataPump::TransferTable(const QString &table)
+{
+    if (m_handled.contains(table))
+        return;
+    m_handled << table;
+    const Target &t = target(table);
+    for (const QString &reference : t.references) {
+        if (cancelled())
+            return;
+        if (follows(reference))
+            TransferTable(reference);
+    }
+    if (cancelled())
+        return;
+    const QString display = m_kind == TPumpKind::Korvanel ? GetTableName(5, t.number) : GetTableNameW(t.number);
+    m_status.ShowStatus(QStringLiteral("Перенос таблицы %1...").arg(display.isEmpty() ? table : display));
+    const bool journal = table == QLatin1String("EVENTS");
+    TPumpFilter filter = filterOf(table, t);
+    if (m_options.ClearTables) {
+        m_status.ShowStatus(QStringLiteral("Очистка..."), TStatusMode::Append);
+        try {
+            // The journal is emptied whole; elsewhere the rows under ID 0 stay.
+            const bool keepZero = !journal && !filter.sql.isEmpty();
+            PumpQuery(m_current, QStringLiteral("DELETE FROM ") + table + (keepZero ? " WHERE " + filter.sql : QString()));
+        } catch (const EFBError &) {
+        }
+        m_status.ShowStatus(QStringLiteral("OK"), TStatusMode::Append);
+    }
+    QString sourceTable = table;
+    if (m_kind == TPumpKind::Korvanel) {
+        const auto korvanel = korvanelTable(table);
+        if (!korvanel)
+            return;
+        sourceTable = korvanel->source;
+        filter = korvanel->filter;
+    }
+    bool copied = false;
+    if (auto cursor = m_source.Open(sourceTable, filter, journal ? QStringLiteral("D Desc, T Desc") : QString())) {
+        copyRows(*cursor, table, t);
+        copied = true;
+    }
+    auto *folder = dynamic_cast<TFolderSource *>(&m_source);
+    if (journal && folder && m_kind == TPumpKind::GardixParadox) {
+        // The older edition kept its journal in one more table per period.
+        for (int n : folder->EventTableNumbers()) {
+            if (cancelled())
+                return;
+            const QString name = QStringLiteral("Ev%1").arg(n);
+            if (auto cursor = m_source.Open(name, filter)) {
+                m_status.ShowStatus(QStringLiteral("Перенос журнала событий %1...").arg(name));
+                copyRows(*cursor, table, t);
+                copied = true;
+            }
+        }
+    }
+    if (!copied)
+        return;
+    raiseGenerator(table, t);
+    if (OnTableCopied)
+        OnTableCopied(t.number);
+}
+
+void TDataPump::raiseGenerator(const QString &table, const Target &t)
+{
+    if (t.autoIncrementId)
+        GetGenID(&m_current, table, QStringLiteral("ID"));
+}
+
+void TDataPump::copyRows(TPumpCursor &cursor, const QString &table, const Target &t)
+{
+    m_status.ShowStatus(QString());
+    const int total = cursor.Total();
+    int rowNumber = 0;
+    int stored = 0;
+    TPumpRow row;
+    for (;;) {
+        if (rowNumber >= total)
+            m_status.ShowStatus(QStringLiteral("Перенесено записей - %1 из %2...").arg(stored).arg(total),
+                                TStatusMode::Replace);
+        else if (rowNumber % 10 == 0)
+            m_status.ShowStatus(QStringLiteral("Идет перенос записей - %1 из %2...").arg(rowNumber).arg(total),
+                                TStatusMode::Replace);
+        if (cancelled()) {
+            m_status.ShowStatus(GetStr(9201));
+            isError = true;
+            break;
+        }
+        if (!cursor.Next(row))
+            break;
+        ++rowNumber;
+        QVariantMap values = MapRowFields(table, row, rowNumber);
+        QString error;
+        if (storeRow(table, t, values, error)) {
+            ++stored;
+            continue;
+        }
+        m_status.ShowStatus(
+            QStringLiteral("Ошибка на записи %1 из %2 - пропущена: %3").arg(rowNumber).arg(total).arg(error));
+        m_status.ShowStatus(QString());
+    }
+    m_status.ShowStatus(QStringLiteral("OK"), TStatusMode::Append);
+}
+
+bool TDataPump::insertRow(const QString &table, const Target &t, const QVariantMap &values, QString &error,
+                          bool &foreignKey, bool &keyViolation)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList bound;
+    for (const TPumpColumn &column : t.columns) {
+        names << column.name;
+        marks << QStringLiteral("?");
+        QVariant value = values.value(column.name);
+        // An empty text means no value to a column that holds no text.
+        if (!column.text && !column.blob && value.typeId() == QMetaType::QString && value.toString().isEmpty())
+            value = QVariant();
+        bound << value;
+    }
+    try {
+        PumpQuery(m_current,
+                  QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(','), marks.join(',')),
+                  bound);
+        return true;
+    } catch (const EFBError &e) {
+        const TExceptionInfo info = SaveExceptionInfo(e);
+        foreignKey = IsForeignKeyViolation(info);
+        keyViolation = IsKeyViolation(info);
+        error = e.message();
+        return false;
+    }
+}
+
+bool TDataPump::storeRow(const QString &table, const Target &t, QVariantMap &values, QString &error)
+{
+    const bool journal = table == QLatin1String("EVENTS");
+    QDateTime moment;
+    if (journal)
+        moment = GetDateTime(values.value(QStringLiteral("D")).toInt(), values.value(QStringLiteral("T")).toInt());
+    int momentSteps = 0;
+    for (int attempt = 0; attempt <= t.columns.size();) {
+        if (journal) {
+            values[QStringLiteral("D")] = GetDayNumber(moment.date());
+            values[QStringLiteral("T")] = moment.time().msecsSinceStartOfDay();
+        }
+        bool foreignKey = false;
+        bool keyViolation = false;
+        if (insertRow(table, t, values, error, foreignKey, keyViolation))
+            return true;
+        if (journal && keyViolation && momentSteps < journalMomentSteps) {
+            moment = moment.addMSecs(1);
+            ++momentSteps;
+            continue;
+        }
+        ++attempt;
+        if (!foreignKey || attempt > t.columns.size())
+            return false;
+        static const QRegularExpression integ(QStringLiteral("\"(INTEG_[^\"]*)\""));
+        const auto match = integ.match(error);
+        if (!match.hasMatch())
+            throw std::runtime_error(error.toStdString());
+        const QString column = referencingColumn(match.captured(1));
+        if (column.isEmpty())
+            return false;
+        for (const TPumpColumn &c : t.columns)
+            if (c.name == column)
+                values[column] = c.defaultValue;
+    }
+    return false;
+}
+
+QString TDataPump::referencingColumn(const QString &constraint)
+{
+    const auto rows = PumpQuery(
+        m_current,
+        QStringLiteral("SELECT E.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS A "
+                       "JOIN RDB$INDEX_SEGMENTS E ON E.RDB$INDEX_NAME = A.RDB$INDEX_NAME "
+                       "WHERE A.RDB$CONSTRAINT_NAME = ?"),
+        {constraint});
+    return rows.isEmpty() ? QString() : rows[0][0].toString().trimmed();
+}

@@ -1,0 +1,178 @@
+#pragma once
+#include "DataPumpSource.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QVariantMap>
+
+#include <memory>
+
+class FBDatabase;
+class TDM;
+class TStatusList;
+
+// The kinds of source of the data transfer, in the order of the menu.
+enum class TPumpKind
+{
+    Gardix3,
+    GardixParadox,
+    GardixSQL,
+    Portalis,
+    LorvantLite,
+    LorvantPro,
+    Korvanel,
+};
+
+struct TPumpKindInfo
+{
+    TPumpKind kind;
+    const char *menuName; // the menu item's component name
+    const char *caption;
+    const char *hint;     // the source product's name
+    bool folder;          // a folder of Paradox tables, else a database file
+};
+
+const QList<TPumpKindInfo> &PumpKinds();
+const TPumpKindInfo &PumpKindInfo(TPumpKind kind);
+
+// The groups of tables of a selective transfer, in the order of the options list.
+enum class TPumpGroup
+{
+    Hardware,
+    AccessLevels,
+    Plans,
+    PlanImages,
+    Keys,
+    CardOwners,
+    IssuedCards,
+    Layouts,
+    Users,
+    WorkGraphs,
+    Declines,
+    Other,
+    None, // the journal: only by its own option
+};
+constexpr int pumpGroupCount = 12;
+
+// The captions of the options list of a source kind.
+QStringList PumpGroupCaptions(TPumpKind kind);
+
+// A table of the current schema that the transfer fills, in the order the
+// data module lists its tables.
+struct TPumpTable
+{
+    int number;
+    const char *name;
+    TPumpGroup group;
+};
+const QList<TPumpTable> &PumpTables();
+
+// The options of one transfer, as the confirmation dialog gives them.
+struct TDataPumpOptions
+{
+    bool Journal = false;
+    QDate FirstDay = QDate::currentDate();
+    QDate LastDay = QDate::currentDate();
+    bool ClearTables = false;
+    bool Selective = false;
+    // One flag per item of the source's options list.
+    QList<bool> Items;
+    bool Merge = false;
+    int ObjectNumber = 1;
+};
+
+// A column of a target table as the current database describes it.
+struct TPumpColumn
+{
+    QString name;
+    bool blob = false;
+    bool textBlob = false;
+    bool integer = false;
+    bool text = false;
+    QVariant defaultValue; // invalid: none
+};
+
+// The data transfer from an older database into the current one: the
+// tables one after the other, each after the tables it refers to, row by
+// row with the field mapping of the source kind; the journal last. Values
+// read from the source travel only as bound parameters.
+class TDataPump
+{
+public:
+    TDataPump(FBDatabase &current, TStatusList &status, TPumpKind kind, TPumpSource &source,
+              const TDataPumpOptions &options);
+    ~TDataPump();
+
+    // Transfers every table the options select, then the journal. Errors are raised.
+    void Run();
+    // Set when the run was cancelled (Esc or the program ending).
+    bool isError = false;
+    // Called after a table has been copied (the refresh bus); may be empty.
+    std::function<void(int tableNumber)> OnTableCopied;
+
+    // One table and, first, what it refers to.
+    void TransferTable(const QString &table);
+    // The tables handled so far, in the order they were first visited.
+    const QStringList &HandledTables() const { return m_handled; }
+
+    // Field mapping (also used by the tests of single rules).
+    QVariantMap MapRowFields(const QString &table, const TPumpRow &row, int rowNumber);
+
+private:
+    // What the transfer needs to know of a target table.
+    struct Target
+    {
+        int number = 0;
+        QList<TPumpColumn> columns;
+        QStringList references; // the tables its foreign keys point at
+        bool hasView = false;
+        bool autoIncrementId = false;
+    };
+    const Target &target(const QString &table);
+    bool groupTicked(TPumpGroup group) const;
+    bool follows(const QString &table) const;
+    bool cancelled() const;
+    TPumpFilter filterOf(const QString &table, const Target &target) const;
+    void copyRows(TPumpCursor &cursor, const QString &table, const Target &target);
+    bool storeRow(const QString &table, const Target &target, QVariantMap &values, QString &error);
+    bool insertRow(const QString &table, const Target &target, const QVariantMap &values, QString &error,
+                   bool &foreignKey, bool &keyViolation);
+    QString referencingColumn(const QString &constraint);
+    void raiseGenerator(const QString &table, const Target &target);
+
+    // Mapping helpers (DataPumpMapping.cpp).
+    QString sourceColumn(const QString &table, const QString &field) const;
+    bool olderEdition() const;
+    QVariant olderEditionRule(const QString &table, const QString &field, const QVariant &value,
+                              const TPumpRow &row, int rowNumber);
+    QString cardFields(const TPumpRow &row);
+    int fieldRowId(const QString &name, int n, int type);
+    QVariant derivedValue(const QString &column, const TPumpRow &row);
+
+    // The portable reader's source (DataPumpKorvanel.cpp).
+    struct KorvanelTable
+    {
+        QString source;
+        TPumpFilter filter;
+    };
+    std::optional<KorvanelTable> korvanelTable(const QString &target) const;
+    QVariant korvanelRule(const QString &table, const QString &field, const QVariant &value, const TPumpRow &row,
+                          int rowNumber, QVariantMap &values);
+    int keyRowId(const QString &keyText, QString *name = nullptr);
+    int readerControllerId();
+    QString operatorRights(const TPumpRow &row) const;
+    void registrationEvent(const QVariant &moment, const QVariantMap &values);
+
+    FBDatabase &m_current;
+    TStatusList &m_status;
+    TPumpKind m_kind;
+    TPumpSource &m_source;
+    TDataPumpOptions m_options;
+    QStringList m_handled;
+    std::map<QString, std::unique_ptr<Target>> m_targets;
+};
+
+// Runs a statement on the current database with bound values in a
+// transaction of its own; the rows of a select. Errors are raised.
+QList<QVariantList> PumpQuery(FBDatabase &database, const QString &sql, const QVariantList &values = {});

@@ -1,0 +1,21 @@
+#pragma once
+// A chart page: draws the bars of one statistics chart with Qt Charts.
+#include "HardStatistics.h"
+
+#include <QChartView>
+#include <QTimer>
+
+class TChartView : public QChartView
+{
+    Q_OBJECT
+public:
+    explicit TChartView(const TStatChart &chart, QWidget *parent = nullptr);
+    // The chart's bars are drawn anew shortly.
+    void Render(const TStatChart &chart);
+
+private:
+    void draw(const TStatChart &chart);
+
+    const TStatChart *m_chart = nullptr;
+    QTimer m_redraw;
+};

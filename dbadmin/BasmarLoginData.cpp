@@ -5,12 +5,13 @@
 #include "EFBError.h"
 #include "FBStatement.h"
 
+// The operators; the row with ID 0 stands for nobody.
 QList<TLoginUser> TBasmarLoginData::Users()
 {
     QList<TLoginUser> users;
     RunOneOff(&m_dm.Database,
               QStringLiteral("SELECT U.ID, U.NAME, U.PASSWRD, R.RIGHTS FROM USERS U "
-                             "LEFT JOIN RTYPES R ON R.ID = U.PRIGHTTYPE ORDER BY U.NAME, U.ID"),
+                             "LEFT JOIN RTYPES R ON R.ID = U.PRIGHTTYPE WHERE U.ID > 0 ORDER BY U.NAME, U.ID"),
               {}, [&](FBStatement &s) {
                   users << TLoginUser{s.asInt(0), s.asString(1), s.asString(2), s.asString(3)};
               });

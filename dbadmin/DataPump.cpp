@@ -111,33 +111,6 @@ const QList<QList<TPumpGroup>> korvanelItems = {
 
 } // namespace
 
-QList<QVariantList> PumpQuery(FBDatabase &database, const QString &sql, const QVariantList &values)
-{
-    FBTransaction transaction(&database);
-    transaction.start();
-    FBStatement statement(&database, &transaction);
-    QList<QVariantList> rows;
-    try {
-        statement.setSQL(sql);
-        for (int i = 0; i < values.size(); ++i)
-            statement.setParam(i, values[i]);
-        statement.execute();
-        while (statement.type() == FBStatement::Type::Select && statement.fetch()) {
-            QVariantList row;
-            for (int i = 0; i < statement.columnCount(); ++i)
-                row << statement.value(i);
-            rows << row;
-        }
-    } catch (...) {
-        statement.close();
-        transaction.rollback();
-        throw;
-    }
-    statement.close();
-    transaction.commit();
-    return rows;
-}
-
 TDataPump::TDataPump(FBDatabase &current, TStatusList &status, TPumpKind kind, TPumpSource &source,
                      const TDataPumpOptions &options)
     : m_current(current), m_status(status), m_kind(kind), m_source(source), m_options(options)
@@ -372,11 +345,16 @@ void TDataPump::copyRows(TPumpCursor &cursor, const QString &table, const Target
         if (!cursor.Next(row))
             break;
         ++rowNumber;
-        QVariantMap values = MapRowFields(table, row, rowNumber);
         QString error;
-        if (storeRow(table, t, values, error)) {
-            ++stored;
-            continue;
+        try {
+            QVariantMap values = MapRowFields(table, row, rowNumber);
+            if (storeRow(table, t, values, error)) {
+                ++stored;
+                m_storedIds[table].insert(values.value(QStringLiteral("ID")).toInt());
+                continue;
+            }
+        } catch (const TRowRefused &refused) {
+            error = refused.reason;
         }
         m_status.ShowStatus(
             QStringLiteral("Ошибка на записи %1 из %2 - пропущена: %3").arg(rowNumber).arg(total).arg(error));

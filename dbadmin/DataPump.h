@@ -2,6 +2,7 @@
 #include "DataPumpSource.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QVariantMap>
@@ -93,6 +94,12 @@ struct TPumpColumn
     QVariant defaultValue; // invalid: none
 };
 
+// A source row that the mapping refuses, with the reason the status list shows.
+struct TRowRefused
+{
+    QString reason;
+};
+
 // The data transfer from an older database into the current one: the
 // tables one after the other, each after the tables it refers to, row by
 // row with the field mapping of the source kind; the journal last. Values
@@ -110,6 +117,8 @@ public:
     bool isError = false;
     // Called after a table has been copied (the refresh bus); may be empty.
     std::function<void(int tableNumber)> OnTableCopied;
+    // This computer in COMPS: the portable reader's readings name it.
+    int ComputerID = 0;
 
     // One table and, first, what it refers to.
     void TransferTable(const QString &table);
@@ -143,6 +152,7 @@ private:
 
     // Mapping helpers (DataPumpMapping.cpp).
     QString sourceColumn(const QString &table, const QString &field) const;
+    bool inRange(const QString &table, const QString &field, const QVariant &value) const;
     bool olderEdition() const;
     QVariant olderEditionRule(const QString &table, const QString &field, const QVariant &value,
                               const TPumpRow &row, int rowNumber);
@@ -157,12 +167,20 @@ private:
         TPumpFilter filter;
     };
     std::optional<KorvanelTable> korvanelTable(const QString &target) const;
+    QString korvanelColumn(const QString &table, const QString &field) const;
     QVariant korvanelRule(const QString &table, const QString &field, const QVariant &value, const TPumpRow &row,
                           int rowNumber, QVariantMap &values);
+    QVariant readingRule(const QString &field, const QVariant &value, const TPumpRow &row, int rowNumber,
+                         QVariantMap &values);
     int keyRowId(const QString &keyText, QString *name = nullptr);
     int readerControllerId();
     QString operatorRights(const TPumpRow &row) const;
     void registrationEvent(const QVariant &moment, const QVariantMap &values);
+    void readReaderTables();
+    QVariant readingColumn(const QString &column, const TPumpRow &row);
+    QVariant operatorNumber(const QVariant &keyReg);
+    int controlPointPanel(const QString &code);
+    QVariant storedRow(const QString &table, const QVariant &id, const QString &refusal) const;
 
     FBDatabase &m_current;
     TStatusList &m_status;
@@ -171,8 +189,12 @@ private:
     TDataPumpOptions m_options;
     QStringList m_handled;
     std::map<QString, std::unique_ptr<Target>> m_targets;
+    // The identifiers of the rows this run stored, by table: the portable
+    // reader's rows point at each other by row number.
+    QHash<QString, QSet<int>> m_storedIds;
+    // The portable reader's registrations by moment and its operators' keys
+    // in user-number order, read once when a reading first needs them.
+    bool m_readerTablesRead = false;
+    QHash<QDateTime, TPumpRow> m_registrations;
+    QStringList m_operatorKeys;
 };
-
-// Runs a statement on the current database with bound values in a
-// transaction of its own; the rows of a select. Errors are raised.
-QList<QVariantList> PumpQuery(FBDatabase &database, const QString &sql, const QVariantList &values = {});

@@ -47,6 +47,28 @@ const OldCardColumn oldCardColumns[] = {
 };
 constexpr int addressParts = 5; // Ad_Region .. Ad_House, in a row above
 
+// The ranges of the integer fields that the data module bounds (what its
+// editors accept); a transferred value outside its field's range is dropped
+// for the field's default.
+struct FieldRange
+{
+    const char *field; // TABLE.FIELD
+    int minimum;
+    int maximum;
+};
+const FieldRange fieldRanges[] = {
+    {"SYSTEMS.PAR1", 100, 60000},         {"SYSTEMS.PAR3", 100, 1000},
+    {"CKEYS.PIN", 1, 65535},              {"CONTROLS.PAR1", 1, 65535},
+    {"CONTROLS.PAR2", 10, 3600000},       {"CONTROLS.PAR3", 1000, 36000000},
+    {"CONTROLS.PAR5", 1000, 36000000},    {"CONTROLS.PAR10", 100, 36000000},
+    {"PANELS.ADDR", 0, 127},              {"PANELS.PAR2", 15, 255},
+    {"PANELS.PAR4", 0, 1000000},          {"PANELS.PAR5", 0, 1000000},
+    {"PDEVICES.ADDR", 0, 1023},           {"PDEVICES.PAR9", -32768, 32767},
+    {"PDEVICES.PAR10", -32768, 32767},    {"PDEVICES.PAR15", 1, 99},
+    {"PDEVICES.PAR16", 1, 99},            {"PDEVICES.PAR21", 2, 65535},
+    {"PDEVICES.PAR29", 1, 255},           {"PDEVICES.PAR30", 2, 65535},
+};
+
 // The older editions' rights types and their new numbers, in the order applied.
 const QList<QPair<int, int>> &rightTypeRenumbering()
 {
@@ -88,6 +110,8 @@ bool TDataPump::olderEdition() const
 
 QString TDataPump::sourceColumn(const QString &table, const QString &field) const
 {
+    if (m_kind == TPumpKind::Korvanel)
+        return korvanelColumn(table, field);
     const QString key = table + '.' + field;
     if (olderEdition())
         for (const Rename &rename : olderRenames)
@@ -128,11 +152,27 @@ QVariantMap TDataPump::MapRowFields(const QString &table, const TPumpRow &row, i
                 bytes += char(number & 0xff);
             value = QString::fromLatin1(bytes);
         }
+        if (column.integer && !value.isNull() && !inRange(table, column.name, value))
+            value = QVariant();
         if (value.isNull() && column.defaultValue.isValid())
             value = column.defaultValue;
         values[column.name] = value;
     }
     return values;
+}
+
+bool TDataPump::inRange(const QString &table, const QString &field, const QVariant &value) const
+{
+    const QString key = table + '.' + field;
+    for (const FieldRange &range : fieldRanges) {
+        if (key != QLatin1String(range.field))
+            continue;
+        // Under a portable reader's base the interval between equal events may be 0.
+        const bool readerInterval = m_kind == TPumpKind::Korvanel && key == QLatin1String("PANELS.PAR2");
+        const qint64 number = value.toLongLong();
+        return number >= (readerInterval ? 0 : range.minimum) && number <= range.maximum;
+    }
+    return true;
 }
 
 QVariant TDataPump::olderEditionRule(const QString &table, const QString &field, const QVariant &value,

@@ -58,8 +58,11 @@ public:
         }
         if (!notByName.contains(table) && hasColumn(table, QStringLiteral("NAME")))
             matchByName(table);
-        if (table == "FIRMS")
-            matchWithin(QStringLiteral("DEPARTS"), QStringLiteral("PFIRM"));
+        // Departments and intervals are matched within their firm and time
+        // zone once their own identifiers have moved: matched before, their
+        // shift would move them off the current rows again.
+        if (table == "DEPARTS")
+            matchWithin(table, QStringLiteral("PFIRM"));
         else if (table == "CARDS")
             matchPersons();
         else if (table == "ALEVELS")
@@ -67,8 +70,8 @@ public:
         else if (table == "KEYS") {
             shiftKeyUses();
             matchKeys();
-        } else if (table == "TZONES")
-            matchWithin(QStringLiteral("TZINTS"), QStringLiteral("PTZONE"));
+        } else if (table == "TZINTS")
+            matchWithin(table, QStringLiteral("PTZONE"));
         else if (table == "WPARAMS")
             shiftReaderParams();
     }
@@ -301,9 +304,16 @@ void PrepareMerge(FBDatabase &current, TPumpSource &source, TStatusList &status,
 
 void CascadeForeignKeys(TPumpSource &source)
 {
-    // An issued card names its key without a foreign key: a trigger carries the change.
-    source.Execute(QStringLiteral("CREATE OR ALTER TRIGGER MERGE_CKEYS_PKEY FOR KEYS AFTER UPDATE AS BEGIN "
-                                  "IF (NEW.ID<>OLD.ID) THEN UPDATE CKEYS SET PKEY=NEW.ID WHERE PKEY=OLD.ID; END"));
+    // Rows that name another without a foreign key (an issued card its key,
+    // a department its firm, an interval its time zone): a trigger carries the change.
+    const struct
+    {
+        const char *master, *detail, *column;
+    } withoutForeignKey[] = {{"KEYS", "CKEYS", "PKEY"}, {"FIRMS", "DEPARTS", "PFIRM"}, {"TZONES", "TZINTS", "PTZONE"}};
+    for (const auto &link : withoutForeignKey)
+        source.Execute(QStringLiteral("CREATE OR ALTER TRIGGER MERGE_%2_%3 FOR %1 AFTER UPDATE AS BEGIN "
+                                      "IF (NEW.ID<>OLD.ID) THEN UPDATE %2 SET %3=NEW.ID WHERE %3=OLD.ID; END")
+                           .arg(QLatin1String(link.master), QLatin1String(link.detail), QLatin1String(link.column)));
     const auto keys = source.Query(QStringLiteral(
         "SELECT TRIM(A.RDB$CONSTRAINT_NAME), TRIM(A.RDB$RELATION_NAME), TRIM(C.RDB$RELATION_NAME), "
         "TRIM(B.RDB$DELETE_RULE), "

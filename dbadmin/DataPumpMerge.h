@@ -24,7 +24,8 @@ inline int MergeOffset(int objectNumber)
 // bound parameters.
 void PrepareMerge(FBDatabase &current, TPumpSource &source, TStatusList &status, int objectNumber, bool journal);
 
-// Makes every foreign key of a database follow a change of the identifier it
-// refers to, so that the shift of a table carries over to the rows pointing
-// at it. Only for the transfer's own copy of a source.
+// Makes every foreign key of a database, and the links the schema keeps
+// without one, follow a change of the identifier it refers to, so that the
+// shift of a table carries over to the rows pointing at it. Only for the
+// transfer's own copy of a source.
 void CascadeForeignKeys(TPumpSource &source);

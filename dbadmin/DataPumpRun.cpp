@@ -61,6 +61,7 @@ bool RunDataPumpOn(FBDatabase &current, TStatusList &status, const TDataPumpRequ
     }
     TDataPump pump(current, status, request.kind, *source, request.options);
     pump.OnTableCopied = onTableCopied;
+    pump.ComputerID = request.computerId;
     pump.Run();
     return pump.isError;
 }

@@ -9,6 +9,8 @@ struct TDataPumpRequest
     TPumpKind kind = TPumpKind::Gardix3;
     QString sourcePath;
     TDataPumpOptions options;
+    // This computer in the current database's COMPS (journal rows name it).
+    int computerId = 0;
 };
 
 // One transfer into the attached current database: opens the source (for a

@@ -28,6 +28,48 @@ QVariant TPumpRow::value(const QString &name) const
 
 namespace {
 
+// Text blobs as text, other blobs as their bytes.
+QVariant valueOf(const FBStatement &statement, int i)
+{
+    if (statement.isNull(i))
+        return QVariant();
+    const FBColumn column = statement.column(i);
+    if (column.sqlType != SQL_BLOB)
+        return statement.value(i);
+    return column.subType == 1 ? QVariant(statement.asString(i)) : QVariant(statement.asBlob(i));
+}
+
+} // namespace
+
+QList<QVariantList> PumpQuery(FBDatabase &database, const QString &sql, const QVariantList &values)
+{
+    FBTransaction transaction(&database);
+    transaction.start();
+    FBStatement statement(&database, &transaction);
+    QList<QVariantList> rows;
+    try {
+        statement.setSQL(sql);
+        for (int i = 0; i < values.size(); ++i)
+            statement.setParam(i, values[i]);
+        statement.execute();
+        while (statement.type() == FBStatement::Type::Select && statement.fetch()) {
+            QVariantList row;
+            for (int i = 0; i < statement.columnCount(); ++i)
+                row << valueOf(statement, i);
+            rows << row;
+        }
+    } catch (...) {
+        statement.close();
+        transaction.rollback();
+        throw;
+    }
+    statement.close();
+    transaction.commit();
+    return rows;
+}
+
+namespace {
+
 class ParadoxCursor : public TPumpCursor
 {
 public:
@@ -80,23 +122,12 @@ public:
             return false;
         QVariantList values;
         for (int i = 0; i < m_names.size(); ++i)
-            values << valueOf(i);
+            values << valueOf(m_statement, i);
         row = TPumpRow(m_names, values);
         return true;
     }
 
 private:
-    // Text blobs as text, other blobs as their bytes.
-    QVariant valueOf(int i) const
-    {
-        if (m_statement.isNull(i))
-            return QVariant();
-        const FBColumn column = m_statement.column(i);
-        if (column.sqlType != SQL_BLOB)
-            return m_statement.value(i);
-        return column.subType == 1 ? QVariant(m_statement.asString(i)) : QVariant(m_statement.asBlob(i));
-    }
-
     FBStatement m_statement;
     QStringList m_names;
     int m_total;
@@ -172,29 +203,7 @@ std::unique_ptr<TPumpCursor> TFileSource::Open(const QString &table, const TPump
 
 QList<QVariantList> TFileSource::Query(const QString &sql, const QVariantList &values)
 {
-    FBTransaction transaction(&m_database);
-    transaction.start();
-    FBStatement statement(&m_database, &transaction);
-    statement.setSQL(sql);
-    for (int i = 0; i < values.size(); ++i)
-        statement.setParam(i, values[i]);
-    QList<QVariantList> rows;
-    try {
-        statement.execute();
-        while (statement.fetch()) {
-            QVariantList row;
-            for (int i = 0; i < statement.columnCount(); ++i)
-                row << statement.value(i);
-            rows << row;
-        }
-    } catch (...) {
-        statement.close();
-        transaction.rollback();
-        throw;
-    }
-    statement.close();
-    transaction.commit();
-    return rows;
+    return PumpQuery(m_database, sql, values);
 }
 
 void TFileSource::Execute(const QString &sql, const QVariantList &values)

@@ -43,6 +43,10 @@ public:
     virtual bool Next(TPumpRow &row) = 0;
 };
 
+// Runs a statement with bound values in a transaction of its own; the rows
+// of a select, text blobs as text and other blobs as their bytes. Errors are raised.
+QList<QVariantList> PumpQuery(FBDatabase &database, const QString &sql, const QVariantList &values = {});
+
 // A database of an older edition or product that the transfer reads.
 class TPumpSource
 {

@@ -306,6 +306,8 @@ void TBasmarRunner::RunDataPump(TBasmarUi *ui)
     BeginWait();
     try {
         WithConnection([&] {
+            m_dm.RegisterComputer();
+            request.computerId = m_dm.ComputerID();
             cancelled = RunDataPumpOn(m_dm.Database, m_status, request,
                                       [this](int table) { m_dm.PutRefreshNumber(table, true); });
         });

@@ -1,6 +1,7 @@
 #include "Codecs.h"
 
-#include <bit>
+#include "Wiegand26.h"
+
 #include <iterator>
 #include <cmath>
 
@@ -170,13 +171,7 @@ void encodeReaderClock(TDateTime value, uint8_t r[5])
     r[4] = static_cast<uint8_t>((p.month % 10) | ((p.month / 10) << 4) | (weekday << 5));
 }
 
-uint32_t wiegand26(uint32_t a)
-{
-    a &= 0xFFFFFF;
-    uint32_t oddLow = (std::popcount(a & 0xFFF) % 2) ? 0 : 1;
-    uint32_t evenHigh = std::popcount((a >> 12) & 0xFFF) % 2;
-    return oddLow | (a << 1) | (evenHigh << 25);
-}
+uint32_t wiegand26(uint32_t a) { return Wiegand26Frame(a); }
 
 int batteryMillivolts(uint8_t b)
 {

@@ -4,17 +4,6 @@
 
 namespace {
 
-// A span between two consecutive marks of the day.
-struct TWTSegment
-{
-    Moment From = 0, To = 0;
-    quint8 Dir = 0, Zone = 0;
-    bool entry() const { return Dir == DirIn; }
-    bool exit() const { return Dir == DirOut; }
-    bool present() const { return Zone == 0; }
-    bool plan(quint8 dir) const { return Dir == dir; }
-};
-
 bool insideShift(quint8 zone)
 {
     return (zone >= 4 && zone <= 6) || (zone >= 10 && zone <= 12);
@@ -35,8 +24,8 @@ struct TWorkTimeDayClassifier::Day
     Moment day = 0, W0 = 0, W1 = 0;
     int mode = 0;
     bool breakExcluded = false;
-    std::vector<TWTimeMark> marks;
-    std::vector<TWTSegment> segments;
+    std::vector<TWTimeMark> &marks;
+    std::vector<TWTSegment> &segments;
 
     const TWorkTimeParams &params() const { return self.m_params; }
     TWTIntervals &intervals() const { return self.m_intervals; }
@@ -460,7 +449,9 @@ void TWorkTimeDayClassifier::ClassifyDay(const WTGraphRow &row, const WTGraphRow
 {
     const int mode = m_kandrelOn ? int(CalcMode::FirstInLastOut) : row.CalcMode;
     const bool breakExcluded = m_params.ExcludeDinner && row.Plan.TDinFrom != row.Plan.TDinTo;
-    Day day{*this, row, row.Plan, MomentOf(row.D, 0), 0, 0, mode, breakExcluded, {}, {}};
+    m_marks.clear();
+    m_segments.clear();
+    Day day{*this, row, row.Plan, MomentOf(row.D, 0), 0, 0, mode, breakExcluded, m_marks, m_segments};
     if (row.IsWork == 0) {
         if (row.OtrabotanoZa > 0 && day.hasShift())
             day.plannedAsWorked();

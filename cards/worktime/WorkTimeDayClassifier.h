@@ -6,6 +6,18 @@
 #include "WorkTimeParams.h"
 #include "WorkTimeSelection.h"
 
+// A span between two consecutive marks of a day: opened by an entry (Dir
+// 0), an exit (1) or a plan mark (3 .. 14); Zone as the zone pass set it.
+struct TWTSegment
+{
+    Moment From = 0, To = 0;
+    quint8 Dir = 0, Zone = 0;
+    bool entry() const { return Dir == DirIn; }
+    bool exit() const { return Dir == DirOut; }
+    bool present() const { return Zone == 0; }
+    bool plan(quint8 dir) const { return Dir == dir; }
+};
+
 class TWorkTimeDayClassifier
 {
 public:
@@ -23,4 +35,7 @@ private:
     const TWorkTimeParams &m_params;
     TWTIntervals &m_intervals;
     bool m_kandrelOn;
+    // The day's marks (WTimes) and segments, emptied for every day.
+    std::vector<TWTimeMark> m_marks;
+    std::vector<TWTSegment> m_segments;
 };

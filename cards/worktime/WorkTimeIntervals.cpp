@@ -1,6 +1,8 @@
 #include "WorkTimeIntervals.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 void TWTIntervals::AddInterval(quint8 category, int count, Moment start, Moment stop, Moment dedFrom, Moment dedTo)
 {
@@ -76,39 +78,55 @@ void TWTIntervals::AddEveningNight(Moment start, Moment stop, const TWGDaysData 
                     eveningLength);
 }
 
+// Joins J into I when the rules allow it; false when J stays.
+bool TWTIntervals::join(TWTInterval &a, const TWTInterval &b) const
+{
+    if (a.Start <= b.Start && b.Stop <= a.Stop) // the same span or one inside it: counted once
+        return true;
+    if (a.Start <= b.Start && b.Start <= a.Stop && a.Stop < b.Stop) {
+        a.Stop = b.Stop;
+        a.Deduct += b.Deduct;
+        return true;
+    }
+    if (b.Start < a.Start && a.Start <= b.Stop && b.Stop <= a.Stop) {
+        a.Start = b.Start;
+        a.Deduct += b.Deduct;
+        return true;
+    }
+    if (!m_union || DayOf(b.Start) != DayOf(a.Start))
+        return false;
+    if (b.Start >= a.Stop) {
+        a.Deduct += b.Start - a.Stop + b.Deduct;
+        a.Stop = b.Stop;
+    } else if (b.Stop <= a.Start) {
+        a.Deduct += a.Start - b.Stop + b.Deduct;
+        a.Start = b.Start;
+    } else {
+        return false;
+    }
+    a.Count += b.Count;
+    return true;
+}
+
 void TWTIntervals::Merge()
 {
-    std::stable_sort(m_list.begin(), m_list.end(), [](const TWTInterval &a, const TWTInterval &b) { return a.Start < b.Start; });
+    // By start, equal starts in booking order. The list comes nearly sorted
+    // (days are booked in order), so an insertion sort is the cheap one.
+    for (size_t i = 1; i < m_list.size(); ++i)
+        for (size_t j = i; j > 0 && m_list[j].Start < m_list[j - 1].Start; --j)
+            std::swap(m_list[j], m_list[j - 1]);
+    // In start order an interval can join only the latest one kept of its
+    // category: every earlier one ends before that one starts, or on an
+    // earlier day.
+    std::array<size_t, 256> latest;
+    latest.fill(SIZE_MAX);
+    size_t kept = 0;
     for (size_t i = 0; i < m_list.size(); ++i) {
-        for (size_t j = i + 1; j < m_list.size();) {
-            TWTInterval &a = m_list[i];
-            const TWTInterval &b = m_list[j];
-            bool joined = true;
-            if (b.Category != a.Category) {
-                joined = false;
-            } else if (a.Start <= b.Start && b.Stop <= a.Stop) {
-                // The same span or one inside it: counted once.
-            } else if (a.Start <= b.Start && b.Start <= a.Stop && a.Stop < b.Stop) {
-                a.Stop = b.Stop;
-                a.Deduct += b.Deduct;
-            } else if (b.Start < a.Start && a.Start <= b.Stop && b.Stop <= a.Stop) {
-                a.Start = b.Start;
-                a.Deduct += b.Deduct;
-            } else if (m_union && DayOf(b.Start) == DayOf(a.Start) && b.Start >= a.Stop) {
-                a.Deduct += b.Start - a.Stop + b.Deduct;
-                a.Stop = b.Stop;
-                a.Count += b.Count;
-            } else if (m_union && DayOf(b.Start) == DayOf(a.Start) && b.Stop <= a.Start) {
-                a.Deduct += a.Start - b.Stop + b.Deduct;
-                a.Start = b.Start;
-                a.Count += b.Count;
-            } else {
-                joined = false;
-            }
-            if (joined)
-                m_list.erase(m_list.begin() + std::ptrdiff_t(j));
-            else
-                ++j;
-        }
+        const quint8 category = m_list[i].Category;
+        if (latest[category] != SIZE_MAX && join(m_list[latest[category]], m_list[i]))
+            continue;
+        m_list[kept] = m_list[i];
+        latest[category] = kept++;
     }
+    m_list.resize(kept);
 }

@@ -43,6 +43,7 @@ public:
     void clear() { m_list.clear(); }
 
 private:
+    bool join(TWTInterval &into, const TWTInterval &next) const;
     void bookWindows(quint8 category, Moment start, Moment stop, qint64 from, qint64 length, qint64 skipFrom,
                      qint64 skipLength);
 

@@ -37,12 +37,21 @@ template <typename Visit> void visitValues(TWorkTimeParams &p, Visit visit)
     visit("Progul", p.Progul);
 }
 
+// A value that is missing or of another type keeps its default.
 struct Reader
 {
     TReg &reg;
-    void operator()(const char *name, bool &value) { if (reg.ValueExists(name)) value = reg.ReadInteger(name) != 0; }
-    void operator()(const char *name, int &value) { if (reg.ValueExists(name)) value = reg.ReadInteger(name); }
-    void operator()(const char *name, QString &value) { if (reg.ValueExists(name)) value = reg.ReadString(name); }
+    template <typename T, typename Read> void read(const char *name, T &value, Read readValue)
+    {
+        try {
+            if (reg.ValueExists(name))
+                value = readValue(name);
+        } catch (const ERegistryException &) {
+        }
+    }
+    void operator()(const char *name, bool &value) { read(name, value, [this](const char *n) { return reg.ReadInteger(n) != 0; }); }
+    void operator()(const char *name, int &value) { read(name, value, [this](const char *n) { return reg.ReadInteger(n); }); }
+    void operator()(const char *name, QString &value) { read(name, value, [this](const char *n) { return reg.ReadString(n); }); }
 };
 
 struct Writer
@@ -71,13 +80,8 @@ TWorkTimeParams LoadWorkTimeParams(TReg &reg, const QString &programKey, int use
         reg.CloseKey();
         open = reg.OpenKeyReadOnly(WorkTimeParamsKey(programKey));
     }
-    if (open) {
-        try {
-            visitValues(params, Reader{reg});
-        } catch (const ERegistryException &) {
-            // A value of the wrong type keeps its default, as a missing one does.
-        }
-    }
+    if (open)
+        visitValues(params, Reader{reg});
     reg.CloseKey();
     return params;
 }

@@ -61,7 +61,7 @@ void TWorkTimeReport::AddPerson(const WTRPersonInput &input)
 void TWorkTimeReport::Finish()
 {
     if (summaries())
-        for (const WTReportRow &row : std::vector<WTReportRow>(m_tables.report))
+        for (const WTReportRow &row : std::deque<WTReportRow>(m_tables.report))
             if (m_tables.persons[size_t(row.person)].PCard == 0)
                 appendDaysTotal(row);
     QString index;
@@ -113,7 +113,7 @@ int TWorkTimeReport::summaryPerson(int person, bool firm)
     return m_summaryPersons[key] = int(m_tables.persons.size()) - 1;
 }
 
-template <typename Row> Row &TWorkTimeReport::summaryRow(std::vector<Row> &rows, QHash<int, size_t> &index, int summary)
+template <typename Row> Row &TWorkTimeReport::summaryRow(std::deque<Row> &rows, QHash<int, size_t> &index, int summary)
 {
     if (const auto found = index.constFind(summary); found != index.constEnd())
         return rows[*found];

@@ -54,7 +54,7 @@ private:
     // The firm and department summary rows of a person (as the settings ask).
     std::vector<int> summaryPersons(int person);
     int summaryPerson(int person, bool firm);
-    template <typename Row> Row &summaryRow(std::vector<Row> &rows, QHash<int, size_t> &index, int summary);
+    template <typename Row> Row &summaryRow(std::deque<Row> &rows, QHash<int, size_t> &index, int summary);
     void appendDaysTotal(const WTReportRow &report);
 
     const WorkTimeModel &m_model;

@@ -1,5 +1,7 @@
 #include "WorkTimeReportTables.h"
 
+#include <QCollator>
+
 #include <algorithm>
 
 namespace {
@@ -118,16 +120,6 @@ QVariant categoryValue(const WTRValue *value, int part)
     case 2: return value->In >= 0 ? QVariant(value->In) : QVariant();
     default: return value->Out >= 0 ? QVariant(value->Out) : QVariant();
     }
-}
-
-int compareValues(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return int(b.isNull()) - int(a.isNull());
-    if (a.typeId() == QMetaType::QString)
-        return a.toString().localeAwareCompare(b.toString());
-    const qint64 x = a.toLongLong(), y = b.toLongLong();
-    return x < y ? -1 : x > y ? 1 : 0;
 }
 
 } // namespace
@@ -313,20 +305,60 @@ void WorkTimeReportTables::applyIndex()
         names = QStringList{"LFirm", "LDepartment"} + names;
     else if (base != QLatin1String("FIOs"))
         names.clear();
+    // The name keys belong to the person columns: the persons are ranked
+    // once, texts by their collation keys made once per person.
+    const QCollator collator;
+    struct Key
+    {
+        qint64 number = 0;
+        std::optional<QCollatorSortKey> text;
+    };
+    std::vector<std::vector<Key>> keys(persons.size());
+    for (size_t i = 0; i < persons.size(); ++i)
+        for (const QString &name : std::as_const(names)) {
+            const QVariant value = personValue(persons[i], name);
+            keys[i].push_back(value.typeId() == QMetaType::QString ? Key{0, collator.sortKey(value.toString())}
+                                                                   : Key{value.toLongLong(), std::nullopt});
+        }
+    std::vector<size_t> byName(persons.size());
+    for (size_t i = 0; i < byName.size(); ++i)
+        byName[i] = i;
+    std::stable_sort(byName.begin(), byName.end(), [&keys](size_t a, size_t b) {
+        for (size_t k = 0; k < keys[a].size(); ++k) {
+            const Key &x = keys[a][k], &y = keys[b][k];
+            const int c = x.text ? x.text->compare(*y.text) : (x.number < y.number ? -1 : x.number > y.number ? 1 : 0);
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    });
+    std::vector<size_t> rank(persons.size());
+    for (size_t i = 0; i < byName.size(); ++i)
+        rank[byName[i]] = names.isEmpty() ? 0 : i;
+    const auto personOf = [this](int table, size_t row) {
+        switch (table) {
+        case Report: return report[row].person;
+        case Days: return days[row].person;
+        case WorkTime: return workTime[row].person;
+        case Declines: return declines[row].person;
+        default: return filo[row].person;
+        }
+    };
     for (int table = 0; table < 5; ++table) {
-        QStringList keys = names;
-        if (table == Declines)
-            keys << "DFrom" << "DTo";
-        keys << "ID";
         const size_t count = rowCount(tableNames().at(table));
         std::vector<size_t> &order = m_order[size_t(table)];
         order.resize(count);
         for (size_t i = 0; i < count; ++i)
             order[i] = i;
+        // Rows keep their order (ID) within a person, declines by their days.
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            for (const QString &key : std::as_const(keys))
-                if (const int c = compareValues(rawValue(table, a, key), rawValue(table, b, key)); c != 0)
-                    return c < 0;
+            const size_t ra = rank[size_t(personOf(table, a))], rb = rank[size_t(personOf(table, b))];
+            if (ra != rb)
+                return ra < rb;
+            if (table == Declines) {
+                const auto days = [this](size_t row) { return std::pair(declines[row].DFrom.value_or(0), declines[row].DTo.value_or(0)); };
+                return days(a) < days(b);
+            }
             return false;
         });
     }

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <array>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -89,12 +90,13 @@ struct WTRColumn
 
 struct WorkTimeReportTables
 {
-    std::vector<WTRPersonColumns> persons;
-    std::vector<WTReportRow> report;
-    std::vector<WTRDayRow> days;
-    std::vector<WTRWorkTimeRow> workTime;
-    std::vector<WTRDeclineRow> declines;
-    std::vector<WTRFILORow> filo;
+    // Growing tables of many rows: deques, which never move their rows.
+    std::deque<WTRPersonColumns> persons;
+    std::deque<WTReportRow> report;
+    std::deque<WTRDayRow> days;
+    std::deque<WTRWorkTimeRow> workTime;
+    std::deque<WTRDeclineRow> declines;
+    std::deque<WTRFILORow> filo;
     QString indexName = QStringLiteral("IDs");
 
     void clear();

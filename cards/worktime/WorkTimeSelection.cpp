@@ -224,6 +224,7 @@ struct TWorkTimeSelector::Run
 
     void planDays()
     {
+        out.graph.reserve(size_t(std::max(0, dTo - dFrom + 1)));
         for (int day = std::max(dFrom, firstDay()); day <= dTo && day <= lastDay(); ++day) {
             const TWDeclineData *dec1 = selectDayGraphic(person.PWGraph, KindWork, day);
             if (!graphic)
@@ -289,6 +290,7 @@ struct TWorkTimeSelector::Run
     // The person's passages of the period as moments with a direction.
     void readMarks(const std::vector<JournalRow> &journal)
     {
+        marks.reserve(journal.size() + 2);
         const Moment first = MomentOf(firstDay() == firstValidDay ? -1000000000 : firstDay(), 0);
         const Moment last = lastDay() == lastValidDay ? std::numeric_limits<Moment>::max() : CorrectDate(MomentOf(lastDay(), 0));
         for (const JournalRow &row : journal) {
@@ -406,6 +408,7 @@ struct TWorkTimeSelector::Run
             const bool keepFirst = marks[i].Dir == DirIn ? params().In1In2AsIn1 : params().Out1Out2AsOut1;
             marks.erase(marks.begin() + std::ptrdiff_t(keepFirst ? i + 1 : i));
         }
+        out.workTime.reserve(marks.size() / 2);
         for (size_t i = 0; i + 1 < marks.size(); i += 2) {
             Moment start = marks[i].Time, end = marks[i + 1].Time;
             WorkTimeRow row{DayOf(start), TimeOfDay(start), DayOf(end), TimeOfDay(end), 0};

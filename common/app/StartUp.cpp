@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPointer>
 #include <QThread>
+#include <QTranslator>
 
 namespace {
 
@@ -49,6 +52,19 @@ void clearEventTables()
                 QColor(preset.bgr & 0xFF, (preset.bgr >> 8) & 0xFF, (preset.bgr >> 16) & 0xFF);
 }
 
+// Qt's own texts (standard buttons, context menus, file dialogs) in the
+// system's language, once per application object.
+void loadQtTranslations()
+{
+    static QPointer<QTranslator> translator;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || translator)
+        return;
+    translator = new QTranslator(app);
+    if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
 } // namespace
 
 bool ApplyStyleFile(const QString &styleFile)
@@ -77,6 +93,7 @@ void InitApplicationFirstPass()
     AppRegKey = RootRegKey;
     RestartLogin = TLoginHandOver();
     CurrentUserRights.clear();
+    loadQtTranslations();
     try {
         CacheFolder = GetAppFolder(GetAliasNameW(), QStringLiteral("Cache"));
         findProgram();

@@ -122,7 +122,7 @@ void TDM::afterConnect()
     state.Propagated = state.Known;
     state.Refreshed = state.Known;
     state.Marked.fill(false);
-    registerComputer();
+    RegisterComputer();
     try {
         RunOneOff(&Database, QStringLiteral("SELECT FIRST 1 PAR1 FROM SYSTEMS ORDER BY NAME, ID"), {},
                   [this](FBStatement &s) { m_systemsPar1 = s.asInt(0); });
@@ -167,7 +167,7 @@ void TDM::readRefreshCounters(bool raise)
     }
 }
 
-void TDM::registerComputer()
+void TDM::RegisterComputer()
 {
     const QString name = QHostInfo::localHostName().left(15);
     for (int pass = 0; pass < 3; ++pass) {

@@ -85,6 +85,9 @@ public:
     void Connect(const FBConnectParams &params);
     void Disconnect();
     int ComputerID() const { return m_computerId; }
+    // This computer's row in COMPS (made when missing) becomes ComputerID;
+    // part of Connect, and for a program that only attaches the database.
+    void RegisterComputer();
     // Opens the closed tables whose tags are asked for (negative tags name
     // lookup copies), each followed by the default rows a new database needs
     // in it; opening is told of each table first. A failure propagates.
@@ -159,7 +162,6 @@ private:
     void afterConnect();
     void beforeDisconnect();
     void readRefreshCounters(bool raise);
-    void registerComputer();
     void onEventAlert(const QString &name, int count);
     void watchdogTick();
     void postTestEvent();

@@ -1,5 +1,7 @@
 #include "DemoSite.h"
 
+#include "CommonBridge.h"
+#include "CommonValues.h"
 #include "FBDatabase.h"
 #include "FBStatement.h"
 #include "FBTransaction.h"
@@ -107,16 +109,25 @@ QString DescribeDatabase(FBDatabase &database)
                        return QStringLiteral("%1, %2, %3: %4 (%5)")
                            .arg(s.asString(0), s.asString(1), s.asString(2), s.asString(3), s.asString(4));
                    });
+    // Events by their names and comment texts, as the journal grid shows them.
     report.section(QStringLiteral("Журнал событий:"),
-                   QStringLiteral("SELECT D, T, EVENT, LOBJECT, CFIO, LKEYNAME, LAZONEIN, LAZONEOUT FROM VEVENTS"
-                                  " ORDER BY D, T"),
+                   QStringLiteral("SELECT D, T, EVENT, COMMENTTYPE, COMMENT, LOBJECT, CFIO, LKEYNAME, LAZONEIN, LAZONEOUT"
+                                  " FROM VEVENTS ORDER BY D, T"),
                    [](const FBStatement &s) {
-                       return QStringLiteral("%1 событие %2 %3 %4 %5 %6 %7")
-                           .arg(momentText(s.asInt(0), s.asInt(1))).arg(s.asInt(2))
-                           .arg(s.asString(3), s.asString(4).trimmed(), s.asString(5),
-                                s.asString(6).isEmpty() ? QString() : QStringLiteral("вход: ") + s.asString(6),
-                                s.asString(7).isEmpty() ? QString() : QStringLiteral("выход: ") + s.asString(7))
-                           .simplified();
+                       int commentType = s.asInt(3);
+                       const QVariant comment = s.isNull(4) ? QVariant() : QVariant(s.asString(4));
+                       const QString commentText =
+                           s.isNull(3) ? QString() : GetCommentText(s.asInt(2), commentType, comment).trimmed();
+                       QString line = momentText(s.asInt(0), s.asInt(1)) + ' ' + GetEventNameW(s.asInt(2));
+                       if (!commentText.isEmpty())
+                           line += QStringLiteral(" (") + commentText + ')';
+                       const QString details =
+                           QStringList{s.asString(5), s.asString(6).trimmed(), s.asString(7),
+                                       s.asString(8).isEmpty() ? QString() : QStringLiteral("вход: ") + s.asString(8),
+                                       s.asString(9).isEmpty() ? QString() : QStringLiteral("выход: ") + s.asString(9)}
+                               .join(' ')
+                               .simplified();
+                       return details.isEmpty() ? line : line + QStringLiteral(" | ") + details;
                    });
     report.section(QStringLiteral("Кто в зонах доступа:"),
                    QStringLiteral("SELECT LAZONE, CFIO, D, T FROM VCARDSAZ ORDER BY PAZONE, D, T"),
@@ -126,8 +137,8 @@ QString DescribeDatabase(FBDatabase &database)
     report.section(QStringLiteral("Последние состояния объектов:"),
                    QStringLiteral("SELECT OBJECTTYPE, POBJECT, EVENT, D, T FROM OSTATES ORDER BY OBJECTTYPE, POBJECT"),
                    [](const FBStatement &s) {
-                       return QStringLiteral("объект %1 типа %2: событие %3 в %4")
-                           .arg(s.asInt(1)).arg(s.asInt(0)).arg(s.asInt(2)).arg(momentText(s.asInt(3), s.asInt(4)));
+                       return QStringLiteral("объект %1 типа %2: %3 в %4")
+                           .arg(s.asInt(1)).arg(s.asInt(0)).arg(GetEventNameW(s.asInt(2)), momentText(s.asInt(3), s.asInt(4)));
                    });
     transaction.commit();
     return report.text();

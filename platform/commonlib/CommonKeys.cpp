@@ -1,5 +1,7 @@
 #include "CommonKeys.h"
 
+#include "Wiegand26.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -38,7 +40,7 @@ qint64 parseWiegand(const QString &text)
     const int card = match.captured(2).toInt();
     if (facility > 255 || card > 65535)
         return -1;
-    return qint64(facility) << 16 | card;
+    return Wiegand26Frame(uint32_t(facility) << 16 | uint32_t(card));
 }
 
 qint64 parseDecimal(const QString &text, int maxDigits)
@@ -59,7 +61,10 @@ QString GetKeyText(qint64 code, int keyType, int)
     }
     switch (keyType) {
     case 0: return QString::number(quint64(code), 16).toUpper();
-    case 1: return QStringLiteral("%1,%2").arg(code >> 16 & 0xFF).arg(code & 0xFFFF, 5, 10, QChar('0'));
+    case 1: {
+        const uint32_t number = Wiegand26Number(uint32_t(code));
+        return QStringLiteral("%1,%2").arg(number >> 16).arg(number & 0xFFFF, 5, 10, QChar('0'));
+    }
     case 2: return QString::number(code);
     case 3: return QStringLiteral("%1").arg(code & serialMask, 12, 16, QChar('0')).toUpper();
     case 4: return bcdText(code);
@@ -87,10 +92,10 @@ qint64 SetKeyText(const QString &text, int keyType, int)
 
 int HID26ToInt(int code)
 {
-    return (code >> 1) & 0xFFFFFF;
+    return int(Wiegand26Frame(uint32_t(code)));
 }
 
 int IntToHID26(qint64 key)
 {
-    return int(key & 0xFFFFFF);
+    return int(Wiegand26Number(uint32_t(key)));
 }

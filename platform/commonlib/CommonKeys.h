@@ -4,7 +4,8 @@
 // Key numbers and their text forms by key type (KEYS.KTYPE, the readers' key
 // format, GetKeyTypeName):
 //   0 hexadecimal: the number in upper-case hexadecimal digits;
-//   1 Wiegand-26: facility code and card number, "123,45678" (low 24 bits);
+//   1 Wiegand-26: the frame a reader reports (Wiegand26.h), shown as the
+//     facility code and card number it carries, "123,45678";
 //   2 decimal: the number in decimal digits;
 //   3 Touch Memory: the 48-bit serial number as 12 hexadecimal digits;
 //   4 BCD: each nibble one decimal digit, most significant first.
@@ -19,8 +20,8 @@ QString GetKeyText(qint64 code, int keyType, int flag);
 // of that type.
 qint64 SetKeyText(const QString &text, int keyType, int flag);
 
-// A 26-bit Wiegand frame (with its two parity bits) to the key number it
-// carries (facility code x 65536 + card number), and a key number to the
-// three-byte Wiegand-26 form (facility, card high, card low) of its low 24 bits.
+// The three-byte Wiegand-26 code a type-30 panel keeps (facility, card high,
+// card low) to the key number of key type 1 (the frame with its two parity
+// bits), and back; a stored key's flipped bit 31 is ignored.
 int HID26ToInt(int code);
 int IntToHID26(qint64 key);

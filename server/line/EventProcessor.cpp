@@ -8,7 +8,7 @@
 #include "CommonTime.h"
 #include "DM.h"
 #include "EventRecorder.h"
-#include "FBStatement.h"
+#include "JournalRows.h"
 #include "Gardix.h"
 #include "HwCodes.h"
 #include "LineTime.h"
@@ -631,18 +631,15 @@ void TEventProcessor::afterArming(TParentPanel &panel, int panelIndex, TWork &w)
 bool TEventProcessor::IsNewEvent(int event, const QVariant &pObject, const QDateTime &time, const uint8_t *buffer,
                                  uint8_t *prev)
 {
-    bool isNew = true;
     if (prev[0] == 0) {
-        const QString sql = QStringLiteral("SELECT POBJECT FROM EVENTS WHERE (EVENT = ?) AND (%1)")
-                                .arg(GetDateTimePeriod(time.addMSecs(-1000), time.addMSecs(1000)));
         std::memcpy(prev, buffer, PrevBytes);
-        ReadRows(m_ctx.dm.Database, sql, {event}, [&](FBStatement &row) {
-            if (pObject.isNull() || (!row.isNull(0) && row.asInt(0) == pObject.toInt()))
-                isNew = false;
+        const QList<TJournalRow> near =
+            ReadJournalRows(m_ctx.dm.Database, event, time.addMSecs(-1000), time.addMSecs(1000));
+        return std::none_of(near.cbegin(), near.cend(), [&pObject](const TJournalRow &row) {
+            return pObject.isNull() || (!row.PObject.isNull() && row.PObject.toInt() == pObject.toInt());
         });
-        return isNew;
     }
-    isNew = LastEvent(buffer, prev) == 0;
+    const bool isNew = LastEvent(buffer, prev) == 0;
     std::memcpy(prev, buffer, PrevBytes);
     return isNew;
 }

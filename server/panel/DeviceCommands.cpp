@@ -40,8 +40,8 @@ QByteArray slotBytes(int slot) { return LittleEndianBytes(uint32_t(slot), 2); }
 
 QByteArray codeBytes(const TPanelKey &key) { return LittleEndianBytes(uint32_t(key.K), 4); }
 
-// The Wiegand-26 form of a key's code in the low three bytes (type 30).
-uint32_t wiegand(const TPanelKey &key) { return uint32_t(IntToHID26(key.K)) & 0xFFFFFF; }
+// The three-byte Wiegand-26 code a type-30 panel keeps for a key.
+uint32_t wiegand(const TPanelKey &key) { return uint32_t(IntToHID26(key.K)); }
 
 QByteArray bytes(std::initializer_list<int> values)
 {

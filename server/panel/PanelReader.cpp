@@ -3,19 +3,20 @@
 #include "CommonKeys.h"
 #include "CommonTexts.h"
 #include "DM.h"
-#include "DatasetRoutines.h"
-#include "DynSQL.h"
 #include "Gardix.h"
+#include "KeyRows.h"
 #include "PanelData.h"
 #include "PanelMemory.h"
 #include "SiteModel.h"
+#include "TableNumbers.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr int RowReading = 11, RowRead = 10, RowFailed = -10;
 constexpr int TextReading = 7947;
 constexpr int CmdMemoryRead = 111;
-constexpr int KeysTableNumber = 13;
 constexpr int KeyTypeWiegand = 1;
 // The type-30 key table: the ordinary keys (area 20), then the guard keys (area 26).
 constexpr int FirstKeyArea = 20, LastKeyArea = 26;
@@ -58,7 +59,7 @@ bool TPanelReader::ImportType30Keys(int panelIndex)
         SetWorkMode(&da);
         return false;
     }
-    m_added = 0;
+    QList<uint32_t> codes;
     bool ok = true;
     TDeviceRequest read;
     read.Cmd = CmdMemoryRead;
@@ -74,31 +75,39 @@ bool TPanelReader::ImportType30Keys(int panelIndex)
         // The record follows the long frame's six head bytes.
         const uint32_t code = frame[6] | frame[7] << 8 | uint32_t(frame[8]) << 16;
         if (code != 0 && code != NoKey)
-            ok = addKey(code);
+            codes.append(code);
     }
     ok = SetWorkMode(&da) == -1 && ok;
-    if (m_added)
-        m_dm.PutRefreshNumber(KeysTableNumber, true);
-    return ok;
+    // The keys read before a failed request join KEYS all the same.
+    return addKeys(codes) && ok;
 }
 
-// The panel keeps the Wiegand-26 form that the writer stored (the key
-// number's low 24 bits); KEYS holds the number with bit 31 set.
-bool TPanelReader::addKey(uint32_t code)
+// The panel keeps the three-byte Wiegand-26 code that the writer stored;
+// KEYS holds the key number of key type 1 (its frame) with bit 31 set, as a
+// reader's event reports it.
+bool TPanelReader::addKeys(const QList<uint32_t> &codes)
 {
-    const int k = int(code | 0x80000000u);
-    try {
-        bool known = false;
-        RunOneOff(&m_dm.Database, QStringLiteral("SELECT ID FROM Keys WHERE K=?"), {k},
-                  [&](FBStatement &) { known = true; });
-        if (known)
-            return true;
-        const int id = GetGenID(&m_dm.Database, QStringLiteral("KEYS"), QStringLiteral("ID"));
-        RunOneOff(&m_dm.Database, QStringLiteral("INSERT INTO Keys (ID, K, NAME, KTYPE) VALUES (?, ?, ?, ?)"),
-                  {id, k, GetKeyText(code, KeyTypeWiegand, 0), KeyTypeWiegand});
-        ++m_added;
+    if (codes.isEmpty())
         return true;
+    QList<int> numbers;
+    for (const uint32_t code : codes)
+        numbers.append(int(uint32_t(HID26ToInt(int(code))) | 0x80000000u));
+    int added = 0;
+    bool ok = true;
+    try {
+        const auto [low, high] = std::minmax_element(numbers.cbegin(), numbers.cend());
+        QSet<int> known = KnownKeyNumbers(m_dm.Database, *low, *high);
+        for (const int k : std::as_const(numbers)) {
+            if (known.contains(k))
+                continue;
+            AppendKey(m_dm.Database, {k, GetKeyText(k, KeyTypeWiegand, 0), KeyTypeWiegand});
+            known.insert(k);
+            ++added;
+        }
     } catch (const std::exception &) {
-        return false;
+        ok = false;
     }
+    if (added)
+        m_dm.PutRefreshNumber(TableNumber::Keys, true);
+    return ok;
 }

@@ -4,6 +4,9 @@
 // of type 30 hand over the keys stored in them, which join the KEYS table.
 #include "LineContext.h"
 
+#include <QList>
+
+#include <cstdint>
 #include <functional>
 
 class TPanelReader
@@ -21,11 +24,10 @@ public:
     bool ImportType30Keys(int panelIndex);
 
 private:
-    bool addKey(uint32_t code);
+    bool addKeys(const QList<uint32_t> &codes);
 
     TLineWorkHost &m_host;
     TDM &m_dm;
     TSiteModel &m_model;
     std::function<void()> m_betweenPanels;
-    int m_added = 0;
 };

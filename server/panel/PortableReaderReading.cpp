@@ -11,9 +11,12 @@
 #include "DeviceConstants.h"
 #include "DynSQL.h"
 #include "Gardix.h"
+#include "JournalRows.h"
+#include "KeyRows.h"
 #include "LineTime.h"
 #include "ReferenceLists.h"
 #include "ServerCore.h"
+#include "TableNumbers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,12 +31,13 @@ constexpr int ReadingText = 7942, PreparingKeysText = 7948, ReadingEventText = 7
 constexpr int NewText = 9903;
 constexpr int ReadingProgress = 8; // the expected duration of reading the settings
 constexpr int PointKeyUse = 4, SecondSpecialUse = 5;
-constexpr int PanelsTable = 18, CardsTable = 10, KeysTable = 13, CKeysTable = 14;
 using gardix::device::ReaderMaxEvents;
 constexpr int TouchMemoryKeys = 3;
 constexpr uint8_t ReaderSettings = 0;
 constexpr int FailureBeeps = 3;
 constexpr quint32 StoredTopBit = 0x80000000u;
+// A touch journaled again within this many ms of a journal row is that row.
+constexpr int DuplicateWindowMs = 9;
 
 // The code KEYS keeps for a key number: its low 32 bits with the top bit set.
 int storedCode(quint64 number)
@@ -130,7 +134,7 @@ void TPortableReaderReading::keepMode(const TPortableReader::TFound &found, cons
     panel->Params[2] = params.ReadInterval;
     RunOneOff(&m_dm.Database, QStringLiteral("UPDATE PANELS SET PAR2 = ? WHERE ID = ?"),
               {int(params.ReadInterval), found.object});
-    m_dm.PutRefreshNumber(PanelsTable, true);
+    m_dm.PutRefreshNumber(TableNumber::Panels, true);
 }
 
 bool TPortableReaderReading::readEvents(const TPortableReader::TFound &found, const TReaderParams &params, int misc)
@@ -182,12 +186,10 @@ std::optional<TPortableReaderReading::TKey> TPortableReaderReading::key(quint32 
 TPortableReaderReading::TKey TPortableReaderReading::addKey(quint32 code, const QString &name, const QVariant &use)
 {
     TKey key;
-    key.id = GetGenID(&m_dm.Database, QStringLiteral("KEYS"), QStringLiteral("ID"));
+    key.id = AppendKey(m_dm.Database, {storedCode(code), name, TouchMemoryKeys, use});
     key.use = use.isNull() ? 0 : use.toInt();
-    RunOneOff(&m_dm.Database, QStringLiteral("INSERT INTO KEYS (ID, K, NAME, KTYPE, USE) VALUES (?, ?, ?, ?, ?)"),
-              {key.id, storedCode(code), name.left(50), TouchMemoryKeys, use});
     m_keys.insert(storedCode(code), key);
-    m_dm.PutRefreshNumber(KeysTable, true);
+    m_dm.PutRefreshNumber(TableNumber::Keys, true);
     return key;
 }
 
@@ -212,8 +214,8 @@ int TPortableReaderReading::ownerCard(const TReaderParams &params)
         RunOneOff(&m_dm.Database, QStringLiteral("INSERT INTO CKEYS (PKEY, PCARD) VALUES (?, ?)"), {owner->id, card});
         owner->card = card;
         m_keys.insert(storedCode(number), *owner);
-        m_dm.PutRefreshNumber(CardsTable, true);
-        m_dm.PutRefreshNumber(CKeysTable, true);
+        m_dm.PutRefreshNumber(TableNumber::Cards, true);
+        m_dm.PutRefreshNumber(TableNumber::CardKeys, true);
     }
     return owner && !owner->card.isNull() ? owner->card.toInt() : settingsCard(params);
 }
@@ -247,6 +249,10 @@ bool TPortableReaderReading::collect(const TPortableReader::TFound &found, const
 void TPortableReaderReading::journal(const TPortableReader::TFound &found, const TReaderParams &params,
                                      const QList<TEvent> &events)
 {
+    if (events.isEmpty())
+        return;
+    const QDateTime setUp = FromTDateTime(params.DTReg);
+    loadJournaled(std::min(events.first().time, setUp), std::max(events.last().time, setUp));
     const bool registersPoints = m_core.Model().ControllerPar(15) == 0;
     int step = 0;
     for (const TEvent &event : events) {
@@ -263,32 +269,46 @@ void TPortableReaderReading::journal(const TPortableReader::TFound &found, const
         const int keyId = known ? known->id : 0;
         const int card = known && !known->card.isNull() ? known->card.toInt() : m_ownerCard;
         if (isNewRow(commentType, found.object, keyId, event.time))
-            m_reader.Journal(commentType, found, event.time, keyId, card, QVariant());
+            journalRow(commentType, found, event.time, keyId, card, QVariant());
     }
-    const QDateTime setUp = FromTDateTime(params.DTReg);
-    if (!events.isEmpty() && isNewRow(NoteType, found.object, 0, setUp))
-        m_reader.Journal(NoteType, found, setUp, 0, m_ownerCard, TPortableReader::NoteOf(params));
+    if (isNewRow(NoteType, found.object, 0, setUp))
+        journalRow(NoteType, found, setUp, 0, m_ownerCard, TPortableReader::NoteOf(params));
+}
+
+// The reader rows the journal holds from the first moment to be journaled
+// to 9 ms after the last: one query for the whole reading.
+void TPortableReaderReading::loadJournaled(const QDateTime &from, const QDateTime &to)
+{
+    m_journaled = ReadJournalRows(m_dm.Database, ReaderEvent, from, to.addMSecs(DuplicateWindowMs));
+}
+
+// Journals one row and remembers it, so that a second touch of the reading
+// is compared with it as with the rows of earlier readings.
+void TPortableReaderReading::journalRow(int commentType, const TPortableReader::TFound &found, const QDateTime &time,
+                                        int key, int card, const QVariant &comment)
+{
+    const QDateTime moment = m_reader.Journal(commentType, found, time, key, card, comment);
+    m_journaled.append({JournalStamp(moment), found.object, key ? QVariant(key) : QVariant(), commentType});
 }
 
 // The journal already holds this row (a reader read twice): the same
 // object and key within 9 ms, the card not compared; comment types of
 // read keys match each other, the others only themselves.
-bool TPortableReaderReading::isNewRow(int commentType, const QVariant &object, int key, const QDateTime &time)
+bool TPortableReaderReading::isNewRow(int commentType, const QVariant &object, int key, const QDateTime &time) const
 {
-    bool isNew = true;
+    const qint64 first = JournalStamp(time), last = first + DuplicateWindowMs;
     const bool anyKeyType = commentType >= 191 && commentType <= 195;
-    ReadRows(m_dm.Database,
-             QStringLiteral("SELECT POBJECT, PKEY, COMMENTTYPE FROM EVENTS WHERE (EVENT = ?) AND (%1)")
-                 .arg(GetDateTimePeriod(time, time.addMSecs(9))),
-             {ReaderEvent}, [&](FBStatement &row) {
-                 if (!object.isNull() && (row.isNull(0) || row.asInt(0) != object.toInt()))
-                     return;
-                 if (key && (row.isNull(1) || row.asInt(1) != key))
-                     return;
-                 if (anyKeyType || (commentType <= 31 && !row.isNull(2) && row.asInt(2) == commentType))
-                     isNew = false;
-             });
-    return isNew;
+    for (const TJournalRow &row : m_journaled) {
+        if (row.Stamp < first || row.Stamp > last)
+            continue;
+        if (!object.isNull() && (row.PObject.isNull() || row.PObject.toInt() != object.toInt()))
+            continue;
+        if (key && (row.PKey.isNull() || row.PKey.toInt() != key))
+            continue;
+        if (anyKeyType || (commentType <= 31 && !row.CommentType.isNull() && row.CommentType.toInt() == commentType))
+            return false;
+    }
+    return true;
 }
 
 // A reader whose panel asks for it (PAR13) is emptied after its events

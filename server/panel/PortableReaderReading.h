@@ -4,6 +4,7 @@
 // PAR2), and its stored key touches, journaled in the order of their
 // moments. Nothing the reader claims (the owner number of its settings)
 // becomes the acting user: the rows carry the user who asked.
+#include "JournalRows.h"
 #include "PortableReader.h"
 
 #include <QDateTime>
@@ -55,13 +56,17 @@ private:
     int ownerCard(const TReaderParams &params);
     bool collect(const TPortableReader::TFound &found, const TReaderParams &params, int misc, QList<TEvent> &events);
     void journal(const TPortableReader::TFound &found, const TReaderParams &params, const QList<TEvent> &events);
-    bool isNewRow(int commentType, const QVariant &object, int key, const QDateTime &time);
+    void loadJournaled(const QDateTime &from, const QDateTime &to);
+    void journalRow(int commentType, const TPortableReader::TFound &found, const QDateTime &time, int key, int card,
+                    const QVariant &comment);
+    bool isNewRow(int commentType, const QVariant &object, int key, const QDateTime &time) const;
     bool resetMemory(const TPortableReader::TFound &found, const TReaderParams &params);
 
     TPortableReader &m_reader;
     TServerCore &m_core;
     TDM &m_dm;
     QHash<int, TKey> m_keys; // by the code as KEYS holds it
+    QList<TJournalRow> m_journaled; // around the touches of the reading under way
     int m_ownerCard = 0;
     int m_info = 0;
 };

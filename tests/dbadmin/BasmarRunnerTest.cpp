@@ -2,6 +2,7 @@
 // salted hash, the rights, the wait for other programs, the fixed order of
 // the operations and the run log.
 #include "AppState.h"
+#include "BasmarLoginData.h"
 #include "CommonTexts.h"
 #include "DM.h"
 #include "DMTestSupport.h"
@@ -48,6 +49,16 @@ protected:
     TStatusList status;
     TBasmarRunner runner{dm, status};
 };
+
+TEST_F(BasmarRunner, TheLoginOffersTheOperatorsButNotTheRowOfNobody)
+{
+    dm.Database.attach(db.params());
+    QStringList names;
+    for (const TLoginUser &user : TBasmarLoginData(dm).Users())
+        names << user.name;
+    dm.Database.detach();
+    EXPECT_EQ(names, QStringList{"Админ"});
+}
 
 TEST_F(BasmarRunner, MigratesWithTheHandedPasswordAndWritesTheRunLog)
 {

@@ -1,7 +1,7 @@
 // The confirmation of a data transfer: its options as the controls give them,
 // the merge offered for database files only, the object number only stepped.
+#include "BasmarTestSupport.h"
 #include "DataPumpDialog.h"
-#include <QApplication>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -12,17 +12,8 @@
 
 namespace {
 
-class DataPumpDialogTest : public ::testing::Test
+class DataPumpDialogTest : public ::testing::Test, private WidgetApplication
 {
-protected:
-    DataPumpDialogTest()
-    {
-        static int argc = 1;
-        static char name[] = "datapump-dialog-test";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QApplication(argc, argv);
-    }
 };
 
 TEST_F(DataPumpDialogTest, MergeIsOfferedForDatabaseFilesOnlyAndTheObjectNumberIsOnlyStepped)

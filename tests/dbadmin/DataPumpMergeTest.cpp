@@ -78,6 +78,24 @@ TEST_F(Merge, ShiftsTheSourceOnceAndTakesOverWhatTheCurrentDatabaseHolds)
     EXPECT_EQ(sourceState(), once) << "a second preparation moves nothing again";
 }
 
+TEST_F(Merge, DepartmentsAndIntervalsAreTakenOverByNameWithinTheirFirmAndTimeZone)
+{
+    current.run({"INSERT INTO DEPARTS (ID, PFIRM, NAME) VALUES (9, 7, 'Касса')",
+                 "INSERT INTO TZONES (ID, NAME) VALUES (3, 'Смены')",
+                 "INSERT INTO TZINTS (ID, PTZONE, NAME) VALUES (11, 3, 'Утро')"});
+    source.run({"INSERT INTO DEPARTS (ID, PFIRM, NAME) VALUES (5, 3, 'Касса')",
+                "INSERT INTO DEPARTS (ID, PFIRM, NAME) VALUES (6, 4, 'Касса')",
+                "INSERT INTO TZONES (ID, NAME) VALUES (8, 'Смены')",
+                "INSERT INTO TZINTS (ID, PTZONE, NAME) VALUES (12, 8, 'Утро')",
+                "INSERT INTO TZINTS (ID, PTZONE, NAME) VALUES (13, 8, 'Вечер')"});
+    prepare();
+    EXPECT_EQ(source.rows("SELECT ID, PFIRM FROM DEPARTS WHERE ID > 0 ORDER BY ID"),
+              (QStringList{"9|7", QStringLiteral("%1|%2").arg(6 + offset).arg(4 + offset)}))
+        << "the department of the firm both hold is the current one; the other firm's moves";
+    EXPECT_EQ(source.rows("SELECT ID, PTZONE, NAME FROM TZINTS ORDER BY ID"),
+              (QStringList{"11|3|Утро", QStringLiteral("%1|3|Вечер").arg(13 + offset)}));
+}
+
 TEST_F(Merge, ObjectZeroMovesNothingButStillTakesOverDuplicates)
 {
     TFileSource file(source.params());

@@ -1,6 +1,8 @@
 // The data transfer into a database built from the schema: from a folder of
 // Paradox tables written here, and from another database file.
 #include "AppState.h"
+#include "CommonBridge.h"
+#include "CommonKeys.h"
 #include "CommonRights.h"
 #include "CommonTime.h"
 #include "DataPump.h"
@@ -175,15 +177,43 @@ TEST_F(DataPump, MappingRulesOfTheOlderEditions)
     }
     const TPumpRow panel({"PAR5"}, {1234});
     EXPECT_EQ(transfer.MapRowFields("PANELS", panel, 1).value("PAR4").toInt(), 1234) << "PAR4 comes from PAR5";
+    const TPumpRow tooMany({"PAR5"}, {2000000});
+    EXPECT_EQ(transfer.MapRowFields("PANELS", tooMany, 1).value("PAR4").toString(), "0")
+        << "beyond the field's maximum of 1000000: the default";
 }
 
-TEST_F(DataPump, PortableReaderOperatorsBecomeUsersWithRightsAndGuardsCardOwners)
+// The portable reader's software writes a key as its eight touch-memory
+// bytes, CRC first and family code last; KEYS keeps the key as Server keeps
+// the keys a reader reads.
+int storedKey(const char *text)
 {
+    const qint64 raw = qint64(QByteArray(text).toULongLong(nullptr, 16));
+    return qint32(quint32(SetKeyText(GetKeyText(raw, -3, 0), 3, 0)) | 0x80000000u);
+}
+
+const char *const operatorKey = "0000000000010101";
+const char *const guardKey = "7700000000CCCC01";
+const char *const secondGuardKey = "7700000000DDDD01";
+const char *const readerCode = "F1020304A5060708";
+const char *const pointKey = "5A0000012345AB01";
+
+// Two operators (the second registers the readings) and two guards; the
+// current database has its card types, as every program start leaves them.
+void writeReaderUsers(const QString &folder, TemplateDatabase &db)
+{
+    db.run({QStringLiteral("INSERT INTO CTYPES (ID, NAME) VALUES (0, 'Постоянный')")});
     const QList<PxColumn> users = {{"Name", pxfAlpha, 40}, {"Key", pxfAlpha, 16}, {"IsRegister", pxfLogical, 1},
                                    {"IsAdmin", pxfLogical, 1}, {"IsKRs", pxfLogical, 1}};
-    WriteParadoxTable(dir.path(), QStringLiteral("Users"), users,
-                      {{QStringLiteral("Оператор"), "0000000000000001", true, false, true},
-                       {QStringLiteral("Петров Иван Сергеевич"), "00000000000000A2", false, false, false}});
+    WriteParadoxTable(folder, QStringLiteral("Users"), users,
+                      {{QStringLiteral("Оператор"), operatorKey, true, false, true},
+                       {QStringLiteral("Петров Иван Сергеевич"), guardKey, false, false, false},
+                       {QStringLiteral("Старший"), "C3000000000BBB01", true, true, false},
+                       {QStringLiteral("Зуев"), secondGuardKey, false, false, false}});
+}
+
+TEST_F(DataPump, PortableReaderOperatorsBecomeUsersWithRightsAndGuardsCardOwnersWithTheirKeys)
+{
+    writeReaderUsers(dir.path(), db);
     TDataPumpOptions options;
     options.Selective = true;
     options.Items = {true, true, false, false, false};
@@ -194,7 +224,91 @@ TEST_F(DataPump, PortableReaderOperatorsBecomeUsersWithRightsAndGuardsCardOwners
                                  .arg(GetRightIDByName(4, "RIGHT_HARD"))
                                  .arg(GetRightIDByName(4, "RIGHT_HARD_VIEW"));
     EXPECT_EQ(rights, expected);
-    EXPECT_EQ(db.rows("SELECT NAME1, NAME2, NAME3 FROM CARDS WHERE ID = 1"), QStringList{"Петров|Иван|Сергеевич"});
+    EXPECT_EQ(db.rows("SELECT ID, NAME, PRIGHTTYPE FROM USERS WHERE ID > 0 ORDER BY ID"),
+              (QStringList{"1|Оператор|1", "2|Старший|2"}));
+    EXPECT_EQ(db.rows("SELECT NAME1, NAME2, NAME3 FROM CARDS WHERE ID > 0 ORDER BY ID"),
+              (QStringList{"Петров|Иван|Сергеевич", "Зуев||"}));
+    // Each guard keeps a key of his own, found again when a reader reads it.
+    EXPECT_EQ(db.rows("SELECT C.PCARD, K.K, K.KTYPE, K.NAME FROM CKEYS C JOIN KEYS K ON K.ID = C.PKEY ORDER BY C.PCARD"),
+              (QStringList{QStringLiteral("1|%1|3|%2").arg(storedKey(guardKey)).arg(guardKey),
+                           QStringLiteral("2|%1|3|%2").arg(storedKey(secondGuardKey)).arg(secondGuardKey)}));
+}
+
+TEST_F(DataPump, PortableReaderRowsNeverPointAtRowsTheCurrentDatabaseAlreadyHeld)
+{
+    // The first operator's right type and the first guard meet rows of their numbers.
+    db.run({QStringLiteral("INSERT INTO RTYPES (ID, NAME) VALUES (1, 'Администраторы')"),
+            QStringLiteral("INSERT INTO CARDS (ID, NAME1) VALUES (1, 'Соколова')")});
+    writeReaderUsers(dir.path(), db);
+    pump(TPumpKind::Korvanel).Run();
+    EXPECT_EQ(db.rows("SELECT NAME, PRIGHTTYPE FROM USERS WHERE ID > 0 ORDER BY ID"), QStringList{"Старший|2"})
+        << "an operator never gets the rights of the current database's right type";
+    EXPECT_EQ(db.rows("SELECT C.NAME1, K.NAME FROM CKEYS CK JOIN CARDS C ON C.ID = CK.PCARD JOIN KEYS K ON K.ID = CK.PKEY"),
+              QStringList{QStringLiteral("Зуев|%1").arg(secondGuardKey)})
+        << "a guard's key is never issued to the current database's person";
+    EXPECT_TRUE(status.Lines().contains(QStringLiteral("Ошибка на записи 1 из 2 - пропущена: владелец ключа не перенесен")));
+}
+
+TEST_F(DataPump, PortableReaderPanelsKeysAndReadingsWithOneRegistrationEventPerMinute)
+{
+    writeReaderUsers(dir.path(), db);
+    const QList<PxColumn> keys = {{"Name", pxfAlpha, 30}, {"Key", pxfAlpha, 16}, {"IsKR", pxfLogical, 1},
+                                  {"IsPrBook", pxfLogical, 1}, {"PAR2", pxfShort, 2}};
+    WriteParadoxTable(dir.path(), QStringLiteral("Keys"), keys,
+                      {{QStringLiteral("Обходчик"), readerCode, true, false, QVariant()},
+                       {QStringLiteral("Запасной"), "0000000100000200", true, false, 5},
+                       {QStringLiteral("Старый"), "0000000100000300", true, false, 300},
+                       {QStringLiteral("Точка 7"), pointKey, false, false, QVariant()}});
+    WriteParadoxTable(dir.path(), QStringLiteral("Pathes"), {id, {"Name", pxfAlpha, 30}}, {{1, QStringLiteral("Обход")}});
+    WriteParadoxTable(dir.path(), QStringLiteral("PPathes"), {{"PathID", pxfLong, 4}, id, {"Key", pxfAlpha, 16}},
+                      {{1, 3, pointKey}, {1, QVariant(), readerCode}});
+    const QDateTime touched(QDate(2026, 12, 1), QTime(8, 15));
+    const QDateTime registered(QDate(2026, 12, 1), QTime(9, 0, 30));
+    // The readings name their registration; the registration its reader, operator and guard.
+    WriteParadoxTable(dir.path(), QStringLiteral("KRREvs"),
+                      {{"Date", pxfTimestamp, 8}, {"DateReg", pxfTimestamp, 8}, {"Key", pxfAlpha, 16}},
+                      {{touched, registered, pointKey}, {touched, registered, pointKey}});
+    WriteParadoxTable(dir.path(), QStringLiteral("KREvents"),
+                      {{"DateReg", pxfTimestamp, 8}, {"IDKR", pxfAlpha, 16}, {"KeyReg", pxfAlpha, 16},
+                       {"KeyGuard", pxfAlpha, 16}},
+                      {{registered, readerCode, "C3000000000BBB01", guardKey}});
+    db.run({QStringLiteral("INSERT INTO COMPS (ID, NAME) VALUES (4, 'POST-4')")});
+    TDataPumpOptions options;
+    options.Journal = true;
+    options.FirstDay = options.LastDay = touched.date();
+    TDataPump &transfer = pump(TPumpKind::Korvanel, options);
+    transfer.ComputerID = 4;
+    transfer.Run();
+
+    EXPECT_EQ(db.rows("SELECT NAME, CTYPE FROM CONTROLS WHERE ID > 0"),
+              QStringList{GetContTypeNameW(7) + QStringLiteral("|7")})
+        << "one portable-reader controller for all readers";
+    // The interval between equal events may be 0 under a reader's base; beyond 255 it is the default.
+    EXPECT_EQ(db.rows("SELECT NAME, PTYPE, ADDR, PAR2, PAR11, PAR12 FROM PANELS WHERE ID > 0 ORDER BY ID"),
+              (QStringList{QStringLiteral("Обходчик|11|1|10|%1|%2").arg(qint32(0xF1020304)).arg(qint32(0xA5060708)),
+                           "Запасной|11|1|5|1|512", "Старый|11|1|180|1|768"}));
+    const int reader = db.scalar("SELECT ID FROM PANELS WHERE NAME = 'Обходчик'").toInt();
+    const int point = db.scalar(QStringLiteral("SELECT ID FROM KEYS WHERE K = %1").arg(storedKey(pointKey))).toInt();
+    ASSERT_GT(point, 0);
+    EXPECT_EQ(db.rows("SELECT USE, STOPCARD FROM KEYS WHERE NAME = 'Точка 7'"), QStringList{"4|F"});
+    EXPECT_EQ(db.rows("SELECT N, PRINTNAME FROM OGOBJS ORDER BY N"), (QStringList{"2|2", "3|7"}))
+        << "the number in the point's name, else the row's number";
+
+    const int day = GetDayNumber(touched.date());
+    const int t = touched.time().msecsSinceStartOfDay();
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT T, EVENT, POBJECT, PKEY, PUSER, PCOMPUTER, APPLICATION "
+                                     "FROM EVENTS WHERE D = %1 AND T < %2 ORDER BY T")
+                          .arg(day)
+                          .arg(t + 1000)),
+              (QStringList{QStringLiteral("%1|91|%2|%3|2|4|3").arg(t + 10).arg(reader).arg(point),
+                           QStringLiteral("%1|91|%2|%3|2|4|3").arg(t + 20).arg(reader).arg(point)}))
+        << "readings of one moment 10 ms apart, by the second operator of the list";
+    const int guard = db.scalar(QStringLiteral("SELECT ID FROM KEYS WHERE K = %1").arg(storedKey(guardKey))).toInt();
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT T, COMMENTTYPE, POBJECT, PUSER, PKEY FROM EVENTS WHERE D = %1 AND T >= %2")
+                          .arg(day)
+                          .arg(t + 1000)),
+              QStringList{QStringLiteral("%1|15|%2|2|%3").arg(9 * 3600000).arg(reader).arg(guard)})
+        << "one registration event for the minute of the registration, with the guard's key";
 }
 
 TEST(DataPumpSource, CurrentCredentialsStayOffOtherHosts)

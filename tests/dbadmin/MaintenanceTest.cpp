@@ -19,7 +19,13 @@ constexpr int today = journalDay + 1;
 class Maintenance : public ::testing::Test
 {
 protected:
-    void SetUp() override { FillDemoSite(db.db()); }
+    void SetUp() override
+    {
+        FillDemoSite(db.db());
+        // Only the cases' own rows: the demo's journal leaves commands and
+        // object states of its own, dated by the real calendar.
+        db.run({"DELETE FROM EVOUT", "DELETE FROM OSTATES"});
+    }
     int count(const char *sql) { return db.scalar(QString::fromLatin1(sql)).toInt(); }
 
     TemplateDatabase db;

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr qint64 H = 3600 * 1000, M = 60 * 1000;
-const QDate tuesday(2026, 12, 1), friday(2026, 12, 4); // the days of the demo journal
+const QDate thursday(2026, 11, 26), wednesday(2026, 12, 2), friday(2026, 11, 27); // the demo journal's days
 
 struct WorkTimeDatabaseTest : ::testing::Test
 {
@@ -40,15 +40,15 @@ struct WorkTimeDatabaseTest : ::testing::Test
 TEST_F(WorkTimeDatabaseTest, DemoWeekGoldens)
 {
     TWorkTimeReportAccounting accounting(db.db(), params);
-    ASSERT_TRUE(accounting.RunReport(tuesday, friday.addDays(1)));
+    ASSERT_TRUE(accounting.RunReport(thursday, wednesday));
     const WorkTimeReportTables &t = accounting.report().tables();
-    // Anna Sokolova: four days, the Friday shortened to 17:00 for her group.
-    EXPECT_EQ(total(t, 1, wtWorkTime), 30 * H + 35 * M + 4);
-    EXPECT_EQ(total(t, 1, wtLIn), 15 * M + 1);     // Thursday 09:25
+    // Anna Sokolova: five days, the Friday shortened to 17:00 for her group.
+    EXPECT_EQ(total(t, 1, wtWorkTime), 38 * H + 35 * M + 5);
+    EXPECT_EQ(total(t, 1, wtLIn), 15 * M + 1); // Thursday 09:25
     EXPECT_EQ(total(t, 1, wtLOut), 2 * H + 25 * M + 2);
     // Ilya Gromov: no passage on Wednesday (truancy), on vacation on Friday.
     EXPECT_EQ(total(t, 2, wtLAbsent), 8 * H + 1);
-    EXPECT_EQ(total(t, 2, wtWorkTime), 13 * H + 10 * M + 2);
+    EXPECT_EQ(total(t, 2, wtWorkTime), 21 * H + 10 * M + 3);
     EXPECT_EQ(accounting.report().declineTypes().size(), 2u);
     EXPECT_EQ(t.indexName, "Departments");
 }
@@ -71,7 +71,7 @@ struct Packet
 TEST_F(WorkTimeDatabaseTest, TablesReachTheReportLibraryAsDataPackets)
 {
     TWorkTimeReportAccounting accounting(db.db(), params);
-    ASSERT_TRUE(accounting.RunReport(tuesday, friday));
+    ASSERT_TRUE(accounting.RunReport(thursday, wednesday));
     EXPECT_EQ(accounting.ClientDataSet("tablewtreport"), accounting.ClientDataSet("TableWTReport"));
     EXPECT_EQ(accounting.ClientDataSet("TableOther"), nullptr);
     // The fields the time sheet and the statement refuse to go without.
@@ -88,7 +88,7 @@ TEST_F(WorkTimeDatabaseTest, TablesReachTheReportLibraryAsDataPackets)
         EXPECT_TRUE(declines.fields.contains(field)) << field;
     EXPECT_EQ(size_t(persons.rows.size()), accounting.report().tables().report.size());
     ASSERT_EQ(size_t(days.rows.size()), accounting.report().tables().days.size());
-    // Anna's Monday: day numbers as integers, durations as fractions of a
+    // Anna's Tuesday: day numbers as integers, durations as fractions of a
     // day, times of day as times.
     bool found = false;
     for (int row = 0; row < days.rows.size(); ++row)
@@ -103,7 +103,7 @@ TEST_F(WorkTimeDatabaseTest, TablesReachTheReportLibraryAsDataPackets)
 TEST_F(WorkTimeDatabaseTest, PlannedDayOfThePersonAskedFor)
 {
     TWorkTimeReportAccounting accounting(db.db(), params);
-    ASSERT_TRUE(accounting.RunReport(tuesday, friday)); // Ilya, on vacation on Friday, is the last person
+    ASSERT_TRUE(accounting.RunReport(thursday, wednesday)); // Ilya, on vacation on Friday, is the last person
     accounting.SelectWorkTime(1, 1, friday, friday, true);
     ASSERT_EQ(accounting.selection().graph.size(), 1u);
     EXPECT_EQ(accounting.selection().graph[0].IsWork, 1); // Ilya's vacation is not Anna's
@@ -111,7 +111,7 @@ TEST_F(WorkTimeDatabaseTest, PlannedDayOfThePersonAskedFor)
     ASSERT_TRUE(day);
     EXPECT_EQ(day->TFrom, 9 * H);
     EXPECT_EQ(day->TTo, 17 * H); // the group's shortened day
-    accounting.SelectWorkTime(1, 1, QDate(2026, 12, 5), QDate(2026, 12, 5), true);
+    accounting.SelectWorkTime(1, 1, QDate(2026, 11, 28), QDate(2026, 11, 28), true);
     ASSERT_TRUE(accounting.WorkGraphDay());
     EXPECT_EQ(accounting.WorkGraphDay()->TFrom, accounting.WorkGraphDay()->TTo); // Saturday
 }
@@ -122,7 +122,7 @@ TEST_F(WorkTimeDatabaseTest, UnreadableGroupFilterAppliesToNobodyAndIsReported)
             "VALUES (0, 739951, 739951, 1, 0, '(PGroup=1) or 1=1; DELETE FROM CARDS')"});
     TWorkTimeReportAccounting accounting(db.db(), params);
     QStringList warnings;
-    ASSERT_TRUE(accounting.RunReport(tuesday, friday, {}, {}, &warnings));
+    ASSERT_TRUE(accounting.RunReport(thursday, wednesday, {}, {}, &warnings));
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].contains("1=1")) << warnings[0].toStdString();
     for (const WTRDeclineRow &row : accounting.report().tables().declines)
@@ -134,10 +134,10 @@ TEST_F(WorkTimeDatabaseTest, StoppedRunLeavesNoRowsAndChosenPersonsMoveOn)
 {
     TWorkTimeReportAccounting accounting(db.db(), params);
     int asked = 0;
-    EXPECT_FALSE(accounting.RunReport(tuesday, friday, {}, [&asked] { return ++asked == 2; }));
+    EXPECT_FALSE(accounting.RunReport(thursday, wednesday, {}, [&asked] { return ++asked == 2; }));
     EXPECT_TRUE(accounting.report().tables().report.empty());
     EXPECT_FALSE(accounting.WTRDFrom().isValid());
-    ASSERT_TRUE(accounting.RunReport(tuesday, friday, {2, 1}));
+    ASSERT_TRUE(accounting.RunReport(thursday, wednesday, {2, 1}));
     EXPECT_EQ(accounting.report().tables().persons.front().PCard, 1);
     EXPECT_FALSE(ReportTableCsv(accounting.report().tables(), "TableWTRFILO").isEmpty());
 }

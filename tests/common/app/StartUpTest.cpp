@@ -4,6 +4,8 @@
 
 #include "CommonBridge.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,15 @@ TEST(InitApplicationFirstPass, SizesTheEventTablesAndPresetsTheReaderColours)
     EXPECT_FALSE(EventTables.commentColors[191].isValid());
     EXPECT_EQ(AppRegKey, RootRegKey) << "a program missing from the application table keeps the root";
     EXPECT_TRUE(AppStartMoment.isValid());
+}
+
+TEST(InitApplicationFirstPass, StandardButtonsSpeakRussian)
+{
+    TestApplication();
+    InitApplicationFirstPass();
+    QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove('&'), QStringLiteral("Да"));
+    EXPECT_EQ(box.button(QMessageBox::No)->text().remove('&'), QStringLiteral("Нет"));
 }
 
 TEST(ApplyStyleFile, AppliesAStyleSheetAndIgnoresAMissingFile)

@@ -7,7 +7,7 @@ TEST(CommonKeys, TextsRoundTripInEveryKeyType)
     struct Case { int type; qint64 key; QString text; };
     const Case cases[] = {
         {0, 0x1A2B3C, "1A2B3C"},
-        {1, (123 << 16) | 4567, "123,04567"},
+        {1, HID26ToInt((123 << 16) | 4567), "123,04567"},
         {2, 9876543210LL, "9876543210"},
         {3, 0x00000ABCDEF1LL, "00000ABCDEF1"},
         {4, 0x12345, "12345"},
@@ -38,11 +38,16 @@ TEST(CommonKeys, TextsThatAreNoKeyGiveANegativeNumber)
         EXPECT_LT(SetKeyText(c.text, c.type, 0), 0) << c.type << " " << c.text.toStdString();
 }
 
-TEST(CommonKeys, Wiegand26DropsItsParityBits)
+TEST(CommonKeys, Wiegand26CodeAndKeyNumberRoundTrip)
 {
-    // Facility 18, card 1234, with even and odd parity bits around them.
-    const int key = (18 << 16) | 1234;
-    const int frame = (1 << 25) | (key << 1) | 1;
-    EXPECT_EQ(HID26ToInt(frame), key);
-    EXPECT_EQ(IntToHID26(0x7700000000LL | key), key);
+    // Facility 18 (two 1-bits: even parity 0), card 1234 (five 1-bits: odd parity 0).
+    const int code = (18 << 16) | 1234;
+    const int frame = code << 1;
+    EXPECT_EQ(HID26ToInt(code), frame);
+    EXPECT_EQ(IntToHID26(frame), code);
+    // A stored key (bit 31 flipped) gives the same code.
+    EXPECT_EQ(IntToHID26(qint64(uint32_t(frame) | 0x80000000u)), code);
+    for (const int c : {0, 1, 0xFFF, 0x1000, 0x123456, 0xFFFFFF})
+        EXPECT_EQ(IntToHID26(HID26ToInt(c)), c) << c;
+    EXPECT_EQ(GetKeyText(HID26ToInt(code) | 0x80000000u, 1, -1), QStringLiteral("18,01234"));
 }

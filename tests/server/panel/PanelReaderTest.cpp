@@ -2,6 +2,7 @@
 // in the panel's key table join KEYS once, blank records are skipped, the
 // panel goes back to work mode and the clients see the rows in order.
 #include "AppState.h"
+#include "Codecs.h"
 #include "CommonKeys.h"
 #include "DM.h"
 #include "PanelReader.h"
@@ -13,12 +14,17 @@
 #include <gtest/gtest.h>
 
 using namespace gardix::testing;
+using gardix::wiegand26;
 
 namespace {
 
 // Key records of the table (Wiegand-26 form low byte first, then the time-zone byte).
 const std::string OrdinaryKeys = "563412010000000034120002FFFFFF01"; // 0x123456, blank, 0x001234, unused
 const std::string GuardKey = "0C0B0A01";                            // 0x0A0B0C
+
+// KEYS holds a Wiegand key as a reader's event reports it: the frame of the
+// panel's code, bit 31 flipped.
+int storedKey(uint32_t code) { return int(wiegand26(code) | 0x80000000u); }
 
 class PanelReaderTest : public ::testing::Test
 {
@@ -27,7 +33,7 @@ protected:
     {
         TemplateDatabase::ensureApplication();
         AppIndex = ServerAppIndex;
-        db.run({QStringLiteral("INSERT INTO KEYS (ID, K, NAME) VALUES (1, %1, 'Known')").arg(int(0x80001234u))});
+        db.run({QStringLiteral("INSERT INTO KEYS (ID, K, NAME) VALUES (1, %1, 'Known')").arg(storedKey(0x001234))});
         dm.Connect(db.params());
         site.model.Controller[0] = 1;
     }
@@ -55,13 +61,16 @@ TEST_F(PanelReaderTest, Type30KeysJoinKeysOnce)
 {
     ASSERT_TRUE(site.line.opened);
     EXPECT_EQ(reader.Read(10, 0, 1), 0);
-    const auto row = [](uint32_t code) {
-        return QStringLiteral("%1|%2|1").arg(int(code | 0x80000000u)).arg(GetKeyText(code, 1, 0)).toStdString();
+    const auto row = [](uint32_t code, const char *name) {
+        return QStringLiteral("%1|%2|1").arg(storedKey(code)).arg(QLatin1String(name)).toStdString();
     };
-    // Ordered by the signed K: the known key's code is the smallest.
-    const std::vector<std::string> expected{QStringLiteral("%1|Known|0").arg(int(0x80001234u)).toStdString(),
-                                            row(0x0A0B0C), row(0x123456)};
+    // Ordered by the signed K: the known key's frame has its parity bit 25 set.
+    const std::vector<std::string> expected{row(0x0A0B0C, "10,02828"), row(0x123456, "18,13398"),
+                                            QStringLiteral("%1|Known|0").arg(storedKey(0x001234)).toStdString()};
     EXPECT_EQ(keys(), expected);
+    // What the writer puts back into the panel is the code that was read.
+    for (const uint32_t code : {0x0A0B0Cu, 0x123456u})
+        EXPECT_EQ(uint32_t(IntToHID26(storedKey(code))), code);
     EXPECT_EQ(host.rows, (std::vector<std::pair<int, int>>{{11, 10}, {10, -1}}));
     EXPECT_EQ(ticks, 1);
 

@@ -1,0 +1,28 @@
+#include "KeyRows.h"
+
+#include "DatasetRoutines.h"
+#include "DynSQL.h"
+#include "FBStatement.h"
+
+namespace {
+
+// KEYS.NAME holds this many characters.
+constexpr int KeyNameSize = 50;
+
+} // namespace
+
+int AppendKey(FBDatabase &db, const TNewKey &key)
+{
+    const int id = GetGenID(&db, QStringLiteral("KEYS"), QStringLiteral("ID"));
+    RunOneOff(&db, QStringLiteral("INSERT INTO KEYS (ID, K, NAME, KTYPE, USE) VALUES (?, ?, ?, ?, ?)"),
+              {id, key.K, key.Name.left(KeyNameSize), key.KType, key.Use});
+    return id;
+}
+
+QSet<int> KnownKeyNumbers(FBDatabase &db, int low, int high)
+{
+    QSet<int> known;
+    RunOneOff(&db, QStringLiteral("SELECT K FROM KEYS WHERE K BETWEEN ? AND ?"), {low, high},
+              [&known](FBStatement &row) { known.insert(row.asInt(0)); });
+    return known;
+}

@@ -189,3 +189,38 @@ bool ConfigTableRight(const QString &table, TTableAction action, const TRightsCo
         return detailRight(table, *d, action, context, isRight);
     return false;
 }
+
+namespace {
+
+struct TreeLock
+{
+    const char *table;
+    const char *editRight;
+    bool noHolder;
+};
+
+const QHash<QString, TreeLock> &treeLocks()
+{
+    static const QHash<QString, TreeLock> list = {
+        {"TreeViewRights", {"TableRightTypes", "RIGHT_RIGHTS_EDIT", true}},
+        {"TreeViewKeyUses", {"TableKeys", "RIGHT_KEYS_EDIT", false}},
+        {"TreeViewPathUses", {"TableObjectGroups", "RIGHT_OGROUPS_EDIT", false}},
+    };
+    return list;
+}
+
+} // namespace
+
+bool ConfigTreeLocked(const QString &tree, bool tableEditing, const TIsRight &isRight)
+{
+    const auto lock = treeLocks().constFind(tree);
+    if (lock == treeLocks().cend())
+        return false;
+    return !tableEditing && !isRight(lock->editRight, lock->noHolder);
+}
+
+QString ConfigTreeTable(const QString &tree)
+{
+    const auto lock = treeLocks().constFind(tree);
+    return lock == treeLocks().cend() ? QString() : QString::fromLatin1(lock->table);
+}

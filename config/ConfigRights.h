@@ -28,3 +28,11 @@ using TIsRight = std::function<bool(const char *right, bool noHolder)>;
 
 bool ConfigTableRight(const QString &table, TTableAction action, const TRightsContext &context,
                       const TIsRight &isRight);
+
+// Whether the check boxes of a tree (by its name: "TreeViewRights",
+// "TreeViewKeyUses", "TreeViewPathUses") are locked against a click: unless
+// the table behind the tree is being edited or the operator may edit it.
+// Other trees are never locked.
+bool ConfigTreeLocked(const QString &tree, bool tableEditing, const TIsRight &isRight);
+// The table whose editing unlocks the tree; empty for other trees.
+QString ConfigTreeTable(const QString &tree);

@@ -1,20 +1,25 @@
 #pragma once
 #include "AppLifecycle.h"
+#include "ConfigRights.h"
 #include "RightsCheck.h"
 #include "TableToolsHost.h"
 
 #include <QAction>
 
+class QMenu;
 class QTabWidget;
+class QToolBar;
+class StatusBarPanels;
 class TDM;
 class TDMTables;
-class TDBGridEh;
 class TFCustomDataSet;
+class TTT;
 
 // The configurator's main window: three page groups (configuration,
 // hardware, plans) that the operator switches by three actions, each
-// enabled by the operator's rights; the answers to the table tools'
-// questions (the request dispatcher).
+// enabled by the operator's rights; the table tools' menus and tool bars;
+// and the answers to the table tools' questions (the request dispatcher,
+// FormMainRequests.cpp).
 class TFormMain : public MainFormBase, public TableToolsHost
 {
     Q_OBJECT
@@ -22,23 +27,52 @@ public:
     TFormMain(TDM &dm, QWidget *statusControl);
     ~TFormMain() override;
 
-    // The start after the login: rights of the page groups, second table
-    // pass, start page.
+    // The start after the login: caption, rights of the page groups and main
+    // actions, second table pass, table tools, start page, start rows.
     void AfterLogin();
 
+    // Page groups; an action's data is its page's index in PageControl.
     QAction *ActionConfig, *ActionHard, *ActionPlans;
-    QAction *ActionWriteConfig, *ActionReadConfig, *ActionActiveUsers, *ActionExit;
+    QAction *ActionWriteConfig, *ActionReadConfig, *ActionActiveUsers;
+    QAction *ActionExit, *ActionHelp, *ActionAbout;
+    QMenu *ActionMenuItemFile, *ActionMenuItemTable, *ActionMenuItemHelp;
+    QToolBar *ActionToolBar, *ActionToolBarTable, *ActionToolBarConfig;
     QTabWidget *PageControl;
+    StatusBarPanels *StatusBar;
+    // The program's table tools, attached to this window once it has logged in.
+    TTT *TT;
 
+    TDMTables &Tables() const { return *m_tables; }
+
+    // The request dispatcher.
     bool RightsQuestion(const TRights &rights) override;
     void FormCloseQuery(QObject *sender, bool &canClose) override;
+    // The page group showing: the action of the checked page, none before the start page.
+    QAction *ShownPage() const;
 
 private:
+    void createActions();
+    void createMenus();
+    void createPages();
+    QWidget *gridPage(const QString &name, const QList<std::pair<QString, TFCustomDataSet *>> &grids);
+    void wireDataModule();
+    void setPageRights();
+    void openSecondPass();
+    void applyHostedLook();
     void ActionPagesExecute(QAction *action);
-    QWidget *gridPage(const QList<std::pair<QString, TFCustomDataSet *>> &grids);
+    void ActionHelpExecute();
+    void ActionAboutExecute();
     QString settingsKey() const;
+
+    // The dispatcher's parts (FormMainRequests.cpp).
+    TRightsContext rightsContext(const DataSet *table) const;
+    bool isRight(const char *right, bool noHolder);
+    void closeQuery(QObject *sender, bool &canClose);
+    void endProgram();
 
     TDM &m_dm;
     TDMTables *m_tables;
     TRightsCheck m_rights;
+    // The window's settings were loaded, so saving them keeps what the user set.
+    bool m_settingsLoaded = false;
 };

@@ -51,3 +51,30 @@ TEST(ConfigRights, AnswersByRightTypeTableAndAction)
         EXPECT_EQ(ConfigTableRight(QString::fromLatin1(c.table), c.action, c.context, isRight), c.answer) << c.why;
     }
 }
+
+TEST(ConfigRights, TreesLockTheirCheckBoxesUnlessTheirTableMayBeEdited)
+{
+    struct Case {
+        const char *tree;
+        bool tableEditing;
+        QSet<QString> held;
+        QSet<QString> unheldAnywhere;
+        bool locked;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"TreeViewRights", false, {}, {}, true, "no right to edit right types"},
+        {"TreeViewRights", true, {}, {}, false, "the right type is being edited"},
+        {"TreeViewRights", false, {}, {"RIGHT_RIGHTS_EDIT"}, false, "no holder yet"},
+        {"TreeViewKeyUses", false, {}, {"RIGHT_KEYS_EDIT"}, true, "key uses take no no-holder rule"},
+        {"TreeViewPathUses", false, {"RIGHT_OGROUPS_EDIT"}, {}, false, "may edit routes"},
+        {"TreeViewHard", false, {}, {}, false, "other trees are never locked"},
+    };
+    for (const Case &c : cases) {
+        const TIsRight isRight = [&c](const char *right, bool noHolder) {
+            const QString name = QString::fromLatin1(right);
+            return c.held.contains(name) || (noHolder && c.unheldAnywhere.contains(name));
+        };
+        EXPECT_EQ(ConfigTreeLocked(QString::fromLatin1(c.tree), c.tableEditing, isRight), c.locked) << c.why;
+    }
+}

@@ -1,0 +1,103 @@
+// The configurator's main window on a real database, offscreen.
+#include "ConfigWindowFixture.h"
+
+#include "DMTables.h"
+#include "DatasetRoutines.h"
+#include "Rights.h"
+#include "TDBGridEh.h"
+#include "TTT.h"
+
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ConfigFormMain, PageGroupsAndTheStartPageFollowTheRights)
+{
+    struct Case
+    {
+        QStringList rights;
+        QStringList othersRights; // held by another right type
+        bool hard, config, plans;
+        const char *startPage;    // none: no page shown
+        const char *why;
+    };
+    const Case cases[] = {
+        {{"RIGHT_HARD", "RIGHT_CONFIG_", "RIGHT_PLANS"}, {}, true, true, true, "ActionHard", "all three: hardware first"},
+        {{"RIGHT_CONFIG_"}, {}, false, true, false, "ActionConfig", "configuration without hardware"},
+        {{"RIGHT_PLANS"}, {"RIGHT_CONFIG_"}, false, false, true, "ActionPlans", "only the plans"},
+        {{}, {"RIGHT_CONFIG_"}, false, false, false, nullptr, "none of the three"},
+        {{}, {}, false, true, false, "ActionConfig", "the configuration while no right type holds it"},
+    };
+    for (const Case &c : cases) {
+        ConfigWindowFixture f;
+        if (!c.othersRights.isEmpty())
+            f.addOperator(QStringLiteral("Другой"), c.othersRights);
+        f.start(f.addOperator(QStringLiteral("Оператор"), c.rights));
+        TFormMain &form = *f.form;
+        EXPECT_EQ(form.ActionHard->isEnabled(), c.hard) << c.why;
+        EXPECT_EQ(form.ActionConfig->isEnabled(), c.config) << c.why;
+        EXPECT_EQ(form.ActionPlans->isEnabled(), c.plans) << c.why;
+        EXPECT_EQ(form.PageControl->isVisibleTo(&form), c.startPage != nullptr) << c.why;
+        const QAction *shown = form.ShownPage();
+        EXPECT_EQ(shown ? shown->objectName() : QString(), QString::fromLatin1(c.startPage)) << c.why;
+        if (shown) {
+            EXPECT_EQ(form.PageControl->currentIndex(), shown->data().toInt()) << c.why;
+        }
+    }
+}
+
+// The table tools ask the main window before they offer a row action; the
+// answers depend on the operator's rights and on the rows concerned.
+TEST(ConfigFormMain, TheTableToolsOfferWhatTheRightsTableAllows)
+{
+    ConfigWindowFixture f;
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_TZONES_NEW", "RIGHT_TZONES_EDIT"}));
+    TFormMain &form = *f.form;
+    TDMTables &t = form.Tables();
+    f.db.run({"INSERT INTO TZONES (ID, NAME) VALUES (3, 'Рабочее время')"}); // after the built-in zones 1 and 2
+    RefreshDataSet(t.TableTimeZones);
+    const auto asks = [&](QAction *action, DataSet *table) { return form.RightsQuestion(TRights(action, table)); };
+    EXPECT_TRUE(asks(form.TT->ActionNewRec, t.TableTimeZones));
+    EXPECT_FALSE(asks(form.TT->ActionDelRec, t.TableTimeZones)) << "no right to delete";
+    EXPECT_FALSE(asks(form.TT->ActionSortBy, t.TableTimeZones)) << "sort items are offered";
+    ASSERT_TRUE(LocateRecord(t.TableTimeZones, QStringLiteral("ID"), 1));
+    EXPECT_FALSE(asks(form.TT->ActionNewRec, t.TableTZIntervals)) << "a built-in zone keeps its intervals";
+    ASSERT_TRUE(LocateRecord(t.TableTimeZones, QStringLiteral("ID"), 3));
+    EXPECT_TRUE(asks(form.TT->ActionNewRec, t.TableTZIntervals)) << "an own zone with room for intervals";
+    EXPECT_FALSE(asks(form.TT->ActionNewRec, t.TableControllers)) << "hardware is added by its own actions";
+
+    // The tool bar follows the current grid.
+    form.show();
+    QApplication::setActiveWindow(&form);
+    auto *grid = form.findChild<TDBGridEh *>(QStringLiteral("DBGridTimeZones"));
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.TT->ActionNewRec->isEnabled());
+    EXPECT_FALSE(form.TT->ActionDelRec->isEnabled());
+}
+
+// A right that no right type holds counts as held until one does; the main
+// window hears of the change through the refresh of the right types.
+TEST(ConfigFormMain, ANewHolderOfARightEndsTheNoHolderRuleAtOnce)
+{
+    ConfigWindowFixture f;
+    const int other = f.addOperator(QStringLiteral("Другой"), {"RIGHT_CONFIG_"});
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_"}));
+    TFormMain &form = *f.form;
+    const auto mayAddUsers = [&] { return form.RightsQuestion(TRights(form.TT->ActionNewRec, form.Tables().TableUsers)); };
+    EXPECT_TRUE(mayAddUsers()) << "nobody holds the right to add users yet";
+
+    const int usersNew = GetRightIDByName(4, QStringLiteral("RIGHT_USERS_NEW"));
+    f.db.run({QStringLiteral("UPDATE RTYPES SET RIGHTS = ' %1/0/2 ' WHERE ID = (SELECT PRIGHTTYPE FROM USERS WHERE ID = %2)")
+                  .arg(usersNew).arg(other)});
+    EXPECT_TRUE(mayAddUsers()) << "the right types are read once until they change";
+    f.dm->PutRefresh(form.Tables().TableRightTypes, false);
+    f.dm->TimerRefreshTables.start();
+    f.dm->TimerRefreshTablesTimer(&f.dm->TimerRefreshTables);
+    EXPECT_FALSE(mayAddUsers()) << "another right type holds it now";
+}
+
+} // namespace

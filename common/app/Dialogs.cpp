@@ -13,6 +13,9 @@
 #include <QPointer>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QMenu>
 
 std::unique_ptr<QMessageBox> CreateAppMessageDialog(const QString &text, QMessageBox::Icon kind,
@@ -23,6 +26,20 @@ std::unique_ptr<QMessageBox> CreateAppMessageDialog(const QString &text, QMessag
     if (defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(defaultButton);
     return box;
+}
+
+void PlaceUnderPrompt(QMessageBox &box, QGroupBox *group)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    auto *buttons = box.findChild<QDialogButtonBox *>();
+    if (!grid || !buttons) {
+        box.layout()->addWidget(group);
+        return;
+    }
+    const int row = grid->rowCount();
+    grid->removeWidget(buttons);
+    grid->addWidget(group, row - 1, 0, 1, grid->columnCount());
+    grid->addWidget(buttons, row, 0, 1, grid->columnCount());
 }
 
 namespace {

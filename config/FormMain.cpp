@@ -21,6 +21,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QUrl>
@@ -159,7 +160,8 @@ void TFormMain::createMenus()
     ActionToolBarConfig->addActions({ActionWriteConfig, ActionReadConfig, ActionActiveUsers});
 }
 
-// Each page group shows its tables as grids until its own pages replace them.
+// Each page group shows its tables as grids until its own pages replace
+// them; a table's details lie under it.
 void TFormMain::createPages()
 {
     const TDMTables &t = *m_tables;
@@ -167,42 +169,47 @@ void TFormMain::createPages()
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->tabBar()->hide();
     PageControl->addTab(gridPage(QStringLiteral("PageControlConfig"),
-                                 {{QStringLiteral("Временные зоны"), t.TableTimeZones},
-                                  {QStringLiteral("Интервалы"), t.TableTZIntervals},
-                                  {QStringLiteral("Праздники"), t.TableHolidays},
-                                  {QStringLiteral("Уровни доступа"), t.TableAccessLevels},
-                                  {QStringLiteral("Зоны доступа"), t.TableAccessZones},
-                                  {QStringLiteral("Уровни охраны"), t.TableGuardLevels},
-                                  {QStringLiteral("Зоны охраны"), t.TableGuardZones},
-                                  {QStringLiteral("Ключи"), t.TableKeys},
-                                  {QStringLiteral("Объекты"), t.TableObjects},
-                                  {QStringLiteral("Реакции"), t.TableActions},
-                                  {QStringLiteral("Пользователи"), t.TableUsers},
-                                  {QStringLiteral("Типы прав"), t.TableRightTypes}}),
+                                 {{QStringLiteral("Временные зоны"), t.TableTimeZones, {t.TableTZIntervals}},
+                                  {QStringLiteral("Праздники"), t.TableHolidays, {}},
+                                  {QStringLiteral("Уровни доступа"), t.TableAccessLevels, {t.TableALDevices}},
+                                  {QStringLiteral("Зоны доступа"), t.TableAccessZones,
+                                   {t.TableAZInDevices, t.TableAZOutDevices}},
+                                  {QStringLiteral("Группы доступа"), t.TableAccessGroups, {t.TableAGZones}},
+                                  {QStringLiteral("Уровни охраны"), t.TableGuardLevels, {t.TableGLDevices}},
+                                  {QStringLiteral("Зоны охраны"), t.TableGuardZones, {t.TableGZDevices}},
+                                  {QStringLiteral("Ключи"), t.TableKeys, {}},
+                                  {QStringLiteral("Объекты"), t.TableObjects, {}},
+                                  {QStringLiteral("Реакции"), t.TableActions, {t.TableActionSteps}},
+                                  {QStringLiteral("Пользователи"), t.TableUsers, {}},
+                                  {QStringLiteral("Типы прав"), t.TableRightTypes, {}}}),
                         ActionConfig->text());
     PageControl->addTab(gridPage(QStringLiteral("PageControlHard"),
-                                 {{QStringLiteral("Контроллеры"), t.TableControllers},
-                                  {QStringLiteral("Панели"), t.TablePanels},
-                                  {QStringLiteral("Элементы"), t.TablePanelDevices}}),
+                                 {{QStringLiteral("Контроллеры"), t.TableControllers, {}},
+                                  {QStringLiteral("Панели"), t.TablePanels, {}},
+                                  {QStringLiteral("Элементы"), t.TablePanelDevices, {}}}),
                         ActionHard->text());
     PageControl->addTab(gridPage(QStringLiteral("PageControlPlans"),
-                                 {{QStringLiteral("Планы"), t.TablePlans},
-                                  {QStringLiteral("Объекты плана"), t.TablePlanObjects}}),
+                                 {{QStringLiteral("Планы"), t.TablePlans, {}},
+                                  {QStringLiteral("Объекты плана"), t.TablePlanObjects, {}}}),
                         ActionPlans->text());
     setCentralWidget(PageControl);
 }
 
-QWidget *TFormMain::gridPage(const QString &name, const QList<std::pair<QString, TFCustomDataSet *>> &grids)
+QWidget *TFormMain::gridPage(const QString &name, const QList<TGridTab> &tabs)
 {
-    auto *tabs = new QTabWidget;
-    tabs->setObjectName(name);
-    for (const auto &[caption, dataSet] : grids) {
-        auto *grid = new TDBGridEh;
-        grid->setObjectName(QStringLiteral("DBGrid") + dataSet->objectName().mid(int(qstrlen("Table"))));
-        grid->setDataSource(dataSet);
-        tabs->addTab(grid, caption);
+    auto *page = new QTabWidget;
+    page->setObjectName(name);
+    for (const TGridTab &tab : tabs) {
+        auto *grids = new QSplitter(Qt::Vertical);
+        for (TFCustomDataSet *dataSet : QList<TFCustomDataSet *>{tab.table} + tab.details) {
+            auto *grid = new TDBGridEh;
+            grid->setObjectName(QStringLiteral("DBGrid") + dataSet->objectName().mid(int(qstrlen("Table"))));
+            grid->setDataSource(dataSet);
+            grids->addWidget(grid);
+        }
+        page->addTab(grids, tab.caption);
     }
-    return tabs;
+    return page;
 }
 
 // What the main window sets in the data module before any table opens.
@@ -239,11 +246,6 @@ void TFormMain::wireDataModule()
     };
 }
 
-QString TFormMain::settingsKey() const
-{
-    return MakePath(AppRegKey, objectName(), QString(), true, CurrentUserID);
-}
-
 void TFormMain::AfterLogin()
 {
     const TDMTables &t = *m_tables;
@@ -254,7 +256,9 @@ void TFormMain::AfterLogin()
     openSecondPass();
     if (IsTerminating())
         return;
-    LoadFormSettings(this, settingsKey());
+    for (TDBGridEh *grid : PageControl->findChildren<TDBGridEh *>())
+        grid->FitColumnTitles();
+    LoadFormSettings(this, AppRegKey);
     m_settingsLoaded = true;
     TT->CreateTableTools(this);
     if (IsKandrelOn())

@@ -54,7 +54,14 @@ private:
     void createActions();
     void createMenus();
     void createPages();
-    QWidget *gridPage(const QString &name, const QList<std::pair<QString, TFCustomDataSet *>> &grids);
+    // A tab of a page group: a table's grid with its details' grids under it.
+    struct TGridTab
+    {
+        QString caption;
+        TFCustomDataSet *table;
+        QList<TFCustomDataSet *> details;
+    };
+    QWidget *gridPage(const QString &name, const QList<TGridTab> &tabs);
     void wireDataModule();
     void setPageRights();
     void openSecondPass();
@@ -62,7 +69,6 @@ private:
     void ActionPagesExecute(QAction *action);
     void ActionHelpExecute();
     void ActionAboutExecute();
-    QString settingsKey() const;
 
     // The dispatcher's parts (FormMainRequests.cpp).
     TRightsContext rightsContext(const DataSet *table) const;

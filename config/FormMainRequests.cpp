@@ -118,6 +118,6 @@ void TFormMain::endProgram()
     m_dm.TimerRefreshTables.stop();
     // A window that never came up (a refused login) keeps the placement the user left.
     if (m_settingsLoaded)
-        SaveFormSettings(this, settingsKey());
+        SaveFormSettings(this, AppRegKey);
     SetStatusText(StatusBar, QString());
 }

@@ -40,6 +40,11 @@ bool LoginOperator(TDM &dm, bool appRightNoHolder)
     TFormPWord form(&data);
     if (form.Login() != QDialog::Accepted)
         return false;
+    return MayUseProgram(dm, appRightNoHolder);
+}
+
+bool MayUseProgram(TDM &dm, bool appRightNoHolder)
+{
     if (IsKandrelOn() || !GetAppRightName())
         return true;
     TRightsCheck rights(&dm.Database);

@@ -32,8 +32,9 @@ struct TProgramSetup
 // Returns the exit code.
 int RunProgram(int &argc, char **argv, const TProgramSetup &setup);
 
-// The login of the main form: the dialog over USERS, then, unless the program
-// runs hosted (KANDREL_ON), the check that the operator may use this program:
-// otherwise the no-access message, journal event 2 with comment type 3 and
-// false (the program must end).
+// The login of the main form: the dialog over USERS, then MayUseProgram.
 bool LoginOperator(TDM &dm, bool appRightNoHolder = false);
+// Unless the program runs hosted (KANDREL_ON), whether the logged-in operator
+// may use this program: otherwise the no-access message, journal event 2 with
+// comment type 3 and false (the program must end).
+bool MayUseProgram(TDM &dm, bool appRightNoHolder = false);

@@ -7,6 +7,7 @@
 #include "FormHelpers.h"
 #include "FormMain.h"
 #include "InitApplication.h"
+#include "PasswordHash.h"
 #include "PrivateSettings.h"
 #include "TemplateDatabase.h"
 
@@ -37,20 +38,22 @@ public:
         CurrentUserRights.clear();
     }
 
-    // A right type with these rights and an operator of it; its id.
-    int addOperator(const QString &name, const QStringList &rights)
+    // A right type with these rights (granted in full, or in the state
+    // given) and an operator of it with the password "пароль"; its id.
+    int addOperator(const QString &name, const QStringList &rights, int state = 2)
     {
         QString text = QStringLiteral(" ");
         for (const QString &right : rights)
-            text += QStringLiteral("%1/0/2 ").arg(GetRightIDByName(4, right));
+            text += QStringLiteral("%1/0/%2 ").arg(GetRightIDByName(4, right)).arg(state);
         const int type = db.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM RTYPES")).toInt();
         db.run({QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (%1, '%2', '%3')").arg(type).arg(name, text),
-                QStringLiteral("INSERT INTO USERS (NAME, PRIGHTTYPE) VALUES ('%1', %2)").arg(name).arg(type)});
+                QStringLiteral("INSERT INTO USERS (NAME, PRIGHTTYPE, PASSWRD) VALUES ('%1', %2, '%3')")
+                    .arg(name).arg(type).arg(HashPassword(QStringLiteral("пароль")))});
         return db.scalar(QStringLiteral("SELECT ID FROM USERS WHERE NAME = '%1'").arg(name)).toInt();
     }
 
-    // Creates the window and logs the operator in as the login does.
-    void start(int userId)
+    // Creates the window as the program's entry does, before the login.
+    void create()
     {
         dm = std::make_unique<TDM>();
         dm->Connect(db.params());
@@ -58,9 +61,21 @@ public:
         form = std::make_unique<TFormMain>(*dm, nullptr);
         SetCreatingMainForm(false);
         SetMainForm(form.get());
+    }
+
+    // The operator logged in, as a successful login leaves him.
+    void logIn(int userId)
+    {
         CurrentUserID = userId;
         CurrentUserRights = db.rows(QStringLiteral("SELECT R.RIGHTS FROM USERS U JOIN RTYPES R ON R.ID = U.PRIGHTTYPE "
                                                    "WHERE U.ID = %1").arg(userId)).value(0);
+    }
+
+    // Creates the window and logs the operator in.
+    void start(int userId)
+    {
+        create();
+        logIn(userId);
         form->AfterLogin();
     }
 

@@ -3,10 +3,14 @@
 
 #include "DMTables.h"
 #include "DatasetRoutines.h"
+#include "Dialogs.h"
+#include "ProgramEntry.h"
+#include "Reg.h"
 #include "Rights.h"
 #include "TDBGridEh.h"
 #include "TTT.h"
 
+#include <QScopeGuard>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -98,6 +102,83 @@ TEST(ConfigFormMain, ANewHolderOfARightEndsTheNoHolderRuleAtOnce)
     f.dm->TimerRefreshTables.start();
     f.dm->TimerRefreshTablesTimer(&f.dm->TimerRefreshTables);
     EXPECT_FALSE(mayAddUsers()) << "another right type holds it now";
+}
+
+// The configurator's own right follows the no-holder rule: an operator
+// without it is refused, with the no-access message and its journal row,
+// only once some right type holds it.
+TEST(ConfigFormMain, AnOperatorWithoutTheConfiguratorsRightIsRefusedWithItsJournalRow)
+{
+    struct Case
+    {
+        QStringList rights;
+        int state;
+        QStringList othersRights;
+        bool admitted;
+        const char *why;
+    };
+    const Case cases[] = {
+        {{"RIGHT_CONFIG"}, 2, {}, true, "the operator holds it"},
+        {{}, 2, {}, true, "no right type holds it yet"},
+        {{}, 2, {"RIGHT_CONFIG"}, false, "another right type holds it"},
+        {{"RIGHT_CONFIG"}, 0, {"RIGHT_CONFIG"}, false, "a cleared tick grants nothing"},
+    };
+    for (const Case &c : cases) {
+        ConfigWindowFixture f;
+        if (!c.othersRights.isEmpty())
+            f.addOperator(QStringLiteral("Другой"), c.othersRights);
+        const int user = f.addOperator(QStringLiteral("Оператор"), c.rights, c.state);
+        f.create();
+        f.logIn(user);
+        QStringList messages;
+        SetMessageDialogHook([&messages](const QString &text, QMessageBox::Icon) {
+            messages << text;
+            return QMessageBox::Ok;
+        });
+        EXPECT_EQ(MayUseProgram(*f.dm, true), c.admitted) << c.why;
+        SetMessageDialogHook({});
+        EXPECT_EQ(messages.size(), c.admitted ? 0 : 1) << c.why;
+        EXPECT_EQ(f.db.rows("SELECT EVENT, COMMENTTYPE, PUSER FROM EVENTS WHERE EVENT = 2"),
+                  c.admitted ? QStringList() : QStringList{QStringLiteral("2|3|%1").arg(user)})
+            << c.why;
+    }
+}
+
+// Closing asks first (a shown window only) and keeps the window's settings
+// under the program's key, as every form of the program keeps its own.
+TEST(ConfigFormMain, ClosingAsksThenKeepsTheWindowSettings)
+{
+    ConfigWindowFixture f;
+    const int user = f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG"});
+    f.start(user);
+    TFormMain &form = *f.form;
+    form.show();
+    const QString key = QLatin1Char('\\') + AppRegKey + QStringLiteral("\\FormMain\\%1").arg(user);
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    int asked = 0;
+    SetMessageDialogHook([&](const QString &, QMessageBox::Icon) {
+        ++asked;
+        return answer;
+    });
+    const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
+
+    EXPECT_FALSE(form.close()) << "the operator said no";
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(IsTerminating());
+    {
+        TReg reg;
+        EXPECT_FALSE(reg.OpenKey(key, false) && reg.ValueExists(QStringLiteral("Width")))
+            << "nothing kept while the program goes on";
+    }
+
+    form.resize(900, 700);
+    answer = QMessageBox::Yes;
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(IsTerminating());
+    TReg reg;
+    ASSERT_TRUE(reg.OpenKey(key, false));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Width")), 900);
+    EXPECT_TRUE(reg.OpenKey(key + QStringLiteral("\\DBGridTimeZones"), false)) << "the grids' columns too";
 }
 
 } // namespace

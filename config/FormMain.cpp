@@ -51,13 +51,6 @@ QAction *makePageAction(QObject *parent, const QString &name, const QString &cap
     return action;
 }
 
-// A fixed condition a dataset keeps for the program's life.
-void setFixedFilter(TFTable *table, const QString &condition)
-{
-    table->setFilter(condition);
-    table->setFiltered(true);
-}
-
 } // namespace
 
 TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
@@ -222,8 +215,8 @@ void TFormMain::wireDataModule()
     if (IsKandrelOn()) {
         // Hosted by the portable-reader client: only its controllers, no
         // zones, levels, groups, holidays or device links, few event names.
-        setFixedFilter(t.TableControllers, QStringLiteral("(CType=7)"));
-        setFixedFilter(t.TableEventNames, QStringLiteral("(ID<10 or ID=16 or ID=19 or ID=91)"));
+        FilterTable(t.TableControllers, QStringLiteral("CType=7"));
+        FilterTable(t.TableEventNames, QStringLiteral("ID<10 or ID=16 or ID=19 or ID=91"));
         for (TFTable *table :
              {t.TablePanelConnectDevices, t.TablePanelConnectDevicesGuard, t.TablePanelConnectDevicesUnGuard,
               t.TablePanelConnectDevicesAlarm, t.TablePanelConnectDevicesVideo, t.TablePanelConnectDevicesWeight,
@@ -309,6 +302,8 @@ void TFormMain::openSecondPass()
 // help, exit, status bar or configuration tool bar.
 void TFormMain::applyHostedLook()
 {
+    setWindowFlag(Qt::FramelessWindowHint);
+    setWindowState(Qt::WindowNoState);
     ActionMenuItemFile->setTitle(GetStrW(textMenuFileHosted));
     ActionMenuItemHelp->menuAction()->setVisible(false);
     ActionHelp->setEnabled(false);

@@ -2,6 +2,7 @@
 #include "AppLifecycle.h"
 #include "AppTestSupport.h"
 #include "AppState.h"
+#include "CommonBridge.h"
 #include "CommonRights.h"
 #include "DM.h"
 #include "FormHelpers.h"
@@ -15,8 +16,9 @@
 
 #include <memory>
 
-// The configurator's main window in the test's own process on a private copy
-// of the template database, for an operator of a right type holding the
+// The configurator's main window in the test's own process (with the test's
+// application, unless the test made its own) on a private copy of the
+// template database, for an operator of a right type holding the
 // rights named (by their RIGHT_ constants, granted in full) or none. The
 // login dialog is the start-up's own and tested there: the operator is set
 // as a successful login sets him.
@@ -25,7 +27,6 @@ class ConfigWindowFixture
 public:
     ConfigWindowFixture()
     {
-        TestApplication();
         InitApplication(nullptr, {}, nullptr);
         AppIndex = 4;
         Terminating = false;
@@ -44,7 +45,7 @@ public:
     {
         QString text = QStringLiteral(" ");
         for (const QString &right : rights)
-            text += QStringLiteral("%1/0/%2 ").arg(GetRightIDByName(4, right)).arg(state);
+            text += QStringLiteral("%1/0/%2 ").arg(GetRightIDByName(CommonLibID(), right)).arg(state);
         const int type = db.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM RTYPES")).toInt();
         db.run({QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (%1, '%2', '%3')").arg(type).arg(name, text),
                 QStringLiteral("INSERT INTO USERS (NAME, PRIGHTTYPE, PASSWRD) VALUES ('%1', %2, '%3')")
@@ -79,6 +80,12 @@ public:
         form->AfterLogin();
     }
 
+    // Made before the database, whose support would make a windowless one.
+    const bool widgets = [] {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            TestApplication();
+        return true;
+    }();
     PrivateSettings settings;
     TemplateDatabase db;
     std::unique_ptr<TDM> dm;

@@ -4,6 +4,7 @@
 
 #include "AppState.h"
 #include "AppTestSupport.h"
+#include "CloseAppsDialogDriver.h"
 #include "CommonBridge.h"
 #include "CommonRights.h"
 #include "CommonTime.h"
@@ -15,12 +16,7 @@
 #include "Reg.h"
 #include "TemplateDatabase.h"
 
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QTimeEdit>
-#include <QTimer>
 
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,7 +34,6 @@ struct Shown
     bool closeSelf = false;
     bool closeSelfEnabled = false;
 };
-using Operate = std::function<void(QCheckBox *restart, QTimeEdit *delay, QCheckBox *closeSelf)>;
 
 class FormCloseAppsTest : public ::testing::Test
 {
@@ -65,19 +60,13 @@ protected:
     }
 
     // Runs the dialog; the operator sees it, acts and presses the button.
-    int run(QMessageBox::StandardButton button, const Operate &operate = {})
+    int run(QMessageBox::StandardButton button, const CloseAppsOperate &operate = {})
     {
-        QTimer::singleShot(0, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            auto *restart = box->findChild<QCheckBox *>(QStringLiteral("CheckBoxRestart"));
-            auto *delay = box->findChild<QTimeEdit *>(QStringLiteral("TimePickerRestart"));
-            auto *closeSelf = box->findChild<QCheckBox *>(QStringLiteral("CheckBoxCloseSelf"));
-            shown = {box->windowTitle(), restart->isChecked(), delay->time(), closeSelf->isChecked(),
+        AnswerCloseAppsDialog(button, [&](QCheckBox *restart, QTimeEdit *delay, QCheckBox *closeSelf) {
+            shown = {restart->window()->windowTitle(), restart->isChecked(), delay->time(), closeSelf->isChecked(),
                      closeSelf->isEnabled()};
             if (operate)
                 operate(restart, delay, closeSelf);
-            box->button(button)->click();
         });
         return TFormCloseApps(dm).Tag;
     }
@@ -96,7 +85,7 @@ TEST_F(FormCloseAppsTest, OkPostsTheJournalRowAndTheRequestAsTheChoiceSays)
 {
     struct Case
     {
-        Operate operate;
+        CloseAppsOperate operate;
         const char *request;
         const char *why;
     };
@@ -131,7 +120,7 @@ TEST_F(FormCloseAppsTest, TheChoiceIsKeptForTheNextTimeAndCancelKeepsNothing)
     EXPECT_EQ(shown.delay, QTime(0, 1));
     EXPECT_FALSE(shown.closeSelf);
 
-    const Operate change = [](QCheckBox *restart, QTimeEdit *delay, QCheckBox *closeSelf) {
+    const CloseAppsOperate change = [](QCheckBox *restart, QTimeEdit *delay, QCheckBox *closeSelf) {
         restart->setChecked(false);
         delay->setTime(QTime(0, 5, 30));
         closeSelf->setChecked(true);

@@ -4,7 +4,6 @@
 
 #include "AppState.h"
 #include "CommonBridge.h"
-#include "CommonPanels.h"
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
@@ -63,7 +62,7 @@ TRightsContext TFormMain::rightsContext(const DataSet *table) const
         context.rowCount = RecordCount(t.TablePlans);
     if (table == t.TableTZIntervals) {
         context.intervals = RecordCount(t.TableTZIntervals);
-        context.intervalCapacity = GetN_TZS(CommonLibID(), intervalPanelType);
+        context.intervalCapacity = GetN_TZSW(intervalPanelType);
     }
     return context;
 }

@@ -2,6 +2,7 @@
 
 #include "AppLifecycle.h"
 #include "AppState.h"
+#include "CommonBridge.h"
 #include "CommonTexts.h"
 #include "Hosting.h"
 #include "OperatorQuestions.h"
@@ -89,6 +90,12 @@ void ShowNoRightMessage()
 void ShowNoAccessMessage()
 {
     ShowMessageDlg(GetStr(9204), QMessageBox::Warning, QMessageBox::Ok);
+}
+
+void ShowServerNotRunningMessage()
+{
+    constexpr int serverApp = 3;
+    ShowMessageDlg(FormatStr(9215, {GetAppNameW(serverApp, 0)}), QMessageBox::Warning, QMessageBox::Ok);
 }
 
 bool AskStopOperation()

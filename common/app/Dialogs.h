@@ -37,6 +37,8 @@ void InstallOperatorDialogs();
 
 void ShowNoRightMessage();
 void ShowNoAccessMessage();
+// The warning that the server (application 3) does not run.
+void ShowServerNotRunningMessage();
 // True unless the operator answers No.
 bool AskStopOperation();
 // True when the operator does NOT confirm leaving; a confirmed exit keeps the overlay.

@@ -200,12 +200,14 @@ void TFCustomDataSet::internalOpen()
     createStatements();
     m_postDropped = false;
     m_liveSelect = expandText(m_selectText);
-    m_qSelect->setSQL(m_liveSelect);
+    // Prepared once, with its plan: the columns do not depend on the plan.
+    const SelectPlans plans = selectPlans();
+    m_qSelect->setSQL(withPlan(m_liveSelect, plans.ascending));
     m_qSelect->prepare();
     buildColumnMap();
     markComputedColumns();
     resolveKeys();
-    prepareSelects();
+    prepareSelects(plans);
     setSelectParams();
     m_qSelect->execute();
     bindFields(fieldDefs());
@@ -216,7 +218,7 @@ void TFCustomDataSet::internalOpen()
     m_lo = m_hi = 0;
     m_cur = -1;
     readFrom(m_qSelect.get(), false);
-    prepareDerived();
+    prepareRefresh();
     m_firstIsReal = true;
     m_lastIsReal = false;
 }
@@ -335,7 +337,15 @@ void TFCustomDataSet::resolveKeys()
         m_keyColumns << columnOfKey(key.trimmed());
 }
 
-void TFCustomDataSet::prepareSelects()
+QString TFCustomDataSet::withPlan(const QString &text, const QString &plan) const
+{
+    return plan.isEmpty() ? text : SetPlan(text, plan, dialect());
+}
+
+// The select's reverse and the selects of the rows after and before a row,
+// with their plans. They are prepared when first run: the first window
+// needs none of them.
+void TFCustomDataSet::prepareSelects(const SelectPlans &plans)
 {
     const int d = dialect();
     QList<KeyParam> keys;
@@ -344,32 +354,22 @@ void TFCustomDataSet::prepareSelects()
         keys << KeyParam{m_orderKeys[i], QuoteName(c.name, d), c.nullable};
     }
     const QString reversed = ReverseOrderBy(m_liveSelect, m_orderKeys, d);
-    m_qSelectDesc->setSQL(reversed);
-    m_qSelectPart->setSQL(AddWhere(BuildBoundedKeyCondition(keys, true), m_liveSelect, d));
-    m_qSelectDescPart->setSQL(AddWhere(BuildBoundedKeyCondition(keys, false), reversed, d));
+    m_qSelect->setSQL(withPlan(m_liveSelect, plans.ascending));
+    m_qSelectDesc->setSQL(withPlan(reversed, plans.descending));
+    m_qSelectPart->setSQL(withPlan(AddWhere(BuildBoundedKeyCondition(keys, true), m_liveSelect, d), plans.ascending));
+    m_qSelectDescPart->setSQL(
+        withPlan(AddWhere(BuildBoundedKeyCondition(keys, false), reversed, d), plans.descending));
     if (!m_updateText.isEmpty())
         m_lockText = derivedLockText();
-}
-
-void TFCustomDataSet::setPlans(const QString &ascending, const QString &descending)
-{
-    const int d = dialect();
-    if (!ascending.isEmpty())
-        for (FBStatement *statement : {m_qSelect.get(), m_qSelectPart.get()})
-            statement->setSQL(SetPlan(statement->sql(), ascending, d));
-    if (!descending.isEmpty())
-        for (FBStatement *statement : {m_qSelectDesc.get(), m_qSelectDescPart.get()})
-            statement->setSQL(SetPlan(statement->sql(), descending, d));
 }
 
 void TFCustomDataSet::replaceSelect(const QString &sql)
 {
     m_selectText = sql;
     m_liveSelect = expandText(sql);
-    m_qSelect->setSQL(m_liveSelect);
     resolveKeys();
-    prepareSelects();
-    prepareDerived();
+    prepareSelects(selectPlans());
+    prepareRefresh();
 }
 
 QList<TFCustomDataSet::ColumnInfo> TFCustomDataSet::columnInfo() const
@@ -389,11 +389,9 @@ void TFCustomDataSet::markComputed(const QString &columnName)
         field->setReadOnly(true);
 }
 
-void TFCustomDataSet::prepareDerived()
+// The refresh statement is prepared at once: it must deliver the select's columns.
+void TFCustomDataSet::prepareRefresh()
 {
-    m_qSelectPart->prepare();
-    m_qSelectDesc->prepare();
-    m_qSelectDescPart->prepare();
     if (!m_refreshText.isEmpty()) {
         m_qRefresh->setSQL(RemovePlan(expandText(m_refreshText), dialect()));
         m_qRefresh->prepare();
@@ -654,6 +652,9 @@ bool TFCustomDataSet::fetchBackward()
 void TFCustomDataSet::restartAtEnd(bool last)
 {
     resetWindow();
+    // Until the select runs: a restart that fails (its statement is
+    // prepared only now) is tried again by the next first or last.
+    m_firstIsReal = m_lastIsReal = false;
     if (last) {
         execute(*m_qSelectDesc, &current());
         m_lo = m_hi = m_n;

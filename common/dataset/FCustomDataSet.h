@@ -208,8 +208,13 @@ protected:
     void doOnNewRecord() override;
     void postOutsideEditing() override;
 
-    // Derives the navigation selects from the select.
-    virtual void prepareSelects();
+    // The PLAN clauses of the ascending selects (the select and the rows
+    // after a row) and of the descending ones; empty: none.
+    struct SelectPlans
+    {
+        QString ascending, descending;
+    };
+    virtual SelectPlans selectPlans() { return {}; }
     // The value of a "M$S$T$_" + field parameter.
     virtual QVariant getMasterValue(const QString &fieldName) const;
     virtual void setSelectParams();
@@ -219,8 +224,6 @@ protected:
     virtual QString expandText(const QString &text) const { return text; }
     int dialect() const;
     MasterDataLink &masterLink() { return m_masterLink; }
-    // Sets a PLAN clause into the ascending, respectively descending, selects.
-    void setPlans(const QString &ascending, const QString &descending);
     // Replaces the select of an open dataset by one that delivers the same
     // columns (a new sort, filter or master condition); reQuery reads it.
     void replaceSelect(const QString &sql);
@@ -254,7 +257,9 @@ private:
     QList<FieldDef> fieldDefs() const;
     int columnOfKey(const QString &key) const;
     void resolveKeys();
-    void prepareDerived();
+    QString withPlan(const QString &text, const QString &plan) const;
+    void prepareSelects(const SelectPlans &plans);
+    void prepareRefresh();
     void checkRefreshColumns();
     void fillParams(FBStatement &statement, const Record &record, const Record *old = nullptr);
     bool paramValue(const QString &name, const Record &record, const Record *old, QVariant &value) const;

@@ -57,12 +57,6 @@ void TFDataSet::internalOpen()
     checkParamNames(*getQSelect());
 }
 
-void TFDataSet::prepareSelects()
-{
-    TFCustomDataSet::prepareSelects();
-    setPlans(m_planForAsc, m_planForDesc);
-}
-
 // Without a master the master's parameters read 1.
 QVariant TFDataSet::getMasterValue(const QString &fieldName) const
 {

@@ -73,7 +73,7 @@ public:
 
 protected:
     void internalOpen() override;
-    void prepareSelects() override;
+    SelectPlans selectPlans() override { return {m_planForAsc, m_planForDesc}; }
     QVariant getMasterValue(const QString &fieldName) const override;
     QString expandText(const QString &text) const override;
 

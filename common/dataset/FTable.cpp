@@ -227,15 +227,14 @@ void TFTable::internalOpen()
     buildStatements();
 }
 
-void TFTable::prepareSelects()
+TFCustomDataSet::SelectPlans TFTable::selectPlans()
 {
-    TFCustomDataSet::prepareSelects();
-    QString ascending, descending;
+    SelectPlans plans;
     if (onGetAscPlanText)
-        onGetAscPlanText(*this, ascending);
+        onGetAscPlanText(*this, plans.ascending);
     if (onGetDescPlanText)
-        onGetDescPlanText(*this, descending);
-    setPlans(ascending, descending);
+        onGetDescPlanText(*this, plans.descending);
+    return plans;
 }
 
 // Without an open master the master's parameters read 1.

@@ -78,7 +78,7 @@ public:
 
 protected:
     void internalOpen() override;
-    void prepareSelects() override;
+    SelectPlans selectPlans() override;
     QVariant getMasterValue(const QString &fieldName) const override;
     void masterChanged(bool disabled) override;
     void doOnNewRecord() override;

@@ -3,19 +3,17 @@
 #include "EFBError.h"
 #include "FBDatabase.h"
 
-#include <QPointer>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <unordered_map>
 
-// Shared with Firebird's thread. It outlives this object while a call-back
-// is still due: the call-back then frees it.
+// One registration, shared with Firebird's thread.
 struct FBEvents::Context
 {
+    quintptr token = 0;
     std::mutex mutex;
     QPointer<FBEvents> owner;
-    bool pending = false;
-    bool orphan = false;
     int generation = 0;
     // The engine's first answer, which registration waits for.
     bool priming = true;
@@ -24,6 +22,23 @@ struct FBEvents::Context
 };
 
 namespace {
+
+// Firebird may call back for a registration this side has given up. So the
+// call-back is given a token, never a pointer, and finds the registration
+// here only while it lives; a call-back still running keeps its copy alive.
+struct Registry
+{
+    std::mutex mutex;
+    std::unordered_map<quintptr, std::shared_ptr<void>> live;
+    quintptr lastToken = 0;
+};
+
+// Never destroyed: Firebird's thread may still call back while the process ends.
+Registry &registry()
+{
+    static auto *const instance = new Registry;
+    return *instance;
+}
 
 // The event parameter block: version, then each name with a 4-byte count.
 QByteArray eventBlock(const QStringList &names)
@@ -46,6 +61,34 @@ quint32 countAt(const QByteArray &block, int offset)
 }
 
 } // namespace
+
+void FBEvents::enlist(const std::shared_ptr<Context> &context)
+{
+    Registry &r = registry();
+    std::lock_guard lock(r.mutex);
+    context->token = ++r.lastToken;
+    r.live.emplace(context->token, context);
+}
+
+std::shared_ptr<FBEvents::Context> FBEvents::find(quintptr token)
+{
+    Registry &r = registry();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.live.find(token);
+    return it == r.live.end() ? nullptr : std::static_pointer_cast<Context>(it->second);
+}
+
+void FBEvents::delist(quintptr token)
+{
+    Registry &r = registry();
+    std::shared_ptr<void> last; // freed after the registry's lock is let go
+    std::lock_guard lock(r.mutex);
+    const auto it = r.live.find(token);
+    if (it != r.live.end()) {
+        last = std::move(it->second);
+        r.live.erase(it);
+    }
+}
 
 FBEvents::FBEvents(FBDatabase *database, QObject *parent) : QObject(parent), m_database(database)
 {
@@ -73,9 +116,10 @@ void FBEvents::registerEvents()
     if (!m_database || !m_database->isConnected())
         throw EFBError("Database not assigned");
     m_buffer = eventBlock(m_names);
-    m_context = new Context;
+    m_context = std::make_shared<Context>();
     m_context->owner = this;
     m_context->generation = ++m_generation;
+    enlist(m_context);
     queue();
     awaitFirstAnswer();
 }
@@ -100,51 +144,36 @@ void FBEvents::awaitFirstAnswer()
 
 void FBEvents::queue()
 {
-    {
-        std::lock_guard lock(m_context->mutex);
-        m_context->pending = true;
-    }
     ISC_STATUS_ARRAY status;
     isc_que_events(status, m_database->handle(), &m_id, short(m_buffer.size()),
-                   reinterpret_cast<const ISC_UCHAR *>(m_buffer.constData()), &FBEvents::callback, m_context);
-    if (status[0] == isc_arg_gds && status[1] != 0) {
-        std::lock_guard lock(m_context->mutex);
-        m_context->pending = false;
-        EFBError::check(status);
-    }
+                   reinterpret_cast<const ISC_UCHAR *>(m_buffer.constData()), &FBEvents::callback,
+                   reinterpret_cast<void *>(m_context->token));
+    EFBError::check(status);
 }
 
+// The registration is dropped here, not cancelled in the engine: a cancel
+// that meets an alert being delivered crashes the embedded engine, and the
+// remote client then calls back twice. A registration fires once, so the
+// engine lets it go at its next alert, which finds no token, or at detach.
 void FBEvents::unregisterEvents()
 {
     if (!m_context)
         return;
-    if (m_database && m_database->isConnected()) {
-        ISC_STATUS_ARRAY status;
-        isc_cancel_events(status, m_database->handle(), &m_id);
-    }
-    bool freeNow = false;
     {
         std::lock_guard lock(m_context->mutex);
         m_context->owner = nullptr;
-        m_context->orphan = m_context->pending;
-        freeNow = !m_context->pending;
     }
-    if (freeNow)
-        delete m_context;
-    m_context = nullptr;
+    delist(m_context->token);
+    m_context.reset();
 }
 
-void FBEvents::callback(void *arg, ISC_USHORT length, const ISC_UCHAR *updated)
+void FBEvents::callback(void *token, ISC_USHORT length, const ISC_UCHAR *updated)
 {
-    auto *context = static_cast<Context *>(arg);
-    std::unique_lock lock(context->mutex);
-    context->pending = false;
-    if (context->orphan) {
-        lock.unlock();
-        delete context;
+    const std::shared_ptr<Context> context = find(reinterpret_cast<quintptr>(token));
+    if (!context || !updated)
         return;
-    }
-    if (!context->owner || !updated)
+    std::lock_guard lock(context->mutex);
+    if (!context->owner)
         return;
     const QByteArray result(reinterpret_cast<const char *>(updated), length);
     if (context->priming) {

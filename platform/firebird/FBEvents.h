@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 #include <ibase.h>
 
 #include "FBDatabase.h"
@@ -35,7 +37,11 @@ signals:
 
 private:
     struct Context;
-    static void callback(void *arg, ISC_USHORT length, const ISC_UCHAR *updated);
+    static void callback(void *token, ISC_USHORT length, const ISC_UCHAR *updated);
+    // Registrations Firebird may still call back for, by token.
+    static void enlist(const std::shared_ptr<Context> &context);
+    static std::shared_ptr<Context> find(quintptr token);
+    static void delist(quintptr token);
     void queue();
     void awaitFirstAnswer();
     void deliver(const QByteArray &result, int generation);
@@ -44,6 +50,6 @@ private:
     QStringList m_names;
     QByteArray m_buffer; // event names with the counts last seen
     ISC_LONG m_id = 0;
-    Context *m_context = nullptr;
+    std::shared_ptr<Context> m_context;
     int m_generation = 0;
 };

@@ -10,15 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace gardix::testing {
 namespace {
@@ -54,9 +52,19 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv)
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0)
         throw std::runtime_error("cannot start " + argv[0]);
+    if (pid == 0) {
+        // A test that crashes must not leave the child holding the test's
+        // output open, or ctest waits for it until its timeout.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
     pid_ = pid;
 }
 
@@ -281,7 +289,7 @@ ScriptedSerialLine::~ScriptedSerialLine()
 // has been quiet for a while.
 std::vector<uint8_t> ScriptedSerialLine::received()
 {
-    constexpr int QuietMs = 50;
+    constexpr int QuietMs = 250; // socat relays late on a loaded machine
     std::vector<uint8_t> out;
     uint8_t buf[512];
     pollfd p{deviceFd_, POLLIN, 0};

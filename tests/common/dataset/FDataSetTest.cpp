@@ -85,7 +85,9 @@ TEST(FDataSetTest, MacrosExpandAtOpenAndTheTextsReadAsWritten)
 }
 
 // Plans go into the ascending and descending selects; a plan that names a
-// wrong index shows as the database's error.
+// wrong index shows as the database's error: at the open for the select's,
+// at the first read backwards for the descending one (the descending selects
+// are prepared when first run), after which the data is still there.
 TEST(FDataSetTest, PlansForBothDirections)
 {
     Query query("select * from CARDS order by ID");
@@ -99,6 +101,12 @@ TEST(FDataSetTest, PlansForBothDirections)
     query.q.close();
     query.q.setPlanForAsc("PLAN (CARDS ORDER NO_SUCH_INDEX)");
     EXPECT_THROW(query.q.open(), EFBError);
+
+    query.q.setPlanForAsc({});
+    query.q.setPlanForDesc("PLAN (CARDS ORDER NO_SUCH_INDEX)");
+    query.q.open();
+    EXPECT_THROW(query.q.last(), EFBError);
+    EXPECT_EQ(query.ids(), (QList<int>{0, 5}));
 }
 
 // A query dataset writes through its own statements; the lock comes from

@@ -7,6 +7,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using Alerts = QList<QPair<QString, int>>;
@@ -89,4 +92,32 @@ TEST(FBEventsTest, UnregisteredListenerHearsNothing)
     EXPECT_FALSE(listener.events.isRegistered());
     post(test.db(), {"test_event"});
     EXPECT_FALSE(listener.waitFor(1, 500));
+}
+
+// Listeners that come and go while another connection keeps posting: an
+// alert may be on its way to a registration that is being given up.
+TEST(FBEventsTest, ListenersComeAndGoWhileAnotherConnectionPosts)
+{
+    FBTestDatabase test;
+    std::atomic<bool> done = false;
+    std::thread poster([&] {
+        FBDatabase db;
+        db.attach(test.params());
+        while (!done)
+            post(db, {"test_event"});
+    });
+    try {
+        for (int round = 0; round < 200; ++round) {
+            Listener listener(test.db(), {"test_event"});
+            listener.waitFor(1, 20);
+        }
+    } catch (const std::exception &error) {
+        ADD_FAILURE() << error.what();
+    }
+    done = true;
+    poster.join();
+
+    Listener last(test.db(), {"test_event"});
+    post(test.db(), {"test_event"});
+    EXPECT_TRUE(last.waitFor(1));
 }

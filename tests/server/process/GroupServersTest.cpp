@@ -100,6 +100,11 @@ protected:
 
     void TearDown() override
     {
+        // Children the test never looked at are ended too: a child left
+        // running keeps the test's output open, and ctest waits for it.
+        if (master.state() != QProcess::NotRunning)
+            for (qint64 pid : childProcesses(master.processId()))
+                seenChildren.insert(pid);
         if (master.state() != QProcess::NotRunning)
             master.kill();
         master.waitForFinished(5000);

@@ -37,6 +37,7 @@
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QSignalSpy>
 
@@ -44,13 +45,17 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition)
+// The work's poll timer opens the line, and a line that never answers keeps
+// it there, inside whatever event loop ran it: timers stay out of this wait.
+bool waitForWork(const TFormMain &form)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!condition() && timer.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
+    while (!form.IsWorking() && timer.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers, 5);
+        QThread::msleep(1);
+    }
+    return form.IsWorking();
 }
 
 class FormMainTest : public ::testing::Test
@@ -211,7 +216,7 @@ TEST_F(FormMainTest, TheFirstActivationStartsTheWorkAndThePauseStopsIt)
     open(lineFor(1, 201));
     EXPECT_TRUE(core->IsPaused());
     form->show();
-    ASSERT_TRUE(waitFor([this] { return form->IsWorking(); }));
+    ASSERT_TRUE(waitForWork(*form));
     EXPECT_FALSE(core->IsPaused());
     EXPECT_FALSE(form->ActionPause()->isChecked());
 
@@ -232,7 +237,7 @@ TEST_F(FormMainTest, ClosingWhileWorkingMinimises)
 {
     open(lineFor(1, 201));
     form->show();
-    ASSERT_TRUE(waitFor([this] { return form->IsWorking(); }));
+    ASSERT_TRUE(waitForWork(*form));
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->IsWorking());
     EXPECT_TRUE(asked.isEmpty());
@@ -428,7 +433,7 @@ TEST_F(FormMainTest, TheSettingsItemChoosesAGroupThroughTheSettingsForm)
 {
     open(lineFor(1, 201));
     form->show();
-    ASSERT_TRUE(waitFor([this] { return form->IsWorking(); }));
+    ASSERT_TRUE(waitForWork(*form));
     QTimer::singleShot(0, [] {
         if (auto *settingsForm = qobject_cast<TFormParams *>(QApplication::activeModalWidget()))
             settingsForm->ButtonCancel()->click();
@@ -479,7 +484,7 @@ TEST_F(FormMainTest, ChangingThePortRewritesTheAutorunValue)
 {
     open(lineFor(1, 201));
     form->show();
-    ASSERT_TRUE(waitFor([this] { return form->IsWorking(); }));
+    ASSERT_TRUE(waitForWork(*form));
     form->ActionAutorun()->trigger();
     ASSERT_TRUE(form->ActionAutorun()->isChecked());
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();

@@ -12,6 +12,7 @@
 #include "ImageList.h"
 #include "Hosting.h"
 #include "InitApplication.h"
+#include "StartUp.h"
 #include "StatusBarPanels.h"
 #include "TDBGridEh.h"
 #include "TTT.h"
@@ -49,6 +50,13 @@ QAction *makePageAction(QObject *parent, const QString &name, const QString &cap
     action->setCheckable(true);
     action->setData(page);
     return action;
+}
+
+// A colour as the database keeps it (blue, green, red from the high byte
+// down); none is 0.
+int bgrValue(const QColor &colour)
+{
+    return colour.isValid() ? (colour.blue() << 16) | (colour.green() << 8) | colour.red() : 0;
 }
 
 } // namespace
@@ -263,6 +271,28 @@ void TFormMain::AfterLogin()
         }
     if (!t.TablePlans->isActive())
         ActionPlans->setEnabled(false);
+    if (!IsKandrelOn())
+        completeEventNames();
+}
+
+// The event names of the Common library that the journal's names lack, only
+// when ENAMES holds another number of rows than there are typed events.
+void TFormMain::completeEventNames()
+{
+    TFTable *names = m_tables->TableEventNames;
+    QList<int> typed;
+    for (int event = 0; event < GetNEventsW(); ++event)
+        if (GetEventTypeW(event) > 0)
+            typed << event;
+    if (RecordCount(names) == typed.size())
+        return;
+    const TEventTables &defaults = EventTables;
+    for (const int event : typed)
+        if (!LocateRecord(names, QStringLiteral("ID"), event))
+            AppendRecordSQL(names, {event, GetEventNameW(event), bgrValue(defaults.colors.value(event)),
+                                    defaults.priorities.value(event), defaults.viewTimes.value(event),
+                                    defaults.checkTimes.value(event)});
+    RefreshDataSet(names);
 }
 
 void TFormMain::setPageRights()

@@ -66,6 +66,7 @@ private:
     void setPageRights();
     void openSecondPass();
     void applyHostedLook();
+    void completeEventNames();
     void ActionPagesExecute(QAction *action);
     void ActionHelpExecute();
     void ActionAboutExecute();

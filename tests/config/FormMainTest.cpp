@@ -1,6 +1,7 @@
 // The configurator's main window on a real database, offscreen.
 #include "ConfigWindowFixture.h"
 
+#include "CommonBridge.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
@@ -179,6 +180,39 @@ TEST(ConfigFormMain, ClosingAsksThenKeepsTheWindowSettings)
     ASSERT_TRUE(reg.OpenKey(key, false));
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("Width")), 900);
     EXPECT_TRUE(reg.OpenKey(key + QStringLiteral("\\DBGridTimeZones"), false)) << "the grids' columns too";
+}
+
+// The journal's event names gain the library's typed events that they lack,
+// but only when their number differs from the library's.
+TEST(ConfigFormMain, EventNamesAreCompletedOnlyWhenTheirNumberDiffers)
+{
+    QList<int> typed;
+    for (int event = 0; event < GetNEventsW(); ++event)
+        if (GetEventTypeW(event) > 0)
+            typed << event;
+    ASSERT_FALSE(typed.isEmpty());
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM ENAMES");
+    {
+        ConfigWindowFixture f;
+        f.db.run({"DELETE FROM ENAMES", QStringLiteral("INSERT INTO ENAMES (ID, NAME) VALUES (%1, 'Своё название')")
+                                            .arg(typed.first())});
+        f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG"}));
+        EXPECT_EQ(f.db.scalar(count).toInt(), typed.size());
+        EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT NAME FROM ENAMES WHERE ID = %1").arg(typed.first())).toString(),
+                  QStringLiteral("Своё название")) << "a name of the site stays";
+        EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT NAME FROM ENAMES WHERE ID = %1").arg(typed.last())).toString(),
+                  GetEventNameW(typed.last()));
+    }
+    {
+        ConfigWindowFixture f;
+        QStringList others = {"DELETE FROM ENAMES"};
+        for (int i = 0; i < typed.size(); ++i)
+            others << QStringLiteral("INSERT INTO ENAMES (ID, NAME) VALUES (%1, 'Другое')").arg(100000 + i);
+        f.db.run(others);
+        f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG"}));
+        EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ENAMES WHERE ID < 100000")).toInt(), 0)
+            << "as many rows as typed events: nothing is added, though every code is missing";
+    }
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 #include "Dialogs.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -28,21 +26,6 @@ void addOption(QVBoxLayout *layout, QCheckBox *box, const char *label)
 }
 
 } // namespace
-
-void PlaceUnderPrompt(QMessageBox &box, QGroupBox *group)
-{
-    auto *grid = qobject_cast<QGridLayout *>(box.layout());
-    auto *buttons = box.findChild<QDialogButtonBox *>();
-    if (!grid || !buttons) {
-        box.layout()->addWidget(group);
-        return;
-    }
-    const int row = grid->rowCount();
-    grid->removeWidget(buttons);
-    grid->addWidget(group, row - 1, 0, 1, grid->columnCount());
-    grid->addWidget(buttons, row, 0, 1, grid->columnCount());
-}
-
 
 const TOptionsDialogText &ValidationOptionsText()
 {

@@ -6,10 +6,6 @@
 class QCheckBox;
 class QGroupBox;
 
-// Moves a message box's buttons one row down and puts the group in their
-// place, across the box's width.
-void PlaceUnderPrompt(QMessageBox &box, QGroupBox *group);
-
 // The texts of an options dialog: a prompt, a group of two check boxes, each
 // with its explanation under it.
 struct TOptionsDialogText

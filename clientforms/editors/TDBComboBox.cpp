@@ -1,5 +1,6 @@
 #include "TDBComboBox.h"
 
+#include "ControlStates.h"
 #include "DataSet.h"
 #include "Field.h"
 
@@ -49,4 +50,11 @@ void TDBComboBox::focusOutEvent(QFocusEvent *event)
 {
     updateRecordReported();
     QComboBox::focusOutEvent(event);
+}
+
+void SetDBComboBoxItems(QWidget *control, const QStringList &texts)
+{
+    auto *combo = qobject_cast<TDBComboBox *>(control);
+    if (combo && SetStringsItems(combo, texts))
+        combo->setField(combo->field());
 }

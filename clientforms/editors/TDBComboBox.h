@@ -31,3 +31,8 @@ private:
     FieldDataLink m_link{[this] { reset(); }, [this] { updateRecord(); }};
     bool m_modified = false;
 };
+
+// Gives a data-aware combo box these items (left alone when it already holds
+// them) and, only when they changed, binds it to its field again so that it
+// shows the field's value; any other control is left alone.
+void SetDBComboBoxItems(QWidget *control, const QStringList &texts);

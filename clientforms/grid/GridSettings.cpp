@@ -97,13 +97,9 @@ void loadFonts(Owner &owner, const QString &key, TReg &reg)
 template <typename T, typename Apply>
 void readValue(TReg &reg, const char *name, T (TReg::*read)(const QString &), Apply apply)
 {
-    const QString valueName = QLatin1String(name);
-    if (!reg.ValueExists(valueName))
-        return;
-    try {
-        apply((reg.*read)(valueName));
-    } catch (const ERegistryException &) {
-    }
+    T value{};
+    if (ReadIfStored(reg, QLatin1String(name), read, value))
+        apply(value);
 }
 
 template <typename Apply>

@@ -7,6 +7,7 @@
 #include "GridModel.h"
 #include "GridSettings.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -15,6 +16,9 @@
 #include <utility>
 
 namespace {
+
+// Room beside a title: the header's padding and its sort mark.
+constexpr int titleMargin = 16;
 
 void setColors(QWidget *widget, std::initializer_list<QPalette::ColorRole> roles, const QColor &color)
 {
@@ -141,6 +145,16 @@ void TDBGridEh::applyColumn(TColumnEh *column)
     horizontalHeader()->setSectionHidden(section, !column->isVisible());
     if (column->isVisible())
         horizontalHeader()->resizeSection(section, column->width());
+}
+
+void TDBGridEh::FitColumnTitles()
+{
+    const QFontMetrics metrics(horizontalHeader()->font());
+    for (const auto &column : m_columns) {
+        const int titleWidth = metrics.horizontalAdvance(column->titleCaption()) + titleMargin;
+        if (column->width() < titleWidth)
+            column->setWidth(titleWidth);
+    }
 }
 
 // Shown sections follow the columns' order.

@@ -66,6 +66,8 @@ public:
     void setDataSource(TFCustomDataSet *dataSet);
     DataSetTableModel *dataModel() const { return m_dataModel.get(); }
 
+    // Widens every column narrower than its title, so that no title is cut.
+    void FitColumnTitles();
     // Columns in position order.
     QList<TColumnEh *> columns() const;
     TColumnEh *column(int position) const;

@@ -1,6 +1,8 @@
 #include "ImageList.h"
 
+#include <QAction>
 #include <QFile>
+#include <QIcon>
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -114,4 +116,17 @@ int ImageListAdd(TImageList &imageList, const TPicture &picture)
     if (image.size() != imageList.size())
         image = image.scaled(imageList.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return imageList.add(QPixmap::fromImage(image));
+}
+
+void SetActionImages(const QList<QAction *> &actions)
+{
+    for (QAction *action : actions) {
+        bool known = false;
+        const int index = action->property("imageIndex").toInt(&known);
+        if (!known || index < 0 || index >= ImageListApp().count())
+            continue;
+        QIcon icon(ImageListApp().image(index));
+        icon.addPixmap(ImageListAppGray().image(index), QIcon::Disabled);
+        action->setIcon(icon);
+    }
 }

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QSize>
 
+class QAction;
 class QPainter;
 
 // A list of equally sized images addressed by index, as menus, trees and
@@ -35,6 +36,10 @@ private:
 const TImageList &ImageListApp();
 // The same pictures in grey, for disabled and inactive items.
 const TImageList &ImageListAppGray();
+
+// Gives each action the picture of its "imageIndex" property in the shared
+// list (grey when disabled); actions without one keep their icon.
+void SetActionImages(const QList<QAction *> &actions);
 
 // Adds a picture: an icon keeps its transparency; a picture of exactly the
 // list's size is added as it is; any other is stretched to the list's size.

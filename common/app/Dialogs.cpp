@@ -2,6 +2,7 @@
 
 #include "AppLifecycle.h"
 #include "AppState.h"
+#include "CommonBridge.h"
 #include "CommonTexts.h"
 #include "Hosting.h"
 #include "OperatorQuestions.h"
@@ -13,6 +14,9 @@
 #include <QPointer>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QMenu>
 
 std::unique_ptr<QMessageBox> CreateAppMessageDialog(const QString &text, QMessageBox::Icon kind,
@@ -23,6 +27,20 @@ std::unique_ptr<QMessageBox> CreateAppMessageDialog(const QString &text, QMessag
     if (defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(defaultButton);
     return box;
+}
+
+void PlaceUnderPrompt(QMessageBox &box, QGroupBox *group)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    auto *buttons = box.findChild<QDialogButtonBox *>();
+    if (!grid || !buttons) {
+        box.layout()->addWidget(group);
+        return;
+    }
+    const int row = grid->rowCount();
+    grid->removeWidget(buttons);
+    grid->addWidget(group, row - 1, 0, 1, grid->columnCount());
+    grid->addWidget(buttons, row, 0, 1, grid->columnCount());
 }
 
 namespace {
@@ -72,6 +90,12 @@ void ShowNoRightMessage()
 void ShowNoAccessMessage()
 {
     ShowMessageDlg(GetStr(9204), QMessageBox::Warning, QMessageBox::Ok);
+}
+
+void ShowServerNotRunningMessage()
+{
+    constexpr int serverApp = 3;
+    ShowMessageDlg(FormatStr(9215, {GetAppNameW(serverApp, 0)}), QMessageBox::Warning, QMessageBox::Ok);
 }
 
 bool AskStopOperation()

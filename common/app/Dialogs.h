@@ -9,11 +9,16 @@
 
 class QAction;
 class QDialog;
+class QGroupBox;
 
 // Message boxes captioned with the application title. The caller owns the box.
 std::unique_ptr<QMessageBox> CreateAppMessageDialog(const QString &text, QMessageBox::Icon kind,
                                                     QMessageBox::StandardButtons buttons,
                                                     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+// Moves a message box's buttons one row down and puts the group in their
+// place, across the box's width: the controls of a question that needs more
+// than its buttons.
+void PlaceUnderPrompt(QMessageBox &box, QGroupBox *group);
 // Shown modally over the grey overlay; the answer is the button pressed.
 QMessageBox::StandardButton ShowMessageDlg(const QString &text, QMessageBox::Icon kind,
                                            QMessageBox::StandardButtons buttons);
@@ -32,6 +37,8 @@ void InstallOperatorDialogs();
 
 void ShowNoRightMessage();
 void ShowNoAccessMessage();
+// The warning that the server (application 3) does not run.
+void ShowServerNotRunningMessage();
 // True unless the operator answers No.
 bool AskStopOperation();
 // True when the operator does NOT confirm leaving; a confirmed exit keeps the overlay.

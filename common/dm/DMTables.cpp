@@ -211,12 +211,14 @@ void TDMTables::create(TDM &dm, const Definition &d)
         table->setMasterFields(QStringLiteral("ID"));
     }
     m_handlers->Wire(table, d.wiring);
-    if (d.linkKind >= 0)
-        showLinkKind(table, d.linkKind);
     WirePlanTexts(table);
     AddCalculatedColumns(table, table->tableName());
     BindColumnDisplay(table);
     dm.AddTable(table, master ? master->tag() : 0);
+    // Once the data module knows the table: a filter of the data module
+    // outlives the opening of the table, which applies the module's filters.
+    if (d.linkKind >= 0)
+        showLinkKind(table, d.linkKind);
 }
 
 // One of the six views of PCDEVS: its rows of one kind, new rows of that
@@ -224,8 +226,7 @@ void TDMTables::create(TDM &dm, const Definition &d)
 void TDMTables::showLinkKind(TFTable *table, int kind)
 {
     static const int modeDefaults[] = {-1, 2, 2, 0, 11, 14};
-    table->setFilter(QStringLiteral("CTYPE = %1").arg(kind));
-    table->setFiltered(true);
+    FilterTable(table, QStringLiteral("CTYPE = %1").arg(kind));
     table->afterInsert = [this, kind](DataSet &d) {
         m_handlers->TableAfterInsert(d);
         d.fieldByName(QStringLiteral("CTYPE"))->setValue(kind);

@@ -2,6 +2,8 @@
 
 #include "AppLifecycle.h"
 #include "AppState.h"
+#include "CloseAppsWatcher.h"
+#include "CommonBridge.h"
 #include "CommonTexts.h"
 #include "DM.h"
 #include "Dialogs.h"
@@ -25,23 +27,35 @@
 
 namespace {
 
+constexpr int eventNoAccess = 2;
+constexpr int commentNoAccess = 3;
 constexpr int eventStart = 3;
 constexpr int eventFinish = 4;
 
 } // namespace
 
-bool LoginOperator(TDM &dm)
+bool LoginOperator(TDM &dm, bool appRightNoHolder)
 {
     TDMLoginData data(dm);
     TFormPWord form(&data);
     if (form.Login() != QDialog::Accepted)
         return false;
+    return MayUseProgram(dm, appRightNoHolder);
+}
+
+bool MayUseProgram(TDM &dm, bool appRightNoHolder)
+{
+    if (IsKandrelOn() || !GetAppRightName())
+        return true;
     TRightsCheck rights(&dm.Database);
-    if (GetAppRightID() >= 0 && !rights.isRight(GetAppRightID(), 0, false)) {
-        ShowNoAccessMessage();
-        return false;
-    }
-    return true;
+    if (rights.isRight(QString::fromLatin1(GetAppRightName()), appRightNoHolder))
+        return true;
+    ShowNoAccessMessage();
+    TJournalEvent row;
+    row.event = eventNoAccess;
+    row.commentType = commentNoAccess;
+    dm.AddEvent(row);
+    return false;
 }
 
 int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
@@ -79,8 +93,10 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
         SetCreatingMainForm(false);
         if (form) {
             SetMainForm(form.get());
-            if (!IsTerminating() && !LoginOperator(*dm))
+            if (!IsTerminating() && !LoginOperator(*dm, setup.appRightNoHolder))
                 TerminateApp();
+            if (!IsTerminating() && setup.afterLogin)
+                setup.afterLogin(*form);
         }
     }
     delete splash;
@@ -95,6 +111,7 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     row.event = eventStart;
     if (!IsHosted())
         AppStartMoment = dm->AddEvent(row);
+    TCloseAppsWatcher closeApps(*dm, setup.writesCloseRequest);
     if (form && ShowsMainForm())
         form->show();
     dm->TimerRefreshTables.start();

@@ -17,6 +17,13 @@ struct TProgramSetup
     // Creates the main form; it opens its tables with InitApplication and its
     // own set-up follows the login.
     std::function<MainFormBase *(TDM &dm, QWidget *statusControl)> createMainForm;
+    // The program's own right also counts while no right type holds it (the configurator).
+    bool appRightNoHolder = false;
+    // The program can post the close-programs request and so ignores its own.
+    bool writesCloseRequest = false;
+    // The main form's set-up after the login (rights, pages, second table
+    // pass); it may end the program through TerminateApp.
+    std::function<void(MainFormBase &form)> afterLogin;
 };
 
 // The entry of every program: first pass of the start-up, splash (with the
@@ -25,7 +32,9 @@ struct TProgramSetup
 // Returns the exit code.
 int RunProgram(int &argc, char **argv, const TProgramSetup &setup);
 
-// The login of the main form: the dialog over USERS, then the check that the
-// operator may use this program (message and end otherwise). False when the
-// program must end.
-bool LoginOperator(TDM &dm);
+// The login of the main form: the dialog over USERS, then MayUseProgram.
+bool LoginOperator(TDM &dm, bool appRightNoHolder = false);
+// Unless the program runs hosted (KANDREL_ON), whether the logged-in operator
+// may use this program: otherwise the no-access message, journal event 2 with
+// comment type 3 and false (the program must end).
+bool MayUseProgram(TDM &dm, bool appRightNoHolder = false);

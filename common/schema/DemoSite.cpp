@@ -1,6 +1,8 @@
 #include "DemoSite.h"
 
 #include "CommonBridge.h"
+#include "CommonNames.h"
+#include "CommonRights.h"
 #include "CommonValues.h"
 #include "FBDatabase.h"
 #include "FBStatement.h"
@@ -13,12 +15,31 @@
 
 #include <stdexcept>
 
+namespace {
+
+// Every right of the fixed list granted, as the rights page writes a right
+// type with everything ticked.
+QString allRightsGranted()
+{
+    QString rights = QStringLiteral(" ");
+    for (const RightEntry &entry : GetRightEntries(CommonAppMain))
+        rights += QStringLiteral("%1/0/2 ").arg(entry.id);
+    return rights;
+}
+
+} // namespace
+
 void FillDemoSite(FBDatabase &database)
 {
     FBTransaction transaction(&database);
     transaction.start();
     for (const QString &statement : SplitSqlScript(SchemaFile(QStringLiteral("demo-site.sql"))))
         transaction.executeImmediate(statement);
+    // The site's administrators (right type 1) may do everything.
+    FBStatement statement(&database, &transaction);
+    statement.setSQL(QStringLiteral("UPDATE RTYPES SET RIGHTS = ? WHERE ID = 1"));
+    statement.setParam(0, allRightsGranted());
+    statement.execute();
     transaction.commit();
 }
 

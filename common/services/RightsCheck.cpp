@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr int grantedStates[] = {0, 2, 3};
+// State 0 is what a cleared node of an older rights text may carry: it
+// grants nothing.
+constexpr int grantedStates[] = {2, 3};
 
 // Every entry between blanks, even in a text stored without its leading or
 // trailing blank: a lost first entry would make a right look unmentioned.
@@ -31,20 +33,24 @@ bool holds(const QString &text, int rightId, int rightType)
 
 } // namespace
 
+const char *GetAppRightName()
+{
+    switch (AppIndex) {
+    case 2: return "RIGHT_CARDS";
+    case 3: return "RIGHT_SERVER";
+    case 4:
+    case 17: return "RIGHT_CONFIG";
+    case 5: return "RIGHT_VISTOR";
+    case 6: return "RIGHT_REPORTS";
+    case 13: return "RIGHT_BASMAR";
+    default: return nullptr;
+    }
+}
+
 int GetAppRightID()
 {
-    const char *name = nullptr;
-    switch (AppIndex) {
-    case 2: name = "RIGHT_CARDS"; break;
-    case 3: name = "RIGHT_SERVER"; break;
-    case 4:
-    case 17: name = "RIGHT_CONFIG"; break;
-    case 5: name = "RIGHT_VISTOR"; break;
-    case 6: name = "RIGHT_REPORTS"; break;
-    case 13: name = "RIGHT_BASMAR"; break;
-    default: return -1;
-    }
-    return GetRightIDByName(CommonLibID(), QString::fromLatin1(name));
+    const char *name = GetAppRightName();
+    return name ? GetRightIDByName(CommonLibID(), QString::fromLatin1(name)) : -1;
 }
 
 bool IsRightGranted(const QString &userRights, int appRightId, int rightId, int rightType, bool checkNoRight,
@@ -70,8 +76,7 @@ std::optional<QString> ReadAllRights(FBDatabase &db)
 {
     QStringList texts;
     try {
-        ReadRows(db, QStringLiteral("SELECT R.RIGHTS FROM USERS U JOIN RTYPES R ON R.ID=U.PRIGHTTYPE "
-                                    "WHERE U.ID>0 ORDER BY U.ID"),
+        ReadRows(db, QStringLiteral("SELECT RIGHTS FROM RTYPES WHERE ID>0 ORDER BY ID"),
                  {}, [&](FBStatement &s) { texts << padded(s.asString(0)); });
     } catch (const EFBError &) {
         return std::nullopt;
@@ -97,4 +102,22 @@ std::optional<QString> TRightsCheck::GetAllRights()
     if (!m_allRights && m_db && m_db->isConnected())
         m_allRights = ReadAllRights(*m_db);
     return m_allRights;
+}
+
+void TRightsCheck::ForgetAllRights()
+{
+    m_allRights.reset();
+}
+
+bool UserHoldsRight(FBDatabase &db, int userId, const QString &appRightName, const QString &rightName)
+{
+    std::optional<QString> rights;
+    if (userId > 0)
+        ReadRows(db, QStringLiteral("SELECT R.RIGHTS FROM USERS U JOIN RTYPES R ON R.ID = U.PRIGHTTYPE WHERE U.ID = ?"),
+                 {userId}, [&rights](FBStatement &row) { rights = row.asString(0); });
+    if (!rights)
+        return false; // no such user: nobody to hold the right
+    const int app = CommonLibID();
+    return IsRightGranted(*rights, GetRightIDByName(app, appRightName), GetRightIDByName(app, rightName), 0, true,
+                          [&db] { return ReadAllRights(db); });
 }

@@ -11,20 +11,22 @@ class FBDatabase;
 // text of the operator's right type in CurrentUserRights. Right type 0 is the
 // fixed list of rights (a position in that list is converted to its right
 // id); any other type is an object kind and the id is the object's ID.
-// States 0, 2 and 3 count as granted.
+// States 2 (granted) and 3 (partly granted) count; 0 does not.
 
-// The right id of this program's own right (by AppIndex), -1 when it has none.
+// This program's own right (by AppIndex): its name, none when it has none,
+// and its right id, -1 when it has none.
+const char *GetAppRightName();
 int GetAppRightID();
 
 // The decision over given texts (rightId already converted). With
-// checkNoRight, a right that the user does not hold is still granted when no
-// user's right type mentions it at all; allRights gives the rights texts of
-// all users, or nothing when they cannot be read, and then the right is denied.
+// checkNoRight, a right that the user does not hold is still granted as long
+// as no right type of the system holds it; allRights gives the rights texts
+// of all right types, or nothing when they cannot be read, and then the right is denied.
 bool IsRightGranted(const QString &userRights, int appRightId, int rightId, int rightType, bool checkNoRight,
                     const std::function<std::optional<QString>()> &allRights);
 
-// The rights texts of all users (ID > 0) in user order, each between blanks;
-// nothing when they cannot be read.
+// The rights texts of all right types (ID > 0), each between blanks; nothing
+// when they cannot be read.
 std::optional<QString> ReadAllRights(FBDatabase &db);
 
 // The check over CurrentUserRights and a database. The all-rights text is read
@@ -40,8 +42,17 @@ public:
     // A right of the fixed list by its name ("RIGHT_CARDS_VIEW"); an unknown name is denied.
     bool isRight(const QString &rightName, bool checkNoRight);
     std::optional<QString> GetAllRights();
+    // The right types changed: the next need reads them again, so that a
+    // right granted meanwhile ends the no-holder rule at once.
+    void ForgetAllRights();
 
 private:
     FBDatabase *m_db;
     std::optional<QString> m_allRights;
 };
+
+// Whether the user (USERS.ID) holds a right of the fixed list by its name,
+// with the no-holder rule; appRightName is the program right that grants all
+// of its parts. A user who does not exist holds nothing. Raises the
+// database's errors.
+bool UserHoldsRight(FBDatabase &db, int userId, const QString &appRightName, const QString &rightName);

@@ -1,5 +1,7 @@
 #include "TreeData.h"
 
+#include "CommonNames.h"
+#include "CommonRights.h"
 #include "DataSet.h"
 #include "WaitCursor.h"
 
@@ -353,4 +355,40 @@ QTreeWidgetItem *ClearTreeBranch(QTreeWidget *tree, int objectType)
     if (branch)
         qDeleteAll(branch->takeChildren());
     return branch;
+}
+
+void RepaintTreeNode(QTreeWidgetItem *node)
+{
+    if (QTreeWidget *tree = node ? node->treeWidget() : nullptr)
+        tree->viewport()->update(tree->visualItemRect(node));
+}
+
+void ReadTreeNodes(QTreeWidget *tree, const QByteArray &stream)
+{
+    tree->clear();
+    QList<QTreeWidgetItem *> path; // the last node read at each depth
+    for (const QByteArray &line : stream.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        qsizetype tabs = 0;
+        while (tabs < line.size() && line[tabs] == '\t')
+            ++tabs;
+        path.resize(qMin(tabs, path.size()));
+        const QString caption = QString::fromUtf8(line.mid(tabs));
+        auto *node = path.isEmpty() ? new QTreeWidgetItem(tree, {caption}) : new QTreeWidgetItem(path.last(), {caption});
+        path << node;
+    }
+}
+
+void LoadRightsTree(QTreeWidget *tree, int listSelector)
+{
+    constexpr int hostedSelector = 144;
+    const QByteArray list = GetRightList(listSelector == hostedSelector ? CommonAppKandrel : CommonAppMain);
+    if (list.isEmpty())
+        return;
+    ReadTreeNodes(tree, list);
+    TTreeData group;
+    group.Types = TNodeType::ntGroup;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        SetTreeData(tree->topLevelItem(i), group);
 }

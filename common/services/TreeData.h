@@ -7,6 +7,7 @@
 class DataSet;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QByteArray;
 
 // The object trees of the client programs: every node carries a TTreeData;
 // a tree with check boxes keeps a check state per node (1 not ticked,
@@ -96,3 +97,15 @@ QTreeWidgetItem *AddTreeNode(QTreeWidgetItem *node, const QString &text, TNodeTy
 // The first node whose data has that object type loses its children; it is
 // returned, or none when there is no such node.
 QTreeWidgetItem *ClearTreeBranch(QTreeWidget *tree, int objectType);
+
+// Draws the node again (after its data changed behind the tree's back); none does nothing.
+void RepaintTreeNode(QTreeWidgetItem *node);
+// Replaces the tree's nodes by those of a saved-node text: one line per node,
+// its depth given by leading tabs, then its caption (UTF-8, lines ended by
+// LF). A line more than one level deeper than the line before it is taken
+// one level deeper.
+void ReadTreeNodes(QTreeWidget *tree, const QByteArray &stream);
+// Fills the tree with the fixed list of all rights: the hosted list
+// (application 5) for the selector 144, else the main list. Each program of
+// the list (a top-level node) is a group; nodes below keep no data.
+void LoadRightsTree(QTreeWidget *tree, int listSelector);

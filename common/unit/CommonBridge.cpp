@@ -76,3 +76,13 @@ int HexToIntW(const QString &text) { return HexToInt(text); }
 int HexToIntDefW(const QString &text, int defaultValue) { return HexToIntDef(text, defaultValue); }
 bool StrToBoolW(const QString &text) { return StrToBool(text); }
 QString GetMaskDateW(const QString &text) { return GetMaskDate(text); }
+
+bool IsCommentOfEventW(int commentType, int event) { return IsCommentOfEvent(CommonLibID(), event, commentType); }
+int GetN_READERW(int type) { return GetN_READER(CommonLibID(), type); }
+int GetN_INW(int type) { return GetN_IN(CommonLibID(), type); }
+int GetN_OUTW(int type) { return GetN_OUT(CommonLibID(), type); }
+int GetN_SHLEIFW(int type) { return GetN_SHLEIF(CommonLibID(), type); }
+int GetN_PYRONIXW(int type) { return GetN_PYRONIX(CommonLibID(), type); }
+int GetN_CAMSW(int type) { return GetN_CAMS(CommonLibID(), type); }
+int GetN_WEIGHTSW(int type) { return GetN_WEIGHTS(CommonLibID(), type); }
+quint8 GetN_TZSW(int type) { return quint8(qBound(0, GetN_TZS(CommonLibID(), type), 255)); }

@@ -43,6 +43,19 @@ QString GetCommentNameW(int commentType);
 // Right id of a position of the fixed list; right type 144 is asked with 5.
 int GetIDOfRightW(int position, int rightType);
 QString GetNoYesW(bool flag);
+// Whether the comment type is one of the event's sub-kinds.
+bool IsCommentOfEventW(int commentType, int event);
+// What a unit of a controller or panel type holds: readers, inputs, outputs,
+// alarm loops, keypads, cameras, weighing devices, and time-zone intervals
+// (the last as a byte).
+int GetN_READERW(int type);
+int GetN_INW(int type);
+int GetN_OUTW(int type);
+int GetN_SHLEIFW(int type);
+int GetN_PYRONIXW(int type);
+int GetN_CAMSW(int type);
+int GetN_WEIGHTSW(int type);
+quint8 GetN_TZSW(int type);
 QString GetContTypeNameW(int type);
 QString GetPanelTypeNameW(int type);
 double GetTIMESW(int type);

@@ -89,6 +89,21 @@ private:
     QString m_current;
 };
 
+// Reads a stored value into target. A missing value, or one that does not
+// convert (a hand-edited store), leaves target as it is; true when read.
+template <typename T>
+bool ReadIfStored(TReg &reg, const QString &name, T (TReg::*read)(const QString &), T &target)
+{
+    if (!reg.ValueExists(name))
+        return false;
+    try {
+        target = (reg.*read)(name);
+    } catch (const ERegistryException &) {
+        return false;
+    }
+    return true;
+}
+
 // A TReg that keeps everything in memory as ini text, so that a grid layout
 // can travel inside the database: the grid routines write into it as into the
 // registry, and AsString takes the whole content out or puts it back.

@@ -47,16 +47,5 @@ QString RightNeededFor(int event)
 bool UserMayRun(FBDatabase &db, int userId, int event)
 {
     const auto right = rightOf(event);
-    if (!right)
-        return true;
-    std::optional<QString> rights;
-    if (userId > 0)
-        ReadRows(db, QStringLiteral("SELECT R.RIGHTS FROM USERS U JOIN RTYPES R ON R.ID = U.PRIGHTTYPE WHERE U.ID = ?"),
-                 {userId}, [&rights](FBStatement &row) { rights = row.asString(0); });
-    if (!rights)
-        return false; // no such user: nobody to hold the right
-    const int app = CommonLibID();
-    return IsRightGranted(*rights, GetRightIDByName(app, QString::fromLatin1(right->app)),
-                          GetRightIDByName(app, QString::fromLatin1(right->right)), 0, true,
-                          [&db] { return ReadAllRights(db); });
+    return !right || UserHoldsRight(db, userId, QString::fromLatin1(right->app), QString::fromLatin1(right->right));
 }

@@ -1,6 +1,7 @@
 #include "ServerCore.h"
 
 #include "AppState.h"
+#include "CloseAppsRequest.h"
 #include "CommandRights.h"
 #include "CommonBridge.h"
 #include "CommonTime.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int OperatorCommandEvent = 8;
 constexpr int SocketObjectType = -4;
-constexpr int CloseProgramsEvent = 45;
 constexpr int SafetyReadMs = 1000;
 
 // Anti-passback modes (bit n = mode n) a pass let through by hand propagates
@@ -891,7 +891,8 @@ void TServerCore::ReadEvInfo()
     if (!m_started)
         return;
     for (const TQueueRow &row : readNewRows(m_dm.Database, m_evInfo))
-        if (row.event == CloseProgramsEvent && !IsTerminating()) {
+        if (row.event == CloseAppsEvent && !IsTerminating()
+            && MustObeyCloseApps(m_dm.Database, {row.pObject, row.info, row.misc}, AppStartMoment, false)) {
             emit closeRequested(row.pObject);
             return;
         }

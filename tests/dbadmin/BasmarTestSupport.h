@@ -15,9 +15,12 @@
 inline void AddOperator(TemplateDatabase &db, int id, const QString &name, const QString &password,
                         const QStringList &rights)
 {
+    // A program's own right is "partly" granted, as the rights tree writes a
+    // program with only some of its operations ticked: granted in full it
+    // would grant every operation of the program.
     QString rightsText = QStringLiteral(" ");
     for (const QString &right : rights)
-        rightsText += QStringLiteral("%1/0/0 ").arg(GetRightIDByName(4, right));
+        rightsText += QStringLiteral("%1/0/%2 ").arg(GetRightIDByName(4, right)).arg(right == "RIGHT_BASMAR" ? 3 : 2);
     FBTransaction transaction(&db.db());
     transaction.start();
     FBStatement insert(&db.db(), &transaction);

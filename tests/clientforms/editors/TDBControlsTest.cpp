@@ -132,6 +132,28 @@ TEST(TDBComboBox, TypedTextIsPostedWithTheRow)
     EXPECT_TRUE(combo->lineEdit()->isReadOnly());
 }
 
+// New items bind the combo box to its field again, so that it shows the
+// field's value; the same items leave it alone, an edit under way included.
+TEST(TDBComboBox, NewItemsShowTheFieldAgainTheSameItemsChangeNothing)
+{
+    ControlsFixture f;
+    auto *combo = f.add<TDBComboBox>("NAME");
+    SetDBComboBoxItems(combo, {"Delta", "Epsilon"});
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), "Alpha") << "the field's value, not the first item";
+
+    combo->lineEdit()->setText("Omeg");
+    SetDBComboBoxItems(combo, {"Delta", "Epsilon"});
+    EXPECT_EQ(combo->currentText(), "Omeg") << "the same items: the edit stays";
+    SetDBComboBoxItems(combo, {"Zeta"});
+    EXPECT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->currentText(), "Alpha") << "new items: the field's value again";
+
+    QComboBox plain;
+    SetDBComboBoxItems(&plain, {"Zeta"});
+    EXPECT_EQ(plain.count(), 0) << "not a data-aware combo box";
+}
+
 // The list holds every kind; it shows the record's kind, none without one;
 // a pick writes the key, and the lookup dataset keeps its record.
 TEST(TDBLookupComboBox, ListsTheKindsAndWritesTheKey)

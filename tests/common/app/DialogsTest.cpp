@@ -72,3 +72,19 @@ TEST(ShowFormModal, AWindowFreedMeanwhileIsLeftAlone)
     });
     EXPECT_EQ(ShowFormModal(&form, 1), QDialog::Accepted);
 }
+
+TEST(ShowServerNotRunningMessage, NamesTheServerInAWarning)
+{
+    TestApplication();
+    QString shown;
+    QMessageBox::Icon kind = QMessageBox::NoIcon;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon icon) {
+        shown = text;
+        kind = icon;
+        return QMessageBox::Ok;
+    });
+    ShowServerNotRunningMessage();
+    SetMessageDialogHook({});
+    EXPECT_EQ(shown, QStringLiteral("Программа \"Сервер\" не запущена."));
+    EXPECT_EQ(kind, QMessageBox::Warning);
+}

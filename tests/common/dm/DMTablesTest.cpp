@@ -61,9 +61,10 @@ TEST_F(DMTables, LinkDataSetsShowTheirKindOnly)
             "INSERT INTO PDEVICES (ID, PPANEL, NAME) VALUES (2, 1, 'D2')",
             "INSERT INTO PCDEVS (PDEVICE, PCDEVICE, CTYPE) VALUES (1, 2, 1)",
             "INSERT INTO PCDEVS (PDEVICE, PCDEVICE, CTYPE) VALUES (1, 2, 3)"});
+    // Opened as the start-up opens them, which applies the module's filters.
     for (TFTable *table : {tables->TableControllers, tables->TablePanels, tables->TablePanelDevices,
                            tables->TablePanelConnectDevicesGuard, tables->TablePanelConnectDevices})
-        table->open();
+        OpenTable(table);
     ASSERT_TRUE(tables->TablePanelDevices->locate("ID", 1));
     EXPECT_EQ(tables->TablePanelConnectDevicesGuard->fieldValue("CTYPE").toInt(), 1);
     EXPECT_TRUE(tables->TablePanelConnectDevices->isEmpty());

@@ -3,6 +3,8 @@
 #include "FTable.h"
 #include "TreeTestSupport.h"
 
+#include <QTreeWidget>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,4 +170,33 @@ TEST(TreeData, ClearingABranchKeepsItsNode)
     QTreeWidgetItem *renamed = AddTreeNode(node(tree, "B"), "B2", {}, nullptr, 11, -11, 3);
     EXPECT_EQ(renamed->text(0), "B2");
     EXPECT_EQ(GetTreeData(renamed).PObject, -11);
+}
+
+TEST_F(TreeData, SavedNodesAreReadByTheirDepth)
+{
+    QTreeWidget tree;
+    new QTreeWidgetItem(&tree, {"left over"});
+    ReadTreeNodes(&tree, QByteArray("Программа\n\tРаздел\n\t\t\tОперация\n\tДругой раздел\nВторая\n"));
+    ASSERT_EQ(tree.topLevelItemCount(), 2);
+    QTreeWidgetItem *program = tree.topLevelItem(0);
+    EXPECT_EQ(program->text(0), "Программа");
+    ASSERT_EQ(program->childCount(), 2);
+    EXPECT_EQ(program->child(0)->child(0)->text(0), "Операция") << "a jump of two levels hangs one level down";
+    EXPECT_EQ(program->child(1)->text(0), "Другой раздел");
+    EXPECT_EQ(tree.topLevelItem(1)->text(0), "Вторая");
+}
+
+TEST_F(TreeData, TheRightsTreeHoldsTheListOfItsSelectorWithProgramsAsGroups)
+{
+    struct Case { int selector; const char *firstProgram; int programs; };
+    const Case cases[] = {{0, "Картотека", 6}, {144, "Коммандер", 1}};
+    for (const Case &c : cases) {
+        QTreeWidget tree;
+        LoadRightsTree(&tree, c.selector);
+        ASSERT_EQ(tree.topLevelItemCount(), c.programs) << c.selector;
+        EXPECT_EQ(tree.topLevelItem(0)->text(0), QString::fromUtf8(c.firstProgram));
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            EXPECT_EQ(GetTreeData(tree.topLevelItem(i)).Types, TNodeTypes(TNodeType::ntGroup));
+        EXPECT_FALSE(HasTreeData(tree.topLevelItem(0)->child(0))) << "nodes below keep no data";
+    }
 }

@@ -198,7 +198,10 @@ TEST_F(ServerCoreTest, CloseOrderComesOnlyFromRowsAfterTheStart)
     EXPECT_TRUE(delays.empty()) << "written before the start";
     db.run({QStringLiteral("INSERT INTO EVINFO (EVENT, POBJECT, INFO, MISC) VALUES (45, -1, 0, 0)")});
     core->ReadEvInfo();
-    EXPECT_EQ(delays, std::vector<int>{-1});
+    EXPECT_TRUE(delays.empty()) << "nobody known wrote it";
+    db.run({QStringLiteral("INSERT INTO EVINFO (EVENT, POBJECT, INFO, MISC) VALUES (45, -1, 1, -1)")});
+    core->ReadEvInfo();
+    EXPECT_EQ(delays, std::vector<int>{-1}) << "the operator's own request, closing the writer too";
 }
 
 // A master's model holds the panels of its children's controllers, a block each.

@@ -59,7 +59,7 @@ TEST(ServerProgram, JournalsStartAndEndServesTheMonitorPortAndObeysTheCloseOrder
     EXPECT_TRUE(canConnect(secondPort));
     EXPECT_FALSE(canConnect(firstPort));
 
-    db.run({QStringLiteral("INSERT INTO EVINFO (EVENT, POBJECT, INFO, MISC) VALUES (45, -1, 0, 0)")});
+    db.run({QStringLiteral("INSERT INTO EVINFO (EVENT, POBJECT, INFO, MISC) VALUES (45, -1, 1, -1)")});
     ASSERT_TRUE(server.waitForFinished(20000));
     EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(server.exitCode(), 0);

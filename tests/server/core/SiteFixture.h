@@ -14,7 +14,7 @@ inline void SeedSite(TemplateDatabase &db, int monitorPort = 0)
     const int commands = GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_VISTOR_COMMANDS"));
     db.run({
         QStringLiteral("INSERT INTO SYSTEMS (ID, NAME) VALUES (1, 'Site')"),
-        QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (1, 'Operators', ' %1/0/0 ')").arg(commands),
+        QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (1, 'Operators', ' %1/0/2 ')").arg(commands),
         QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (2, 'Guests', ' %1/0/1 ')").arg(commands),
         QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE) VALUES (1, 'operator', 1)"),
         QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE) VALUES (2, 'guest', 2)"),

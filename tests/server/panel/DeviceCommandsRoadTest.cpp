@@ -23,7 +23,7 @@ constexpr int OutputId = 101, LoopId = 102, KeypadId = 103, ReaderId = 100, Guar
 QStringList deviceRows()
 {
     const int app = CommonLibID();
-    const QString rights = QStringLiteral(" %1/0/0 %2/0/0 ")
+    const QString rights = QStringLiteral(" %1/0/2 %2/0/2 ")
                                .arg(GetRightIDByName(app, QStringLiteral("RIGHT_VISTOR_COMMANDS")))
                                .arg(GetRightIDByName(app, QStringLiteral("RIGHT_HARD_WRITE")));
     return {

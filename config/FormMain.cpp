@@ -1,0 +1,382 @@
+#include "FormMain.h"
+
+#include "AppState.h"
+#include "CommonBridge.h"
+#include "CommonValues.h"
+#include "DM.h"
+#include "DMTables.h"
+#include "DatasetRoutines.h"
+#include "FormLogo.h"
+#include "FormSettings.h"
+#include "HostLink.h"
+#include "ImageList.h"
+#include "Hosting.h"
+#include "InitApplication.h"
+#include "StartUp.h"
+#include "StatusBarPanels.h"
+#include "TDBGridEh.h"
+#include "TTT.h"
+#include "WaitCursor.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+enum PageIndex { pageConfig = 0, pageHard = 1, pagePlans = 2 };
+
+// Texts of the main menu's captions (Common library).
+constexpr int textMenuFile = 2000, textMenuTable = 2001, textMenuHelp = 2002, textMenuFileHosted = 2009;
+
+QAction *makeAction(QObject *parent, const QString &name, const QString &caption, const QString &shortcut = QString())
+{
+    auto *action = new QAction(caption, parent);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty())
+        action->setShortcut(QKeySequence(shortcut));
+    return action;
+}
+
+QAction *makePageAction(QObject *parent, const QString &name, const QString &caption, int page, int image)
+{
+    QAction *action = makeAction(parent, name, caption);
+    action->setProperty("imageIndex", image);
+    action->setCheckable(true);
+    action->setData(page);
+    return action;
+}
+
+// A colour as the database keeps it (blue, green, red from the high byte
+// down); none is 0.
+int bgrValue(const QColor &colour)
+{
+    return colour.isValid() ? (colour.blue() << 16) | (colour.green() << 8) | colour.red() : 0;
+}
+
+} // namespace
+
+TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
+    : m_dm(dm), m_tables(new TDMTables(dm, this)), m_rights(&dm.Database)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(AppTitle);
+    TT = new TTT(this);
+    createActions();
+    createMenus();
+    StatusBar = new StatusBarPanels(5, this);
+    setStatusBar(StatusBar);
+    createPages();
+    wireDataModule();
+
+    // First table pass: what the login, the rights and the reactions need.
+    const TDMTables &t = *m_tables;
+    QList<int> first;
+    for (TFTable *table : {t.TableRightTypes, t.TableUsers, t.TableComputers, t.TableSystems, t.TableApplications,
+                           t.TableActions, t.TableFActions, t.TableActionSteps})
+        first << table->tag();
+    if (!InitApplication(&m_dm, first, statusControl))
+        TerminateApp();
+}
+
+TFormMain::~TFormMain()
+{
+    // The tools look into the forms they are attached to while they go.
+    delete TT;
+}
+
+void TFormMain::createActions()
+{
+    ActionConfig = makePageAction(this, QStringLiteral("ActionConfig"), QStringLiteral("Конфигурация"), pageConfig, 62);
+    ActionHard = makePageAction(this, QStringLiteral("ActionHard"), QStringLiteral("Аппаратура"), pageHard, 89);
+    ActionPlans = makePageAction(this, QStringLiteral("ActionPlans"), QStringLiteral("Планы"), pagePlans, 28);
+    ActionWriteConfig = makeAction(this, QStringLiteral("ActionWriteConfig"), QStringLiteral("Записать конфигурацию"),
+                                   QStringLiteral("F7"));
+    ActionReadConfig = makeAction(this, QStringLiteral("ActionReadConfig"), QStringLiteral("Считать конфигурацию"),
+                                  QStringLiteral("F8"));
+    ActionActiveUsers = makeAction(this, QStringLiteral("ActionActiveUsers"), QStringLiteral("Активные пользователи..."));
+    ActionExit = makeAction(this, QStringLiteral("ActionExit"), QStringLiteral("Вы&ход"));
+    ActionHelp = makeAction(this, QStringLiteral("ActionHelp"), QStringLiteral("&Документация..."),
+                            QStringLiteral("Shift+F1"));
+    ActionAbout = makeAction(this, QStringLiteral("ActionAbout"), QStringLiteral("&О программе..."));
+    // Writing and reading the configuration and the active-users window
+    // come with their pages; until then they offer nothing.
+    for (QAction *action : {ActionWriteConfig, ActionReadConfig, ActionActiveUsers})
+        action->setEnabled(false);
+
+    for (QAction *page : {ActionConfig, ActionHard, ActionPlans})
+        connect(page, &QAction::triggered, this, [this, page] { ActionPagesExecute(page); });
+    connect(ActionExit, &QAction::triggered, this, &QWidget::close);
+    connect(ActionHelp, &QAction::triggered, this, &TFormMain::ActionHelpExecute);
+    connect(ActionAbout, &QAction::triggered, this, &TFormMain::ActionAboutExecute);
+}
+
+void TFormMain::createMenus()
+{
+    ActionMenuItemFile = menuBar()->addMenu(GetStrW(textMenuFile));
+    ActionMenuItemFile->addActions({ActionHard, ActionConfig, ActionPlans});
+    ActionMenuItemFile->addAction(TT->ActionReports);
+    ActionMenuItemFile->addSeparator();
+    ActionMenuItemFile->addActions({ActionWriteConfig, ActionReadConfig});
+    ActionMenuItemFile->addSeparator();
+    ActionMenuItemFile->addAction(ActionActiveUsers);
+    ActionMenuItemFile->addSeparator();
+    ActionMenuItemFile->addAction(ActionExit);
+
+    ActionMenuItemTable = menuBar()->addMenu(GetStrW(textMenuTable));
+    ActionMenuItemTable->addActions({TT->ActionNewRec, TT->ActionEditRec, TT->ActionCopyRec, TT->ActionDelRec,
+                                     TT->ActionPostRec, TT->ActionCancelRec});
+    ActionMenuItemTable->addSeparator();
+    ActionMenuItemTable->addActions({TT->ActionCut, TT->ActionCopy, TT->ActionPaste});
+    ActionMenuItemTable->addSeparator();
+    ActionMenuItemTable->addActions({TT->ActionMoveUp, TT->ActionMoveDown, TT->ActionMoveFirst, TT->ActionMoveLast});
+    ActionMenuItemTable->addSeparator();
+    ActionMenuItemTable->addActions({TT->ActionTableProperty, TT->ActionTablePrint, TT->ActionExportToExcel});
+    ActionMenuItemTable->addSeparator();
+    ActionMenuItemTable->addActions({TT->ActionRefresh, TT->ActionMaster});
+
+    ActionMenuItemHelp = menuBar()->addMenu(GetStrW(textMenuHelp));
+    ActionMenuItemHelp->addActions({ActionHelp, ActionAbout});
+    SetActionImages(findChildren<QAction *>());
+
+    ActionToolBar = addToolBar(QStringLiteral("ActionToolBar"));
+    ActionToolBar->setObjectName(QStringLiteral("ActionToolBar"));
+    ActionToolBar->addActions({ActionHard, ActionConfig, ActionPlans});
+    ActionToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ActionToolBarTable = addToolBar(QStringLiteral("ActionToolBarTable"));
+    ActionToolBarTable->setObjectName(QStringLiteral("ActionToolBarTable"));
+    ActionToolBarTable->addActions({TT->ActionNewRec, TT->ActionEditRec, TT->ActionCopyRec, TT->ActionDelRec,
+                                    TT->ActionPostRec, TT->ActionCancelRec});
+    ActionToolBarTable->addSeparator();
+    ActionToolBarTable->addActions({TT->ActionTablePrint, TT->ActionExportToExcel});
+    ActionToolBarTable->addSeparator();
+    ActionToolBarTable->addActions({TT->ActionRefresh, TT->ActionMaster});
+    ActionToolBarConfig = addToolBar(QStringLiteral("ActionToolBarConfig"));
+    ActionToolBarConfig->setObjectName(QStringLiteral("ActionToolBarConfig"));
+    ActionToolBarConfig->addActions({ActionWriteConfig, ActionReadConfig, ActionActiveUsers});
+}
+
+// Each page group shows its tables as grids until its own pages replace
+// them; a table's details lie under it.
+void TFormMain::createPages()
+{
+    const TDMTables &t = *m_tables;
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    PageControl->tabBar()->hide();
+    PageControl->addTab(gridPage(QStringLiteral("PageControlConfig"),
+                                 {{QStringLiteral("Временные зоны"), t.TableTimeZones, {t.TableTZIntervals}},
+                                  {QStringLiteral("Праздники"), t.TableHolidays, {}},
+                                  {QStringLiteral("Уровни доступа"), t.TableAccessLevels, {t.TableALDevices}},
+                                  {QStringLiteral("Зоны доступа"), t.TableAccessZones,
+                                   {t.TableAZInDevices, t.TableAZOutDevices}},
+                                  {QStringLiteral("Группы доступа"), t.TableAccessGroups, {t.TableAGZones}},
+                                  {QStringLiteral("Уровни охраны"), t.TableGuardLevels, {t.TableGLDevices}},
+                                  {QStringLiteral("Зоны охраны"), t.TableGuardZones, {t.TableGZDevices}},
+                                  {QStringLiteral("Ключи"), t.TableKeys, {}},
+                                  {QStringLiteral("Объекты"), t.TableObjects, {}},
+                                  {QStringLiteral("Реакции"), t.TableActions, {t.TableActionSteps}},
+                                  {QStringLiteral("Пользователи"), t.TableUsers, {}},
+                                  {QStringLiteral("Типы прав"), t.TableRightTypes, {}}}),
+                        ActionConfig->text());
+    PageControl->addTab(gridPage(QStringLiteral("PageControlHard"),
+                                 {{QStringLiteral("Контроллеры"), t.TableControllers, {}},
+                                  {QStringLiteral("Панели"), t.TablePanels, {}},
+                                  {QStringLiteral("Элементы"), t.TablePanelDevices, {}}}),
+                        ActionHard->text());
+    PageControl->addTab(gridPage(QStringLiteral("PageControlPlans"),
+                                 {{QStringLiteral("Планы"), t.TablePlans, {}},
+                                  {QStringLiteral("Объекты плана"), t.TablePlanObjects, {}}}),
+                        ActionPlans->text());
+    setCentralWidget(PageControl);
+}
+
+QWidget *TFormMain::gridPage(const QString &name, const QList<TGridTab> &tabs)
+{
+    auto *page = new QTabWidget;
+    page->setObjectName(name);
+    for (const TGridTab &tab : tabs) {
+        auto *grids = new QSplitter(Qt::Vertical);
+        for (TFCustomDataSet *dataSet : QList<TFCustomDataSet *>{tab.table} + tab.details) {
+            auto *grid = new TDBGridEh;
+            grid->setObjectName(QStringLiteral("DBGrid") + dataSet->objectName().mid(int(qstrlen("Table"))));
+            grid->setDataSource(dataSet);
+            grids->addWidget(grid);
+        }
+        page->addTab(grids, tab.caption);
+    }
+    return page;
+}
+
+// What the main window sets in the data module before any table opens.
+void TFormMain::wireDataModule()
+{
+    const TDMTables &t = *m_tables;
+    // The configurator lists the computers from the start.
+    t.TableComputers->setTag(qAbs(t.TableComputers->tag()));
+    t.TablePosts->setTag(-qAbs(t.TablePosts->tag()));
+    if (IsKandrelOn()) {
+        // Hosted by the portable-reader client: only its controllers, no
+        // zones, levels, groups, holidays or device links, few event names.
+        FilterTable(t.TableControllers, QStringLiteral("CType=7"));
+        FilterTable(t.TableEventNames, QStringLiteral("ID<10 or ID=16 or ID=19 or ID=91"));
+        for (TFTable *table :
+             {t.TablePanelConnectDevices, t.TablePanelConnectDevicesGuard, t.TablePanelConnectDevicesUnGuard,
+              t.TablePanelConnectDevicesAlarm, t.TablePanelConnectDevicesVideo, t.TablePanelConnectDevicesWeight,
+              t.TablePanelConfirmDevices, t.TableAccessLevels, t.TableALDevices, t.TableAccessZones,
+              t.TableAZInDevices, t.TableAZOutDevices, t.TableAZLimits, t.TableAccessGroups, t.TableAGZones,
+              t.TableGuardLevels, t.TableGLDevices, t.TableGuardZones, t.TableGZDevices, t.TableGuardGroups,
+              t.TableGGZones, t.TableHolidays})
+            table->setTag(-1);
+    } else {
+        t.TableCards->setTag(-qAbs(t.TableCards->tag()));
+    }
+    // A right granted or taken away anywhere ends or renews the no-holder rule at once.
+    DataSet::Event rightTypesRefreshed = t.TableRightTypes->afterRefresh;
+    t.TableRightTypes->afterRefresh = [this, rightTypesRefreshed](DataSet &table) {
+        if (rightTypesRefreshed)
+            rightTypesRefreshed(table);
+        m_rights.ForgetAllRights();
+        if (TT)
+            TT->EnableTableButtons();
+    };
+}
+
+void TFormMain::AfterLogin()
+{
+    const TDMTables &t = *m_tables;
+    const QString system = t.TableSystems->fieldByName(QStringLiteral("NAME"))->asString();
+    const QString user = LookupValue(t.TableUsers, QStringLiteral("ID"), CurrentUserID, QStringLiteral("NAME")).toString();
+    setWindowTitle(MakeAppTitle(&m_dm.Database, system, user, StatusBar));
+    setPageRights();
+    openSecondPass();
+    if (IsTerminating())
+        return;
+    for (TDBGridEh *grid : PageControl->findChildren<TDBGridEh *>())
+        grid->FitColumnTitles();
+    LoadFormSettings(this, AppRegKey);
+    m_settingsLoaded = true;
+    TT->CreateTableTools(this);
+    if (IsKandrelOn())
+        applyHostedLook();
+    for (QAction *page : {ActionHard, ActionConfig, ActionPlans})
+        if (page->isEnabled()) {
+            ActionPagesExecute(page);
+            break;
+        }
+    if (!t.TablePlans->isActive())
+        ActionPlans->setEnabled(false);
+    if (!IsKandrelOn())
+        completeEventNames();
+}
+
+// The event names of the Common library that the journal's names lack, only
+// when ENAMES holds another number of rows than there are typed events.
+void TFormMain::completeEventNames()
+{
+    TFTable *names = m_tables->TableEventNames;
+    QList<int> typed;
+    for (int event = 0; event < GetNEventsW(); ++event)
+        if (GetEventTypeW(event) > 0)
+            typed << event;
+    if (RecordCount(names) == typed.size())
+        return;
+    const TEventTables &defaults = EventTables;
+    for (const int event : typed)
+        if (!LocateRecord(names, QStringLiteral("ID"), event))
+            AppendRecordSQL(names, {event, GetEventNameW(event), bgrValue(defaults.colors.value(event)),
+                                    defaults.priorities.value(event), defaults.viewTimes.value(event),
+                                    defaults.checkTimes.value(event)});
+    RefreshDataSet(names);
+}
+
+void TFormMain::setPageRights()
+{
+    ActionHard->setEnabled(isRight("RIGHT_HARD", false));
+    ActionConfig->setEnabled(isRight("RIGHT_CONFIG_", true));
+    ActionPlans->setEnabled(isRight("RIGHT_PLANS", false));
+    TT->ActionReports->setEnabled(TT->ActionReports->isVisible() && isRight("RIGHT_CONFIG_REP", true));
+    TT->ActionDesignReports->setEnabled(TT->ActionDesignReports->isVisible() && isRight("RIGHT_CONFIG_REP_EDIT", true));
+    PageControl->setVisible(ActionHard->isEnabled() || ActionConfig->isEnabled() || ActionPlans->isEnabled());
+}
+
+// Second table pass: the tables of the pages.
+void TFormMain::openSecondPass()
+{
+    const TDMTables &t = *m_tables;
+    QList<int> second;
+    for (TFTable *table :
+         {t.TableFirms, t.TableDeparts, t.TableCardGroups, t.TableCards, t.TableKeys, t.TableFKeys, t.TableMakets,
+          t.TablePanels, t.TableFPanels, t.TablePanelDevices, t.TableFPanelDevices, t.TableLPanelDevices,
+          t.TableLFPanelDevices, t.TableObjects, t.TableFObjects, t.TableObjectImages, t.TablePlans, t.TableFPlans,
+          t.TablePlanObjects, t.TableHolidays, t.TableTimeZones, t.TableTZIntervals, t.TableAccessLevels,
+          t.TableALDevices, t.TableAccessZones, t.TableAZInDevices, t.TableAZOutDevices, t.TableEventNames,
+          t.TableAccessGroups, t.TableAGZones, t.TableCardTypes, t.TableControllers, t.TablePanelConnectDevices,
+          t.TablePanelConnectDevicesGuard, t.TablePanelConnectDevicesUnGuard, t.TablePanelConnectDevicesAlarm,
+          t.TablePanelConnectDevicesVideo, t.TablePanelConnectDevicesWeight, t.TableObjectGroups, t.TableOGObjects,
+          t.TablePanelConfirmDevices, t.TableAZLimits, t.TableGuardLevels, t.TableGLDevices, t.TableGuardZones,
+          t.TableGZDevices, t.TableGuardGroups, t.TableGGZones, t.TablePosts})
+        second << table->tag();
+    // Tables kept out (negative or -1 tags) are asked for but do not open.
+    second.removeAll(-1);
+    if (!InitApplication(&m_dm, second, StatusBar))
+        TerminateApp();
+}
+
+// Inside the portable-reader client's window: no frame of its own, no
+// help, exit, status bar or configuration tool bar.
+void TFormMain::applyHostedLook()
+{
+    setWindowFlag(Qt::FramelessWindowHint);
+    setWindowState(Qt::WindowNoState);
+    ActionMenuItemFile->setTitle(GetStrW(textMenuFileHosted));
+    ActionMenuItemHelp->menuAction()->setVisible(false);
+    ActionHelp->setEnabled(false);
+    ActionAbout->setEnabled(false);
+    ActionExit->setVisible(false);
+    StatusBar->hide();
+    delete ActionToolBarConfig;
+    ActionToolBarConfig = nullptr;
+    ActionActiveUsers->setVisible(false);
+    ActionWriteConfig->setShortcut(QKeySequence());
+    ActionReadConfig->setShortcut(QKeySequence());
+}
+
+QAction *TFormMain::ShownPage() const
+{
+    for (QAction *page : {ActionHard, ActionConfig, ActionPlans})
+        if (page->isChecked())
+            return page;
+    return nullptr;
+}
+
+void TFormMain::ActionPagesExecute(QAction *action)
+{
+    if (!PostAllTables() || ShownPage() == action) {
+        action->setChecked(ShownPage() == action);
+        return;
+    }
+    BeginWait();
+    for (QAction *page : {ActionHard, ActionConfig, ActionPlans})
+        page->setChecked(page == action);
+    PageControl->setCurrentIndex(action->data().toInt());
+    EndWait();
+}
+
+void TFormMain::ActionHelpExecute()
+{
+    const QString manual = QCoreApplication::applicationDirPath() + '/' + GetAliasNameW() + QStringLiteral(".pdf");
+    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+}
+
+void TFormMain::ActionAboutExecute()
+{
+    auto *about = new TFormLogo(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}

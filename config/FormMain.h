@@ -1,0 +1,85 @@
+#pragma once
+#include "AppLifecycle.h"
+#include "ConfigRights.h"
+#include "RightsCheck.h"
+#include "TableToolsHost.h"
+
+#include <QAction>
+
+class QMenu;
+class QTabWidget;
+class QToolBar;
+class StatusBarPanels;
+class TDM;
+class TDMTables;
+class TFCustomDataSet;
+class TTT;
+
+// The configurator's main window: three page groups (configuration,
+// hardware, plans) that the operator switches by three actions, each
+// enabled by the operator's rights; the table tools' menus and tool bars;
+// and the answers to the table tools' questions (the request dispatcher,
+// FormMainRequests.cpp).
+class TFormMain : public MainFormBase, public TableToolsHost
+{
+    Q_OBJECT
+public:
+    TFormMain(TDM &dm, QWidget *statusControl);
+    ~TFormMain() override;
+
+    // The start after the login: caption, rights of the page groups and main
+    // actions, second table pass, table tools, start page, start rows.
+    void AfterLogin();
+
+    // Page groups; an action's data is its page's index in PageControl.
+    QAction *ActionConfig, *ActionHard, *ActionPlans;
+    QAction *ActionWriteConfig, *ActionReadConfig, *ActionActiveUsers;
+    QAction *ActionExit, *ActionHelp, *ActionAbout;
+    QMenu *ActionMenuItemFile, *ActionMenuItemTable, *ActionMenuItemHelp;
+    QToolBar *ActionToolBar, *ActionToolBarTable, *ActionToolBarConfig;
+    QTabWidget *PageControl;
+    StatusBarPanels *StatusBar;
+    // The program's table tools, attached to this window once it has logged in.
+    TTT *TT;
+
+    TDMTables &Tables() const { return *m_tables; }
+
+    // The request dispatcher.
+    bool RightsQuestion(const TRights &rights) override;
+    void FormCloseQuery(QObject *sender, bool &canClose) override;
+    // The page group showing: the action of the checked page, none before the start page.
+    QAction *ShownPage() const;
+
+private:
+    void createActions();
+    void createMenus();
+    void createPages();
+    // A tab of a page group: a table's grid with its details' grids under it.
+    struct TGridTab
+    {
+        QString caption;
+        TFCustomDataSet *table;
+        QList<TFCustomDataSet *> details;
+    };
+    QWidget *gridPage(const QString &name, const QList<TGridTab> &tabs);
+    void wireDataModule();
+    void setPageRights();
+    void openSecondPass();
+    void applyHostedLook();
+    void completeEventNames();
+    void ActionPagesExecute(QAction *action);
+    void ActionHelpExecute();
+    void ActionAboutExecute();
+
+    // The dispatcher's parts (FormMainRequests.cpp).
+    TRightsContext rightsContext(const DataSet *table) const;
+    bool isRight(const char *right, bool noHolder);
+    void closeQuery(QObject *sender, bool &canClose);
+    void endProgram();
+
+    TDM &m_dm;
+    TDMTables *m_tables;
+    TRightsCheck m_rights;
+    // The window's settings were loaded, so saving them keeps what the user set.
+    bool m_settingsLoaded = false;
+};

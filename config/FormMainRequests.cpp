@@ -1,0 +1,122 @@
+// The configurator's answers to what the table tools and the data module ask
+// the main window, and the main window's own close query.
+#include "FormMain.h"
+
+#include "AppState.h"
+#include "CommonBridge.h"
+#include "DM.h"
+#include "DMTables.h"
+#include "DatasetRoutines.h"
+#include "Dialogs.h"
+#include "FormSettings.h"
+#include "Hosting.h"
+#include "StatusBarPanels.h"
+#include "TTT.h"
+
+#include <QApplication>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int textEnding = 9009;
+
+// The controllers' capacity for time-zone intervals is that of panel type 0.
+constexpr int intervalPanelType = 0;
+
+std::optional<TTableAction> tableAction(const TTT &tools, const QObject *action)
+{
+    const std::pair<const QAction *, TTableAction> actions[] = {
+        {tools.ActionNewRec, TTableAction::New},         {tools.ActionEditRec, TTableAction::Edit},
+        {tools.ActionCopyRec, TTableAction::Copy},       {tools.ActionDelRec, TTableAction::Delete},
+        {tools.ActionMoveRec, TTableAction::Move},       {tools.ActionCopyDetails, TTableAction::CopyDetails},
+        {tools.ActionMaster, TTableAction::Master},
+    };
+    for (const auto &[known, kind] : actions)
+        if (known == action)
+            return kind;
+    return std::nullopt;
+}
+
+int currentId(const DataSet *table)
+{
+    const Field *id = table ? table->findField(QStringLiteral("ID")) : nullptr;
+    return id && table->isActive() ? id->asInteger() : 0;
+}
+
+} // namespace
+
+bool TFormMain::isRight(const char *right, bool noHolder)
+{
+    return m_rights.isRight(QString::fromLatin1(right), noHolder);
+}
+
+TRightsContext TFormMain::rightsContext(const DataSet *table) const
+{
+    TRightsContext context;
+    const auto *custom = qobject_cast<const TFCustomDataSet *>(table);
+    const DataSet *master = custom ? custom->masterSource() : nullptr;
+    context.masterEditing = master && IsEditing(master);
+    context.masterId = currentId(master ? master : table);
+    const TDMTables &t = *m_tables;
+    if (table == t.TablePlans)
+        context.rowCount = RecordCount(t.TablePlans);
+    if (table == t.TableTZIntervals) {
+        context.intervals = RecordCount(t.TableTZIntervals);
+        context.intervalCapacity = GetN_TZSW(intervalPanelType);
+    }
+    return context;
+}
+
+bool TFormMain::RightsQuestion(const TRights &rights)
+{
+    const TIsRight asked = [this](const char *right, bool noHolder) { return isRight(right, noHolder); };
+    if (auto *tree = qobject_cast<QTreeWidget *>(rights.origin())) {
+        const QString table = ConfigTreeTable(tree->objectName());
+        const auto *dataSet = table.isEmpty() ? nullptr : m_tables->findChild<DataSet *>(table);
+        return ConfigTreeLocked(tree->objectName(), dataSet && IsEditing(dataSet), asked);
+    }
+    auto *table = qobject_cast<DataSet *>(rights.origin());
+    const std::optional<TTableAction> action = tableAction(*TT, rights.action());
+    if (!table || !action)
+        return false;
+    return ConfigTableRight(table->objectName(), *action, rightsContext(table), asked);
+}
+
+// What reaches the handler besides the table tools' questions: the data
+// module asking whether to keep a table out of a refresh pass (no page of
+// this window renames rows in place, so never), and the close requests.
+void TFormMain::FormCloseQuery(QObject *sender, bool &canClose)
+{
+    canClose = false;
+    if (sender == this || sender == qApp)
+        closeQuery(sender, canClose);
+}
+
+// The close query: asked (unless the program is already ending or the
+// window is hidden) and only with every table posted; then the end.
+void TFormMain::closeQuery(QObject *sender, bool &canClose)
+{
+    if (sender == this) {
+        if (Terminating) {
+            canClose = true;
+            return;
+        }
+        if (isVisible() && AskExitProgram())
+            return;
+        if (!PostAllTables())
+            return;
+    }
+    endProgram();
+    canClose = true;
+}
+
+void TFormMain::endProgram()
+{
+    Terminating = true;
+    SetStatusText(StatusBar, GetStrW(textEnding));
+    m_dm.TimerRefreshTables.stop();
+    // A window that never came up (a refused login) keeps the placement the user left.
+    if (m_settingsLoaded)
+        SaveFormSettings(this, AppRegKey);
+    SetStatusText(StatusBar, QString());
+}

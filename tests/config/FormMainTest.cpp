@@ -1,0 +1,218 @@
+// The configurator's main window on a real database, offscreen.
+#include "ConfigWindowFixture.h"
+
+#include "CommonBridge.h"
+#include "DMTables.h"
+#include "DatasetRoutines.h"
+#include "Dialogs.h"
+#include "ProgramEntry.h"
+#include "Reg.h"
+#include "Rights.h"
+#include "TDBGridEh.h"
+#include "TTT.h"
+
+#include <QScopeGuard>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ConfigFormMain, PageGroupsAndTheStartPageFollowTheRights)
+{
+    struct Case
+    {
+        QStringList rights;
+        QStringList othersRights; // held by another right type
+        bool hard, config, plans;
+        const char *startPage;    // none: no page shown
+        const char *why;
+    };
+    const Case cases[] = {
+        {{"RIGHT_HARD", "RIGHT_CONFIG_", "RIGHT_PLANS"}, {}, true, true, true, "ActionHard", "all three: hardware first"},
+        {{"RIGHT_CONFIG_"}, {}, false, true, false, "ActionConfig", "configuration without hardware"},
+        {{"RIGHT_PLANS"}, {"RIGHT_CONFIG_"}, false, false, true, "ActionPlans", "only the plans"},
+        {{}, {"RIGHT_CONFIG_"}, false, false, false, nullptr, "none of the three"},
+        {{}, {}, false, true, false, "ActionConfig", "the configuration while no right type holds it"},
+    };
+    for (const Case &c : cases) {
+        ConfigWindowFixture f;
+        if (!c.othersRights.isEmpty())
+            f.addOperator(QStringLiteral("Другой"), c.othersRights);
+        f.start(f.addOperator(QStringLiteral("Оператор"), c.rights));
+        TFormMain &form = *f.form;
+        EXPECT_EQ(form.ActionHard->isEnabled(), c.hard) << c.why;
+        EXPECT_EQ(form.ActionConfig->isEnabled(), c.config) << c.why;
+        EXPECT_EQ(form.ActionPlans->isEnabled(), c.plans) << c.why;
+        EXPECT_EQ(form.PageControl->isVisibleTo(&form), c.startPage != nullptr) << c.why;
+        const QAction *shown = form.ShownPage();
+        EXPECT_EQ(shown ? shown->objectName() : QString(), QString::fromLatin1(c.startPage)) << c.why;
+        if (shown) {
+            EXPECT_EQ(form.PageControl->currentIndex(), shown->data().toInt()) << c.why;
+        }
+    }
+}
+
+// The table tools ask the main window before they offer a row action; the
+// answers depend on the operator's rights and on the rows concerned.
+TEST(ConfigFormMain, TheTableToolsOfferWhatTheRightsTableAllows)
+{
+    ConfigWindowFixture f;
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_TZONES_NEW", "RIGHT_TZONES_EDIT"}));
+    TFormMain &form = *f.form;
+    TDMTables &t = form.Tables();
+    f.db.run({"INSERT INTO TZONES (ID, NAME) VALUES (3, 'Рабочее время')"}); // after the built-in zones 1 and 2
+    RefreshDataSet(t.TableTimeZones);
+    const auto asks = [&](QAction *action, DataSet *table) { return form.RightsQuestion(TRights(action, table)); };
+    EXPECT_TRUE(asks(form.TT->ActionNewRec, t.TableTimeZones));
+    EXPECT_FALSE(asks(form.TT->ActionDelRec, t.TableTimeZones)) << "no right to delete";
+    EXPECT_FALSE(asks(form.TT->ActionSortBy, t.TableTimeZones)) << "sort items are offered";
+    ASSERT_TRUE(LocateRecord(t.TableTimeZones, QStringLiteral("ID"), 1));
+    EXPECT_FALSE(asks(form.TT->ActionNewRec, t.TableTZIntervals)) << "a built-in zone keeps its intervals";
+    ASSERT_TRUE(LocateRecord(t.TableTimeZones, QStringLiteral("ID"), 3));
+    EXPECT_TRUE(asks(form.TT->ActionNewRec, t.TableTZIntervals)) << "an own zone with room for intervals";
+    EXPECT_FALSE(asks(form.TT->ActionNewRec, t.TableControllers)) << "hardware is added by its own actions";
+
+    // The tool bar follows the current grid.
+    form.show();
+    QApplication::setActiveWindow(&form);
+    auto *grid = form.findChild<TDBGridEh *>(QStringLiteral("DBGridTimeZones"));
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.TT->ActionNewRec->isEnabled());
+    EXPECT_FALSE(form.TT->ActionDelRec->isEnabled());
+}
+
+// A right that no right type holds counts as held until one does; the main
+// window hears of the change through the refresh of the right types.
+TEST(ConfigFormMain, ANewHolderOfARightEndsTheNoHolderRuleAtOnce)
+{
+    ConfigWindowFixture f;
+    const int other = f.addOperator(QStringLiteral("Другой"), {"RIGHT_CONFIG_"});
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_"}));
+    TFormMain &form = *f.form;
+    const auto mayAddUsers = [&] { return form.RightsQuestion(TRights(form.TT->ActionNewRec, form.Tables().TableUsers)); };
+    EXPECT_TRUE(mayAddUsers()) << "nobody holds the right to add users yet";
+
+    const int usersNew = GetRightIDByName(4, QStringLiteral("RIGHT_USERS_NEW"));
+    f.db.run({QStringLiteral("UPDATE RTYPES SET RIGHTS = ' %1/0/2 ' WHERE ID = (SELECT PRIGHTTYPE FROM USERS WHERE ID = %2)")
+                  .arg(usersNew).arg(other)});
+    EXPECT_TRUE(mayAddUsers()) << "the right types are read once until they change";
+    f.dm->PutRefresh(form.Tables().TableRightTypes, false);
+    f.dm->TimerRefreshTables.start();
+    f.dm->TimerRefreshTablesTimer(&f.dm->TimerRefreshTables);
+    EXPECT_FALSE(mayAddUsers()) << "another right type holds it now";
+}
+
+// The configurator's own right follows the no-holder rule: an operator
+// without it is refused, with the no-access message and its journal row,
+// only once some right type holds it.
+TEST(ConfigFormMain, AnOperatorWithoutTheConfiguratorsRightIsRefusedWithItsJournalRow)
+{
+    struct Case
+    {
+        QStringList rights;
+        int state;
+        QStringList othersRights;
+        bool admitted;
+        const char *why;
+    };
+    const Case cases[] = {
+        {{"RIGHT_CONFIG"}, 2, {}, true, "the operator holds it"},
+        {{}, 2, {}, true, "no right type holds it yet"},
+        {{}, 2, {"RIGHT_CONFIG"}, false, "another right type holds it"},
+        {{"RIGHT_CONFIG"}, 0, {"RIGHT_CONFIG"}, false, "a cleared tick grants nothing"},
+    };
+    for (const Case &c : cases) {
+        ConfigWindowFixture f;
+        if (!c.othersRights.isEmpty())
+            f.addOperator(QStringLiteral("Другой"), c.othersRights);
+        const int user = f.addOperator(QStringLiteral("Оператор"), c.rights, c.state);
+        f.create();
+        f.logIn(user);
+        QStringList messages;
+        SetMessageDialogHook([&messages](const QString &text, QMessageBox::Icon) {
+            messages << text;
+            return QMessageBox::Ok;
+        });
+        EXPECT_EQ(MayUseProgram(*f.dm, true), c.admitted) << c.why;
+        SetMessageDialogHook({});
+        EXPECT_EQ(messages.size(), c.admitted ? 0 : 1) << c.why;
+        EXPECT_EQ(f.db.rows("SELECT EVENT, COMMENTTYPE, PUSER FROM EVENTS WHERE EVENT = 2"),
+                  c.admitted ? QStringList() : QStringList{QStringLiteral("2|3|%1").arg(user)})
+            << c.why;
+    }
+}
+
+// Closing asks first (a shown window only) and keeps the window's settings
+// under the program's key, as every form of the program keeps its own.
+TEST(ConfigFormMain, ClosingAsksThenKeepsTheWindowSettings)
+{
+    ConfigWindowFixture f;
+    const int user = f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG"});
+    f.start(user);
+    TFormMain &form = *f.form;
+    form.show();
+    const QString key = QLatin1Char('\\') + AppRegKey + QStringLiteral("\\FormMain\\%1").arg(user);
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    int asked = 0;
+    SetMessageDialogHook([&](const QString &, QMessageBox::Icon) {
+        ++asked;
+        return answer;
+    });
+    const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
+
+    EXPECT_FALSE(form.close()) << "the operator said no";
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(IsTerminating());
+    {
+        TReg reg;
+        EXPECT_FALSE(reg.OpenKey(key, false) && reg.ValueExists(QStringLiteral("Width")))
+            << "nothing kept while the program goes on";
+    }
+
+    form.resize(900, 700);
+    answer = QMessageBox::Yes;
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(IsTerminating());
+    TReg reg;
+    ASSERT_TRUE(reg.OpenKey(key, false));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Width")), 900);
+    EXPECT_TRUE(reg.OpenKey(key + QStringLiteral("\\DBGridTimeZones"), false)) << "the grids' columns too";
+}
+
+// The journal's event names gain the library's typed events that they lack,
+// but only when their number differs from the library's.
+TEST(ConfigFormMain, EventNamesAreCompletedOnlyWhenTheirNumberDiffers)
+{
+    QList<int> typed;
+    for (int event = 0; event < GetNEventsW(); ++event)
+        if (GetEventTypeW(event) > 0)
+            typed << event;
+    ASSERT_FALSE(typed.isEmpty());
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM ENAMES");
+    {
+        ConfigWindowFixture f;
+        f.db.run({"DELETE FROM ENAMES", QStringLiteral("INSERT INTO ENAMES (ID, NAME) VALUES (%1, 'Своё название')")
+                                            .arg(typed.first())});
+        f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG"}));
+        EXPECT_EQ(f.db.scalar(count).toInt(), typed.size());
+        EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT NAME FROM ENAMES WHERE ID = %1").arg(typed.first())).toString(),
+                  QStringLiteral("Своё название")) << "a name of the site stays";
+        EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT NAME FROM ENAMES WHERE ID = %1").arg(typed.last())).toString(),
+                  GetEventNameW(typed.last()));
+    }
+    {
+        ConfigWindowFixture f;
+        QStringList others = {"DELETE FROM ENAMES"};
+        for (int i = 0; i < typed.size(); ++i)
+            others << QStringLiteral("INSERT INTO ENAMES (ID, NAME) VALUES (%1, 'Другое')").arg(100000 + i);
+        f.db.run(others);
+        f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG"}));
+        EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ENAMES WHERE ID < 100000")).toInt(), 0)
+            << "as many rows as typed events: nothing is added, though every code is missing";
+    }
+}
+
+} // namespace

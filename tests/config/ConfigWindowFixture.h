@@ -16,8 +16,7 @@
 
 #include <memory>
 
-// The configurator's main window in the test's own process (with the test's
-// application, unless the test made its own) on a private copy of the
+// The configurator's main window in the test's own process on a private copy of the
 // template database, for an operator of a right type holding the
 // rights named (by their RIGHT_ constants, granted in full) or none. The
 // login dialog is the start-up's own and tested there: the operator is set
@@ -80,12 +79,6 @@ public:
         form->AfterLogin();
     }
 
-    // Made before the database, whose support would make a windowless one.
-    const bool widgets = [] {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-            TestApplication();
-        return true;
-    }();
     PrivateSettings settings;
     TemplateDatabase db;
     std::unique_ptr<TDM> dm;

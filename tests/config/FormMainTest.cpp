@@ -11,6 +11,7 @@
 #include "TDBGridEh.h"
 #include "TTT.h"
 
+#include <QApplication>
 #include <QScopeGuard>
 #include <QTabWidget>
 

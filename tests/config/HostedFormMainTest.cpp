@@ -1,10 +1,12 @@
 // The configurator hosted by the portable-reader client (KANDREL_ON on the
-// command line, so this test makes its application with it), offscreen.
+// command line, so this test's process starts again as that program; the
+// executable holds this one case), offscreen.
 #include "ConfigWindowFixture.h"
 
 #include "CommonTexts.h"
 #include "DMTables.h"
 #include "StatusBarPanels.h"
+#include "TestApplication.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -15,21 +17,9 @@
 
 namespace {
 
-void hostedApplication()
-{
-    static int argc = 2;
-    static char name[] = "Config";
-    static char hosted[] = "KANDREL_ON";
-    static char *argv[] = {name, hosted, nullptr};
-    if (!qApp) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-}
-
 TEST(HostedConfigFormMain, ShowsOnlyThePortableReadersPartOfTheSite)
 {
-    hostedApplication();
+    StartAsProgram(QStringLiteral("Config"), {QStringLiteral("KANDREL_ON")});
     ConfigWindowFixture f;
     // A line controller and a portable reader; the reader's controller kind is 7.
     f.db.run({"INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Линия', 2)",

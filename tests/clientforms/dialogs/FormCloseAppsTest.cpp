@@ -40,7 +40,6 @@ class FormCloseAppsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestApplication();
         InitApplication(nullptr, {}, nullptr);
         AppIndex = 4;
         AppStartMoment = startMoment;

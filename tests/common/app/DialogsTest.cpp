@@ -75,7 +75,6 @@ TEST(ShowFormModal, AWindowFreedMeanwhileIsLeftAlone)
 
 TEST(ShowServerNotRunningMessage, NamesTheServerInAWarning)
 {
-    TestApplication();
     QString shown;
     QMessageBox::Icon kind = QMessageBox::NoIcon;
     SetMessageDialogHook([&](const QString &text, QMessageBox::Icon icon) {

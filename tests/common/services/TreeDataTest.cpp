@@ -172,7 +172,7 @@ TEST(TreeData, ClearingABranchKeepsItsNode)
     EXPECT_EQ(GetTreeData(renamed).PObject, -11);
 }
 
-TEST_F(TreeData, SavedNodesAreReadByTheirDepth)
+TEST(TreeData, SavedNodesAreReadByTheirDepth)
 {
     QTreeWidget tree;
     new QTreeWidgetItem(&tree, {"left over"});
@@ -186,7 +186,7 @@ TEST_F(TreeData, SavedNodesAreReadByTheirDepth)
     EXPECT_EQ(tree.topLevelItem(1)->text(0), "Вторая");
 }
 
-TEST_F(TreeData, TheRightsTreeHoldsTheListOfItsSelectorWithProgramsAsGroups)
+TEST(TreeData, TheRightsTreeHoldsTheListOfItsSelectorWithProgramsAsGroups)
 {
     struct Case { int selector; const char *firstProgram; int programs; };
     const Case cases[] = {{0, "Картотека", 6}, {144, "Коммандер", 1}};

@@ -26,8 +26,10 @@ namespace {
 constexpr int LoopbackAddress = 127 | 1 << 24;
 constexpr int KnownKey = 4660;
 // The refresh interval (SYSTEMS.PAR1, ms): a child is silent after as many
-// seconds, and a new child must report within a tenth of that.
-constexpr int RefreshIntervalMs = 30;
+// seconds, and a new child must report within a tenth of that. Six seconds:
+// on a loaded machine a Server takes seconds to start, and a child that
+// cannot report in time is started again and again.
+constexpr int RefreshIntervalMs = 60;
 constexpr int SilenceMs = RefreshIntervalMs * 1000;
 constexpr int GroupId = 1;
 constexpr int Burst = 300;

@@ -61,3 +61,16 @@ void sendSignal(qint64 pid, int signal)
 {
     ::kill(pid_t(pid), signal);
 }
+
+bool handlesSignal(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const quint64 bit = quint64(1) << (signal - 1);
+    quint64 handled = 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:") || line.startsWith("SigCgt:"))
+            handled |= line.mid(7).trimmed().toULongLong(nullptr, 16);
+    return handled & bit;
+}

@@ -13,5 +13,8 @@ bool processAlive(qint64 pid);
 // The arguments of a running process, its program file first.
 QStringList processArguments(qint64 pid);
 void sendSignal(qint64 pid, int signal);
+// Whether the process has set up its own handling of the signal (caught or
+// ignored): before that the signal's default action would end it.
+bool handlesSignal(qint64 pid, int signal);
 // The running processes whose parent is pid.
 QList<qint64> childProcesses(qint64 pid);

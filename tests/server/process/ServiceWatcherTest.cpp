@@ -145,7 +145,7 @@ TEST_F(WatcherFixture, StoppingEndsTheProcessWithinThreeSeconds)
         watcher->Start();
         ASSERT_TRUE(waitUntil([&] { return watcher->ProcessId() > 0; }));
         const qint64 pid = watcher->ProcessId();
-        runFor(300); // the stand-in is up and has its handlers
+        ASSERT_TRUE(waitUntil([&] { return handlesSignal(pid, SIGTERM); })) << "the stand-in set up its handlers";
         QElapsedTimer stopping;
         stopping.start();
         watcher->Stop();
@@ -167,7 +167,8 @@ TEST(ServiceMode, WatchesItsOwnProgramAndEndsItWhenStopped)
     ASSERT_TRUE(waitUntil([&] { return (watched = childProcesses(service.processId())).size() == 1; }));
     EXPECT_EQ(processArguments(watched[0]),
               (QStringList{QStringLiteral(GARDIX_FAKE_SERVER), QStringLiteral("-s"), QStringLiteral("-k3")}));
-    runFor(300); // the watched stand-in is up
+    ASSERT_TRUE(waitUntil([&] { return handlesSignal(service.processId(), SIGTERM) && handlesSignal(watched[0], SIGTERM); }))
+        << "both set up their handlers";
 
     QElapsedTimer stopping;
     stopping.start();

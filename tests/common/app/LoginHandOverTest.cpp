@@ -2,7 +2,7 @@
 
 #include "RuntimeFolder.h"
 
-#include <QDir>
+#include <QFileInfo>
 
 
 #include <gtest/gtest.h>
@@ -14,12 +14,14 @@ TEST(LoginHandOver, ReachesTheNewProcessOnceAndLeavesNoTrace)
     const auto environment = HandOverLogin({7, QStringLiteral("тайна")});
     ASSERT_TRUE(environment.has_value());
     EXPECT_FALSE(environment->toStringList().join('\n').contains(QStringLiteral("тайна")));
-    qputenv("GARDIX_LOGIN_HANDOVER", environment->value(QStringLiteral("GARDIX_LOGIN_HANDOVER")).toLatin1());
+    const QString token = environment->value(QStringLiteral("GARDIX_LOGIN_HANDOVER"));
+    qputenv("GARDIX_LOGIN_HANDOVER", token.toLatin1());
     const auto login = TakeHandedLogin();
     ASSERT_TRUE(login.has_value());
     EXPECT_EQ(login->userId, 7);
     EXPECT_EQ(login->password, QStringLiteral("тайна"));
     EXPECT_FALSE(TakeHandedLogin().has_value()) << "taken once";
-    EXPECT_TRUE(QDir(PrivateRuntimeFolder()).entryList({QStringLiteral("login-*")}, QDir::Files).isEmpty());
+    // Only this hand-over's file: programs started by other tests hand over their own meanwhile.
+    EXPECT_FALSE(QFileInfo::exists(PrivateRuntimeFolder() + QStringLiteral("/login-") + token));
     EXPECT_TRUE(qEnvironmentVariableIsEmpty("GARDIX_LOGIN_HANDOVER")) << "not passed on to children";
 }

@@ -264,6 +264,7 @@ void TFormMain::AfterLogin()
     if (IsTerminating())
         return;
     Queue = new TConfigQueue(*this, m_dm);
+    KeysPage->HookKeys();
     KeysPage->RebuildKeyUses();
     SetActionImages(Queue->findChildren<QAction *>());
     for (TDBGridEh *grid : PageControl->findChildren<TDBGridEh *>())

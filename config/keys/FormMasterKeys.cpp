@@ -171,6 +171,7 @@ QGroupBox *TFormMasterKeys::whereBox()
     CheckBoxByUsed = boldCheck(QStringLiteral("Неиспользуемые карты с:"));
     TimePickerByUsed = new QDateEdit;
     TimePickerByUsed->setCalendarPopup(true);
+    TimePickerByUsed->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     CheckBoxByUsedWithCKeys = new QCheckBox(QStringLiteral("Включая выданные карты"));
     usedRow->addWidget(CheckBoxByUsed);
     usedRow->addWidget(TimePickerByUsed);

@@ -105,7 +105,6 @@ TKeysPage::TKeysPage(TDM &dm, TDMTables &tables, StatusBarPanels *statusBar, QWi
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControlKeys);
     layout->addWidget(splitter);
-    hookKeys();
 }
 
 bool TKeysPage::ownerStored() const
@@ -113,7 +112,7 @@ bool TKeysPage::ownerStored() const
     return m_tables.TableKeys->findField(QStringLiteral("PCARD")) != nullptr;
 }
 
-void TKeysPage::hookKeys()
+void TKeysPage::HookKeys()
 {
     TFTable *keys = m_tables.TableKeys;
     DataSet::Event beforePost = keys->beforePost;

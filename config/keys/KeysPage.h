@@ -36,9 +36,11 @@ public:
     void DBEditDKeyUsesChange();
     // KUSES from the tree: one blank, then every unticked panel's id and a blank; null for none.
     QString KeyUsesText() const;
+    // Chains the page's handlers to the keys table's, once the data module
+    // has set its own (after the tables opened).
+    void HookKeys();
 
 private:
-    void hookKeys();
     void PostKey(TFTable &keys);
     void KeysAfterInsert(TFTable &keys);
     void tabChanging(int index);

@@ -3,6 +3,8 @@
 #include "AppState.h"
 #include "CommonBridge.h"
 #include "CommonValues.h"
+#include "ConfigQueue.h"
+#include "KeysPage.h"
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
@@ -69,7 +71,7 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
     TT = new TTT(this);
     createActions();
     createMenus();
-    StatusBar = new StatusBarPanels(5, this);
+    StatusBar = new StatusBarPanels(6, this);
     setStatusBar(StatusBar);
     createPages();
     wireDataModule();
@@ -104,10 +106,8 @@ void TFormMain::createActions()
     ActionHelp = makeAction(this, QStringLiteral("ActionHelp"), QStringLiteral("&Документация..."),
                             QStringLiteral("Shift+F1"));
     ActionAbout = makeAction(this, QStringLiteral("ActionAbout"), QStringLiteral("&О программе..."));
-    // Writing and reading the configuration and the active-users window
-    // come with their pages; until then they offer nothing.
-    for (QAction *action : {ActionWriteConfig, ActionReadConfig, ActionActiveUsers})
-        action->setEnabled(false);
+    // The active-users window comes with its page; until then it offers nothing.
+    ActionActiveUsers->setEnabled(false);
 
     for (QAction *page : {ActionConfig, ActionHard, ActionPlans})
         connect(page, &QAction::triggered, this, [this, page] { ActionPagesExecute(page); });
@@ -178,12 +178,18 @@ void TFormMain::createPages()
                                   {QStringLiteral("Группы доступа"), t.TableAccessGroups, {t.TableAGZones}},
                                   {QStringLiteral("Уровни охраны"), t.TableGuardLevels, {t.TableGLDevices}},
                                   {QStringLiteral("Зоны охраны"), t.TableGuardZones, {t.TableGZDevices}},
-                                  {QStringLiteral("Ключи"), t.TableKeys, {}},
                                   {QStringLiteral("Объекты"), t.TableObjects, {}},
                                   {QStringLiteral("Реакции"), t.TableActions, {t.TableActionSteps}},
                                   {QStringLiteral("Пользователи"), t.TableUsers, {}},
                                   {QStringLiteral("Типы прав"), t.TableRightTypes, {}}}),
                         ActionConfig->text());
+    KeysPage = new TKeysPage(m_dm, *m_tables, StatusBar);
+    // The keys page stands before the objects' grid.
+    auto *configPages = static_cast<QTabWidget *>(PageControl->widget(pageConfig));
+    int keysIndex = 0;
+    while (keysIndex < configPages->count() && configPages->tabText(keysIndex) != QStringLiteral("Объекты"))
+        ++keysIndex;
+    configPages->insertTab(keysIndex, KeysPage, QStringLiteral("Ключи"));
     PageControl->addTab(gridPage(QStringLiteral("PageControlHard"),
                                  {{QStringLiteral("Контроллеры"), t.TableControllers, {}},
                                   {QStringLiteral("Панели"), t.TablePanels, {}},
@@ -257,6 +263,10 @@ void TFormMain::AfterLogin()
     openSecondPass();
     if (IsTerminating())
         return;
+    Queue = new TConfigQueue(*this, m_dm);
+    KeysPage->HookKeys();
+    KeysPage->RebuildKeyUses();
+    SetActionImages(Queue->findChildren<QAction *>());
     for (TDBGridEh *grid : PageControl->findChildren<TDBGridEh *>())
         grid->FitColumnTitles();
     LoadFormSettings(this, AppRegKey);
@@ -300,6 +310,8 @@ void TFormMain::setPageRights()
     ActionHard->setEnabled(isRight("RIGHT_HARD", false));
     ActionConfig->setEnabled(isRight("RIGHT_CONFIG_", true));
     ActionPlans->setEnabled(isRight("RIGHT_PLANS", false));
+    ActionWriteConfig->setEnabled(isRight("RIGHT_HARD_WRITE", true));
+    ActionReadConfig->setEnabled(isRight("RIGHT_HARD_READ", true));
     TT->ActionReports->setEnabled(TT->ActionReports->isVisible() && isRight("RIGHT_CONFIG_REP", true));
     TT->ActionDesignReports->setEnabled(TT->ActionDesignReports->isVisible() && isRight("RIGHT_CONFIG_REP_EDIT", true));
     PageControl->setVisible(ActionHard->isEnabled() || ActionConfig->isEnabled() || ActionPlans->isEnabled());
@@ -379,4 +391,9 @@ void TFormMain::ActionAboutExecute()
     auto *about = new TFormLogo(this);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->show();
+}
+
+void TFormMain::ScanKey(qint64 key, int keyType, QString &keyStr, bool doAsk)
+{
+    Queue->KeyIntake.ScanKey(key, keyType, keyStr, doAsk);
 }

@@ -14,6 +14,8 @@ class TDM;
 class TDMTables;
 class TFCustomDataSet;
 class TTT;
+class TConfigQueue;
+class TKeysPage;
 
 // The configurator's main window: three page groups (configuration,
 // hardware, plans) that the operator switches by three actions, each
@@ -47,8 +49,18 @@ public:
     // The request dispatcher.
     bool RightsQuestion(const TRights &rights) override;
     void FormCloseQuery(QObject *sender, bool &canClose) override;
+    void MasterQuestion(QAction *action) override;
     // The page group showing: the action of the checked page, none before the start page.
     QAction *ShownPage() const;
+    bool isRight(const char *right, bool noHolder);
+
+    // Writing and reading the configuration, the servers' answers, key intake
+    // (made at the login).
+    TConfigQueue *Queue = nullptr;
+    // The keys page of the configuration group.
+    TKeysPage *KeysPage = nullptr;
+    // A key read at a reader (the code as the reader gave it); keyStr gets its text.
+    void ScanKey(qint64 key, int keyType, QString &keyStr, bool doAsk);
 
 private:
     void createActions();
@@ -73,7 +85,6 @@ private:
 
     // The dispatcher's parts (FormMainRequests.cpp).
     TRightsContext rightsContext(const DataSet *table) const;
-    bool isRight(const char *right, bool noHolder);
     void closeQuery(QObject *sender, bool &canClose);
     void endProgram();
 

@@ -4,11 +4,14 @@
 
 #include "AppState.h"
 #include "CommonBridge.h"
+#include "CommonValues.h"
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
+#include "FormMasterKeys.h"
 #include "FormSettings.h"
+#include "KeysPage.h"
 #include "Hosting.h"
 #include "StatusBarPanels.h"
 #include "TTT.h"
@@ -60,6 +63,7 @@ TRightsContext TFormMain::rightsContext(const DataSet *table) const
     const TDMTables &t = *m_tables;
     if (table == t.TablePlans)
         context.rowCount = RecordCount(t.TablePlans);
+    context.keysPageShown = KeysPage && KeysPage->isVisible();
     if (table == t.TableTZIntervals) {
         context.intervals = RecordCount(t.TableTZIntervals);
         context.intervalCapacity = GetN_TZSW(intervalPanelType);
@@ -119,4 +123,14 @@ void TFormMain::endProgram()
     if (m_settingsLoaded)
         SaveFormSettings(this, AppRegKey);
     SetStatusText(StatusBar, QString());
+}
+
+// The keys wizard on the keys page, with the user's own settings.
+void TFormMain::MasterQuestion(QAction *)
+{
+    if (!KeysPage || !KeysPage->isVisible())
+        return;
+    TFormMasterKeys wizard(m_dm, *m_tables->TableKeys, *KeysPage,
+                           MakePath(AppRegKey, QStringLiteral("FormMasterKeys"), QString(), true, CurrentUserID));
+    wizard.Execute();
 }

@@ -16,10 +16,7 @@
 TCloseAppsWatcher::TCloseAppsWatcher(TDM &dm, bool canWrite, QObject *parent)
     : QObject(parent), m_dm(dm), m_canWrite(canWrite)
 {
-    int last = 0;
-    ReadRows(m_dm.Database, QStringLiteral("SELECT MAX(ID) FROM EVINFO"), {},
-             [&last](FBStatement &s) { last = s.asInt(0); });
-    m_reader.StartAt(last);
+    m_reader.StartAtNewest(m_dm.Database);
     connect(&m_dm, &TDM::eventAlert, this, [this](const QString &name) {
         if (name == QLatin1String("change_eventinfo"))
             ReadInfoEvents();

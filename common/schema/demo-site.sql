@@ -76,6 +76,19 @@ INSERT INTO CKEYS (PKEY, PCARD, CARDTYPE, DFROM, DTO, PALEVEL, PGLEVEL, PMAKET)
   VALUES (2, 2, 0, '2026-01-01', '2027-12-31', 3, 3, 0);
 -- The panel's key table as Server last wrote it: the three keys in cells 0 to 2.
 EXECUTE PROCEDURE CREATEPANELKEYS (1, ' 1 ', '012534', NULL);
+-- Keys of every state the keys page tells apart (registered after the
+-- panel's key table was written, so the panel does not know them):
+-- broken, lost, a stop card,
+-- one kept off the main entrance's panel, the same number in another format,
+-- and a run of the site's cards of site code 16 kept in stock.
+INSERT INTO KEYS (K, NAME, KTYPE, USE) VALUES (1053723, 'Карта 016,05915', 0, 2);
+INSERT INTO KEYS (K, NAME, KTYPE, USE) VALUES (1053724, 'Карта 016,05916', 0, 3);
+INSERT INTO KEYS (K, NAME, KTYPE, STOPCARD) VALUES (1053725, 'Стоп-карта уволенного', 0, 'T');
+INSERT INTO KEYS (K, NAME, KTYPE, KUSES, DKUSES) VALUES (1053726, 'Карта подрядчика', 0, ' 1 ', '2026-11-10 10:00');
+INSERT INTO KEYS (K, NAME, KTYPE) VALUES (1053721, 'Карта 016,05913 (другой формат)', 2);
+INSERT INTO KEYS (K, NAME, KTYPE) VALUES (-2146435062, 'Запас 016,00010', 2);
+INSERT INTO KEYS (K, NAME, KTYPE) VALUES (-2146435061, 'Запас 016,00011', 2);
+INSERT INTO KEYS (K, NAME, KTYPE) VALUES (-2146435060, 'Запас 016,00012', 2);
 -- The operator starts the monitor; the service records the morning.
 INSERT INTO EVENTS (D, T, PUSER, PCOMPUTER, APPLICATION, EVENT) VALUES (739951, 28800000, 1, 1, 6, 3);
 INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, PAZONEIN)

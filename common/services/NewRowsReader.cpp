@@ -15,6 +15,13 @@ void TNewRowsReader::StartAt(int id)
         m_last.push_back(id);
 }
 
+void TNewRowsReader::StartAtNewest(FBDatabase &db)
+{
+    int last = 0;
+    ReadRows(db, QStringLiteral("SELECT MAX(ID) FROM ") + m_table, {}, [&last](FBStatement &s) { last = s.asInt(0); });
+    StartAt(last);
+}
+
 QString TNewRowsReader::GapClause() const
 {
     QList<int> missing;

@@ -20,6 +20,8 @@ public:
 
     // Forgets everything below id: rows up to it count as seen.
     void StartAt(int id);
+    // Starts at the table's highest ID: only rows written from now on are read.
+    void StartAtNewest(FBDatabase &db);
     int Highest() const { return m_highest; }
 
     // " or ID in (...)" for the gaps in the window, or empty.

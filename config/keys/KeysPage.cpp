@@ -1,0 +1,270 @@
+#include "KeysPage.h"
+
+#include "CommonKeys.h"
+#include "CommonTexts.h"
+#include "Clock.h"
+#include "DM.h"
+#include "DMTables.h"
+#include "DatasetRoutines.h"
+#include "HostLink.h"
+#include "CommonBridge.h"
+#include "ImageList.h"
+#include "KeyFilters.h"
+#include "ObjectIcons.h"
+#include "StatusBarPanels.h"
+#include "TDBGridEh.h"
+#include "TreeData.h"
+#include "WaitCursor.h"
+
+#include <QLabel>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Object types of the key-uses tree's nodes.
+constexpr int SystemNode = -5, GroupNode = -3, ControllerNode = -4, PanelNode = 0;
+// Controller kinds and panel models whose panels keep key lists of their own.
+const QList<int> KeyControllerKinds = {0, 2, 4, 5, 6};
+const QString KeyPanelModels = QStringLiteral("0,1,2,3,4,5,10,20,21,22,23,24,25,30");
+// The tabs a hosted configurator hides.
+const QList<int> HostedHiddenTabs = {KEYS_DOUBLE, KEYS_NOT_ISSUED, KEYS_ISSUED, KEYS_TO_ISSUE,
+                                     KEYS_STOP, KEYS_USE_AREA, KEYS_MASTER};
+constexpr int TextSettingFilter = 9008;
+
+QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text, int pObject, int type, TNodeTypes types,
+                         int image)
+{
+    auto *node = new QTreeWidgetItem(parent, {text});
+    SetTreeData(node, {pObject, type, nullptr, types});
+    SetNodeState(node, csChecked);
+    if (image >= 0)
+        node->setIcon(0, QIcon(ImageListApp().image(image)));
+    return node;
+}
+
+} // namespace
+
+TKeysPage::TKeysPage(TDM &dm, TDMTables &tables, StatusBarPanels *statusBar, QWidget *parent)
+    : QWidget(parent), m_dm(dm), m_tables(tables), m_statusBar(statusBar)
+{
+    setObjectName(QStringLiteral("TabSheetKeys"));
+    PageControlKeys = new QTabBar(this);
+    PageControlKeys->setObjectName(QStringLiteral("PageControlKeys"));
+    PageControlKeys->setExpanding(false);
+    for (int tab = 0; tab < KEYS_TAB_COUNT; ++tab) {
+        PageControlKeys->addTab(KeyFilterCaption(tab));
+        PageControlKeys->setTabToolTip(tab, KeyFilterHint(tab));
+    }
+    if (IsKandrelOn())
+        for (int tab : HostedHiddenTabs)
+            PageControlKeys->setTabVisible(tab, false);
+    connect(PageControlKeys, &QTabBar::currentChanged, this, &TKeysPage::tabChanging);
+
+    DBGridKeys = new TDBGridEh;
+    DBGridKeys->setObjectName(QStringLiteral("DBGridKeys"));
+    DBGridKeys->setDataSource(m_tables.TableKeys);
+    DBGridKeys->onGetCellParams = [](TDBGridEh &, TCellParams &p) {
+        const int use = p.value(QStringLiteral("USE")).toInt();
+        if (use == 2 || use == 3) {
+            p.fontColor = Qt::gray;
+            p.font.setStrikeOut(true);
+        }
+        if (p.value(QStringLiteral("STOPCARD")).toString() == QLatin1String("T")) {
+            if (p.column)
+                p.fontColor = Qt::red;
+            else
+                p.background = Qt::red;
+        }
+    };
+
+    auto *uses = new QWidget;
+    auto *usesLayout = new QVBoxLayout(uses);
+    usesLayout->setContentsMargins(0, 0, 0, 0);
+    LabelKeyUses = new QLabel(QStringLiteral("Область использования карты/ключа: "), uses);
+    TreeViewKeyUses = new QTreeWidget(uses);
+    TreeViewKeyUses->setObjectName(QStringLiteral("TreeViewKeyUses"));
+    TreeViewKeyUses->setHeaderHidden(true);
+    SetCheckImages(TreeViewKeyUses, true);
+    usesLayout->addWidget(LabelKeyUses);
+    usesLayout->addWidget(TreeViewKeyUses);
+    // A tick the table tools toggled: the key's uses are to be stored.
+    connect(TreeViewKeyUses, &QTreeWidget::itemChanged, this, [this] {
+        if (m_showingUses || !m_tables.TableKeys->isActive() || m_tables.TableKeys->isEmpty())
+            return;
+        m_usesModified = true;
+        MarkBlobModified(m_tables.TableKeys->fieldByName(QStringLiteral("KUSES")));
+    });
+
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(DBGridKeys);
+    splitter->addWidget(uses);
+    splitter->setStretchFactor(0, 3);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControlKeys);
+    layout->addWidget(splitter);
+}
+
+bool TKeysPage::ownerStored() const
+{
+    return m_tables.TableKeys->findField(QStringLiteral("PCARD")) != nullptr;
+}
+
+void TKeysPage::HookKeys()
+{
+    TFTable *keys = m_tables.TableKeys;
+    DataSet::Event beforePost = keys->beforePost;
+    keys->beforePost = [this, beforePost](DataSet &table) {
+        PostKey(static_cast<TFTable &>(table));
+        if (beforePost)
+            beforePost(table);
+    };
+    DataSet::Event afterInsert = keys->afterInsert;
+    keys->afterInsert = [this, afterInsert](DataSet &table) {
+        if (afterInsert)
+            afterInsert(table);
+        KeysAfterInsert(static_cast<TFTable &>(table));
+    };
+    for (DataSet::Event *event : {&keys->afterScroll, &keys->afterCancel, &keys->afterPost, &keys->afterRefresh}) {
+        DataSet::Event before = *event;
+        *event = [this, before](DataSet &table) {
+            if (before)
+                before(table);
+            if (&table == m_tables.TableKeys && !IsEditing(&table))
+                m_usesModified = false;
+            if (m_dm.TimerRefreshTables.isActive())
+                DBEditDKeyUsesChange();
+        };
+    }
+}
+
+void TKeysPage::PostKey(TFTable &keys)
+{
+    Field *name = keys.fieldByName(QStringLiteral("NAME"));
+    Field *k = keys.fieldByName(QStringLiteral("K"));
+    if (name->asString().isEmpty() && !k->isNull())
+        name->setValue(GetKeyText(k->asInteger(), keys.fieldByName(QStringLiteral("KTYPE"))->asInteger(), -1));
+    if (!m_usesModified)
+        return;
+    const QString text = KeyUsesText();
+    keys.fieldByName(QStringLiteral("KUSES"))->setValue(text.isEmpty() ? QVariant() : QVariant(text));
+    keys.fieldByName(QStringLiteral("DKUSES"))->setValue(Now());
+    m_usesModified = false;
+}
+
+void TKeysPage::KeysAfterInsert(TFTable &keys)
+{
+    keys.fieldByName(QStringLiteral("KTYPE"))->setValue(
+        m_tables.TableSystems->fieldByName(QStringLiteral("PAR5"))->value());
+}
+
+QString TKeysPage::KeyUsesText() const
+{
+    QString text = QStringLiteral(" ");
+    for (QTreeWidgetItemIterator it(TreeViewKeyUses); *it; ++it)
+        if (GetTreeData(*it).ObjectType == PanelNode && GetNodeState(*it) == csUnchecked)
+            text += QString::number(GetTreeData(*it).PObject) + QLatin1Char(' ');
+    return text == QLatin1String(" ") ? QString() : text;
+}
+
+void TKeysPage::RebuildKeyUses()
+{
+    if (m_usesModified)
+        return;
+    m_showingUses = true;
+    TreeViewKeyUses->clear();
+    auto *root = new QTreeWidgetItem(TreeViewKeyUses,
+                                     {m_tables.TableSystems->fieldByName(QStringLiteral("NAME"))->asString()});
+    SetTreeData(root, {0, SystemNode, nullptr, TNodeType::ntGroup});
+    SetNodeState(root, csChecked);
+    QHash<QString, QTreeWidgetItem *> groups;
+    const FBRows controllers = FBQueryRows(&m_dm.Database, QStringLiteral("SELECT ID, NAME, CTYPE FROM CONTROLS ORDER BY ID"),
+                                           {}, FBTransaction::readParams());
+    for (const QVariantList &c : controllers.rows) {
+        if (!KeyControllerKinds.contains(c[2].toInt()))
+            continue;
+        const int id = c[0].toInt();
+        QString name = c[1].toString();
+        QTreeWidgetItem *parent = root;
+        if (const int bar = name.indexOf(QLatin1Char('|')); bar >= 0) {
+            const QString group = name.left(bar);
+            if (!groups.contains(group))
+                groups[group] = addNode(root, group, -id, GroupNode, TNodeType::ntGroup, -1);
+            parent = groups[group];
+            name = name.mid(bar + 1);
+        }
+        QTreeWidgetItem *controller = addNode(parent, name, id, ControllerNode, TNodeType::ntGroupList,
+                                              GetDeviceImageIndex(-4, c[2].toInt()));
+        const FBRows panels = FBQueryRows(
+            &m_dm.Database,
+            QStringLiteral("SELECT ID, NAME, PTYPE FROM PANELS WHERE PCONTROLLER = ? AND COALESCE(PAR3, 0) < 1 "
+                           "AND PTYPE IN (%1) ORDER BY ADDR, ID").arg(KeyPanelModels),
+            {id}, FBTransaction::readParams());
+        for (const QVariantList &p : panels.rows)
+            addNode(controller, p[1].toString(), p[0].toInt(), PanelNode, {}, GetDeviceImageIndex(0, p[2].toInt()));
+    }
+    TreeViewKeyUses->expandAll();
+    m_showingUses = false;
+    DBEditDKeyUsesChange();
+}
+
+void TKeysPage::DBEditDKeyUsesChange()
+{
+    if (m_usesModified || TreeViewKeyUses->topLevelItemCount() == 0)
+        return;
+    TFTable *keys = m_tables.TableKeys;
+    const QString uses = keys->isActive() && !keys->isEmpty()
+                             ? keys->fieldByName(QStringLiteral("KUSES"))->asString() : QString();
+    m_showingUses = true;
+    SetNodeState(TreeViewKeyUses->topLevelItem(0), csPartly);
+    for (QTreeWidgetItemIterator it(TreeViewKeyUses); *it; ++it) {
+        const TTreeData data = GetTreeData(*it);
+        if (data.ObjectType == PanelNode)
+            SetNodeState(*it, uses.contains(QStringLiteral(" %1 ").arg(data.PObject)) ? csUnchecked : csChecked);
+    }
+    RecalcTreeStates(TreeViewKeyUses);
+    m_showingUses = false;
+}
+
+// Leaving a tab needs the key list posted; the tab then filters the list.
+void TKeysPage::tabChanging(int index)
+{
+    if (index == m_tab)
+        return;
+    bool posted = false;
+    try {
+        posted = PostTable(m_tables.TableKeys);
+    } catch (...) {
+        posted = false;
+    }
+    if (!posted) {
+        const QSignalBlocker block(PageControlKeys);
+        PageControlKeys->setCurrentIndex(m_tab);
+        return;
+    }
+    m_tab = index;
+    PageControlKeysChange();
+}
+
+void TKeysPage::PageControlKeysChange()
+{
+    const QString filter = KeyFilter(PageControlKeys->currentIndex(), ownerStored(), MasterFilterKeys);
+    if (SameFilter(m_tables.TableKeys, filter))
+        return;
+    struct Wait
+    {
+        StatusBarPanels *status;
+        ~Wait()
+        {
+            if (status)
+                status->setPanelText(0, QString());
+            EndWait();
+        }
+    } wait{m_statusBar};
+    BeginWait();
+    if (m_statusBar && !filter.isEmpty())
+        m_statusBar->setPanelText(0, GetStr(TextSettingFilter));
+    FilterKeys(*m_tables.TableKeys, filter);
+}

@@ -1,0 +1,244 @@
+// Writing and reading the configuration: the dialogs' ticks and the command
+// rows they queue, the refusal without a server, the filter of the EVINFO
+// rows, and one panel written by a real Server to the controller emulator
+// with its progress and result shown.
+#include "ConfigWindowFixture.h"
+
+#include "ConfigQueue.h"
+#include "DMTables.h"
+#include "DatasetRoutines.h"
+#include "Dialogs.h"
+#include "FormConfigCommands.h"
+#include "LineSite.h"
+#include "ProtocolHarness.h"
+#include "StatusBarPanels.h"
+#include "WaitUntil.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace gardix::testing;
+
+namespace {
+
+constexpr int PanelId = 10;
+
+TConfigTarget panelTarget(int kind)
+{
+    TConfigTarget t;
+    t.panelCaption = QStringLiteral("В Entrance");
+    t.panelId = PanelId;
+    t.panelEnabled = true;
+    t.allCaption = QStringLiteral("Во всю аппаратуру");
+    t.controllerKind = kind;
+    return t;
+}
+
+QString rowsText(const QList<TConfigCommandRow> &rows)
+{
+    QStringList items;
+    for (const TConfigCommandRow &r : rows)
+        items << QStringLiteral("%1/%2/%3/%4/%5")
+                     .arg(r.command)
+                     .arg(r.pObject.isNull() ? QStringLiteral("null") : r.pObject.toString())
+                     .arg(r.misc)
+                     .arg(r.pKey)
+                     .arg(r.pCard);
+    return items.join(QLatin1Char(' '));
+}
+
+TEST(ConfigCommands, TheTicksOfTheDialogsGiveTheCommandRows)
+{
+    using Mode = TFormConfigCommands::Mode;
+    struct Case
+    {
+        Mode mode;
+        int kind;
+        QList<std::pair<int, bool>> ticks; // item, state, in order
+        const char *rows;
+        const char *why;
+    };
+    const Case cases[] = {
+        {Mode::Write, 0, {}, "16/10/0/0/0", "panel and everything ticked at the start"},
+        {Mode::Write, 0, {{1, false}, {2, false}, {5, false}}, "17/10/0/0/0 19/10/0/0/0", "cards and time zones"},
+        {Mode::Write, 0, {{1, false}}, "16/10/0/0/0", "all four parts are the whole write"},
+        {Mode::Write, 0, {{0, false}, {1, false}, {3, false}, {4, false}, {5, false}}, "34/null/0/0/0",
+         "no panel: all hardware"},
+        {Mode::Read, 0, {{1, true}, {2, true}}, "12/10/0/0/0", "ordinary controllers read only the cards"},
+        {Mode::Write, KorvanelKind, {}, "34/10/0/0/0", "portable reader without staff"},
+        {Mode::Write, KorvanelKind, {{2, true}}, "34/10/-2147483648/0/0", "every person"},
+        {Mode::Read, KorvanelKind, {}, "10/10/2147483647/0/0", "everything, new events"},
+        {Mode::Read, KorvanelKind, {{1, false}, {2, false}, {4, true}}, "15/10/-2147483648/0/0", "all events only"},
+        {Mode::Read, KorvanelKind, {{1, false}, {3, false}, {4, true}}, "11/10/2147483647/0/0",
+         "unticking the events unticks all events"},
+    };
+    for (const Case &c : cases) {
+        TFormConfigCommands dialog(c.mode, panelTarget(c.kind));
+        for (const auto &[item, state] : c.ticks)
+            dialog.SetChecked(item, state);
+        EXPECT_EQ(rowsText(dialog.Commands()), QString::fromLatin1(c.rows)) << c.why;
+    }
+}
+
+TEST(ConfigCommands, TheStaffOfAPortableReaderIsAKeyOrAPerson)
+{
+    for (const bool cardTableOpen : {false, true}) {
+        TConfigTarget target = panelTarget(KorvanelKind);
+        target.cardTableOpen = cardTableOpen;
+        target.chooseStaff = [](int) { return std::make_optional(std::make_pair(7, QStringLiteral("Иванов И.И."))); };
+        TFormConfigCommands dialog(TFormConfigCommands::Mode::Write, target);
+        dialog.ChooseStaff();
+        EXPECT_EQ(dialog.List()->item(2)->text(), QStringLiteral("Персонал: Иванов И.И."));
+        EXPECT_EQ(rowsText(dialog.Commands()),
+                  QString::fromLatin1(cardTableOpen ? "34/10/7/0/7" : "34/10/-7/7/0"));
+    }
+}
+
+// A host that records what the rows make the window show.
+struct RecordingHost : TConfigInfoHost
+{
+    void ShowProgress(const QString &text) override { shown << QStringLiteral("status: ") + text; }
+    void ShowResult(const QString &text, bool isError) override
+    {
+        shown << (isError ? QStringLiteral("error: ") : QStringLiteral("info: ")) + text;
+    }
+    void ShowWorkingOn(int pObject) override { shown << QStringLiteral("working on %1").arg(pObject); }
+    void KeyRead(const TInfoRow &row, QString &passText) override
+    {
+        shown << QStringLiteral("key %1").arg(row.info);
+        passText = QString::number(row.info);
+    }
+    QStringList shown;
+};
+
+TEST(ConfigInfoReader, RowsCountForTheirOperatorAndComputer)
+{
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Main', 2)"),
+              QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Entrance', 0, 1)")});
+    const int user = f.addOperator(QStringLiteral("Оператор"), {});
+    f.create();
+    f.logIn(user);
+    RecordingHost host;
+    TConfigInfoReader reader(*f.dm, host);
+    const int computer = f.dm->ComputerID();
+    struct Row
+    {
+        TInfoRow row;
+        const char *shown; // empty: dropped
+    };
+    const Row rows[] = {
+        {{34, 10, user, computer}, "status: Идет запись конфигурации в Entrance..."},
+        {{34, 0, user, computer}, "status: "},
+        {{11, 10, user, computer}, "status: Идет чтение конфигурации из Entrance..."},
+        {{16, 10, user + 1, computer}, ""},
+        {{16, -1, user, computer + 1}, "info: Main.\nКонфигурация успешно записана."},
+        {{-10, 99, user, computer}, "error: .\nОшибка чтения конфигурации!"},
+        {{-11, 10, 0, computer + 1}, ""},
+        {{-11, -1, 0, computer}, "working on -1"},
+        {{28, 1, user, computer}, ""},
+    };
+    for (const Row &r : rows) {
+        host.shown.clear();
+        QString text;
+        reader.ProcessInfoEvent(r.row, text);
+        const QStringList expected = *r.shown ? QStringList{QString::fromUtf8(r.shown)} : QStringList{};
+        const QStringList tail = expected.isEmpty() ? host.shown : host.shown.mid(host.shown.size() - 1);
+        EXPECT_EQ(tail, expected) << r.row.event << " " << r.row.pObject;
+    }
+
+    // Rows come from the database in one pass: only the first key read is handed on.
+    host.shown.clear();
+    f.dm->InfoEvent(50, 100, 5, computer);
+    f.dm->InfoEvent(50, 100, 6, computer);
+    f.dm->InfoEvent(16, 10, user, computer);
+    reader.ReadEvInfo();
+    reader.TimerInfoTimer();
+    EXPECT_EQ(host.shown, QStringList({QStringLiteral("key 5"), QStringLiteral("status: "),
+                                       QStringLiteral("info: Entrance.\nКонфигурация успешно записана.")}));
+}
+
+// The dialog answers itself once it is shown: the ticks given, then OK.
+void answerDialog(QList<std::pair<int, bool>> ticks)
+{
+    QTimer::singleShot(0, [ticks] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        auto *list = box->findChild<QListWidget *>();
+        for (const auto &[item, state] : ticks)
+            list->item(item)->setCheckState(state ? Qt::Checked : Qt::Unchecked);
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+TEST(ConfigQueue, WritingIsRefusedWhileNoServerRuns)
+{
+    ConfigWindowFixture f;
+    f.start(f.addOperator(QStringLiteral("Оператор"), {}));
+    QStringList messages;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        messages << text;
+        return QMessageBox::Ok;
+    });
+    const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
+    f.form->Queue->ActionWriteConfigExecute(f.form->Queue->ActionWriteConfigAll);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("не запущен"))) << qPrintable(messages[0]);
+    EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVOUT")).toInt(), 0);
+}
+
+TEST(ConfigQueue, OnePanelIsWrittenByTheServer)
+{
+    EmulatorProcess emulator{{"--tcp", "0", "--line", "2", "--panel", "1:0"}};
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    ConfigWindowFixture f;
+    SeedLineSite(f.db, emulator.tcpPort(), probe.serverPort(), 20);
+    const int user = f.addOperator(QStringLiteral("Оператор"), {});
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedChannels);
+    server.start(QStringLiteral(GARDIX_SERVER_PROGRAM), {QStringLiteral("-D") + f.db.path(), QStringLiteral("-k1")});
+    ASSERT_TRUE(server.waitForStarted());
+    const auto stop = qScopeGuard([&server] {
+        server.terminate();
+        server.waitForFinished(20000);
+    });
+    f.start(user);
+    f.form->show();
+    ASSERT_TRUE(waitUntil([&] { return f.dm->isRunServer(); }, 60000));
+    RecordingHost progress;
+    TConfigInfoReader watcher(*f.dm, progress);
+    QStringList messages;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        messages << text;
+        return QMessageBox::Ok;
+    });
+    const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
+
+    TConfigQueue &queue = *f.form->Queue;
+    ASSERT_TRUE(LocateRecord(f.form->Tables().TablePanels, QStringLiteral("ID"), PanelId));
+    EXPECT_EQ(queue.ActionWriteConfigCurPanel->text(), QStringLiteral("В Entrance"));
+    answerDialog({});
+    queue.ActionWriteConfigExecute(queue.ActionWriteConfigCurPanel);
+    EXPECT_EQ(f.db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO, MISC FROM EVOUT")),
+              QStringList({QStringLiteral("16|10|%1|0").arg(user)}));
+    EXPECT_EQ(f.db.rows(QStringLiteral("SELECT COMMENTTYPE, POBJECT FROM EVENTS WHERE EVENT = 16")),
+              QStringList({QStringLiteral("16|10")}));
+
+    const QString written = QStringLiteral("Entrance.\nКонфигурация успешно записана.");
+    ASSERT_TRUE(waitUntil([&] { return messages.contains(written); }, 60000)) << qPrintable(messages.join('|'));
+    EXPECT_TRUE(progress.shown.contains(QStringLiteral("status: Идет запись конфигурации в Entrance...")))
+        << qPrintable(progress.shown.join('|'));
+    EXPECT_EQ(progress.shown.last(), QStringLiteral("info: ") + written);
+    EXPECT_EQ(f.form->StatusBar->panelText(5), QString());
+}
+
+} // namespace

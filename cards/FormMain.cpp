@@ -246,6 +246,10 @@ QWidget *TFormMain::createOwnersPage()
 
     DBGridCards = grid(QStringLiteral("DBGridCards"), t.TableCards);
     DBGridCardsKeys = grid(QStringLiteral("DBGridCardsKeys"), t.TableCards);
+    DeclareOwnerColumns(DBGridCards);
+    DeclareOwnerColumns(DBGridCardsKeys);
+    for (const char *key : {"LKEYNAME", "LCARDTYPE", "DTO"})
+        DBGridCardsKeys->addColumn(QString::fromLatin1(key));
     OwnerGrids = new QStackedWidget;
     OwnerGrids->addWidget(DBGridCards);
     OwnerGrids->addWidget(DBGridCardsKeys);
@@ -256,6 +260,7 @@ QWidget *TFormMain::createOwnersPage()
     bold.setBold(true);
     DBTextFIO->setFont(bold);
     DBGridCurKeys = grid(QStringLiteral("DBGridCurKeys"), t.TableCardKeys);
+    DeclareKeyColumns(DBGridCurKeys);
 
     auto *owners = new QWidget;
     auto *ownersLayout = new QVBoxLayout(owners);
@@ -324,6 +329,7 @@ QWidget *TFormMain::createCardKeysPage()
     });
     PanelDToCardKeys->hide();
     DBGridCardKeys = grid(QStringLiteral("DBGridCardKeys"), t.TableCardKeys);
+    DeclareKeyColumns(DBGridCardKeys);
 
     auto *right = new QWidget;
     auto *layout = new QVBoxLayout(right);

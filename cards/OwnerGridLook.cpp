@@ -7,6 +7,7 @@
 #include "Pictures.h"
 #include "RecordCache.h"
 #include "TDBGridEh.h"
+#include "TableDrawing.h"
 
 #include <QPainter>
 
@@ -18,14 +19,19 @@ constexpr int cardsTableNumber = 10;
 
 // Draws the owner's photograph over its cell, from the photograph cache
 // keyed by owner and photo moment, so that scrolling reads no blob twice.
+// The table tools keep a host's own drawing (a delegate class of its own)
+// and give the cell its look through DBGridDrawColumn first.
 class TOwnerPhotoDelegate : public GridCellDelegate
 {
+    Q_OBJECT
 public:
     explicit TOwnerPhotoDelegate(TDBGridEh *grid) : GridCellDelegate(grid), m_grid(grid) {}
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void paint(QPainter *painter, const QStyleOptionViewItem &given, const QModelIndex &index) const override
     {
-        GridCellDelegate::paint(painter, option, index);
+        QStyleOptionViewItem option = given;
+        TableDrawing::DBGridDrawColumn(m_grid, option, index);
+        paintCell(painter, option, index);
         const TColumnEh *column = m_grid->columnAtSection(index.column());
         TFCustomDataSet *owners = m_grid->dataSource();
         if (!column || column->fieldName() != QLatin1String("PHOTO") || !owners)
@@ -63,6 +69,22 @@ private:
     TDBGridEh *m_grid;
 };
 
+// A column with its title; an empty title keeps the field's label.
+struct TColumnDecl
+{
+    const char *field;
+    const char *title;
+};
+
+void declare(TDBGridEh *grid, std::initializer_list<TColumnDecl> columns)
+{
+    for (const TColumnDecl &c : columns) {
+        TColumnEh *column = grid->addColumn(QString::fromLatin1(c.field));
+        if (*c.title)
+            column->setTitleCaption(QString::fromUtf8(c.title));
+    }
+}
+
 void greyStruckOut(TCellParams &params)
 {
     params.font.setStrikeOut(true);
@@ -89,6 +111,18 @@ void KeyCellParams(TCellParams &params, bool hosted)
         params.font.setBold(true);
 }
 
+void DeclareOwnerColumns(TDBGridEh *grid)
+{
+    declare(grid, {{"PHOTO", "Фото"}, {"N", ""}, {"NAME1", ""}, {"NAME2", ""}, {"NAME3", ""}, {"LGROUP", "Группа"},
+                   {"LFIRM", "Фирма"}, {"LDEPARTMENT", "Подразделение"}, {"LPOST", "Должность"}});
+}
+
+void DeclareKeyColumns(TDBGridEh *grid)
+{
+    declare(grid, {{"LKEYNAME", "Карта/пропуск"}, {"CFIO", "Владелец"}, {"LCARDTYPE", ""}, {"DFROM", ""}, {"DTO", ""},
+                   {"LALEVEL", "Уровень доступа"}, {"LGLEVEL", "Уровень ОПС"}, {"APB", ""}, {"LMAKET", "Макет"}});
+}
+
 void ConfigureOwnerGrid(TDBGridEh *grid)
 {
     grid->setItemDelegate(new TOwnerPhotoDelegate(grid));
@@ -96,10 +130,7 @@ void ConfigureOwnerGrid(TDBGridEh *grid)
     if (TColumnEh *photo = grid->columnByField(QStringLiteral("PHOTO"))) {
         grid->moveColumn(photo, 0);
         photo->setWidth(photoWidth);
-        photo->setTitleCaption(QStringLiteral("Фото"));
     }
-    if (TColumnEh *sound = grid->columnByField(QStringLiteral("SOUND")))
-        sound->setVisible(false);
     grid->onGetCellParams = [](TDBGridEh &, TCellParams &params) { OwnerCellParams(params); };
 }
 
@@ -114,3 +145,5 @@ void ConfigureKeyGrid(TDBGridEh *grid, const QStringList &hiddenColumns, bool ho
     }
     grid->onGetCellParams = [hosted](TDBGridEh &, TCellParams &params) { KeyCellParams(params, hosted); };
 }
+
+#include "OwnerGridLook.moc"

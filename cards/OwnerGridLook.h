@@ -7,7 +7,10 @@
 class TDBGridEh;
 struct TCellParams;
 
-// Rows 60 pixels high with the photograph first, 45 pixels wide; the sound hidden.
+// The columns the grids show, declared before their datasets open.
+void DeclareOwnerColumns(TDBGridEh *grid);
+void DeclareKeyColumns(TDBGridEh *grid);
+// Rows 60 pixels high with the photograph first, 45 pixels wide.
 void ConfigureOwnerGrid(TDBGridEh *grid);
 // The columns named leave the grid; hosted, inactive keys are not bold.
 void ConfigureKeyGrid(TDBGridEh *grid, const QStringList &hiddenColumns, bool hosted);

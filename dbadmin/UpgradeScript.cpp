@@ -75,6 +75,8 @@ void domainsAndGenerators(ScriptBuilder &s)
                      QString::fromLatin1(change.domain));
     s.create(QStringLiteral("GENERATOR"), QStringLiteral("KEYSK_GENERATOR"));
     s.create(QStringLiteral("GENERATOR"), QStringLiteral("CARDSN_GENERATOR"));
+    s.create(QStringLiteral("GENERATOR"), QStringLiteral("FIELDSN_GENERATOR"));
+    s.create(QStringLiteral("GENERATOR"), QStringLiteral("VFIELDSID_GENERATOR"));
     s.block(SchemaTriggerReplacement(QStringLiteral("CREATE_CARDSID")));
     s.block(SchemaTriggerReplacement(QStringLiteral("CREATE_CARDS")));
 }

@@ -1,6 +1,7 @@
 #include "DataSet.h"
 
 #include "DataLink.h"
+#include "EAbort.h"
 
 #include <algorithm>
 
@@ -253,8 +254,28 @@ void DataSet::post()
     for (Field *field : std::as_const(m_fieldList))
         if (!field->isCalculated() && field->isRequired() && field->isNull())
             throw EDataSetError(QStringLiteral("Field '%1' must have a value").arg(field->fieldName()));
-    leaveEditing(Event(), &DataSet::internalPost, Event());
+    postWithErrorEvent();
     doAfterPost();
+}
+
+void DataSet::postWithErrorEvent()
+{
+    for (;;) {
+        try {
+            leaveEditing(Event(), &DataSet::internalPost, Event());
+            return;
+        } catch (const EAbort &) {
+            throw;
+        } catch (const std::exception &error) {
+            if (!onPostError)
+                throw;
+            switch (onPostError(*this, error)) {
+            case PostErrorAction::Retry: continue;
+            case PostErrorAction::Abort: throw EAbort();
+            case PostErrorAction::Fail: throw;
+            }
+        }
+    }
 }
 
 void DataSet::cancel()

@@ -65,6 +65,10 @@ class DataSet : public QObject
     Q_PROPERTY(int Tag READ tag WRITE setTag)
 public:
     using Event = std::function<void(DataSet &)>;
+    // What a refused post does next: fail with the error, end silently
+    // (EAbort), or write the record again (the handler changed it).
+    enum class PostErrorAction { Fail, Abort, Retry };
+    using PostErrorEvent = std::function<PostErrorAction(DataSet &, const std::exception &error)>;
     enum class GetMode { Current, Next, Prior };
     enum class GetResult { Ok, Bof, Eof, Error };
 
@@ -143,6 +147,8 @@ public:
     Event beforeCancel, afterCancel, beforeDelete, afterDelete;
     Event beforeScroll, afterScroll, beforeRefresh, afterRefresh;
     Event onNewRecord, onCalcFields;
+    // Asked when the database refuses a post; none: the error propagates.
+    PostErrorEvent onPostError;
 
     // A blob or memo field's contents from what its record stores (the
     // engine stores blob identifiers and reads the contents on demand).
@@ -222,6 +228,7 @@ private:
     void scrolled(const std::function<void()> &move);
     void goToEnd(bool last);
     void leaveEditing(const Event &before, void (DataSet::*work)(), const Event &after);
+    void postWithErrorEvent();
     void fireEvent(const Event &event) { if (event) event(*this); }
     void computeLookups(const Record &record);
 

@@ -1,0 +1,132 @@
+#pragma once
+#include "AppLifecycle.h"
+#include "CardFilters.h"
+#include "CardTrees.h"
+#include "CardsRights.h"
+#include "RightsCheck.h"
+#include "TableToolsHost.h"
+
+#include <QAction>
+#include <QMessageBox>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class QTabWidget;
+class QToolBar;
+class QTreeWidget;
+class StatusBarPanels;
+class TDBGridEh;
+class TDM;
+class TDMTables;
+class TFCustomDataSet;
+class TKeyCommands;
+class TTT;
+
+// The card file's main window: the card owners with their keys, the issued
+// cards, the card layouts and the work time, each page chosen by its action
+// and offered by the operator's rights; the filter trees beside the owners
+// and the issued cards; the key commands and the server's answers to them;
+// and the answers to the table tools' questions (FormMainRequests.cpp).
+class TFormMain : public MainFormBase, public TableToolsHost
+{
+    Q_OBJECT
+public:
+    TFormMain(TDM &dm, QWidget *statusControl);
+    ~TFormMain() override;
+
+    // The start after the login: right, caption, rights of pages and
+    // actions, the remaining tables, trees, filters and the start page.
+    void AfterLogin();
+
+    enum PageIndex { pageCards = 0, pageCardKeys = 1, pageMakets = 2, pageWorkTime = 3 };
+
+    QAction *ActionCards, *ActionCardKeys, *ActionMakets, *ActionWorkTime;
+    QAction *ActionPutCard, *ActionGetCard, *ActionEditCard, *ActionPrintMaket;
+    QAction *ActionExit, *ActionHelp, *ActionAbout;
+    QAction *ActionFilterCards, *ActionFilterGroup, *ActionFilterFirm, *ActionFilterDepartment, *ActionFilterPost,
+        *ActionFilterFields;
+    QAction *ActionFilterCardKeys, *ActionFilterCardType, *ActionFilterAccessLevel, *ActionFilterAPB,
+        *ActionFilterGuardLevel;
+    QMenu *ActionMenuItemFile, *ActionMenuItemTable, *ActionMenuItemHelp, *ActionFilterView;
+    QToolBar *ActionToolBar, *ActionToolBarTable, *ActionToolBarCards, *ActionToolBarFilter;
+    QTabWidget *PageControl;
+    QTreeWidget *TreeViewCards, *TreeViewCardKeys;
+    QTabBar *PageControlCards, *PageControlKeyCards, *PageControlCardKeys;
+    QStackedWidget *OwnerGrids; // DBGridCards, or DBGridCardsKeys on the fourth keys tab
+    TDBGridEh *DBGridCards, *DBGridCardsKeys, *DBGridCurKeys, *DBGridCardKeys;
+    QLabel *LabelFIO, *DBTextFIO;
+    QWidget *PanelDToCardKeys;
+    QLineEdit *MaskEditDToCardKeys;
+    StatusBarPanels *StatusBar;
+    TTT *TT;
+    TKeyCommands *Commands;
+
+    // The visibility restrictions of the operator and the extra-field part of the owner filter.
+    QString CGroupFilter, CFirmFilter, CFieldFilter;
+
+    TDMTables &Tables() const { return *m_tables; }
+    QAction *ShownPage() const;
+    void ActionPagesExecute(QAction *action);
+
+    // Filters (the trees' clicks, the tabs, the filter actions).
+    void TreeViewCardsClick();
+    void TreeViewCardKeysClick();
+    // Rebuilds of the trees for a refreshed table (none: all).
+    void CardTreesAfterRefresh(const DataSet *table);
+    void CardKeyTreeAfterRefresh(const DataSet *table);
+    // Current-row handlers; fromGrid: the row moved in a grid, so the trees follow.
+    void DBEditCardIDChange(bool fromGrid);
+    void DBEditPKeyChange(bool fromGrid);
+
+    // The request dispatcher.
+    bool RightsQuestion(const TRights &rights) override;
+    bool TitleQuestion(TTitle &title) override;
+    bool DeleteRowQuestion(DataSet *dataSource) override;
+    void FormCloseQuery(QObject *sender, bool &canClose) override;
+    // The owner delete question: mark fired or valid again, take back the
+    // keys when asked. True when the table tools must do nothing more.
+    bool OwnerDeleteDialog();
+    // How the owner delete question is put (text, check box text or none,
+    // the check box's state in and out); none: a message box.
+    std::function<QMessageBox::StandardButton(const QString &text, const QString &checkText, bool &checked)>
+        askOwnerDelete;
+
+private:
+    void createActions();
+    void createMenus();
+    void createPages();
+    QWidget *createOwnersPage();
+    QWidget *createCardKeysPage();
+    QWidget *gridPage(const QList<TFCustomDataSet *> &tables);
+    TDBGridEh *grid(const QString &name, TFCustomDataSet *table);
+    void adaptDataModule();
+    void setRights();
+    QStringList hiddenKeyColumns() const;
+    void openTables();
+    void applyHostedLook();
+    void makeVisibilityFilters();
+    void loadTabIndexes();
+    void saveTabIndexes();
+    void setFilterActions();
+    void filterActionTriggered(QAction *action, QAction *master, const QList<QAction *> &subs);
+    void PageControlCardKeysChange();
+    void ActionHelpExecute();
+    void ActionAboutExecute();
+    TOwnerTreeTables ownerTreeTables() const;
+    TCardKeyTreeSources cardKeyTreeSources() const;
+    bool isRight(const char *right, bool checkNoRight);
+    void endProgram();
+
+    TDM &m_dm;
+    TDMTables *m_tables;
+    TRightsCheck m_rights;
+    bool m_settingsLoaded = false;
+    QString m_lastOverdue; // the overdue moment last applied
+    bool m_started = false;    // the start has finished: filters and current-row handlers run
+    bool m_rebuilding = false; // a tree is being rebuilt: its check changes are no clicks
+};

@@ -1,0 +1,180 @@
+// The card file's answers to what the table tools and the data module ask
+// the main window, the owner delete question, and the window's close query.
+#include "FormMain.h"
+
+#include "AppState.h"
+#include "CommonBridge.h"
+#include "CommonTexts.h"
+#include "DM.h"
+#include "DMTables.h"
+#include "DatasetRoutines.h"
+#include "Dialogs.h"
+#include "FormSettings.h"
+#include "Hosting.h"
+#include "OperatorQuestions.h"
+#include "KeyCommands.h"
+#include "StatusBarPanels.h"
+#include "TDBGridEh.h"
+#include "TTT.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include <optional>
+
+namespace {
+
+constexpr int textEnding = 9009;
+constexpr int textOwnerChanged = 9111;
+
+std::optional<TCardsAction> tableAction(const TTT &tools, const QObject *action)
+{
+    const std::pair<const QAction *, TCardsAction> actions[] = {
+        {tools.ActionNewRec, TCardsAction::New},         {tools.ActionEditRec, TCardsAction::Edit},
+        {tools.ActionCopyRec, TCardsAction::Copy},       {tools.ActionDelRec, TCardsAction::Delete},
+        {tools.ActionMoveRec, TCardsAction::Move},       {tools.ActionCopyDetails, TCardsAction::CopyDetails},
+        {tools.ActionMaster, TCardsAction::Master},
+    };
+    for (const auto &[known, kind] : actions)
+        if (known == action)
+            return kind;
+    return std::nullopt;
+}
+
+// The question with its check box as a message box over the dimmed window.
+QMessageBox::StandardButton askWithCheckBox(const QString &text, const QString &checkText, bool &checked)
+{
+    const std::unique_ptr<QMessageBox> box =
+        CreateAppMessageDialog(text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCheckBox *check = nullptr;
+    if (!checkText.isEmpty()) {
+        check = new QCheckBox(checkText);
+        check->setChecked(checked);
+        box->setCheckBox(check);
+    }
+    const auto answer = QMessageBox::StandardButton(box->exec());
+    if (check)
+        checked = check->isChecked();
+    return answer;
+}
+
+} // namespace
+
+bool TFormMain::RightsQuestion(const TRights &rights)
+{
+    auto *table = qobject_cast<DataSet *>(rights.origin());
+    const std::optional<TCardsAction> action = tableAction(*TT, rights.action());
+    const TDMTables &t = *m_tables;
+    if (!table || !action)
+        return false;
+    TCardsRightsContext context;
+    context.fieldsEditing = IsEditing(t.TableFields);
+    context.graphsEditing = IsEditing(t.TableWorkGraphics);
+    context.maketsEditing = IsEditing(t.TableMakets);
+    context.maketCount = t.TableMakets->isActive() ? RecordCount(t.TableMakets) : 0;
+    context.mainWindowActive = !QApplication::activeWindow() || QApplication::activeWindow() == this;
+    return CardsTableRight(table->objectName(), *action, context,
+                           [this](const char *right, bool checkNoRight) { return isRight(right, checkNoRight); });
+}
+
+bool TFormMain::TitleQuestion(TTitle &title)
+{
+    const auto caption = [](const QTabBar *bar) { return QString(bar->tabText(bar->currentIndex())).remove('&'); };
+    if (title.Control == DBGridCards || title.Control == DBGridCardsKeys) {
+        QString text = caption(PageControlCards);
+        if (PageControlKeyCards->currentIndex() == ktWithKeys || PageControlKeyCards->currentIndex() == ktWithoutKeys)
+            text += QStringLiteral(", ") + caption(PageControlKeyCards);
+        title.Title += QStringLiteral(" (") + text + ')';
+        return true;
+    }
+    if (title.Control == DBGridCardKeys) {
+        QString text = caption(PageControlCardKeys);
+        if (PageControlCardKeys->currentIndex() == ckOverdue)
+            text += QStringLiteral(" к ") + m_lastOverdue;
+        title.Title += QStringLiteral(" (") + text + ')';
+        return true;
+    }
+    if (title.Control == DBGridCurKeys) {
+        title.Title = QString(LabelFIO->text() + DBTextFIO->text()).remove(':');
+        return true;
+    }
+    return false;
+}
+
+bool TFormMain::DeleteRowQuestion(DataSet *dataSource)
+{
+    return dataSource == m_tables->TableCards && OwnerDeleteDialog();
+}
+
+bool TFormMain::OwnerDeleteDialog()
+{
+    const TDMTables &t = *m_tables;
+    TFTable *cards = t.TableCards;
+    const int owner = cards->fieldByName(QStringLiteral("ID"))->asInteger();
+    const bool fired = !cards->fieldByName(QStringLiteral("DDIVORCE"))->isNull();
+    const QString name = cards->fieldByName(QStringLiteral("CFIO"))->asString();
+    QString text = (fired ? QStringLiteral("Пометить %1 как действительный ?") : QStringLiteral("Пометить %1 как уволенный ?"))
+                       .arg(name);
+    QString checkText;
+    const bool mayTakeBack = ActionCardKeys->isEnabled() && isRight("RIGHT_CARDKEYS_DEL", false);
+    if (mayTakeBack && t.TableCardKeys->isActive() && HasRecords(t.TableCardKeys))
+        checkText = fired ? QStringLiteral("Вернуть выданные карты при удалении") : QStringLiteral("Вернуть выданные карты");
+    bool takeBack = true;
+    const QMessageBox::StandardButton answer =
+        askOwnerDelete ? askOwnerDelete(text, checkText, takeBack) : askWithCheckBox(text, checkText, takeBack);
+    takeBack = takeBack && !checkText.isEmpty();
+    if (!cards->isActive() || cards->fieldByName(QStringLiteral("ID"))->asInteger() != owner) {
+        TellOperator(GetStrW(textOwnerChanged));
+        return true;
+    }
+    if (answer == QMessageBox::Cancel)
+        return true;
+    if (answer == QMessageBox::Yes) {
+        // The dismissal and the take-back commands of the owner's keys are
+        // stored together; a fired owner made valid again keeps his keys.
+        Commands->SetOwnerFired(owner, !fired, takeBack && !fired);
+        LocateRecord(cards, QStringLiteral("ID"), owner);
+        return true;
+    }
+    // No: the keys go back first, then the table tools ask their own delete question.
+    if (takeBack)
+        for (const int key : Commands->IssuedKeys(owner))
+            Commands->GetKey(key, owner, 0, QString());
+    return false;
+}
+
+// What reaches the handler besides the table tools' questions: the close requests.
+void TFormMain::FormCloseQuery(QObject *sender, bool &canClose)
+{
+    canClose = false;
+    if (sender != this && sender != qApp)
+        return;
+    if (sender == this) {
+        if (Terminating) {
+            canClose = true;
+            return;
+        }
+        if (isVisible() && AskExitProgram())
+            return;
+        if (!PostAllTables())
+            return;
+    }
+    endProgram();
+    canClose = true;
+}
+
+void TFormMain::endProgram()
+{
+    Terminating = true;
+    SetStatusText(StatusBar, GetStrW(textEnding));
+    m_dm.TimerRefreshTables.stop();
+    if (m_settingsLoaded) {
+        SaveFormSettings(this, AppRegKey);
+        saveTabIndexes();
+    }
+    SetStatusText(StatusBar, QString());
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The card file's commands to the controllers: a key issued (28) or taken
+// back (29) is queued in EVOUT for the server and journaled; the server's
+// answers in EVINFO are read in id order, and a failed issue or take-back
+// of this operator is offered again.
+#include "NewRowsReader.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+#include <QVariant>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+class TDM;
+class TFTable;
+
+enum TKeyCommand { KeyIssue = 28, KeyTakeBack = 29 };
+
+// The issue of a key as it is journaled with its command.
+struct TKeyIssueData
+{
+    int cardType = 0;
+    QDateTime dFrom, dTo;
+    int pALevel = 0, pGLevel = 0, pMaket = 0;
+};
+
+// One accepted EVINFO row waiting to be handled.
+struct TInfoRow
+{
+    int event = 0;
+    int pObject = 0;
+    int info = 0;
+    int misc = 0;
+};
+
+class TKeyCommands : public QObject
+{
+    Q_OBJECT
+public:
+    // The owners, the issues (whose current row gives a key's issue data) and the keys.
+    struct Tables
+    {
+        TFTable *cards, *cardKeys, *keys;
+    };
+    TKeyCommands(TDM &dm, const Tables &tables, QObject *parent = nullptr);
+
+    // The command row (INFO the operator, MISC the comment type) and its journal row.
+    void OutEvent(TKeyCommand event, int commentType, const QString &comment, int key, int card,
+                  const TKeyIssueData &issue);
+    void PutKey(int key, int card, int commentType, const QString &comment);
+    // The issue row stays until the server has taken the key out of the
+    // controllers (it removes the row then).
+    void GetKey(int key, int card, int commentType, const QString &comment);
+
+    // Marks the owner fired (now) or valid again and, when asked, queues the
+    // take-back of every key issued to him, in one transaction: either the
+    // date and all commands are stored or nothing is. Journal rows follow.
+    // Returns the keys taken back.
+    QList<int> SetOwnerFired(int card, bool fired, bool takeBackKeys);
+    // The keys issued to the owner, by key id.
+    QList<int> IssuedKeys(int card) const;
+
+    // The reader: rows older than the start are never handled.
+    void StartReading();
+    // Reads the new EVINFO rows and queues those for this operator.
+    void ReadEvInfo();
+    // Handles the queued rows; a question open for one row lets the rows
+    // that arrive meanwhile wait.
+    void TimerInfoTimer();
+    void ProcessInfoEvent(const TInfoRow &row);
+    int QueuedCount() const { return int(m_queue.size()); }
+
+    // The issue data of the key when the issues dataset's current row is its issue.
+    std::optional<TKeyIssueData> CurrentIssue(int key) const;
+
+    QTimer TimerInfo;
+    // Status texts of a running command ("Выдача карты/пропуска ..."); none: not shown.
+    std::function<void(const QString &text)> showStatus;
+
+private:
+    void journal(TKeyCommand event, int commentType, const QString &comment, int key, int card,
+                 const TKeyIssueData &issue);
+    void send(TKeyCommand event, int key, int card, int commentType, const QString &comment, const char *status);
+    QString keyName(int key) const;
+
+    TDM &m_dm;
+    Tables m_tables;
+    TNewRowsReader m_reader{QStringLiteral("EVINFO")};
+    std::deque<TInfoRow> m_queue;
+    int m_draining = 0;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The look of the card file's grids: owners with their photographs (grey and
+// struck out once fired), keys that are not active shown bold, and struck
+// out in grey once past their end date.
+#include <QStringList>
+
+class TDBGridEh;
+struct TCellParams;
+
+// The columns the grids show, declared before their datasets open.
+void DeclareOwnerColumns(TDBGridEh *grid);
+void DeclareKeyColumns(TDBGridEh *grid);
+// Rows 60 pixels high with the photograph first, 45 pixels wide.
+void ConfigureOwnerGrid(TDBGridEh *grid);
+// The columns named leave the grid; hosted, inactive keys are not bold.
+void ConfigureKeyGrid(TDBGridEh *grid, const QStringList &hiddenColumns, bool hosted);
+
+// The cell looks, apart for tests.
+void OwnerCellParams(TCellParams &params);
+void KeyCellParams(TCellParams &params, bool hosted);

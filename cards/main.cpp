@@ -1,0 +1,12 @@
+// Cards: the card file of the site.
+#include "FormMain.h"
+#include "ProgramEntry.h"
+
+int main(int argc, char *argv[])
+{
+    TProgramSetup setup;
+    setup.title = QStringLiteral("Картотека");
+    setup.createMainForm = [](TDM &dm, QWidget *status) { return new TFormMain(dm, status); };
+    setup.afterLogin = [](MainFormBase &form) { static_cast<TFormMain &>(form).AfterLogin(); };
+    return RunProgram(argc, argv, setup);
+}

@@ -1,0 +1,143 @@
+// The card file's main window on a real database, offscreen.
+#include "CardsWindowFixture.h"
+
+#include "CommonValues.h"
+#include "DMTables.h"
+#include "DatasetRoutines.h"
+#include "OwnerGridLook.h"
+#include "Reg.h"
+#include "TDBGridEh.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CardsFormMain, PagesFollowTheRights)
+{
+    struct Case
+    {
+        QStringList rights;
+        bool cards, cardKeys, makets, workTime;
+        const char *startPage; // none: no page shown
+        const char *why;
+    };
+    const Case cases[] = {
+        {{"RIGHT_CARDS"}, true, true, true, true, "ActionCards", "the program's right holds all its parts"},
+        {{"RIGHT_CARDS_OWNERS", "RIGHT_MAKETS"}, true, false, true, false, "ActionCards", "owners and layouts"},
+        {{"RIGHT_CARDKEYS", "RIGHT_WORKTIME"}, false, false, false, true, "ActionWorkTime",
+         "issued cards need the owners' page too"},
+        {{"RIGHT_CPHOTO"}, false, false, false, false, nullptr, "no page at all: the page control is hidden"},
+    };
+    for (const Case &c : cases) {
+        CardsWindowFixture f;
+        f.addOperator(QStringLiteral("Другой"), {"RIGHT_CARDS"}); // the rights are held somewhere
+        f.start(f.addOperator(QStringLiteral("Оператор"), c.rights));
+        TFormMain &form = *f.form;
+        EXPECT_EQ(form.ActionCards->isEnabled(), c.cards) << c.why;
+        EXPECT_EQ(form.ActionCardKeys->isEnabled(), c.cardKeys) << c.why;
+        EXPECT_EQ(form.ActionMakets->isEnabled(), c.makets) << c.why;
+        EXPECT_EQ(form.ActionWorkTime->isEnabled(), c.workTime) << c.why;
+        EXPECT_EQ(form.PageControl->isVisibleTo(&form), c.startPage != nullptr) << c.why;
+        const QAction *shown = form.ShownPage();
+        EXPECT_EQ(shown ? shown->objectName() : QString(), QString::fromLatin1(c.startPage)) << c.why;
+    }
+}
+
+TEST(CardsFormMain, TicksAndTabsFilterTheOwnersAndTheirKeysFollow)
+{
+    CardsWindowFixture f;
+    f.seedSite();
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CARDS"}));
+    TFormMain &form = *f.form;
+    const TDMTables &t = form.Tables();
+    EXPECT_EQ(RecordCount(t.TableCards), 4);
+
+    form.ActionFilterGroup->trigger();
+    EXPECT_TRUE(form.ActionFilterCards->isChecked()) << "a checked section checks the filter";
+    f.tick(f.node(form.TreeViewCards, t.TableCardGroups, 2), false);
+    form.TreeViewCardsClick();
+    EXPECT_EQ(RecordCount(t.TableCards), 2) << "group 2 unticked: Иванов and Петров";
+
+    ASSERT_TRUE(LocateRecord(t.TableCards, QStringLiteral("ID"), 101));
+    EXPECT_EQ(RecordCount(t.TableCardKeys), 2) << "the current owner's keys";
+    EXPECT_TRUE(form.DBTextFIO->text().startsWith(QStringLiteral("Иванов")));
+
+    form.PageControlKeyCards->setCurrentIndex(ktOwnersAndKeys);
+    EXPECT_EQ(t.TableCards->viewName(), QStringLiteral("VCARDSKEYS"));
+    EXPECT_EQ(form.OwnerGrids->currentWidget(), form.DBGridCardsKeys);
+    EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM VCARDSKEYS WHERE " + t.TableCards->filter()).toInt(), 3)
+        << "one row per issued key";
+    form.PageControlKeyCards->setCurrentIndex(ktAll);
+    EXPECT_EQ(form.OwnerGrids->currentWidget(), form.DBGridCards);
+    EXPECT_EQ(RecordCount(t.TableCards), 2);
+
+    // The issued cards page shows every issue, the overdue tab its date panel.
+    form.ActionCardKeys->trigger();
+    EXPECT_EQ(RecordCount(t.TableCardKeys), 3);
+    form.MaskEditDToCardKeys->setText(QStringLiteral("01.06.2026 00:00:00"));
+    form.PageControlCardKeys->setCurrentIndex(ckOverdue);
+    EXPECT_TRUE(form.PanelDToCardKeys->isVisibleTo(&form));
+    EXPECT_EQ(RecordCount(t.TableCardKeys), 1);
+}
+
+TEST(CardsFormMain, AStoredTabIndexPastTheTabsSelectsTheFirst)
+{
+    CardsWindowFixture f;
+    const int user = f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CARDS"});
+    f.create();
+    f.logIn(user);
+    {
+        TReg reg;
+        ASSERT_TRUE(reg.OpenKey(MakePath(AppRegKey, QStringLiteral("FormMain"), QString(), true, user), true));
+        reg.WriteInteger(QStringLiteral("CardsPageIndex"), 7);
+        reg.WriteInteger(QStringLiteral("KeyCardsPageIndex"), 2);
+    }
+    f.form->AfterLogin();
+    EXPECT_EQ(f.form->PageControlCards->currentIndex(), 0);
+    EXPECT_EQ(f.form->PageControlKeyCards->currentIndex(), 2);
+}
+
+TEST(CardsFormMain, KeyRowsShowWhetherTheyAreActiveOrExpired)
+{
+    CardsWindowFixture f;
+    f.seedSite();
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CARDS"}));
+    TFormMain &form = *f.form;
+    const TDMTables &t = form.Tables();
+    form.ActionCardKeys->trigger();
+    struct Case
+    {
+        int key;
+        bool hosted, bold, struck;
+        const char *why;
+    };
+    const Case cases[] = {
+        {201, false, false, false, "an active key keeps the grid's font"},
+        {202, false, true, false, "not active, no end date: bold"},
+        {202, true, false, false, "hosted: never bold"},
+        {203, false, false, true, "not active and past its end date: struck out"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(LocateRecord(t.TableCardKeys, QStringLiteral("PKEY"), c.key));
+        TCellParams params;
+        params.dataSet = t.TableCardKeys;
+        KeyCellParams(params, c.hosted);
+        EXPECT_EQ(params.font.bold(), c.bold) << c.why;
+        EXPECT_EQ(params.font.strikeOut(), c.struck) << c.why;
+    }
+    ASSERT_TRUE(LocateRecord(t.TableCardKeys, QStringLiteral("PKEY"), 203));
+    TCellParams owner;
+    form.ActionCards->trigger();
+    ASSERT_TRUE(LocateRecord(t.TableCards, QStringLiteral("ID"), 104));
+    owner.dataSet = t.TableCards;
+    OwnerCellParams(owner);
+    EXPECT_TRUE(owner.font.strikeOut()) << "a fired owner";
+}
+
+} // namespace

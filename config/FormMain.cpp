@@ -8,6 +8,7 @@
 #include "DatasetRoutines.h"
 #include "FormLogo.h"
 #include "FormSettings.h"
+#include "HardPage.h"
 #include "HostLink.h"
 #include "ImageList.h"
 #include "Hosting.h"
@@ -184,11 +185,8 @@ void TFormMain::createPages()
                                   {QStringLiteral("Пользователи"), t.TableUsers, {}},
                                   {QStringLiteral("Типы прав"), t.TableRightTypes, {}}}),
                         ActionConfig->text());
-    PageControl->addTab(gridPage(QStringLiteral("PageControlHard"),
-                                 {{QStringLiteral("Контроллеры"), t.TableControllers, {}},
-                                  {QStringLiteral("Панели"), t.TablePanels, {}},
-                                  {QStringLiteral("Элементы"), t.TablePanelDevices, {}}}),
-                        ActionHard->text());
+    PageHard = new THardPage(m_dm, *m_tables);
+    PageControl->addTab(PageHard, ActionHard->text());
     PageControl->addTab(gridPage(QStringLiteral("PageControlPlans"),
                                  {{QStringLiteral("Планы"), t.TablePlans, {}},
                                   {QStringLiteral("Объекты плана"), t.TablePlanObjects, {}}}),
@@ -259,6 +257,9 @@ void TFormMain::AfterLogin()
         return;
     for (TDBGridEh *grid : PageControl->findChildren<TDBGridEh *>())
         grid->FitColumnTitles();
+    PageHard->SetRights(isRight("RIGHT_HARD_EDIT", false), isRight("RIGHT_HARD_NEW", false),
+                        isRight("RIGHT_HARD_DEL", false));
+    PageHard->AfterOpen();
     LoadFormSettings(this, AppRegKey);
     m_settingsLoaded = true;
     TT->CreateTableTools(this);

@@ -10,7 +10,7 @@
 // panel table (CommonPanels.h), never from here.
 
 // Pages of the hardware view, in their fixed order.
-enum THardPage {
+enum THardPageIndex {
     hpNull = 0, hpController = 1, hpControllerPort1 = 15, hpControllerPort2 = 16, hpControllerPort3 = 17,
     hpPanel = 18, hpPanelOuts = 19, hpPanelGuard = 20, hpPanelGuardGSM = 21, hpKorvanel = 22, hpScanerBarcode = 23,
     hpVideoITV = 24, hpVideoIP = 25, hpVideoWeb = 26, hpPanelWeight = 27, hpUnknownDevice = 28, hpReader = 29,

@@ -542,6 +542,8 @@ void THardPage::TreeViewHardChange()
     PageControlHard->setCurrentIndex(node && node->page >= 0 ? node->page : hpNull);
     if (node && node->source == THardSource::Devices)
         layoutDevicePage();
+    if (node && node->page == hpPanel)
+        layoutPanelPage();
     showZones();
     enableActions();
     fillMoveTargets();
@@ -589,6 +591,16 @@ void THardPage::layoutDevicePage()
     }
 }
 
+// The network part for GX-V only; the reader, beeper and programming parts for VM3100NET only.
+void THardPage::layoutPanelPage()
+{
+    const int ptype = currentInt(m_tables.TablePanels, "PTYPE");
+    QWidget *page = PageControlHard->widget(hpPanel);
+    page->findChild<QWidget *>(QStringLiteral("PanelIPPanel"))->setVisible(ptype == 10);
+    for (const char *part : {"PanelReaderPanel", "PanelBeeperPanel", "PanelPRGPanel"})
+        page->findChild<QWidget *>(QLatin1String(part))->setVisible(ptype == 30);
+}
+
 void THardPage::showZones()
 {
     const int device = currentId(m_tables.TablePanelDevices);
@@ -611,7 +623,7 @@ void THardPage::SetRights(bool canEdit, bool canAdd, bool canDelete)
     for (int page = 1; page < hpCount; ++page)
         PageControlHard->widget(page)->setEnabled(canEdit);
     ActionAddHard->setEnabled(canAdd);
-    ActionDeleteHard->setEnabled(canDelete);
+    m_canDelete = canDelete;
 }
 
 void THardPage::enableActions()
@@ -638,7 +650,7 @@ void THardPage::enableActions()
     }
     ActionDevices->setEnabled(deviceSelected);
     ActionMoveHard->setEnabled(node && node->source == THardSource::Panels);
-    ActionDeleteHard->setEnabled(ActionDeleteHard->isEnabled() && node && !node->types.testFlag(TNodeType::ntGroup)
+    ActionDeleteHard->setEnabled(m_canDelete && node && !node->types.testFlag(TNodeType::ntGroup)
                                  && node->objectType > -15);
 }
 

@@ -60,6 +60,7 @@ private:
     void TreeViewHardChange();
     void locateRows(const THardNode &node);
     void layoutDevicePage();
+    void layoutPanelPage();
     void enableActions();
     void fillMoveTargets();
     void fillZoneLists();
@@ -86,4 +87,5 @@ private:
     std::optional<std::pair<THardSource, int>> m_pending;
     bool m_opened = false;
     bool m_canEdit = false;
+    bool m_canDelete = false;
 };

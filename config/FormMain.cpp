@@ -10,6 +10,7 @@
 #include "DatasetRoutines.h"
 #include "FormLogo.h"
 #include "FormSettings.h"
+#include "HardPage.h"
 #include "HostLink.h"
 #include "ImageList.h"
 #include "Hosting.h"
@@ -190,11 +191,8 @@ void TFormMain::createPages()
     while (keysIndex < configPages->count() && configPages->tabText(keysIndex) != QStringLiteral("Объекты"))
         ++keysIndex;
     configPages->insertTab(keysIndex, KeysPage, QStringLiteral("Ключи"));
-    PageControl->addTab(gridPage(QStringLiteral("PageControlHard"),
-                                 {{QStringLiteral("Контроллеры"), t.TableControllers, {}},
-                                  {QStringLiteral("Панели"), t.TablePanels, {}},
-                                  {QStringLiteral("Элементы"), t.TablePanelDevices, {}}}),
-                        ActionHard->text());
+    PageHard = new THardPage(m_dm, *m_tables);
+    PageControl->addTab(PageHard, ActionHard->text());
     PageControl->addTab(gridPage(QStringLiteral("PageControlPlans"),
                                  {{QStringLiteral("Планы"), t.TablePlans, {}},
                                   {QStringLiteral("Объекты плана"), t.TablePlanObjects, {}}}),
@@ -269,6 +267,9 @@ void TFormMain::AfterLogin()
     SetActionImages(Queue->findChildren<QAction *>());
     for (TDBGridEh *grid : PageControl->findChildren<TDBGridEh *>())
         grid->FitColumnTitles();
+    PageHard->SetRights(isRight("RIGHT_HARD_EDIT", false), isRight("RIGHT_HARD_NEW", false),
+                        isRight("RIGHT_HARD_DEL", false));
+    PageHard->AfterOpen();
     LoadFormSettings(this, AppRegKey);
     m_settingsLoaded = true;
     TT->CreateTableTools(this);

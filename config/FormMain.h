@@ -10,6 +10,7 @@ class QMenu;
 class QTabWidget;
 class QToolBar;
 class StatusBarPanels;
+class THardPage;
 class TDM;
 class TDMTables;
 class TFCustomDataSet;
@@ -40,6 +41,8 @@ public:
     QMenu *ActionMenuItemFile, *ActionMenuItemTable, *ActionMenuItemHelp;
     QToolBar *ActionToolBar, *ActionToolBarTable, *ActionToolBarConfig;
     QTabWidget *PageControl;
+    // The hardware page group.
+    THardPage *PageHard;
     StatusBarPanels *StatusBar;
     // The program's table tools, attached to this window once it has logged in.
     TTT *TT;

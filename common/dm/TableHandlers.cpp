@@ -164,11 +164,16 @@ void TTableHandlers::TableWParamsBeforePost(DataSet &dataSet)
 void TTableHandlers::TableAfterPost(DataSet &dataSet)
 {
     IsPosting = false;
+    JournalChange(dataSet, m_changeKind, m_recordText);
+}
+
+void TTableHandlers::JournalChange(DataSet &dataSet, int changeKind, const QString &recordText)
+{
     if (!journalsItself(dataSet)) {
         TJournalEvent row;
         row.event = journalChangeEvent;
-        row.commentType = commentTypeOf(m_changeKind);
-        row.comment = FormatText(QStringLiteral("БД %s [%s]"), {GetTableNameW(dataSet.tag()), m_recordText});
+        row.commentType = commentTypeOf(changeKind);
+        row.comment = FormatText(QStringLiteral("БД %s [%s]"), {GetTableNameW(dataSet.tag()), recordText});
         m_dm.AddEvent(row);
     }
     ResetRecordCount(&dataSet);

@@ -42,6 +42,10 @@ public:
     void TableBeforePost(DataSet &dataSet);
     void TableWParamsBeforePost(DataSet &dataSet);
     void TableAfterPost(DataSet &dataSet);
+    // The after-post step for rows written past the dataset (several rows
+    // in one transaction): one journal row naming the change and one
+    // refresh signal for the table.
+    void JournalChange(DataSet &dataSet, int changeKind, const QString &recordText);
     // After post and delete of the group declines: journaled and announced as the owner's declines.
     void TableWGroupDeclinesAfterPost(DataSet &dataSet);
     void TableBeforeCancel(DataSet &dataSet);

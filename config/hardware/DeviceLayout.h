@@ -1,0 +1,25 @@
+#pragma once
+#include <QSet>
+#include <QString>
+
+// Which parts of a device's page show, by the device's kind, port and
+// modes and the model of its panel. Parts are named by the object names of
+// the page's widgets; the view shows exactly these of the page's parts.
+struct TDeviceState
+{
+    int dtype = 0;
+    int ptype = 0;
+    int addr = 0;
+    int readerMode = 0;   // PAR2 of a reader
+    int apbMode = 0;      // PAR4 of a reader
+    int confirmMode = 0;  // PAR13 of a reader
+    int inputType = 1;    // PAR20 of an input: 0 resistive loop
+    bool checkDoor = false; // PAR8 of an input: closing of the door checked
+    int loopType = 0;     // PAR35
+    int loopLogic = 0;    // PAR36: 1 entry/exit
+    int loopTactic = 0;   // PAR38: 0 by door closing, 1 by time
+};
+
+QSet<QString> DeviceParts(const TDeviceState &device);
+// Every part a device page may hide (the others always show).
+QSet<QString> OptionalDeviceParts();

@@ -1,0 +1,33 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+// The fields of each page of the hardware view: parts (named when the page
+// shows or hides them), each on a tab of the page or on its body, each a
+// list of fields of the page's table with their labels.
+enum class TFieldKind { Edit, Check, InvertedCheck };
+
+struct THardField
+{
+    const char *field;
+    QString label;
+    TFieldKind kind = TFieldKind::Edit;
+};
+
+struct THardPart
+{
+    QString name; // empty: always shown
+    QString tab;  // empty: the page's body
+    QList<THardField> fields;
+};
+
+struct THardPageLayout
+{
+    QString title;
+    QList<THardPart> parts;
+};
+
+THardPageLayout ControllerPageLayout(int ctype);
+THardPageLayout PortPageLayout(int port);
+THardPageLayout PanelPageLayout(int page);
+THardPageLayout DevicePageLayout(int dtype);

@@ -20,7 +20,7 @@ TEventData cardEvent(int n)
 {
     TEventData record = TEventData::make();
     record.Priority = 1;
-    record.D = 46000;
+    record.D = 739000; // the journal's day number
     record.T = 8 * 3600 * 1000 + n;
     record.Event = 100;
     record.PObject = 1;
@@ -198,3 +198,4 @@ TEST(VistorFormMain, AFailedAntiPassbackResetIsShownToItsOperatorOnly)
     const QString failed = QStringLiteral("Ошибка при сбросе статуса КПВ!");
     EXPECT_EQ(f.messages, (QStringList{panelName + ".\n" + failed, controllerName + ".\n" + failed}));
 }
+

@@ -145,6 +145,14 @@ void MonitorLink::takeEvent(ServerSocket &server, TEventData record)
     server.Tag = record.ID;
     record.LCurALevel = 0;
     emit eventReceived(record, server.host, server.port);
+    // Ask for the next one at once: one request per tick would cap a server
+    // at 100 events a second, and a burst longer than the server's list of
+    // newest events would be lost to the monitor. The repeat countdown runs
+    // again for the new request.
+    if (monitoring_ && server.socket->state() == QAbstractSocket::ConnectedState) {
+        socketData(*server.socket)->Countdown = RepeatAfterMs;
+        sendRequest(server);
+    }
 }
 
 } // namespace gardix::link

@@ -144,18 +144,23 @@ TEST(MonitorLink, AsksForTheNewestThenForEachNextEventInOrder)
     EXPECT_EQ(monitor.last(), 6);
 }
 
-// One answer, one request: an answered request is followed at the next tick.
-TEST(MonitorLink, AnAnswerBringsTheNextRequestAtTheNextTick)
+// An echo (nothing newer) is followed by the next request at the next tick;
+// an event taken brings the next request at once, without waiting for a
+// tick, so a burst drains at the speed of the connection.
+TEST(MonitorLink, AnEchoWaitsForTheNextTickAnEventAsksAgainAtOnce)
 {
     ScriptedServer server;
-    server.replies = {{ScriptedServer::echo(41)}, {ScriptedServer::event(42, sampleEvent(100, 1))}};
+    server.replies = {{ScriptedServer::echo(41)},
+                      {ScriptedServer::event(42, sampleEvent(100, 1))},
+                      {ScriptedServer::event(43, sampleEvent(101, 1))}};
     LinkDriver monitor(server.listener.serverPort());
     ASSERT_GT(monitor.tickUntil([&] { return monitor.connected(); }), 0);
     monitor.tick();
     EXPECT_TRUE(waitUntil([&] { return monitor.last() == 41; }));
+    EXPECT_EQ(server.asked, (std::vector<int>{MaxInt}));
     monitor.tick();
-    EXPECT_TRUE(waitUntil([&] { return monitor.received.size() == 1; }));
-    EXPECT_EQ(server.asked, (std::vector<int>{MaxInt, 41}));
+    EXPECT_TRUE(waitUntil([&] { return monitor.received.size() == 2 && server.asked.size() == 4; }));
+    EXPECT_EQ(server.asked, (std::vector<int>{MaxInt, 41, 42, 43}));
 }
 
 TEST(MonitorLink, ARecordSplitAcrossReadsIsReassembled)

@@ -1,0 +1,212 @@
+#include "EventList.h"
+
+#include "CommonBridge.h"
+#include "CommonTime.h"
+#include "CommonValues.h"
+#include "StartUp.h"
+
+using gardix::link::TEventData;
+
+namespace {
+
+// The data fields of TableVistor in the order an event record fills them.
+struct FieldSpec
+{
+    const char *name;
+    FieldType type;
+    int size;
+    const char *label;
+    std::function<QVariant(const TEventData &)> value;
+};
+
+QVariant moment(double value)
+{
+    if (value == 0)
+        return {};
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(value * 86400000.0 + 0.5));
+}
+
+const std::vector<FieldSpec> &fieldSpecs()
+{
+    using R = const TEventData &;
+    static const std::vector<FieldSpec> specs = {
+        {"D", FieldType::Integer, 0, "", [](R r) { return QVariant(int(r.D)); }},
+        {"T", FieldType::Integer, 0, "", [](R r) { return QVariant(int(r.T)); }},
+        {"ID", FieldType::Integer, 0, "", [](R r) { return QVariant(int(r.ID)); }},
+        {"PCard", FieldType::Integer, 0, "", [](R r) { return QVariant(int(r.PCard)); }},
+        {"PUser", FieldType::Integer, 0, "", [](R r) { return QVariant(int(r.PUser)); }},
+        {"PComputer", FieldType::Integer, 0, "", [](R r) { return QVariant(int(r.PComputer)); }},
+        {"Application", FieldType::SmallInt, 0, "", [](R r) { return QVariant(int(r.Application)); }},
+        {"Event", FieldType::SmallInt, 0, "", [](R r) { return QVariant(int(r.Event)); }},
+        {"Status", FieldType::SmallInt, 0, "", [](R r) { return QVariant(int(r.Status)); }},
+        {"PObject", FieldType::Integer, 0, "", [](R r) { return QVariant(int(r.PObject)); }},
+        {"PKey", FieldType::Integer, 0, "", [](R r) { return QVariant(int(r.PKey)); }},
+        {"CommentType", FieldType::SmallInt, 0, "", [](R r) { return QVariant(int(r.CommentType)); }},
+        {"Comment", FieldType::Memo, 0, "", [](R r) { return QVariant(r.Comment.text()); }},
+        {"PAZoneIn", FieldType::Integer, 0, "", [](R r) { return QVariant(int(r.PAZoneIn)); }},
+        {"PAZoneOut", FieldType::Integer, 0, "", [](R r) { return QVariant(int(r.PAZoneOut)); }},
+        {"PVideo", FieldType::Integer, 0, "", [](R r) { return QVariant(int(r.PVideo)); }},
+        {"LUser", FieldType::String, 30, "Пользователь", [](R r) { return QVariant(r.LUser.text()); }},
+        {"LComputer", FieldType::String, 30, "Компьютер", [](R r) { return QVariant(r.LComputer.text()); }},
+        {"LObject", FieldType::String, 50, "Объект", [](R r) { return QVariant(r.LObject.text()); }},
+        {"LKey", FieldType::Integer, 0, "№ Карты/пропуска",
+         [](R r) { return r.PKey == 0 ? QVariant() : QVariant(int(r.LKey)); }},
+        {"LKeyName", FieldType::String, 50, "Карта/пропуск", [](R r) { return QVariant(r.LKeyName.text()); }},
+        {"LKeyType", FieldType::SmallInt, 0, "Формат",
+         [](R r) { return r.PKey == 0 ? QVariant() : QVariant(int(r.LKeyType)); }},
+        {"PCardType", FieldType::Integer, 0, "", [](R r) { return QVariant(int(r.PCardType)); }},
+        {"DFrom", FieldType::DateTime, 0, "с", [](R r) { return moment(r.DFrom); }},
+        {"DTo", FieldType::DateTime, 0, "по", [](R r) { return moment(r.DTo); }},
+        {"PALevel", FieldType::Integer, 0, "", [](R r) { return QVariant(int(r.PALevel)); }},
+        {"PGLevel", FieldType::Integer, 0, "", [](R r) { return QVariant(int(r.PGLevel)); }},
+        {"PMaket", FieldType::Integer, 0, "", [](R r) { return QVariant(int(r.PMaket)); }},
+        {"LTabN", FieldType::Integer, 0, "Таб. №", [](R r) { return QVariant(int(r.LTabN)); }},
+        {"LName1", FieldType::String, 25, "Фамилия", [](R r) { return QVariant(r.LName1.text()); }},
+        {"LName2", FieldType::String, 15, "Имя", [](R r) { return QVariant(r.LName2.text()); }},
+        {"LName3", FieldType::String, 30, "Отчество", [](R r) { return QVariant(r.LName3.text()); }},
+        {"LGroup", FieldType::String, 50, "Группа", [](R r) { return QVariant(r.LGroup.text()); }},
+        {"LFirm", FieldType::String, 50, "Фирма", [](R r) { return QVariant(r.LFirm.text()); }},
+        {"LDepartment", FieldType::String, 50, "Подразделение", [](R r) { return QVariant(r.LDepartment.text()); }},
+        {"LPost", FieldType::String, 100, "Должность", [](R r) { return QVariant(r.LPost.text()); }},
+        {"DCreate", FieldType::DateTime, 0, "Дата создания", [](R r) { return moment(r.DCreate); }},
+        {"DModify", FieldType::DateTime, 0, "Дата изменения", [](R r) { return moment(r.DModify); }},
+        {"DPhoto", FieldType::DateTime, 0, "Дата фото", [](R r) { return moment(r.DPhoto); }},
+        {"DSound", FieldType::DateTime, 0, "Дата звука", [](R r) { return moment(r.DSound); }},
+        {"DFields", FieldType::DateTime, 0, "", [](R r) { return moment(r.DFields); }},
+        {"DDivorce", FieldType::DateTime, 0, "Дата увольнения", [](R r) { return moment(r.DDivorce); }},
+        {"WeightMin", FieldType::Integer, 0, "Вес минимальный", [](R r) { return QVariant(int(r.WeightMin)); }},
+        {"WeightMax", FieldType::Integer, 0, "Вес максимальный", [](R r) { return QVariant(int(r.WeightMax)); }},
+        {"LALevel", FieldType::String, 50, "Уровень доступа", [](R r) { return QVariant(r.LALevel.text()); }},
+        {"LGLevel", FieldType::String, 50, "Уровень ОПС", [](R r) { return QVariant(r.LGLevel.text()); }},
+        {"LMaket", FieldType::String, 30, "Макет", [](R r) { return QVariant(r.LMaket.text()); }},
+        {"LAZoneIn", FieldType::String, 50, "Вход в", [](R r) { return QVariant(r.LAZoneIn.text()); }},
+        {"LAZoneOut", FieldType::String, 50, "Выход из", [](R r) { return QVariant(r.LAZoneOut.text()); }},
+    };
+    return specs;
+}
+
+// The columns the journal grid shows at first; the others stay hidden.
+const QStringList shownColumns = {"CDate", "CTime", "CEvent", "LObject", "CComment", "CFIO", "LKey"};
+
+} // namespace
+
+QColor GetJournalRowColor(int event, int commentType)
+{
+    const TEventTables &tables = EventTables;
+    QColor colour = event >= 0 && event < tables.colors.size() ? tables.colors[event] : QColor();
+    const int low = commentType & 0x0FFF;
+    if (low < tables.commentColors.size() && tables.commentColors[low].isValid() && tables.commentColors[low] != Qt::black)
+        colour = tables.commentColors[low];
+    return colour;
+}
+
+TEventList::TEventList(QObject *parent) : QObject(parent)
+{
+    createTableVistor();
+    createTableVistorFilter();
+}
+
+void TEventList::createTableVistor()
+{
+    TableVistor.setObjectName(QStringLiteral("TableVistor"));
+    TableVistor.setTag(-5);
+    for (const FieldSpec &spec : fieldSpecs()) {
+        Field *field = TableVistor.addField(spec.name, spec.type, FieldKind::Data, spec.size);
+        field->setDisplayLabel(QString::fromUtf8(spec.label));
+    }
+    const QList<std::pair<const char *, const char *>> calculated = {
+        {"CDateTime", "Дата и время"}, {"CDate", "Дата"}, {"CTime", "Время"}, {"CEvent", "Событие"},
+        {"CComment", "Комментарий"},   {"CFIO", "ФИО"}};
+    for (const auto &[name, label] : calculated)
+        TableVistor.addField(name, FieldType::String, FieldKind::Calculated, 100)->setDisplayLabel(QString::fromUtf8(label));
+    for (Field *field : TableVistor.fields())
+        field->setVisible(shownColumns.contains(field->fieldName()));
+    TableVistor.fieldByName("LKey")->onGetText = [](const Field &f) {
+        return f.isNull() ? QString() : QString::number(uint32_t(f.asInteger()) ^ 0x80000000u);
+    };
+    TableVistor.onCalcFields = [this](DataSet &table) { TableVistorCalcFields(table); };
+    TableVistor.addIndex({QStringLiteral("TableVistorIndex1"), QStringLiteral("D;T;ID;PCard"), {}, true});
+    TableVistor.addIndex({QStringLiteral("TableVistorIndex2"), QStringLiteral("PObject;D;T"), QStringLiteral("*"), false});
+    TableVistor.createDataSet();
+    TableVistor.setIndexName(QStringLiteral("TableVistorIndex1"));
+}
+
+void TEventList::TableVistorCalcFields(DataSet &table)
+{
+    const QDateTime when = GetDateTime(table.fieldValue("D").toInt(), table.fieldValue("T").toInt());
+    table.fieldByName("CDateTime")->setValue(when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    table.fieldByName("CDate")->setValue(when.date().toString(QStringLiteral("dd.MM.yyyy")));
+    table.fieldByName("CTime")->setValue(when.time().toString(QStringLiteral("hh:mm:ss")));
+    const int event = table.fieldValue("Event").toInt();
+    table.fieldByName("CEvent")->setValue(GetEventNameW(event));
+    int commentType = table.fieldValue("CommentType").toInt();
+    table.fieldByName("CComment")->setValue(GetCommentText(event, commentType, table.fieldValue("Comment")));
+    table.fieldByName("CFIO")->setValue(FormatPersonName(table.fieldValue("LName1").toString(),
+                                                         table.fieldValue("LName2").toString(),
+                                                         table.fieldValue("LName3").toString(), true));
+}
+
+void TEventList::createTableVistorFilter()
+{
+    TableVistorFilter.setObjectName(QStringLiteral("TableVistorFilter"));
+    TableVistorFilter.setTag(-5);
+    TableVistorFilter.addField("Event", FieldType::SmallInt);
+    TableVistorFilter.addField("PObject", FieldType::Integer);
+    TableVistorFilter.addField("CommentType", FieldType::SmallInt);
+    TableVistorFilter.addField("PGroup", FieldType::Integer);
+    TableVistorFilter.addField("PFirm", FieldType::Integer);
+    TableVistorFilter.addField("PDepartment", FieldType::Integer);
+    TableVistorFilter.onFilterRecord = [this](TClientDataSet &table, const Record &row) {
+        const auto value = [&](const char *name) { return table.valueIn(*table.fieldByName(name), row).toInt(); };
+        return m_filters.Accepts(value("Event"), value("CommentType"), value("PObject"));
+    };
+    TableVistorFilter.createDataSet();
+    SetFilters({});
+}
+
+void TEventList::SetFilters(const TVistorFilters &filters)
+{
+    m_filters = filters;
+    QStringList parts{QStringLiteral("(not PObject is Null)")};
+    for (const QString &part : {filters.CGroupFilter, filters.CFirmFilter})
+        if (!part.isEmpty())
+            parts << part;
+    TableVistorFilter.setFilter(parts.join(QLatin1String("and")));
+    TableVistorFilter.setFiltered(true);
+}
+
+bool TEventList::Accepts(const TEventData &record)
+{
+    TableVistorFilter.emptyDataSet();
+    TableVistorFilter.appendRecord({int(record.Event), int(record.PObject), int(record.CommentType), int(record.PGroup),
+                                    int(record.PFirm), int(record.PDepartment)});
+    return TableVistorFilter.recordCount() == 1;
+}
+
+bool TEventList::ShowEvent(const TEventData &record)
+{
+    TClientDataSet &table = TableVistor;
+    table.disableControls();
+    try {
+        if (table.recordCount() >= Capacity) {
+            table.first();
+            table.edit();
+        } else {
+            table.append();
+        }
+        const auto &specs = fieldSpecs();
+        for (size_t i = 0; i < specs.size(); ++i)
+            table.fieldByName(specs[i].name)->setValue(specs[i].value(record));
+        table.post();
+    } catch (const std::exception &) {
+        table.cancel();
+        table.last();
+        table.enableControls();
+        return false;
+    }
+    const bool found = table.findKey({int(record.D), int(record.T), int(record.ID)});
+    if (!found)
+        table.last();
+    table.enableControls();
+    return found;
+}

@@ -1,0 +1,370 @@
+#include "FormMain.h"
+
+#include "AppState.h"
+#include "CommonBridge.h"
+#include "DM.h"
+#include "DMTables.h"
+#include "DatasetRoutines.h"
+#include "Dialogs.h"
+#include "EventDataText.h"
+#include "FormSettings.h"
+#include "Hosting.h"
+#include "InitApplication.h"
+#include "ReferenceLists.h"
+#include "StatusBarPanels.h"
+#include "WaitCursor.h"
+
+#include "FBStatement.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using gardix::link::TEventData;
+
+namespace {
+
+// Status bar: texts, then "Статистика:" and label/counter pairs; the
+// number of queued events is counter 14.
+constexpr int panelStatus = 0, panelQueued = 14, panelCount = 17;
+constexpr int textMenuMonitor = 3000, textConnecting = 9006;
+// Where a running Server registers its monitor port (POBJECT = minus the port).
+constexpr int objectTypeServerPort = -4;
+constexpr int infoResetApbFailed = -22;
+
+int maxId(FBDatabase &db, const QString &table)
+{
+    int id = 0;
+    ReadRows(db, QStringLiteral("SELECT MAX(ID) FROM %1").arg(table), {}, [&](FBStatement &row) { id = row.asInt(0); });
+    return id;
+}
+
+QLabel *eventLabel(QWidget *parent, const QString &name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
+    : m_dm(dm), m_tables(new TDMTables(dm, this)), m_rights(&dm.Database)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(AppTitle);
+    createWindow();
+    wireDataModule();
+    const TDMTables &t = *m_tables;
+    QList<int> first;
+    for (TFTable *table : {t.TableRightTypes, t.TableUsers, t.TableComputers, t.TableSystems, t.TableApplications})
+        first << table->tag();
+    if (!InitApplication(&m_dm, first, statusControl))
+        TerminateApp();
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::createWindow()
+{
+    ActionPause = new QAction(QStringLiteral("&Остановить мониторинг"), this);
+    ActionPause->setObjectName(QStringLiteral("ActionPause"));
+    ActionPause->setToolTip(QStringLiteral("Остановить мониторинг событий"));
+    ActionPause->setCheckable(true);
+    ActionPause->setChecked(true); // off until the start turns it on
+    connect(ActionPause, &QAction::triggered, this, [this] {
+        ActionPause->setChecked(!ActionPause->isChecked()); // the handler decides
+        ActionPauseExecute();
+    });
+    ActionExit = new QAction(QStringLiteral("Вы&ход"), this);
+    connect(ActionExit, &QAction::triggered, this, &QWidget::close);
+    QMenu *menu = menuBar()->addMenu(GetStrW(textMenuMonitor));
+    menu->addAction(ActionPause);
+    menu->addSeparator();
+    menu->addAction(ActionExit);
+    QToolBar *bar = addToolBar(QStringLiteral("ToolBarButtons"));
+    bar->setObjectName(QStringLiteral("ToolBarButtons"));
+    bar->addAction(ActionPause);
+
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("PanelVistor"));
+    auto *layout = new QVBoxLayout(panel);
+    auto *current = new QWidget(panel);
+    current->setObjectName(QStringLiteral("PanelEvent"));
+    auto *lines = new QVBoxLayout(current);
+    m_eventTime = eventLabel(current, QStringLiteral("DBTextDateTime"));
+    m_eventName = eventLabel(current, QStringLiteral("DBTextEvent"));
+    m_eventObject = eventLabel(current, QStringLiteral("DBTextObject"));
+    m_eventPerson = eventLabel(current, QStringLiteral("DBTextFIO"));
+    m_eventComment = eventLabel(current, QStringLiteral("DBTextComment"));
+    QFont big = m_eventName->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setBold(true);
+    m_eventName->setFont(big);
+    for (QLabel *label : {m_eventTime, m_eventName, m_eventObject, m_eventPerson, m_eventComment})
+        lines->addWidget(label);
+    current->setAutoFillBackground(true);
+    layout->addWidget(current);
+
+    DBGridEvents = new QTableView(panel);
+    DBGridEvents->setObjectName(QStringLiteral("DBGridEvents"));
+    auto *model = new ClientDataSetModel(&Events.TableVistor, DBGridEvents);
+    model->rowRole = [](const Record &row, int role) -> QVariant {
+        if (role != Qt::BackgroundRole)
+            return {};
+        const QColor colour = GetJournalRowColor(row.values[7].toInt(), row.values[11].toInt());
+        return colour.isValid() && colour != Qt::black ? QVariant(colour.lighter(115)) : QVariant();
+    };
+    DBGridEvents->setModel(model);
+    DBGridEvents->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEvents->verticalHeader()->hide();
+    DBGridEvents->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(DBGridEvents, 1);
+    setCentralWidget(panel);
+
+    StatusBar = new StatusBarPanels(panelCount, this);
+    setStatusBar(StatusBar);
+    StatusBar->setPanelText(6, QStringLiteral("Статистика:"));
+    const QList<std::pair<int, QString>> counters = {
+        {7, QStringLiteral("Тревоги:")}, {9, QStringLiteral("Ошибки:")}, {11, QStringLiteral("Сообщ.:")},
+        {13, QStringLiteral("Необр.:")}, {15, QStringLiteral("Всего:")}};
+    for (const auto &[index, label] : counters) {
+        StatusBar->setPanelText(index, label);
+        StatusBar->setPanelText(index + 1, QStringLiteral("0"));
+    }
+
+    TimerVistor.setInterval(10);
+    connect(&TimerVistor, &QTimer::timeout, this, &TFormMain::TimerVistorTimer);
+    TimerInitObjectUsers.setInterval(1000);
+    TimerInitObjectUsers.setSingleShot(true);
+    connect(&TimerInitObjectUsers, &QTimer::timeout, this, &TFormMain::TimerInitObjectUsersTimer);
+    connect(&Servers, &gardix::link::MonitorLink::eventReceived, this,
+            [this](const TEventData &record) { QueueEvent(record); });
+    connect(&Servers, &gardix::link::MonitorLink::serverConnected, this,
+            [this] { StatusBar->setPanelText(panelStatus, QString()); });
+}
+
+// The database events the monitor follows: its own start (change_users)
+// brings the first server list; EVIN and EVINFO rows come with theirs.
+void TFormMain::wireDataModule()
+{
+    QStringList events = m_dm.IBEvents->events();
+    if (!events.contains(QStringLiteral("change_vistor")))
+        m_dm.IBEvents->setEvents(events << QStringLiteral("change_vistor"));
+    connect(&m_dm, &TDM::eventAlert, this, [this](const QString &name) {
+        if (IsTerminating() || !m_started)
+            return;
+        if (name == QLatin1String("change_users") && m_dm.TimerRefreshTables.isActive())
+            TimerInitObjectUsers.start();
+        else if (name == QLatin1String("change_vistor"))
+            ReadEvIn();
+        else if (name == QLatin1String("change_eventinfo"))
+            ReadEvInfo();
+    });
+}
+
+void TFormMain::AfterLogin()
+{
+    const TDMTables &t = *m_tables;
+    const QString system = t.TableSystems->fieldByName(QStringLiteral("NAME"))->asString();
+    const QString user = LookupValue(t.TableUsers, QStringLiteral("ID"), CurrentUserID, QStringLiteral("NAME")).toString();
+    setWindowTitle(MakeAppTitle(&m_dm.Database, system, user, StatusBar));
+    if (!InitApplication(&m_dm, {t.TableEventNames->tag(), t.TableCardTypes->tag()}, StatusBar)) {
+        TerminateApp();
+        return;
+    }
+    LoadFormSettings(this, AppRegKey);
+    buildFilters();
+    m_evInfo.StartAt(maxId(m_dm.Database, QStringLiteral("EVINFO")));
+    m_started = true;
+    ActionPauseExecute(); // monitoring on
+    if (IsHosted()) // no start row of our own: the list comes with the next change of OUSERS
+        return;
+    TimerInitObjectUsers.start();
+}
+
+void TFormMain::buildFilters()
+{
+    TVistorFilters filters;
+    const TRightTest isRight = [this](int id, int type) { return m_rights.isRight(id, type, false); };
+    BuildObjectFilters(m_dm.Database, isRight, filters);
+    if (!IsKandrelOn())
+        BuildCardFilters(m_dm.Database, [this](int id, int type) { return m_rights.isRight(id, type, true); }, filters);
+    Events.SetFilters(filters);
+}
+
+void TFormMain::ActionPauseExecute()
+{
+    if (ActionPause->isChecked()) {
+        // On: EVIN from its newest row, every server from its newest event.
+        m_evIn.StartAt(maxId(m_dm.Database, QStringLiteral("EVIN")));
+        Servers.setMonitoring(true);
+        TimerVistor.start();
+        ActionPause->setChecked(false);
+        if (m_dm.TimerRefreshTables.isActive() && !IsTerminating())
+            TimerInitObjectUsers.start();
+    } else {
+        VistorEvents.Clear();
+        Servers.setMonitoring(false);
+        TimerVistor.stop();
+        ActionPause->setChecked(true);
+    }
+}
+
+void TFormMain::QueueEvent(const TEventData &record)
+{
+    if (!isMonitoring() || !Events.Accepts(record))
+        return;
+    VistorEvents.Add(record);
+}
+
+void TFormMain::TimerVistorTimer()
+{
+    if (TimerVistor.property("busy").toBool() || VistorEvents.isEmpty())
+        return;
+    TimerVistor.setProperty("busy", true);
+    while (!VistorEvents.isEmpty() && !IsTerminating() && isMonitoring()) {
+        const TEventData record = VistorEvents.Front();
+        VistorEvents.PopFront();
+        if (Events.ShowEvent(record)) {
+            showCurrentEvent();
+            emit eventShown(record);
+        }
+    }
+    StatusBar->setPanelText(panelQueued, QString::number(VistorEvents.size()));
+    TimerVistor.setProperty("busy", false);
+}
+
+void TFormMain::showCurrentEvent()
+{
+    const DataSet &table = Events.TableVistor;
+    m_eventTime->setText(table.fieldValue("CDateTime").toString());
+    m_eventName->setText(table.fieldValue("CEvent").toString());
+    m_eventObject->setText(table.fieldValue("LObject").toString());
+    m_eventPerson->setText(table.fieldValue("CFIO").toString());
+    m_eventComment->setText(table.fieldValue("CComment").toString());
+    const QColor colour = GetJournalRowColor(table.fieldValue("Event").toInt(), table.fieldValue("CommentType").toInt());
+    QWidget *panel = m_eventName->parentWidget();
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, colour.isValid() && colour != Qt::black ? colour : palette.color(QPalette::Base));
+    panel->setPalette(palette);
+    DBGridEvents->selectRow(Events.TableVistor.recNo() - 1);
+}
+
+void TFormMain::TimerInitObjectUsersTimer()
+{
+    TimerInitObjectUsers.stop();
+    if (IsTerminating())
+        return;
+    BeginWait();
+    ReadRows(m_dm.Database,
+             QStringLiteral("SELECT POBJECT,NAME FROM OUsers JOIN Comps ON (OUsers.PComputer=Comps.ID) "
+                            "WHERE OBJECTTYPE=?"),
+             {objectTypeServerPort}, [this](FBStatement &row) {
+                 const int port = -row.asInt(0);
+                 const QString host = row.asString(1).trimmed();
+                 if (Servers.AddServerSocket(host, port)) {
+                     m_serverList << std::pair(host, port);
+                     StatusBar->setPanelText(panelStatus, GetStrW(textConnecting));
+                 }
+             });
+    // The objects this operator observes, announced once per run: the row
+    // raises change_users, which would bring this timer back for ever.
+    if (!m_announced) {
+        QStringList objects;
+        ReadRows(m_dm.Database, QStringLiteral("SELECT ID, 0 FROM PANELS WHERE ID>0 UNION ALL "
+                                               "SELECT ID, 1 FROM PDEVICES WHERE ID>0"),
+                 {}, [&](FBStatement &row) {
+                     if (m_rights.isRight(row.asInt(0), -row.asInt(1) - 300, false))
+                         objects << QStringLiteral("%1%2").arg(row.asInt(0), 8, 16, QLatin1Char('0'))
+                                        .arg(row.asInt(1), 8, 16, QLatin1Char('0')).toUpper();
+                 });
+        m_announced = true;
+        if (!objects.isEmpty())
+            m_dm.SaveObjectState(0, 0, 0, 0, AppStartMoment, objects.join(QLatin1Char(',')));
+    }
+    EndWait();
+    ReadEvIn();
+}
+
+bool TFormMain::NeedsEvIn() const
+{
+    if (m_serverList.isEmpty())
+        return true;
+    for (const auto &[host, port] : m_serverList)
+        if (!Servers.isConnected(host, port))
+            return true;
+    return false;
+}
+
+void TFormMain::ReadEvIn()
+{
+    if (!isMonitoring() || IsTerminating() || !NeedsEvIn())
+        return;
+    m_evIn.Read(m_dm.Database, [this](const FBStatement &row) {
+        TEventData record = TEventData::make();
+        if (!gardix::link::ParseEvInComment(record, row.asString(QStringLiteral("COMMENT"))))
+            return; // a malformed row is skipped; the reader has moved past it
+        record.ID = row.asInt(QStringLiteral("ID"));
+        QueueEvent(record);
+    }, [] { return IsTerminating(); });
+}
+
+void TFormMain::ReadEvInfo()
+{
+    QList<std::array<int, 4>> rows;
+    m_evInfo.Read(m_dm.Database, [&](const FBStatement &row) {
+        rows.append({row.asInt(QStringLiteral("EVENT")), row.asInt(QStringLiteral("POBJECT")),
+                     row.asInt(QStringLiteral("INFO")), row.asInt(QStringLiteral("MISC"))});
+    }, [] { return IsTerminating(); });
+    // Handled after the read: a message box must not wait inside it.
+    for (const auto &[event, pObject, info, misc] : rows)
+        HandleInfoEvent(event, pObject, info, misc);
+}
+
+// The close-or-restart request (event 45) is the common close-programs
+// watcher's, which every client runs; the monitor's own row is -22.
+void TFormMain::HandleInfoEvent(int event, int pObject, int info, int misc)
+{
+    if (event != infoResetApbFailed || info != CurrentUserID || (IsKandrelOn() && misc != m_dm.ComputerID()))
+        return;
+    StatusBar->setPanelText(panelStatus, QString());
+    QString unit;
+    ReadRows(m_dm.Database,
+             pObject > 0 ? QStringLiteral("SELECT NAME FROM PANELS WHERE ID=?")
+                         : QStringLiteral("SELECT NAME FROM CONTROLS WHERE ID=?"),
+             {qAbs(pObject)}, [&](FBStatement &row) { unit = row.asString(0); });
+    const QString text = QStringLiteral("Ошибка при сбросе статуса КПВ!");
+    ShowMessageDlg(unit.isEmpty() ? text : unit + QStringLiteral(".\n") + text, QMessageBox::Warning, QMessageBox::Ok);
+}
+
+// Besides the close requests nothing is asked of the monitor: every other
+// question is refused.
+void TFormMain::FormCloseQuery(QObject *sender, bool &canClose)
+{
+    canClose = false;
+    if (sender != this && sender != qApp)
+        return;
+    if (sender == this && !Terminating && isVisible() && AskExitProgram())
+        return;
+    closeSequence();
+    canClose = true;
+}
+
+void TFormMain::closeSequence()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    Terminating = true;
+    m_dm.TimerRefreshTables.stop();
+    TimerVistor.stop();
+    TimerInitObjectUsers.stop();
+    Servers.setMonitoring(false);
+    SaveFormSettings(this, AppRegKey);
+}

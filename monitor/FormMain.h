@@ -1,0 +1,81 @@
+#pragma once
+#include "AppLifecycle.h"
+#include "EventList.h"
+#include "EventQueue.h"
+#include "MonitorLink.h"
+#include "NewRowsReader.h"
+#include "RightsCheck.h"
+
+#include <QAction>
+#include <QTimer>
+
+class QLabel;
+class QTableView;
+class StatusBarPanels;
+class TDM;
+class TDMTables;
+
+// The monitor's main window: the current event, the journal of live
+// events, the status bar with the queue length; the live feed from the
+// servers' monitor ports, the EVIN reader for the servers without a live
+// connection, and the EVINFO reader of the answers meant for this operator.
+class TFormMain : public MainFormBase
+{
+    Q_OBJECT
+public:
+    TFormMain(TDM &dm, QWidget *statusControl);
+    ~TFormMain() override;
+
+    // The start after the login: the program's right, caption, filters,
+    // second table pass, settings, monitoring on.
+    void AfterLogin();
+
+    TEventList Events;
+    TEventQueue VistorEvents;
+    gardix::link::MonitorLink Servers;
+    QAction *ActionPause, *ActionExit;
+    QTableView *DBGridEvents;
+    StatusBarPanels *StatusBar;
+    QTimer TimerVistor, TimerInitObjectUsers;
+
+    // Monitoring on and off (ActionPause checked: off).
+    void ActionPauseExecute();
+    bool isMonitoring() const { return !ActionPause->isChecked(); }
+    // An event from any feed: queued when the operator may see it and it
+    // is not queued already.
+    void QueueEvent(const gardix::link::TEventData &record);
+    // Moves the queued events into the list.
+    void TimerVistorTimer();
+    // Reads the server list and announces the observed objects.
+    void TimerInitObjectUsersTimer();
+    // Reads the new EVIN rows while some server has no live connection.
+    void ReadEvIn();
+    void ReadEvInfo();
+    // Whether EVIN is to be read now: no server is known, or one has no live connection.
+    bool NeedsEvIn() const;
+
+    void FormCloseQuery(QObject *sender, bool &canClose) override;
+
+signals:
+    // An event was written into the list (the row is current).
+    void eventShown(const gardix::link::TEventData &record);
+
+private:
+    void createWindow();
+    void wireDataModule();
+    void buildFilters();
+    void showCurrentEvent();
+    void HandleInfoEvent(int event, int pObject, int info, int misc);
+    void closeSequence();
+
+    TDM &m_dm;
+    TDMTables *m_tables;
+    TRightsCheck m_rights;
+    TNewRowsReader m_evIn{QStringLiteral("EVIN")};
+    TNewRowsReader m_evInfo{QStringLiteral("EVINFO")};
+    QList<std::pair<QString, int>> m_serverList; // host and port of every server registered
+    bool m_announced = false;
+    bool m_started = false;
+    bool m_closed = false;
+    QLabel *m_eventTime, *m_eventName, *m_eventObject, *m_eventPerson, *m_eventComment;
+};

@@ -1,0 +1,12 @@
+// Vistor: the monitor of the site's live events.
+#include "FormMain.h"
+#include "ProgramEntry.h"
+
+int main(int argc, char *argv[])
+{
+    TProgramSetup setup;
+    setup.title = QStringLiteral("Монитор");
+    setup.createMainForm = [](TDM &dm, QWidget *status) { return new TFormMain(dm, status); };
+    setup.afterLogin = [](MainFormBase &form) { static_cast<TFormMain &>(form).AfterLogin(); };
+    return RunProgram(argc, argv, setup);
+}

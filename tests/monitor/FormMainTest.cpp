@@ -1,0 +1,201 @@
+#include "VistorWindowFixture.h"
+
+#include "EventDataText.h"
+#include "LinkTestSupport.h"
+#include "MonitorServer.h"
+#include "ProgramEntry.h"
+#include "StatusBarPanels.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using gardix::link::MonitorServer;
+using gardix::link::TEventData;
+using gardix::link::test::waitUntil;
+
+namespace {
+
+TEventData cardEvent(int n)
+{
+    TEventData record = TEventData::make();
+    record.Priority = 1;
+    record.D = 739000; // the journal's day number
+    record.T = 8 * 3600 * 1000 + n;
+    record.Event = 100;
+    record.PObject = 1;
+    record.LObject.setText(QStringLiteral("Вход"));
+    record.LName1.setText(QStringLiteral("Сотрудник %1").arg(n));
+    return record;
+}
+
+// A server's monitor port on this machine, registered as a running Server registers it.
+struct FakeServer
+{
+    explicit FakeServer(VistorWindowFixture &f)
+    {
+        EXPECT_TRUE(server.listen(0, QHostAddress::LocalHost));
+        server.setAllowedHosts({QStringLiteral("127.0.0.1")});
+        f.registerServer(server.port());
+    }
+    MonitorServer server;
+};
+
+QList<int> shownIds(TClientDataSet &table)
+{
+    QList<int> ids;
+    for (table.first(); !table.eof(); table.next())
+        ids << table.fieldValue("ID").toInt();
+    return ids;
+}
+
+void writeEvIn(VistorWindowFixture &f, const TEventData &record, int id = 0)
+{
+    const QString text = gardix::link::EventDataText(record);
+    f.db.run({QStringLiteral("INSERT INTO EVIN (ID, D, T, EVENT, MISC, COMMENT) VALUES (%1, %2, %3, %4, 0, '%5')")
+                  .arg(id > 0 ? QString::number(id) : QStringLiteral("NULL"))
+                  .arg(int(record.D)).arg(int(record.T)).arg(int(record.Event)).arg(text)});
+}
+
+} // namespace
+
+TEST(VistorFormMain, AnOperatorWithoutTheMonitorsRightIsTurnedAwayAndJournalled)
+{
+    VistorWindowFixture f;
+    const int user = f.addOperator(QStringLiteral("Кассир"), {VistorWindowFixture::fullRight("RIGHT_CARDS")});
+    f.start(user);
+    EXPECT_FALSE(MayUseProgram(*f.dm));
+    EXPECT_EQ(f.messages.size(), 1);
+    EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT=2 AND COMMENTTYPE=3 AND PUSER=%1")
+                              .arg(user)).toInt(), 1);
+}
+
+// The server list is read, the socket asks for the newest number, and every
+// event recorded after that reaches the list in the server's order.
+TEST(VistorFormMain, FiveHundredEventsFromAServerAreAllShownInOrder)
+{
+    VistorWindowFixture f;
+    FakeServer fake(f);
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    QList<int> shown;
+    QObject::connect(&form, &TFormMain::eventShown, [&](const TEventData &r) { shown << r.ID; });
+    form.TimerInitObjectUsersTimer();
+    ASSERT_TRUE(waitUntil([&] { return form.Servers.isConnected("127.0.0.1", fake.server.port()); }));
+    ASSERT_TRUE(waitUntil([&] { return form.Servers.lastNumber("127.0.0.1", fake.server.port()) != gardix::link::MaxInt; }));
+    for (int n = 0; n < 500; ++n)
+        fake.server.addEvent(cardEvent(n));
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 500; }, 20000)) << shown.size();
+    QList<int> expected;
+    for (int n = 0; n < 500; ++n)
+        expected << n;
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(shownIds(form.Events.TableVistor), expected);
+    EXPECT_EQ(form.Events.TableVistor.fieldValue("CFIO").toString(), QStringLiteral("Сотрудник 499"));
+    EXPECT_EQ(form.StatusBar->panelText(14), QStringLiteral("0"));
+}
+
+// EVIN is read while a registered server has no live connection, rows
+// committed out of id order are each shown once, and an event that also
+// came over the socket is not shown again.
+TEST(VistorFormMain, EvInIsReadForAServerWithoutAConnection)
+{
+    VistorWindowFixture f;
+    FakeServer fake(f);
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    form.TimerInitObjectUsersTimer();
+    ASSERT_TRUE(waitUntil([&] { return form.Servers.lastNumber("127.0.0.1", fake.server.port()) != gardix::link::MaxInt; }));
+    EXPECT_FALSE(form.NeedsEvIn());
+
+    fake.server.addEvent(cardEvent(1));
+    ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == 1; }));
+    fake.server.close(); // the server goes away
+    ASSERT_TRUE(waitUntil([&] { return form.NeedsEvIn(); }));
+
+    const int next = f.db.scalar(QStringLiteral("SELECT GEN_ID(EVINID_GENERATOR, 3) FROM RDB$DATABASE")).toInt();
+    writeEvIn(f, cardEvent(1), next - 2); // the socket's event: not shown twice
+    writeEvIn(f, cardEvent(3), next);     // committed before the row below it
+    form.ReadEvIn();
+    writeEvIn(f, cardEvent(2), next - 1);
+    form.ReadEvIn();
+    form.ReadEvIn();
+    ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == 3; }));
+    QTest::qWait(50);
+    auto &table = form.Events.TableVistor;
+    EXPECT_EQ(table.recordCount(), 3);
+    QStringList names;
+    for (table.first(); !table.eof(); table.next())
+        names << table.fieldValue("LName1").toString();
+    EXPECT_EQ(names, (QStringList{"Сотрудник 1", "Сотрудник 2", "Сотрудник 3"}));
+}
+
+// A malformed EVIN row is skipped without holding up the rows after it.
+TEST(VistorFormMain, AMalformedEvInRowIsSkipped)
+{
+    VistorWindowFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    f.db.run({QStringLiteral("INSERT INTO EVIN (D, T, EVENT, MISC, COMMENT) VALUES (46000, 1, 100, 0, '1,1,B3B0')")});
+    writeEvIn(f, cardEvent(5));
+    form.ReadEvIn();
+    ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == 1; }));
+    EXPECT_EQ(form.Events.TableVistor.fieldValue("LName1").toString(), QStringLiteral("Сотрудник 5"));
+}
+
+// The monitor announces its objects once per run, however often the server
+// list is read again (each row written would make it read the list again).
+TEST(VistorFormMain, TheAnnouncementRowIsWrittenOncePerRun)
+{
+    VistorWindowFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    form.TimerInitObjectUsersTimer();
+    form.TimerInitObjectUsersTimer();
+    form.TimerInitObjectUsersTimer();
+    EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM OUSERS WHERE OBJECTTYPE=0 AND POBJECT=0")).toInt(), 1);
+    const QString objects = f.db.scalar(QStringLiteral("SELECT CAST(OBJECTS AS VARCHAR(4000)) FROM OUSERS WHERE OBJECTTYPE=0")).toString();
+    EXPECT_TRUE(objects.contains(QStringLiteral("00000000"))) << objects.toStdString(); // panels: kind 0
+}
+
+// Monitoring off drops the queue and ignores the feeds; on again it starts
+// from the newest EVIN row, so nothing missed meanwhile is replayed.
+TEST(VistorFormMain, MonitoringOffAndOnStartsAfterTheNewestRow)
+{
+    VistorWindowFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    form.ActionPauseExecute();
+    EXPECT_FALSE(form.isMonitoring());
+    writeEvIn(f, cardEvent(7));
+    form.ReadEvIn();
+    form.ActionPauseExecute();
+    EXPECT_TRUE(form.isMonitoring());
+    form.ReadEvIn();
+    writeEvIn(f, cardEvent(8));
+    form.ReadEvIn();
+    ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == 1; }));
+    EXPECT_EQ(form.Events.TableVistor.fieldValue("LName1").toString(), QStringLiteral("Сотрудник 8"));
+}
+
+// The service's answer to a failed anti-passback reset reaches only the
+// operator who asked; it names the panel, or the controller of a negative id.
+TEST(VistorFormMain, AFailedAntiPassbackResetIsShownToItsOperatorOnly)
+{
+    VistorWindowFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    const int panel = f.db.scalar(QStringLiteral("SELECT MIN(ID) FROM PANELS WHERE ID>0")).toInt();
+    const QString panelName = f.db.scalar(QStringLiteral("SELECT NAME FROM PANELS WHERE ID=%1").arg(panel)).toString();
+    const int controller = f.db.scalar(QStringLiteral("SELECT MIN(ID) FROM CONTROLS WHERE ID>0")).toInt();
+    const QString controllerName =
+        f.db.scalar(QStringLiteral("SELECT NAME FROM CONTROLS WHERE ID=%1").arg(controller)).toString();
+    const QString insert = QStringLiteral("INSERT INTO EVINFO (PRIORITY, EVENT, POBJECT, INFO, MISC) VALUES (0, -22, %1, %2, 0)");
+    f.db.run({insert.arg(panel).arg(CurrentUserID + 100), insert.arg(panel).arg(CurrentUserID),
+              insert.arg(-controller).arg(CurrentUserID)});
+    form.ReadEvInfo();
+    form.ReadEvInfo();
+    const QString failed = QStringLiteral("Ошибка при сбросе статуса КПВ!");
+    EXPECT_EQ(f.messages, (QStringList{panelName + ".\n" + failed, controllerName + ".\n" + failed}));
+}
+

@@ -63,12 +63,15 @@ TEventNamesPage::TEventNamesPage(TDMTables &tables, IsRight isRight, QWidget *pa
     ActionToolBarEventNames->addActions({ActionLoadSound, ActionSaveSound, ActionDeleteSound, ActionPlaySound});
     ActionToolBarEventNames->addSeparator();
     ActionToolBarEventNames->addAction(ActionEventColor);
-    PanelEventColor = new QFrame(this);
+    // The current event's colour, a square beside the tool bar's last button.
+    PanelEventColor = new QFrame;
     PanelEventColor->setObjectName(QStringLiteral("PanelEventColor"));
     PanelEventColor->setFrameShape(QFrame::Box);
     PanelEventColor->setAutoFillBackground(true);
     PanelEventColor->setToolTip(QStringLiteral("Цвет события (двойной щелчок - выбор цвета)"));
     PanelEventColor->installEventFilter(this);
+    PanelEventColor->setFixedSize(18, 18);
+    ActionToolBarEventNames->addWidget(PanelEventColor);
 
     DBGridEventNames = new TDBGridEh;
     DBGridEventNames->setObjectName(QStringLiteral("DBGridEventNames"));
@@ -196,26 +199,6 @@ bool TEventNamesPage::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-// The colour panel stands beside the tool bar's last control, as a square a
-// little smaller than that control.
-void TEventNamesPage::placeColorPanel()
-{
-    const QList<QAction *> actions = ActionToolBarEventNames->actions();
-    QWidget *last = actions.isEmpty() ? nullptr : ActionToolBarEventNames->widgetForAction(actions.last());
-    if (!last)
-        return;
-    const int side = last->height() - 4;
-    const QPoint at = last->mapTo(this, QPoint(last->width() + 2, 2));
-    PanelEventColor->setGeometry(at.x(), at.y(), side, side);
-    PanelEventColor->raise();
-}
-
-void TEventNamesPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeColorPanel();
 }
 
 // A row with a colour of its own (other than the text's) is painted in it.

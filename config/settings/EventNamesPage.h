@@ -41,7 +41,6 @@ public:
     std::function<QString()> openWAVDialog, saveWAVDialog;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -50,7 +49,6 @@ private:
     void ActionDeleteSoundExecute();
     void ActionPlaySoundExecute();
     void DBEditEventColorChange();
-    void placeColorPanel();
     void DBGridEventNamesGetCellParams(TCellParams &params) const;
 
     TDMTables &m_tables;

@@ -8,6 +8,8 @@
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
+#include "ConfigTree.h"
+#include "EventNamesPage.h"
 #include "FormLogo.h"
 #include "FormSettings.h"
 #include "HardPage.h"
@@ -53,13 +55,6 @@ QAction *makePageAction(QObject *parent, const QString &name, const QString &cap
     action->setCheckable(true);
     action->setData(page);
     return action;
-}
-
-// A colour as the database keeps it (blue, green, red from the high byte
-// down); none is 0.
-int bgrValue(const QColor &colour)
-{
-    return colour.isValid() ? (colour.blue() << 16) | (colour.green() << 8) | colour.red() : 0;
 }
 
 } // namespace
@@ -170,27 +165,7 @@ void TFormMain::createPages()
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->tabBar()->hide();
-    PageControl->addTab(gridPage(QStringLiteral("PageControlConfig"),
-                                 {{QStringLiteral("Временные зоны"), t.TableTimeZones, {t.TableTZIntervals}},
-                                  {QStringLiteral("Праздники"), t.TableHolidays, {}},
-                                  {QStringLiteral("Уровни доступа"), t.TableAccessLevels, {t.TableALDevices}},
-                                  {QStringLiteral("Зоны доступа"), t.TableAccessZones,
-                                   {t.TableAZInDevices, t.TableAZOutDevices}},
-                                  {QStringLiteral("Группы доступа"), t.TableAccessGroups, {t.TableAGZones}},
-                                  {QStringLiteral("Уровни охраны"), t.TableGuardLevels, {t.TableGLDevices}},
-                                  {QStringLiteral("Зоны охраны"), t.TableGuardZones, {t.TableGZDevices}},
-                                  {QStringLiteral("Объекты"), t.TableObjects, {}},
-                                  {QStringLiteral("Реакции"), t.TableActions, {t.TableActionSteps}},
-                                  {QStringLiteral("Пользователи"), t.TableUsers, {}},
-                                  {QStringLiteral("Типы прав"), t.TableRightTypes, {}}}),
-                        ActionConfig->text());
-    KeysPage = new TKeysPage(m_dm, *m_tables, StatusBar);
-    // The keys page stands before the objects' grid.
-    auto *configPages = static_cast<QTabWidget *>(PageControl->widget(pageConfig));
-    int keysIndex = 0;
-    while (keysIndex < configPages->count() && configPages->tabText(keysIndex) != QStringLiteral("Объекты"))
-        ++keysIndex;
-    configPages->insertTab(keysIndex, KeysPage, QStringLiteral("Ключи"));
+    PageControl->addTab(createConfigPages(), ActionConfig->text());
     PageHard = new THardPage(m_dm, *m_tables);
     PageControl->addTab(PageHard, ActionHard->text());
     PageControl->addTab(gridPage(QStringLiteral("PageControlPlans"),
@@ -261,6 +236,7 @@ void TFormMain::AfterLogin()
     openSecondPass();
     if (IsTerminating())
         return;
+    bindConfigPages();
     Queue = new TConfigQueue(*this, m_dm);
     KeysPage->HookKeys();
     KeysPage->RebuildKeyUses();
@@ -300,7 +276,7 @@ void TFormMain::completeEventNames()
     const TEventTables &defaults = EventTables;
     for (const int event : typed)
         if (!LocateRecord(names, QStringLiteral("ID"), event))
-            AppendRecordSQL(names, {event, GetEventNameW(event), bgrValue(defaults.colors.value(event)),
+            AppendRecordSQL(names, {event, GetEventNameW(event), ColorToValue(defaults.colors.value(event)),
                                     defaults.priorities.value(event), defaults.viewTimes.value(event),
                                     defaults.checkTimes.value(event)});
     RefreshDataSet(names);

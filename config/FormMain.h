@@ -17,6 +17,11 @@ class TFCustomDataSet;
 class TTT;
 class TConfigQueue;
 class TKeysPage;
+class TActionsPage;
+class TConfigTree;
+class TEventNamesPage;
+class THolidaysPage;
+class TRightTypesPage;
 
 // The configurator's main window: three page groups (configuration,
 // hardware, plans) that the operator switches by three actions, each
@@ -46,6 +51,12 @@ public:
     StatusBarPanels *StatusBar;
     // The program's table tools, attached to this window once it has logged in.
     TTT *TT;
+    // The configuration page group and its pages with a life of their own.
+    TConfigTree *ConfigTree = nullptr;
+    TRightTypesPage *RightTypesPage = nullptr;
+    THolidaysPage *HolidaysPage = nullptr;
+    TEventNamesPage *EventNamesPage = nullptr;
+    TActionsPage *ActionsPage = nullptr;
 
     TDMTables &Tables() const { return *m_tables; }
 
@@ -77,6 +88,8 @@ private:
         QList<TFCustomDataSet *> details;
     };
     QWidget *gridPage(const QString &name, const QList<TGridTab> &tabs);
+    QWidget *createConfigPages(); // FormMainConfig.cpp
+    void bindConfigPages();
     void wireDataModule();
     void setPageRights();
     void openSecondPass();

@@ -30,6 +30,8 @@ INSERT INTO TZINTS (PTZONE, NAME, TFROM, TTO, SA, HOLIDAY2)
 -- New Year's Day and Women's Day, every year (stored in year 1).
 INSERT INTO HOLIDS (NAME, D, HTYPE) VALUES ('Новый год', 1, 0);
 INSERT INTO HOLIDS (NAME, D, HTYPE) VALUES ('Международный женский день', 67, 0);
+-- A one-off closing day at the end of the demo's year (31 December 2026).
+INSERT INTO HOLIDS (NAME, D, HTYPE) VALUES ('Санитарный день', 739981, 1);
 INSERT INTO ALEVELS (NAME) VALUES ('Нет доступа');
 INSERT INTO ALEVELS (NAME) VALUES ('Полный доступ');
 INSERT INTO ALEVELS (NAME) VALUES ('Сотрудники офиса');
@@ -174,3 +176,13 @@ INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, PAZ
 INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, PAZONEOUT) VALUES (739951, 65700000, 1, 3, 100, 2, 1, 3, 1);
 INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, PAZONEIN) VALUES (739952, 31800000, 1, 3, 100, 1, 1, 3, 1);
 INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, PAZONEOUT) VALUES (739952, 65100000, 1, 3, 100, 2, 1, 3, 1);
+-- Event names with the colours the monitor shows them in (red and yellow,
+-- stored blue in the high byte); the configurator completes the others.
+INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (117, 'Тревога', 255, 10);
+INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (120, 'Взлом двери', 65535, 9);
+-- A reaction to a forced door: wait three seconds, lock the entrance
+-- reader and write an event of its own.
+INSERT INTO ACTIONS (NAME, EVENT, PAR1) VALUES ('Взлом двери офиса', 120, 60000);
+INSERT INTO ASTEPS (PACTION, N, ACT, PAR1) VALUES (1, 1, 2, 3000);
+INSERT INTO ASTEPS (PACTION, N, ACT, PAR3, PAR4) VALUES (1, 2, 5, 1, 132);
+INSERT INTO ASTEPS (PACTION, N, ACT, PAR20, PAR22) VALUES (1, 3, 12, 117, 1);

@@ -13,15 +13,6 @@ bool inWindow(const TTZInterval &interval, const QTime &t)
     return interval.TFrom <= t && t <= interval.TTo;
 }
 
-// The holiday's date in the year of day; a holiday of year 1 recurs yearly.
-QDate holidayDate(const THoliday &holiday, const QDate &day)
-{
-    const QDate stored = GetDateOfDay(holiday.D);
-    if (holiday.D < firstYearDays)
-        return QDate(day.year(), stored.month(), stored.day());
-    return stored;
-}
-
 enum class HolidayRule { None, Active, Skip };
 
 HolidayRule holidayRule(const TTZInterval &interval, const QDate &day, const QList<THoliday> *holidays)
@@ -29,7 +20,7 @@ HolidayRule holidayRule(const TTZInterval &interval, const QDate &day, const QLi
     if (!holidays || !(interval.Holiday1 || interval.Holiday2))
         return HolidayRule::None;
     for (const THoliday &holiday : *holidays) {
-        if (holidayDate(holiday, day) != day)
+        if (HolidayDateInYear(holiday.D, day.year()) != day)
             continue;
         if (interval.Holiday1 && holiday.HType == 0)
             return HolidayRule::Active;
@@ -40,6 +31,24 @@ HolidayRule holidayRule(const TTZInterval &interval, const QDate &day, const QLi
 }
 
 } // namespace
+
+bool IsYearlyHoliday(int d) { return d < firstYearDays; }
+
+QDate HolidayDateInYear(int d, int year)
+{
+    const QDate stored = GetDateOfDay(d);
+    if (!IsYearlyHoliday(d))
+        return stored.year() == year ? stored : QDate();
+    return QDate(year, stored.month(), stored.day());
+}
+
+std::optional<int> YearlyHolidayDay(const QDate &date)
+{
+    const QDate inFirstYear(1, date.month(), date.day());
+    if (!inFirstYear.isValid())
+        return std::nullopt;
+    return GetDayNumber(inFirstYear);
+}
 
 bool isTimeZone(int tz, const QDateTime &onDate, const QList<TTZInterval> *intervals,
                 const QList<THoliday> *holidays)

@@ -77,7 +77,7 @@ TEST(ConfigFormMain, TheTableToolsOfferWhatTheRightsTableAllows)
     // The tool bar follows the current grid.
     form.show();
     QApplication::setActiveWindow(&form);
-    auto *grid = form.findChild<TDBGridEh *>(QStringLiteral("DBGridTimeZones"));
+    auto *grid = form.findChild<TDBGridEh *>(QStringLiteral("DBGridTZIntervals"));
     ASSERT_NE(grid, nullptr);
     grid->setFocus();
     QApplication::processEvents();
@@ -180,7 +180,7 @@ TEST(ConfigFormMain, ClosingAsksThenKeepsTheWindowSettings)
     TReg reg;
     ASSERT_TRUE(reg.OpenKey(key, false));
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("Width")), 900);
-    EXPECT_TRUE(reg.OpenKey(key + QStringLiteral("\\DBGridTimeZones"), false)) << "the grids' columns too";
+    EXPECT_TRUE(reg.OpenKey(key + QStringLiteral("\\DBGridTZIntervals"), false)) << "the grids' columns too";
 }
 
 // The journal's event names gain the library's typed events that they lack,

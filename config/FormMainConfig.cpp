@@ -1,0 +1,60 @@
+// The configuration page group of the main window: the configuration tree
+// with its pages.
+#include "FormMain.h"
+
+#include "CommonBridge.h"
+#include "ActionsPage.h"
+#include "ConfigPages.h"
+#include "ConfigTree.h"
+#include "DMTables.h"
+#include "EventNamesPage.h"
+#include "HolidaysPage.h"
+#include "KeysPage.h"
+#include "RightTypesPage.h"
+
+QWidget *TFormMain::createConfigPages()
+{
+    const TDMTables &t = *m_tables;
+    const auto full = [this](const char *right) { return isRight(right, false); };
+    ConfigTree = new TConfigTree(*m_tables, [this](const char *right, bool noHolder) { return isRight(right, noHolder); });
+    ConfigTree->AddPage(CreateUsersPage(*m_tables));
+    RightTypesPage = new TRightTypesPage(*m_tables, IsKandrelOn());
+    ConfigTree->AddPage(RightTypesPage, [this](QTreeWidgetItem *) { RightTypesPage->Prepare(); });
+    ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetTimeZones"),
+                                        {{QStringLiteral("Временные интервалы"), t.TableTZIntervals}}));
+    HolidaysPage = new THolidaysPage(*m_tables, full);
+    ConfigTree->AddPage(HolidaysPage, [this](QTreeWidgetItem *) {
+        if (HolidaysPage->isNeedRefreshHolidays)
+            QMetaObject::invokeMethod(HolidaysPage, [this] { HolidaysPage->RebuildHolidayCalendar(); }, Qt::QueuedConnection);
+    });
+    ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetAccessZones"),
+                                        {{QStringLiteral("Входные устройства"), t.TableAZInDevices},
+                                         {QStringLiteral("Выходные устройства"), t.TableAZOutDevices},
+                                         {QStringLiteral("Лимит владельцев карт в зоне доступа"), t.TableAZLimits}}));
+    ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetAccessGroups"),
+                                        {{QStringLiteral("Зоны доступа группы"), t.TableAGZones}}));
+    ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetGuardZones"),
+                                        {{QStringLiteral("Устройства зоны охраны"), t.TableGZDevices}}));
+    ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetGuardGroups"),
+                                        {{QStringLiteral("Зоны охраны группы"), t.TableGGZones}}));
+    ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetAccessLevels"),
+                                        {{QStringLiteral("Устройства уровня доступа"), t.TableALDevices}}));
+    ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetGuardLevels"),
+                                        {{QStringLiteral("Устройства уровня охраны"), t.TableGLDevices}}));
+    KeysPage = new TKeysPage(m_dm, *m_tables, StatusBar);
+    ConfigTree->AddPage(KeysPage);
+    ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetObjects"), {{QString(), t.TableObjectImages}}));
+    EventNamesPage = new TEventNamesPage(*m_tables, full);
+    ConfigTree->AddPage(EventNamesPage, [this](QTreeWidgetItem *) { EventNamesPage->DataSourceEventNamesStateChange(); });
+    ActionsPage = new TActionsPage(*m_tables, full);
+    ConfigTree->AddPage(ActionsPage);
+    return ConfigTree;
+}
+
+// The controls bound to columns, once their tables are open; then the tree.
+void TFormMain::bindConfigPages()
+{
+    ConfigTree->AddPage(CreateSystemPage(*m_tables));
+    ActionsPage->CreateControls();
+    ConfigTree->RebuildConfigTree(nullptr);
+}

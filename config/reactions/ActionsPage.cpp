@@ -1,0 +1,192 @@
+#include "ActionsPage.h"
+
+#include "CommonBridge.h"
+#include "CommonNames.h"
+#include "DMTables.h"
+#include "DatasetRoutines.h"
+#include "FormEdActionStep.h"
+#include "TDBComboBox.h"
+#include "TDBEdit.h"
+#include "TDBGridEh.h"
+#include "TDBLookupComboBox.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+QStringList namesFrom(int first, const std::function<QString(int)> &name)
+{
+    QStringList names;
+    for (int code = first; !name(code).isEmpty(); ++code)
+        names << name(code);
+    return names;
+}
+
+} // namespace
+
+TActionsPage::TActionsPage(TDMTables &tables, IsRight isRight, QWidget *parent)
+    : QWidget(parent), m_tables(tables), m_isRight(std::move(isRight))
+{
+    setObjectName(QStringLiteral("TabSheetActions"));
+    addLookups();
+    TFTable *steps = tables.TableActionSteps;
+    const DataSet::Event before = steps->beforePost;
+    steps->beforePost = [before](DataSet &table) {
+        PostActionStep(table);
+        if (before)
+            before(table);
+    };
+    // A new step row opens the editor once the insert is done.
+    const DataSet::Event inserted = steps->afterInsert;
+    steps->afterInsert = [this, inserted](DataSet &table) {
+        if (inserted)
+            inserted(table);
+        if (isVisible())
+            QMetaObject::invokeMethod(this, [this] { EditStep(); }, Qt::QueuedConnection);
+    };
+    TFTable *actions = tables.TableActions;
+    for (DataSet::Event *event : {&actions->afterScroll, &actions->afterRefresh, &actions->afterCancel}) {
+        const DataSet::Event earlier = *event;
+        *event = [this, earlier](DataSet &table) {
+            if (earlier)
+                earlier(table);
+            DBEditActionEventChange();
+        };
+    }
+}
+
+void TActionsPage::CreateControls()
+{
+    TFTable *actions = m_tables.TableActions;
+    auto *form = new QWidget;
+    auto *grid = new QGridLayout(form);
+    int row = 0;
+    // A control with its caption and, unless clearText is empty, a button that clears the column.
+    const auto addRow = [&](const QString &caption, QWidget *control, const char *column, const QString &clearText) {
+        auto *label = new QLabel(caption);
+        label->setBuddy(control);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(control, row, 1);
+        if (!clearText.isEmpty()) {
+            auto *clear = new QPushButton(clearText);
+            clear->setObjectName(QStringLiteral("ButtonClearAction") + QString::fromLatin1(column));
+            connect(clear, &QPushButton::clicked, this, [actions, column] {
+                Field *field = actions->fieldByName(QString::fromLatin1(column));
+                if (field->isReadOnly() || !HasRecords(actions))
+                    return;
+                if (!IsEditing(actions))
+                    actions->edit();
+                field->clear();
+            });
+            grid->addWidget(clear, row, 2);
+        }
+        ++row;
+        return label;
+    };
+    const auto combo = [actions](const char *column, const QStringList &items) {
+        auto *box = new TDBComboBox;
+        box->setObjectName(QStringLiteral("DBComboBoxAction") + QString::fromLatin1(column));
+        box->addItems(items);
+        box->setField(actions->fieldByName(QString::fromLatin1(column)));
+        return box;
+    };
+    const auto edit = [actions](const char *column) {
+        auto *box = new TDBEdit;
+        box->setObjectName(QStringLiteral("DBEditAction") + QString::fromLatin1(column));
+        box->setField(actions->fieldByName(QString::fromLatin1(column)));
+        return box;
+    };
+    const auto lookup = [actions](const char *column) {
+        auto *box = new TDBLookupComboBox;
+        box->setObjectName(QStringLiteral("DBLookupComboBoxAction") + QString::fromLatin1(column));
+        box->setField(actions->fieldByName(QString::fromLatin1(column)));
+        return box;
+    };
+    const QString all = QStringLiteral("Все");
+    QStringList events;
+    for (int event = 0; event < GetNEventsW(); ++event)
+        if (!GetEventNameW(event).isEmpty())
+            events << GetEventNameW(event);
+    DBComboBoxActionEvent = combo("EVENT", events);
+    addRow(QStringLiteral("Событие:"), DBComboBoxActionEvent, "EVENT", all);
+    DBComboBoxActionCommentType = combo("COMMENTTYPE", {});
+    LabelActionCommentType = addRow(QStringLiteral("Комментарий:"), DBComboBoxActionCommentType, "COMMENTTYPE", all);
+    addRow(QStringLiteral("Объект:"), edit("POBJECT"), "POBJECT", all);
+    addRow(QStringLiteral("Ключ:"), edit("PKEY"), "PKEY", all);
+    addRow(QStringLiteral("Событие не старше (сек.):"), edit("PAR1"), "PAR1", QString());
+    addRow(QStringLiteral("Тип карты:"), combo("PAR2", namesFrom(0, [](int code) { return GetCardTypeName(code); })),
+           "PAR2", all);
+    addRow(QStringLiteral("Расписание:"), lookup("LTIMEZONE"), "PAR4", QStringLiteral("Нет"));
+    QStringList hotKeys;
+    for (int index = 0; GetShortCut(index) != 0; ++index)
+        hotKeys << QKeySequence(GetShortCut(index)).toString(QKeySequence::NativeText);
+    addRow(QStringLiteral("\"Горячая\" клавиша для ручного запуска:"), combo("PAR5", hotKeys), "PAR5", QString());
+    addRow(QStringLiteral("Пользователь:"), lookup("LUSER"), "PUSER", all);
+    addRow(QStringLiteral("Компьютер:"), lookup("LCOMPUTER"), "PCOMPUTER", all);
+    addRow(QStringLiteral("Программа:"),
+           combo("APPLICATION", namesFrom(0, [](int code) { return GetAppNameW(code, 0); })), "APPLICATION", all);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(row, 1);
+
+    DBGridActionSteps = new TDBGridEh;
+    DBGridActionSteps->setObjectName(QStringLiteral("DBGridActionSteps"));
+    DBGridActionSteps->setDataSource(m_tables.TableActionSteps);
+    connect(DBGridActionSteps, &QAbstractItemView::doubleClicked, this, [this] { EditStep(); });
+    auto *split = new QSplitter(Qt::Vertical);
+    split->addWidget(form);
+    split->addWidget(DBGridActionSteps);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(split);
+
+    connect(DBComboBoxActionEvent, &TDBComboBox::changed, this, [this, actions] {
+        DBComboBoxActionEvent->updateRecord();
+        if (IsEditing(actions))
+            actions->fieldByName(QStringLiteral("COMMENTTYPE"))->clear();
+        DBEditActionEventChange();
+    });
+}
+
+// The operator and computer of a reaction by name.
+void TActionsPage::addLookups()
+{
+    TFTable *actions = m_tables.TableActions;
+    const std::pair<const char *, std::pair<const char *, TFTable *>> lookups[] = {
+        {"LUSER", {"PUSER", m_tables.TableUsers}}, {"LCOMPUTER", {"PCOMPUTER", m_tables.TableComputers}}};
+    for (const auto &[name, source] : lookups) {
+        Field *field = actions->addField(QString::fromLatin1(name), FieldType::String, FieldKind::Lookup);
+        field->keyFields = QString::fromLatin1(source.first);
+        field->lookupDataSet = source.second;
+        field->lookupKeyFields = QStringLiteral("ID");
+        field->lookupResultField = QStringLiteral("NAME");
+    }
+}
+
+void TActionsPage::DBEditActionEventChange()
+{
+    if (!DBComboBoxActionCommentType)
+        return;
+    TFTable *actions = m_tables.TableActions;
+    const int event = actions->isActive() && !actions->isEmpty() ? actions->fieldByName(QStringLiteral("EVENT"))->asInteger() : -1;
+    QStringList comments;
+    for (int comment = 0; event >= 0 && comment < GetNCommentsW(); ++comment)
+        if (IsCommentOfEvent(CommonLibID(), event, comment))
+            comments << GetCommentNameW(comment);
+    SetDBComboBoxItems(DBComboBoxActionCommentType, comments);
+    DBComboBoxActionCommentType->setEnabled(!comments.isEmpty());
+    LabelActionCommentType->setEnabled(!comments.isEmpty());
+}
+
+void TActionsPage::EditStep()
+{
+    TFTable *steps = m_tables.TableActionSteps;
+    if (!HasRecords(steps) && !IsInserting(steps))
+        return;
+    TFormEdActionStep editor(m_tables, m_isRight("RIGHT_ACTIONS_EDIT"), this);
+    if (editor.exec() != QDialog::Accepted)
+        CancelTable(steps);
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include "ActionStepKinds.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+class QStackedWidget;
+class TDMTables;
+
+// The step editor ("Шаг реакции") over the current ASTEPS row, new or
+// stored: the step's kind and the values its kind stores. OK writes them
+// and posts; Cancel drops the row's edits.
+class TFormEdActionStep : public QDialog
+{
+    Q_OBJECT
+public:
+    TFormEdActionStep(TDMTables &tables, bool mayEdit, QWidget *parent = nullptr);
+
+    // What the controls hold.
+    int Kind() const;
+    TStepValues Values() const;
+    void SetKind(int kind);
+    // Writes the controls into the row and posts; false (the row stays in
+    // edit) when the post failed.
+    bool ButtonOkClick();
+    void ButtonCancelClick();
+
+    QComboBox *ComboBoxKind;
+    QStackedWidget *PageControlKinds;
+    QComboBox *ComboBoxObject;
+    QButtonGroup *RadioGroupCommand;
+    QSpinBox *EditProgramNumber, *EditDelay;
+    QComboBox *ComboBoxEvent, *ComboBoxComment, *ComboBoxEventObject, *ComboBoxScript;
+    QLineEdit *EditScriptParams;
+
+private:
+    QWidget *objectPage();
+    QWidget *delayPage();
+    QWidget *eventPage();
+    QWidget *scriptPage();
+    void fillObjects(int kind);
+    void fillCommands(int kind);
+    void load();
+
+    TDMTables &m_tables;
+    QWidget *m_objectPage, *m_delayPage, *m_eventPage, *m_scriptPage, *m_emptyPage;
+    class QGroupBox *m_commands;
+};
+
+// Before each post of ASTEPS: a new step gets N one above the largest N of
+// all steps, so that it sorts last in its reaction.
+void PostActionStep(DataSet &steps);

@@ -1,0 +1,307 @@
+// The configuration tree and its pages on a real database, offscreen: the
+// branches an operator sees, the rights of right types as stored and read by
+// the other programs, the holiday dialog, reaction steps and event sounds.
+#include "ConfigWindowFixture.h"
+
+#include "ActionStepKinds.h"
+#include "CommonNames.h"
+#include "CommonRights.h"
+#include "CommonTime.h"
+#include "ConfigTree.h"
+#include "DMTables.h"
+#include "DatasetRoutines.h"
+#include "EventNamesPage.h"
+#include "FormEdActionStep.h"
+#include "FormMasterHolidays.h"
+#include "ReactionScript.h"
+#include "RightTypesPage.h"
+#include "RightsCheck.h"
+#include "RightsTree.h"
+#include "TreeData.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList branchCaptions(const TConfigTree &tree)
+{
+    QStringList captions;
+    QTreeWidgetItem *root = tree.TreeViewConfig->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i)
+        captions << root->child(i)->text(0);
+    return captions;
+}
+
+TEST(ConfigTree, BranchesFollowTheOperatorsRights)
+{
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO TZONES (NAME) VALUES ('Никогда')"),
+              QStringLiteral("INSERT INTO TZONES (NAME) VALUES ('Всегда')"),
+              QStringLiteral("INSERT INTO TZONES (NAME) VALUES ('Рабочее время')")});
+    // Another right type holds the operators' rights, so that they are not free.
+    f.addOperator(QStringLiteral("Другой"), {"RIGHT_USERS", "RIGHT_RIGHTS"});
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_TZONES", "RIGHT_EVNAMES"}));
+    const TConfigTree &tree = *f.form->ConfigTree;
+    const TDMTables &t = f.form->Tables();
+    ASSERT_EQ(tree.TreeViewConfig->topLevelItemCount(), 1);
+    EXPECT_EQ(branchCaptions(tree).size(), 2) << branchCaptions(tree).join(',').toStdString();
+    EXPECT_EQ(tree.FindNode(t.TableUsers, 0), nullptr);
+    EXPECT_EQ(tree.FindNode(t.TableAccessZones, 0), nullptr);
+    ASSERT_NE(tree.FindNode(t.TableEventNames, 0), nullptr);
+
+    // The built-in zones 1 and 2 are listed but open no page; the site's do.
+    const auto pageOf = [&](int id) {
+        f.form->ConfigTree->TreeViewConfigChange(tree.FindNode(t.TableTimeZones, id));
+        return tree.ShownPage()->objectName();
+    };
+    EXPECT_EQ(pageOf(3), QStringLiteral("TabSheetTimeZones"));
+    EXPECT_EQ(t.TableTimeZones->fieldByName(QStringLiteral("ID"))->asInteger(), 3);
+    EXPECT_TRUE(pageOf(1).isEmpty());
+    EXPECT_TRUE(pageOf(2).isEmpty());
+    EXPECT_TRUE(tree.LabelTitle->text().isEmpty());
+
+    // A new zone rebuilds its branch; the rest of the tree stays.
+    AppendRecordSQL(t.TableTimeZones, {QVariant(), QStringLiteral("Выходные")});
+    RefreshDataSet(t.TableTimeZones);
+    EXPECT_EQ(tree.FindNode(t.TableTimeZones, 0)->childCount(), 4);
+    ASSERT_NE(tree.FindNode(t.TableEventNames, 0), nullptr);
+}
+
+TEST(ConfigTree, WithoutAnyRightTypeHoldingThemTheOperatorsBranchesAreFree)
+{
+    ConfigWindowFixture f;
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_"}));
+    const TDMTables &t = f.form->Tables();
+    QTreeWidgetItem *users = f.form->ConfigTree->FindNode(t.TableUsers, 0);
+    ASSERT_NE(users, nullptr);
+    ASSERT_EQ(users->childCount(), 1) << "the right types under the operators";
+    EXPECT_GE(users->child(0)->childCount(), 1) << "one node per right type";
+}
+
+// Ticks written by the page are what the other programs read as rights.
+TEST(ConfigTree, TicksOfARightTypeRoundTripAndAnotherProgramAgrees)
+{
+    ConfigWindowFixture f;
+    // The administrator holds the rights asked about, so that nobody holds them by the no-holder rule.
+    const int admin = f.addOperator(QStringLiteral("Админ"), {"RIGHT_CONFIG_", "RIGHT_USERS", "RIGHT_RIGHTS",
+                                                             "RIGHT_TZONES", "RIGHT_HOLIDAYS"});
+    const int clerk = f.addOperator(QStringLiteral("Кадровик"), {});
+    const int clerkType = f.db.scalar(QStringLiteral("SELECT PRIGHTTYPE FROM USERS WHERE ID = %1").arg(clerk)).toInt();
+    f.start(admin);
+    TFormMain &form = *f.form;
+    const TDMTables &t = form.Tables();
+    EXPECT_FALSE(UserHoldsRight(f.dm->Database, clerk, QString(), QStringLiteral("RIGHT_TZONES")));
+
+    form.ConfigTree->TreeViewConfigChange(form.ConfigTree->FindNode(t.TableRightTypes, clerkType));
+    ASSERT_EQ(form.ConfigTree->ShownPage(), form.RightTypesPage);
+    QTreeWidget *rights = form.RightTypesPage->TreeViewRights;
+    QTreeWidgetItem *tzones = nullptr;
+    const QList<RightEntry> entries = GetRightEntries(CommonAppMain);
+    const QList<QTreeWidgetItem *> fixed = FixedRightEntries(rights);
+    for (int i = 0; i < entries.size(); ++i)
+        if (QLatin1String(entries[i].name) == QLatin1String("RIGHT_TZONES"))
+            tzones = fixed[i];
+    ASSERT_NE(tzones, nullptr);
+    EXPECT_EQ(GetNodeState(tzones), csUnchecked);
+    SetNodeState(tzones, csChecked); // as the table tools tick a click: with its children
+    SetSubtreeState(tzones, csChecked);
+    EXPECT_TRUE(IsEditing(t.TableRightTypes));
+    ASSERT_TRUE(PostTable(t.TableRightTypes));
+
+    const QString stored = f.db.scalar(QStringLiteral("SELECT CAST(RIGHTS AS VARCHAR(8000)) FROM RTYPES WHERE ID = %1").arg(clerkType)).toString();
+    EXPECT_TRUE(stored.contains(QStringLiteral(" %1/0/2 ").arg(GetRightIDByName(CommonAppMain, QStringLiteral("RIGHT_TZONES")))))
+        << stored.toStdString();
+    EXPECT_FALSE(f.db.scalar(QStringLiteral("SELECT DRIGHTS FROM RTYPES WHERE ID = %1").arg(clerkType)).isNull());
+    EXPECT_TRUE(UserHoldsRight(f.dm->Database, clerk, QString(), QStringLiteral("RIGHT_TZONES")));
+    EXPECT_FALSE(UserHoldsRight(f.dm->Database, clerk, QString(), QStringLiteral("RIGHT_HOLIDAYS")));
+    // Shown again from the database, the tick is where it was.
+    RefreshDataSet(t.TableRightTypes);
+    EXPECT_EQ(GetNodeState(tzones), csChecked);
+}
+
+TEST(ConfigTree, HolidayDialogKeepsYearlyAndOneOffDays)
+{
+    ConfigWindowFixture f;
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_HOLIDAYS", "RIGHT_HOLIDAYS_NEW",
+                                                       "RIGHT_HOLIDAYS_EDIT"}));
+    TFTable *holidays = f.form->Tables().TableHolidays;
+    struct Case
+    {
+        QDate day;
+        bool yearly;        // ticked by the operator
+        bool yearlyOffered; // the box can be ticked
+        int storedD;
+    };
+    const Case cases[] = {
+        {QDate(2026, 5, 9), true, true, GetDayNumber(QDate(1, 5, 9))},
+        {QDate(2026, 6, 12), false, true, GetDayNumber(QDate(2026, 6, 12))},
+        // Year 1 has no 29 February: kept as the one-off date even when asked yearly.
+        {QDate(2028, 2, 29), true, false, GetDayNumber(QDate(2028, 2, 29))},
+    };
+    for (const Case &c : cases) {
+        holidays->insert();
+        holidays->fieldByName(QStringLiteral("D"))->setValue(GetDayNumber(c.day));
+        TFormMasterHolidays dialog(*holidays, c.day, true);
+        EXPECT_EQ(dialog.Box().windowTitle(), QStringLiteral("Ввести новый праздник"));
+        EXPECT_EQ(dialog.CheckBoxYearly->isEnabled(), c.yearlyOffered) << c.day.toString().toStdString();
+        dialog.EditName->setText(QStringLiteral("Праздник"));
+        if (c.yearlyOffered)
+            dialog.CheckBoxYearly->setChecked(c.yearly);
+        ASSERT_TRUE(dialog.Finish(QMessageBox::Ok));
+        EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT D FROM HOLIDS WHERE ID = %1")
+                                  .arg(holidays->fieldByName(QStringLiteral("ID"))->asInteger())).toInt(),
+                  c.storedD)
+            << c.day.toString().toStdString();
+    }
+    // A yearly holiday edited with the box unticked moves to the shown year.
+    LocateRecord(holidays, QStringLiteral("D"), GetDayNumber(QDate(1, 5, 9)));
+    TFormMasterHolidays dialog(*holidays, QDate(2027, 5, 9), true);
+    EXPECT_TRUE(dialog.CheckBoxYearly->isChecked());
+    dialog.CheckBoxYearly->setChecked(false);
+    ASSERT_TRUE(dialog.Finish(QMessageBox::Ok));
+    EXPECT_EQ(holidays->fieldByName(QStringLiteral("D"))->asInteger(), GetDayNumber(QDate(2027, 5, 9)));
+    // Cancelled, nothing is stored.
+    holidays->insert();
+    TFormMasterHolidays cancelled(*holidays, QDate(2026, 1, 7), true);
+    EXPECT_FALSE(cancelled.Finish(QMessageBox::Cancel));
+    EXPECT_FALSE(IsEditing(holidays));
+    EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM HOLIDS")).toInt(), 3);
+}
+
+TEST(ConfigTree, EachReactionStepKindStoresItsColumns)
+{
+    QTemporaryDir scripts;
+    QFile script(scripts.filePath(QStringLiteral("notify.sh")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    SetReactionScriptsFolder(scripts.path());
+
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO ACTIONS (NAME) VALUES ('Тревога')")});
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_ACTIONS", "RIGHT_ACTIONS_EDIT"}));
+    const TDMTables &t = f.form->Tables();
+    ASSERT_TRUE(LocateRecord(t.TableActions, QStringLiteral("NAME"), QStringLiteral("Тревога")));
+    struct Case
+    {
+        int kind;
+        TStepValues values;
+        const char *columns; // the row's columns that hold the step
+        const char *expected;
+    };
+    TStepValues device;
+    device.object = 1;
+    device.command = StartProgramCommand;
+    device.programNumber = 3;
+    TStepValues zone;
+    zone.object = 1;
+    zone.command = 141;
+    TStepValues delay;
+    delay.delay = 2500;
+    TStepValues event;
+    event.event = 16;
+    event.comment = 2;
+    event.eventObject = 1;
+    TStepValues run;
+    run.script = QStringLiteral("notify.sh");
+    run.parameters = QStringLiteral("%EVENT% \"%OBJECT%\"");
+    const Case cases[] = {
+        {stepDelay, delay, "ACT||PAR1", "2|2500"},
+        {stepDevice, device, "ACT||PAR3||PAR4||PAR5", "5|1|134|3"},
+        {stepAccessZone, zone, "ACT||PAR6||PAR7", "7|1|141"},
+        {stepEvent, event, "ACT||PAR20||PAR21||PAR22", "12|16|2|1"},
+        {stepScript, run, "ACT||CAST(PARAM AS VARCHAR(100))", "14|notify.sh,\"%EVENT% \"\"%OBJECT%\"\"\""},
+    };
+    int lastN = 0;
+    for (const Case &c : cases) {
+        t.TableActionSteps->insert();
+        TFormEdActionStep editor(const_cast<TDMTables &>(t), true);
+        editor.SetKind(c.kind);
+        ASSERT_EQ(editor.Kind(), c.kind);
+        WriteStepValues(*t.TableActionSteps, c.kind, c.values);
+        ASSERT_TRUE(PostTable(t.TableActionSteps));
+        const int id = t.TableActionSteps->fieldByName(QStringLiteral("ID"))->asInteger();
+        const QString columns = QString::fromLatin1(c.columns).replace(QStringLiteral("||"), QStringLiteral(" || '|' || "));
+        EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT %1 FROM ASTEPS WHERE ID = %2").arg(columns).arg(id)).toString(),
+                  QString::fromUtf8(c.expected))
+            << c.kind;
+        // The columns of other kinds stay 0, and each new step sorts last.
+        EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT PAR13 + PAR16 + PAR19 + PAR26 + PAR30 FROM ASTEPS WHERE ID = %1").arg(id)).toInt(), 0);
+        const int n = f.db.scalar(QStringLiteral("SELECT N FROM ASTEPS WHERE ID = %1").arg(id)).toInt();
+        EXPECT_GT(n, lastN);
+        lastN = n;
+        // Read back, the editor shows what was stored.
+        TFormEdActionStep shown(const_cast<TDMTables &>(t), true);
+        EXPECT_EQ(shown.Kind(), c.kind);
+        const TStepValues back = shown.Values();
+        if (c.kind == stepScript) {
+            EXPECT_EQ(back.script, run.script);
+            EXPECT_EQ(back.parameters, run.parameters);
+        } else if (c.kind == stepDevice) {
+            EXPECT_EQ(back.command, StartProgramCommand);
+            EXPECT_EQ(back.programNumber, 3);
+        }
+    }
+    // The script choice offers only the installed scripts.
+    TFormEdActionStep editor(const_cast<TDMTables &>(t), true);
+    EXPECT_EQ(editor.ComboBoxScript->count(), 1);
+    EXPECT_EQ(editor.ComboBoxScript->itemText(0), QStringLiteral("notify.sh"));
+    SetReactionScriptsFolder(QString());
+}
+
+TEST(ConfigTree, AnEventSoundLoadedAndSavedIsByteIdentical)
+{
+    QTemporaryDir folder;
+    QByteArray wav("RIFF\x24\x00\x00\x00WAVEfmt ", 16);
+    for (int i = 0; i < 4000; ++i)
+        wav.append(char(i * 7 % 256));
+    const QString in = folder.filePath(QStringLiteral("in.wav")), out = folder.filePath(QStringLiteral("out.wav"));
+    QFile file(in);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(wav);
+    file.close();
+
+    ConfigWindowFixture f;
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_EVNAMES", "RIGHT_EVNAMES_EDIT",
+                                                       "RIGHT_EVSOUND_LOAD", "RIGHT_EVSOUND_SAVE"}));
+    TEventNamesPage &page = *f.form->EventNamesPage;
+    TFTable *names = f.form->Tables().TableEventNames;
+    ASSERT_TRUE(HasRecords(names));
+    page.DataSourceEventNamesStateChange();
+    EXPECT_TRUE(page.ActionLoadSound->isEnabled());
+    EXPECT_FALSE(page.ActionSaveSound->isEnabled()) << "nothing to save yet";
+    EXPECT_FALSE(page.ActionPlaySound->isEnabled());
+    page.openWAVDialog = [&] { return in; };
+    page.ActionLoadSound->trigger();
+    EXPECT_TRUE(IsEditing(names)) << "posting is the operator's";
+    ASSERT_TRUE(PostTable(names));
+    EXPECT_TRUE(page.ActionSaveSound->isEnabled());
+    EXPECT_TRUE(page.ActionPlaySound->isEnabled());
+    EXPECT_FALSE(page.ActionDeleteSound->isEnabled()) << "no right to clear";
+    page.saveWAVDialog = [&] { return out; };
+    page.ActionSaveSound->trigger();
+    QFile saved(out);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), wav);
+
+    // A cancelled colour choice leaves the row as it was.
+    page.chooseColor = [](const QColor &) { return QColor(); };
+    page.ActionEventColor->trigger();
+    EXPECT_FALSE(IsEditing(names));
+    page.chooseColor = [](const QColor &) { return QColor(0x12, 0x34, 0x56); };
+    page.ActionEventColor->trigger();
+    ASSERT_TRUE(PostTable(names));
+    EXPECT_EQ(names->fieldByName(QStringLiteral("COLOR"))->asInteger(), 0x563412);
+}
+
+} // namespace

@@ -19,6 +19,10 @@
 #include "ReferenceLists.h"
 #include "Reg.h"
 #include "TableNumbers.h"
+#include "ControllerSql.h"
+#include "QueueSql.h"
+#include "SettingSql.h"
+#include "UserSql.h"
 
 #include <cstdlib>
 #include <QCoreApplication>
@@ -53,10 +57,10 @@ bool isControllerType(int type, std::initializer_list<int> types)
     return false;
 }
 
-int maxId(FBDatabase &db, const QString &table)
+int maxId(FBDatabase &db, QueueSql::Queue queue)
 {
     int id = 0;
-    ReadRows(db, QStringLiteral("SELECT MAX(ID) FROM %1").arg(table), {},
+    ReadRows(db, QueueSql::LastId(queue), {},
              [&id](FBStatement &row) { id = row.asInt(0); });
     return id;
 }
@@ -159,7 +163,7 @@ bool TServerCore::Start()
     if (!m_line.hosted())
         journalProgram(EVENT_START);
     loadControllers();
-    m_evInfo.StartAt(maxId(db, QStringLiteral("EVINFO")));
+    m_evInfo.StartAt(maxId(db, QueueSql::Queue::EvInfo));
     m_events = std::make_unique<FBEvents>(&db);
     m_events->setEvents({QStringLiteral("change_eventout"), QStringLiteral("change_eventinfo"),
                          QStringLiteral("change_table"), QStringLiteral("change_users")});
@@ -170,7 +174,7 @@ bool TServerCore::Start()
     m_safetyTimer.start();
     // Commands queued before the start are history; a chosen controller
     // starts its work at once, without one nothing is polled.
-    m_evOut.StartAt(maxId(db, QStringLiteral("EVOUT")));
+    m_evOut.StartAt(maxId(db, QueueSql::Queue::EvOut));
     m_paused = m_masterTick ? m_curController == 0 : m_curController <= 0;
     if (m_curController > 0)
         m_cycle.OpenEventMarks(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
@@ -203,7 +207,7 @@ void TServerCore::Stop()
 void TServerCore::SetPaused(bool paused)
 {
     if (!paused && m_paused)
-        m_evOut.StartAt(maxId(m_dm.Database, QStringLiteral("EVOUT")));
+        m_evOut.StartAt(maxId(m_dm.Database, QueueSql::Queue::EvOut));
     m_paused = paused;
 }
 
@@ -216,14 +220,14 @@ quint16 TServerCore::MonitorPort() const
 int TServerCore::resolveControllerName(const QString &name)
 {
     int tag = 0;
-    ReadRows(m_dm.Database, QStringLiteral("SELECT ID FROM CONTROLS WHERE NAME = ? ORDER BY ID"), {name},
+    ReadRows(m_dm.Database, ControllerSql::ControllersNamed(), {name},
              [&tag](FBStatement &row) {
                  if (tag == 0)
                      tag = row.asInt(0);
              });
     if (tag != 0)
         return tag;
-    ReadRows(m_dm.Database, QStringLiteral("SELECT ID FROM WPARAMS WHERE APPLICATION = ? AND NAME = ? ORDER BY ID"),
+    ReadRows(m_dm.Database, SettingSql::SettingsNamed(),
              {m_dm.ApplicationNumber(), name}, [&tag](FBStatement &row) {
                  if (tag == 0)
                      tag = -row.asInt(0);
@@ -380,7 +384,7 @@ void TServerCore::PostStateRow(int event, int pObject, int info, int misc)
 
 void TServerCore::StoreControllerType(int type)
 {
-    RunOneOff(&m_dm.Database, QStringLiteral("UPDATE CONTROLS SET CTYPE = ? WHERE ID = ?"), {type, m_curController});
+    RunOneOff(&m_dm.Database, ControllerSql::SetControllerType(), {type, m_curController});
     m_dm.PutRefreshNumber(TableNumber::Controllers, true);
 }
 
@@ -434,7 +438,7 @@ void TServerCore::registerSocket(bool on)
         FBTransaction transaction(&m_dm.Database);
         transaction.start();
         FBStatement remove(&m_dm.Database, &transaction);
-        remove.setSQL(QStringLiteral("DELETE FROM OUSERS WHERE POBJECT = ? AND OBJECTTYPE = ? AND PCOMPUTER = ?"));
+        remove.setSQL(UserSql::DeleteObjectUser());
         remove.setParam(0, -int(m_registeredPort));
         remove.setParam(1, SocketObjectType);
         remove.setParam(2, m_dm.ComputerID());

@@ -3,6 +3,7 @@
 #include "CommonTime.h"
 #include "FBStatement.h"
 #include "ReferenceLists.h"
+#include "JournalSql.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ QList<TJournalRow> ReadJournalRows(FBDatabase &db, int event, const QDateTime &f
 {
     QList<TJournalRow> rows;
     ReadRows(db,
-             QStringLiteral("SELECT D, T, POBJECT, PKEY, COMMENTTYPE FROM EVENTS WHERE (EVENT = ?) AND (%1)")
-                 .arg(GetDateTimePeriod(from, to)),
+             JournalSql::EventRowsInPeriod(GetDateTimePeriod(from, to)),
              {event}, [&rows](FBStatement &row) {
                  rows.append({qint64(row.asInt(0)) * MsPerDay + row.asInt(1), valueOf(row, 2), valueOf(row, 3),
                               valueOf(row, 4)});

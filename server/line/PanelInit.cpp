@@ -11,6 +11,7 @@
 #include "LineTime.h"
 #include "SiteModel.h"
 #include "TableNumbers.h"
+#include "PanelSql.h"
 
 #include <cstdlib>
 
@@ -115,7 +116,7 @@ void TPanelInit::checkPanelType(TParentPanel &panel, int reported)
     if (type == panel.PanelType)
         return;
     panel.PanelType = type;
-    RunOneOff(&m_ctx.dm.Database, QStringLiteral("UPDATE PANELS SET PTYPE = ? WHERE ID = ?"), {type, panel.ID});
+    RunOneOff(&m_ctx.dm.Database, PanelSql::SetPanelType(), {type, panel.ID});
     m_ctx.dm.PutRefreshNumber(TableNumber::Panels, true);
 }
 

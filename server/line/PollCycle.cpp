@@ -9,6 +9,7 @@
 #include "LineReports.h"
 #include "ReferenceLists.h"
 #include "SiteModel.h"
+#include "JournalSql.h"
 
 #include <climits>
 #include <cstring>
@@ -236,7 +237,7 @@ bool TPollCycle::journaledBefore(int panelIndex)
     case TEventMarks::State::Pending: {
         const TEventMarks::Moment moment = m_marks.PendingMoment(panelIndex);
         bool found = false;
-        ReadRows(m_ctx.dm.Database, QStringLiteral("SELECT 1 FROM EVENTS WHERE D = ? AND T = ? AND EVENT = ?"),
+        ReadRows(m_ctx.dm.Database, JournalSql::EventAtMoment(),
                  {moment.d, moment.t, moment.event}, [&found](FBStatement &) { found = true; });
         if (found)
             m_marks.Taken(panelIndex, m_buffer);

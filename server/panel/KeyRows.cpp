@@ -3,6 +3,7 @@
 #include "DatasetRoutines.h"
 #include "DynSQL.h"
 #include "FBStatement.h"
+#include "KeySql.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr int KeyNameSize = 50;
 int AppendKey(FBDatabase &db, const TNewKey &key)
 {
     const int id = GetGenID(&db, QStringLiteral("KEYS"), QStringLiteral("ID"));
-    RunOneOff(&db, QStringLiteral("INSERT INTO KEYS (ID, K, NAME, KTYPE, USE) VALUES (?, ?, ?, ?, ?)"),
+    RunOneOff(&db, KeySql::InsertKey(),
               {id, key.K, key.Name.left(KeyNameSize), key.KType, key.Use});
     return id;
 }
@@ -22,7 +23,7 @@ int AppendKey(FBDatabase &db, const TNewKey &key)
 QSet<int> KnownKeyNumbers(FBDatabase &db, int low, int high)
 {
     QSet<int> known;
-    RunOneOff(&db, QStringLiteral("SELECT K FROM KEYS WHERE K BETWEEN ? AND ?"), {low, high},
+    RunOneOff(&db, KeySql::KeyNumbersBetween(), {low, high},
               [&known](FBStatement &row) { known.insert(row.asInt(0)); });
     return known;
 }

@@ -18,6 +18,7 @@
 #include "ReferenceLists.h"
 #include "ServerCore.h"
 #include "TableNumbers.h"
+#include "PanelSql.h"
 
 #include <cstring>
 
@@ -276,9 +277,7 @@ void TPortableReader::registerReader(const TReaderParams &params, int sn0, int s
     FBDatabase &db = m_dm.Database;
     const int id = GetGenID(&db, QStringLiteral("PANELS"), QStringLiteral("ID"));
     RunOneOff(&db,
-              QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR1, PAR2, PAR3, PAR4, PAR5, "
-                             "PAR6, PAR7, PAR8, PAR9, PAR10, PAR11, PAR12, PAR13) "
-                             "VALUES (?, ?, ?, ?, 1, 0, ?, 0, 0, 0, 0, 0, 1, 0, 0, ?, ?, 1)"),
+              PanelSql::InsertPortableReader(),
               {id, m_core.curController(), name.left(50), ReaderPanelType, int(params.ReadInterval), sn0, sn1});
     m_dm.PutRefreshNumber(TableNumber::Panels, true);
     TFound found;
@@ -326,7 +325,7 @@ bool TPortableReader::placeFromPanels(int sn0, int sn1, TFound &found)
     TSiteModel &model = m_core.Model();
     int id = 0, controller = 0;
     ReadRows(m_dm.Database,
-             QStringLiteral("SELECT * FROM PANELS WHERE ADDR > 0 AND PAR1 = 0 AND PAR11 = ? AND PAR12 = ? ORDER BY ID"),
+             PanelSql::ReadersWithSerial(),
              {sn0, sn1}, [&](FBStatement &row) {
                  if (id && controller == model.Controller[0])
                      return;

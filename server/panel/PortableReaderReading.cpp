@@ -17,6 +17,8 @@
 #include "ReferenceLists.h"
 #include "ServerCore.h"
 #include "TableNumbers.h"
+#include "KeySql.h"
+#include "PanelSql.h"
 
 #include <algorithm>
 #include <cstring>
@@ -132,7 +134,7 @@ void TPortableReaderReading::keepMode(const TPortableReader::TFound &found, cons
     if (!panel || panel->Params[2] == params.ReadInterval)
         return;
     panel->Params[2] = params.ReadInterval;
-    RunOneOff(&m_dm.Database, QStringLiteral("UPDATE PANELS SET PAR2 = ? WHERE ID = ?"),
+    RunOneOff(&m_dm.Database, PanelSql::SetReadInterval(),
               {int(params.ReadInterval), found.object});
     m_dm.PutRefreshNumber(TableNumber::Panels, true);
 }
@@ -160,8 +162,7 @@ void TPortableReaderReading::loadKeys()
 {
     m_keys.clear();
     ReadRows(m_dm.Database,
-             QStringLiteral("SELECT K.ID, K.K, K.STOPCARD, K.USE, C.PCARD FROM KEYS K "
-                            "LEFT JOIN CKEYS C ON C.PKEY = K.ID WHERE K.ID > 0 ORDER BY K.ID"),
+             KeySql::KeysWithCards(),
              {}, [this](FBStatement &row) {
                  const int code = row.asInt(1);
                  if (m_keys.contains(code))
@@ -209,9 +210,9 @@ int TPortableReaderReading::ownerCard(const TReaderParams &params)
         if (!owner)
             owner = addKey(quint32(number), QStringLiteral("%1 - %2").arg(GetStr(NewText), date), QVariant());
         const int card = GetGenID(&m_dm.Database, QStringLiteral("CARDS"), QStringLiteral("ID"));
-        RunOneOff(&m_dm.Database, QStringLiteral("INSERT INTO CARDS (ID, NAME1, NAME2, NAME3) VALUES (?, ?, ?, ?)"),
+        RunOneOff(&m_dm.Database, KeySql::InsertCard(),
                   {card, GetStr(NewText).left(25), QStringLiteral("-"), date.left(30)});
-        RunOneOff(&m_dm.Database, QStringLiteral("INSERT INTO CKEYS (PKEY, PCARD) VALUES (?, ?)"), {owner->id, card});
+        RunOneOff(&m_dm.Database, KeySql::InsertCardKey(), {owner->id, card});
         owner->card = card;
         m_keys.insert(storedCode(number), *owner);
         m_dm.PutRefreshNumber(TableNumber::Cards, true);

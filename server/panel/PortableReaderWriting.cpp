@@ -8,6 +8,8 @@
 #include "PortableReaderReading.h"
 #include "ReferenceLists.h"
 #include "ServerCore.h"
+#include "KeySql.h"
+#include "PanelSql.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,7 +41,7 @@ int TPortableReaderWriting::Write(int pObject, int info, int misc)
     const TSN &sn = m_reader.SerialNumber();
     const int panelId = pObject ? pObject : (present.object.isNull() ? 0 : present.object.toInt());
     TReaderPanel panel;
-    ReadRows(m_dm.Database, QStringLiteral("SELECT ID, NAME, PAR2, PAR11, PAR12 FROM PANELS WHERE ID = ? AND ID > 0"),
+    ReadRows(m_dm.Database, PanelSql::ReaderPanel(),
              {panelId}, [&](FBStatement &row) {
                  panel = {row.asInt(0), row.asString(1), row.asInt(2), row.asInt(3), row.asInt(4)};
              });
@@ -91,7 +93,7 @@ int TPortableReaderWriting::ownerKey(TReaderParams &params, int misc)
     if (misc == 0)
         return 0;
     int code = 0, found = 0;
-    ReadRows(m_dm.Database, QStringLiteral("SELECT K FROM KEYS WHERE ID = ?"), {-misc}, [&](FBStatement &row) {
+    ReadRows(m_dm.Database, KeySql::KeyNumber(), {-misc}, [&](FBStatement &row) {
         code = row.asInt(0) & 0x7FFFFFFF; // KEYS sets the top bit
         found = -misc;
     });

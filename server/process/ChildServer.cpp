@@ -2,6 +2,8 @@
 
 #include "FBStatement.h"
 #include "ReferenceLists.h"
+#include "ControllerSql.h"
+#include "SettingSql.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -39,11 +41,11 @@ std::vector<TChildServer> GroupChildren(const QString &params, const QList<int> 
 std::vector<TChildServer> ReadGroupChildren(FBDatabase &db, int groupId)
 {
     QString params;
-    ReadRows(db, QStringLiteral("SELECT PARAMS FROM WPARAMS WHERE ID = ?"), {groupId},
+    ReadRows(db, SettingSql::GroupParams(), {groupId},
              [&params](FBStatement &row) { params = row.asString(0); });
     // The controllers the Server lists (its CONTROLS filter leaves kinds 10, 12 and 13 out).
     QList<int> controllers;
-    ReadRows(db, QStringLiteral("SELECT ID FROM CONTROLS WHERE ID > 0 AND CTYPE NOT IN (10, 12, 13) ORDER BY NAME, ID"),
+    ReadRows(db, ControllerSql::PolledControllersByName(),
              {}, [&controllers](FBStatement &row) { controllers.append(row.asInt(0)); });
     return GroupChildren(params, controllers);
 }

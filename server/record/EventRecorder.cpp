@@ -16,6 +16,8 @@
 #include "MonitorServer.h"
 #include "SiteModel.h"
 #include "VideoCams.h"
+#include "JournalSql.h"
+#include "ZoneSql.h"
 
 #include <algorithm>
 #include <exception>
@@ -228,7 +230,7 @@ QDateTime TEventRecorder::guardZoneFollowUp(const TJournalEvent &device, qint64 
     int zone = 0;
     QString zoneName;
     ReadRows(m_dm.Database,
-             QStringLiteral("SELECT PGZONE, NAME FROM GZDEVS JOIN GZONES ON (PGZONE=ID) WHERE PDEVICE=?"),
+             ZoneSql::ZonesOfDevice(),
              {device.pObject.toInt()}, [&](FBStatement &s) {
                  if (zone == 0) {
                      zone = s.asInt(0);
@@ -272,7 +274,7 @@ QDateTime TEventRecorder::guardZoneFollowUp(const TJournalEvent &device, qint64 
 bool TEventRecorder::zoneDevicesInGroup(int zone, int c)
 {
     QList<int> devices;
-    ReadRows(m_dm.Database, QStringLiteral("SELECT PDEVICE FROM GZDEVS WHERE PGZONE=?"), {zone},
+    ReadRows(m_dm.Database, ZoneSql::DevicesOfZone(), {zone},
              [&](FBStatement &s) { devices.append(s.asInt(0)); });
     const auto sameGroup = inGroupA(c) ? inGroupA : inGroupB;
     for (const int device : devices) {
@@ -302,18 +304,13 @@ bool TEventRecorder::ZoneLimitOK(const TJournalEvent &passage, qint64 maxAgeMs)
     if (limit->Limit <= 0)
         return limit->Limit != 0;
     firm = limit->PFirm;
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM AZICards A JOIN Cards C ON (PCard=ID) WHERE PAZone=?");
+    // Without a firm: the cards of no firm or of firms without a limit of their own.
     QVariantList params{zone};
-    if (firm != 0) {
-        sql += QStringLiteral(" and PFirm=?");
+    if (firm != 0)
         params << firm;
-    } else {
-        // Cards without a firm, or of firms that have no limit of their own.
-        sql += QStringLiteral(" and (PFirm=0 or NOT EXISTS (SELECT * FROM AZLimits L "
-                              "WHERE (L.PAZone=A.PAZone)and((L.PFirm=C.PFirm))))");
-    }
     int present = 0;
-    ReadRows(m_dm.Database, sql, params, [&](FBStatement &s) { present = s.asInt(0); });
+    ReadRows(m_dm.Database, ZoneSql::CardsInAccessZone(firm != 0), params,
+             [&](FBStatement &s) { present = s.asInt(0); });
     return present < limit->Limit;
 }
 
@@ -409,14 +406,13 @@ int TEventRecorder::storeStillFrames(int event, int commentType, int object, con
     FBTransaction transaction(&m_dm.Database);
     transaction.start();
     FBStatement next(&m_dm.Database, &transaction);
-    next.setSQL(QStringLiteral("SELECT GEN_ID(EVVIDEOID_GENERATOR, 1) FROM RDB$DATABASE"));
+    next.setSQL(JournalSql::NextStillFrameId());
     next.execute();
     next.fetch();
     const int id = next.asInt(0);
     next.close();
     FBStatement insert(&m_dm.Database, &transaction);
-    insert.setSQL(QStringLiteral("INSERT INTO EVVIDEO (ID, D, T, EVENT, POBJECT, COMMENTTYPE, DATA1, DATA2, DATA3) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    insert.setSQL(JournalSql::InsertStillFrames());
     const QVariantList values{id, GetDayNumber(eventTime.date()), GetMilliseconds(eventTime.time()), event,
                               object, commentType};
     for (int i = 0; i < values.size(); ++i)

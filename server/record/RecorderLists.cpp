@@ -1,6 +1,7 @@
 #include "RecorderLists.h"
 
 #include "FBStatement.h"
+#include "JournalSql.h"
 
 void TRecorderLists::Load(FBDatabase &db)
 {
@@ -12,7 +13,7 @@ void TRecorderLists::Load(FBDatabase &db)
     Computers = GetComputers(db);
     AZLimits = GetAZLimits(db);
     QHash<int, int> priorities;
-    ReadRows(db, QStringLiteral("SELECT ID, PRIORITY FROM ENAMES WHERE PRIORITY IS NOT NULL"), {},
+    ReadRows(db, JournalSql::EventPriorities(), {},
              [&](FBStatement &s) { priorities.insert(s.asInt(0), s.asInt(1)); });
     Priorities = priorities;
 }

@@ -23,6 +23,7 @@
 #include "ServerRights.h"
 #include "StatusBarPanels.h"
 #include "WaitCursor.h"
+#include "ControllerSql.h"
 
 #include <QAction>
 #include <QApplication>
@@ -296,7 +297,7 @@ void TFormMain::LoadControllers()
         const QSignalBlocker block(m_comboController);
         m_comboController->clear();
         ReadRows(m_dm.Database,
-                 QStringLiteral("SELECT ID, NAME FROM CONTROLS WHERE ID > 0 AND CTYPE NOT IN (10, 12, 13) ORDER BY ID"),
+                 ControllerSql::PolledControllersById(),
                  {}, [this](FBStatement &row) { m_comboController->addItem(row.asString(1), row.asInt(0)); });
         if (m_tag < 0 || (ShowsMainForm() && m_comboController->count() >= 2)) {
             for (const TGroupSetting &group : LoadGroupSettings(m_dm.Database, m_dm.ApplicationNumber()))

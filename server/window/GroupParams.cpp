@@ -5,6 +5,7 @@
 #include "FBStatement.h"
 #include "ReferenceLists.h"
 #include "TableNumbers.h"
+#include "SettingSql.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ QString MakeGroupParams(const QList<QPair<int, int>> &controllerPorts)
 QList<TGroupSetting> LoadGroupSettings(FBDatabase &db, int application)
 {
     QList<TGroupSetting> settings;
-    ReadRows(db, QStringLiteral("SELECT ID, NAME, PARAMS FROM WPARAMS WHERE APPLICATION = ? ORDER BY ID"),
+    ReadRows(db, SettingSql::ApplicationSettings(),
              {application}, [&settings](FBStatement &row) {
                  settings.append({row.asInt(0), row.asString(1), row.asString(2)});
              });
@@ -35,11 +36,11 @@ void SaveGroupSetting(TDM &dm, int application, TGroupSetting &setting)
     const QString params = setting.params.isNull() ? QStringLiteral("") : setting.params;
     if (setting.id == 0) {
         RunOneOff(&dm.Database,
-                  QStringLiteral("INSERT INTO WPARAMS (APPLICATION, NAME, PARAMS) VALUES (?, ?, ?) RETURNING ID"),
+                  SettingSql::InsertSetting(),
                   {application, setting.name, params}, [&setting](FBStatement &row) { setting.id = row.asInt(0); });
     } else {
         RunOneOff(&dm.Database,
-                  QStringLiteral("UPDATE WPARAMS SET NAME = ?, PARAMS = ? WHERE APPLICATION = ? AND ID = ?"),
+                  SettingSql::UpdateSetting(),
                   {setting.name, params, application, setting.id});
     }
     dm.PutRefreshNumber(TableNumber::WParams, true);
@@ -47,6 +48,6 @@ void SaveGroupSetting(TDM &dm, int application, TGroupSetting &setting)
 
 void DeleteGroupSetting(TDM &dm, int application, int id)
 {
-    RunOneOff(&dm.Database, QStringLiteral("DELETE FROM WPARAMS WHERE APPLICATION = ? AND ID = ?"), {application, id});
+    RunOneOff(&dm.Database, SettingSql::DeleteSetting(), {application, id});
     dm.PutRefreshNumber(TableNumber::WParams, true);
 }

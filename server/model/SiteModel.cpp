@@ -4,6 +4,10 @@
 #include "FBStatement.h"
 #include "ReferenceLists.h"
 #include "Win1251.h"
+#include "ControllerSql.h"
+#include "PanelSql.h"
+#include "UserSql.h"
+#include "ZoneSql.h"
 
 #include <QStringList>
 #include <QTime>
@@ -137,7 +141,7 @@ void dumpChildren(QStringList &lines, const char *kind, const GXDynArray<TChildP
 std::array<int, 32> controllerRow(FBDatabase &db, int controllerId)
 {
     std::array<int, 32> values{};
-    ReadRows(db, QStringLiteral("SELECT * FROM CONTROLS WHERE ID = ?"), {controllerId},
+    ReadRows(db, ControllerSql::ControllerRow(), {controllerId},
              [&values](FBStatement &row) { values = RowAsIntegers(row); });
     return values;
 }
@@ -178,17 +182,17 @@ void TSiteModel::Load(FBDatabase &db, int controllerId, bool panelsOnly)
         return;
     AGroups = GetAGroups(db);
     GGroups = GetGGroups(db);
-    ReadRows(db, QStringLiteral("SELECT * FROM PDEVICES ORDER BY ID"), {},
+    ReadRows(db, PanelSql::AllDevices(), {},
              [this](FBStatement &row) { LoadDeviceRow(row); });
-    ReadRows(db, QStringLiteral("SELECT * FROM AZIDEVS"), {},
+    ReadRows(db, ZoneSql::AccessZoneEntries(), {},
              [&](FBStatement &row) { LoadAccessZoneRow(row, true, db); });
-    ReadRows(db, QStringLiteral("SELECT * FROM AZODEVS"), {},
+    ReadRows(db, ZoneSql::AccessZoneExits(), {},
              [&](FBStatement &row) { LoadAccessZoneRow(row, false, db); });
-    ReadRows(db, QStringLiteral("SELECT * FROM GZDEVS"), {}, [this](FBStatement &row) { LoadGuardZoneRow(row); });
-    ReadRows(db, QStringLiteral("SELECT * FROM GLDEVS ORDER BY PGLEVEL, PDEVICE, PGZONE"), {},
+    ReadRows(db, ZoneSql::GuardZoneDevices(), {}, [this](FBStatement &row) { LoadGuardZoneRow(row); });
+    ReadRows(db, ZoneSql::GuardLevelDevices(), {},
              [this](FBStatement &row) { LoadGuardLevelRow(row); });
-    ReadRows(db, QStringLiteral("SELECT * FROM PCDEVS"), {}, [this](FBStatement &row) { LoadLinkRow(row); });
-    ReadRows(db, QStringLiteral("SELECT * FROM PCCDEVS"), {}, [this](FBStatement &row) { LoadConfirmRow(row); });
+    ReadRows(db, PanelSql::DeviceLinks(), {}, [this](FBStatement &row) { LoadLinkRow(row); });
+    ReadRows(db, PanelSql::DeviceConfirmations(), {}, [this](FBStatement &row) { LoadConfirmRow(row); });
 }
 
 void TSiteModel::LoadGroup(FBDatabase &db, const QList<int> &controllers)
@@ -206,7 +210,7 @@ void TSiteModel::readSystem(FBDatabase &db)
 {
     System.fill(0);
     bool first = true;
-    ReadRows(db, QStringLiteral("SELECT * FROM SYSTEMS ORDER BY ID"), {}, [this, &first](FBStatement &row) {
+    ReadRows(db, ControllerSql::SystemRows(), {}, [this, &first](FBStatement &row) {
         if (first)
             System = RowAsIntegers(row);
         first = false;
@@ -218,13 +222,11 @@ void TSiteModel::readPanels(FBDatabase &db, int controllerId, const std::array<i
 {
     // Controller type 7 serves every panel of its line; the others only
     // panels with an address that are not switched off.
-    const QString filter = controller[2] == 7 ? QString() : QStringLiteral(" AND ADDR > 0 AND PAR1 = 0");
+    const bool onlyServed = controller[2] != 7;
     // Parents first: a child row names its parent by ID.
-    for (const char *kind : {"PAR3 <= 0", "PAR3 > 0"})
-        ReadRows(db,
-                 QStringLiteral("SELECT * FROM PANELS WHERE PCONTROLLER = ? AND %1%2 ORDER BY ID")
-                     .arg(QLatin1String(kind), filter),
-                 {controllerId}, [&](FBStatement &row) { loadPanelRow(row, controller, indexBase); });
+    for (const PanelSql::PanelLevel level : {PanelSql::PanelLevel::Parents, PanelSql::PanelLevel::Children})
+        ReadRows(db, PanelSql::ControllerPanels(level, onlyServed), {controllerId},
+                 [&](FBStatement &row) { loadPanelRow(row, controller, indexBase); });
 }
 
 PChildPanel TSiteModel::placeChild(TParentPanel &parent, int type, int addr)
@@ -342,7 +344,7 @@ void TSiteModel::LoadAccessZoneRow(const FBStatement &row, bool entry, FBDatabas
         record.DeviceAddr = Tree.CurDevice->Params[0];
     } else {
         // A device of another controller: its mode still rules the zone.
-        ReadRows(db, QStringLiteral("SELECT PAR4 FROM PDEVICES WHERE ID = ?"), {deviceId},
+        ReadRows(db, PanelSql::DeviceMode(), {deviceId},
                  [&record](FBStatement &mode) { record.Mode = mode.asInt(0); });
     }
     APBDevices << record;
@@ -466,7 +468,7 @@ void TSiteModel::LoadObjectUsers(FBDatabase &db)
 {
     Tree.ResetPanels(true);
     ScanReaders.clear();
-    ReadRows(db, QStringLiteral("SELECT * FROM OUSERS WHERE OBJECTTYPE = 0 OR OBJECTTYPE = 1 OR OBJECTTYPE = -50"), {},
+    ReadRows(db, UserSql::ObjectUsers(), {},
              [this](FBStatement &row) {
                  const int user = row.asInt(QStringLiteral("PUSER"));
                  const int computer = row.asInt(QStringLiteral("PCOMPUTER"));

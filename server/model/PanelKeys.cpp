@@ -5,6 +5,7 @@
 #include "FBTransaction.h"
 #include "PanelMemory.h"
 #include "ReferenceLists.h"
+#include "KeySql.h"
 
 #include <limits>
 
@@ -80,7 +81,7 @@ void runCreatePanelKeys(FBDatabase &db, int panelId, const QString &keyTypes, co
     FBTransaction transaction(&db);
     transaction.start();
     FBStatement statement(&db, &transaction);
-    statement.setSQL(QStringLiteral("EXECUTE PROCEDURE CreatePanelKeys(?, ?, ?, ?)"));
+    statement.setSQL(KeySql::CreatePanelKeys());
     statement.setParam(0, panelId);
     statement.setParam(1, QStringLiteral(" %1 ").arg(panelId));
     statement.setParam(2, keyTypes);
@@ -155,14 +156,11 @@ bool TPanelKeys::LoadPanelKeys(FBDatabase &db, int panelId, int panelIndex, TPan
     // Panels of type 11 keep every card's keys, not a stored list: not served here.
     if (type == 11)
         return !key;
-    QString sql = QStringLiteral("SELECT * FROM VPKEYS WHERE PPANEL = ?");
     QVariantList params{panelId};
-    if (key) {
-        sql += QStringLiteral(" AND PKEY = ?");
+    if (key)
         params << key->KeyID;
-    } else if (!countsSlots(type)) {
-        sql += QStringLiteral(" ORDER BY N");
-    }
+    const QString sql = KeySql::PanelKeys(key != nullptr, countsSlots(type) ? KeySql::PanelKeyOrder::None
+                                                                             : KeySql::PanelKeyOrder::BySlot);
     bool found = false;
     int filled = 0;
     ReadRows(db, sql, params, [&](FBStatement &row) {

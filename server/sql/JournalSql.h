@@ -1,0 +1,32 @@
+#pragma once
+// The journal: EVENTS, the still frames of EVVIDEO and the event names' priorities.
+
+#include <QString>
+
+namespace JournalSql {
+
+// Rows of one event code (parameter) within a period condition on D and T
+// (GetDateTimePeriod's text, built from two moments).
+inline QString EventRowsInPeriod(const QString &period)
+{
+    return QStringLiteral("SELECT D, T, POBJECT, PKEY, COMMENTTYPE FROM EVENTS WHERE (EVENT = ?) AND (%1)").arg(period);
+}
+
+// Whether an event of the code is journaled at the moment (D, T, EVENT).
+inline QString EventAtMoment() { return QStringLiteral("SELECT 1 FROM EVENTS WHERE D = ? AND T = ? AND EVENT = ?"); }
+
+inline QString NextStillFrameId() { return QStringLiteral("SELECT GEN_ID(EVVIDEOID_GENERATOR, 1) FROM RDB$DATABASE"); }
+
+// ID, D, T, EVENT, POBJECT, COMMENTTYPE and the three frames.
+inline QString InsertStillFrames()
+{
+    return QStringLiteral("INSERT INTO EVVIDEO (ID, D, T, EVENT, POBJECT, COMMENTTYPE, DATA1, DATA2, DATA3) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+}
+
+inline QString EventPriorities()
+{
+    return QStringLiteral("SELECT ID, PRIORITY FROM ENAMES WHERE PRIORITY IS NOT NULL");
+}
+
+} // namespace JournalSql

@@ -11,6 +11,7 @@
 #include "PasswordHash.h"
 #include "PrivateSettings.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 
 #include <QStringList>
 
@@ -27,15 +28,12 @@ public:
     ConfigWindowFixture()
     {
         InitApplication(nullptr, {}, nullptr);
-        AppIndex = 4;
-        Terminating = false;
+        ChangeProgramState({.appIndex = 4});
     }
     ~ConfigWindowFixture()
     {
         SetMainForm(nullptr);
         form.reset();
-        CurrentUserID = 0;
-        CurrentUserRights.clear();
     }
 
     // A right type with these rights (granted in full, or in the state
@@ -66,9 +64,9 @@ public:
     // The operator logged in, as a successful login leaves him.
     void logIn(int userId)
     {
-        CurrentUserID = userId;
-        CurrentUserRights = db.rows(QStringLiteral("SELECT R.RIGHTS FROM USERS U JOIN RTYPES R ON R.ID = U.PRIGHTTYPE "
-                                                   "WHERE U.ID = %1").arg(userId)).value(0);
+        const QString rights = db.rows(QStringLiteral("SELECT R.RIGHTS FROM USERS U JOIN RTYPES R ON R.ID = U.PRIGHTTYPE "
+                                                      "WHERE U.ID = %1").arg(userId)).value(0);
+        ChangeProgramState({.userId = userId, .userRights = rights});
     }
 
     // Creates the window and logs the operator in.
@@ -78,6 +76,8 @@ public:
         logIn(userId);
         form->AfterLogin();
     }
+
+    ProgramStateGuard programState;
 
     PrivateSettings settings;
     TemplateDatabase db;

@@ -10,7 +10,6 @@
 // times, the ratio of the first window and of the whole walk (goal: at most
 // 1.5 for each) and the resident memory (goal: the same for every size).
 #include "EFBError.h"
-#include "EmbeddedFirebird.h"
 #include "FBDatabase.h"
 #include "FBStatement.h"
 #include "FBTransaction.h"
@@ -299,9 +298,8 @@ void runJournal(int rows)
 
 int main(int argc, char **argv)
 {
-    PrepareEmbeddedFirebird();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The databases are made as a test makes its own (TestDatabase), which
+    // also prepares the embedded engine.
     QCoreApplication app(argc, argv);
     QList<int> sizes;
     for (int i = 1; i < argc; ++i)

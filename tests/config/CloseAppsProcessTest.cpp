@@ -75,7 +75,7 @@ TEST(ConfigCloseApps, AnotherConfiguratorEndsOrRestartsAsAskedAndTheWriterStays)
     f.start(writer);
     TJournalEvent start;
     start.event = programStartEvent;
-    AppStartMoment = f.dm->AddEvent(start); // as the program's entry does
+    ChangeProgramState({.startMoment = f.dm->AddEvent(start)}); // as the program's entry does
     TCloseAppsWatcher watcher(*f.dm, true);
     const QString database = f.db.path();
 

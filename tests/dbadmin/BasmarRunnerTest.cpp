@@ -10,6 +10,7 @@
 #include "BasmarTestSupport.h"
 #include "PrivateSettings.h"
 #include "StatusList.h"
+#include "TestProgramState.h"
 
 #include <QFile>
 
@@ -20,10 +21,11 @@ namespace {
 class BasmarRunner : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        AppIndex = 13;
-        CurrentUserID = 0;
+        ChangeProgramState({.appIndex = BasmarAppIndex});
         AddOperator(db, 1, "Админ", "секрет", {"RIGHT_BASMAR", "RIGHT_DB_MIGRATION", "RIGHT_DB_BACKUP"});
         runner.DatabasePath = db.path();
         runner.doMsg = false;

@@ -11,6 +11,7 @@
 #include "ParadoxWriter.h"
 #include "StatusList.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 
 #include <QTemporaryDir>
 
@@ -25,6 +26,8 @@ const PxColumn id{"ID", pxfLong, 4};
 class DataPump : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     // Runs a transfer of the kind from the folder into the target.
     TDataPump &pump(TPumpKind kind, const TDataPumpOptions &options = {})
     {
@@ -114,7 +117,7 @@ TEST_F(DataPump, SelectiveRunTakesOnlyTheTickedGroupsAndEscStopsAfterTheCurrentR
     status.SetListener([&] {
         // Esc as the copy of POSTS begins.
         if (status.Lines().last().startsWith(QStringLiteral("Идет перенос")) && ++rowsSeen == 1)
-            BusyWait = false;
+            ChangeProgramState({.busyWait = false});
     });
     transfer.Run();
     EXPECT_FALSE(transfer.HandledTables().contains("KEYS")) << "the cards group is not ticked";

@@ -7,6 +7,7 @@
 #include "FormMain.h"
 #include "PrivateSettings.h"
 #include "BasmarTestSupport.h"
+#include "TestProgramState.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,9 +23,11 @@ namespace {
 class FormMainTest : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        AppIndex = 13;
+        ChangeProgramState({.appIndex = BasmarAppIndex});
         AddOperator(db, 1, QStringLiteral("Админ"), QStringLiteral("секрет"), {"RIGHT_BASMAR", "RIGHT_DB_MIGRATION"});
         SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
             messages << text;

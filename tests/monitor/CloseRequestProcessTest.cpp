@@ -23,9 +23,9 @@ QStringList startsAndEnds(TemplateDatabase &db, int user)
 TEST(VistorCloseRequest, TheMonitorEndsWhenTheProgramsAreAskedToClose)
 {
     VistorWindowFixture f;
-    const int user = f.addOperator(QStringLiteral("Оператор"), {VistorWindowFixture::fullRight("RIGHT_VISTOR")});
+    const int user = f.addOperator(QStringLiteral("Оператор"), {QStringLiteral("RIGHT_VISTOR")});
     // Only a writer who may manage the users is obeyed.
-    const int writer = f.addOperator(QStringLiteral("Администратор"), {VistorWindowFixture::fullRight("RIGHT_USERS")});
+    const int writer = f.addOperator(QStringLiteral("Администратор"), {QStringLiteral("RIGHT_USERS")});
     const std::optional<QProcessEnvironment> handed = HandOverLogin({user, QStringLiteral("пароль")});
     ASSERT_TRUE(handed.has_value());
     QProcessEnvironment environment = *handed;

@@ -4,6 +4,8 @@
 #include "InitApplication.h"
 #include "StartUp.h"
 
+#include "TestProgramState.h"
+
 #include <gtest/gtest.h>
 
 using gardix::link::TEventData;
@@ -28,11 +30,9 @@ TEventData event(int id, int eventCode = 100, int object = 7)
 class EventListTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        InitApplication(nullptr, {}, nullptr);
-        AppIndex = 5;
-    }
+    void SetUp() override { InitApplication(nullptr, {}, nullptr); }
+
+    ProgramStateGuard programState{{.appIndex = 5}};
 };
 
 } // namespace

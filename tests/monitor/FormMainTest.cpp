@@ -62,7 +62,7 @@ void writeEvIn(VistorWindowFixture &f, const TEventData &record, int id = 0)
 TEST(VistorFormMain, AnOperatorWithoutTheMonitorsRightIsTurnedAwayAndJournalled)
 {
     VistorWindowFixture f;
-    const int user = f.addOperator(QStringLiteral("Кассир"), {VistorWindowFixture::fullRight("RIGHT_CARDS")});
+    const int user = f.addOperator(QStringLiteral("Кассир"), {QStringLiteral("RIGHT_CARDS")});
     f.start(user);
     EXPECT_FALSE(MayUseProgram(*f.dm));
     EXPECT_EQ(f.messages.size(), 1);

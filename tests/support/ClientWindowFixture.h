@@ -10,6 +10,7 @@
 #include "PasswordHash.h"
 #include "PrivateSettings.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 
 #include <QStringList>
 
@@ -26,15 +27,12 @@ public:
     explicit ClientWindowFixture(int appIndex)
     {
         InitApplication(nullptr, {}, nullptr);
-        AppIndex = appIndex;
-        Terminating = false;
+        ChangeProgramState({.appIndex = appIndex});
     }
     ~ClientWindowFixture()
     {
         SetMainForm(nullptr);
         form.reset();
-        CurrentUserID = 0;
-        CurrentUserRights.clear();
     }
 
     // A right type with these rights (granted in full, or in the state
@@ -65,9 +63,9 @@ public:
     // The operator logged in, as a successful login leaves him.
     void logIn(int userId)
     {
-        CurrentUserID = userId;
-        CurrentUserRights = db.rows(QStringLiteral("SELECT R.RIGHTS FROM USERS U JOIN RTYPES R ON R.ID = U.PRIGHTTYPE "
-                                                   "WHERE U.ID = %1").arg(userId)).value(0);
+        const QString rights = db.rows(QStringLiteral("SELECT R.RIGHTS FROM USERS U JOIN RTYPES R ON R.ID = U.PRIGHTTYPE "
+                                                      "WHERE U.ID = %1").arg(userId)).value(0);
+        ChangeProgramState({.userId = userId, .userRights = rights});
     }
 
     // Creates the window and logs the operator in.
@@ -78,6 +76,8 @@ public:
         form->AfterLogin();
     }
 
+    // First: the state is put back only after the window and data module are gone.
+    ProgramStateGuard programState;
     PrivateSettings settings;
     TemplateDatabase db;
     std::unique_ptr<TDM> dm;

@@ -1,7 +1,7 @@
 #pragma once
-#include "AppState.h"
 #include "DM.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,14 @@
 class DataModuleFixture : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     // Reports: a client program that reads the journal.
     static constexpr int ClientAppIndex = 6;
 
     void SetUp() override
     {
-        AppIndex = ClientAppIndex;
-        CurrentUserID = 0;
+        ChangeProgramState({.appIndex = ClientAppIndex});
         dm.Connect(db.params());
     }
     void TearDown() override { dm.Disconnect(); }

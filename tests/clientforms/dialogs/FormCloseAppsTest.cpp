@@ -15,6 +15,7 @@
 #include "PrivateSettings.h"
 #include "Reg.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 
 
 #include <gtest/gtest.h>
@@ -38,12 +39,12 @@ struct Shown
 class FormCloseAppsTest : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
         InitApplication(nullptr, {}, nullptr);
-        AppIndex = 4;
-        AppStartMoment = startMoment;
-        CurrentUserID = operatorId;
+        ChangeProgramState({.appIndex = 4, .userId = operatorId, .startMoment = startMoment});
         const int users = GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_USERS"));
         db.run({QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (1, 'Админ', ' %1/0/2 ')").arg(users),
                 QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (2, 'Гость', ' ')"),
@@ -54,8 +55,6 @@ protected:
     void TearDown() override
     {
         SetMessageDialogHook({});
-        CurrentUserID = 0;
-        AppStartMoment = QDateTime();
     }
 
     // Runs the dialog; the operator sees it, acts and presses the button.
@@ -142,7 +141,7 @@ TEST_F(FormCloseAppsTest, TheChoiceIsKeptForTheNextTimeAndCancelKeepsNothing)
 // The database manager asks before its own exclusive work and never ends itself.
 TEST_F(FormCloseAppsTest, TheDatabaseManagerAlwaysStaysAndLeavesTheStoredCloseSelfAlone)
 {
-    AppIndex = 13;
+    ChangeProgramState({.appIndex = BasmarAppIndex});
     {
         TReg reg;
         ASSERT_TRUE(reg.OpenKey(key(), true));
@@ -165,7 +164,7 @@ TEST_F(FormCloseAppsTest, NothingIsWrittenWithoutTheDatabaseOrTheRight)
         messages << text;
         return QMessageBox::Ok;
     });
-    CurrentUserID = 2;
+    ChangeProgramState({.userId = 2});
     EXPECT_EQ(run(QMessageBox::Ok), 0) << "an operator without the right to manage the active users";
     EXPECT_EQ(messages.size(), 1);
     EXPECT_TRUE(requests().isEmpty());

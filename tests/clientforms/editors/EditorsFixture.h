@@ -4,6 +4,7 @@
 #include "PrivateSettings.h"
 #include "TDBGridEh.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,12 +16,7 @@
 class SettingsCase : public ::testing::Test
 {
 protected:
-    SettingsCase()
-    {
-        AppRegKey = QStringLiteral("Software\\Gardix\\Cards");
-        CurrentUserID = 7;
-    }
-
+    ProgramStateGuard programState{{.userId = 7, .appRegKey = QStringLiteral("Software\\Gardix\\Cards")}};
     PrivateSettings settings;
 };
 

@@ -79,7 +79,7 @@ TEST_F(ColumnDialog, ApplyThenCancelKeepsTheAppliedLayoutWhichPersistsPerUser)
 
     SaveFormSettings(&keys.form, AppRegKey);
     for (int user : {7, 8}) {
-        CurrentUserID = user;
+        ChangeProgramState({.userId = user});
         QWidget form;
         form.setObjectName(QStringLiteral("FormKeys"));
         auto *grid = new TDBGridEh(&form);

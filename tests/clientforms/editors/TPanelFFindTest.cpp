@@ -237,7 +237,7 @@ TEST_F(FastSearch, ModeIsKeptPerColumnAndUser)
     EXPECT_EQ(panel->mode(), TPanelFFind::Starting);
     closePanel();
 
-    CurrentUserID = 8;
+    ChangeProgramState({.userId = 8});
     open(QStringLiteral("NAME"), QChar('x'));
     EXPECT_EQ(panel->mode(), TPanelFFind::Starting);
     closePanel();

@@ -4,6 +4,7 @@
 #include "Reg.h"
 #include "FTable.h"
 #include "TDBGridEh.h"
+#include "TestProgramState.h"
 
 #include "PrivateSettings.h"
 #include "TemplateDatabase.h"
@@ -22,10 +23,7 @@ const QString gridPath = QStringLiteral("\\Software\\Gardix\\Cards\\FormCards\\7
 class GridSettings : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        CurrentUserID = 7;
-    }
+    ProgramStateGuard programState{{.userId = 7}};
 
     // A value as the store holds it now, or an invalid QVariant.
     static QVariant stored(const QString &key, const QString &name)

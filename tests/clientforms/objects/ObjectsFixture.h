@@ -6,18 +6,20 @@
 #include "DMTables.h"
 #include "PrivateSettings.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 
 #include <gtest/gtest.h>
 
 class ObjectsFixture : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        AppIndex = 6;
-        CurrentUserID = 0;
-        AppRegKey = QStringLiteral("Software\\Gardix\\Test");
-        CacheFolder = settings.path() + QStringLiteral("/cache/");
+        ChangeProgramState({.appIndex = 6,
+                         .appRegKey = QStringLiteral("Software\\Gardix\\Test"),
+                         .cacheFolder = settings.path() + QStringLiteral("/cache/")});
         dm.Connect(db.params());
         tables = std::make_unique<TDMTables>(dm);
     }

@@ -6,6 +6,7 @@
 #include "DataRec.h"
 #include "PrivateSettings.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 #include "Win1251.h"
 
 #include <QFile>
@@ -23,10 +24,11 @@ namespace {
 class TFRTMaketTest : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        AppIndex = 6;
-        CacheFolder = settings.path() + QStringLiteral("/cache/");
+        ChangeProgramState({.appIndex = 6, .cacheFolder = settings.path() + QStringLiteral("/cache/")});
         db.run({QString::fromUtf8("insert into CARDS (ID, NAME1) values (5, 'Иванов')"),
                 QString::fromUtf8("insert into MAKETS (ID, NAME, W, H, ALIGN) values (1, 'Пропуск', 81, 51, 0)"),
                 "insert into MOBJECTS (PMAKET, ID, OBJECTTYPE, X, Y, W, H) values (1, 2, 1, 90, 5, 20, 6)",
@@ -54,11 +56,10 @@ protected:
         tables->TableCards->locate("ID", 5);
         tables->TableMakets->locate("ID", 1);
         QFile::link(LODRIN_PROBE, libraries.filePath(QFileInfo(LODRIN_PROBE).fileName()));
-        BusyWait = true;
+        ChangeProgramState({.busyWait = true}); // as the table tools hold it during a report
     }
     void TearDown() override
     {
-        BusyWait = false;
         tables.reset();
         dm.Disconnect();
     }

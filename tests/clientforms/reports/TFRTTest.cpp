@@ -6,6 +6,7 @@
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 #include "Win1251.h"
 
 #include <QFile>
@@ -20,6 +21,8 @@ namespace {
 class TFRTTest : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     TFRTTest()
     {
         db.run({"insert into CTYPES (ID, NAME) values (0, '')",
@@ -41,10 +44,8 @@ protected:
         grid.columnByField("DCREATE")->setTitleCaption(QString::fromUtf8("Создан"));
         chosen = {grid.columnByField("NAME1"), grid.columnByField("DCREATE")};
         cards.last();
-        BusyWait = true; // as the table tools hold it during a report
+        ChangeProgramState({.busyWait = true}); // as the table tools hold it during a report
     }
-    ~TFRTTest() override { BusyWait = false; }
-
     // A folder holding only the named libraries (links to the built ones).
     QString folderWith(const QStringList &libraries)
     {
@@ -107,7 +108,7 @@ TEST_F(TFRTTest, ExportToXlsxWritesDatesAsDateCells)
 TEST_F(TFRTTest, EscDuringAnExportStopsItAndWritesNoFile)
 {
     TFRT tools(nullptr, folderWith({ZENTOR_LIBRARY}));
-    BusyWait = false; // the operator pressed Esc
+    ChangeProgramState({.busyWait = false}); // the operator pressed Esc
     const QString file = out.filePath("owners.csv");
     EXPECT_FALSE(tools.ExportReport("key", &grid, "Owners", nullptr, &chosen, file));
     EXPECT_FALSE(QFile::exists(file));

@@ -6,6 +6,7 @@
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 #include "Win1251.h"
 #include "WorkTimeAccounting.h"
 
@@ -67,6 +68,8 @@ public:
 class TFRTWorkTimeTest : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     TFRTWorkTimeTest()
     {
         db.run({"insert into CTYPES (ID, NAME) values (0, '')",
@@ -87,12 +90,11 @@ protected:
                           {QDate(2024, 3, 2), {9 * hour, 9 * hour, 0, 0}},
                           {QDate(2024, 3, 4), {20 * hour, 32 * hour, 0, 0}}};
         QFile::link(LODRIN_PROBE, libraries.filePath(QFileInfo(LODRIN_PROBE).fileName()));
-        BusyWait = true;
+        ChangeProgramState({.busyWait = true}); // as the table tools hold it during a report
     }
     ~TFRTWorkTimeTest() override
     {
         TFRT::SetWorkTimeAccounting(nullptr);
-        BusyWait = false;
     }
 
     // The probe's lines since the last sheet or statement began.

@@ -6,6 +6,7 @@
 #include "ProgramReportTools.h"
 #include "Reg.h"
 #include "TFormTableCols.h"
+#include "TestProgramState.h"
 
 #include <QAction>
 #include <QDir>
@@ -113,7 +114,7 @@ TEST(TableReports, MenuListsOnlyTemplates)
     for (const char *name : {"Журнал.fr3", "Карты/Выдача.fr3", "Карты/Возврат.fr3", "run.sh", "notes.pdf",
                              "Прочее/readme.txt"})
         touch(folder.filePath(QString::fromUtf8(name)));
-    ReportsFolder = folder.path() + "/";
+    const ProgramStateGuard programState({.reportsFolder = folder.path() + "/"});
     ReportsFixture f;
     f.tools.Reports().ActionReportsExecute(nullptr);
     EXPECT_EQ(menuText(f.tools.Reports().PopupMenuReports),
@@ -131,7 +132,6 @@ TEST(TableReports, MenuListsOnlyTemplates)
     forged.setData(0);
     f.tools.Reports().ActionReportsExecute(&forged);
     EXPECT_EQ(f.reports.calls.size(), 1);
-    ReportsFolder.clear();
 }
 
 TEST(TableReports, NineShortcutsAndTheDesignMenu)
@@ -139,7 +139,7 @@ TEST(TableReports, NineShortcutsAndTheDesignMenu)
     QTemporaryDir folder;
     for (int i = 1; i <= 10; ++i)
         touch(folder.filePath(QStringLiteral("R%1.fr3").arg(i, 2, 10, QLatin1Char('0'))));
-    ReportsFolder = folder.path() + "/";
+    const ProgramStateGuard programState({.reportsFolder = folder.path() + "/"});
     ReportsFixture f;
     f.tools.Reports().ActionReportsExecute(nullptr);
     const QStringList items = menuText(f.tools.Reports().PopupMenuReports);
@@ -158,7 +158,6 @@ TEST(TableReports, NineShortcutsAndTheDesignMenu)
     EXPECT_EQ(design.mid(design.size() - 2), QStringList({"-", "Создать отчет..."}));
     f.tools.Reports().PopupMenuReports->actions().last()->trigger();
     EXPECT_EQ(f.reports.calls.last(), "design |"); // an empty template
-    ReportsFolder.clear();
 }
 
 // ---- print and export ----
@@ -168,8 +167,7 @@ TEST(TableReports, NineShortcutsAndTheDesignMenu)
 TEST(TableReports, PrintTakesTheStoredColumnChoice)
 {
     PrivateSettings settings;
-    AppRegKey = "Software\\Gardix\\Test";
-    CurrentUserID = 7;
+    const ProgramStateGuard programState({.userId = 7, .appRegKey = "Software\\Gardix\\Test"});
     ReportsFixture f;
     TReg reg;
     ASSERT_TRUE(reg.OpenKey(ColumnCommands::GridKey(f.grid) + "\\NAME", true));
@@ -209,7 +207,7 @@ TEST(TableReports, NoColumnsNoReportAndAFailedExportIsTold)
 TEST(TableReports, ExportWritesOnlyTheChosenColumns)
 {
     PrivateSettings settings;
-    AppRegKey = "Software\\Gardix\\Test";
+    const ProgramStateGuard programState({.appRegKey = "Software\\Gardix\\Test"});
     ReportsFixture f;
     QTemporaryDir out;
     ProgramReportTools program;

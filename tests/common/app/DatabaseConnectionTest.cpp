@@ -3,6 +3,7 @@
 #include "CommonBridge.h"
 #include "DatabaseConnection.h"
 #include "DatabaseCredentials.h"
+#include "TestProgramState.h"
 
 #include "PrivateSettings.h"
 
@@ -13,10 +14,12 @@ namespace {
 class ConnectionRoad : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
         qputenv("GARDIX_NO_KEYRING", "1");
-        RootRegKey = QStringLiteral("Software\\Gardix\\");
+        ChangeProgramState({.rootRegKey = QStringLiteral("Software\\Gardix\\")});
         ASSERT_TRUE(SetAliasPath(QStringLiteral("/srv/alias")));
     }
 

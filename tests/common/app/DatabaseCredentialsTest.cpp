@@ -1,6 +1,7 @@
 #include "AppState.h"
 #include "DatabaseCredentials.h"
 #include "Reg.h"
+#include "TestProgramState.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -15,7 +16,7 @@ TEST(DatabaseCredentials, ComeBackForTheirDatabaseOnly)
 {
     qputenv("GARDIX_NO_KEYRING", "1");
     PrivateSettings settings;
-    RootRegKey = QStringLiteral("Software\\Gardix\\");
+    const ProgramStateGuard programState({.rootRegKey = QStringLiteral("Software\\Gardix\\")});
     const QString path = QStringLiteral("server:/srv/gardix/base.gdb");
     EXPECT_FALSE(LoadDatabaseCredentials(path).has_value());
     ASSERT_TRUE(StoreDatabaseCredentials(path, {QStringLiteral("KASSA"), QStringLiteral("p,a\"ss word")}));

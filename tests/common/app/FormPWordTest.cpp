@@ -8,6 +8,7 @@
 #include "LoginHandOver.h"
 #include "PasswordHash.h"
 #include "Reg.h"
+#include "TestProgramState.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -52,16 +53,17 @@ public:
 class Login : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        AppRegKey = QStringLiteral("Software\\Gardix\\LoginTest");
+        ChangeProgramState({.appRegKey = QStringLiteral("Software\\Gardix\\LoginTest")});
         SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
             messages << text;
             return QMessageBox::Ok;
         });
         data.users = {{1, QStringLiteral("Администратор"), HashPassword(QStringLiteral("admin")), QStringLiteral(" 1/0/1 ")},
                       {2, QStringLiteral("Оператор"), QStringLiteral("old"), QString()}};
-        CurrentUserID = 0;
     }
     void TearDown() override { SetMessageDialogHook(nullptr); }
 

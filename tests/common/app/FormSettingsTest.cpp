@@ -1,6 +1,7 @@
 #include "AppState.h"
 #include "FormSettings.h"
 #include "Reg.h"
+#include "TestProgramState.h"
 
 #include <QFile>
 #include <QLabel>
@@ -19,10 +20,7 @@ namespace {
 class FormSettings : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        CurrentUserID = 7;
-    }
+    ProgramStateGuard programState{{.userId = 7}};
 
     PrivateSettings settings;
 };
@@ -69,7 +67,7 @@ TEST_F(FormSettings, PlacementAndSplittersComeBackPerUser)
     LoadFormSettings(form.get(), key);
     EXPECT_EQ(form->size(), QSize(300, 200));
     EXPECT_EQ(form->findChild<QSplitter *>()->sizes().constFirst(), leftPane);
-    CurrentUserID = 8;
+    ChangeProgramState({.userId = 8});
     auto other = makeForm();
     LoadFormSettings(other.get(), key);
     EXPECT_NE(other->size(), QSize(300, 200)) << "another user reads another key";

@@ -4,6 +4,7 @@
 #include "Hosting.h"
 #include "MessageChannel.h"
 #include "StatusBarPanels.h"
+#include "TestProgramState.h"
 #include "Win1251.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST(MakeAppTitle, AppendsOnlyWhatIsThere)
 {
     // The application title is ours: Qt's display name stays unset, so that
     // the platform appends nothing to a window's caption.
-    AppTitle = QStringLiteral("Картотека");
+    const ProgramStateGuard programState({.appTitle = QStringLiteral("Картотека")});
     const QString title = MakeAppTitle(nullptr, QStringLiteral("Сотрудники"), QStringLiteral(" "), nullptr);
     EXPECT_TRUE(title.startsWith(QStringLiteral("Картотека ")));
     EXPECT_TRUE(title.endsWith(QStringLiteral(" - Сотрудники")));

@@ -1,5 +1,6 @@
 #include "AppState.h"
 #include "RecordCache.h"
+#include "TestProgramState.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -22,9 +23,11 @@ QByteArray jpegOf(int width, int height)
 class RecordCache : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        CacheFolder = dir.path() + QStringLiteral("/Cache/");
+        ChangeProgramState({.cacheFolder = dir.path() + QStringLiteral("/Cache/")});
     }
 
     // A reader that counts how often the database would be asked.

@@ -130,8 +130,7 @@ TEST_F(DMTables, TablesReadWithoutTheirViewHaveNoPlan)
 TEST_F(DMTables, ActiveUsersShowTheRunningProgramsAndFollowTheirRegistrations)
 {
     db.run({"INSERT INTO USERS (ID, NAME) VALUES (1, 'Оператор')"});
-    CurrentUserID = 1;
-    AppStartMoment = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+    ChangeProgramState({.userId = 1, .startMoment = QDateTime(QDate(2026, 12, 1), QTime(9, 0))});
     dm.RegisterActiveUser();
     TFTable &active = *tables->TableActiveUsers;
     active.open();
@@ -165,7 +164,7 @@ TEST_F(DMTables, ActiveUsersShowTheRunningProgramsAndFollowTheirRegistrations)
 // them current when OUSERS changes, while the OUSERS reader stays closed.
 TEST_F(DMTables, ActiveUsersShownByAProgramFollowTheBus)
 {
-    AppStartMoment = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+    ChangeProgramState({.startMoment = QDateTime(QDate(2026, 12, 1), QTime(9, 0))});
     tables->TableActiveUsers->setTag(60);
     dm.OpenTables({60});
     TFTable &active = *tables->TableActiveUsers;

@@ -84,7 +84,7 @@ TEST_F(DataModule, JournalMomentsAreUniqueAndBrokenReferencesCleared)
     ManualClock clock(QDateTime(QDate(2026, 12, 1), QTime(9, 0, 0, 500)));
     SetAppClock(&clock);
     db.run({"INSERT INTO USERS (NAME) VALUES ('Оператор')", "INSERT INTO USERS (NAME) VALUES ('Уволенный')"});
-    CurrentUserID = 1;
+    ChangeProgramState({.userId = 1});
     TJournalEvent row;
     row.event = 100;
     row.commentType = 80;
@@ -97,7 +97,7 @@ TEST_F(DataModule, JournalMomentsAreUniqueAndBrokenReferencesCleared)
     row.commentType = QVariant();
     row.pKey = 0;
     // The operator logged in is deleted meanwhile.
-    CurrentUserID = 2;
+    ChangeProgramState({.userId = 2});
     db.run({"DELETE FROM USERS WHERE ID = 2"});
     dm.AddEvent(row);
     EXPECT_EQ(CurrentUserID, 0) << "a deleted user is cleared until the next login";
@@ -152,7 +152,7 @@ TEST_F(DataModule, AJournalRowAndItsLiveRowAreCommittedTogether)
 
 TEST_F(DataModule, QueueWritersFillTheUserAndKeyWritersReportChanges)
 {
-    CurrentUserID = 0;
+    ChangeProgramState({.userId = 0});
     dm.OutEvent(136, 7, -1, -1);
     dm.InfoEvent(50, QVariant(), 3, 0);
     EXPECT_EQ(db.rows("SELECT EVENT, POBJECT, INFO, MISC FROM EVOUT"), QStringList{"136|7|0|-1"});

@@ -2,6 +2,7 @@
 #include "FTable.h"
 #include "FieldCache.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -16,7 +17,7 @@ TEST(FieldCache, PhotosOfACardOwnerAreCachedByTableRecordAndField)
 {
     TemplateDatabase db;
     QTemporaryDir cache;
-    CacheFolder = cache.path() + '/';
+    const ProgramStateGuard programState({.cacheFolder = cache.path() + '/'});
     QImage image(20, 10, QImage::Format_RGB32);
     image.fill(Qt::red);
     FBTransaction write(&db.db());

@@ -8,6 +8,7 @@
 #include "PasswordHash.h"
 #include "PrivateSettings.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,11 +20,11 @@ namespace {
 class LoginData : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        AppIndex = 2;
-        CurrentUserID = 0;
-        CurrentUserRights.clear();
+        ChangeProgramState({.appIndex = 2});
         SetMessageDialogHook([](const QString &, QMessageBox::Icon) { return QMessageBox::Ok; });
     }
     void TearDown() override

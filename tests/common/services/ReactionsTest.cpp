@@ -6,6 +6,7 @@
 #include "Hosting.h"
 #include "ReactionScript.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,10 +26,11 @@ constexpr int ticksPerZoneCheck = 1001;
 class Reactions : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     Reactions() : clock(QDateTime(QDate(2026, 12, 14), QTime(7, 59)))
     {
-        AppIndex = 4;
-        CurrentUserID = 0;
+        ChangeProgramState({.appIndex = 4});
         SetAppClock(&clock);
         dm.Connect(test.params());
         reactions = std::make_unique<TReactions>(dm);
@@ -39,7 +41,6 @@ protected:
         reactions.reset();
         dm.Disconnect();
         SetAppClock(nullptr);
-        AppIndex = 0;
     }
 
     // A reaction row: the columns given as "NAME=value" SQL texts.
@@ -208,7 +209,7 @@ TEST_F(Reactions, AZoneActiveAtStartFiresOnlyAfterBeingSeenInactive)
     test.run({"INSERT INTO TZONES (ID, NAME) VALUES (5, 'Утро')",
               "INSERT INTO TZINTS (PTZONE, TFROM, TTO, MO, TU, WE, TH, FR, SA, SU) "
               "VALUES (5, '08:00', '09:00', 'T', 'T', 'T', 'T', 'T', 'T', 'T')"});
-    AppIndex = ServerAppIndex;
+    ChangeProgramState({.appIndex = ServerAppIndex});
     addReaction(1, "PAR4", "5");
     addStep(1, 1, 12, "PAR20, PAR21, PAR22", "41, 1, 0");
     load();

@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +66,7 @@ TEST(RightsCheck, ReadsTheRightsOfAllRightTypesFromTheDatabase)
     EXPECT_TRUE(all->contains(" 7/-9/2 ")) << "each text stands between blanks";
     EXPECT_TRUE(all->contains(" 9/-9/2 ")) << "a right type no user has yet holds its rights too";
 
-    AppIndex = 0;
-    CurrentUserRights = QStringLiteral(" 12/0/2 ");
+    const ProgramStateGuard programState({.userRights = QStringLiteral(" 12/0/2 ")});
     TRightsCheck check(&test.db());
     EXPECT_TRUE(check.isRight(12, 0, false));
     EXPECT_TRUE(check.isRight(QStringLiteral("RIGHT_CSOUND_LOAD"), false)) << "position 12 by name";
@@ -86,5 +86,4 @@ TEST(RightsCheck, ReadsTheRightsOfAllRightTypesFromTheDatabase)
     TRightsCheck unreadable(&test.db());
     EXPECT_FALSE(unreadable.isRight(8, -9, true)) << "rights that cannot be loaded deny";
     EXPECT_TRUE(unreadable.isRight(12, 0, true)) << "what the user holds needs no database";
-    CurrentUserRights.clear();
 }

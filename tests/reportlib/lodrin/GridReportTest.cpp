@@ -8,6 +8,7 @@
 #include "TDBGridEh.h"
 #include "TFRT.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,6 +23,8 @@ namespace {
 class GridReportTest : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     GridReportTest()
     {
         db.run({"insert into CTYPES (ID, NAME) values (0, '')",
@@ -41,10 +44,8 @@ protected:
         grid.columnByField("NAME1")->setTitleCaption(QString::fromUtf8("Фамилия"));
         grid.columnByField("NAME2")->setTitleCaption(QString::fromUtf8("Имя"));
         QFile::link(QStringLiteral(LODRIN_LIBRARY), libraries.filePath(QFileInfo(LODRIN_LIBRARY).fileName()));
-        BusyWait = true; // as the table tools hold it during a report
+        ChangeProgramState({.busyWait = true}); // as the table tools hold it during a report
     }
-    ~GridReportTest() override { BusyWait = false; }
-
     // Previews the grid's report and returns the text of the PDF that the
     // preview saved.
     QString reportText()

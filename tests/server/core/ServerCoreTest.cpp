@@ -6,6 +6,7 @@
 #include "Reg.h"
 #include "ServerCore.h"
 #include "SiteFixture.h"
+#include "TestProgramState.h"
 
 #include <QThread>
 
@@ -16,10 +17,11 @@ namespace {
 class ServerCoreTest : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        AppIndex = ServerAppIndex;
-        CurrentUserID = 0;
+        ChangeProgramState({.appIndex = ServerAppIndex});
         SeedSite(db);
         dm.Connect(db.params());
         TServerCommandLine line;
@@ -229,8 +231,7 @@ TEST_F(ServerCoreTest, MasterLoadsItsChildrensPanels)
 // of at least 1 replaces its default, the others leave it.
 TEST(MonitorLimitsSetting, ValuesOfAtLeastOneReplaceTheDefaults)
 {
-    const QString savedKey = AppRegKey;
-    AppRegKey = QStringLiteral("Software\\Gardix\\Server");
+    const ProgramStateGuard programState({.appRegKey = QStringLiteral("Software\\Gardix\\Server")});
     const gardix::link::MonitorLimits defaults;
     TMemRegistry none;
     const gardix::link::MonitorLimits untouched = MonitorLimitsSetting(none);
@@ -248,5 +249,4 @@ TEST(MonitorLimitsSetting, ValuesOfAtLeastOneReplaceTheDefaults)
     EXPECT_EQ(limits.maxPerPeer, defaults.maxPerPeer) << "0 keeps the default";
     EXPECT_EQ(limits.idleLimitMs, 5000);
     EXPECT_EQ(limits.descriptorReserve, defaults.descriptorReserve) << "not a number";
-    AppRegKey = savedKey;
 }

@@ -7,6 +7,7 @@
 #include "PrivateSettings.h"
 #include "ProtocolHarness.h"
 #include "ServerCore.h"
+#include "TestProgramState.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,10 +31,11 @@ inline quint16 freePort()
 class CoreFixture : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        AppIndex = ServerAppIndex;
-        CurrentUserID = 0;
+        ChangeProgramState({.appIndex = ServerAppIndex});
         monitorPort = freePort();
     }
     void TearDown() override

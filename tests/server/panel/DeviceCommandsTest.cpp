@@ -17,6 +17,7 @@
 #include "ProtocolHarness.h"
 #include "QuietHost.h"
 #include "SiteModel.h"
+#include "TestProgramState.h"
 #include "TransactionEngine.h"
 
 #include <gtest/gtest.h>
@@ -111,9 +112,11 @@ private:
 class DeviceCommandsTest : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        AppIndex = ServerAppIndex;
+        ChangeProgramState({.appIndex = ServerAppIndex});
         SeedLineSite(db, 1, 1);
         db.run({QStringLiteral("UPDATE CONTROLS SET CTYPE=5"), QStringLiteral("INSERT INTO ALEVELS (ID, NAME) VALUES (2, 'Everywhere')"),
                 QStringLiteral("UPDATE CKEYS SET PALEVEL=2, PIN=%1").arg(0x0315)});

@@ -9,6 +9,7 @@
 #include "PrivateSettings.h"
 #include "QuietHost.h"
 #include "SiteModel.h"
+#include "TestProgramState.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,11 @@ constexpr int PanelIndex = 1;
 class KeyActivityTest : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        AppIndex = ServerAppIndex;
+        ChangeProgramState({.appIndex = ServerAppIndex});
         SeedLineSite(db, 1, 1);
     }
     void TearDown() override { dm.Disconnect(); }

@@ -10,6 +10,7 @@
 #include "PrivateSettings.h"
 #include "QuietHost.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,11 @@ int storedKey(uint32_t code) { return int(wiegand26(code) | 0x80000000u); }
 class PanelReaderTest : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        AppIndex = ServerAppIndex;
+        ChangeProgramState({.appIndex = ServerAppIndex});
         db.run({QStringLiteral("INSERT INTO KEYS (ID, K, NAME) VALUES (1, %1, 'Known')").arg(storedKey(0x001234))});
         dm.Connect(db.params());
         site.model.Controller[0] = 1;

@@ -9,6 +9,7 @@
 #include "EventRecorder.h"
 #include "SiteFixture.h"
 #include "SiteModel.h"
+#include "TestProgramState.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -54,10 +55,11 @@ inline void SeedKeys(TemplateDatabase &db)
 class RecorderTest : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        AppIndex = ServerAppIndex;
-        CurrentUserID = 1;
+        ChangeProgramState({.appIndex = ServerAppIndex, .userId = 1});
         SeedSite(db);
         SeedKeys(db);
         dm.Connect(db.params());

@@ -5,6 +5,7 @@
 #include "CommonBridge.h"
 #include "DiagCallback.h"
 #include "DiagTestHost.h"
+#include "TestProgramState.h"
 #include "Win1251.h"
 
 #include <QLineEdit>
@@ -56,10 +57,8 @@ QString text(intptr_t answer) { return fromWin1251(QByteArray(reinterpret_cast<c
 class DiagCallbackTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Terminating = false;
-    }
+    ProgramStateGuard programState;
+
     intptr_t ask(char letter, uintptr_t info = 0) { return answers.Answer(letter, info); }
 
     DiagTestHost host;
@@ -193,9 +192,9 @@ TEST_F(DiagCallbackTest, ExclusiveUseHoldsTheWindowAndEscEndsIt)
     EXPECT_EQ(ask('-'), 0);
     QTest::keyClick(edit, Qt::Key_A);
     EXPECT_TRUE(edit->text().isEmpty()) << "keys are swallowed";
-    Terminating = true;
+    ChangeProgramState({.terminating = true});
     EXPECT_EQ(ask('-'), 1);
-    Terminating = false;
+    ChangeProgramState({.terminating = false});
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_EQ(ask('-'), 1);
 

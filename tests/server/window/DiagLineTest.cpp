@@ -14,6 +14,7 @@
 #include "ServerDiagHost.h"
 #include "ServerLineAccess.h"
 #include "ServerMaster.h"
+#include "TestProgramState.h"
 #include "WaitUntil.h"
 
 #include <QLibrary>
@@ -37,10 +38,11 @@ void runFor(int ms)
 class DiagLineTest : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        AppIndex = ServerAppIndex;
-        CurrentUserID = 0;
+        ChangeProgramState({.appIndex = ServerAppIndex});
         QTcpServer probe; // a free port for the monitors
         probe.listen(QHostAddress::LocalHost, 0);
         SeedLineSite(db, emulator.tcpPort(), probe.serverPort());

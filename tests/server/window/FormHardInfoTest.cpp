@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "DiagTestHost.h"
 #include "FormHardInfo.h"
+#include "TestProgramState.h"
 #include "Win1251.h"
 
 #include <QIcon>
@@ -36,11 +37,7 @@ intptr_t askThroughLibrary(TFormHardInfo &bridge, char letter, uintptr_t info)
 class FormHardInfoTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        AppRegKey = QStringLiteral("\\Software\\Gardix\\Server");
-        CurrentUserID = 4;
-    }
+    ProgramStateGuard programState{{.userId = 4, .appRegKey = QStringLiteral("\\Software\\Gardix\\Server")}};
     DiagTestHost host;
 };
 

@@ -23,6 +23,7 @@
 #include "ProtocolHarness.h"
 #include "ServerCore.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 #include "WaitUntil.h"
 
 #include <QAction>
@@ -61,12 +62,11 @@ bool waitForWork(const TFormMain &form)
 class FormMainTest : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        AppIndex = ServerAppIndex;
-        AppRegKey = QStringLiteral("\\Software\\Gardix\\Server");
-        CurrentUserID = 0;
-        Terminating = false;
+        ChangeProgramState({.appIndex = ServerAppIndex, .appRegKey = QStringLiteral("\\Software\\Gardix\\Server")});
         SetShowsMainForm(true);
         setenv("GARDIX_COM201", pty.deviceEnd().c_str(), 1);
         setenv("GARDIX_COM202", pty.hostEnd().c_str(), 1);

@@ -8,6 +8,7 @@
 #include "GroupParams.h"
 #include "PrivateSettings.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,9 +45,11 @@ TEST(GroupParamsText, APortIsReadAfterTheControllersMark)
 class FormParamsTest : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        AppIndex = ServerAppIndex;
+        ChangeProgramState({.appIndex = ServerAppIndex});
         dm.Connect(db.params());
         SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
             messages << text;

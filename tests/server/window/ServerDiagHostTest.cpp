@@ -7,6 +7,7 @@
 #include "ServerCore.h"
 #include "ServerDiagHost.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 
 #include <cstring>
 
@@ -17,10 +18,11 @@ namespace {
 class ServerDiagHostTest : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        AppIndex = ServerAppIndex;
-        CurrentUserID = 0;
+        ChangeProgramState({.appIndex = ServerAppIndex});
         db.run({QStringLiteral("INSERT INTO SYSTEMS (ID, NAME) VALUES (1, 'Site')"),
                 QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Main', 2)"),
                 QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Entrance', 20, 1)"),

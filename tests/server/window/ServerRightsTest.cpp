@@ -11,6 +11,7 @@
 #include "PrivateSettings.h"
 #include "ServerRights.h"
 #include "TemplateDatabase.h"
+#include "TestProgramState.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -24,11 +25,11 @@ int rightId(const char *name) { return GetRightIDByName(CommonLibID(), QString::
 class ServerRightsTest : public ::testing::Test
 {
 protected:
+    ProgramStateGuard programState;
+
     void SetUp() override
     {
-        AppIndex = ServerAppIndex;
-        CurrentUserID = 0;
-        CurrentUserRights.clear();
+        ChangeProgramState({.appIndex = ServerAppIndex});
         // Operators may stop the server; nobody's type mentions the autorun right.
         db.run({QStringLiteral("INSERT INTO SYSTEMS (ID, NAME) VALUES (1, 'Site')"),
                 QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (1, 'Operators', ' %1/0/2 ')")
@@ -43,8 +44,6 @@ protected:
     void TearDown() override
     {
         SetMessageDialogHook({});
-        CurrentUserID = 0;
-        CurrentUserRights.clear();
         dm.Disconnect();
     }
     bool check(const char *right)
@@ -62,11 +61,10 @@ protected:
 
 TEST_F(ServerRightsTest, TheUserTheServerStartedWithDecides)
 {
-    CurrentUserID = 1;
-    CurrentUserRights = QStringLiteral(" %1/0/2 ").arg(rightId("RIGHT_SERVER_PAUSE"));
+    ChangeProgramState({.userId = 1, .userRights = QStringLiteral(" %1/0/2 ").arg(rightId("RIGHT_SERVER_PAUSE"))});
     EXPECT_TRUE(check("RIGHT_SERVER_PAUSE"));
     EXPECT_TRUE(messages.isEmpty());
-    CurrentUserRights.clear();
+    ChangeProgramState({.userRights = QString()});
     EXPECT_FALSE(check("RIGHT_SERVER_PAUSE"));
     EXPECT_EQ(messages, QStringList{GetStr(9203)});
     EXPECT_EQ(CurrentUserID, 1) << "the started user stays";

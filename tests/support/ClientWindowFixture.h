@@ -1,6 +1,5 @@
 #pragma once
 #include "AppLifecycle.h"
-#include "AppTestSupport.h"
 #include "AppState.h"
 #include "CommonBridge.h"
 #include "CommonRights.h"

@@ -7,6 +7,7 @@
 #include "CommonTexts.h"
 #include "DM.h"
 #include "Dialogs.h"
+#include "EmbeddedFirebird.h"
 #include "ExceptionHandler.h"
 #include "FormLogo.h"
 #include "FormHelpers.h"
@@ -76,6 +77,9 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     }
     std::unique_ptr<TDM> dm;
     try {
+        // The embedded engine in the mode that shares database files with
+        // Server and the other programs, not the installation's exclusive one.
+        PrepareEmbeddedFirebird();
         dm = std::make_unique<TDM>();
         QObject::connect(dm.get(), &TDM::failure, dm.get(), &HandleFailure);
         // Loaded at every connect of the data module.

@@ -77,9 +77,11 @@ class Recalc : public Maintenance, public ::testing::WithParamInterface<RecalcCa
 TEST_P(Recalc, RecomputesTheRow)
 {
     // A third reader that marks passages by button apart (Par13 = 1), in the
-    // office zone, and a reaction.
-    db.run({"INSERT INTO PDEVICES (PPANEL, NAME, DTYPE, ADDR, PAR13) VALUES (1, 'Турникет', 1, 2, 1)",
-            "INSERT INTO AZIDEVS (PDEVICE, PAZONE) VALUES (3, 1)", "INSERT INTO ACTIONS (NAME) VALUES ('Тревога')",
+    // office zone, and a reaction; ids of their own, clear of the demo site's
+    // (902 is no object at all).
+    db.run({"INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR, PAR13) VALUES (903, 1, 'Турникет', 1, 2, 1)",
+            "INSERT INTO AZIDEVS (PDEVICE, PAZONE) VALUES (903, 1)",
+            "INSERT INTO ACTIONS (ID, NAME) VALUES (901, 'Тревога')",
             // An earlier reading of the portable reader by the second person.
             "INSERT INTO EVENTS (D, T, APPLICATION, EVENT, POBJECT, PKEY, PCARD) VALUES (739951, 1000, 3, 91, 1, 2, 2)",
             QStringLiteral("INSERT INTO EVENTS (D, T, APPLICATION, EVENT, POBJECT, PKEY, PCARD, COMMENTTYPE, PAZONEIN, "
@@ -95,15 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
     , Recalc,
     ::testing::Values(
         RecalcCase{"PassageGetsTheZoneOfItsReader", "100, 1, 1, 1, 0, 0, 0, null", "1|0|Вход в офис|1"},
-        RecalcCase{"ButtonPassageAtAReaderMarkingThemApartHasNoZone", "100, 3, 1, 1, 80, 1, 0, null",
+        RecalcCase{"ButtonPassageAtAReaderMarkingThemApartHasNoZone", "100, 903, 1, 1, 80, 1, 0, null",
                    "0|0|Турникет|1"},
         RecalcCase{"ButtonPassageAtAnOrdinaryReaderGetsItsZone", "100, 1, 1, 1, 80, 0, 0, null", "1|0|Вход в офис|1"},
         RecalcCase{"PanelEventsKeepTheNameOfTheDevice", "17, 1, 0, 0, null, 0, 0, null", "0|0|Вход в офис|0"},
         RecalcCase{"ReaderEventsNameThePanel", "90, 1, 0, 0, null, 0, 0, null", "0|0|Панель главного входа|0"},
-        RecalcCase{"AReactionEventNamesTheReaction", "135, 1, 0, 0, 1, 0, 0, null", "0|0|Тревога|0"},
+        RecalcCase{"AReactionEventNamesTheReaction", "135, 901, 0, 0, 1, 0, 0, null", "0|0|Тревога|0"},
         RecalcCase{"AReadingWithoutPersonTakesTheEarlierOne", "91, 1, 3, 0, 194, 0, 0, null",
                    "0|0|Панель главного входа|2"},
-        RecalcCase{"AReadingWithoutEarlierPersonKeepsNone", "91, 2, 3, 0, 194, 0, 0, null", "0|0|null|0"}),
+        RecalcCase{"AReadingWithoutEarlierPersonKeepsNone", "91, 902, 3, 0, 194, 0, 0, null", "0|0|null|0"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Maintenance, RecalculationStopsAtTheFirstFailingStatement)

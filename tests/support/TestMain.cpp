@@ -13,6 +13,8 @@ using TTestApplication = QCoreApplication;
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -61,5 +63,9 @@ int main(int argc, char **argv)
     makeApplication(argc, argv);
     const int result = RUN_ALL_TESTS();
     delete application;
-    return result;
+    // Ended without unloading the libraries: the embedded engine's threads
+    // outlive every case, and one still tending an attachment that a case
+    // killed ran into the engine's unmapped code during the unloading.
+    std::fflush(nullptr);
+    std::_Exit(result);
 }

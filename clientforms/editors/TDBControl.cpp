@@ -16,7 +16,14 @@ void TDBControl::updateRecordReported()
 void FieldDataLink::setField(Field *field)
 {
     m_field = field;
+    m_fieldName = field ? field->fieldName() : QString();
     setDataSet(field ? field->dataSet() : nullptr);
+    m_show();
+}
+
+void FieldDataLink::activeChanged()
+{
+    m_field = dataSet() && !m_fieldName.isEmpty() ? dataSet()->findField(m_fieldName) : nullptr;
     m_show();
 }
 

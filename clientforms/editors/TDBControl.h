@@ -46,7 +46,9 @@ public:
     void writeText(const QString &text);
 
 protected:
-    void activeChanged() override { m_show(); }
+    // The fields made at open are new at every open and gone at the close:
+    // the field is found again by its name.
+    void activeChanged() override;
     void dataSetChanged() override { m_show(); }
     void dataSetScrolled() override { m_show(); }
     void recordChanged(Field *field) override;
@@ -60,4 +62,5 @@ private:
     std::function<void()> m_show;
     std::function<void()> m_update;
     Field *m_field = nullptr;
+    QString m_fieldName;
 };

@@ -2,6 +2,7 @@
 #include "Field.h"
 #include "TDBCheckBox.h"
 #include "TDBComboBox.h"
+#include "TDBEdit.h"
 #include "TDBLookupComboBox.h"
 #include "TDBText.h"
 #include "TemplateDatabase.h"
@@ -200,6 +201,24 @@ TEST(TDBText, ShowsTheFieldOfTheRecord)
     EXPECT_EQ(text->text(), "Turnstile");
     f.parts.close();
     EXPECT_EQ(text->text(), "");
+}
+
+// A control of a field made at open (NAME is no declared field): the close
+// frees that field and the next open makes another, which the control finds
+// again by its name.
+TEST(TDBEdit, FollowsItsColumnAcrossACloseAndAnOpen)
+{
+    ControlsFixture f;
+    auto *edit = f.add<TDBEdit>("NAME");
+    EXPECT_EQ(edit->text(), "Alpha");
+    f.parts.close();
+    EXPECT_EQ(edit->text(), "");
+    EXPECT_EQ(edit->field(), nullptr);
+    f.parts.open();
+    f.parts.next();
+    EXPECT_EQ(edit->text(), "Beta");
+    ASSERT_NE(edit->field(), nullptr);
+    EXPECT_EQ(edit->field()->fieldName(), "NAME");
 }
 
 // The label clicks like a button: a left-button release over it, or a click

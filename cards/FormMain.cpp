@@ -1,6 +1,7 @@
 #include "FormMain.h"
 
 #include "AppState.h"
+#include "ClientMainWindow.h"
 #include "CardHooks.h"
 #include "CommonBridge.h"
 #include "CommonTime.h"
@@ -8,7 +9,6 @@
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
-#include "FormLogo.h"
 #include "FormSettings.h"
 #include "Hosting.h"
 #include "ImageList.h"
@@ -23,7 +23,6 @@
 #include "WaitCursor.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,7 +34,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -831,13 +829,10 @@ void TFormMain::DBEditPKeyChange(bool fromGrid)
 
 void TFormMain::ActionHelpExecute()
 {
-    const QString manual = QCoreApplication::applicationDirPath() + '/' + GetAliasNameW() + QStringLiteral(".pdf");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    OpenProgramManual();
 }
 
 void TFormMain::ActionAboutExecute()
 {
-    auto *about = new TFormLogo(this);
-    about->setAttribute(Qt::WA_DeleteOnClose);
-    about->show();
+    ShowAboutBox(this);
 }

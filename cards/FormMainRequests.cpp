@@ -3,6 +3,7 @@
 #include "FormMain.h"
 
 #include "AppState.h"
+#include "ClientMainWindow.h"
 #include "CommonBridge.h"
 #include "CommonTexts.h"
 #include "DM.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr int textEnding = 9009;
 constexpr int textOwnerChanged = 9111;
 
 std::optional<TCardsAction> tableAction(const TTT &tools, const QObject *action)
@@ -150,31 +150,15 @@ bool TFormMain::OwnerDeleteDialog()
 // What reaches the handler besides the table tools' questions: the close requests.
 void TFormMain::FormCloseQuery(QObject *sender, bool &canClose)
 {
-    canClose = false;
-    if (sender != this && sender != qApp)
-        return;
-    if (sender == this) {
-        if (Terminating) {
-            canClose = true;
-            return;
-        }
-        if (isVisible() && AskExitProgram())
-            return;
-        if (!PostAllTables())
-            return;
-    }
-    endProgram();
-    canClose = true;
+    canClose = ClientCloseQuery(*this, sender, [this] { endProgram(); });
 }
 
 void TFormMain::endProgram()
 {
-    Terminating = true;
-    SetStatusText(StatusBar, GetStrW(textEnding));
-    m_dm.TimerRefreshTables.stop();
-    if (m_settingsLoaded) {
+    EndClientProgram(m_dm, StatusBar, [this] {
+        if (!m_settingsLoaded)
+            return;
         SaveFormSettings(this, AppRegKey);
         saveTabIndexes();
-    }
-    SetStatusText(StatusBar, QString());
+    });
 }

@@ -1,6 +1,7 @@
 #include "FormMain.h"
 
 #include "AppState.h"
+#include "ClientMainWindow.h"
 #include "CommonBridge.h"
 #include "CommonValues.h"
 #include "ConfigQueue.h"
@@ -10,7 +11,6 @@
 #include "DatasetRoutines.h"
 #include "ConfigTree.h"
 #include "EventNamesPage.h"
-#include "FormLogo.h"
 #include "FormSettings.h"
 #include "HardPage.h"
 #include "HostLink.h"
@@ -24,13 +24,11 @@
 #include "WaitCursor.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QUrl>
 
 namespace {
 
@@ -359,15 +357,12 @@ void TFormMain::ActionPagesExecute(QAction *action)
 
 void TFormMain::ActionHelpExecute()
 {
-    const QString manual = QCoreApplication::applicationDirPath() + '/' + GetAliasNameW() + QStringLiteral(".pdf");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    OpenProgramManual();
 }
 
 void TFormMain::ActionAboutExecute()
 {
-    auto *about = new TFormLogo(this);
-    about->setAttribute(Qt::WA_DeleteOnClose);
-    about->show();
+    ShowAboutBox(this);
 }
 
 void TFormMain::ScanKey(qint64 key, int keyType, QString &keyStr, bool doAsk)

@@ -101,7 +101,6 @@ private:
 
     // The dispatcher's parts (FormMainRequests.cpp).
     TRightsContext rightsContext(const DataSet *table) const;
-    void closeQuery(QObject *sender, bool &canClose);
     void endProgram();
 
     TDM &m_dm;

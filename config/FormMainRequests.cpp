@@ -3,6 +3,7 @@
 #include "FormMain.h"
 
 #include "AppState.h"
+#include "ClientMainWindow.h"
 #include "CommonBridge.h"
 #include "CommonValues.h"
 #include "DM.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int textEnding = 9009;
 
 // The controllers' capacity for time-zone intervals is that of panel type 0.
 constexpr int intervalPanelType = 0;
@@ -91,38 +91,16 @@ bool TFormMain::RightsQuestion(const TRights &rights)
 // this window renames rows in place, so never), and the close requests.
 void TFormMain::FormCloseQuery(QObject *sender, bool &canClose)
 {
-    canClose = false;
-    if (sender == this || sender == qApp)
-        closeQuery(sender, canClose);
-}
-
-// The close query: asked (unless the program is already ending or the
-// window is hidden) and only with every table posted; then the end.
-void TFormMain::closeQuery(QObject *sender, bool &canClose)
-{
-    if (sender == this) {
-        if (Terminating) {
-            canClose = true;
-            return;
-        }
-        if (isVisible() && AskExitProgram())
-            return;
-        if (!PostAllTables())
-            return;
-    }
-    endProgram();
-    canClose = true;
+    canClose = ClientCloseQuery(*this, sender, [this] { endProgram(); });
 }
 
 void TFormMain::endProgram()
 {
-    Terminating = true;
-    SetStatusText(StatusBar, GetStrW(textEnding));
-    m_dm.TimerRefreshTables.stop();
     // A window that never came up (a refused login) keeps the placement the user left.
-    if (m_settingsLoaded)
-        SaveFormSettings(this, AppRegKey);
-    SetStatusText(StatusBar, QString());
+    EndClientProgram(m_dm, StatusBar, [this] {
+        if (m_settingsLoaded)
+            SaveFormSettings(this, AppRegKey);
+    });
 }
 
 // The keys wizard on the keys page, with the user's own settings.

@@ -1,0 +1,58 @@
+#include "ClientMainWindow.h"
+
+#include "AppState.h"
+#include "CommonBridge.h"
+#include "CommonTexts.h"
+#include "DM.h"
+#include "DatasetRoutines.h"
+#include "Dialogs.h"
+#include "FormLogo.h"
+#include "Hosting.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace {
+
+constexpr int textEnding = 9009;
+
+} // namespace
+
+void OpenProgramManual()
+{
+    const QString manual = QCoreApplication::applicationDirPath() + '/' + GetAliasNameW() + QStringLiteral(".pdf");
+    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+}
+
+void ShowAboutBox(QWidget *window)
+{
+    auto *about = new TFormLogo(window);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
+bool ClientCloseQuery(QWidget &window, QObject *sender, const std::function<void()> &end)
+{
+    if (sender != &window && sender != qApp)
+        return false;
+    if (sender == &window) {
+        if (Terminating)
+            return true;
+        if (window.isVisible() && AskExitProgram())
+            return false;
+        if (!PostAllTables())
+            return false;
+    }
+    end();
+    return true;
+}
+
+void EndClientProgram(TDM &dm, QWidget *statusBar, const std::function<void()> &saveSettings)
+{
+    Terminating = true;
+    SetStatusText(statusBar, GetStrW(textEnding));
+    dm.TimerRefreshTables.stop();
+    saveSettings();
+    SetStatusText(statusBar, QString());
+}

@@ -1,0 +1,21 @@
+#pragma once
+// What the main windows of the client programs do alike: the manual, the
+// about box, the close query and the program's end.
+#include <functional>
+
+class QObject;
+class QWidget;
+class TDM;
+
+// The manual: the PDF named after the database alias, beside the program.
+void OpenProgramManual();
+// The splash form again, shown non-modally over the window.
+void ShowAboutBox(QWidget *window);
+// The close query of a client's main window (sender: the window itself or
+// the application): the operator is asked unless the program already ends or
+// the window is hidden, every table must post, then end() runs. Whether the
+// window may close.
+bool ClientCloseQuery(QWidget &window, QObject *sender, const std::function<void()> &end);
+// The program's end: the ending text in the status bar while the refresh
+// stops and saveSettings keeps what the window keeps.
+void EndClientProgram(TDM &dm, QWidget *statusBar, const std::function<void()> &saveSettings);

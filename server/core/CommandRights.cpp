@@ -6,7 +6,9 @@
 #include "ReferenceLists.h"
 #include "RightsCheck.h"
 
-#include <optional>
+#include <QStringList>
+
+#include <vector>
 
 namespace {
 
@@ -16,36 +18,50 @@ struct TRightOf
     const char *right;
 };
 
-std::optional<TRightOf> rightOf(int event)
+const TRightOf HardWrite{"RIGHT_CONFIG", "RIGHT_HARD_WRITE"};
+
+// Any one of the rights lets the command run; none: the command needs no right.
+std::vector<TRightOf> rightsOf(int event)
 {
     switch (event) {
     case 10: case 11: case 15:
-        return TRightOf{"RIGHT_CONFIG", "RIGHT_HARD_READ"};
+        return {{"RIGHT_CONFIG", "RIGHT_HARD_READ"}};
+    // A key issued or taken back in the card file is written by its
+    // editors, who need not be allowed to write the configuration.
+    case 28: case 29:
+        return {HardWrite, {"RIGHT_CARDS", "RIGHT_CARDS_EDIT"}};
     case 12: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 25:
-    case 28: case 29: case 34: case 136: case 137: case 138:
-        return TRightOf{"RIGHT_CONFIG", "RIGHT_HARD_WRITE"};
+    case 34: case 136: case 137: case 138:
+        return {HardWrite};
     case 261: case 262: case 263:
-        return TRightOf{"RIGHT_SERVER", "RIGHT_SERVER_PAUSE"};
+        return {{"RIGHT_SERVER", "RIGHT_SERVER_PAUSE"}};
     default:
         break;
     }
     // Doors, outputs, loops and zones: the monitor's commands to objects.
     if ((event >= 120 && event <= 121) || event == 125 || (event >= 131 && event <= 134) || event == 139
         || (event >= 140 && event <= 179))
-        return TRightOf{"RIGHT_VISTOR", "RIGHT_VISTOR_COMMANDS"};
-    return std::nullopt;
+        return {{"RIGHT_VISTOR", "RIGHT_VISTOR_COMMANDS"}};
+    return {};
 }
 
 } // namespace
 
 QString RightNeededFor(int event)
 {
-    const auto right = rightOf(event);
-    return right ? QString::fromLatin1(right->right) : QString();
+    QStringList names;
+    for (const TRightOf &right : rightsOf(event))
+        names << QString::fromLatin1(right.right);
+    return names.join(QStringLiteral(" или "));
 }
 
 bool UserMayRun(FBDatabase &db, int userId, int event)
 {
-    const auto right = rightOf(event);
-    return !right || UserHoldsRight(db, userId, QString::fromLatin1(right->app), QString::fromLatin1(right->right));
+    const std::vector<TRightOf> rights = rightsOf(event);
+    if (rights.empty())
+        return true;
+    for (const TRightOf &right : rights)
+        if (UserHoldsRight(db, userId, QString::fromLatin1(right.app), QString::fromLatin1(right.right)))
+            return true;
+    return false;
 }

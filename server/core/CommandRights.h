@@ -3,10 +3,10 @@
 
 class FBDatabase;
 
-// The right an EVOUT command needs of the user who queued it (the row's
-// INFO), as the client programs check it before they queue the command.
-// Empty for codes whose INFO is no user (values of the command) and for
-// codes that change nothing.
+// The rights an EVOUT command needs of the user who queued it (the row's
+// INFO), as the client programs check it before they queue the command; any
+// one of them will do (named joined by " или "). Empty for codes whose INFO
+// is no user (values of the command) and for codes that change nothing.
 QString RightNeededFor(int event);
 
 // Whether the user may have the command carried out: the user must exist

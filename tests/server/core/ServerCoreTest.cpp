@@ -126,6 +126,43 @@ TEST_F(ServerCoreTest, CommandsOfUsersWithoutTheRightAreRefusedAndJournaled)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 8 AND POBJECT = 101")).toInt(), 2);
 }
 
+// Keys are issued and taken back by the card file's editors, who need not
+// be allowed to write the configuration; other hardware writes still need it.
+TEST_F(ServerCoreTest, KeyCommandsNeedTheCardEditorsOrTheHardwareWritersRight)
+{
+    const auto rights = [](std::initializer_list<const char *> names) {
+        QString text = QStringLiteral(" ");
+        for (const char *name : names)
+            text += QStringLiteral("%1/0/2 ").arg(GetRightIDByName(CommonLibID(), QString::fromLatin1(name)));
+        return text;
+    };
+    db.run({QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (3, 'Card editors', '%1')")
+                .arg(rights({"RIGHT_CARDS_EDIT"})),
+            QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (4, 'Engineers', '%1')")
+                .arg(rights({"RIGHT_HARD_WRITE"})),
+            QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE) VALUES (3, 'editor', 3)")});
+    command(28, 1, 3);
+    command(16, 10, 3); // the editor may not write a panel's configuration
+    command(28, 1, 2);  // nor may the guest issue a key
+    core->ReadEvOut();
+    const auto queuedEvents = [this] {
+        std::vector<int> events;
+        for (const TQueuedCommand &c : core->Queue().Commands())
+            events.push_back(c.Event);
+        return events;
+    };
+    // Each key command is followed by the keypads' user upload (24), for both panels.
+    EXPECT_EQ(queuedEvents(), std::vector<int>({28, 24, 28, 24}));
+    core->Queue().Clear();
+    command(29, 1, 3);
+    core->ReadEvOut();
+    EXPECT_EQ(queuedEvents(), std::vector<int>({29, 24, 29, 24}));
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT \"COMMENT\" FROM EVENTS WHERE EVENT = 8 ORDER BY D, T")),
+              QStringList({QStringLiteral("Команда 16 отклонена: у пользователя 3 нет права RIGHT_HARD_WRITE"),
+                           QStringLiteral("Команда 28 отклонена: у пользователя 2 нет права RIGHT_HARD_WRITE или "
+                                          "RIGHT_CARDS_EDIT")}));
+}
+
 TEST_F(ServerCoreTest, RowsInsertedWhilePausedNeverRun)
 {
     core->SetPaused(true);

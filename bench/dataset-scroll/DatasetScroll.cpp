@@ -9,12 +9,15 @@
 // going to the last row, and 100 window moves back and forth. Prints the
 // times, the ratio of the first window and of the whole walk (goal: at most
 // 1.5 for each) and the resident memory (goal: the same for every size).
+// Then the same walk over the card file's grid of 100,000 owners (the view
+// VCARDS in name order).
 #include "EFBError.h"
 #include "FBDatabase.h"
 #include "FBStatement.h"
 #include "FBTransaction.h"
 #include "FCustomDataSet.h"
 #include "FDataSet.h"
+#include "FTable.h"
 
 #include "AppState.h"
 #include "DM.h"
@@ -33,6 +36,7 @@
 
 namespace {
 
+constexpr int CardsAppIndex = 2;
 constexpr int ReportsAppIndex = 6;
 const int window = 1000;
 const int moves = 100;
@@ -294,6 +298,64 @@ void runJournal(int rows)
     dm.Disconnect();
 }
 
+// Card owners as a large site keeps them: surnames repeating in a few
+// thousand forms, first names in a few hundred, no patronymic for some.
+void fillOwners(FBDatabase &db, int rows)
+{
+    FBTransaction fill(&db);
+    fill.executeImmediate(QString("execute block as declare i integer = 1; begin"
+                                  " while (i <= %1) do begin"
+                                  "  insert into CARDS (ID, N, NAME1, NAME2, NAME3, PGROUP, PFIRM, PDEPARTMENT, PPOST,"
+                                  "   PWGRAPH)"
+                                  "  values (:i, :i, 'Фамилия ' || mod(:i * 7919, 3001), 'Имя ' || mod(:i, 307),"
+                                  "   iif(mod(:i, 5) = 0, '', 'Отчество ' || mod(:i, 41)), 0, 0, 0, 0, 0);"
+                                  "  i = i + 1; end end")
+                              .arg(rows));
+    fill.commit();
+}
+
+// The owners' grid as one would read it by hand, through the same view in
+// the same order, windows taken after or before a row's names and id.
+RawQueries ownerQueries(int n)
+{
+    const QString first = QStringLiteral("select first %1 * from VCARDS").arg(n);
+    const QString asc = QStringLiteral(" order by NAME1, NAME2, NAME3, ID");
+    const QString desc = QStringLiteral(" order by NAME1 desc, NAME2 desc, NAME3 desc, ID desc");
+    const auto after = [](const char *op) {
+        return QStringLiteral(" where NAME1 %1 :NAME1 or NAME1 = :NAME1 and (NAME2 %1 :NAME2 or NAME2 = :NAME2"
+                              " and (NAME3 %1 :NAME3 or NAME3 = :NAME3 and ID %1 :ID))")
+            .arg(QLatin1String(op));
+    };
+    return {first + asc, first + desc, first + after(">") + asc, first + after("<") + desc,
+            {"NAME1", "NAME2", "NAME3", "ID"}};
+}
+
+void runOwners(int rows)
+{
+    TestDatabase schema(TestDatabase::FromSchema);
+    QElapsedTimer timer;
+    timer.start();
+    fillOwners(schema.db(), rows);
+    std::printf("%d card owners generated in %.1f s\n", rows, timer.elapsed() / 1000.0);
+    schema.db().detach();
+    AppIndex = CardsAppIndex;
+    TDM dm;
+    dm.Connect(schema.params());
+    TDMTables tables(dm);
+    TFTable &owners = *tables.TableCards;
+    const int n = qMax(100, owners.bufferChunks());
+    const RawQueries queries = ownerQueries(n);
+    timeRaw(dm.Database, queries, n); // warms the page cache for both
+    const long before = residentKb();
+    long peak = before;
+    const Times ours = walk(owners, n, peak);
+    owners.close();
+    const Times raw = timeRaw(dm.Database, queries, n);
+    std::printf("  the card file's owners (window %d):\n", n);
+    printTimes(ours, raw, timeFirstWindow(owners, dm.Database, queries, n), before, peak);
+    dm.Disconnect();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -311,6 +373,7 @@ int main(int argc, char **argv)
             run(rows);
             runJournal(rows);
         }
+        runOwners(100000);
     } catch (const EFBError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;

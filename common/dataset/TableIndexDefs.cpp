@@ -68,7 +68,7 @@ TableIndexDefs TableIndexDefs::read(FBDatabase &database, FBTransaction &transac
     return defs;
 }
 
-QString TableIndexDefs::orderList(const QString &indexFieldNames, const QString &indexFieldNamesAdd, int dialect) const
+QStringList TableIndexDefs::orderFields(const QString &indexFieldNames, const QString &indexFieldNamesAdd) const
 {
     QStringList fields = indexFieldNames.split(';', Qt::SkipEmptyParts);
     for (const IndexDef &index : indexes) {
@@ -80,8 +80,13 @@ QString TableIndexDefs::orderList(const QString &indexFieldNames, const QString 
     for (const QString &key : primaryKey)
         if (!fields.contains(key, Qt::CaseInsensitive))
             fields << key;
+    return fields;
+}
+
+QString TableIndexDefs::orderList(const QString &indexFieldNames, const QString &indexFieldNamesAdd, int dialect) const
+{
     QStringList quoted;
-    for (const QString &field : std::as_const(fields))
+    for (const QString &field : orderFields(indexFieldNames, indexFieldNamesAdd))
         quoted << QuoteName(field, dialect);
     return quoted.join(',');
 }

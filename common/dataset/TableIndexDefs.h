@@ -32,10 +32,12 @@ struct TableIndexDefs
     // the table does not exist (or has nothing but blobs to key a row by).
     static TableIndexDefs read(FBDatabase &database, FBTransaction &transaction, const QString &tableName);
 
-    // The ORDER BY list of a table dataset for ";"-separated sort fields:
-    // the primary key for none; else the fields (with `indexFieldNamesAdd`
-    // when an index has exactly them), always followed by the primary key
-    // fields not among them, so that the order names every row and reading
-    // on from a row never skips or repeats one. Names quoted, joined by ",".
+    // The order of a table dataset for ";"-separated sort fields: the
+    // primary key for none; else the fields (with `indexFieldNamesAdd` when
+    // an index has exactly them), always followed by the primary key fields
+    // not among them, so that the order names every row and reading on from
+    // a row never skips or repeats one.
+    QStringList orderFields(const QString &indexFieldNames, const QString &indexFieldNamesAdd) const;
+    // The same as an ORDER BY list: names quoted, joined by ",".
     QString orderList(const QString &indexFieldNames, const QString &indexFieldNamesAdd, int dialect) const;
 };

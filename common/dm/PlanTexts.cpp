@@ -18,30 +18,45 @@ bool readsView(const TFTable &table)
     return table.viewTypes().testFlag(TFTable::vtView) && !table.viewName().isEmpty();
 }
 
-QStringList orderFields(const TFTable &table)
+QStringList upper(const QStringList &names)
 {
     QStringList fields;
-    for (const QString &name : table.indexFieldNames().split(';', Qt::SkipEmptyParts))
+    for (const QString &name : names)
         fields << name.trimmed().toUpper();
     return fields;
+}
+
+QStringList orderFields(const TFTable &table)
+{
+    return upper(table.indexFieldNames().split(';', Qt::SkipEmptyParts));
 }
 
 // The index whose fields are exactly the order: ascending ones for the
 // ascending select; descending ones, else foreign-key ones, for the
 // descending select. The primary index counts as none (the default serves).
+// Failing that, the index whose fields are the whole order the select reads
+// in (the sort fields and the primary key after them): only an index of the
+// plan that covers the ORDER BY lets the engine read the rows along it
+// instead of sorting the whole table for every window.
 QString orderIndex(const TFTable &table, bool descending, const OrderIndexRule &rule)
 {
-    const QStringList fields = orderFields(table);
-    const auto find = [&](const auto &accepts) -> const IndexDef * {
+    const auto find = [&](const QStringList &fields, const auto &accepts) -> const IndexDef * {
         for (const IndexDef &index : table.indexDefs().indexes)
             if (index.fields == fields && accepts(index))
                 return &index;
         return nullptr;
     };
-    const IndexDef *index = descending ? find([](const IndexDef &i) { return i.descending; })
-                                       : find([](const IndexDef &i) { return !i.descending; });
-    if (!index && descending)
-        index = find([](const IndexDef &i) { return i.name.contains(QLatin1String("RDB$FOREIGN")); });
+    const auto byFields = [&](const QStringList &fields) {
+        const IndexDef *index = descending ? find(fields, [](const IndexDef &i) { return i.descending; })
+                                           : find(fields, [](const IndexDef &i) { return !i.descending; });
+        if (!index && descending)
+            index = find(fields, [](const IndexDef &i) { return i.name.contains(QLatin1String("RDB$FOREIGN")); });
+        return index;
+    };
+    const QStringList fields = orderFields(table);
+    const IndexDef *index = byFields(fields);
+    if (!index && !fields.isEmpty())
+        index = byFields(upper(table.indexDefs().orderFields(table.indexFieldNames(), table.indexFieldNamesAdd())));
     if (index && !index->primary)
         return index->name;
     if (!index && !rule.byOwnerName.isEmpty() && fields.join(';').contains(QLatin1String("LNAME")))

@@ -144,6 +144,20 @@ FBStatement::Type FBStatement::readType()
     return type < 0 ? Type::Unknown : Type(type);
 }
 
+QString FBStatement::plan()
+{
+    prepare();
+    const char items[] = {isc_info_sql_get_plan, isc_info_end};
+    QByteArray buffer(16384, '\0');
+    ISC_STATUS_ARRAY status;
+    isc_dsql_sql_info(status, &m_handle, sizeof items, items, short(buffer.size()), buffer.data());
+    EFBError::check(status);
+    if (buffer[0] != isc_info_sql_get_plan)
+        return {};
+    const int length = int(isc_vax_integer(buffer.constData() + 1, 2));
+    return QString::fromUtf8(buffer.mid(3, length)).trimmed();
+}
+
 void FBStatement::unprepare()
 {
     m_open = false;

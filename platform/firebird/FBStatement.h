@@ -76,6 +76,9 @@ public:
     void close();
     // Rows inserted, updated or deleted by the last execution.
     qint64 affectedRows();
+    // The plan the engine chose for the prepared statement, as it prints it
+    // ("PLAN JOIN (...)"); empty when it gives none.
+    QString plan();
 
     int columnCount() const { return m_outputs.count(); }
     FBColumn column(int index) const { return m_outputs.column(index); }

@@ -9,20 +9,24 @@
 #include "DatasetRoutines.h"
 #include "FBStatement.h"
 #include "PlanTexts.h"
+#include "StatementText.h"
 #include "TableState.h"
+
+#include <QRegularExpression>
 
 namespace {
 
 class DMTables : public DMTablesFixture
 {
 protected:
-    void prepare(const QString &sql)
+    // Prepares the statement; returns the engine's plan for it.
+    QString prepare(const QString &sql)
     {
         if (!dm.Transaction->inTransaction())
             dm.Transaction->start();
         FBStatement statement(&dm.Database, dm.Transaction);
         statement.setSQL(sql);
-        statement.prepare();
+        return statement.plan();
     }
 };
 
@@ -111,6 +115,43 @@ TEST_F(DMTables, EveryPlanPreparesOnTheDatabase)
         for (bool descending : {false, true}) {
             const QString plan = EventsPlanText(alias.isEmpty() ? "VEVENTS" : alias, descending);
             EXPECT_NO_THROW(prepare("SELECT * FROM VEVENTS " + alias + " " + plan)) << plan.toStdString();
+        }
+    }
+}
+
+// A window of a large list must come from an index read along the order,
+// never from a sort of the whole table: the plans name the index that covers
+// the select's whole order (the sort fields and the key after them).
+TEST_F(DMTables, PlansReadAlongTheIndexOfTheOrder)
+{
+    struct Case
+    {
+        TFTable *table;
+        QString view, order;
+        const char *ascending, *descending; // the index the engine reads along
+    };
+    const QList<Case> cases = {
+        {tables->TableCards, "VCARDS", "NAME1;NAME2;NAME3", "CARDS_FIOS", "CARDS_FIOS_DESC"},
+        {tables->TableCards, "VCARDS", "", "RDB$PRIMARY84", "CARDS_IDS_DESC"},
+        {tables->TableCardKeys, "VCKEYS", "", "RDB$PRIMARY92", "CKEYS_KEYS_DESC"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.view + " " + c.order).toStdString());
+        c.table->setViewName(c.view);
+        c.table->setIndexFieldNames(c.order);
+        c.table->open(); // reads the table's indexes
+        c.table->close();
+        const QStringList fields = c.table->indexDefs().orderFields(c.order, c.table->indexFieldNamesAdd());
+        for (const bool descending : {false, true}) {
+            QString plan;
+            (descending ? c.table->onGetDescPlanText : c.table->onGetAscPlanText)(*c.table, plan);
+            const QString order = fields.join(descending ? QStringLiteral(" DESC, ") : QStringLiteral(", "))
+                                  + (descending ? QStringLiteral(" DESC") : QString());
+            const QString chosen = prepare(StatementText::SetPlan("SELECT * FROM " + c.view + " ORDER BY " + order, plan, 3));
+            const QString index = QString::fromLatin1(descending ? c.descending : c.ascending);
+            EXPECT_TRUE(chosen.contains(QRegularExpression("ORDER " + QRegularExpression::escape(index) + "\\b")))
+                << chosen.toStdString();
+            EXPECT_FALSE(chosen.contains(QLatin1String("SORT"))) << chosen.toStdString();
         }
     }
 }

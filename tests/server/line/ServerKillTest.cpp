@@ -3,6 +3,7 @@
 // none lost.
 #include "LineSite.h"
 #include "PrivateSettings.h"
+#include "ProcessHelpers.h"
 #include "ProtocolHarness.h"
 
 #include <QElapsedTimer>
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <memory>
 
 using namespace gardix::testing;
@@ -67,7 +67,7 @@ TEST(ServerKill, NoEventLostOrDuplicatedAcrossAKill)
 
     auto first = site.start(QStringLiteral(GARDIX_SERVER_PROGRAM), arguments);
     ASSERT_TRUE(waitUntil([&] { return site.journaled() >= Burst / 4; }, 60000));
-    ::kill(pid_t(first->processId()), SIGKILL);
+    killOutsideTheEngine(first->processId());
     ASSERT_TRUE(first->waitForFinished(10000));
     ASSERT_LT(site.journaled(), Burst) << "the kill came too late to test anything";
 

@@ -13,7 +13,6 @@
 #include <QSet>
 #include <QThread>
 
-#include <csignal>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -107,13 +106,13 @@ protected:
             for (qint64 pid : childProcesses(master.processId()))
                 seenChildren.insert(pid);
         if (master.state() != QProcess::NotRunning)
-            master.kill();
+            killOutsideTheEngine(master.processId());
         master.waitForFinished(5000);
         // A pid seen earlier may belong to another process by now: only a
         // Server of this test's database is ours.
         for (qint64 pid : seenChildren)
             if (processAlive(pid) && processArguments(pid).contains(databaseSwitch()))
-                sendSignal(pid, SIGKILL);
+                killOutsideTheEngine(pid);
     }
 
     QString databaseSwitch() const { return QStringLiteral("-D") + db.path(); }
@@ -164,7 +163,7 @@ TEST_F(GroupServersTest, ChildrenServeTheirControllersAndASilentOneIsStartedAgai
     ASSERT_TRUE(eventually([&] { return childFor(1) && granted(1) >= Burst / 30; }, 60000))
         << "the first child journals its controller's events";
     const qint64 killed = childFor(1);
-    sendSignal(killed, SIGKILL);
+    killOutsideTheEngine(killed);
     QElapsedTimer sinceKill;
     sinceKill.start();
     const int beforeRestart = granted(1);

@@ -2,8 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QThread>
 
 #include <csignal>
+#include <cstring>
+#include <pthread.h>
 #include <sys/types.h>
 
 void runFor(int ms)
@@ -24,7 +29,74 @@ QList<QByteArray> statFields(qint64 pid)
     return close > 0 ? line.mid(close + 2).split(' ') : QList<QByteArray>{};
 }
 
+bool isStopped(qint64 pid)
+{
+    const QList<QByteArray> fields = statFields(pid);
+    return fields.isEmpty() || fields[0] == "T" || fields[0] == "t" || fields[0] == "Z";
+}
+
+QSet<int> threadIds(qint64 pid)
+{
+    QSet<int> ids;
+    for (const QString &entry : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ids.insert(entry.toInt());
+    return ids;
+}
+
+// The engine's shared table files the process has mapped ("fb_lock_...",
+// "fb_event_...", "fb12_monitor_..." in the engine's lock folder).
+QStringList mappedEngineFiles(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QSet<QString> files;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        const QString name = QFileInfo(path).fileName();
+        if (line.contains('/') && name.startsWith(QLatin1String("fb")) && !name.contains(QLatin1Char('.')))
+            files.insert(path);
+    }
+    return files.values();
+}
+
+// Each file begins with a 16-byte header and then the mutex guarding it. A
+// locked mutex without an owner is being taken by some thread right now.
+bool mutexHeldBy(const QString &path, const QSet<int> &threads)
+{
+    constexpr qint64 MutexOffset = 16;
+    QFile file(path);
+    pthread_mutex_t mutex;
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(MutexOffset)
+        || file.read(reinterpret_cast<char *>(&mutex), sizeof mutex) != qint64(sizeof mutex))
+        return false;
+    return mutex.__data.__lock != 0 && (mutex.__data.__owner == 0 || threads.contains(mutex.__data.__owner));
+}
+
+bool holdsEngineMutex(qint64 pid)
+{
+    const QSet<int> threads = threadIds(pid);
+    for (const QString &path : mappedEngineFiles(pid))
+        if (mutexHeldBy(path, threads))
+            return true;
+    return false;
+}
+
 } // namespace
+
+void killOutsideTheEngine(qint64 pid)
+{
+    for (;;) {
+        ::kill(pid_t(pid), SIGSTOP);
+        waitUntil([pid] { return isStopped(pid); }, 5000);
+        if (!holdsEngineMutex(pid)) {
+            ::kill(pid_t(pid), SIGKILL);
+            return;
+        }
+        ::kill(pid_t(pid), SIGCONT);
+        QThread::msleep(2);
+    }
+}
 
 bool processAlive(qint64 pid)
 {

@@ -18,3 +18,12 @@ void sendSignal(qint64 pid, int signal);
 bool handlesSignal(qint64 pid, int signal);
 // The running processes whose parent is pid.
 QList<qint64> childProcesses(qint64 pid);
+
+// Kills the process (SIGKILL) at a moment it holds none of the embedded
+// database engine's shared mutexes. The engine guards its lock, event and
+// monitoring tables, files every process of a database maps, with
+// process-shared mutexes that are not robust: a process killed while it holds
+// one leaves every other process of the database waiting for ever. The
+// process is stopped, killed when none of its threads holds one, and let go
+// on for a moment otherwise.
+void killOutsideTheEngine(qint64 pid);

@@ -41,8 +41,7 @@ const char *const prelude = R"JS(
   function workTimeTable(name) {
     return function (dFrom, dTo) {
       var r = f.tableWTData(name);
-      if (r.from !== null) put(dFrom, r.from);
-      if (r.to !== null) put(dTo, r.to);
+      put(dFrom, r.from); put(dTo, r.to);
       return r.data;
     };
   }
@@ -204,13 +203,15 @@ int ReportScriptFunctions::tableWT(const QString &tableName)
 // The period the host's work-time report covers and the table's packet:
 // a copy of the host's answer (null when it has no such table, nothing
 // when it does not know the request), after which the host may let it go.
+// A host without a period (or without work time) answers 0 for it, and the
+// script's variables get that 0, not a date.
 QJSValue ReportScriptFunctions::tableWTData(const QString &functionName)
 {
     QJSValue answer = m_engine->newObject();
     for (const auto &[letter, name] : {std::pair{'[', "from"}, std::pair{']', "to"}}) {
         const int day = int(m_host.ask(letter));
         answer.setProperty(QLatin1String(name),
-                           day > 0 ? m_engine->toScriptValue(QDateTime(GetDateOfDay(day), QTime(0, 0))) : QJSValue(QJSValue::NullValue));
+                           day > 0 ? m_engine->toScriptValue(QDateTime(GetDateOfDay(day), QTime(0, 0))) : QJSValue(0));
     }
     const QVariant packet = HostCallback::variantValue(m_host.tell('G', functionName));
     m_host.ask('G', 0);

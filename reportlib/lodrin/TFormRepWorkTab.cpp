@@ -214,9 +214,9 @@ public:
         m_sheet.cell(right - 25, 20, 25, 4.5, QString(), framed, BandType::GroupHeader);
         const CellLook name{8, StyleBold, Qt::AlignCenter, FrameBottom};
         m_sheet.cell(0, 12, 180, 5, person.text("LFirm"), name, BandType::GroupHeader);
-        m_sheet.cell(0, 17, 180, 3, QStringLiteral("наименование организации"), smallNote, BandType::GroupHeader);
+        m_sheet.cell(0, 17, 180, 4, QStringLiteral("наименование организации"), smallNote, BandType::GroupHeader);
         m_sheet.cell(0, 21, 180, 5, person.text("LDepartment"), name, BandType::GroupHeader);
-        m_sheet.cell(0, 26, 180, 3, QStringLiteral("структурное подразделение"), smallNote, BandType::GroupHeader);
+        m_sheet.cell(0, 26, 180, 4, QStringLiteral("структурное подразделение"), smallNote, BandType::GroupHeader);
         const double doc = 140;
         m_sheet.cell(doc, 30, 25, 7, QStringLiteral("Номер документа"), framed, BandType::GroupHeader);
         m_sheet.cell(doc + 25, 30, 25, 7, QStringLiteral("Дата составления"), framed, BandType::GroupHeader);
@@ -329,12 +329,12 @@ public:
             m_sheet.cell(0, y, 60, 5, roles.at(r), label);
             const QList<std::pair<double, QString>> blanks{{65, QStringLiteral("должность")},
                                                            {110, QStringLiteral("личная подпись")},
-                                                           {145, QStringLiteral("расшифровка подписи")}};
+                                                           {155, QStringLiteral("расшифровка подписи")}};
             for (const auto &[left, caption] : blanks) {
                 m_sheet.cell(left, y, 40, 5, QString(), line);
-                m_sheet.cell(left, y + 5, 40, 3, caption, smallNote);
+                m_sheet.cell(left, y + 5, 40, 4, caption, smallNote);
             }
-            m_sheet.cell(195, y, 70, 5, QStringLiteral("\"      \" ____________ 20     г."), label);
+            m_sheet.cell(205, y, 70, 5, QStringLiteral("\"      \" ____________ 20     г."), label);
         }
         m_sheet.moveDown(footerHeight);
     }

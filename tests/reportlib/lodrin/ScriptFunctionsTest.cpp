@@ -122,9 +122,9 @@ TEST_F(ScriptFunctionsTest, WorkTimeTablesComeFromTheHostWithThePeriod)
     EXPECT_EQ(host.requests.last(), QStringLiteral("G:0")); // the host may let the packet go
 }
 
-TEST_F(ScriptFunctionsTest, ATableTheHostDoesNotHaveIsNullAndThePeriodStays)
+TEST_F(ScriptFunctionsTest, ATableTheHostDoesNotHaveIsNullAndThePeriodIsZero)
 {
-    EXPECT_TRUE(run(QStringLiteral("var f = {value: 0}; var r = TableWTRFILO(f, {}); r === null && f.value === 0")).toBool());
+    EXPECT_TRUE(run(QStringLiteral("var f = {value: new Date()}; var r = TableWTRFILO(f, {}); r === null && f.value === 0")).toBool());
     EXPECT_EQ(run(QStringLiteral("TableWT('TableWTRDays')")).toInt(), 0);
     host.answers['T'] = 1;
     EXPECT_EQ(run(QStringLiteral("TableWT('TableWTRDays')")).toInt(), 1);

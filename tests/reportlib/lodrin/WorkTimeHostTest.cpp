@@ -65,6 +65,8 @@ protected:
         QObject::connect(&watcher, &QTimer::timeout, &watcher, [&] {
             for (QWidget *widget : QApplication::topLevelWidgets())
                 if (widget->objectName() == QLatin1String("ReportPreview") && widget->isVisible()) {
+                    if (!out.autoRemove())
+                        widget->grab().save(out.filePath(name + QStringLiteral("-preview.png")));
                     for (const char *extension : {".pdf", ".xlsx"}) {
                         bool ok = false;
                         QMetaObject::invokeMethod(widget, "exportTo", Q_RETURN_ARG(bool, ok),

@@ -87,6 +87,36 @@ ReportScriptFunctions::ReportScriptFunctions(const HostCallback &host) : m_host(
 {
 }
 
+QList<ReportFunctionInfo> ReportScriptFunctions::Catalogue()
+{
+    const QString date = QStringLiteral("ctDate"), other = QStringLiteral("ctOther"), workTime = QStringLiteral("УРВ");
+    const auto table = [&workTime](const char *name, const char *description) {
+        return ReportFunctionInfo{QStringLiteral("function %1(var DFrom, DTo: TDate): Variant").arg(QLatin1String(name)), workTime,
+                                  QString::fromUtf8(description)};
+    };
+    return {
+        {QStringLiteral("procedure DateTimeToTimeStamp(DateTime: TDateTime; var tsDate, tsTime: Integer)"), date,
+         QStringLiteral("Converts a TDateTime value into the corresponding TTimeStamp value")},
+        {QStringLiteral("function TimeStampToDateTime(tsDate, tsTime: Integer): TDateTime"), date,
+         QStringLiteral("Converts a TTimeStamp value into the corresponding TDateTime value")},
+        {QStringLiteral("procedure MSecsToTimeStamp(MSecs: Extended; var tsDate, tsTime: Integer)"), date,
+         QStringLiteral("Converts a specified number of milliseconds into a TTimeStamp value")},
+        {QStringLiteral("function TimeStampToMSecs(tsDate, tsTime: Integer): Extended"), date,
+         QStringLiteral("Converts a TTimeStamp value into an absolute number of milliseconds")},
+        {QStringLiteral("procedure Beep"), other, QStringLiteral("Emits a message beep")},
+        {QStringLiteral("function Levenshtein(Source, Dest: Array; var Prescription: string): Integer"), other,
+         QStringLiteral("Levenshtein distance")},
+        {QStringLiteral("function Levenshtein2(Source, Dest: TList; Random: Boolean; var Prescription: string): Integer"), other,
+         QStringLiteral("Levenshtein distance for path")},
+        {QStringLiteral("function TableWT(TableName: string): Variant"), workTime, QStringLiteral("Таблица УРВ")},
+        table("TableWTReport", "Отработанное время"),
+        table("TableWTRDays", "Отработанное время по дням"),
+        table("TableWTRWorkTime", "Рабочее время"),
+        table("TableWTRDeclines", "Отклонения"),
+        table("TableWTRFILO", "Первый приход - последний уход"),
+    };
+}
+
 void ReportScriptFunctions::install(QJSEngine &engine)
 {
     m_engine = &engine;

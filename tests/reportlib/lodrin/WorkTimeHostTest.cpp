@@ -199,6 +199,8 @@ TEST_F(WorkTimeHostTest, TheSheetRefusesAPeriodOfTwoMonths)
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (widget->objectName() == QLatin1String("LodrinMessage") && widget->isVisible()) {
                 shownText = widget->property("text").toString();
+                if (!out.autoRemove())
+                    widget->grab().save(out.filePath(QStringLiteral("refusal.png")));
                 QMetaObject::invokeMethod(widget, "reject");
                 answerer.stop();
             }

@@ -94,14 +94,16 @@ protected:
     }
     const WorkTimeReportTables &tables() const { return m_accounting->report().tables(); }
 
-    // A person's worked time of the period and by day, from the tables.
-    qint64 periodWork(int pCard) const
+    // A person's time of a category in the period, and worked time by day,
+    // from the tables.
+    qint64 periodTotal(int pCard, int category) const
     {
         for (const WTReportRow &row : tables().report)
-            if (tables().persons[size_t(row.person)].PCard == pCard && row.values[wtWorkTime])
-                return row.values[wtWorkTime]->T;
+            if (tables().persons[size_t(row.person)].PCard == pCard && row.values[size_t(category)])
+                return row.values[size_t(category)]->T;
         return 0;
     }
+    qint64 periodWork(int pCard) const { return periodTotal(pCard, wtWorkTime); }
     std::map<QDate, qint64> dailyWork(int pCard) const
     {
         std::map<QDate, qint64> days;
@@ -172,6 +174,14 @@ TEST_F(WorkTimeHostTest, TheSheetOfAMonthShowsTheWorkTimeTables)
                                                                          << block.join('|').toStdString();
         EXPECT_TRUE(block.contains(QString::number(days.size()))) << person.name;
         EXPECT_TRUE(text.contains(hoursText(periodWork(person.pCard)))) << person.name;
+        // Evening and night time with their payment codes, when the tables have them.
+        for (const auto &[category, code] : {std::pair{int(wtEvening), "120"}, std::pair{int(wtNight), "119"}}) {
+            const qint64 time = periodTotal(person.pCard, category);
+            EXPECT_EQ(block.contains(QLatin1String(code)), time > 0) << person.name << " " << code;
+            if (time > 0) {
+                EXPECT_TRUE(block.contains(hoursText(time))) << person.name << " " << code;
+            }
+        }
     }
     // Ilya's vacation on Friday 27 (7 planned hours) and Saturday 28 (none)
     // takes its code and a reason column; the days from Monday 23, when his

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -231,12 +232,12 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
     reportForm->addRow(addDataSet);
     reportForm->addRow(m_dataSets);
 
-    auto *tabs = new QTabWidget(this);
-    tabs->addTab(properties, QStringLiteral("Свойства"));
-    tabs->addTab(reportPage, QStringLiteral("Отчёт"));
+    m_tabs = new QTabWidget(this);
+    m_tabs->addTab(properties, QStringLiteral("Свойства"));
+    m_tabs->addTab(reportPage, QStringLiteral("Отчёт"));
     auto *split = new QSplitter(this);
     split->addWidget(m_view);
-    split->addWidget(tabs);
+    split->addWidget(m_tabs);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
 
@@ -469,6 +470,36 @@ void ReportDesigner::writeReportPage()
         if (name && !name->text().trimmed().isEmpty())
             m_report.dataSets.append({name->text().trimmed(), sql ? sql->text() : QString()});
     }
+}
+
+void ReportDesigner::setFunctions(const QList<ReportFunctionInfo> &functions)
+{
+    auto *tree = new QTreeWidget(m_tabs);
+    tree->setObjectName(QStringLiteral("Functions"));
+    tree->setHeaderLabels({QStringLiteral("Функция"), QStringLiteral("Описание")});
+    tree->setToolTip(QStringLiteral("Двойной щелчок вставляет вызов функции в текст выбранного объекта"));
+    QHash<QString, QTreeWidgetItem *> categories;
+    for (const ReportFunctionInfo &function : functions) {
+        QTreeWidgetItem *&category = categories[function.category];
+        if (!category) {
+            category = new QTreeWidgetItem(tree, {function.category});
+            category->setExpanded(true);
+        }
+        auto *item = new QTreeWidgetItem(category, {function.declaration, function.description});
+        // The panel is narrow: the whole line and what it does on hovering.
+        item->setToolTip(0, function.declaration + QLatin1Char('\n') + function.description);
+    }
+    tree->resizeColumnToContents(0);
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        if (!item->parent() || !selectedObject())
+            return;
+        // "function Name(...)" or "procedure Name(...)": the call is "Name()".
+        const QString declaration = item->text(0);
+        const qsizetype start = declaration.indexOf(QLatin1Char(' ')) + 1;
+        const qsizetype end = declaration.indexOf(QLatin1Char('('), start);
+        m_text->insertPlainText(declaration.mid(start, end < 0 ? -1 : end - start) + QStringLiteral("()"));
+    });
+    m_tabs->addTab(tree, QStringLiteral("Функции"));
 }
 
 bool ReportDesigner::save(const QString &fileName)

@@ -1,4 +1,5 @@
 #pragma once
+#include "ReportScript.h"
 #include "ReportTemplate.h"
 
 #include <QDialog>
@@ -13,6 +14,7 @@ class QPlainTextEdit;
 class QCheckBox;
 class QSpinBox;
 class QTableWidget;
+class QTabWidget;
 
 // The template designer: the first page's bands one below the other, their
 // objects (text, picture, line, barcode) placed with the mouse and edited
@@ -37,6 +39,10 @@ public:
     // Moves the selected object to a place in its band (mm).
     void moveSelected(double left, double top);
     Q_INVOKABLE bool save(const QString &fileName);
+    // Lists the functions the host offers scripts on a page of their own,
+    // by category; a double click puts the function's call into the text
+    // of the selected object.
+    void setFunctions(const QList<ReportFunctionInfo> &functions);
 
 private:
     ReportPage &page();
@@ -76,4 +82,5 @@ private:
     QDoubleSpinBox *m_margins[4] = {}; // left, top, right, bottom
     QPlainTextEdit *m_description = nullptr;
     QTableWidget *m_dataSets = nullptr;
+    QTabWidget *m_tabs = nullptr;
 };

@@ -20,6 +20,13 @@
 // A field that fails to evaluate shows its error text, as a report designer
 // wants to see it.
 //
+// A function a host offers scripts, as the designer lists it: its
+// declaration, the category it is listed under and what it does.
+struct ReportFunctionInfo
+{
+    QString declaration, category, description;
+};
+
 // A host of the engine may offer scripts more functions through an
 // extension, installed into every engine made.
 class ReportScriptExtension

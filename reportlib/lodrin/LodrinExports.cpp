@@ -160,7 +160,8 @@ ReportTemplate pageHolder(bool landscape)
     return holder;
 }
 
-void showMaket(const PreparedReportRun &run, bool isPrint)
+// False when the card is not printed: the user has been told why.
+bool showMaket(const PreparedReportRun &run, bool isPrint)
 {
     ReportSettings settings;
     ReportTemplate holder = pageHolder(false);
@@ -170,9 +171,12 @@ void showMaket(const PreparedReportRun &run, bool isPrint)
     const QList<ReportTable> noTables;
     const RenderedReport report = ReportRenderer(layout, noTables).render();
     if (isPrint) {
-        // A card is not printed with a barcode that cannot be read.
-        if (!maket.barcodeProblems().isEmpty())
-            throw ReportError(maket.barcodeProblems().join(QLatin1Char('\n')));
+        // A card is not printed with a barcode that cannot be read; the
+        // preview shows the reason in the barcode's place.
+        if (!maket.barcodeProblems().isEmpty()) {
+            run.refuse(QStringLiteral("Карта не напечатана.\n") + maket.barcodeProblems().join(QLatin1Char('\n')));
+            return false;
+        }
         run.print(report, settings, false);
     } else {
         run.preview(report, settings);
@@ -180,6 +184,7 @@ void showMaket(const PreparedReportRun &run, bool isPrint)
     // The layout is the host's: no stored file replaces it.
     settings.fileName.clear();
     settings.save(run.rKey, holder);
+    return true;
 }
 
 // Shows, prints or exports a prepared work-time report as the mode says.
@@ -212,7 +217,10 @@ int32_t runModeExport(ModeExport kind, void *Wnd, void *Icon, const char *RKey, 
         const PreparedReportRun run{textOf(RKey), textOf(Title), HostCallback(CallBack, CallBackInfo),
                                     static_cast<QWidget *>(Wnd), static_cast<const QIcon *>(Icon)};
         switch (kind) {
-        case ModeExport::Maket: showMaket(run, Mode != 0); break;
+        case ModeExport::Maket:
+            if (!showMaket(run, Mode != 0))
+                return 0;
+            break;
         case ModeExport::WorkTab: {
             TFormRepWorkTab sheet(run.title, run.host);
             try {

@@ -41,8 +41,7 @@ const char *const prelude = R"JS(
   function workTimeTable(name) {
     return function (dFrom, dTo) {
       var r = f.tableWTData(name);
-      if (r.from !== null) put(dFrom, r.from);
-      if (r.to !== null) put(dTo, r.to);
+      put(dFrom, r.from); put(dTo, r.to);
       return r.data;
     };
   }
@@ -86,6 +85,36 @@ const char *const prelude = R"JS(
 
 ReportScriptFunctions::ReportScriptFunctions(const HostCallback &host) : m_host(host)
 {
+}
+
+QList<ReportFunctionInfo> ReportScriptFunctions::Catalogue()
+{
+    const QString date = QStringLiteral("ctDate"), other = QStringLiteral("ctOther"), workTime = QStringLiteral("УРВ");
+    const auto table = [&workTime](const char *name, const char *description) {
+        return ReportFunctionInfo{QStringLiteral("function %1(var DFrom, DTo: TDate): Variant").arg(QLatin1String(name)), workTime,
+                                  QString::fromUtf8(description)};
+    };
+    return {
+        {QStringLiteral("procedure DateTimeToTimeStamp(DateTime: TDateTime; var tsDate, tsTime: Integer)"), date,
+         QStringLiteral("Converts a TDateTime value into the corresponding TTimeStamp value")},
+        {QStringLiteral("function TimeStampToDateTime(tsDate, tsTime: Integer): TDateTime"), date,
+         QStringLiteral("Converts a TTimeStamp value into the corresponding TDateTime value")},
+        {QStringLiteral("procedure MSecsToTimeStamp(MSecs: Extended; var tsDate, tsTime: Integer)"), date,
+         QStringLiteral("Converts a specified number of milliseconds into a TTimeStamp value")},
+        {QStringLiteral("function TimeStampToMSecs(tsDate, tsTime: Integer): Extended"), date,
+         QStringLiteral("Converts a TTimeStamp value into an absolute number of milliseconds")},
+        {QStringLiteral("procedure Beep"), other, QStringLiteral("Emits a message beep")},
+        {QStringLiteral("function Levenshtein(Source, Dest: Array; var Prescription: string): Integer"), other,
+         QStringLiteral("Levenshtein distance")},
+        {QStringLiteral("function Levenshtein2(Source, Dest: TList; Random: Boolean; var Prescription: string): Integer"), other,
+         QStringLiteral("Levenshtein distance for path")},
+        {QStringLiteral("function TableWT(TableName: string): Variant"), workTime, QStringLiteral("Таблица УРВ")},
+        table("TableWTReport", "Отработанное время"),
+        table("TableWTRDays", "Отработанное время по дням"),
+        table("TableWTRWorkTime", "Рабочее время"),
+        table("TableWTRDeclines", "Отклонения"),
+        table("TableWTRFILO", "Первый приход - последний уход"),
+    };
 }
 
 void ReportScriptFunctions::install(QJSEngine &engine)
@@ -204,13 +233,15 @@ int ReportScriptFunctions::tableWT(const QString &tableName)
 // The period the host's work-time report covers and the table's packet:
 // a copy of the host's answer (null when it has no such table, nothing
 // when it does not know the request), after which the host may let it go.
+// A host without a period (or without work time) answers 0 for it, and the
+// script's variables get that 0, not a date.
 QJSValue ReportScriptFunctions::tableWTData(const QString &functionName)
 {
     QJSValue answer = m_engine->newObject();
     for (const auto &[letter, name] : {std::pair{'[', "from"}, std::pair{']', "to"}}) {
         const int day = int(m_host.ask(letter));
         answer.setProperty(QLatin1String(name),
-                           day > 0 ? m_engine->toScriptValue(QDateTime(GetDateOfDay(day), QTime(0, 0))) : QJSValue(QJSValue::NullValue));
+                           day > 0 ? m_engine->toScriptValue(QDateTime(GetDateOfDay(day), QTime(0, 0))) : QJSValue(0));
     }
     const QVariant packet = HostCallback::variantValue(m_host.tell('G', functionName));
     m_host.ask('G', 0);

@@ -26,6 +26,10 @@ class ReportScriptFunctions : public QObject, public ReportScriptExtension
 public:
     explicit ReportScriptFunctions(const HostCallback &host);
 
+    // The functions with their declarations, categories and descriptions,
+    // for the designer's list.
+    static QList<ReportFunctionInfo> Catalogue();
+
     void install(QJSEngine &engine) override;
     QString takeFailure() override;
 

@@ -143,6 +143,8 @@ void TFLodrin::print(QWidget *owner)
 void TFLodrin::design(QWidget *owner, const QIcon *icon)
 {
     ReportDesigner window(m_report, m_fileName, owner);
+    if (m_connection) // templates' scripts reach the library's functions; the grid report has none
+        window.setFunctions(ReportScriptFunctions::Catalogue());
     adopt(&window, icon);
     RunModalWindow(window);
     m_report = window.report();

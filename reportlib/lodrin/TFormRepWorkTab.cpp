@@ -27,6 +27,8 @@ const CellLook plain{6.5, 0, Qt::AlignCenter, 0};
 const CellLook framed{6.5};
 const CellLook smallNote{5, 0, Qt::AlignHCenter | Qt::AlignTop, 0};
 const CellLook dayCell{6};
+// "22:35" must stay on one line of a day's narrow cell.
+const CellLook dayHoursCell{5, 0, Qt::AlignCenter, FrameAll, false};
 
 int reasonGroups(int slotCount)
 {
@@ -133,9 +135,12 @@ PersonSheet TFormRepWorkTab::BuildPersonSheet(int card, int graph) const
     for (const QVariantList *values : m_declineRows.rows(card)) {
         const Row row(m_declines, *values);
         QDate first = GetDateOfDay(row.integer("DFrom")), last = GetDateOfDay(row.integer("DTo"));
-        if (first > to || last < from)
-            continue;
         const QString code = row.text("ChCode");
+        // A decline without a time-sheet code (a shortened day, say) only
+        // changes the plan: it marks nothing on the sheet, so the days it
+        // covers keep their presence and hours.
+        if (first > to || last < from || code.isEmpty())
+            continue;
         const int byReasons = row.integer("PoPrichinam"), countsAsWork = row.integer("OtrabotanoZa");
         const bool isReason = byReasons == 1 || byReasons == 2;
         first = std::max(first, from);
@@ -209,9 +214,9 @@ public:
         m_sheet.cell(right - 25, 20, 25, 4.5, QString(), framed, BandType::GroupHeader);
         const CellLook name{8, StyleBold, Qt::AlignCenter, FrameBottom};
         m_sheet.cell(0, 12, 180, 5, person.text("LFirm"), name, BandType::GroupHeader);
-        m_sheet.cell(0, 17, 180, 3, QStringLiteral("наименование организации"), smallNote, BandType::GroupHeader);
+        m_sheet.cell(0, 17, 180, 4, QStringLiteral("наименование организации"), smallNote, BandType::GroupHeader);
         m_sheet.cell(0, 21, 180, 5, person.text("LDepartment"), name, BandType::GroupHeader);
-        m_sheet.cell(0, 26, 180, 3, QStringLiteral("структурное подразделение"), smallNote, BandType::GroupHeader);
+        m_sheet.cell(0, 26, 180, 4, QStringLiteral("структурное подразделение"), smallNote, BandType::GroupHeader);
         const double doc = 140;
         m_sheet.cell(doc, 30, 25, 7, QStringLiteral("Номер документа"), framed, BandType::GroupHeader);
         m_sheet.cell(doc + 25, 30, 25, 7, QStringLiteral("Дата составления"), framed, BandType::GroupHeader);
@@ -230,7 +235,8 @@ public:
     void columnHeader()
     {
         const auto head = [this](double left, double top, double width, double height, const QString &text) {
-            m_sheet.cell(left, top, width, height, text, CellLook{5.5}, BandType::PageHeader);
+            // The narrowest heads take a smaller font, so that no word is cut.
+            m_sheet.cell(left, top, width, height, text, CellLook{width < 10 ? 4 : 5.5}, BandType::PageHeader);
         };
         head(colNumber, 0, 7, 24, QStringLiteral("Номер по порядку"));
         head(colName, 0, 34, 24, QStringLiteral("Фамилия, инициалы, должность (специальность, профессия)"));
@@ -286,9 +292,9 @@ public:
             const double x = colDays + i * dayWidth;
             const bool cross = i == 15;
             put(x, 0, dayWidth, lineHeight, cross ? QStringLiteral("Х") : s.code[i + 1], dayCell);
-            put(x, lineHeight, dayWidth, lineHeight, cross ? QStringLiteral("Х") : dayHours(s, i + 1), dayCell);
+            put(x, lineHeight, dayWidth, lineHeight, cross ? QStringLiteral("Х") : dayHours(s, i + 1), dayHoursCell);
             put(x, 2 * lineHeight, dayWidth, lineHeight, s.code[i + 16], dayCell);
-            put(x, 3 * lineHeight, dayWidth, lineHeight, dayHours(s, i + 16), dayCell);
+            put(x, 3 * lineHeight, dayWidth, lineHeight, dayHours(s, i + 16), dayHoursCell);
         }
         put(colHalf, 0, 12, lineHeight, QString::number(s.OHMD));
         put(colHalf, lineHeight, 12, lineHeight, hours(s.OHMH));
@@ -323,12 +329,12 @@ public:
             m_sheet.cell(0, y, 60, 5, roles.at(r), label);
             const QList<std::pair<double, QString>> blanks{{65, QStringLiteral("должность")},
                                                            {110, QStringLiteral("личная подпись")},
-                                                           {145, QStringLiteral("расшифровка подписи")}};
+                                                           {155, QStringLiteral("расшифровка подписи")}};
             for (const auto &[left, caption] : blanks) {
                 m_sheet.cell(left, y, 40, 5, QString(), line);
-                m_sheet.cell(left, y + 5, 40, 3, caption, smallNote);
+                m_sheet.cell(left, y + 5, 40, 4, caption, smallNote);
             }
-            m_sheet.cell(195, y, 70, 5, QStringLiteral("\"      \" ____________ 20     г."), label);
+            m_sheet.cell(205, y, 70, 5, QStringLiteral("\"      \" ____________ 20     г."), label);
         }
         m_sheet.moveDown(footerHeight);
     }

@@ -105,7 +105,7 @@ RenderedReport TFormRepWorkVed::layout(bool paged) const
                    CellLook{10, StyleBold, Qt::AlignCenter, 0}, BandType::GroupHeader);
         sheet.cell(0, 7, 180, 5, text(row, "LFirm"), CellLook{8, StyleBold, Qt::AlignCenter, FrameBottom},
                    BandType::GroupHeader);
-        sheet.cell(0, 12, 180, 3, QStringLiteral("наименование организации"), smallNote, BandType::GroupHeader);
+        sheet.cell(0, 12, 180, 4, QStringLiteral("наименование организации"), smallNote, BandType::GroupHeader);
         sheet.moveDown(titleHeight);
     };
     const auto columnHeader = [&](const DayRange &range) {

@@ -24,12 +24,13 @@ public:
 
     HostCallback callBack() { return HostCallback(&FormsTestHost::answer, reinterpret_cast<intptr_t>(this)); }
 
-private:
+    // The callback as an export takes it, with this host as its CallBackInfo.
     static intptr_t answer(void *, uintptr_t lpInfo, intptr_t lParam, intptr_t lpData)
     {
         return reinterpret_cast<FormsTestHost *>(lpData)->reply(char(lParam), lpInfo);
     }
 
+private:
     intptr_t text(const QString &value)
     {
         m_text = toWin1251(value);

@@ -1,5 +1,6 @@
 // The report library loaded by file name, as the report tools load it, and
 // driven through its exports by a scripted host.
+#include "FormsTestHost.h"
 #include "PdfText.h"
 #include "PrivateSettings.h"
 #include "Reg.h"
@@ -405,6 +406,30 @@ TEST_F(LodrinTest, DesignerSavesTheTemplateItOpened)
               -1);
     ASSERT_TRUE(saved);
     EXPECT_EQ(fromWin1251(lodrin.name("key", "", toWin1251(copy).constData())), QStringLiteral("Владельцы \"карт\" & ключи"));
+}
+
+// Code 39 holds no Cyrillic: the card is not printed, and the user reads why.
+TEST_F(LodrinTest, ACardWhoseBarcodeCannotBeEncodedIsNotPrintedAndTheUserIsTold)
+{
+    FormsTestHost host;
+    host.answers['W'] = 54;
+    host.answers['H'] = 86;
+    host.objects = {{{'T', 5}, {'a', 2}, {'r', 1}, {'v', QString::fromUtf8("Ж12")}, {'x', 4.0}, {'y', 58.0}, {'w', 46.0}, {'h', 20.0}}};
+    QString shown;
+    auto *timer = new QTimer(&timers);
+    QObject::connect(timer, &QTimer::timeout, timer, [&shown, timer] {
+        if (QWidget *message = topLevel("LodrinMessage")) {
+            shown = message->property("text").toString();
+            QMetaObject::invokeMethod(message, "reject");
+            timer->stop();
+        }
+    });
+    timer->start(20);
+    const QByteArray title = toWin1251(QStringLiteral("Пропуск"));
+    EXPECT_EQ(lodrin.maket(nullptr, nullptr, "Software\\Gardix\\Test\\Maket", title.constData(), 1, &FormsTestHost::answer,
+                           reinterpret_cast<intptr_t>(&host)),
+              0);
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("Ж"))) << shown.toStdString();
 }
 
 } // namespace

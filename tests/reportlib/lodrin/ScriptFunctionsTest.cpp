@@ -3,11 +3,14 @@
 #include "CommonTime.h"
 #include "FormsTestHost.h"
 #include "Levenshtein.h"
+#include "ReportDesigner.h"
 #include "ReportError.h"
 #include "ReportScript.h"
 #include "ReportScriptFunctions.h"
 
 #include <QDateTime>
+#include <QTabWidget>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -122,13 +125,52 @@ TEST_F(ScriptFunctionsTest, WorkTimeTablesComeFromTheHostWithThePeriod)
     EXPECT_EQ(host.requests.last(), QStringLiteral("G:0")); // the host may let the packet go
 }
 
-TEST_F(ScriptFunctionsTest, ATableTheHostDoesNotHaveIsNullAndThePeriodStays)
+TEST_F(ScriptFunctionsTest, ATableTheHostDoesNotHaveIsNullAndThePeriodIsZero)
 {
-    EXPECT_TRUE(run(QStringLiteral("var f = {value: 0}; var r = TableWTRFILO(f, {}); r === null && f.value === 0")).toBool());
+    EXPECT_TRUE(run(QStringLiteral("var f = {value: new Date()}; var r = TableWTRFILO(f, {}); r === null && f.value === 0")).toBool());
     EXPECT_EQ(run(QStringLiteral("TableWT('TableWTRDays')")).toInt(), 0);
     host.answers['T'] = 1;
     EXPECT_EQ(run(QStringLiteral("TableWT('TableWTRDays')")).toInt(), 1);
     EXPECT_TRUE(host.requests.contains(QStringLiteral("T:TableWTRDays")));
+}
+
+// The designer lists the functions by category; a double click writes the
+// call into the selected text.
+TEST(ScriptFunctionsCatalogue, TheDesignerListsTheFunctionsByCategory)
+{
+    ReportDesigner designer(ReportTemplate{}, QString());
+    designer.addBand(BandType::MasterData);
+    designer.addObject(ObjectKind::Text);
+    designer.select(0, 0);
+    designer.setFunctions(ReportScriptFunctions::Catalogue());
+    auto *tree = designer.findChild<QTreeWidget *>(QStringLiteral("Functions"));
+    ASSERT_NE(tree, nullptr);
+    const struct
+    {
+        const char *category;
+        int count;
+        const char *last;
+    } categories[] = {{"ctDate", 4, "Converts a TTimeStamp value into an absolute number of milliseconds"},
+                      {"ctOther", 3, "Levenshtein distance for path"},
+                      {"УРВ", 6, "Первый приход - последний уход"}};
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QTreeWidgetItem *category = tree->topLevelItem(i);
+        EXPECT_EQ(category->text(0), QString::fromUtf8(categories[i].category));
+        ASSERT_EQ(category->childCount(), categories[i].count) << categories[i].category;
+        EXPECT_EQ(category->child(categories[i].count - 1)->text(1), QString::fromUtf8(categories[i].last));
+    }
+    QTreeWidgetItem *days = tree->topLevelItem(2)->child(2);
+    EXPECT_EQ(days->text(0), QStringLiteral("function TableWTRDays(var DFrom, DTo: TDate): Variant"));
+    emit tree->itemDoubleClicked(days, 0);
+    const QString text = designer.report().pages.first().bands.first().objects.first().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("TableWTRDays()"))) << text.toStdString();
+    if (!qEnvironmentVariableIsEmpty("LODRIN_FORMS_KEEP")) {
+        designer.resize(1100, 700);
+        designer.show();
+        designer.findChild<QTabWidget *>()->setCurrentWidget(tree);
+        designer.grab().save(QStringLiteral("/tmp/lodrin-designer-functions.png"));
+    }
 }
 
 } // namespace

@@ -167,6 +167,19 @@ TEST_F(WorkTimeFormsTest, DeclinesThatDoNotCountAsWorkDropTheDaysHours)
     EXPECT_EQ(ivanov.code[7], QString::fromUtf8("В"));
 }
 
+TEST_F(WorkTimeFormsTest, ADeclineWithoutACodeLeavesTheDaysAsTheyAre)
+{
+    // A shortened day of kind 0 over a worked day, and one of kind 1 over a
+    // day off: neither blanks a code nor takes a reason column.
+    declines = {decline(1, 2, 2, "", 0, 0), decline(1, 7, 7, "", 0, 1)};
+    host.planned = [](int) { return intptr_t(8 * 3600000); };
+    const PersonSheet ivanov = loadedSheet().BuildPersonSheet(1, 1);
+    EXPECT_EQ(ivanov.code[2], QString::fromUtf8("Я"));
+    EXPECT_EQ(HourText(ivanov.OHMH, false), QStringLiteral("17:30"));
+    EXPECT_EQ(ivanov.code[7], QString::fromUtf8("В"));
+    EXPECT_EQ(ivanov.reasons.at(1).days, 0);
+}
+
 TEST_F(WorkTimeFormsTest, ANinthAbsenceReasonGetsAColumnOfItsOwn)
 {
     const char *codes[] = {"А1", "А2", "А3", "А4", "А5", "А6", "А7", "А8", "А9"};

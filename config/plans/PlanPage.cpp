@@ -10,6 +10,7 @@
 #include "ObjectIcons.h"
 #include "PlanKinds.h"
 #include "PlanZoom.h"
+#include "Reg.h"
 #include "TFormImages.h"
 #include "TMImage.h"
 #include "TTT.h"
@@ -296,6 +297,24 @@ void TPlanPage::SetObjectTrees(QWidget *hardTree, QWidget *configTree)
 {
     m_hardTree = hardTree;
     m_configTree = configTree;
+}
+
+void TPlanPage::LoadLayout(const QString &, TReg &reg)
+{
+    int zoom = 0;
+    if (ReadIfStored(reg, QStringLiteral("Scale"), &TReg::ReadInteger, zoom) && zoom > 0) {
+        ComboBoxScale->setCurrentText(PlanZoom::ZoomText(zoom));
+        ComboBoxScaleClick();
+    }
+    bool anim = ActionAnim->isChecked();
+    ReadIfStored(reg, QStringLiteral("Anim"), &TReg::ReadBool, anim);
+    ActionAnim->setChecked(anim);
+}
+
+void TPlanPage::SaveLayout(const QString &, TReg &reg)
+{
+    reg.WriteInteger(QStringLiteral("Scale"), Zoom());
+    reg.WriteBool(QStringLiteral("Anim"), ActionAnim->isChecked());
 }
 
 void TPlanPage::AfterOpen()

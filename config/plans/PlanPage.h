@@ -1,4 +1,5 @@
 #pragma once
+#include "FormSettings.h"
 #include "TPlanView.h"
 
 #include <QWidget>
@@ -44,7 +45,7 @@ protected:
 // edit plans places object looks, selects, drags, resizes by grips or keys,
 // changes look, transparency and binding, and loads the background and icon
 // of the plan. Every change goes into PLANS or POBJECTS at once.
-class TPlanPage : public QWidget
+class TPlanPage : public QWidget, public StoredLayout
 {
     Q_OBJECT
 public:
@@ -55,6 +56,10 @@ public:
     // object picker offers (hardware, configuration).
     void SetRights(bool canEdit);
     void SetObjectTrees(QWidget *hardTree, QWidget *configTree);
+    // The zoom ("Scale", used when above 0) and the animation switch ("Anim"),
+    // kept with the main window's settings.
+    void LoadLayout(const QString &formKey, TReg &reg) override;
+    void SaveLayout(const QString &formKey, TReg &reg) override;
     // Once the tables are open: the picture store made, the look lists
     // filled, the tree built and the current plan shown.
     void AfterOpen();
@@ -134,6 +139,7 @@ private:
     void ScrollBoxPlanMouseMove(QMouseEvent *event);
     void ScrollBoxPlanMouseUp(QMouseEvent *event);
     bool ScrollBoxPlanMouseWheel(QWheelEvent *event);
+    void ScrollBoxPlanExit(QFocusEvent *event);
     void ObjectShapeMouseDown(QWidget *shape, QMouseEvent *event);
     void DragObject(QMouseEvent *event);
     void EndDragObject();

@@ -7,7 +7,9 @@
 #include "TMImage.h"
 #include "TTT.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -70,6 +72,7 @@ bool TPlanPage::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == canvas) {
         switch (event->type()) {
+        case QEvent::FocusOut: ScrollBoxPlanExit(static_cast<QFocusEvent *>(event)); return false;
         case QEvent::MouseButtonPress: ScrollBoxPlanMouseDown(mouse); return true;
         case QEvent::MouseMove: ScrollBoxPlanMouseMove(mouse); return true;
         case QEvent::MouseButtonRelease: ScrollBoxPlanMouseUp(mouse); return true;
@@ -95,6 +98,19 @@ bool TPlanPage::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return false;
+}
+
+// Leaving the plan for another control ends the selection; menus, pop-ups
+// and the look chooser on the plan keep it.
+void TPlanPage::ScrollBoxPlanExit(QFocusEvent *event)
+{
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    QWidget *next = QApplication::focusWidget();
+    if (next && PlanView->ScrollBoxPlan->isAncestorOf(next))
+        return;
+    if (!DBLookupComboBoxObject->isVisible())
+        DropSelection();
 }
 
 void TPlanPage::startPanning(const QPoint &globalPoint)

@@ -6,6 +6,7 @@
 #include "DataRec.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
+#include "FormSettings.h"
 #include "PlanFixture.h"
 #include "PlanPage.h"
 #include "TFormImages.h"
@@ -338,6 +339,24 @@ TEST(ConfigPlanPage, DeleteAsksAndRemovesTheRow)
     EXPECT_FALSE(f.object(2));
     EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM POBJECTS").toInt(), 1);
     EXPECT_EQ(page.TreeViewPlans->topLevelItem(0)->childCount(), 1);
+}
+
+// The zoom and the animation switch come back with the window's settings.
+TEST(ConfigPlanPage, ZoomAndAnimationAreKeptWithTheWindow)
+{
+    PlanPageFixture f;
+    TPlanPage &page = f.page();
+    page.ComboBoxScale->setCurrentText("150");
+    page.ComboBoxScaleClick();
+    page.ActionAnim->setChecked(false);
+    SaveFormSettings(f.form.get(), AppRegKey);
+    page.ComboBoxScale->setCurrentText("100");
+    page.ComboBoxScaleClick();
+    page.ActionAnim->setChecked(true);
+    LoadFormSettings(f.form.get(), AppRegKey);
+    EXPECT_EQ(page.Zoom(), 150);
+    EXPECT_EQ(f.object(2)->width(), mmToPixel(20) * 150 / 100);
+    EXPECT_FALSE(page.ActionAnim->isChecked());
 }
 
 TEST(ConfigPlanPage, Screenshots)

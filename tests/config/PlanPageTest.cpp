@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QTreeWidget>
@@ -339,6 +341,43 @@ TEST(ConfigPlanPage, DeleteAsksAndRemovesTheRow)
     EXPECT_FALSE(f.object(2));
     EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM POBJECTS").toInt(), 1);
     EXPECT_EQ(page.TreeViewPlans->topLevelItem(0)->childCount(), 1);
+}
+
+// A background loaded from a file stands at its own size and is stored with
+// a new stamp; a file that is no picture changes nothing; clearing asks.
+TEST(ConfigPlanPage, BackgroundIsLoadedAndCleared)
+{
+    PlanPageFixture f;
+    TPlanPage &page = f.page();
+    QTemporaryDir folder;
+    const QString picturePath = folder.filePath("floor.png"), textPath = folder.filePath("notes.png");
+    QFile pictureFile(picturePath), textFile(textPath);
+    ASSERT_TRUE(pictureFile.open(QIODevice::WriteOnly) && textFile.open(QIODevice::WriteOnly));
+    pictureFile.write(picture({120, 60}, Qt::darkYellow, "PNG"));
+    textFile.write("план этажа");
+    pictureFile.close();
+    textFile.close();
+    QString chosen = textPath;
+    page.OpenPictureDialog = [&chosen](const QString &) { return chosen; };
+
+    page.ActionPlanLoad->trigger();
+    EXPECT_EQ(f.messages.size(), 1) << "the operator is told the file holds no picture";
+    EXPECT_EQ(page.PlanView->ImagePlan->picture().size(), QSize(400, 300));
+
+    chosen = picturePath;
+    page.ActionPlanLoad->trigger();
+    EXPECT_EQ(page.PlanView->ImagePlan->geometry(), QRect(0, 0, 120, 60));
+    PostTable(f.form->Tables().TablePlans);
+    EXPECT_EQ(blobOf(f.db, "SELECT IMAGE FROM PLANS WHERE ID = 1"), picture({120, 60}, Qt::darkYellow, "PNG"));
+    EXPECT_EQ(f.db.scalar("SELECT CAST(W * 1000 AS INTEGER) FROM PLANS WHERE ID = 1").toInt(),
+              qRound(PixelTomm(120) * 1000));
+    EXPECT_NE(f.db.scalar("SELECT DIMAGE FROM PLANS WHERE ID = 1").toDateTime(), QDateTime(QDate(2026, 1, 1), QTime()));
+
+    page.ActionPlanClear->trigger();
+    EXPECT_EQ(f.messages.last(), "Очистить фон плана ?");
+    PostTable(f.form->Tables().TablePlans);
+    EXPECT_TRUE(blobOf(f.db, "SELECT IMAGE FROM PLANS WHERE ID = 1").isNull());
+    EXPECT_FALSE(page.PlanView->ImagePlan->isVisible());
 }
 
 // The zoom and the animation switch come back with the window's settings.

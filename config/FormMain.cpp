@@ -6,6 +6,7 @@
 #include "CommonValues.h"
 #include "ConfigQueue.h"
 #include "KeysPage.h"
+#include "PlanPage.h"
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
@@ -159,17 +160,14 @@ void TFormMain::createMenus()
 // them; a table's details lie under it.
 void TFormMain::createPages()
 {
-    const TDMTables &t = *m_tables;
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->tabBar()->hide();
     PageControl->addTab(createConfigPages(), ActionConfig->text());
     PageHard = new THardPage(m_dm, *m_tables);
     PageControl->addTab(PageHard, ActionHard->text());
-    PageControl->addTab(gridPage(QStringLiteral("PageControlPlans"),
-                                 {{QStringLiteral("Планы"), t.TablePlans, {}},
-                                  {QStringLiteral("Объекты плана"), t.TablePlanObjects, {}}}),
-                        ActionPlans->text());
+    PagePlans = new TPlanPage(m_dm, *m_tables, *TT);
+    PageControl->addTab(PagePlans, ActionPlans->text());
     setCentralWidget(PageControl);
 }
 
@@ -256,8 +254,33 @@ void TFormMain::AfterLogin()
         }
     if (!t.TablePlans->isActive())
         ActionPlans->setEnabled(false);
+    else
+        wirePlans();
     if (!IsKandrelOn())
         completeEventNames();
+}
+
+// The plan editor follows the plans, their objects, the looks and the
+// tables whose names plans show.
+void TFormMain::wirePlans()
+{
+    const TDMTables &t = *m_tables;
+    PagePlans->SetRights(isRight("RIGHT_PLANS_EDIT", false));
+    PagePlans->SetObjectTrees(PageHard->TreeViewHard, ConfigTree ? ConfigTree->TreeViewConfig : nullptr);
+    PagePlans->AfterOpen();
+    const auto chain = [](TFTable *table, const std::function<void(DataSet *)> &handler) {
+        DataSet::Event before = table->afterRefresh;
+        table->afterRefresh = [before, handler](DataSet &dataSet) {
+            if (before)
+                before(dataSet);
+            handler(&dataSet);
+        };
+    };
+    for (TFTable *table : {t.TableObjects, t.TableObjectImages})
+        chain(table, [this](DataSet *dataSet) { PagePlans->ObjectsAfterRefresh(dataSet); });
+    for (TFTable *table : {t.TablePlans, t.TablePlanObjects, t.TableObjects, t.TableObjectImages, t.TableControllers,
+                           t.TablePanels, t.TablePanelDevices, t.TableAccessZones, t.TableGuardZones, t.TableActions})
+        chain(table, [this](DataSet *dataSet) { PagePlans->PlansAfterRefresh(dataSet); });
 }
 
 // The event names of the Common library that the journal's names lack, only
@@ -352,6 +375,8 @@ void TFormMain::ActionPagesExecute(QAction *action)
     for (QAction *page : {ActionHard, ActionConfig, ActionPlans})
         page->setChecked(page == action);
     PageControl->setCurrentIndex(action->data().toInt());
+    if (action == ActionPlans && PagePlans->isNeedRefreshPlans)
+        PagePlans->PlansAfterRefresh(nullptr);
     EndWait();
 }
 

@@ -22,6 +22,7 @@ class TConfigTree;
 class TEventNamesPage;
 class THolidaysPage;
 class TRightTypesPage;
+class TPlanPage;
 
 // The configurator's main window: three page groups (configuration,
 // hardware, plans) that the operator switches by three actions, each
@@ -48,6 +49,8 @@ public:
     QTabWidget *PageControl;
     // The hardware page group.
     THardPage *PageHard;
+    // The plans page group: the plan editor.
+    TPlanPage *PagePlans;
     StatusBarPanels *StatusBar;
     // The program's table tools, attached to this window once it has logged in.
     TTT *TT;
@@ -95,6 +98,7 @@ private:
     void openSecondPass();
     void applyHostedLook();
     void completeEventNames();
+    void wirePlans();
     void ActionPagesExecute(QAction *action);
     void ActionHelpExecute();
     void ActionAboutExecute();

@@ -4,7 +4,6 @@
 
 #include <QtEndian>
 
-#include <cmath>
 
 namespace {
 
@@ -97,12 +96,23 @@ QByteArray TDataRec::toBytes() const
     return bytes;
 }
 
+// Whole-number division toward zero both ways, as every reader of stored
+// layouts and plans scales fonts: a record written at one zoom and read at
+// another must give the same height in every program.
 int TDataRec::fontHeightAt(int scale) const
 {
-    return int(std::lround(double(FontHeight) * scale / 100.0));
+    return int(qint64(FontHeight) * scale / 100);
 }
 
 void TDataRec::setFontHeightAt(int height, int scale)
 {
-    FontHeight = scale > 0 ? qint32(std::lround(double(height) * 100.0 / scale)) : height;
+    FontHeight = scale > 0 ? qint32(qint64(height) * 100 / scale) : height;
+}
+
+TDataRec TDataRec::pictureLook(bool transparent)
+{
+    TDataRec rec;
+    rec.FontCharset = 0;
+    rec.Transparent = transparent;
+    return rec;
 }

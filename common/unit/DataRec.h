@@ -29,7 +29,12 @@ struct TDataRec
     // The 211-byte form; texts longer than their field are cut.
     QByteArray toBytes() const;
 
-    // The font height at a layout scale in per cent, and back.
+    // The look of a picture object: only the marker and the transparency
+    // flag are set, every other byte of the record is zero.
+    static TDataRec pictureLook(bool transparent);
+
+    // The font height at a layout scale in per cent, and back (whole-number
+    // division toward zero: -22 at 200 % is stored as -11, read at 50 % as -5).
     int fontHeightAt(int scale) const;
     void setFontHeightAt(int height, int scale);
 };

@@ -119,3 +119,30 @@ TEST(DataRec, FontHeightFollowsTheLayoutScale)
     EXPECT_EQ(rec.FontHeight, -16);
     EXPECT_EQ(rec.fontHeightAt(100), -16);
 }
+
+// A record written at one zoom and read at another, as the stored layouts
+// and plans are shared between programs running at different zooms.
+TEST(DataRec, FontHeightScalesByWholeNumberDivisionTowardZero)
+{
+    struct Case
+    {
+        int height, writtenAt, stored, readAt, shown;
+    };
+    for (const Case &c : {Case{-22, 200, -11, 50, -5}, Case{-22, 200, -11, 100, -11}, Case{-15, 150, -10, 75, -7},
+                          Case{12, 100, 12, 50, 6}, Case{-7, 300, -2, 500, -10}}) {
+        TDataRec rec;
+        rec.setFontHeightAt(c.height, c.writtenAt);
+        EXPECT_EQ(rec.FontHeight, c.stored) << c.height << " at " << c.writtenAt;
+        const auto read = TDataRec::fromBytes(rec.toBytes());
+        EXPECT_EQ(read->fontHeightAt(c.readAt), c.shown) << c.stored << " at " << c.readAt;
+    }
+}
+
+TEST(DataRec, PictureLookSetsOnlyTheMarkerAndTransparency)
+{
+    QByteArray golden(211, '\0');
+    golden[0] = char(128);
+    EXPECT_EQ(TDataRec::pictureLook(false).toBytes(), golden);
+    golden[209] = 1;
+    EXPECT_EQ(TDataRec::pictureLook(true).toBytes(), golden);
+}

@@ -1,0 +1,165 @@
+#include "MaketLook.h"
+
+#include "Clock.h"
+#include "DataSet.h"
+#include "DatasetRoutines.h"
+#include "Field.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QPalette>
+
+namespace {
+
+constexpr char charCaseProperty[] = "charCase";
+constexpr char charsetProperty[] = "fontCharset";
+
+// The system colours layouts use, by their index in the low byte.
+QPalette::ColorRole systemRole(quint32 value)
+{
+    switch (value & 0xFF) {
+    case 5: return QPalette::Base;         // window
+    case 8: return QPalette::Text;         // window text
+    case 13: return QPalette::Highlight;
+    case 14: return QPalette::HighlightedText;
+    case 18: return QPalette::ButtonText;
+    default: return QPalette::Button;      // button face and the rest
+    }
+}
+
+} // namespace
+
+QColor LookColor(quint32 value)
+{
+    if (value >> 24)
+        return QApplication::palette().color(systemRole(value));
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+quint32 LookColorValue(const QColor &color)
+{
+    return quint32(color.red()) | quint32(color.green()) << 8 | quint32(color.blue()) << 16;
+}
+
+TMaketTextAlign TMaketTextAlign::fromStored(const QVariant &align)
+{
+    if (align.isNull())
+        return {};
+    const int value = align.toInt();
+    return {value & 15, (value & 255) >> 4};
+}
+
+Qt::Alignment TMaketTextAlign::alignment() const
+{
+    const Qt::Alignment h = horizontal == 1 ? Qt::AlignRight : horizontal == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+    const Qt::Alignment v = vertical == 1 ? Qt::AlignVCenter : vertical == 2 ? Qt::AlignBottom : Qt::AlignTop;
+    return h | v;
+}
+
+TMaketPictureAlign TMaketPictureAlign::fromStored(const QVariant &align, TMaketKind kind)
+{
+    TMaketPictureAlign result;
+    if (!align.isNull()) {
+        const int value = align.toInt();
+        result.stretch = (value & 15) != 0;
+        result.transparent = (value & 255) > 15;
+    }
+    if (kind == TMaketKind::Photo)
+        result.stretch = true;
+    return result;
+}
+
+int LabelCharCase(const QLabel &label)
+{
+    const QVariant value = label.property(charCaseProperty);
+    return value.isValid() ? value.toInt() : 0;
+}
+
+void SetLabelCharCase(QLabel &label, int charCase)
+{
+    label.setProperty(charCaseProperty, charCase);
+    label.setText(ApplyCharCase(label.text(), charCase));
+}
+
+QString ApplyCharCase(const QString &text, int charCase)
+{
+    switch (charCase) {
+    case 1: return text.toUpper();
+    case 2: return text.toLower();
+    default: return text;
+    }
+}
+
+TDataRec ControlToDataRec(const QLabel &label, int zoom)
+{
+    TDataRec rec;
+    rec.Caption = label.text();
+    rec.FontName = label.font().family();
+    const QVariant charset = label.property(charsetProperty);
+    rec.FontCharset = charset.isValid() ? quint8(charset.toInt()) : 1;
+    const int pixels = label.font().pixelSize() > 0 ? label.font().pixelSize() : QFontInfo(label.font()).pixelSize();
+    rec.setFontHeightAt(-pixels, zoom);
+    rec.FontColor = LookColorValue(label.palette().color(QPalette::WindowText));
+    rec.FontStyle = quint8((label.font().bold() ? 1 : 0) | (label.font().italic() ? 2 : 0)
+                           | (label.font().underline() ? 4 : 0) | (label.font().strikeOut() ? 8 : 0));
+    rec.Color = LookColorValue(label.palette().color(QPalette::Window));
+    rec.Transparent = !label.autoFillBackground();
+    const int charCase = LabelCharCase(label);
+    rec.CharCase = charCase == TDataRec::NoCharCase ? 0 : charCase;
+    return rec;
+}
+
+void DataRecToControl(const TDataRec &rec, QLabel &label, int zoom)
+{
+    QFont font = label.font();
+    if (QFontDatabase::families().contains(rec.FontName, Qt::CaseInsensitive))
+        font.setFamily(rec.FontName);
+    const int height = rec.fontHeightAt(zoom);
+    if (rec.FontHeight > 0)
+        font.setPointSize(qMax(1, height));
+    else if (rec.FontHeight < 0)
+        font.setPixelSize(qMax(1, -height));
+    font.setBold(rec.FontStyle & 1);
+    font.setItalic(rec.FontStyle & 2);
+    font.setUnderline(rec.FontStyle & 4);
+    font.setStrikeOut(rec.FontStyle & 8);
+    label.setFont(font);
+    label.setProperty(charsetProperty, rec.FontCharset);
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, LookColor(rec.FontColor));
+    palette.setColor(QPalette::Window, LookColor(rec.Color));
+    label.setPalette(palette);
+    label.setAutoFillBackground(!rec.Transparent);
+    label.setText(rec.Caption);
+    label.setProperty(charCaseProperty, rec.CharCase);
+}
+
+bool DataRecTransparent(const QByteArray &bytes)
+{
+    const auto rec = TDataRec::fromBytes(bytes);
+    return rec && rec->Transparent;
+}
+
+QString MaketFieldLabel(const QString &fieldName, const DataSet *cards, const DataSet *events)
+{
+    for (const DataSet *dataSet : {cards, events})
+        if (dataSet)
+            if (const Field *field = dataSet->findField(fieldName))
+                return field->displayLabel();
+    return QStringLiteral("Поле карты");
+}
+
+void StoreMaketLook(DataSet &objects, const QLabel &label, TMaketKind kind, int zoom, const QString &fieldName)
+{
+    if (kind == TMaketKind::Picture || kind == TMaketKind::Photo)
+        return;
+    TDataRec rec = ControlToDataRec(label, zoom);
+    if ((kind == TMaketKind::CardField || kind == TMaketKind::Barcode) && !fieldName.isEmpty())
+        rec.Caption = fieldName;
+    Field *image = objects.fieldByName(QStringLiteral("IMAGE"));
+    MarkBlobModified(image);
+    image->setValue(rec.toBytes());
+    objects.fieldByName(QStringLiteral("DIMAGE"))->setValue(AppClock().now());
+}

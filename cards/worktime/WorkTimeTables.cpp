@@ -86,7 +86,6 @@ TClientDataSet *TWorkTimeTables::makeTable(const QString &name)
 {
     auto *table = new TClientDataSet(this);
     table->setObjectName(name);
-    table->setReadOnly(true);
     return table;
 }
 

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -765,6 +766,7 @@ void TWorkTimePages::rebuildGraphBranch()
     TFTable *graphs = m_t.TableWorkGraphics;
     if (!graphs->isActive())
         return;
+    const QSignalBlocker quiet(TreeViewWorkTimeCards); // a rebuild is no click
     BeginTreeRebuild(TreeViewWorkTimeCards, false);
     QTreeWidgetItem *top = ClearTreeBranch(TreeViewWorkTimeCards, graphKind);
     if (!top)

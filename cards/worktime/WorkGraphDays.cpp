@@ -5,6 +5,7 @@
 #include "DataSet.h"
 #include "DatasetRoutines.h"
 #include "DynSQL.h"
+#include "FTable.h"
 #include "Field.h"
 
 QList<int> LoadRecNoWGDays(FBDatabase *database, int pwDate)
@@ -49,11 +50,18 @@ void setPlan(DataSet *days, const QVariantList &values)
 
 } // namespace
 
-void InsertWGDay(DataSet *days)
+void InsertWGDay(TFTable *days)
 {
     const int point = days->fieldByName(QStringLiteral("ID"))->asInteger();
     try {
         days->append();
+        // WGDAYS has no generator: the new day takes the next id of its block,
+        // which puts it at the end of the cycle.
+        Field *id = days->fieldByName(QStringLiteral("ID"));
+        if (id->isNull())
+            id->setValue(GetLastID(days, QStringLiteral("ID"), QStringLiteral("PWDATE=?"),
+                                   {days->fieldByName(QStringLiteral("PWDATE"))->value()})
+                         + 1);
         days->post();
         days->last();
         days->prior();

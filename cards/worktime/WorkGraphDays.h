@@ -8,6 +8,7 @@
 
 class DataSet;
 class FBDatabase;
+class TFTable;
 
 // The WGDAYS ids of a date block in cycle order.
 QList<int> LoadRecNoWGDays(FBDatabase *database, int pwDate);
@@ -26,4 +27,4 @@ const QStringList &WGDayPlanColumns();
 // WGDAYS of the current block): a new row is appended and every plan from
 // the current day on moves one row down. The table is posted as far as it
 // got, also when a post fails (the failure then propagates).
-void InsertWGDay(DataSet *days);
+void InsertWGDay(TFTable *days);

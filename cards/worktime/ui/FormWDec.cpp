@@ -300,6 +300,8 @@ void TFormWDec::showEvent(QShowEvent *event)
             field("DFROM")->setValue(GetDayNumber(QDate::currentDate()));
         if (value("DTO") == 0)
             field("DTO")->setValue(value("DFROM"));
+        if (field("PWGRAPH")->isNull())
+            field("PWGRAPH")->setValue(0); // part of the row's key: no other graph
         if (m_table->tag() > 0 && value("PCARD") == 0 && HasRecords(m_host.cards))
             field("PCARD")->setValue(m_host.cards->fieldByName(QStringLiteral("ID"))->value());
     }
@@ -439,10 +441,14 @@ void TFormWDec::ButtonOkClick()
         field("PARAMS")->setValue(filter);
         MarkBlobModified(field("PARAMS"));
     }
-    if (PostTable(m_table)) {
-        m_closing = true;
-        accept();
+    try {
+        if (!PostTable(m_table))
+            return;
+    } catch (const EAbort &) {
+        return; // the check has told why; the row stays in edit
     }
+    m_closing = true;
+    accept();
 }
 
 void TFormWDec::ButtonCancelClick()

@@ -331,7 +331,8 @@ bool TWorkTimePages::tabShown(QTabWidget *tabs, QWidget *page) const
 
 void TWorkTimePages::ActionWTReportsExecute(QAction *sender)
 {
-    const bool wasChecked = sender->isChecked() && sender->property("was").toBool();
+    // The check the action had before this trigger toggled it.
+    const bool wasChecked = sender->property("was").toBool();
     if (!PostAllTables() || wasChecked) {
         for (QAction *a : {ActionWTReports, ActionWTDeclines, ActionWTGraphics})
             a->setChecked(a->property("was").toBool());
@@ -609,6 +610,11 @@ void TWorkTimePages::ActionReportExecute()
 
 // ---- the period and the shown person ----
 
+bool TWorkTimePages::live() const
+{
+    return m_dm.Database.isConnected() && !IsTerminating();
+}
+
 int TWorkTimePages::currentPerson() const
 {
     return HasRecords(m_t.TableCards) ? m_t.TableCards->fieldByName(QStringLiteral("ID"))->asInteger() : 0;
@@ -627,7 +633,7 @@ void TWorkTimePages::MaskEditDKeyPress()
 
 void TWorkTimePages::DBEditWTCardIDChange(bool fromEdits)
 {
-    if (!m_started || !m_dm.TimerRefreshTables.isActive() || !m_host.shown || !m_host.shown())
+    if (!m_started || !live() || !m_host.shown || !m_host.shown())
         return;
     const int person = currentPerson();
     if (fromEdits) {

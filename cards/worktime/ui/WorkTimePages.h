@@ -163,6 +163,8 @@ private:
     void followPersonInTree();
     void applyYearlyDeclines();
     int currentPerson() const;
+    // The database is connected and the program not ending: the handlers may read.
+    bool live() const;
 
     TDM &m_dm;
     TDMTables &m_t;

@@ -176,7 +176,7 @@ QWidget *TWorkTimePages::createGraphsPage()
 
 void TWorkTimePages::DBEditWGDateIDChange()
 {
-    if (!m_dm.TimerRefreshTables.isActive())
+    if (!live())
         return;
     m_recNoWGDays.clear();
     if (HasRecords(m_t.TableWGDates))
@@ -265,7 +265,7 @@ void TWorkTimePages::ActionToolBarWDecNamesResize()
 
 void TWorkTimePages::DBEditWDecNameColorChange()
 {
-    if (!m_dm.TimerRefreshTables.isActive() || !HasRecords(m_t.TableWDecNames))
+    if (!live() || !HasRecords(m_t.TableWDecNames))
         return;
     QPalette palette = PanelWDecNameColor->palette();
     palette.setColor(QPalette::Window, StoredColor(m_t.TableWDecNames->fieldByName(QStringLiteral("COLOR"))->asInteger()));

@@ -135,12 +135,16 @@ void TWorkTimeTables::addDayTexts(TClientDataSet *table, const QStringList &calc
 void TWorkTimeTables::addPresence(TClientDataSet *table, bool arrival)
 {
     const QString side = arrival ? QStringLiteral("In") : QStringLiteral("Out");
-    const QString label = arrival ? QStringLiteral("Приход") : QStringLiteral("Уход");
-    const std::pair<QString, PresenceColumn> columns[] = {{"CDate", PresenceColumn::Date},
-                                                          {"CTime", PresenceColumn::Time},
-                                                          {"CDateTime", PresenceColumn::DateAndTime}};
-    for (const auto &[prefix, column] : columns) {
-        Field *field = calc(table, prefix + side, FieldType::DateTime, label);
+    const struct
+    {
+        const char *prefix;
+        PresenceColumn column;
+        const char *label[2]; // departure, arrival
+    } columns[] = {{"CDate", PresenceColumn::Date, {"Дата ухода", "Дата прихода"}},
+                   {"CTime", PresenceColumn::Time, {"Время ухода", "Время прихода"}},
+                   {"CDateTime", PresenceColumn::DateAndTime, {"Уход", "Приход"}}};
+    for (const auto &[prefix, column, labels] : columns) {
+        Field *field = calc(table, QString::fromLatin1(prefix) + side, FieldType::DateTime, QString::fromUtf8(labels[arrival]));
         field->setTag(tagDateTime);
         field->onGetText = [side, column, arrival](const Field &f) {
             if (f.isNull())

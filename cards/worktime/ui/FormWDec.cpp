@@ -204,15 +204,16 @@ QWidget *TFormWDec::createCommon()
     DBGridWGDecADays = timesPanel("DBGridWGDecADays", {{QStringLiteral("Ранний/поздний приход"), {"TEIN", "TLIN"}},
                                                        {QStringLiteral("Ранний/поздний уход"), {"TEOUT", "TLOUT"}},
                                                        {QStringLiteral("Отсутствие/длительное"), {"TABSENT", "TLABSENT"}}});
-    for (TDBComboBox *combo : {DBComboBoxWGDecDays, DBComboBoxWGDecADays})
-        connect(combo, &QComboBox::currentIndexChanged, this, [this] {
-            DBGridWGDecDays->setVisible(DBComboBoxWGDecDays->currentIndex() > 0);
-            DBGridWGDecADays->setVisible(DBComboBoxWGDecADays->currentIndex() > 0);
-        });
+    for (TDBComboBox *combo : {DBComboBoxWGDecDays, DBComboBoxWGDecADays}) {
+        connect(combo, &QComboBox::currentTextChanged, this, &TFormWDec::showTimeGrids);
+        connect(combo, &QComboBox::currentIndexChanged, this, &TFormWDec::showTimeGrids);
+    }
 
     int row = 0;
     const auto line = [&](const QString &caption, QWidget *edit, QWidget *extra = nullptr) {
-        form->addWidget(new QLabel(caption), row, 0);
+        auto *label = new QLabel(caption);
+        label->setBuddy(edit);
+        form->addWidget(label, row, 0);
         form->addWidget(edit, row, 1);
         if (extra)
             form->addWidget(extra, row, 2);
@@ -360,13 +361,20 @@ void TFormWDec::ApplyVisibility()
     if (before != PageControl->currentIndex() && IsEditing(m_table))
         setCardFromPage();
     CheckBoxGroupClick();
-    DBGridWGDecDays->setVisible(DBComboBoxWGDecDays->currentIndex() > 0);
-    DBGridWGDecADays->setVisible(DBComboBoxWGDecADays->currentIndex() > 0);
+    showTimeGrids();
     if (HasRecords(m_host.cards) && value("PCARD") != 0) {
         const QVariant card = field("PCARD")->value();
         LabelN->setText(LookupValue(m_host.cards, QStringLiteral("ID"), card, QStringLiteral("N")).toString());
         LabelFIO->setText(LookupValue(m_host.cards, QStringLiteral("ID"), card, QStringLiteral("CFIO")).toString());
     }
+}
+
+// The own shift and tolerances show while their kind of change is above "no change".
+void TFormWDec::showTimeGrids()
+{
+    const auto kind = [](QComboBox *combo) { return combo->findText(combo->currentText()); };
+    DBGridWGDecDays->setVisible(kind(DBComboBoxWGDecDays) > 0);
+    DBGridWGDecADays->setVisible(kind(DBComboBoxWGDecADays) > 0);
 }
 
 void TFormWDec::CheckBoxGroupClick()

@@ -55,6 +55,7 @@ public:
     void CheckBoxGroupClick();
     void ButtonWGClick();
     void ApplyVisibility();
+    void showTimeGrids();
     // Why the stored filter was not read back into the trees; empty when it was.
     QString FilterProblem() const { return m_filterProblem; }
 

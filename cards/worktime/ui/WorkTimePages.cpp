@@ -170,6 +170,8 @@ QWidget *TWorkTimePages::createLeft()
             m_host.filterPersons();
     });
     DBGridWTCards = dbGrid(QStringLiteral("DBGridWTCards"), m_t.TableCards, {"N", "CFIO", "LFIRM", "LWGRAPH"});
+    for (const auto &[field, title] : {std::pair{"CFIO", "ФИО"}, {"LFIRM", "Фирма"}, {"LWGRAPH", "Рабочий график"}})
+        DBGridWTCards->columnByField(QString::fromLatin1(field))->setTitleCaption(QString::fromUtf8(title));
 
     auto *period = new QWidget;
     auto *row = new QHBoxLayout(period);
@@ -189,6 +191,7 @@ QWidget *TWorkTimePages::createLeft()
     auto *date = new QToolButton;
     date->setObjectName(QStringLiteral("ButtonD"));
     date->setDefaultAction(ActionD);
+    date->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(ActionD, &QAction::triggered, this, [this, date] {
         InputDateTime(date);
         DBEditWTCardIDChange(true);
@@ -268,6 +271,8 @@ QWidget *TWorkTimePages::createRight()
     DBGridWTRWorkTime = grid("DBGridWTRWorkTime", wt.TableWTRWorkTime);
     DBGridWTRFILO = grid("DBGridWTRFILO", wt.TableWTRFILO);
     DBGridWTRDeclines = grid("DBGridWTRDeclines", wt.TableWTRDeclines);
+    DBGridWTRWorkTime->ShowOnly({"LTabN", "CFIO", "LGroup", "LFirm", "LDepartment", "LPost", "LWGraph", "CDateTimeIn",
+                                 "CDateTimeOut", "WorkTime"});
     DBGridWTReportProguls->ShowOnly(dayColumns({"LAbsentT", "LAbsentC", "LAbsentTFrom", "LAbsentTLA"}));
     DBGridWTReportTFromProguls->ShowOnly(dayColumns({"LAbsentTFrom", "LAbsentCFrom"}));
     DBGridWTReportLAProguls->ShowOnly(dayColumns({"LAbsentTLA", "LAbsentCLA"}));
@@ -367,8 +372,10 @@ void TWorkTimePages::ActionWTReportsExecute(QAction *sender)
             PageControlWorkTime->setCurrentWidget(TabSheetWorkTimeReport);
         else if (ActionWTDeclines->isChecked())
             PageControlWorkTime->setCurrentWidget(single || group ? TabSheetWGDeclines : TabSheetWGDecNames);
-        else
+        else {
             PageControlWorkTime->setCurrentWidget(TabSheetWorkGraphics);
+            fillDaysGrid();
+        }
         if (single != group)
             PageControlDeclines->setCurrentWidget(single ? TabSheetWCardDeclines : TabSheetWGroupDeclines);
     } catch (...) {
@@ -821,6 +828,9 @@ void TWorkTimePages::Start()
     m_hintDFrom = curStrDFrom;
     m_hintDTo = curStrDTo;
     m_started = true;
+    if (m_showCalcMode)
+        m_showCalcMode();
+    DBEditWDecNameColorChange();
     DBEditWGDateIDChange();
     DataSourceStateChange();
     ActionWTReportsExecute(ActionWTReports);

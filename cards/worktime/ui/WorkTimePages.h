@@ -142,6 +142,7 @@ protected:
 private:
     void createActions();
     void installGroupDeclineTexts();
+    void fillDaysGrid();
     QWidget *createLeft();
     QWidget *createRight();
     QWidget *reportPage(QWidget *&page, const QString &name, const QString &caption, QWidget *content);
@@ -179,4 +180,5 @@ private:
     bool m_started = false;
     bool m_reportDone = false;
     QList<QFrame *> m_monthPanels;
+    std::function<void()> m_showCalcMode; // the graph's calculation mode in its radio group
 };

@@ -3,6 +3,7 @@
 // their editor, and the data module's tables as the page needs them.
 #include "WorkTimePages.h"
 
+#include "CommonNames.h"
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
@@ -65,6 +66,7 @@ void TWorkTimePages::adaptDataModule()
         addLookup(declines, "LDTYPE", "DTYPE", m_t.TableWDecNames, "SNAME", QStringLiteral("Тип отклонения"));
         addLookup(declines, "LWGRAPH", "PWGRAPH", m_t.TableWorkGraphics, "NAME", QStringLiteral("По графику"));
     }
+    addLookup(m_t.TableWGZones, "LAZONE", "PAZONE", m_t.TableAccessZones, "NAME", QStringLiteral("Зона доступа"));
     Field *day = m_t.TableWGDays->addField(QStringLiteral("CDay"), FieldType::String, FieldKind::Calculated, 30);
     day->setDisplayLabel(QStringLiteral("День п/п"));
     day->onGetText = [this](const Field &f) {
@@ -108,23 +110,23 @@ QWidget *TWorkTimePages::createGraphsPage()
         modeLayout->addWidget(button);
     }
     modeLayout->addStretch();
-    const auto showMode = [this, modes] {
+    m_showCalcMode = [this, modes] {
         const int value = HasRecords(m_t.TableWorkGraphics)
                               ? m_t.TableWorkGraphics->fieldByName(QStringLiteral("PAR1"))->asInteger()
                               : -1;
         if (QAbstractButton *button = modes->button(value))
             button->setChecked(true);
     };
-    chain(m_t.TableWorkGraphics->afterScroll, [showMode](DataSet &) { showMode(); });
-    chain(m_t.TableWorkGraphics->afterRefresh, [showMode](DataSet &) { showMode(); });
-    connect(modes, &QButtonGroup::idClicked, this, [this, showMode](int id) {
+    chain(m_t.TableWorkGraphics->afterScroll, [this](DataSet &) { m_showCalcMode(); });
+    chain(m_t.TableWorkGraphics->afterRefresh, [this](DataSet &) { m_showCalcMode(); });
+    connect(modes, &QButtonGroup::idClicked, this, [this](int id) {
         TFTable *graphs = m_t.TableWorkGraphics;
         if (!HasRecords(graphs) || graphs->fieldByName(QStringLiteral("PAR1"))->asInteger() == id)
             return;
         if (!IsEditing(graphs))
             graphs->edit();
         graphs->fieldByName(QStringLiteral("PAR1"))->setValue(id);
-        showMode();
+        m_showCalcMode();
     });
     auto *top = new QWidget;
     auto *topRow = new QHBoxLayout(top);
@@ -139,6 +141,7 @@ QWidget *TWorkTimePages::createGraphsPage()
     DBGridWGZones = new TDBGridEh;
     DBGridWGZones->setObjectName(QStringLiteral("DBGridWGZones"));
     DBGridWGZones->setDataSource(m_t.TableWGZones);
+    DBGridWGZones->addColumn(QStringLiteral("LAZONE"));
     auto *middle = new QSplitter(Qt::Horizontal);
     middle->addWidget(DBGridWGDates);
     middle->addWidget(DBGridWGZones);
@@ -174,6 +177,15 @@ QWidget *TWorkTimePages::createGraphsPage()
     return page;
 }
 
+// A grid shown after its table was read while it was hidden reads the rows
+// that fill its height (the view does not ask for them then).
+void TWorkTimePages::fillDaysGrid()
+{
+    QAbstractItemModel *rows = DBGridWGDays->model();
+    for (int i = 0; i < 100 && rows->canFetchMore({}); ++i)
+        rows->fetchMore({});
+}
+
 void TWorkTimePages::DBEditWGDateIDChange()
 {
     if (!live())
@@ -181,6 +193,7 @@ void TWorkTimePages::DBEditWGDateIDChange()
     m_recNoWGDays.clear();
     if (HasRecords(m_t.TableWGDates))
         m_recNoWGDays = LoadRecNoWGDays(&m_dm.Database, m_t.TableWGDates->fieldByName(QStringLiteral("ID"))->asInteger());
+    fillDaysGrid();
 }
 
 void TWorkTimePages::WGDaysAfterRefresh()
@@ -329,9 +342,15 @@ QWidget *TWorkTimePages::createDeclinesPage()
     return PageControlDeclines;
 }
 
-// Installed once the group declines are open: their filter in words.
+// Installed once the decline tables are open: the yearly flag, and the
+// group filter in words.
 void TWorkTimePages::installGroupDeclineTexts()
 {
+    for (TFTable *declines : {m_t.TableWGDeclines, m_t.TableWGroupDeclines})
+        if (Field *yearly = declines->findField(QStringLiteral("PAR5"))) {
+            yearly->setDisplayLabel(QStringLiteral("Ежегодное"));
+            yearly->onGetText = [](const Field &f) { return GetNoYes(f.asInteger()); };
+        }
     Field *params = m_t.TableWGroupDeclines->findField(QStringLiteral("PARAMS"));
     if (!params)
         return;

@@ -471,7 +471,8 @@ TEST_F(WorkTimePages, Screenshots)
     showPerson(ilya);
     page->ActionReport->trigger();
     const auto shot = [&](const QString &name) {
-        QApplication::processEvents();
+        for (int i = 0; i < 5; ++i) // shown grids read their rows
+            QApplication::processEvents();
         f.form->grab().save(QDir(folder).filePath(name + ".png"));
     };
     for (QWidget *tab : {page->TabSheetWorkTimeReport, page->TabSheetWorkTimeReportDays, page->TabSheetWorkTimeReportProguls,

@@ -6,6 +6,7 @@
 // person and the period, filters the report grids by the tree, prints them,
 // hands the time sheet to the report tools, edits the work graphs' days
 // and opens the decline editor.
+#include "FormWDec.h"
 #include "WorkTimeParams.h"
 
 #include <QPointer>
@@ -132,6 +133,8 @@ public:
     // The edit request of the card file for a row of a decline list: true
     // when the decline editor was shown (or the no-right message).
     bool OpenDecline(DataSet *table);
+    // What the decline editor is given of this page and the card file.
+    TWDecHost DeclineEditorHost() const;
     // How the period question is put (tests answer it); none: a message box.
     std::function<bool(const QString &question)> askLongPeriod;
 

@@ -376,6 +376,12 @@ bool TWorkTimePages::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+TWDecHost TWorkTimePages::DeclineEditorHost() const
+{
+    return {TreeViewWorkTimeCards, m_t.TableCards, m_t.TableWorkGraphics, m_t.TableCardGroups, m_t.TableFirms,
+            m_host.isRight};
+}
+
 bool TWorkTimePages::OpenDecline(DataSet *table)
 {
     QWidget *page = table == m_t.TableWGDeclines        ? TabSheetWCardDeclines
@@ -387,14 +393,8 @@ bool TWorkTimePages::OpenDecline(DataSet *table)
         ShowNoRightMessage();
         return true;
     }
-    TWDecHost host;
-    host.cardTree = TreeViewWorkTimeCards;
-    host.cards = m_t.TableCards;
-    host.graphs = m_t.TableWorkGraphics;
-    host.groups = m_t.TableCardGroups;
-    host.firms = m_t.TableFirms;
-    host.isRight = m_host.isRight;
-    ShowModalFormClass([&] { return new TFormWDec(static_cast<TFTable *>(table), host, window()); }, 0, true);
+    ShowModalFormClass([&] { return new TFormWDec(static_cast<TFTable *>(table), DeclineEditorHost(), window()); }, 0,
+                       true);
     m_dm.TimerRefreshTablesTimer(nullptr);
     return true;
 }

@@ -331,15 +331,8 @@ struct DeclineEditor : WorkTimePages
 
     void edit(TFTable *table)
     {
-        TWDecHost host;
-        host.cardTree = page->TreeViewWorkTimeCards;
-        host.cards = f.form->Tables().TableCards;
-        host.graphs = f.form->Tables().TableWorkGraphics;
-        host.groups = f.form->Tables().TableCardGroups;
-        host.firms = f.form->Tables().TableFirms;
-        host.isRight = [](const char *, bool) { return true; };
         editor.reset(); // one editor at a time: the last one gives the table's handler back
-        editor = std::make_unique<TFormWDec>(table, host);
+        editor = std::make_unique<TFormWDec>(table, page->DeclineEditorHost());
         editor->show();
     }
     QTreeWidgetItem *item(QTreeWidget *tree, const QString &text)
@@ -494,14 +487,7 @@ TEST_F(WorkTimePages, Screenshots)
     page->PageControlDeclines->setCurrentWidget(page->TabSheetWGroupDeclines);
     shot("TabSheetWGroupDeclines");
     for (TFTable *table : {f.form->Tables().TableWGroupDeclines, f.form->Tables().TableWGDeclines}) {
-        TWDecHost host;
-        host.cardTree = page->TreeViewWorkTimeCards;
-        host.cards = f.form->Tables().TableCards;
-        host.graphs = f.form->Tables().TableWorkGraphics;
-        host.groups = f.form->Tables().TableCardGroups;
-        host.firms = f.form->Tables().TableFirms;
-        host.isRight = [](const char *, bool) { return true; };
-        TFormWDec editor(table, host);
+        TFormWDec editor(table, page->DeclineEditorHost());
         editor.resize(720, 620);
         editor.show();
         QApplication::processEvents();

@@ -20,7 +20,9 @@
 #include "WaitCursor.h"
 #include "WorkTimeDeclineRules.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -126,6 +128,13 @@ void TFormWDec::createControls()
     buttons->addStretch();
     buttons->addWidget(ButtonOk);
     buttons->addWidget(ButtonCancel);
+
+    ActionSelectNext = new QAction(QStringLiteral("Переход по полям ввода по Enter"), this);
+    ActionSelectNext->setObjectName(QStringLiteral("ActionSelectNext"));
+    ActionSelectNext->setCheckable(true);
+    connect(ActionSelectNext, &QAction::toggled, this, [this](bool on) { ButtonOk->setDefault(!on); });
+    addAction(ActionSelectNext);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);
@@ -291,6 +300,16 @@ void TFormWDec::buildTrees()
                               GetFilterState(readable, value(flags[i]) != 0, kind), readable);
     }
     m_changingPage = wasChanging;
+}
+
+void TFormWDec::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && ActionSelectNext->isChecked() && !qobject_cast<QPushButton *>(focusWidget())) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFormWDec::showEvent(QShowEvent *event)

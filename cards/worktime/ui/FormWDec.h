@@ -8,6 +8,7 @@
 #include <functional>
 
 class DataSet;
+class QAction;
 class Field;
 class QLabel;
 class QPushButton;
@@ -47,6 +48,9 @@ public:
     std::array<QTreeWidget *, 3> Trees; // trwGraphs, trwGroups, trwFirms
     QLabel *LabelN, *LabelFIO;
     QPushButton *ButtonOk, *ButtonCancel, *ButtonWG;
+    // "Переход по полям ввода по Enter": Enter moves to the next field
+    // instead of pressing OK (the window's own menu: its context menu here).
+    QAction *ActionSelectNext;
 
     // Handlers.
     void ButtonOkClick();
@@ -60,6 +64,7 @@ public:
     QString FilterProblem() const { return m_filterProblem; }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;

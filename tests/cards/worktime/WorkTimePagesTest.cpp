@@ -13,7 +13,10 @@
 #include "FormCalendar.h"
 #include "FormWDec.h"
 #include "TDBGridEh.h"
+#include "TFRT.h"
+#include "WorkTimeReportAccounting.h"
 #include "TDBCheckBox.h"
+#include "TDBEdit.h"
 #include "TreeData.h"
 #include "WorkGraphDays.h"
 #include "WorkTimeDeclineRules.h"
@@ -22,12 +25,15 @@
 #include "WorkTimeTables.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -256,6 +262,25 @@ TEST_F(WorkTimePages, ReportGridsAreFilteredByThePageAndTheTree)
     }
 }
 
+TEST_F(WorkTimePages, TheTimeSheetGoesToTheReportToolsAndTheShownPersonComesBack)
+{
+    open();
+    const QTemporaryDir noLibraries; // the report library is missing: the sheet tells why and shows nothing
+    TFRT::SetInstanceFolder(noLibraries.path());
+    showPerson(ilya);
+    page->ActionReport->trigger();
+    page->PageControlWorkTime->setCurrentWidget(page->TabSheetWTReport);
+    page->ActionPrintTabel->trigger();
+    EXPECT_EQ(page->PageControlWorkTime->currentWidget(), page->TabSheetWorkTimeReport);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(TFRT::LodrinFile)) << messages.last().toStdString();
+    EXPECT_EQ(page->ComputedPerson(), ilya);
+    ASSERT_TRUE(plannedDay(QDate(2026, 11, 27)));
+    EXPECT_EQ(graph()->fieldByName("LDType")->asString(), "Отпуск") << "the shown person's days again";
+    EXPECT_EQ(page->Accounting().WTRDFrom(), QDate(2026, 11, 23)) << "the sheet's period is the run's";
+    TFRT::SetInstanceFolder(QString());
+}
+
 struct GraphDays : WorkTimePages
 {
     TFTable *days() const { return f.form->Tables().TableWGDays; }
@@ -435,6 +460,16 @@ TEST_F(DeclineEditor, ANewSingleDeclineIsCheckedBeforeItIsStored)
     EXPECT_EQ(own->fieldByName("DTO")->asInteger(), today);
     EXPECT_EQ(own->fieldByName("PCARD")->asInteger(), anna);
     EXPECT_EQ(editor->PageControl->currentWidget(), editor->TabSheetSingle);
+
+    // Enter moves on between the fields while the menu item is on.
+    editor->ActionSelectNext->setChecked(true);
+    editor->DBEditDFrom->setFocus();
+    QApplication::processEvents();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor.get(), &enter);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget *>(editor->DBEditDFrom));
+    EXPECT_FALSE(editor->ButtonOk->isDefault());
 
     editor->ButtonOkClick(); // no type
     EXPECT_EQ(messages.value(messages.size() - 1), "Не указан тип отклонения!");

@@ -21,7 +21,9 @@
 #include "TTT.h"
 #include "TreeData.h"
 #include "WaitCursor.h"
+#include "WorkTimePages.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -220,8 +222,24 @@ void TFormMain::createPages()
     PageControl->addTab(createCardKeysPage(), ActionCardKeys->text());
     const TDMTables &t = *m_tables;
     PageControl->addTab(gridPage({t.TableMakets, t.TableMaketObjects}), ActionMakets->text());
-    PageControl->addTab(gridPage({t.TableWorkGraphics, t.TableWGDates, t.TableWGDays}), ActionWorkTime->text());
+    PageControl->addTab(createWorkTimePage(), ActionWorkTime->text());
     setCentralWidget(PageControl);
+}
+
+QWidget *TFormMain::createWorkTimePage()
+{
+    TWorkTimeHost host;
+    host.isRight = [this](const char *right, bool checkNoRight) { return isRight(right, checkNoRight); };
+    host.groupFilter = [this] { return CGroupFilter; };
+    host.firmFilter = [this] { return CFirmFilter; };
+    host.shown = [this] { return ActionWorkTime->isChecked(); };
+    host.filterPersons = [this] { TreeViewCardsClick(); };
+    host.mainWindowActive = [this] { return !QApplication::activeWindow() || QApplication::activeWindow() == this; };
+    host.rebuildCardTree = [this](QTreeWidget *tree) { RebuildOwnerTree(tree, ownerTreeTables(), nullptr); };
+    host.selectPersonNodes = [this](QTreeWidget *tree) { selectOwnerNodes(tree); };
+    host.statusBar = StatusBar;
+    WorkTime = new TWorkTimePages(m_dm, *m_tables, TT, host);
+    return WorkTime;
 }
 
 QWidget *TFormMain::createOwnersPage()
@@ -441,6 +459,7 @@ void TFormMain::AfterLogin()
     m_lastOverdue = OverdueMomentText(MaskEditDToCardKeys->text());
     CardTreesAfterRefresh(nullptr);
     CardKeyTreeAfterRefresh(nullptr);
+    WorkTime->Start();
     loadTabIndexes();
     Commands->StartReading();
     m_started = true;
@@ -600,6 +619,8 @@ void TFormMain::ActionPagesExecute(QAction *action)
                 LocateRecord(t.TableCards, QStringLiteral("ID"), owner);
             FilterTable(t.TableCardKeys, QString());
             DBEditCardIDChange(false);
+            if (action == ActionWorkTime)
+                WorkTime->DBEditWTCardIDChange(true);
         } else if (action == ActionCardKeys) {
             const QVariant owner = t.TableCards->isActive() && HasRecords(t.TableCards)
                                        ? t.TableCards->fieldByName(QStringLiteral("ID"))->value()
@@ -674,15 +695,21 @@ void TFormMain::TreeViewCardsClick()
     if (!m_started || m_rebuilding)
         return;
     TFTable *cards = m_tables->TableCards;
+    // On the work-time page every checked node of its own tree counts.
+    const bool workTime = ShownPage() == ActionWorkTime;
     TOwnerFilterChoice choice;
-    choice.byGroup = ActionFilterGroup->isChecked();
-    choice.byFirm = ActionFilterFirm->isChecked();
-    choice.byDepartment = ActionFilterDepartment->isChecked();
-    choice.byPost = ActionFilterPost->isChecked();
-    choice.byFields = ActionFilterFields->isChecked();
+    choice.byGroup = workTime || ActionFilterGroup->isChecked();
+    choice.byFirm = workTime || ActionFilterFirm->isChecked();
+    choice.byDepartment = workTime || ActionFilterDepartment->isChecked();
+    choice.byPost = workTime || ActionFilterPost->isChecked();
+    choice.byGraph = workTime;
+    choice.byFields = workTime || ActionFilterFields->isChecked();
     choice.validityTab = PageControlCards->currentIndex();
     choice.keysTab = PageControlKeyCards->currentIndex();
-    const TOwnerFilter filter = OwnerFilter(TreeViewCards, ownerTreeTables().sources, choice,
+    if (workTime)
+        choice.periodStart = GetDateOfDay(WorkTime->curDFrom);
+    const TOwnerFilter filter = OwnerFilter(workTime ? WorkTime->TreeViewWorkTimeCards : TreeViewCards,
+                                            ownerTreeTables().sources, choice,
                                             AddListItem(CGroupFilter, CFirmFilter, QStringLiteral("and"), false));
     CFieldFilter = filter.fieldFilter;
     const bool viewChanges = cards->viewName() != filter.viewName;
@@ -803,11 +830,19 @@ void TFormMain::DBEditCardIDChange(bool fromGrid)
     }
     if (!fromGrid || !hasOwner || IsInserting(t.TableCards) || TreeViewCards->hasFocus())
         return;
+    selectOwnerNodes(TreeViewCards);
+}
+
+// The nodes of the current owner's group, firm, department, post and work graph.
+void TFormMain::selectOwnerNodes(QTreeWidget *tree)
+{
+    const TDMTables &t = *m_tables;
     const auto object = [&t](const char *field) { return t.TableCards->fieldByName(QString::fromLatin1(field))->asInteger(); };
-    SelectTreeObjects(TreeViewCards, {{t.TableCardGroups, object("PGROUP")},
-                                      {t.TableFirms, object("PFIRM")},
-                                      {t.TableDeparts, object("PDEPARTMENT")},
-                                      {t.TablePosts, object("PPOST")}});
+    SelectTreeObjects(tree, {{t.TableCardGroups, object("PGROUP")},
+                             {t.TableFirms, object("PFIRM")},
+                             {t.TableDeparts, object("PDEPARTMENT")},
+                             {t.TablePosts, object("PPOST")},
+                             {t.TableWorkGraphics, object("PWGRAPH")}});
 }
 
 void TFormMain::DBEditPKeyChange(bool fromGrid)

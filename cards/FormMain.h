@@ -26,6 +26,7 @@ class TDMTables;
 class TFCustomDataSet;
 class TKeyCommands;
 class TTT;
+class TWorkTimePages;
 
 // The card file's main window: the card owners with their keys, the issued
 // cards, the card layouts and the work time, each page chosen by its action
@@ -65,6 +66,7 @@ public:
     StatusBarPanels *StatusBar;
     TTT *TT;
     TKeyCommands *Commands;
+    TWorkTimePages *WorkTime;
 
     // The visibility restrictions of the operator and the extra-field part of the owner filter.
     QString CGroupFilter, CFirmFilter, CFieldFilter;
@@ -87,6 +89,7 @@ public:
     bool RightsQuestion(const TRights &rights) override;
     bool TitleQuestion(TTitle &title) override;
     bool DeleteRowQuestion(DataSet *dataSource) override;
+    bool OpenRowQuestion(DataSet *dataSource) override;
     void FormCloseQuery(QObject *sender, bool &canClose) override;
     // The owner delete question: mark fired or valid again, take back the
     // keys when asked. True when the table tools must do nothing more.
@@ -118,6 +121,8 @@ private:
     void ActionHelpExecute();
     void ActionAboutExecute();
     TOwnerTreeTables ownerTreeTables() const;
+    QWidget *createWorkTimePage();
+    void selectOwnerNodes(QTreeWidget *tree);
     TCardKeyTreeSources cardKeyTreeSources() const;
     bool isRight(const char *right, bool checkNoRight);
     void endProgram();

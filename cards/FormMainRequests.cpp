@@ -17,6 +17,7 @@
 #include "StatusBarPanels.h"
 #include "TDBGridEh.h"
 #include "TTT.h"
+#include "WorkTimePages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -110,6 +111,12 @@ bool TFormMain::DeleteRowQuestion(DataSet *dataSource)
     return dataSource == m_tables->TableCards && OwnerDeleteDialog();
 }
 
+// A row of a decline list opens the decline editor.
+bool TFormMain::OpenRowQuestion(DataSet *dataSource)
+{
+    return WorkTime->OpenDecline(dataSource);
+}
+
 bool TFormMain::OwnerDeleteDialog()
 {
     const TDMTables &t = *m_tables;
@@ -160,5 +167,6 @@ void TFormMain::endProgram()
             return;
         SaveFormSettings(this, AppRegKey);
         saveTabIndexes();
+        WorkTime->SaveParams();
     });
 }

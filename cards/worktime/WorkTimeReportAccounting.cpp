@@ -15,12 +15,7 @@ bool TWorkTimeReportAccounting::RunReport(const QDate &from, const QDate &to, co
 {
     m_dataSets.clear(); // they read the tables the run replaces
     m_from = m_to = QDate();
-    {
-        FBTransaction tr(&m_db, FBTransaction::readParams());
-        tr.start();
-        m_model = LoadWorkTimeModel(m_db, tr);
-        tr.commit();
-    }
+    loadModel();
     if (!RunWorkTimeReport(m_db, *m_report, GetDayNumber(from), GetDayNumber(to), ids, stop, warnings))
         return false;
     m_from = from;
@@ -28,9 +23,20 @@ bool TWorkTimeReportAccounting::RunReport(const QDate &from, const QDate &to, co
     return true;
 }
 
+void TWorkTimeReportAccounting::loadModel()
+{
+    FBTransaction tr(&m_db, FBTransaction::readParams());
+    tr.start();
+    m_model = LoadWorkTimeModel(m_db, tr);
+    tr.commit();
+    m_modelLoaded = true;
+}
+
 void TWorkTimeReportAccounting::SelectWorkTime(int pCard, int pWGraph, const QDate &dFrom, const QDate &dTo, bool onlyWGraph)
 {
     m_selection = {};
+    if (!m_modelLoaded)
+        loadModel();
     FBTransaction tr(&m_db, FBTransaction::readParams());
     tr.start();
     std::vector<WTPerson> persons = LoadPersons(m_db, tr, {pCard});

@@ -23,6 +23,9 @@ public:
     bool RunReport(const QDate &from, const QDate &to, const std::vector<int> &ids = {},
                    const std::function<bool()> &stop = {}, QStringList *warnings = nullptr);
     const TWorkTimeReport &report() const { return *m_report; }
+    // The graphs and decline types are read again before the next selection
+    // (a work-graph or decline table changed).
+    void ForgetModel() { m_modelLoaded = false; }
     // The selection of the last SelectWorkTime.
     const WorkTimeSelection &selection() const { return m_selection; }
     void setWTReportFilter(const QString &filter) { m_filter = filter; }
@@ -36,9 +39,12 @@ public:
     TWorkTimeSettings WorkTimeSettings() const override;
 
 private:
+    void loadModel();
+
     FBDatabase &m_db;
     TWorkTimeParams m_params;
     WorkTimeModel m_model;
+    bool m_modelLoaded = false;
     std::unique_ptr<TWorkTimeReport> m_report;
     WorkTimeSelection m_selection;
     QDate m_from, m_to;

@@ -4,9 +4,7 @@
 
 #include <QTime>
 
-namespace {
-
-FieldType fieldType(WTRColumn::Kind kind)
+FieldType WTRFieldType(WTRColumn::Kind kind)
 {
     switch (kind) {
     case WTRColumn::Text: return FieldType::String;
@@ -18,7 +16,7 @@ FieldType fieldType(WTRColumn::Kind kind)
     }
 }
 
-QVariant columnValue(WTRColumn::Kind kind, const QVariant &value)
+QVariant WTRFieldValue(WTRColumn::Kind kind, const QVariant &value)
 {
     if (value.isNull())
         return value;
@@ -35,8 +33,6 @@ QVariant columnValue(WTRColumn::Kind kind, const QVariant &value)
     }
 }
 
-} // namespace
-
 WorkTimeReportDataSet::WorkTimeReportDataSet(const WorkTimeReportTables &tables, const QString &table, QObject *parent)
     : DataSet(parent), m_tables(tables), m_table(table), m_columns(tables.columns(table))
 {
@@ -46,7 +42,7 @@ void WorkTimeReportDataSet::internalOpen()
 {
     QList<FieldDef> defs;
     for (const WTRColumn &column : m_columns)
-        defs.append({column.name, fieldType(column.kind), column.kind == WTRColumn::Text ? 255 : 0, 0, true, false});
+        defs.append({column.name, WTRFieldType(column.kind), column.kind == WTRColumn::Text ? 255 : 0, 0, true, false});
     bindFields(defs);
     for (size_t i = 0; i < m_columns.size(); ++i)
         fields().at(qsizetype(i))->setDisplayLabel(m_columns[i].label);
@@ -62,7 +58,7 @@ DataSet::GetResult WorkTimeReportDataSet::getRecord(Record &record, GetMode mode
     m_current = target;
     record = newRecord();
     for (int c = 0; c < int(m_columns.size()); ++c)
-        record.values[c] = columnValue(m_columns[size_t(c)].kind, m_tables.value(m_table, size_t(m_current), c));
+        record.values[c] = WTRFieldValue(m_columns[size_t(c)].kind, m_tables.value(m_table, size_t(m_current), c));
     record.position = m_current;
     calculateFields(record);
     return GetResult::Ok;

@@ -2,6 +2,10 @@
 #include "DataSet.h"
 #include "WorkTimeReportTables.h"
 
+// The field type of a report column and a stored value as that field holds it.
+FieldType WTRFieldType(WTRColumn::Kind kind);
+QVariant WTRFieldValue(WTRColumn::Kind kind, const QVariant &value);
+
 // One report table as a read-only dataset, in the table's order: what the
 // report tools hand to the report library as a data packet. Day numbers and
 // the milliseconds of TableWTRWorkTime stay integers, durations are days

@@ -6,6 +6,7 @@
 #include "CommonValues.h"
 #include "ConfigQueue.h"
 #include "KeysPage.h"
+#include "ObjectGroupPages.h"
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
@@ -238,6 +239,8 @@ void TFormMain::AfterLogin()
     Queue = new TConfigQueue(*this, m_dm);
     KeysPage->HookKeys();
     KeysPage->RebuildKeyUses();
+    ObjectGroupPages->HookTables();
+    ObjectGroupPages->RebuildPathUses();
     SetActionImages(Queue->findChildren<QAction *>());
     for (TDBGridEh *grid : PageControl->findChildren<TDBGridEh *>())
         grid->FitColumnTitles();

@@ -22,6 +22,7 @@ class TConfigTree;
 class TEventNamesPage;
 class THolidaysPage;
 class TRightTypesPage;
+class TObjectGroupPages;
 
 // The configurator's main window: three page groups (configuration,
 // hardware, plans) that the operator switches by three actions, each
@@ -57,6 +58,7 @@ public:
     THolidaysPage *HolidaysPage = nullptr;
     TEventNamesPage *EventNamesPage = nullptr;
     TActionsPage *ActionsPage = nullptr;
+    TObjectGroupPages *ObjectGroupPages = nullptr;
 
     TDMTables &Tables() const { return *m_tables; }
 
@@ -102,6 +104,7 @@ private:
     // The dispatcher's parts (FormMainRequests.cpp).
     TRightsContext rightsContext(const DataSet *table) const;
     void endProgram();
+    void selectPath();
 
     TDM &m_dm;
     TDMTables *m_tables;

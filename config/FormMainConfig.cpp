@@ -10,6 +10,7 @@
 #include "EventNamesPage.h"
 #include "HolidaysPage.h"
 #include "KeysPage.h"
+#include "ObjectGroupPages.h"
 #include "RightTypesPage.h"
 
 QWidget *TFormMain::createConfigPages()
@@ -43,6 +44,9 @@ QWidget *TFormMain::createConfigPages()
                                         {{QStringLiteral("Устройства уровня охраны"), t.TableGLDevices}}));
     KeysPage = new TKeysPage(m_dm, *m_tables, StatusBar);
     ConfigTree->AddPage(KeysPage);
+    ObjectGroupPages = new TObjectGroupPages(m_dm, *m_tables, full, this);
+    ConfigTree->AddPage(ObjectGroupPages->GroupsPage(), [this](QTreeWidgetItem *) { ObjectGroupPages->PrepareDefaults(false); });
+    ConfigTree->AddPage(ObjectGroupPages->PathesPage(), [this](QTreeWidgetItem *) { ObjectGroupPages->PrepareDefaults(true); });
     ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetObjects"), {{QString(), t.TableObjectImages}}));
     EventNamesPage = new TEventNamesPage(*m_tables, full);
     ConfigTree->AddPage(EventNamesPage, [this](QTreeWidgetItem *) { EventNamesPage->DataSourceEventNamesStateChange(); });
@@ -56,5 +60,6 @@ void TFormMain::bindConfigPages()
 {
     ConfigTree->AddPage(CreateSystemPage(*m_tables));
     ActionsPage->CreateControls();
+    ObjectGroupPages->CreateControls();
     ConfigTree->RebuildConfigTree(nullptr);
 }

@@ -23,6 +23,7 @@ class TEventNamesPage;
 class THolidaysPage;
 class TRightTypesPage;
 class TObjectGroupPages;
+class TObjectsPage;
 
 // The configurator's main window: three page groups (configuration,
 // hardware, plans) that the operator switches by three actions, each
@@ -59,6 +60,7 @@ public:
     TEventNamesPage *EventNamesPage = nullptr;
     TActionsPage *ActionsPage = nullptr;
     TObjectGroupPages *ObjectGroupPages = nullptr;
+    TObjectsPage *ObjectsPage = nullptr;
 
     TDMTables &Tables() const { return *m_tables; }
 

@@ -11,6 +11,7 @@
 #include "HolidaysPage.h"
 #include "KeysPage.h"
 #include "ObjectGroupPages.h"
+#include "ObjectsPage.h"
 #include "RightTypesPage.h"
 
 QWidget *TFormMain::createConfigPages()
@@ -47,7 +48,8 @@ QWidget *TFormMain::createConfigPages()
     ObjectGroupPages = new TObjectGroupPages(m_dm, *m_tables, full, this);
     ConfigTree->AddPage(ObjectGroupPages->GroupsPage(), [this](QTreeWidgetItem *) { ObjectGroupPages->PrepareDefaults(false); });
     ConfigTree->AddPage(ObjectGroupPages->PathesPage(), [this](QTreeWidgetItem *) { ObjectGroupPages->PrepareDefaults(true); });
-    ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetObjects"), {{QString(), t.TableObjectImages}}));
+    ObjectsPage = new TObjectsPage(m_dm, *m_tables, full);
+    ConfigTree->AddPage(ObjectsPage, [this](QTreeWidgetItem *) { ObjectsPage->DBEditObjectTypeChange(); });
     EventNamesPage = new TEventNamesPage(*m_tables, full);
     ConfigTree->AddPage(EventNamesPage, [this](QTreeWidgetItem *) { EventNamesPage->DataSourceEventNamesStateChange(); });
     ActionsPage = new TActionsPage(*m_tables, full);
@@ -61,5 +63,6 @@ void TFormMain::bindConfigPages()
     ConfigTree->AddPage(CreateSystemPage(*m_tables));
     ActionsPage->CreateControls();
     ObjectGroupPages->CreateControls();
+    ObjectsPage->CreateControls();
     ConfigTree->RebuildConfigTree(nullptr);
 }

@@ -214,7 +214,7 @@ TEST_F(ObjectGroupsTest, Screenshots)
     f.form->show();
     show(group);
     for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
+        QApplication::processEvents(); // the grid reads on while it has room
     f.form->grab().save(QDir(folder).filePath("TabSheetObjectGroups.png"));
     show(route);
     f.form->grab().save(QDir(folder).filePath("TabSheetPathes.png"));

@@ -178,7 +178,8 @@ TEST_F(ObjectsPageTest, Screenshots)
     f.form->show();
     showObject(query);
     page().ActionQueryRunExecute();
-    QApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents(); // the grid reads on while it has room
     f.form->grab().save(QDir(folder).filePath("TabSheetObjects-query.png"));
     showObject(f.db.scalar("SELECT ID FROM OBJECTS WHERE OTYPE = 1").toInt());
     f.form->grab().save(QDir(folder).filePath("TabSheetObjects-pictures.png"));

@@ -1,13 +1,11 @@
 // Object groups and routes on the demo site, offscreen: the tree's two
 // branches, the route page's labels and readers, the member editor and the
 // route wizard.
-#include "ConfigWindowFixture.h"
+#include "DemoSiteConfigTest.h"
 
 #include "ConfigTree.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
-#include "DemoSite.h"
-#include "Dialogs.h"
 #include "FormEdOGObject.h"
 #include "FormSelectPathes.h"
 #include "ObjectGroupPages.h"
@@ -25,22 +23,15 @@
 
 namespace {
 
-class ObjectGroupsTest : public ::testing::Test
+class ObjectGroupsTest : public DemoSiteConfigTest
 {
 protected:
     void SetUp() override
     {
-        FillDemoSite(f.db.db());
-        SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
-            messages << text;
-            return QMessageBox::Ok;
-        });
-        f.start(f.addOperator(QStringLiteral("Оператор"),
-                              {"RIGHT_CONFIG_", "RIGHT_OGROUPS", "RIGHT_OGROUPS_EDIT", "RIGHT_OGROUPS_NEW", "RIGHT_KEYS"}));
+        startAs({"RIGHT_CONFIG_", "RIGHT_OGROUPS", "RIGHT_OGROUPS_EDIT", "RIGHT_OGROUPS_NEW", "RIGHT_KEYS"});
         route = f.db.scalar("SELECT ID FROM OGROUPS WHERE RES1 = 1").toInt();
         group = f.db.scalar("SELECT ID FROM OGROUPS WHERE RES1 = 0").toInt();
     }
-    void TearDown() override { SetMessageDialogHook(nullptr); }
 
     const TDMTables &tables() const { return f.form->Tables(); }
     TObjectGroupPages &pages() const { return *f.form->ObjectGroupPages; }
@@ -59,8 +50,6 @@ protected:
         return f.db.scalar(QStringLiteral("SELECT ID FROM KEYS WHERE NAME = 'Точка: %1'").arg(QString::fromUtf8(name))).toInt();
     }
 
-    ConfigWindowFixture f;
-    QStringList messages;
     int route = 0, group = 0;
 };
 

@@ -1,13 +1,11 @@
 // Objects and query objects on the demo site, offscreen: the stored form of
 // a query object, a query that only reads, its row limit, and a layout that
 // outlives the program.
-#include "ConfigWindowFixture.h"
+#include "DemoSiteConfigTest.h"
 
 #include "ConfigTree.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
-#include "DemoSite.h"
-#include "Dialogs.h"
 #include "FDataSet.h"
 #include "ObjectsPage.h"
 #include "QueryObject.h"
@@ -68,22 +66,15 @@ TEST(QueryObject, OnlyASingleSelectMayRun)
         EXPECT_EQ(CheckQueryText(QString::fromUtf8(c.sql)).isEmpty(), c.allowed) << c.sql;
 }
 
-class ObjectsPageTest : public ::testing::Test
+class ObjectsPageTest : public DemoSiteConfigTest
 {
 protected:
     void SetUp() override
     {
-        FillDemoSite(f.db.db());
-        SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
-            messages << text;
-            return QMessageBox::Ok;
-        });
-        user = f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_OBJECTS", "RIGHT_OBJECTS_EDIT"});
-        f.start(user);
+        startAs({"RIGHT_CONFIG_", "RIGHT_OBJECTS", "RIGHT_OBJECTS_EDIT"});
         query = f.db.scalar("SELECT ID FROM OBJECTS WHERE OTYPE = 29").toInt();
         showObject(query);
     }
-    void TearDown() override { SetMessageDialogHook(nullptr); }
 
     TObjectsPage &page() const { return *f.form->ObjectsPage; }
     void showObject(int id)
@@ -113,9 +104,7 @@ protected:
         return names;
     }
 
-    ConfigWindowFixture f;
-    QStringList messages;
-    int user = 0, query = 0;
+    int query = 0;
 };
 
 TEST_F(ObjectsPageTest, AQueryWithAMovedColumnSurvivesARestart)

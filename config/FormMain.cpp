@@ -7,6 +7,7 @@
 #include "ConfigQueue.h"
 #include "KeysPage.h"
 #include "PlanPage.h"
+#include "ObjectGroupPages.h"
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
@@ -236,6 +237,8 @@ void TFormMain::AfterLogin()
     Queue = new TConfigQueue(*this, m_dm);
     KeysPage->HookKeys();
     KeysPage->RebuildKeyUses();
+    ObjectGroupPages->HookTables();
+    ObjectGroupPages->RebuildPathUses();
     SetActionImages(Queue->findChildren<QAction *>());
     for (TDBGridEh *grid : PageControl->findChildren<TDBGridEh *>())
         grid->FitColumnTitles();

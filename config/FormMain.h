@@ -23,6 +23,8 @@ class TEventNamesPage;
 class THolidaysPage;
 class TRightTypesPage;
 class TPlanPage;
+class TObjectGroupPages;
+class TObjectsPage;
 
 // The configurator's main window: three page groups (configuration,
 // hardware, plans) that the operator switches by three actions, each
@@ -60,6 +62,8 @@ public:
     THolidaysPage *HolidaysPage = nullptr;
     TEventNamesPage *EventNamesPage = nullptr;
     TActionsPage *ActionsPage = nullptr;
+    TObjectGroupPages *ObjectGroupPages = nullptr;
+    TObjectsPage *ObjectsPage = nullptr;
 
     TDMTables &Tables() const { return *m_tables; }
 
@@ -106,6 +110,7 @@ private:
     // The dispatcher's parts (FormMainRequests.cpp).
     TRightsContext rightsContext(const DataSet *table) const;
     void endProgram();
+    void selectPath();
 
     TDM &m_dm;
     TDMTables *m_tables;

@@ -10,6 +10,8 @@
 #include "EventNamesPage.h"
 #include "HolidaysPage.h"
 #include "KeysPage.h"
+#include "ObjectGroupPages.h"
+#include "ObjectsPage.h"
 #include "RightTypesPage.h"
 
 QWidget *TFormMain::createConfigPages()
@@ -43,7 +45,11 @@ QWidget *TFormMain::createConfigPages()
                                         {{QStringLiteral("Устройства уровня охраны"), t.TableGLDevices}}));
     KeysPage = new TKeysPage(m_dm, *m_tables, StatusBar);
     ConfigTree->AddPage(KeysPage);
-    ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetObjects"), {{QString(), t.TableObjectImages}}));
+    ObjectGroupPages = new TObjectGroupPages(m_dm, *m_tables, full, this);
+    ConfigTree->AddPage(ObjectGroupPages->GroupsPage(), [this](QTreeWidgetItem *) { ObjectGroupPages->PrepareDefaults(false); });
+    ConfigTree->AddPage(ObjectGroupPages->PathesPage(), [this](QTreeWidgetItem *) { ObjectGroupPages->PrepareDefaults(true); });
+    ObjectsPage = new TObjectsPage(m_dm, *m_tables, full);
+    ConfigTree->AddPage(ObjectsPage, [this](QTreeWidgetItem *) { ObjectsPage->DBEditObjectTypeChange(); });
     EventNamesPage = new TEventNamesPage(*m_tables, full);
     ConfigTree->AddPage(EventNamesPage, [this](QTreeWidgetItem *) { EventNamesPage->DataSourceEventNamesStateChange(); });
     ActionsPage = new TActionsPage(*m_tables, full);
@@ -56,5 +62,7 @@ void TFormMain::bindConfigPages()
 {
     ConfigTree->AddPage(CreateSystemPage(*m_tables));
     ActionsPage->CreateControls();
+    ObjectGroupPages->CreateControls();
+    ObjectsPage->CreateControls();
     ConfigTree->RebuildConfigTree(nullptr);
 }

@@ -11,11 +11,14 @@
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "FormMasterKeys.h"
+#include "FormSelectPathes.h"
+#include "ObjectGroupPages.h"
 #include "FormSettings.h"
 #include "KeysPage.h"
 #include "Hosting.h"
 #include "StatusBarPanels.h"
 #include "TTT.h"
+#include "ConfigTree.h"
 
 #include <QApplication>
 #include <QTreeWidget>
@@ -64,6 +67,7 @@ TRightsContext TFormMain::rightsContext(const DataSet *table) const
     if (table == t.TablePlans)
         context.rowCount = RecordCount(t.TablePlans);
     context.keysPageShown = KeysPage && KeysPage->isVisible();
+    context.pathesPageShown = ObjectGroupPages && ObjectGroupPages->PathesPage()->isVisible();
     if (table == t.TableTZIntervals) {
         context.intervals = RecordCount(t.TableTZIntervals);
         context.intervalCapacity = GetN_TZSW(intervalPanelType);
@@ -103,12 +107,36 @@ void TFormMain::endProgram()
     });
 }
 
-// The keys wizard on the keys page, with the user's own settings.
+// The wizard of the page shown: keys on the keys page, with the user's own
+// settings; the route wizard on the route page.
 void TFormMain::MasterQuestion(QAction *)
 {
+    if (ObjectGroupPages && ObjectGroupPages->PathesPage()->isVisible()) {
+        selectPath();
+        return;
+    }
     if (!KeysPage || !KeysPage->isVisible())
         return;
     TFormMasterKeys wizard(m_dm, *m_tables->TableKeys, *KeysPage,
                            MakePath(AppRegKey, QStringLiteral("FormMasterKeys"), QString(), true, CurrentUserID));
     wizard.Execute();
+}
+
+// The route wizard on the current route; a route that already holds the
+// chosen points is offered to go to.
+void TFormMain::selectPath()
+{
+    TFTable *groups = m_tables->TableObjectGroups;
+    const int current = currentId(groups);
+    TFormSelectPathes wizard(m_dm.Database, *m_tables, this);
+    const int route = wizard.SelectPath(current, false);
+    RefreshDataSet(m_tables->TableOGObjects);
+    if (route == 0 || route == current)
+        return;
+    if (ShowMessageDlg(QStringLiteral("Такой маршрут уже есть!\r\nПерейти к нему ?"), QMessageBox::Question,
+                       QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    if (LocateRecord(groups, QStringLiteral("ID"), route))
+        if (QTreeWidgetItem *node = ConfigTree->FindNode(groups, route); node && node != ConfigTree->TreeViewConfig->currentItem())
+            ConfigTree->TreeViewConfigChange(node);
 }

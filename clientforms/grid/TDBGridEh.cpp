@@ -403,6 +403,24 @@ void TDBGridEh::applyCellParams(const QModelIndex &index, QStyleOptionViewItem &
 // top reads the prior records. Rows that arrive or leave above the ones in
 // view move the scroll position with them once the reading is done, so the
 // same records stay in view.
+// The view itself reads on only while its last row shows in the model's
+// first column, which a grid of declared columns may leave hidden; so the
+// grid reads on while its last row leaves room below.
+void TDBGridEh::updateGeometries()
+{
+    QTableView::updateGeometries();
+    QMetaObject::invokeMethod(this, &TDBGridEh::fetchWhileRoom, Qt::QueuedConnection);
+}
+
+void TDBGridEh::fetchWhileRoom()
+{
+    if (!m_dataModel || !isVisible() || !m_dataModel->canFetchMore({}))
+        return;
+    const int last = m_dataModel->rowCount() - 1;
+    if (last < 0 || rowViewportPosition(last) + rowHeight(last) <= viewport()->height())
+        m_dataModel->fetchMore({});
+}
+
 void TDBGridEh::verticalScrollbarValueChanged(int value)
 {
     if (m_syncing) {

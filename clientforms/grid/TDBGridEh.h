@@ -121,6 +121,7 @@ public:
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void verticalScrollbarValueChanged(int value) override;
+    void updateGeometries() override;
 
 private:
     friend class TColumnEh;
@@ -133,6 +134,7 @@ private:
     void sectionResizedByUser(int section, int newSize);
     void shiftedAtTop(int rows);
     void keepRecordsInView(int scrollValue);
+    void fetchWhileRoom();
     int sectionOf(const TColumnEh *column) const;
 
     QPointer<TFCustomDataSet> m_dataSet;

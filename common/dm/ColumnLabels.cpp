@@ -69,6 +69,7 @@ const QHash<QString, QString> &captions()
         {"WGDAYS.EVENSTART", "Начало вечерних часов"}, {"WGDAYS.EVENSTOP", "Конец вечерних часов"},
         {"WGDAYS.NIGHTSTART", "Начало ночных часов"}, {"WGDAYS.NIGHTSTOP", "Конец ночных часов"},
         {"OGOBJS.RES3", "Время от пред. точки"}, {"OGOBJS.RES4", "Допуск (±)"}, {"OGOBJS.PRINTNAME", "Обозн."},
+        {"OGOBJS.OBJECTTYPE", "Тип"},
     };
     return list;
 }

@@ -1075,3 +1075,11 @@ void AppendRecordSQL(TFTable *table, const QVariantList &values)
         table->afterPost(*table);
     log.finish();
 }
+
+void NumberNewRow(DataSet &rows)
+{
+    if (!IsInserting(&rows))
+        return;
+    auto *table = qobject_cast<TFTable *>(&rows);
+    rows.fieldByName(QStringLiteral("N"))->setValue(table ? GetLastID(table, QStringLiteral("N")) + 1 : 1);
+}

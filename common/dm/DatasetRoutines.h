@@ -187,6 +187,10 @@ void FillFieldList(QList<Field *> &fields, const QString &fieldNames, const Data
 
 // ---- counts and ids ----
 
+// Before a post: a row being inserted gets N one above the largest N of the
+// whole table, so that it sorts last among the rows of its master.
+void NumberNewRow(DataSet &rows);
+
 // Marks the cached row count stale (unless keepOwn), and those of the open details.
 void ResetRecordCount(const DataSet *dataSet, bool keepOwn = false);
 // The row count, cached per tag. A table counts on the server (through its

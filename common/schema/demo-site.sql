@@ -206,3 +206,48 @@ INSERT INTO ACTIONS (NAME, EVENT, PAR1) VALUES ('Взлом двери офис�
 INSERT INTO ASTEPS (PACTION, N, ACT, PAR1) VALUES (1, 1, 2, 3000);
 INSERT INTO ASTEPS (PACTION, N, ACT, PAR3, PAR4) VALUES (1, 2, 5, 1, 132);
 INSERT INTO ASTEPS (PACTION, N, ACT, PAR20, PAR22) VALUES (1, 3, 12, 117, 1);
+-- Object groups, routes and objects. The guard's portable reader on its own
+-- line, the four control points of the evening round (the one in the
+-- archive is blocked), and the round as the reader last gave it: its events
+-- read at 21:00 on 30 November, the points touched from 21:02 on.
+INSERT INTO CONTROLS (NAME, CTYPE, PAR2) VALUES ('Обход охраны|Линия терминала', 7, 1);
+INSERT INTO PANELS (PCONTROLLER, NAME, PTYPE, ADDR)
+  SELECT ID, 'Терминал охранника', 11, 1 FROM CONTROLS WHERE CTYPE = 7;
+INSERT INTO KEYS (K, NAME, KTYPE, USE) VALUES (3100001, 'Точка: проходная', 0, 4);
+INSERT INTO KEYS (K, NAME, KTYPE, USE) VALUES (3100002, 'Точка: склад', 0, 4);
+INSERT INTO KEYS (K, NAME, KTYPE, USE) VALUES (3100003, 'Точка: офис', 0, 4);
+INSERT INTO KEYS (K, NAME, KTYPE, USE, STOPCARD) VALUES (3100004, 'Точка: архив', 0, 4, 'T');
+INSERT INTO EVENTS (D, T, APPLICATION, EVENT, POBJECT, COMMENTTYPE)
+  SELECT 739950, 75600000, 3, 91, ID, 15 FROM PANELS WHERE PTYPE = 11;
+INSERT INTO EVENTS (D, T, APPLICATION, EVENT, POBJECT, PKEY, COMMENTTYPE)
+  SELECT 739950, 75720000, 3, 91, P.ID, K.ID, 191 FROM PANELS P, KEYS K WHERE P.PTYPE = 11 AND K.K = 3100001;
+INSERT INTO EVENTS (D, T, APPLICATION, EVENT, POBJECT, PKEY, COMMENTTYPE)
+  SELECT 739950, 76020000, 3, 91, P.ID, K.ID, 191 FROM PANELS P, KEYS K WHERE P.PTYPE = 11 AND K.K = 3100002;
+INSERT INTO EVENTS (D, T, APPLICATION, EVENT, POBJECT, PKEY, COMMENTTYPE)
+  SELECT 739950, 76260000, 3, 91, P.ID, K.ID, 191 FROM PANELS P, KEYS K WHERE P.PTYPE = 11 AND K.K = 3100003;
+-- The office's doors as an object group; the evening round as a route of
+-- three points five minutes apart (half a minute either way), to be walked
+-- in twenty minutes (two less, five more) every four hours around the clock.
+-- The route is numbered as the route wizard numbers it; the group's members
+-- were added later, after the route's.
+INSERT INTO OGROUPS (NAME, RES1) VALUES ('Двери офиса', 0);
+INSERT INTO OGOBJS (POGROUP, POBJECT, N, OBJECTTYPE) VALUES (1, 1, 11, 1);
+INSERT INTO OGOBJS (POGROUP, POBJECT, N, OBJECTTYPE) VALUES (1, 2, 12, 1);
+INSERT INTO OGOBJS (POGROUP, POBJECT, N, OBJECTTYPE, NEWLINE) VALUES (1, 1, 13, 3, 'T');
+INSERT INTO OGROUPS (NAME, RES1, RES2, RES3, RES4, RES5, RES6, RES7, RES8, RES9, RES10)
+  VALUES ('Вечерний обход', 1, 3, 1200, 120000, 300000, 14400, 0, 600000, 0, 1);
+INSERT INTO OGOBJS (POGROUP, POBJECT, N, OBJECTTYPE, RES1, RES3, RES4, RES5)
+  SELECT 2, ID, 1, 30, 1, 300000, 30000, 0 FROM KEYS WHERE K = 3100001;
+INSERT INTO OGOBJS (POGROUP, POBJECT, N, OBJECTTYPE, RES1, RES3, RES4, RES5)
+  SELECT 2, ID, 2, 30, 2, 300000, 30000, 0 FROM KEYS WHERE K = 3100002;
+INSERT INTO OGOBJS (POGROUP, POBJECT, N, OBJECTTYPE, RES1, RES3, RES4, RES5)
+  SELECT 2, ID, 3, 30, 3, 300000, 30000, 0 FROM KEYS WHERE K = 3100003;
+-- Objects for the plans: a reader, and a query object listing the control
+-- points, refreshed every minute (its grid keeps the default layout).
+INSERT INTO OBJECTS (NAME, OTYPE) VALUES ('Считыватель', 1);
+INSERT INTO OBJECTS (NAME, OTYPE) VALUES ('Контрольные точки', 29);
+INSERT INTO OIMAGES (POBJECT, ITYPE, ID, IMAGE, DIMAGE) VALUES (2, 60, 1,
+  '"SELECT NAME AS ""Точка"", STOPCARD AS ""Блокирована""
+FROM KEYS
+WHERE USE = 4
+ORDER BY NAME",', '2026-11-20 12:00');

@@ -2,7 +2,6 @@
 
 #include "CommonKeys.h"
 #include "CommonTexts.h"
-#include "Clock.h"
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
@@ -14,6 +13,7 @@
 #include "StatusBarPanels.h"
 #include "TDBGridEh.h"
 #include "TreeData.h"
+#include "UsesTree.h"
 #include "WaitCursor.h"
 
 #include <QLabel>
@@ -24,26 +24,12 @@
 
 namespace {
 
-// Object types of the key-uses tree's nodes.
-constexpr int SystemNode = -5, GroupNode = -3, ControllerNode = -4, PanelNode = 0;
 // Controller kinds and panel models whose panels keep key lists of their own.
-const QList<int> KeyControllerKinds = {0, 2, 4, 5, 6};
-const QString KeyPanelModels = QStringLiteral("0,1,2,3,4,5,10,20,21,22,23,24,25,30");
+const TUsesTreeKinds KeyUsesKinds = {{0, 2, 4, 5, 6}, QStringLiteral("0,1,2,3,4,5,10,20,21,22,23,24,25,30"), 0};
 // The tabs a hosted configurator hides.
 const QList<int> HostedHiddenTabs = {KEYS_DOUBLE, KEYS_NOT_ISSUED, KEYS_ISSUED, KEYS_TO_ISSUE,
                                      KEYS_STOP, KEYS_USE_AREA, KEYS_MASTER};
 constexpr int TextSettingFilter = 9008;
-
-QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text, int pObject, int type, TNodeTypes types,
-                         int image)
-{
-    auto *node = new QTreeWidgetItem(parent, {text});
-    SetTreeData(node, {pObject, type, nullptr, types});
-    SetNodeState(node, csChecked);
-    if (image >= 0)
-        node->setIcon(0, QIcon(ImageListApp().image(image)));
-    return node;
-}
 
 } // namespace
 
@@ -148,9 +134,7 @@ void TKeysPage::PostKey(TFTable &keys)
         name->setValue(GetKeyText(k->asInteger(), keys.fieldByName(QStringLiteral("KTYPE"))->asInteger(), -1));
     if (!m_usesModified)
         return;
-    const QString text = KeyUsesText();
-    keys.fieldByName(QStringLiteral("KUSES"))->setValue(text.isEmpty() ? QVariant() : QVariant(text));
-    keys.fieldByName(QStringLiteral("DKUSES"))->setValue(Now());
+    StoreUses(keys, QStringLiteral("KUSES"), KeyUsesText());
     m_usesModified = false;
 }
 
@@ -162,11 +146,7 @@ void TKeysPage::KeysAfterInsert(TFTable &keys)
 
 QString TKeysPage::KeyUsesText() const
 {
-    QString text = QStringLiteral(" ");
-    for (QTreeWidgetItemIterator it(TreeViewKeyUses); *it; ++it)
-        if (GetTreeData(*it).ObjectType == PanelNode && GetNodeState(*it) == csUnchecked)
-            text += QString::number(GetTreeData(*it).PObject) + QLatin1Char(' ');
-    return text == QLatin1String(" ") ? QString() : text;
+    return UsesText(TreeViewKeyUses, KeyUsesKinds.panelNodeType);
 }
 
 void TKeysPage::RebuildKeyUses()
@@ -174,38 +154,8 @@ void TKeysPage::RebuildKeyUses()
     if (m_usesModified)
         return;
     m_showingUses = true;
-    TreeViewKeyUses->clear();
-    auto *root = new QTreeWidgetItem(TreeViewKeyUses,
-                                     {m_tables.TableSystems->fieldByName(QStringLiteral("NAME"))->asString()});
-    SetTreeData(root, {0, SystemNode, nullptr, TNodeType::ntGroup});
-    SetNodeState(root, csChecked);
-    QHash<QString, QTreeWidgetItem *> groups;
-    const FBRows controllers = FBQueryRows(&m_dm.Database, QStringLiteral("SELECT ID, NAME, CTYPE FROM CONTROLS ORDER BY ID"),
-                                           {}, FBTransaction::readParams());
-    for (const QVariantList &c : controllers.rows) {
-        if (!KeyControllerKinds.contains(c[2].toInt()))
-            continue;
-        const int id = c[0].toInt();
-        QString name = c[1].toString();
-        QTreeWidgetItem *parent = root;
-        if (const int bar = name.indexOf(QLatin1Char('|')); bar >= 0) {
-            const QString group = name.left(bar);
-            if (!groups.contains(group))
-                groups[group] = addNode(root, group, -id, GroupNode, TNodeType::ntGroup, -1);
-            parent = groups[group];
-            name = name.mid(bar + 1);
-        }
-        QTreeWidgetItem *controller = addNode(parent, name, id, ControllerNode, TNodeType::ntGroupList,
-                                              GetDeviceImageIndex(-4, c[2].toInt()));
-        const FBRows panels = FBQueryRows(
-            &m_dm.Database,
-            QStringLiteral("SELECT ID, NAME, PTYPE FROM PANELS WHERE PCONTROLLER = ? AND COALESCE(PAR3, 0) < 1 "
-                           "AND PTYPE IN (%1) ORDER BY ADDR, ID").arg(KeyPanelModels),
-            {id}, FBTransaction::readParams());
-        for (const QVariantList &p : panels.rows)
-            addNode(controller, p[1].toString(), p[0].toInt(), PanelNode, {}, GetDeviceImageIndex(0, p[2].toInt()));
-    }
-    TreeViewKeyUses->expandAll();
+    BuildUsesTree(TreeViewKeyUses, m_dm.Database, m_tables.TableSystems->fieldByName(QStringLiteral("NAME"))->asString(),
+                  KeyUsesKinds);
     m_showingUses = false;
     DBEditDKeyUsesChange();
 }
@@ -218,13 +168,7 @@ void TKeysPage::DBEditDKeyUsesChange()
     const QString uses = keys->isActive() && !keys->isEmpty()
                              ? keys->fieldByName(QStringLiteral("KUSES"))->asString() : QString();
     m_showingUses = true;
-    SetNodeState(TreeViewKeyUses->topLevelItem(0), csPartly);
-    for (QTreeWidgetItemIterator it(TreeViewKeyUses); *it; ++it) {
-        const TTreeData data = GetTreeData(*it);
-        if (data.ObjectType == PanelNode)
-            SetNodeState(*it, uses.contains(QStringLiteral(" %1 ").arg(data.PObject)) ? csUnchecked : csChecked);
-    }
-    RecalcTreeStates(TreeViewKeyUses);
+    ShowUses(TreeViewKeyUses, uses, KeyUsesKinds.panelNodeType);
     m_showingUses = false;
 }
 

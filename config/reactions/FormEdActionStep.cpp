@@ -252,8 +252,5 @@ void TFormEdActionStep::ButtonCancelClick() { CancelTable(m_tables.TableActionSt
 
 void PostActionStep(DataSet &steps)
 {
-    if (!IsInserting(&steps))
-        return;
-    auto *table = qobject_cast<TFTable *>(&steps);
-    steps.fieldByName(QStringLiteral("N"))->setValue(table ? GetLastID(table, QStringLiteral("N")) + 1 : 1);
+    NumberNewRow(steps);
 }

@@ -1,5 +1,6 @@
 #include "ConfigTree.h"
 
+#include "CommonBridge.h"
 #include "ProgramState.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
@@ -34,6 +35,13 @@ struct TConfigTree::Branch
     bool builtInRows;           // rows 1 and 2 open no page
     QList<TableOf> childTables; // tables whose change rebuilds this branch too
     QList<Branch> children;
+    // Only the rows this says yes to (object groups and routes share OGROUPS).
+    bool (*rowShown)(DataSet &row) = nullptr;
+    // The table whose tag the group node's object type carries when not the branch's own.
+    TableOf nodeTypeTable = nullptr;
+    // Hosted by the portable-reader client the node itself is left out and
+    // its children hang from the parent.
+    bool hostedFlat = false;
 };
 
 namespace {
@@ -99,7 +107,7 @@ void TConfigTree::hookRefreshes()
     const TDMTables &t = m_tables;
     for (TFTable *table : {t.TableSystems, t.TableUsers, t.TableRightTypes, t.TableTimeZones, t.TableAccessZones,
                            t.TableAccessGroups, t.TableGuardZones, t.TableGuardGroups, t.TableAccessLevels,
-                           t.TableGuardLevels, t.TableActions, t.TableObjects}) {
+                           t.TableGuardLevels, t.TableActions, t.TableObjects, t.TableObjectGroups}) {
         DataSet::Event before = table->afterRefresh;
         table->afterRefresh = [this, before](DataSet &changed) {
             if (before)
@@ -127,18 +135,21 @@ void TConfigTree::buildBranch(const Branch &branch, QTreeWidgetItem *parentNode)
             group = parentNode->child(i);
     }
     const int image = ObjectActionImage(action);
+    const QString caption = ObjectActionCaption(action, &m_tables);
+    const int nodeType = -(branch.nodeTypeTable ? m_tables.*branch.nodeTypeTable : table)->tag();
     if (group) {
         qDeleteAll(group->takeChildren());
-        AddTreeNode(group, ObjectActionCaption(action, &m_tables), types, table, -table->tag(), 0, image);
+        AddTreeNode(group, caption, types, table, nodeType, 0, image);
     } else {
-        group = AddTreeNode(TreeViewConfig, parentNode, ObjectActionCaption(action, &m_tables), types, table,
-                            -table->tag(), 0, image);
+        group = AddTreeNode(TreeViewConfig, parentNode, caption, types, table, nodeType, 0, image);
     }
     if (!branch.list) {
         group->setData(0, pageRole, QString::fromLatin1(branch.page));
     } else {
         table->disableControls();
         ForEachRecord(table, [&](DataSet &row) {
+            if (branch.rowShown && !branch.rowShown(row))
+                return;
             const int id = row.fieldByName(QStringLiteral("ID"))->asInteger();
             QTreeWidgetItem *node = AddTreeNode(TreeViewConfig, group, row.fieldByName(QStringLiteral("NAME"))->asString(),
                                                 {}, table, -table->tag(), id, image);
@@ -169,8 +180,15 @@ void TConfigTree::RebuildConfigTree(DataSet *changed)
         const bool touched = whole || m_tables.*branch.table == changed
                              || std::any_of(branch.childTables.begin(), branch.childTables.end(),
                                             [&](TableOf table) { return m_tables.*table == changed; });
-        if (touched && branchAllowed(branch))
+        if (!touched || !branchAllowed(branch))
+            continue;
+        if (branch.hostedFlat && IsKandrelOn()) {
+            for (const Branch &child : branch.children)
+                if (branchAllowed(child))
+                    buildBranch(child, m_root);
+        } else {
             buildBranch(branch, m_root);
+        }
     }
     EndTreeRebuild(TreeViewConfig, 1, false);
     if (changed == m_tables.TableTimeZones)
@@ -221,6 +239,16 @@ void TConfigTree::TreeViewConfigChange(QTreeWidgetItem *node)
 
 namespace {
 
+// OGROUPS.RES1: 1 a route, anything else an object group.
+bool isRoute(DataSet &row)
+{
+    return row.fieldByName(QStringLiteral("RES1"))->asInteger() == 1;
+}
+bool isObjectGroup(DataSet &row)
+{
+    return !isRoute(row);
+}
+
 const QList<TConfigTree::Branch> &branches()
 {
     using T = TDMTables;
@@ -242,6 +270,10 @@ const QList<TConfigTree::Branch> &branches()
            {}, {}}}},
         {"ActionGuardLevels", &T::TableGuardLevels, "RIGHT_GLEVELS", false, true, "TabSheetGuardLevels", true, {},
          {}},
+        {"ActionObjectGroups", &T::TableObjectGroups, "RIGHT_OGROUPS", false, true, "TabSheetObjectGroups", false, {},
+         {{"ActionPathes", &T::TableObjectGroups, "RIGHT_OGROUPS", false, true, "TabSheetPathes", false, {}, {},
+           isRoute, &T::TableOGObjects}},
+         isObjectGroup, nullptr, true},
         {"ActionObjectImages", &T::TableObjects, "RIGHT_OBJECTS", false, true, "TabSheetObjects", false, {}, {}},
         {"ActionEventNames", &T::TableEventNames, "RIGHT_EVNAMES", false, false, "TabSheetEventNames", false, {}, {}},
         {"ActionActions", &T::TableActions, "RIGHT_ACTIONS", false, true, "TabSheetActions", false, {}, {}},

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QSettings>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -422,8 +423,11 @@ QString TMemRegistry::AsString() const
     return text;
 }
 
+// Reading a text replaces the store, not the key the caller has open.
 void TMemRegistry::SetAsString(const QString &text)
 {
+    const QString current = m_section;
+    const auto keepKey = qScopeGuard([this, current] { m_section = current; });
     m_sections.clear();
     m_section.clear();
     bool inSection = false;

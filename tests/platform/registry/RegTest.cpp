@@ -126,6 +126,16 @@ TEST(MemRegistry, ReadsTextWrittenElsewhere)
     EXPECT_EQ(reg.AsString(), QString());
 }
 
+TEST(MemRegistry, ReadingATextKeepsTheOpenKey)
+{
+    TMemRegistry reg;
+    reg.OpenKey(QStringLiteral("Grid"), true);
+    reg.SetAsString(QStringLiteral("[Grid]\nWidth=10\n[Other]\nWidth=20\n"));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Width")), 10) << "not the last section of the text";
+    reg.WriteInteger(QStringLiteral("Height"), 5);
+    EXPECT_EQ(reg.AsString(), QStringLiteral("[Grid]\r\nWidth=10\r\nHeight=5\r\n\r\n[Other]\r\nWidth=20\r\n\r\n"));
+}
+
 TEST(MemRegistry, BinaryValuesComeBack)
 {
     TMemRegistry reg;

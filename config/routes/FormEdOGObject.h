@@ -1,0 +1,52 @@
+#pragma once
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TDBComboBox;
+class TDMTables;
+
+// What the member editor may do and where its object picker copies its trees from.
+struct TEdOGObjectContext
+{
+    bool mayEdit = false;
+    bool keysRight = false; // control points are keys: picking one needs the keys' right
+    QWidget *hardTree = nullptr;
+    QWidget *configTree = nullptr;
+};
+
+// The member editor ("Объект") over the current OGOBJS row, new or stored:
+// the member's kind and object, for a control point the time from the
+// previous point and its tolerance, else whether it starts a new line.
+// OK posts (refused without an object); Cancel drops the row's edits.
+class TFormEdOGObject : public QDialog
+{
+    Q_OBJECT
+public:
+    TFormEdOGObject(TDMTables &tables, const TEdOGObjectContext &context, QWidget *parent = nullptr);
+
+    void DBEditObjectTypeChange();
+    void DBEditOGObjectDurationChange();
+    // Opens the picker of the kind's objects; a chosen object is stored in POBJECT.
+    void DBLookupComboBoxOGObjectDropDown();
+    // False (the window stays) without an object or when the post failed.
+    bool ButtonOkClick();
+    void ButtonCancelClick();
+
+    TDBComboBox *DBComboBoxObjectType;
+    QLineEdit *EditObject;
+    QPushButton *ButtonObject;
+    QWidget *PanelPointKey, *PanelNewLine;
+    QLabel *LabelOGObjectDuration;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    TDMTables &m_tables;
+    TEdOGObjectContext m_context;
+    // The member's object when the window was shown.
+    QVariant curPObject;
+};

@@ -11,6 +11,7 @@
 #include "DatasetRoutines.h"
 #include "ConfigTree.h"
 #include "EventNamesPage.h"
+#include "FormActiveUsers.h"
 #include "FormSettings.h"
 #include "HardPage.h"
 #include "HostLink.h"
@@ -100,8 +101,10 @@ void TFormMain::createActions()
     ActionHelp = makeAction(this, QStringLiteral("ActionHelp"), QStringLiteral("&Документация..."),
                             QStringLiteral("Shift+F1"));
     ActionAbout = makeAction(this, QStringLiteral("ActionAbout"), QStringLiteral("&О программе..."));
-    // The active-users window comes with its page; until then it offers nothing.
-    ActionActiveUsers->setEnabled(false);
+    ActionActiveUsers->setCheckable(true);
+    ActionActiveUsers->setToolTip(QStringLiteral("Список активных пользователей"));
+    ActionActiveUsers->setProperty("imageIndex", 25);
+    connect(ActionActiveUsers, &QAction::triggered, this, [this] { ActionActiveUsersExecute(true); });
 
     for (QAction *page : {ActionConfig, ActionHard, ActionPlans})
         connect(page, &QAction::triggered, this, [this, page] { ActionPagesExecute(page); });
@@ -285,6 +288,7 @@ void TFormMain::setPageRights()
     ActionHard->setEnabled(isRight("RIGHT_HARD", false));
     ActionConfig->setEnabled(isRight("RIGHT_CONFIG_", true));
     ActionPlans->setEnabled(isRight("RIGHT_PLANS", false));
+    ActionActiveUsers->setEnabled(isRight("RIGHT_USERS", true));
     ActionWriteConfig->setEnabled(isRight("RIGHT_HARD_WRITE", true));
     ActionReadConfig->setEnabled(isRight("RIGHT_HARD_READ", true));
     TT->ActionReports->setEnabled(TT->ActionReports->isVisible() && isRight("RIGHT_CONFIG_REP", true));
@@ -368,4 +372,24 @@ void TFormMain::ActionAboutExecute()
 void TFormMain::ScanKey(qint64 key, int keyType, QString &keyStr, bool doAsk)
 {
     Queue->KeyIntake.ScanKey(key, keyType, keyStr, doAsk);
+}
+
+void TFormMain::ActionActiveUsersExecute(bool byUser)
+{
+    if (!byUser)
+        return;
+    if (!ActionActiveUsers->isChecked()) {
+        if (FormActiveUsers)
+            FormActiveUsers->close();
+        return;
+    }
+    BeginWait();
+    FormActiveUsers = new TFormActiveUsers(m_dm, *m_tables->TableActiveUsers, *m_tables->TableComputers, this);
+    FormActiveUsers->OnClosed = [this] {
+        FormActiveUsers = nullptr;
+        ActionActiveUsers->setChecked(false);
+    };
+    connect(FormActiveUsers, &QObject::destroyed, this, [this] { FormActiveUsers = nullptr; });
+    FormActiveUsers->show();
+    EndWait();
 }

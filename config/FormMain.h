@@ -22,6 +22,9 @@ class TConfigTree;
 class TEventNamesPage;
 class THolidaysPage;
 class TRightTypesPage;
+class TDBUsersPage;
+class TReplsPage;
+class TFormActiveUsers;
 
 // The configurator's main window: three page groups (configuration,
 // hardware, plans) that the operator switches by three actions, each
@@ -57,6 +60,12 @@ public:
     THolidaysPage *HolidaysPage = nullptr;
     TEventNamesPage *EventNamesPage = nullptr;
     TActionsPage *ActionsPage = nullptr;
+    TDBUsersPage *DBUsersPage = nullptr;
+    TReplsPage *ReplsPage = nullptr;
+    // The active-users window while it is open.
+    TFormActiveUsers *FormActiveUsers = nullptr;
+    // Shows or closes the active-users window (a check action).
+    void ActionActiveUsersExecute(bool byUser);
 
     TDMTables &Tables() const { return *m_tables; }
 

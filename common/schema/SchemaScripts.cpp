@@ -58,9 +58,14 @@ void CreateGardixDatabase(FBDatabase &database, const FBConnectParams &params)
 
 int ApplyReplicationScript(FBDatabase &database)
 {
+    return ApplyBlockScript(database, SchemaFile(QStringLiteral("replication.sql")));
+}
+
+int ApplyBlockScript(FBDatabase &database, const QString &script)
+{
     int skipped = 0;
     FBTransaction transaction(&database);
-    for (const QString &statement : SplitBlockScript(SchemaFile(QStringLiteral("replication.sql")))) {
+    for (const QString &statement : SplitBlockScript(script)) {
         try {
             executeAlone(transaction, statement);
         } catch (const EFBError &) {

@@ -23,6 +23,8 @@ void CreateGardixDatabase(FBDatabase &database, const FBConnectParams &params);
 // database that has part of them. The journal must already have its ID
 // column. Returns the number of statements skipped.
 int ApplyReplicationScript(FBDatabase &database);
+// The same for a script of statements separated by lines holding only "-".
+int ApplyBlockScript(FBDatabase &database, const QString &script);
 
 // Reads one of the built-in schema files (for example "replication.sql").
 QString SchemaFile(const QString &name);

@@ -34,6 +34,7 @@ struct TConfigTree::Branch
     bool builtInRows;           // rows 1 and 2 open no page
     QList<TableOf> childTables; // tables whose change rebuilds this branch too
     QList<Branch> children;
+    bool defaultUserOnly = false; // only while connected under the server's default user
 };
 
 namespace {
@@ -112,6 +113,8 @@ void TConfigTree::hookRefreshes()
 bool TConfigTree::branchAllowed(const Branch &branch) const
 {
     TFTable *table = m_tables.*branch.table;
+    if (branch.defaultUserOnly)
+        return IsDefaultUser && IsDefaultUser() && m_isRight(branch.right, branch.free);
     return table && table->isActive() && m_isRight(branch.right, branch.free);
 }
 
@@ -123,7 +126,8 @@ void TConfigTree::buildBranch(const Branch &branch, QTreeWidgetItem *parentNode)
     QTreeWidgetItem *group = nullptr;
     for (int i = 0; i < parentNode->childCount() && !group; ++i) {
         const TTreeData data = GetTreeData(parentNode->child(i));
-        if (data.DataSource == table && data.PObject == 0)
+        if (data.DataSource == table && data.PObject == 0
+            && pageOf(parentNode->child(i)) == (branch.list ? QString() : QString::fromLatin1(branch.page)))
             group = parentNode->child(i);
     }
     const int image = ObjectActionImage(action);
@@ -245,6 +249,8 @@ const QList<TConfigTree::Branch> &branches()
         {"ActionObjectImages", &T::TableObjects, "RIGHT_OBJECTS", false, true, "TabSheetObjects", false, {}, {}},
         {"ActionEventNames", &T::TableEventNames, "RIGHT_EVNAMES", false, false, "TabSheetEventNames", false, {}, {}},
         {"ActionActions", &T::TableActions, "RIGHT_ACTIONS", false, true, "TabSheetActions", false, {}, {}},
+        {"ActionDBUsers", &T::TableUsers, "RIGHT_USERS", true, false, "TabSheetDBUsers", false, {}, {}, true},
+        {"ActionRepls", &T::TableRepls, "RIGHT_REPLS", true, false, "TabSheetRepls", false, {}, {}, true},
     };
     return list;
 }

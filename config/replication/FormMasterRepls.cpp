@@ -172,8 +172,12 @@ bool TFormMasterRepls::MigrationRepl(const QString &dbPath, int nObject, FBDatab
             hasJournalIds = false;
         }
         if (!hasJournalIds) {
-            RunOneOff(&db, QStringLiteral("ALTER TABLE EVENTS ADD ID D_ID"));
-            RunOneOff(&db, QStringLiteral("UPDATE EVENTS SET ID=0 WHERE ID is Null"));
+            // A journal with rows takes a column that may not be null only
+            // with a default; the rows are then written with their 0 and the
+            // default goes, so that new rows take their ids from the trigger.
+            RunOneOff(&db, QStringLiteral("ALTER TABLE EVENTS ADD ID D_ID DEFAULT 0"));
+            RunOneOff(&db, QStringLiteral("UPDATE EVENTS SET ID=0"));
+            RunOneOff(&db, QStringLiteral("ALTER TABLE EVENTS ALTER ID DROP DEFAULT"));
             if (!given && !OptimizeDatabase(path))
                 return false;
             script << JournalKeyStatements();
@@ -247,7 +251,8 @@ bool TFormMasterRepls::ReplCreateDB(QString &dbPath)
     if (sameDatabase(dbPath, current))
         return fail(QStringLiteral("База данных объекта не может совпадать с текущей базой данных:\r\n") + current);
     const QString archive = QFileInfo(dbPath).path() + '/' + QFileInfo(dbPath).completeBaseName() + QStringLiteral(".fbk");
-    if (!runBasmar({QStringLiteral("/A") + archive}, QStringLiteral("Ошибка архивирования текущей базы данных в ") + archive))
+    if (!runBasmar({QStringLiteral("/D") + current, QStringLiteral("/A") + archive},
+                   QStringLiteral("Ошибка архивирования текущей базы данных в ") + archive))
         return false;
     if (!runBasmar({QStringLiteral("/D") + dbPath, QStringLiteral("/E") + archive},
                    QStringLiteral("Ошибка восстановления базы данных объекта ") + dbPath))

@@ -12,6 +12,8 @@
 #include "FBTransaction.h"
 #include "SqlScript.h"
 
+#include <algorithm>
+
 namespace {
 
 // The default user name of the connection parameters; the program's current connection password.
@@ -76,6 +78,12 @@ QList<TDBUserAccount> ParseDBUsers(const QString &lines)
         accounts << account;
     }
     return accounts;
+}
+
+bool DBUserExists(const QList<TDBUserAccount> &accounts, const QString &name)
+{
+    return std::any_of(accounts.begin(), accounts.end(),
+                       [&](const TDBUserAccount &a) { return a.name.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 void ChangeDBUser(const FBConnectParams &connection, TDBUserChange change, const TDBUserAccount &account)

@@ -22,6 +22,10 @@ struct TDBUserAccount
 // FirstName, MiddleName, LastName, UserID, GroupID), without passwords.
 QList<TDBUserAccount> ParseDBUsers(const QString &lines);
 
+// Whether an account of that name is in the list (names in capitals, as the
+// editor takes them).
+bool DBUserExists(const QList<TDBUserAccount> &accounts, const QString &name);
+
 enum class TDBUserChange { Add, Modify, Delete };
 
 // Sends the account to the security service of the server that holds the

@@ -162,6 +162,12 @@ void TFormEdUser::ButtonOkClick()
     } else if (!validate()) {
         return;
     }
+    // The service's refusal of a second account of a name does not say so plainly.
+    if (m_mode == TMode::Add && DBUserExists(ParseDBUsers(m_dm.GetDBUsers()), account.name)) {
+        ShowMessageDlg(QStringLiteral("Пользователь с именем %1 уже есть!").arg(account.name), QMessageBox::Critical,
+                       QMessageBox::Ok);
+        return;
+    }
     const TDBUserChange change = m_mode == TMode::Add    ? TDBUserChange::Add
                                  : m_mode == TMode::Edit ? TDBUserChange::Modify
                                                          : TDBUserChange::Delete;

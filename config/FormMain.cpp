@@ -83,6 +83,11 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
 
 TFormMain::~TFormMain()
 {
+    // The active-users window goes first, without touching the actions that go with this one.
+    if (FormActiveUsers) {
+        FormActiveUsers->OnClosed = nullptr;
+        delete FormActiveUsers;
+    }
     // The tools look into the forms they are attached to while they go.
     delete TT;
 }

@@ -85,9 +85,9 @@ TFormActiveUsers::TFormActiveUsers(TDM &dm, TFTable &activeUsers, TFTable &compu
 
     // While the window is closed the main window keeps the list empty.
     const bool hadRows = m_activeUsers.isActive() && HasRecords(&m_activeUsers);
-    SetRange(&m_activeUsers, {activeUserType}, {activeUserType}, QStringLiteral("OBJECTTYPE"));
     if (!m_activeUsers.isActive())
         OpenTable(&m_activeUsers);
+    SetRange(&m_activeUsers, {activeUserType}, {activeUserType}, QStringLiteral("OBJECTTYPE"));
     DBGridActiveUsers->setDataSource(&m_activeUsers);
     for (const char *column : {"CDATETIME", "LUSER", "LCOMPUTER", "CAPPLICATION"})
         DBGridActiveUsers->addColumn(QString::fromLatin1(column));

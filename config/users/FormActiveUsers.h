@@ -45,9 +45,11 @@ public:
     QTimer TimerRefreshActiveConnections;
     int PollCount = 0; // the timer's Tag: 0 idle
 
+    // One tick of the connections' timer.
+    void TimerRefreshActiveConnectionsTimer();
+
 private:
     void createActions();
-    void TimerRefreshActiveConnectionsTimer();
 
     TDM &m_dm;
     TFTable &m_activeUsers;

@@ -186,3 +186,6 @@ INSERT INTO ACTIONS (NAME, EVENT, PAR1) VALUES ('Взлом двери офис�
 INSERT INTO ASTEPS (PACTION, N, ACT, PAR1) VALUES (1, 1, 2, 3000);
 INSERT INTO ASTEPS (PACTION, N, ACT, PAR3, PAR4) VALUES (1, 2, 5, 1, 132);
 INSERT INTO ASTEPS (PACTION, N, ACT, PAR20, PAR22) VALUES (1, 3, 12, 117, 1);
+-- A branch office whose database takes the journal and the card owners of
+-- this one: the replicator's page lists it.
+INSERT INTO REPLS (ID, DBPATH, INITCONNECT, MODE1, INTERVAL1, MODE2, INTERVAL2) VALUES (1, '/var/lib/gardix/branch/gardix.gdb', '', 0, 1000, 1, 60000);

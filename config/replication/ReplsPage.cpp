@@ -11,6 +11,9 @@
 #include "FTable.h"
 #include "FormMasterRepls.h"
 #include "ImageList.h"
+#include "CommonTime.h"
+#include "TDBComboBox.h"
+#include "TDBEdit.h"
 #include "ProgramState.h"
 #include "DynSQL.h"
 #include "ReplObjectNumber.h"
@@ -19,6 +22,9 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -106,6 +112,8 @@ TReplsPage::TReplsPage(TDM &dm, TFTable &repls, TIsRight isRight, QWidget *paren
     DBGridRepls = new TDBGridEh;
     DBGridRepls->setObjectName(QStringLiteral("DBGridRepls"));
     DBGridRepls->setDataSource(&m_repls);
+    for (const char *column : {"ID", "DBPATH", "INITCONNECT"})
+        DBGridRepls->addColumn(QString::fromLatin1(column));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -113,6 +121,7 @@ TReplsPage::TReplsPage(TDM &dm, TFTable &repls, TIsRight isRight, QWidget *paren
     layout->addWidget(LabelHint);
     layout->addLayout(numberRow);
     layout->addWidget(DBGridRepls, 1);
+    m_layout = layout;
 
     connect(ActionReplRefresh, &QAction::triggered, this, &TReplsPage::ActionReplRefreshExecute);
     connect(ActionReplPause, &QAction::triggered, this, &TReplsPage::ActionReplPauseExecute);
@@ -154,6 +163,7 @@ void TReplsPage::Enter()
         else
             OpenTable(&m_repls);
         LabelHint->hide();
+        createPanel();
         if (!m_dm.IBEventsRepls->isRegistered())
             m_dm.IBEventsRepls->registerEvents();
     } catch (const std::exception &error) {
@@ -170,6 +180,72 @@ void TReplsPage::Leave()
 {
     if (m_dm.IBEventsRepls->isRegistered())
         m_dm.IBEventsRepls->unregisterEvents();
+}
+
+void TReplsPage::createPanel()
+{
+    if (PanelRepls)
+        return;
+    const auto field = [this](const QString &name) { return m_repls.fieldByName(name); };
+    const auto edit = [&](const QString &name) {
+        auto *control = new TDBEdit;
+        control->setObjectName(QStringLiteral("DBEditRepls") + name);
+        control->setField(field(name));
+        return control;
+    };
+    PanelRepls = new QWidget;
+    PanelRepls->setObjectName(QStringLiteral("PanelRepls"));
+    auto *layout = new QVBoxLayout(PanelRepls);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *paths = new QFormLayout;
+    paths->addRow(QStringLiteral("База данных для репликации:"), edit(QStringLiteral("DBPATH")));
+    paths->addRow(QStringLiteral("Программа установки соединения:"), edit(QStringLiteral("INITCONNECT")));
+    layout->addLayout(paths);
+    auto *parts = new QGridLayout;
+    const char *captions[] = {"Репликация журнала событий", "Репликация владельцев карт", "Репликация выданных карт",
+                              "Репликация конфигурации"};
+    for (int part = 1; part <= 4; ++part) {
+        auto *group = new QGroupBox(QString::fromUtf8(captions[part - 1]));
+        auto *form = new QFormLayout(group);
+        auto *mode = new TDBComboBox;
+        mode->setObjectName(QStringLiteral("DBComboBoxReplsMode%1").arg(part));
+        // MODEn: 0 on-line, 1 every interval, 2 within the period, 3 on command.
+        mode->addItems({QStringLiteral("on-line"), QStringLiteral("каждые"), QStringLiteral("в периоде"),
+                        QStringLiteral("по команде")});
+        mode->setField(field(QStringLiteral("MODE%1").arg(part)));
+        form->addRow(QStringLiteral("Режим:"), mode);
+        form->addRow(QStringLiteral("Интервал (сек.):"), edit(QStringLiteral("INTERVAL%1").arg(part)));
+        auto *period = new QHBoxLayout;
+        period->addWidget(edit(QStringLiteral("TFROM%1").arg(part)));
+        period->addWidget(new QLabel(QStringLiteral("по")));
+        period->addWidget(edit(QStringLiteral("TTO%1").arg(part)));
+        form->addRow(QStringLiteral("Период с:"), period);
+        for (const char *caption : {"Получено:", "Передано:"}) {
+            auto *moment = new QLabel;
+            moment->setToolTip(QString::fromUtf8(caption) == QStringLiteral("Получено:")
+                                   ? QStringLiteral("Последняя дата и время получения данных")
+                                   : QStringLiteral("Последняя дата и время передачи данных"));
+            form->addRow(QString::fromUtf8(caption), moment);
+            m_lastMoments << moment;
+        }
+        parts->addWidget(group, (part - 1) / 2, (part - 1) % 2);
+    }
+    layout->addLayout(parts);
+    m_layout->addWidget(PanelRepls);
+}
+
+void TReplsPage::showLastMoments()
+{
+    for (int i = 0; i < m_lastMoments.size(); ++i) {
+        const int part = i / 2 + 1;
+        const QString kind = i % 2 == 0 ? QStringLiteral("IN") : QStringLiteral("OUT");
+        Field *day = m_repls.isActive() ? m_repls.findField(QStringLiteral("LASTD%1%2").arg(kind).arg(part)) : nullptr;
+        Field *ms = m_repls.isActive() ? m_repls.findField(QStringLiteral("LASTT%1%2").arg(kind).arg(part)) : nullptr;
+        const bool known = day && ms && HasRecords(&m_repls) && !day->isNull() && day->asInteger() > 0;
+        m_lastMoments[i]->setText(known ? GetDateTime(day->asInteger(), ms->asInteger())
+                                              .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
+                                        : QStringLiteral("—"));
+    }
 }
 
 void TReplsPage::hideEvent(QHideEvent *event)
@@ -288,6 +364,9 @@ void TReplsPage::ActionCreateReplDBExecute()
 void TReplsPage::DBEditReplsIDChange()
 {
     enableActions();
+    showLastMoments();
+    if (PanelRepls)
+        PanelRepls->setEnabled(m_repls.isActive());
     const int row = m_repls.isActive() && HasRecords(&m_repls) ? m_repls.fieldByName(QStringLiteral("ID"))->asInteger() : 0;
     if (row != 0 && row == m_numberRow)
         return;

@@ -38,6 +38,8 @@ public:
     QAction *ActionReplRefresh, *ActionReplPause, *ActionMigrationReplCur, *ActionMigrationReplObject,
         *ActionCreateReplDB;
     TDBGridEh *DBGridRepls;
+    // The settings of the current replica, made once REPLS is open.
+    QWidget *PanelRepls = nullptr;
     QSpinBox *MaskEditNObject;
     QLabel *LabelNObject, *LabelHint;
 
@@ -48,9 +50,13 @@ private:
     void sendCommand(int command);
     QString currentPath() const;
     void enableActions();
+    void createPanel();
+    void showLastMoments();
 
     TDM &m_dm;
     TFTable &m_repls;
     TIsRight m_isRight;
     int m_numberRow = 0;
+    class QVBoxLayout *m_layout = nullptr;
+    QList<QLabel *> m_lastMoments; // per part: received, transferred
 };

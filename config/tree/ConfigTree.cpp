@@ -26,7 +26,7 @@ using TableOf = TFTable *TDMTables::*;
 struct TConfigTree::Branch
 {
     const char *action;         // caption and image of the group node
-    TableOf table;
+    TableOf table;              // none: the page keeps its own list (the server's accounts)
     const char *right;
     bool free;                  // granted too while no right type holds it
     bool list;                  // one child per row, else the node shows the whole table
@@ -112,7 +112,7 @@ void TConfigTree::hookRefreshes()
 
 bool TConfigTree::branchAllowed(const Branch &branch) const
 {
-    TFTable *table = m_tables.*branch.table;
+    TFTable *table = branch.table ? m_tables.*branch.table : nullptr;
     if (branch.defaultUserOnly)
         return IsDefaultUser && IsDefaultUser() && m_isRight(branch.right, branch.free);
     return table && table->isActive() && m_isRight(branch.right, branch.free);
@@ -120,7 +120,8 @@ bool TConfigTree::branchAllowed(const Branch &branch) const
 
 void TConfigTree::buildBranch(const Branch &branch, QTreeWidgetItem *parentNode)
 {
-    TFTable *table = m_tables.*branch.table;
+    TFTable *table = branch.table ? m_tables.*branch.table : nullptr;
+    const int objectType = table ? -table->tag() : 0;
     const QString action = QString::fromLatin1(branch.action);
     const TNodeTypes types = branch.list ? TNodeTypes(TNodeType::ntGroupList) : TNodeTypes(TNodeType::ntGroupDataSource);
     QTreeWidgetItem *group = nullptr;
@@ -133,10 +134,10 @@ void TConfigTree::buildBranch(const Branch &branch, QTreeWidgetItem *parentNode)
     const int image = ObjectActionImage(action);
     if (group) {
         qDeleteAll(group->takeChildren());
-        AddTreeNode(group, ObjectActionCaption(action, &m_tables), types, table, -table->tag(), 0, image);
+        AddTreeNode(group, ObjectActionCaption(action, &m_tables), types, table, objectType, 0, image);
     } else {
         group = AddTreeNode(TreeViewConfig, parentNode, ObjectActionCaption(action, &m_tables), types, table,
-                            -table->tag(), 0, image);
+                            objectType, 0, image);
     }
     if (!branch.list) {
         group->setData(0, pageRole, QString::fromLatin1(branch.page));
@@ -170,7 +171,7 @@ void TConfigTree::RebuildConfigTree(DataSet *changed)
         m_root->setData(0, pageRole, QStringLiteral("TabSheetSystem"));
     }
     for (const Branch &branch : branches()) {
-        const bool touched = whole || m_tables.*branch.table == changed
+        const bool touched = whole || (branch.table && m_tables.*branch.table == changed)
                              || std::any_of(branch.childTables.begin(), branch.childTables.end(),
                                             [&](TableOf table) { return m_tables.*table == changed; });
         if (touched && branchAllowed(branch))
@@ -249,7 +250,7 @@ const QList<TConfigTree::Branch> &branches()
         {"ActionObjectImages", &T::TableObjects, "RIGHT_OBJECTS", false, true, "TabSheetObjects", false, {}, {}},
         {"ActionEventNames", &T::TableEventNames, "RIGHT_EVNAMES", false, false, "TabSheetEventNames", false, {}, {}},
         {"ActionActions", &T::TableActions, "RIGHT_ACTIONS", false, true, "TabSheetActions", false, {}, {}},
-        {"ActionDBUsers", &T::TableUsers, "RIGHT_USERS", true, false, "TabSheetDBUsers", false, {}, {}, true},
+        {"ActionDBUsers", nullptr, "RIGHT_USERS", true, false, "TabSheetDBUsers", false, {}, {}, true},
         {"ActionRepls", &T::TableRepls, "RIGHT_REPLS", true, false, "TabSheetRepls", false, {}, {}, true},
     };
     return list;

@@ -40,7 +40,6 @@ TDBUsersPage::TDBUsersPage(TDM &dm, TIsRight isRight, QAction *activeUsers, QWid
     TableDBUsers->addField(QStringLiteral("UserID"), FieldType::Integer)->setDisplayLabel(QStringLiteral("User ID"));
     TableDBUsers->addField(QStringLiteral("GroupID"), FieldType::Integer)->setDisplayLabel(QStringLiteral("Group ID"));
     TableDBUsers->createDataSet();
-    TableDBUsers->setReadOnly(true);
 
     ActionNew = makeAction(this, QStringLiteral("Добавить..."), 0);
     ActionEdit = makeAction(this, QStringLiteral("Изменить..."), 1);
@@ -60,6 +59,7 @@ TDBUsersPage::TDBUsersPage(TDM &dm, TIsRight isRight, QAction *activeUsers, QWid
     DBGridDBUsers->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridDBUsers->verticalHeader()->hide();
     DBGridDBUsers->horizontalHeader()->setStretchLastSection(true);
+    DBGridDBUsers->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // The grid shows the name first, then the family, given and middle names.
     QHeaderView *header = DBGridDBUsers->horizontalHeader();
     header->moveSection(colLastName - 1, colFirstName - 1);

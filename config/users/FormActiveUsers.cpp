@@ -71,6 +71,7 @@ TFormActiveUsers::TFormActiveUsers(TDM &dm, TFTable &activeUsers, TFTable &compu
     DBGridActiveConnections->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridActiveConnections->verticalHeader()->hide();
     DBGridActiveConnections->horizontalHeader()->setStretchLastSection(true);
+    DBGridActiveConnections->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     layout->addWidget(DBGridActiveConnections, 2);
     LabelNoServer = new QLabel(QStringLiteral("Сервер базы данных не доступен или неверный путь к базе данных"));
     LabelNoServer->setObjectName(QStringLiteral("LabelNoServer"));

@@ -11,6 +11,7 @@
 #include "FTable.h"
 #include "FormMasterRepls.h"
 #include "ImageList.h"
+#include "EAbort.h"
 #include "CommonTime.h"
 #include "TDBComboBox.h"
 #include "TDBEdit.h"
@@ -133,6 +134,12 @@ TReplsPage::TReplsPage(TDM &dm, TFTable &repls, TIsRight isRight, QWidget *paren
         if (MaskEditNObject->hasFocus())
             SetObjectNumber();
     });
+    DataSet::Event editing = m_repls.beforeEdit;
+    m_repls.beforeEdit = [this, editing](DataSet &table) {
+        ReplsBeforeEdit();
+        if (editing)
+            editing(table);
+    };
     DataSet::Event scrolled = m_repls.afterScroll;
     m_repls.afterScroll = [this, scrolled](DataSet &table) {
         if (scrolled)
@@ -290,6 +297,24 @@ void TReplsPage::ActionReplPauseExecute()
     if (ActionReplPause->isChecked())
         Delay(m_dm.TimerRefreshTables.interval());
     enableActions();
+}
+
+// Settings changed under a running replicator may be half read: the
+// operator is offered to stop it first.
+void TReplsPage::ReplsBeforeEdit()
+{
+    if (ActionReplPause->isChecked() || !ActionReplPause->isEnabled())
+        return;
+    const auto answer = ShowMessageDlg(QStringLiteral("Перед изменением параметров желательно остановить работу "
+                                                      "репликатора.\r\n\r\nОстановить репликатор ?"),
+                                       QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel)
+        throw EAbort();
+    if (answer == QMessageBox::Yes) {
+        ActionReplPause->setChecked(true);
+        sendCommand(commandStop);
+        enableActions();
+    }
 }
 
 void TReplsPage::ActionMigrationReplExecute(bool current)

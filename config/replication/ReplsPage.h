@@ -28,6 +28,8 @@ public:
     void ButtonStartReplsClick(int part);
     void ActionReplRefreshExecute();
     void ActionReplPauseExecute();
+    // Before a replica's settings are edited while the replicator runs.
+    void ReplsBeforeEdit();
     void ActionMigrationReplExecute(bool current);
     void ActionCreateReplDBExecute();
     // The object number of the current replica's database, read again.

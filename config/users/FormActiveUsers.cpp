@@ -90,8 +90,15 @@ TFormActiveUsers::TFormActiveUsers(TDM &dm, TFTable &activeUsers, TFTable &compu
         OpenTable(&m_activeUsers);
     SetRange(&m_activeUsers, {activeUserType}, {activeUserType}, QStringLiteral("OBJECTTYPE"));
     DBGridActiveUsers->setDataSource(&m_activeUsers);
-    for (const char *column : {"CDATETIME", "LUSER", "LCOMPUTER", "CAPPLICATION"})
-        DBGridActiveUsers->addColumn(QString::fromLatin1(column));
+    const std::pair<const char *, const char *> columns[] = {
+        {"CDATETIME", nullptr}, {"LUSER", "Пользователь"}, {"LCOMPUTER", "Компьютер"}, {"CAPPLICATION", nullptr}};
+    for (const auto &[name, label] : columns) {
+        Field *field = m_activeUsers.fieldByName(QString::fromLatin1(name));
+        if (label)
+            field->setDisplayLabel(QString::fromUtf8(label));
+        DBGridActiveUsers->addColumn(field->fieldName())->setWidth(name == columns[0].first ? 150 : 160);
+    }
+    m_activeUsers.fieldByName(QStringLiteral("CDATETIME"))->setDisplayFormat(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     // A program registered or left: the connections may follow.
     m_refreshed = m_activeUsers.afterRefresh;
     m_activeUsers.afterRefresh = [this](DataSet &table) {

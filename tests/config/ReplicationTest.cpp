@@ -1,5 +1,7 @@
 // Replication: a database prepared for it, its object number, and a replica
 // made from the current database through the database manager.
+#include "ConfigWindowFixture.h"
+
 #include "AppState.h"
 #include "BasmarTestSupport.h"
 #include "CommonBridge.h"
@@ -10,6 +12,14 @@
 #include "PrivateSettings.h"
 #include "ReplObjectNumber.h"
 #include "TestProgramState.h"
+#include "DMTables.h"
+#include "Dialogs.h"
+#include "FTable.h"
+#include "ReplsPage.h"
+
+#include <QAction>
+#include <QScopeGuard>
+#include <QSpinBox>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -193,6 +203,45 @@ TEST_F(Replication, AReplicaMadeThroughTheDatabaseManagerOpensWithAnEmptyJournal
     RunOneOff(&copy, QStringLiteral("SELECT ID FROM EVENTS WHERE D=0 and T=0"));
     copy.detach();
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EVENTS").toInt(), 1) << "the live journal is untouched";
+}
+
+} // namespace
+
+namespace {
+
+// The replicator's commands go to the queue for the operator, each with its
+// journal row; editing a replica while the replicator runs offers to stop it.
+TEST(ReplicatorPage, CommandsGoToTheQueueWithTheirJournalRows)
+{
+    ConfigWindowFixture f;
+    f.db.run({"INSERT INTO REPLS (ID, DBPATH) VALUES (1, '/nowhere/branch.gdb')"});
+    const int user = f.addOperator(QStringLiteral("Репл"), {"RIGHT_CONFIG_", "RIGHT_REPLS", "RIGHT_REPLS_EDIT"});
+    f.start(user);
+    TReplsPage &page = *f.form->ReplsPage;
+    page.Enter();
+    ASSERT_TRUE(page.ActionStartRepls[0]->isEnabled());
+    EXPECT_FALSE(page.MaskEditNObject->isEnabled()) << "a replica that cannot be opened has no number";
+
+    page.ActionStartRepls[3]->trigger();
+    page.ActionReplRefresh->trigger();
+    QStringList asked;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        asked << text;
+        return QMessageBox::Yes;
+    });
+    const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
+    f.form->Tables().TableRepls->edit();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(page.ActionReplPause->isChecked()) << "Yes stopped the replicator";
+    EXPECT_FALSE(page.ActionReplRefresh->isEnabled());
+    f.form->Tables().TableRepls->cancel();
+    page.ActionReplPause->trigger(); // started again
+
+    EXPECT_EQ(f.db.rows("SELECT EVENT, COALESCE(POBJECT, -99), INFO, MISC FROM EVOUT ORDER BY ID"),
+              (QStringList{QStringLiteral("272|-99|%1|-1").arg(user), QStringLiteral("268|-99|%1|-1").arg(user),
+                           QStringLiteral("266|-99|%1|-1").arg(user), QStringLiteral("267|-99|%1|-1").arg(user)}));
+    EXPECT_EQ(f.db.rows("SELECT COMMENTTYPE FROM EVENTS WHERE EVENT = 126 ORDER BY D, T"),
+              (QStringList{"272", "268", "266", "267"}));
 }
 
 } // namespace

@@ -25,19 +25,25 @@ QStringList SchemaStatements()
     return statements;
 }
 
-namespace {
-
-// Runs and commits one statement; a failure rolls back and rises.
-void executeAlone(FBTransaction &transaction, const QString &statement)
+void RunInOneTransaction(FBTransaction &transaction, const QStringList &statements)
 {
     transaction.start();
     try {
-        transaction.executeImmediate(statement);
+        for (const QString &statement : statements)
+            transaction.executeImmediate(statement);
         transaction.commit();
     } catch (const EFBError &) {
         transaction.rollback();
         throw;
     }
+}
+
+namespace {
+
+// Runs and commits one statement; a failure rolls back and rises.
+void executeAlone(FBTransaction &transaction, const QString &statement)
+{
+    RunInOneTransaction(transaction, {statement});
 }
 
 } // namespace

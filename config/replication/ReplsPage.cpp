@@ -134,6 +134,13 @@ TReplsPage::TReplsPage(TDM &dm, TFTable &repls, TIsRight isRight, QWidget *paren
         if (MaskEditNObject->hasFocus())
             SetObjectNumber();
     });
+    // The replicator writes its last transfers into REPLS; the page follows them.
+    connect(&m_dm, &TDM::eventAlert, this, [this](const QString &name) {
+        if (name != QLatin1String("change_repls") || !isVisible() || !m_repls.isActive() || IsEditing(&m_repls))
+            return;
+        RefreshDataSet(&m_repls);
+        showLastMoments();
+    });
     DataSet::Event editing = m_repls.beforeEdit;
     m_repls.beforeEdit = [this, editing](DataSet &table) {
         ReplsBeforeEdit();

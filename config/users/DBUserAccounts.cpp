@@ -10,6 +10,7 @@
 #include "FBDatabase.h"
 #include "FBService.h"
 #include "FBTransaction.h"
+#include "SchemaScripts.h"
 #include "SqlScript.h"
 
 #include <algorithm>
@@ -50,15 +51,7 @@ void sendAccount(const FBServiceParams &params, const FBServiceRequest &request)
 void runTemplate(FBDatabase &db, AccessOperation operation, const QString &name, AccessObjects objects)
 {
     FBTransaction transaction(&db);
-    transaction.start();
-    try {
-        for (const QString &statement : SplitSqlScript(AccessScript(operation, name, objects)))
-            transaction.executeImmediate(statement);
-        transaction.commit();
-    } catch (const EFBError &) {
-        transaction.rollback();
-        throw;
-    }
+    RunInOneTransaction(transaction, SplitSqlScript(AccessScript(operation, name, objects)));
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "DM.h"
 #include "Dialogs.h"
 #include "ExceptionInfo.h"
-#include "FormSettings.h"
 #include "AppState.h"
 #include "WaitCursor.h"
 
@@ -199,43 +198,44 @@ void TFormEdUser::ButtonOkClick()
 
 void TFormEdUser::grant(FBDatabase &db)
 {
-    const QString name = EditName->text().trimmed();
-    if (!ask(QStringLiteral("Разрешить пользователю %1 работу с БД?").arg(name)))
-        return;
-    {
-        BeginWait();
-        const auto done = qScopeGuard([] { EndWait(); });
-        GrantDBUser(db, name);
-    }
-    ShowMessageDlg(QStringLiteral("Разрешение успешно выполнено."), QMessageBox::Information, QMessageBox::Ok);
+    changeAccess(db, QStringLiteral("Разрешить пользователю %1 работу с БД?"), GrantDBUser,
+                 QStringLiteral("Разрешение успешно выполнено."));
 }
 
 void TFormEdUser::revoke(FBDatabase &db)
 {
+    changeAccess(db, QStringLiteral("Запретить пользователю %1 работу с БД?"), RevokeDBUser,
+                 QStringLiteral("Запрещение успешно выполнено."));
+}
+
+void TFormEdUser::changeAccess(FBDatabase &db, const QString &question,
+                               void (*change)(FBDatabase &, const QString &), const QString &done)
+{
     const QString name = EditName->text().trimmed();
-    if (!ask(QStringLiteral("Запретить пользователю %1 работу с БД?").arg(name)))
+    if (!ask(question.arg(name)))
         return;
     {
         BeginWait();
-        const auto done = qScopeGuard([] { EndWait(); });
-        RevokeDBUser(db, name);
+        const auto ended = qScopeGuard([] { EndWait(); });
+        change(db, name);
     }
-    ShowMessageDlg(QStringLiteral("Запрещение успешно выполнено."), QMessageBox::Information, QMessageBox::Ok);
+    ShowMessageDlg(done, QMessageBox::Information, QMessageBox::Ok);
 }
 
 void TFormEdUser::ButtonGrandClick()
 {
-    try {
-        grant(m_dm.Database);
-    } catch (const std::exception &error) {
-        ShowMessageDlg(QString::fromUtf8(error.what()), QMessageBox::Critical, QMessageBox::Ok);
-    }
+    reported([this] { grant(m_dm.Database); });
 }
 
 void TFormEdUser::ButtonRevokeClick()
 {
+    reported([this] { revoke(m_dm.Database); });
+}
+
+void TFormEdUser::reported(const std::function<void()> &work)
+{
     try {
-        revoke(m_dm.Database);
+        work();
     } catch (const std::exception &error) {
         ShowMessageDlg(QString::fromUtf8(error.what()), QMessageBox::Critical, QMessageBox::Ok);
     }

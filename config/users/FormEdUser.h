@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class FBDatabase;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +36,10 @@ private:
     bool validate();
     void grant(FBDatabase &db);
     void revoke(FBDatabase &db);
+    void changeAccess(FBDatabase &db, const QString &question, void (*change)(FBDatabase &, const QString &),
+                      const QString &done);
+    // Runs a button's work; a failure is shown and the editor stays.
+    static void reported(const std::function<void()> &work);
 
     TDM &m_dm;
     TMode m_mode;

@@ -13,6 +13,7 @@
 #include "DatasetRoutines.h"
 #include "ConfigTree.h"
 #include "EventNamesPage.h"
+#include "FormActiveUsers.h"
 #include "FormSettings.h"
 #include "HardPage.h"
 #include "HostLink.h"
@@ -84,6 +85,11 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
 
 TFormMain::~TFormMain()
 {
+    // The active-users window goes first, without touching the actions that go with this one.
+    if (FormActiveUsers) {
+        FormActiveUsers->OnClosed = nullptr;
+        delete FormActiveUsers;
+    }
     // The tools look into the forms they are attached to while they go.
     delete TT;
 }
@@ -102,8 +108,10 @@ void TFormMain::createActions()
     ActionHelp = makeAction(this, QStringLiteral("ActionHelp"), QStringLiteral("&Документация..."),
                             QStringLiteral("Shift+F1"));
     ActionAbout = makeAction(this, QStringLiteral("ActionAbout"), QStringLiteral("&О программе..."));
-    // The active-users window comes with its page; until then it offers nothing.
-    ActionActiveUsers->setEnabled(false);
+    ActionActiveUsers->setCheckable(true);
+    ActionActiveUsers->setToolTip(QStringLiteral("Список активных пользователей"));
+    ActionActiveUsers->setProperty("imageIndex", 25);
+    connect(ActionActiveUsers, &QAction::triggered, this, [this] { ActionActiveUsersExecute(true); });
 
     for (QAction *page : {ActionConfig, ActionHard, ActionPlans})
         connect(page, &QAction::triggered, this, [this, page] { ActionPagesExecute(page); });
@@ -311,6 +319,7 @@ void TFormMain::setPageRights()
     ActionHard->setEnabled(isRight("RIGHT_HARD", false));
     ActionConfig->setEnabled(isRight("RIGHT_CONFIG_", true));
     ActionPlans->setEnabled(isRight("RIGHT_PLANS", false));
+    ActionActiveUsers->setEnabled(isRight("RIGHT_USERS", true));
     ActionWriteConfig->setEnabled(isRight("RIGHT_HARD_WRITE", true));
     ActionReadConfig->setEnabled(isRight("RIGHT_HARD_READ", true));
     TT->ActionReports->setEnabled(TT->ActionReports->isVisible() && isRight("RIGHT_CONFIG_REP", true));
@@ -396,4 +405,24 @@ void TFormMain::ActionAboutExecute()
 void TFormMain::ScanKey(qint64 key, int keyType, QString &keyStr, bool doAsk)
 {
     Queue->KeyIntake.ScanKey(key, keyType, keyStr, doAsk);
+}
+
+void TFormMain::ActionActiveUsersExecute(bool byUser)
+{
+    if (!byUser)
+        return;
+    if (!ActionActiveUsers->isChecked()) {
+        if (FormActiveUsers)
+            FormActiveUsers->close();
+        return;
+    }
+    BeginWait();
+    FormActiveUsers = new TFormActiveUsers(m_dm, *m_tables->TableActiveUsers, *m_tables->TableComputers, this);
+    FormActiveUsers->OnClosed = [this] {
+        FormActiveUsers = nullptr;
+        ActionActiveUsers->setChecked(false);
+    };
+    connect(FormActiveUsers, &QObject::destroyed, this, [this] { FormActiveUsers = nullptr; });
+    FormActiveUsers->show();
+    EndWait();
 }

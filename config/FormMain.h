@@ -25,6 +25,9 @@ class TRightTypesPage;
 class TPlanPage;
 class TObjectGroupPages;
 class TObjectsPage;
+class TDBUsersPage;
+class TReplsPage;
+class TFormActiveUsers;
 
 // The configurator's main window: three page groups (configuration,
 // hardware, plans) that the operator switches by three actions, each
@@ -64,6 +67,12 @@ public:
     TActionsPage *ActionsPage = nullptr;
     TObjectGroupPages *ObjectGroupPages = nullptr;
     TObjectsPage *ObjectsPage = nullptr;
+    TDBUsersPage *DBUsersPage = nullptr;
+    TReplsPage *ReplsPage = nullptr;
+    // The active-users window while it is open.
+    TFormActiveUsers *FormActiveUsers = nullptr;
+    // Shows or closes the active-users window (a check action).
+    void ActionActiveUsersExecute(bool byUser);
 
     TDMTables &Tables() const { return *m_tables; }
 

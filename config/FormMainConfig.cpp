@@ -6,12 +6,17 @@
 #include "ActionsPage.h"
 #include "ConfigPages.h"
 #include "ConfigTree.h"
+#include "DBUserAccounts.h"
+#include "DBUsersPage.h"
+#include "DM.h"
+#include "ReplsPage.h"
 #include "DMTables.h"
 #include "EventNamesPage.h"
 #include "HolidaysPage.h"
 #include "KeysPage.h"
 #include "ObjectGroupPages.h"
 #include "ObjectsPage.h"
+#include "ClientDataSet.h"
 #include "RightTypesPage.h"
 
 QWidget *TFormMain::createConfigPages()
@@ -54,6 +59,15 @@ QWidget *TFormMain::createConfigPages()
     ConfigTree->AddPage(EventNamesPage, [this](QTreeWidgetItem *) { EventNamesPage->DataSourceEventNamesStateChange(); });
     ActionsPage = new TActionsPage(*m_tables, full);
     ConfigTree->AddPage(ActionsPage);
+    ConfigTree->IsDefaultUser = [this] { return IsDefaultDBUser(m_dm.Database.params()); };
+    const auto asked = [this](const char *right, bool noHolder) { return isRight(right, noHolder); };
+    DBUsersPage = new TDBUsersPage(m_dm, asked, ActionActiveUsers);
+    ConfigTree->AddPage(DBUsersPage, [this](QTreeWidgetItem *) {
+        if (DBUsersPage->TableDBUsers->recordCount() == 0)
+            DBUsersPage->FillDBUsers();
+    });
+    ReplsPage = new TReplsPage(m_dm, *t.TableRepls, asked);
+    ConfigTree->AddPage(ReplsPage, [this](QTreeWidgetItem *) { ReplsPage->Enter(); });
     return ConfigTree;
 }
 

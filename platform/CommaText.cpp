@@ -65,3 +65,12 @@ QStringList FromCommaText(const QString &text)
     }
     return items;
 }
+
+QString CommaTextValue(const QStringList &items, const QString &name)
+{
+    const QString prefix = name + QLatin1Char('=');
+    for (const QString &item : items)
+        if (item.startsWith(prefix))
+            return item.mid(prefix.size());
+    return {};
+}

@@ -10,3 +10,6 @@
 // and also splits at blanks outside quotes, as the form always has.
 QString ToCommaText(const QStringList &items);
 QStringList FromCommaText(const QString &text);
+
+// The value of the first "name=value" item of that name (exact case); empty when there is none.
+QString CommaTextValue(const QStringList &items, const QString &name);

@@ -96,6 +96,8 @@ const TObjectAction objectActions[] = {
     {"ActionControllerOrion", -1, ""},
     {"ActionReplic", 107, ""},
     {"ActionReplicA", 106, ""},
+    {"ActionDBUsers", 25, "Пользователи базы данных"},
+    {"ActionRepls", 107, "Репликатор"},
 };
 
 // Actions whose caption is the display name of a data-module table.

@@ -31,6 +31,14 @@ TColumnConverter byName(QString (*table)(int app, int code))
     return CodeByName(named(table));
 }
 
+// How a part of a replica is carried across (REPLS.MODEn).
+QString replModeName(int mode)
+{
+    static const QStringList names = {QStringLiteral("on-line"), QStringLiteral("каждые"), QStringLiteral("в периоде"),
+                                      QStringLiteral("по команде")};
+    return names.value(mode);
+}
+
 const QList<Binding> &bindings()
 {
     static const QList<Binding> list = {
@@ -39,6 +47,7 @@ const QList<Binding> &bindings()
         {{"KEYS"}, {"KTYPE"}, [] { return byName(GetKeyTypeName); }},
         {{"PDEVICES"}, {"PAR3"}, [] { return byName(GetKeyTypeName); }},
         {{"SYSTEMS"}, {"PAR5"}, [] { return byName(GetKeyTypeName); }},
+        {{"REPLS"}, {"MODE1", "MODE2", "MODE3", "MODE4", "MODE5"}, [] { return CodeByName(replModeName); }},
         {{"KEYS"}, {"USE"}, [] { return byName(GetUseKeyName); }},
         {{"CARDS"}, {"RES2"}, [] { return byName(GetPersonGuestName); }},
         {{"FIELDS"}, {"FTYPE"}, [] { return byName(GetFieldTypeName); }},

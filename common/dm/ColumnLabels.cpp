@@ -50,6 +50,7 @@ const QHash<QString, QString> &captions()
         {"WDECNAME.SNAME", "Название"}, {"WDECNAME.LNAME", "Полное название"},
         {"WDECNAME.DIGCODE", "Цифр. обозн."}, {"WDECNAME.CHCODE", "Букв. обозн."}, {"WDECNAME.RES5", "Цвет"},
         {"REPLS.DBPATH", "База данных для репликации"},
+        {"REPLS.INITCONNECT", "Программа установки соединения"},
         {"PANELS.PAR1", "неактивно"}, {"PDEVICES.ADDR", "Порт"}, {"PDEVICES.PAR1", "неактивно"},
         {"PDEVICES.PAR2", "Режим работы"}, {"PDEVICES.PAR3", "Формат карт"},
         {"PDEVICES.PAR4", "Контроль повторного входа"}, {"PDEVICES.PAR5", "Требуемое количество карт"},

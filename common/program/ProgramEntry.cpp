@@ -3,6 +3,7 @@
 #include "AppLifecycle.h"
 #include "AppState.h"
 #include "CloseAppsWatcher.h"
+#include "ComputerMessageWatcher.h"
 #include "CommonBridge.h"
 #include "CommonTexts.h"
 #include "DM.h"
@@ -116,6 +117,8 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     if (!IsHosted())
         AppStartMoment = dm->AddEvent(row);
     TCloseAppsWatcher closeApps(*dm, setup.writesCloseRequest);
+    TComputerMessageWatcher messages(*dm);
+    messages.ReadMessages();
     if (form && ShowsMainForm())
         form->show();
     dm->TimerRefreshTables.start();

@@ -25,19 +25,25 @@ QStringList SchemaStatements()
     return statements;
 }
 
-namespace {
-
-// Runs and commits one statement; a failure rolls back and rises.
-void executeAlone(FBTransaction &transaction, const QString &statement)
+void RunInOneTransaction(FBTransaction &transaction, const QStringList &statements)
 {
     transaction.start();
     try {
-        transaction.executeImmediate(statement);
+        for (const QString &statement : statements)
+            transaction.executeImmediate(statement);
         transaction.commit();
     } catch (const EFBError &) {
         transaction.rollback();
         throw;
     }
+}
+
+namespace {
+
+// Runs and commits one statement; a failure rolls back and rises.
+void executeAlone(FBTransaction &transaction, const QString &statement)
+{
+    RunInOneTransaction(transaction, {statement});
 }
 
 } // namespace
@@ -58,9 +64,14 @@ void CreateGardixDatabase(FBDatabase &database, const FBConnectParams &params)
 
 int ApplyReplicationScript(FBDatabase &database)
 {
+    return ApplyBlockScript(database, SchemaFile(QStringLiteral("replication.sql")));
+}
+
+int ApplyBlockScript(FBDatabase &database, const QString &script)
+{
     int skipped = 0;
     FBTransaction transaction(&database);
-    for (const QString &statement : SplitBlockScript(SchemaFile(QStringLiteral("replication.sql")))) {
+    for (const QString &statement : SplitBlockScript(script)) {
         try {
             executeAlone(transaction, statement);
         } catch (const EFBError &) {

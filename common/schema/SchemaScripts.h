@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class FBDatabase;
+class FBTransaction;
 struct FBConnectParams;
 
 // The database schema of the system, kept as SQL files built into the program.
@@ -23,6 +24,12 @@ void CreateGardixDatabase(FBDatabase &database, const FBConnectParams &params);
 // database that has part of them. The journal must already have its ID
 // column. Returns the number of statements skipped.
 int ApplyReplicationScript(FBDatabase &database);
+// The same for a script of statements separated by lines holding only "-".
+int ApplyBlockScript(FBDatabase &database, const QString &script);
+
+// Runs the statements in the transaction and commits them together; the
+// first that fails rolls them all back and rises.
+void RunInOneTransaction(FBTransaction &transaction, const QStringList &statements);
 
 // Reads one of the built-in schema files (for example "replication.sql").
 QString SchemaFile(const QString &name);

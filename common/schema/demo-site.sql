@@ -251,3 +251,6 @@ INSERT INTO OIMAGES (POBJECT, ITYPE, ID, IMAGE, DIMAGE) VALUES (2, 60, 1,
 FROM KEYS
 WHERE USE = 4
 ORDER BY NAME",', '2026-11-20 12:00');
+-- A branch office whose database takes the journal and the card owners of
+-- this one: the replicator's page lists it.
+INSERT INTO REPLS (ID, DBPATH, INITCONNECT, MODE1, INTERVAL1, MODE2, INTERVAL2) VALUES (1, '/var/lib/gardix/branch/gardix.gdb', '', 0, 1000, 1, 60000);

@@ -27,7 +27,7 @@ using TableOf = TFTable *TDMTables::*;
 struct TConfigTree::Branch
 {
     const char *action;         // caption and image of the group node
-    TableOf table;
+    TableOf table;              // none: the page keeps its own list (the server's accounts)
     const char *right;
     bool free;                  // granted too while no right type holds it
     bool list;                  // one child per row, else the node shows the whole table
@@ -42,6 +42,7 @@ struct TConfigTree::Branch
     // Hosted by the portable-reader client the node itself is left out and
     // its children hang from the parent.
     bool hostedFlat = false;
+    bool defaultUserOnly = false; // only while connected under the server's default user
 };
 
 namespace {
@@ -119,24 +120,28 @@ void TConfigTree::hookRefreshes()
 
 bool TConfigTree::branchAllowed(const Branch &branch) const
 {
-    TFTable *table = m_tables.*branch.table;
+    TFTable *table = branch.table ? m_tables.*branch.table : nullptr;
+    if (branch.defaultUserOnly)
+        return IsDefaultUser && IsDefaultUser() && m_isRight(branch.right, branch.free);
     return table && table->isActive() && m_isRight(branch.right, branch.free);
 }
 
 void TConfigTree::buildBranch(const Branch &branch, QTreeWidgetItem *parentNode)
 {
-    TFTable *table = m_tables.*branch.table;
+    TFTable *table = branch.table ? m_tables.*branch.table : nullptr;
     const QString action = QString::fromLatin1(branch.action);
     const TNodeTypes types = branch.list ? TNodeTypes(TNodeType::ntGroupList) : TNodeTypes(TNodeType::ntGroupDataSource);
     QTreeWidgetItem *group = nullptr;
     for (int i = 0; i < parentNode->childCount() && !group; ++i) {
         const TTreeData data = GetTreeData(parentNode->child(i));
-        if (data.DataSource == table && data.PObject == 0)
+        if (data.DataSource == table && data.PObject == 0
+            && pageOf(parentNode->child(i)) == (branch.list ? QString() : QString::fromLatin1(branch.page)))
             group = parentNode->child(i);
     }
     const int image = ObjectActionImage(action);
     const QString caption = ObjectActionCaption(action, &m_tables);
-    const int nodeType = -(branch.nodeTypeTable ? m_tables.*branch.nodeTypeTable : table)->tag();
+    const TFTable *typeTable = branch.nodeTypeTable ? m_tables.*branch.nodeTypeTable : table;
+    const int nodeType = typeTable ? -typeTable->tag() : 0;
     if (group) {
         qDeleteAll(group->takeChildren());
         AddTreeNode(group, caption, types, table, nodeType, 0, image);
@@ -177,7 +182,7 @@ void TConfigTree::RebuildConfigTree(DataSet *changed)
         m_root->setData(0, pageRole, QStringLiteral("TabSheetSystem"));
     }
     for (const Branch &branch : branches()) {
-        const bool touched = whole || m_tables.*branch.table == changed
+        const bool touched = whole || (branch.table && m_tables.*branch.table == changed)
                              || std::any_of(branch.childTables.begin(), branch.childTables.end(),
                                             [&](TableOf table) { return m_tables.*table == changed; });
         if (!touched || !branchAllowed(branch))
@@ -277,6 +282,8 @@ const QList<TConfigTree::Branch> &branches()
         {"ActionObjectImages", &T::TableObjects, "RIGHT_OBJECTS", false, true, "TabSheetObjects", false, {}, {}},
         {"ActionEventNames", &T::TableEventNames, "RIGHT_EVNAMES", false, false, "TabSheetEventNames", false, {}, {}},
         {"ActionActions", &T::TableActions, "RIGHT_ACTIONS", false, true, "TabSheetActions", false, {}, {}},
+        {"ActionDBUsers", nullptr, "RIGHT_USERS", true, false, "TabSheetDBUsers", false, {}, {}, true},
+        {"ActionRepls", &T::TableRepls, "RIGHT_REPLS", true, false, "TabSheetRepls", false, {}, {}, true},
     };
     return list;
 }

@@ -47,6 +47,9 @@ public:
     QTreeWidget *TreeViewConfig;
     QStackedWidget *PageControlConfig;
     QLabel *LabelTitle;
+    // Whether the program is connected under the server's default user (the
+    // database users and the replicator need it); none: never.
+    std::function<bool()> IsDefaultUser;
 
 signals:
     // The time-zone list changed (pickers of time zones refill).

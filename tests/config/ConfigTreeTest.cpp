@@ -48,7 +48,7 @@ TEST(ConfigTree, BranchesFollowTheOperatorsRights)
               QStringLiteral("INSERT INTO TZONES (NAME) VALUES ('Всегда')"),
               QStringLiteral("INSERT INTO TZONES (NAME) VALUES ('Рабочее время')")});
     // Another right type holds the operators' rights, so that they are not free.
-    f.addOperator(QStringLiteral("Другой"), {"RIGHT_USERS", "RIGHT_RIGHTS"});
+    f.addOperator(QStringLiteral("Другой"), {"RIGHT_USERS", "RIGHT_RIGHTS", "RIGHT_REPLS"});
     f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_TZONES", "RIGHT_EVNAMES"}));
     const TConfigTree &tree = *f.form->ConfigTree;
     const TDMTables &t = f.form->Tables();

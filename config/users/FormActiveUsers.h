@@ -1,0 +1,58 @@
+#pragma once
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QTableView;
+class TClientDataSet;
+class TDBGridEh;
+class TDM;
+class TFTable;
+
+// Who runs which program of the system on which computer (the running
+// programs' registrations, object type -6), and below it the connections
+// open on the database server. From here the operator refreshes the list,
+// sends a message to the users' computers or asks every program to close.
+// At most one exists; it frees itself when closed.
+class TFormActiveUsers : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // computers: COMPS, for the message's recipients.
+    TFormActiveUsers(TDM &dm, TFTable &activeUsers, TFTable &computers, QWidget *parent = nullptr);
+    ~TFormActiveUsers() override;
+
+    // Clears the registrations: every running program registers again, so
+    // that only live programs come back.
+    void RefreshActiveUsers();
+    // Reads the database server's connections again.
+    void ShowActiveConnections();
+    // The registrations changed: the connections are polled every second
+    // until their number changes or ten polls have passed.
+    void FollowConnections();
+
+    // Called once when the window goes, unless the program is ending.
+    std::function<void()> OnClosed;
+
+    QAction *ActionRefresh, *ActionSendMsg, *ActionCloseApps, *ActionClose;
+    TDBGridEh *DBGridActiveUsers;
+    QTableView *DBGridActiveConnections;
+    QLabel *LabelConnections, *LabelNoServer;
+    TClientDataSet *TableActiveConnections;
+    QTimer TimerRefreshActiveConnections;
+    int PollCount = 0; // the timer's Tag: 0 idle
+
+    // One tick of the connections' timer.
+    void TimerRefreshActiveConnectionsTimer();
+
+private:
+    void createActions();
+
+    TDM &m_dm;
+    TFTable &m_activeUsers;
+    TFTable &m_computers;
+    std::function<void(class DataSet &)> m_refreshed;
+};

@@ -1,0 +1,168 @@
+// The active-users window and the message to the users' computers, on a real
+// database with the configurator's main window.
+#include "ConfigWindowFixture.h"
+
+#include "ClientDataSet.h"
+#include "CommonTime.h"
+#include "ComputerMessageWatcher.h"
+#include "DMTables.h"
+#include "DatasetRoutines.h"
+#include "DynSQL.h"
+#include "FormActiveUsers.h"
+#include "FormSendMsg.h"
+#include "FTable.h"
+#include "WaitUntil.h"
+
+#include <QLabel>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ActiveUsers : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        f.start(f.addOperator(QStringLiteral("Админ"), {"RIGHT_USERS", "RIGHT_CONFIG_"}));
+        tables = &f.form->Tables();
+    }
+    // A program's registration as its data module writes it.
+    void registerProgram(int computer, int application, int ms)
+    {
+        f.db.run({QStringLiteral("INSERT INTO OUSERS (PUSER, PCOMPUTER, POBJECT, OBJECTTYPE, D, T) VALUES (1, %1, %2, -6, %3, %4)")
+                      .arg(computer).arg(-application).arg(GetDayNumber(QDate::currentDate())).arg(ms)});
+    }
+    int computerNamed(const QString &name)
+    {
+        f.db.run({QStringLiteral("INSERT INTO COMPS (NAME) VALUES ('%1')").arg(name)});
+        return f.db.scalar(QStringLiteral("SELECT ID FROM COMPS WHERE NAME = '%1'").arg(name)).toInt();
+    }
+    QStringList registrations()
+    {
+        return f.db.rows(QStringLiteral("SELECT PCOMPUTER, POBJECT FROM OUSERS WHERE OBJECTTYPE = -6 ORDER BY 1, 2"));
+    }
+
+    ConfigWindowFixture f;
+    TDMTables *tables = nullptr;
+};
+
+// Opening the window clears the registrations: a program that crashed does
+// not come back, a running one (this one) does at once.
+TEST_F(ActiveUsers, StaleRowsAreClearedAndLiveProgramsComeBack)
+{
+    f.dm->RegisterActiveUser();
+    registerProgram(computerNamed(QStringLiteral("CRASHED")), 2, 1000);
+    ASSERT_EQ(registrations().size(), 2);
+    f.form->ActionActiveUsers->trigger();
+    TFormActiveUsers *window = f.form->FormActiveUsers;
+    ASSERT_TRUE(window);
+    const QString own = QStringLiteral("%1|-4").arg(f.dm->ComputerID());
+    EXPECT_EQ(registrations(), QStringList{own});
+    EXPECT_EQ(RecordCount(tables->TableActiveUsers), 1);
+    EXPECT_EQ(tables->TableActiveUsers->fieldByName(QStringLiteral("LUSER"))->asString(), QStringLiteral("Админ"));
+
+    // The connections are the server's own list of attachments.
+    const int attachments = f.db.scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0").toInt();
+    EXPECT_EQ(window->TableActiveConnections->recordCount(), attachments) << "the program's and the test's own";
+    EXPECT_TRUE(window->TableActiveConnections->recordAt(0).values.value(2).toString().startsWith(QStringLiteral("Сервер: ")));
+    EXPECT_FALSE(window->LabelNoServer->isVisibleTo(window));
+
+    // Closing it from its own action unchecks the main window's switch.
+    window->ActionClose->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(f.form->FormActiveUsers);
+    EXPECT_FALSE(f.form->ActionActiveUsers->isChecked());
+    EXPECT_FALSE(tables->TableActiveUsers->isActive() && tables->TableActiveUsers->filter().contains("OBJECTTYPE"));
+}
+
+// A change of the programs makes the window poll the connections every tick
+// until their number changes or ten polls have passed; without a database
+// the grid gives way to the notice.
+TEST_F(ActiveUsers, ConnectionsArePolledTenTimesThenTheWindowStops)
+{
+    f.form->ActionActiveUsers->trigger();
+    TFormActiveUsers *window = f.form->FormActiveUsers;
+    ASSERT_TRUE(window);
+    window->FollowConnections();
+    int ticks = 0;
+    while (window->PollCount != 0 && ticks < 20) {
+        window->TimerRefreshActiveConnectionsTimer();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 10);
+
+    window->FollowConnections();
+    window->TimerRefreshActiveConnectionsTimer();
+    FBDatabase other;
+    other.attach(f.db.params());
+    window->TimerRefreshActiveConnectionsTimer();
+    EXPECT_EQ(window->PollCount, 0) << "a new connection ends the polls";
+
+    f.dm->Database.detach();
+    window->ShowActiveConnections();
+    EXPECT_TRUE(window->LabelNoServer->isVisibleTo(window));
+    EXPECT_FALSE(window->DBGridActiveConnections->isVisibleTo(window));
+}
+
+// One send per recipient: all computers or the computer of every running
+// program (two programs on one computer: two sends), this one only when asked.
+TEST_F(ActiveUsers, MessageRecipientsFollowTheChoice)
+{
+    const int own = f.dm->ComputerID();
+    const int hall = computerNamed(QStringLiteral("HALL"));
+    const int desk = computerNamed(QStringLiteral("DESK"));
+    f.db.run({"DELETE FROM OUSERS"});
+    registerProgram(hall, 2, 1000);
+    registerProgram(hall, 5, 2000);
+    registerProgram(own, 4, 3000);
+    OpenTable(tables->TableActiveUsers);
+    RefreshDataSet(tables->TableActiveUsers);
+    RefreshDataSet(tables->TableComputers);
+    struct Case
+    {
+        bool toAll, self;
+        QList<int> expected;
+    };
+    const Case cases[] = {
+        {true, false, {hall, desk}},
+        {true, true, {own, hall, desk}},
+        {false, false, {hall, hall}},
+        {false, true, {hall, hall, own}},
+    };
+    for (const Case &c : cases) {
+        QList<int> got = SendMsgRecipients(*tables->TableComputers, *tables->TableActiveUsers, own, {c.toAll, c.self});
+        QList<int> expected = c.expected;
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected) << c.toAll << c.self;
+    }
+}
+
+// A message sent to this computer reaches the running program, once, and
+// another computer's message stays for that computer.
+TEST_F(ActiveUsers, AMessageReachesARunningProgramOfItsComputerOnce)
+{
+    TComputerMessageWatcher watcher(*f.dm);
+    QStringList shown;
+    watcher.Show = [&](const TComputerMessage &message) { shown << message.text; };
+    const int hall = computerNamed(QStringLiteral("HALL"));
+
+    FBDatabase sender;
+    sender.attach(f.db.params());
+    PostComputerMessage(sender, f.dm->ComputerID(), {1, QDateTime(), QStringLiteral("Выйдите, пожалуйста")});
+    PostComputerMessage(sender, f.dm->ComputerID(), {1, QDateTime(), QStringLiteral("Выйдите, пожалуйста")});
+    PostComputerMessage(sender, hall, {1, QDateTime(), QStringLiteral("Залу")});
+    EXPECT_TRUE(waitUntil([&] { return shown.size() == 2; })) << "the registrations' event brings them";
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Выйдите, пожалуйста"), QStringLiteral("Выйдите, пожалуйста")}));
+
+    // A second program of this computer finds nothing left; the hall's program gets its own.
+    EXPECT_TRUE(TakeComputerMessages(sender, f.dm->ComputerID()).isEmpty());
+    const QList<TComputerMessage> hallMessages = TakeComputerMessages(sender, hall);
+    ASSERT_EQ(hallMessages.size(), 1);
+    EXPECT_EQ(hallMessages[0].text, QStringLiteral("Залу"));
+    EXPECT_EQ(hallMessages[0].senderUserId, 1);
+}
+
+} // namespace

@@ -3,6 +3,8 @@
 #include "AppState.h"
 #include "ClientMainWindow.h"
 #include "CardHooks.h"
+#include "CardKeyScan.h"
+#include "DynSQL.h"
 #include "CommonBridge.h"
 #include "CommonTime.h"
 #include "CommonValues.h"
@@ -22,6 +24,7 @@
 #include "TreeData.h"
 #include "WaitCursor.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,6 +94,11 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
     const TDMTables &t = *m_tables;
     Commands = new TKeyCommands(m_dm, {t.TableCards, t.TableCardKeys, t.TableKeys}, this);
     Commands->showStatus = [this](const QString &text) { SetStatusText(StatusBar, text); };
+    Commands->keyReadAtReader = [this](const TInfoRow &row, QString &text) { keyReadAtReader(row, text); };
+    KeyScan = new TCardKeyScan(m_dm, {t.TableKeys, t.TableCards, t.TableCardKeys},
+                               {[this](const QString &text) { SetStatusText(StatusBar, text); },
+                                [this] { return isRight("RIGHT_CKEYS_NEW", false); },
+                                [this] { return KeyPicker && KeyPicker->IsOpen(); }});
 
     // First table pass: what the login and the rights need.
     QList<int> first;
@@ -104,7 +112,27 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
 
 TFormMain::~TFormMain()
 {
+    delete KeyScan;
     delete TT;
+}
+
+void TFormMain::ScanKey(qint64 key, int keyType, QString &keyStr, bool doAsk)
+{
+    KeyScan->ScanKey(key, keyType, keyStr, doAsk);
+}
+
+// Without a desk reader window the reading counts when this workstation
+// announced the reader; the key is in the system's key format.
+void TFormMain::keyReadAtReader(const TInfoRow &row, QString &text)
+{
+    if (row.misc != m_dm.ComputerID())
+        return;
+    int keyType = 0;
+    RunOneOff(&m_dm.Database, QStringLiteral("SELECT FIRST 1 PAR5 FROM SYSTEMS"), {},
+              [&keyType](FBStatement &s) { keyType = s.asInt(0); });
+    QApplication::beep();
+    m_dm.TimerRefreshTablesTimer(&m_dm.TimerRefreshTables);
+    ScanKey(quint32(row.info), keyType, text, true);
 }
 
 void TFormMain::createActions()

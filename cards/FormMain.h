@@ -5,6 +5,7 @@
 #include "CardsRights.h"
 #include "RightsCheck.h"
 #include "TableToolsHost.h"
+#include "DeskReaderLink.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -25,6 +26,8 @@ class TDM;
 class TDMTables;
 class TFCustomDataSet;
 class TKeyCommands;
+class TCardKeyScan;
+struct TInfoRow;
 class TTT;
 
 // The card file's main window: the card owners with their keys, the issued
@@ -65,6 +68,9 @@ public:
     StatusBarPanels *StatusBar;
     TTT *TT;
     TKeyCommands *Commands;
+    TCardKeyScan *KeyScan;
+    // The key picker open now, if any (a scan then does not tell that a key is not issued).
+    const TKeyPickerLink *KeyPicker = nullptr;
 
     // The visibility restrictions of the operator and the extra-field part of the owner filter.
     QString CGroupFilter, CFirmFilter, CFieldFilter;
@@ -82,6 +88,11 @@ public:
     // Current-row handlers; fromGrid: the row moved in a grid, so the trees follow.
     void DBEditCardIDChange(bool fromGrid);
     void DBEditPKeyChange(bool fromGrid);
+
+    // A key presented at a reader: the key scan (key: the reader's code).
+    void ScanKey(qint64 key, int keyType, QString &keyStr, bool doAsk);
+    // The operator's right of that name.
+    bool isRight(const char *right, bool checkNoRight);
 
     // The request dispatcher.
     bool RightsQuestion(const TRights &rights) override;
@@ -119,7 +130,7 @@ private:
     void ActionAboutExecute();
     TOwnerTreeTables ownerTreeTables() const;
     TCardKeyTreeSources cardKeyTreeSources() const;
-    bool isRight(const char *right, bool checkNoRight);
+    void keyReadAtReader(const TInfoRow &row, QString &text);
     void endProgram();
 
     TDM &m_dm;

@@ -76,6 +76,7 @@ public:
     QString CGroupFilter, CFirmFilter, CFieldFilter;
 
     TDMTables &Tables() const { return *m_tables; }
+    TDM &DM() const { return m_dm; }
     QAction *ShownPage() const;
     void ActionPagesExecute(QAction *action);
 

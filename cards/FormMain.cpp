@@ -13,6 +13,7 @@
 #include "DatasetRoutines.h"
 #include "FormSettings.h"
 #include "Hosting.h"
+#include "FormSelectObject.h"
 #include "ImageList.h"
 #include "InitApplication.h"
 #include "KeyCommands.h"
@@ -145,10 +146,13 @@ void TFormMain::createActions()
     ActionGetCard = makeAction(this, QStringLiteral("ActionGetCard"), QStringLiteral("В&озврат карты..."), QStringLiteral("F8"));
     ActionEditCard = makeAction(this, QStringLiteral("ActionEditCard"), QStringLiteral("Изменение выдачи карты..."));
     ActionPrintMaket = makeAction(this, QStringLiteral("ActionPrintMaket"), QStringLiteral("Печать &макета"));
-    // Issue, change, take back and print open the key editor and the
-    // layout printing, which come with their own windows.
+    // Issue, change and take back follow the current owner and key
+    // (DBEditCardIDChange, DBEditPKeyChange); the layout print comes with its own window.
     for (QAction *action : {ActionPutCard, ActionGetCard, ActionEditCard, ActionPrintMaket})
         action->setEnabled(false);
+    connect(ActionPutCard, &QAction::triggered, this, &TFormMain::ActionPutCardExecute);
+    connect(ActionEditCard, &QAction::triggered, this, &TFormMain::ActionEditCardExecute);
+    connect(ActionGetCard, &QAction::triggered, this, &TFormMain::ActionGetCardExecute);
     ActionExit = makeAction(this, QStringLiteral("ActionExit"), QStringLiteral("Вы&ход"));
     ActionHelp = makeAction(this, QStringLiteral("ActionHelp"), QStringLiteral("&Документация..."), QStringLiteral("Shift+F1"));
     ActionAbout = makeAction(this, QStringLiteral("ActionAbout"), QStringLiteral("&О программе..."));
@@ -401,6 +405,7 @@ void TFormMain::adaptDataModule()
                                t.TableGLDevices, t.TableGuardZones, t.TableWGZones})
             table->setTag(-1);
     InstallCardHooks(*m_tables);
+    TFormSelectObject::SetTables(m_tables);
 
     const auto afterRefresh = [](TFTable *table, std::function<void(DataSet &)> hook) {
         DataSet::Event previous = table->afterRefresh;
@@ -440,6 +445,11 @@ void TFormMain::adaptDataModule()
 bool TFormMain::isRight(const char *right, bool checkNoRight)
 {
     return m_rights.isRight(QString::fromLatin1(right), checkNoRight);
+}
+
+bool TFormMain::IsObjectRight(int id, int kind)
+{
+    return m_rights.isRight(id, kind, true);
 }
 
 void TFormMain::AfterLogin()
@@ -491,6 +501,10 @@ void TFormMain::setRights()
                             || ActionWorkTime->isEnabled());
     TT->ActionReports->setEnabled(TT->ActionReports->isVisible() && isRight("RIGHT_CARDS_REP", true));
     TT->ActionDesignReports->setEnabled(TT->ActionDesignReports->isVisible() && isRight("RIGHT_CARDS_REP_EDIT", true));
+    // The actions' rights, kept for the current-row handlers.
+    ActionPutCard->setProperty("right", ActionCards->isEnabled() && isRight("RIGHT_CARDKEYS_NEW", false));
+    ActionEditCard->setProperty("right", ActionCards->isEnabled() && isRight("RIGHT_CARDKEYS_EDIT", false));
+    ActionGetCard->setProperty("right", ActionCards->isEnabled() && isRight("RIGHT_CARDKEYS_DEL", false));
 }
 
 // Without access levels (hosted) the key grids show no level or
@@ -822,6 +836,7 @@ void TFormMain::DBEditCardIDChange(bool fromGrid)
     const bool hasOwner = t.TableCards->isActive() && HasRecords(t.TableCards);
     const QVariant id = hasOwner ? t.TableCards->fieldByName(QStringLiteral("ID"))->value() : QVariant();
     DBTextFIO->setText(hasOwner ? t.TableCards->fieldByName(QStringLiteral("CFIO"))->asString() : QString());
+    ActionPutCard->setEnabled(ActionPutCard->property("right").toBool() && !id.isNull());
     if (ShownPage() == ActionCards || ShownPage() == ActionWorkTime) {
         SetRange(t.TableCardKeys, {id.isNull() ? QVariant(0) : id}, {id.isNull() ? QVariant(0) : id},
                  QStringLiteral("PCARD"));
@@ -844,6 +859,9 @@ void TFormMain::DBEditPKeyChange(bool fromGrid)
         return;
     const TDMTables &t = *m_tables;
     const bool hasIssue = t.TableCardKeys->isActive() && HasRecords(t.TableCardKeys);
+    const bool hasKey = hasIssue && !t.TableCardKeys->fieldByName(QStringLiteral("PKEY"))->isNull();
+    ActionEditCard->setEnabled(ActionEditCard->property("right").toBool() && hasKey);
+    ActionGetCard->setEnabled(ActionGetCard->property("right").toBool() && hasKey);
     if (!fromGrid || !hasIssue || ShownPage() != ActionCardKeys || IsInserting(t.TableCardKeys)
         || TreeViewCardKeys->hasFocus())
         return;

@@ -94,11 +94,22 @@ public:
     void ScanKey(qint64 key, int keyType, QString &keyStr, bool doAsk);
     // The operator's right of that name.
     bool isRight(const char *right, bool checkNoRight);
+    // The operator's right to one object (an access level -9, guard level -8,
+    // layout -13...); objects no right type names count as allowed.
+    bool IsObjectRight(int id, int kind);
 
     // The request dispatcher.
     bool RightsQuestion(const TRights &rights) override;
     bool TitleQuestion(TTitle &title) override;
     bool DeleteRowQuestion(DataSet *dataSource) override;
+    bool OpenRowQuestion(DataSet *dataSource) override;
+    void MasterQuestion(QAction *action) override;
+    // Issue, change and take-back of the current owner's key in the key editor.
+    void ActionPutCardExecute();
+    void ActionEditCardExecute();
+    void ActionGetCardExecute();
+    // The owner editor (tag 0; 1 from a lookup); its modal result.
+    int ShowOwnerEditor(int tag);
     void FormCloseQuery(QObject *sender, bool &canClose) override;
     // The owner delete question: mark fired or valid again, take back the
     // keys when asked. True when the table tools must do nothing more.

@@ -623,16 +623,24 @@ void TFormCard::installPostHandlers()
 {
     m_beforePost = m_cards->beforePost;
     m_afterPost = m_cards->afterPost;
-    m_afterDelete = m_cards->beforeDelete;
+    m_afterDelete = m_cards->afterDelete;
     m_cards->beforePost = [this](DataSet &cards) { TableCardsBeforePost(cards); };
     m_cards->afterPost = [this](DataSet &cards) {
         TableCardsAfterPost(cards, m_postState == int(DataSetState::Insert) ? ownerInserted : ownerEdited);
     };
-    // A delete is journaled with the owner's id, read while the row is there.
+    // A delete is journaled once the row is gone: a journal row naming the
+    // owner before would keep the database from deleting him. The journal
+    // drops the reference the database no longer accepts.
+    m_beforeDelete = m_cards->beforeDelete;
     m_cards->beforeDelete = [this](DataSet &cards) {
+        if (m_beforeDelete)
+            m_beforeDelete(cards);
+        m_deletedOwner = cards.fieldByName(QStringLiteral("ID"))->asInteger();
+    };
+    m_cards->afterDelete = [this](DataSet &cards) {
         if (m_afterDelete)
             m_afterDelete(cards);
-        TableCardsAfterPost(cards, ownerDeleted);
+        journalOwnerChange(m_deletedOwner, ownerDeleted);
     };
 }
 
@@ -640,7 +648,8 @@ void TFormCard::restorePostHandlers()
 {
     m_cards->beforePost = m_beforePost;
     m_cards->afterPost = m_afterPost;
-    m_cards->beforeDelete = m_afterDelete;
+    m_cards->beforeDelete = m_beforeDelete;
+    m_cards->afterDelete = m_afterDelete;
 }
 
 void TFormCard::TableCardsBeforePost(DataSet &cards)
@@ -680,7 +689,7 @@ void TFormCard::TableCardsBeforePost(DataSet &cards)
         QString notes = MemoNotes->toPlainText();
         notes.replace('\n', QLatin1String("\r\n"));
         const QStringList entries = CardFieldEntries(notes, values);
-        if (!SameCardFieldEntries(entries, ReadCardFieldEntries(text("FIELDS")))) {
+            if (!SameCardFieldEntries(entries, ReadCardFieldEntries(text("FIELDS")))) {
             m_filling = true;
             cards.fieldByName(QStringLiteral("FIELDS"))->setValue(CardFieldsText(entries));
             cards.fieldByName(QStringLiteral("DFIELDS"))->setValue(QDateTime::currentDateTime());
@@ -693,16 +702,19 @@ void TFormCard::TableCardsBeforePost(DataSet &cards)
         m_beforePost(cards);
 }
 
-void TFormCard::TableCardsAfterPost(DataSet &cards, int commentType)
+void TFormCard::journalOwnerChange(int owner, int commentType)
 {
     TJournalEvent row;
     row.event = journalOwner;
     row.commentType = commentType;
     row.comment = EditComment->text().isEmpty() ? QVariant() : QVariant(EditComment->text());
-    row.pCard = cards.fieldByName(QStringLiteral("ID"))->asInteger();
+    row.pCard = owner;
     m_main.DM().AddEvent(row);
-    if (commentType == ownerDeleted)
-        return;
+}
+
+void TFormCard::TableCardsAfterPost(DataSet &cards, int commentType)
+{
+    journalOwnerChange(cards.fieldByName(QStringLiteral("ID"))->asInteger(), commentType);
     m_fieldsChanged = false;
     if (m_afterPost)
         m_afterPost(cards);
@@ -720,8 +732,12 @@ bool TFormCard::PostRequest()
     if (field(m_cards, "ID")->isNull() || field(m_cards, "ID")->asInteger() == 0)
         field(m_cards, "ID")->setValue(GetGenID(m_cards, QStringLiteral("ID")));
     const int id = field(m_cards, "ID")->asInteger();
-    if (!PostTable(m_cards))
-        return false;
+    try {
+        if (!PostTable(m_cards))
+            return false;
+    } catch (const EAbort &) {
+        return false; // refused: the operator has been told, the edits stay
+    }
     if (!ownerVisible(id)) {
         ShowMessageDlg(QStringLiteral("Не выбран введенный владелец.\nПроверьте включенные фильтры!"),
                        QMessageBox::Critical, QMessageBox::Ok);

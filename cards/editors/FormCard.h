@@ -74,6 +74,7 @@ private:
     void restorePostHandlers();
     void TableCardsBeforePost(DataSet &cards);
     void TableCardsAfterPost(DataSet &cards, int commentType);
+    void journalOwnerChange(int owner, int commentType);
     void showFields();
     void showPhoto();
     void markFieldsChanged();
@@ -84,7 +85,8 @@ private:
 
     TFormMain &m_main;
     TFTable *m_cards;
-    DataSet::Event m_beforePost, m_afterPost, m_afterDelete;
+    DataSet::Event m_beforePost, m_afterPost, m_beforeDelete, m_afterDelete;
+    int m_deletedOwner = 0;
     bool m_fieldsChanged = false;
     bool m_filling = false;
     int m_postState = 0; // the state the post started in (insert or edit)

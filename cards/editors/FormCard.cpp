@@ -18,6 +18,7 @@
 #include "FormSettings.h"
 #include "Hosting.h"
 #include "OperatorQuestions.h"
+#include "OwnerGridLook.h"
 #include "Reg.h"
 #include "TDBEdit.h"
 #include "TDBGridEh.h"
@@ -52,7 +53,11 @@ constexpr int journalOwner = 5, ownerInserted = 6, ownerEdited = 7, ownerDeleted
 const QString notesPage = QStringLiteral("Заметки");
 const QString fieldsPage = QStringLiteral("Поля");
 
-enum TStatus { stEmployee = 0, stVisitor = 1 };
+enum TStatus
+{
+    stEmployee = 0,
+    stVisitor = 1
+};
 
 QString settingsKey(bool perUser)
 {
@@ -218,8 +223,8 @@ void TFormCard::createActions()
     connect(ActionSavePhoto, &QAction::triggered, this, [this] {
         const QByteArray photo = field(m_cards, "PHOTO")->value().toByteArray();
         const bool png = photo.startsWith("\x89PNG");
-        const QString file = QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                          png ? QStringLiteral("PNG (*.png)") : QStringLiteral("JPEG (*.jpg)"));
+        const QString file = QFileDialog::getSaveFileName(
+            this, QString(), QString(), png ? QStringLiteral("PNG (*.png)") : QStringLiteral("JPEG (*.jpg)"));
         QFile out(file);
         if (!file.isEmpty() && out.open(QIODevice::WriteOnly))
             out.write(photo);
@@ -244,8 +249,8 @@ void TFormCard::createActions()
         view.exec();
     });
     connect(ActionLoadSound, &QAction::triggered, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                          QStringLiteral("Звуковые файлы (*.wav)"));
+        const QString file =
+            QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Звуковые файлы (*.wav)"));
         QFile in(file);
         if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
             return;
@@ -254,7 +259,8 @@ void TFormCard::createActions()
         setEnabling();
     });
     connect(ActionSaveSound, &QAction::triggered, this, [this] {
-        QString file = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Звуковые файлы (*.wav)"));
+        QString file =
+            QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Звуковые файлы (*.wav)"));
         if (file.isEmpty())
             return;
         if (!file.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
@@ -289,9 +295,8 @@ void TFormCard::createActions()
     keyAction(ActionPutCard, m_main.ActionPutCard);
     keyAction(ActionEditCard, m_main.ActionEditCard);
     keyAction(ActionGetCard, m_main.ActionGetCard);
-    connect(ActionSkipTabN, &QAction::toggled, this, [this](bool on) {
-        DBEditTabN->setFocusPolicy(on ? Qt::ClickFocus : Qt::StrongFocus);
-    });
+    connect(ActionSkipTabN, &QAction::toggled, this,
+            [this](bool on) { DBEditTabN->setFocusPolicy(on ? Qt::ClickFocus : Qt::StrongFocus); });
     addActions({ActionPutCard, ActionGetCard, ActionWebCam});
 }
 
@@ -376,7 +381,9 @@ QWidget *TFormCard::createKeysPanel()
     tools->addActions({ActionPutCard, ActionEditCard, ActionGetCard});
     DBGridCurKeys = new TDBGridEh;
     DBGridCurKeys->setObjectName(QStringLiteral("DBGridCurKeys"));
+    DeclareKeyColumns(DBGridCurKeys);
     DBGridCurKeys->setDataSource(m_main.Tables().TableCardKeys);
+    ConfigureKeyGrid(DBGridCurKeys, {}, IsKandrelOn()); // as the main window's key grid
     DBGridCurKeys->setMaximumHeight(120);
     DBGridCurKeys->setProperty("readOnly", true);
     connect(DBGridCurKeys, &QAbstractItemView::doubleClicked, ActionEditCard, &QAction::trigger);
@@ -472,9 +479,8 @@ void TFormCard::createFieldPages()
                           QLabel buddy(label);
                           buddy.setBuddy(combo);
                           const int at = combo->findText(combo->currentText());
-                          const TTreeData chosen =
-                              TFormSelectObject::SelectObject(combo, at < 0 ? combo->currentIndex() + 1 : at + 1,
-                                                              &buddy, -23, -1, true);
+                          const TTreeData chosen = TFormSelectObject::SelectObject(
+                              combo, at < 0 ? combo->currentIndex() + 1 : at + 1, &buddy, -23, -1, true);
                           if (chosen.PObject > 0 && chosen.PObject - 1 != at)
                               combo->setEditText(combo->itemText(chosen.PObject - 1));
                       });
@@ -496,8 +502,8 @@ void TFormCard::loadSettings()
     const int page = value(QStringLiteral("FieldsPageIndex"), 0);
     PageControlFields->setCurrentIndex(page >= 0 && page < PageControlFields->count() ? page : 0);
     ActionSkipTabN->setChecked(reg.ValueExists(QStringLiteral("SkipTabN")) && reg.ReadBool(QStringLiteral("SkipTabN")));
-    ActionCheckSameFIO->setChecked(reg.ValueExists(QStringLiteral("CheckSameFIO"))
-                                   && reg.ReadBool(QStringLiteral("CheckSameFIO")));
+    ActionCheckSameFIO->setChecked(reg.ValueExists(QStringLiteral("CheckSameFIO")) &&
+                                   reg.ReadBool(QStringLiteral("CheckSameFIO")));
 }
 
 void TFormCard::saveSettings()
@@ -671,11 +677,13 @@ void TFormCard::TableCardsBeforePost(DataSet &cards)
             restriction << '(' + part + ')';
     if (!restriction.isEmpty()) {
         bool allowed = false;
-        const auto id = [&cards](const char *name) { return cards.fieldByName(QString::fromLatin1(name))->asInteger(); };
+        const auto id = [&cards](const char *name) {
+            return cards.fieldByName(QString::fromLatin1(name))->asInteger();
+        };
         RunOneOff(&m_main.DM().Database,
                   QStringLiteral("SELECT 1 FROM (SELECT CAST(? AS INTEGER) AS PGROUP, CAST(? AS INTEGER) AS PFIRM, "
-                                 "CAST(? AS INTEGER) AS PDEPARTMENT FROM RDB$DATABASE) WHERE ")
-                      + restriction.join(QStringLiteral(" and ")),
+                                 "CAST(? AS INTEGER) AS PDEPARTMENT FROM RDB$DATABASE) WHERE ") +
+                      restriction.join(QStringLiteral(" and ")),
                   {id("PGROUP"), id("PFIRM"), id("PDEPARTMENT")}, [&allowed](FBStatement &) { allowed = true; });
         if (!allowed) {
             ShowNoRightMessage();
@@ -689,7 +697,7 @@ void TFormCard::TableCardsBeforePost(DataSet &cards)
         QString notes = MemoNotes->toPlainText();
         notes.replace('\n', QLatin1String("\r\n"));
         const QStringList entries = CardFieldEntries(notes, values);
-            if (!SameCardFieldEntries(entries, ReadCardFieldEntries(text("FIELDS")))) {
+        if (!SameCardFieldEntries(entries, ReadCardFieldEntries(text("FIELDS")))) {
             m_filling = true;
             cards.fieldByName(QStringLiteral("FIELDS"))->setValue(CardFieldsText(entries));
             cards.fieldByName(QStringLiteral("DFIELDS"))->setValue(QDateTime::currentDateTime());
@@ -781,8 +789,8 @@ void TFormCard::reject()
 // Entering the empty table number of a new owner takes the next number.
 bool TFormCard::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == DBEditTabN && event->type() == QEvent::FocusIn && IsInserting(m_cards)
-        && field(m_cards, "N")->isNull())
+    if (watched == DBEditTabN && event->type() == QEvent::FocusIn && IsInserting(m_cards) &&
+        field(m_cards, "N")->isNull())
         field(m_cards, "N")->setValue(GetGenID(m_cards, QStringLiteral("N")));
     return QDialog::eventFilter(watched, event);
 }

@@ -99,7 +99,10 @@ QDateTime TFormCardKeys::ParseMoment(const QString &text)
 }
 
 TFormCardKeys::TFormCardKeys(TFormMain &main, int tag)
-    : QDialog(&main), m_main(main), m_issues(main.Tables().TableCardKeys), m_mode(tag)
+    : QDialog(&main),
+      m_main(main),
+      m_issues(main.Tables().TableCardKeys),
+      m_mode(tag)
 {
     setObjectName(QStringLiteral("FormCardKeys"));
     setWindowTitle(QStringLiteral("Выдача"));
@@ -566,8 +569,8 @@ void TFormCardKeys::CardTypeClick(int type)
     // The default layout of this key page and card type, while it exists.
     TReg reg;
     const QString name = QStringLiteral("DefCardTypeMaket%1%2").arg(PageControlKey->currentIndex()).arg(type);
-    if ((reg.OpenKey(settingsKey(true), false) && reg.ValueExists(name))
-        || (reg.OpenKey(settingsKey(false), false) && reg.ValueExists(name))) {
+    if ((reg.OpenKey(settingsKey(true), false) && reg.ValueExists(name)) ||
+        (reg.OpenKey(settingsKey(false), false) && reg.ValueExists(name))) {
         const int maket = reg.ReadInteger(name);
         const bool exists = ComboBoxMaket->findData(maket) >= 0;
         field(m_issues, "PMAKET")->setValue(exists ? QVariant(maket) : QVariant(0));
@@ -583,10 +586,11 @@ void TFormCardKeys::ChooseMaket(int maketId)
     const int type = intOf(field(m_issues, "CARDTYPE"));
     const QString name = QStringLiteral("DefCardTypeMaket%1%2").arg(PageControlKey->currentIndex()).arg(type);
     TReg reg;
-    const bool stored = reg.OpenKey(settingsKey(true), true) && reg.ValueExists(name) && reg.ReadInteger(name) == maketId;
-    if (maketId != 0 && !stored
-        && AskOperator(QStringLiteral("Использовать далее макет: %1\r\nдля типа: %2 ?")
-                           .arg(ComboBoxMaket->currentText(), GetCardTypeName(type))))
+    const bool stored =
+        reg.OpenKey(settingsKey(true), true) && reg.ValueExists(name) && reg.ReadInteger(name) == maketId;
+    if (maketId != 0 && !stored &&
+        AskOperator(QStringLiteral("Использовать далее макет: %1\r\nдля типа: %2 ?")
+                        .arg(ComboBoxMaket->currentText(), GetCardTypeName(type))))
         reg.WriteInteger(name, maketId);
 }
 
@@ -693,8 +697,8 @@ TKeyMasterParams TFormCardKeys::MasterParams() const
     if (p.mainFilter) {
         const bool issuesShown = m_main.ShownPage() == m_main.ActionCardKeys;
         TFTable *list = issuesShown ? m_main.Tables().TableCardKeys : m_main.Tables().TableCards;
-        p.selection.mainList = BuildTableSQL(list, issuesShown ? QStringLiteral("SELECT PKEY") : QStringLiteral("SELECT ID"),
-                                             false, true, true, false);
+        p.selection.mainList = BuildTableSQL(
+            list, issuesShown ? QStringLiteral("SELECT PKEY") : QStringLiteral("SELECT ID"), false, true, true, false);
         p.selection.mainListOfIssues = issuesShown;
     }
     TBulkKeyRule &rule = p.rule;
@@ -758,7 +762,8 @@ void TFormCardKeys::OkClick(bool reissue)
     const int owner = intOf(field(m_issues, "PCARD"));
     const QString comment = EditComment->text();
     if (m_mode == kmTakeBack) {
-        const QString question = page == pgPass ? QStringLiteral("Вернуть пропуск %1 ?") : QStringLiteral("Вернуть карту %1 ?");
+        const QString question =
+            page == pgPass ? QStringLiteral("Вернуть пропуск %1 ?") : QStringLiteral("Вернуть карту %1 ?");
         if (!AskOperator(question.arg(field(m_issues, "LKEYNAME")->asString())))
             return;
         m_main.Commands->GetKey(intOf(field(m_issues, "PKEY")), owner, 0, comment);

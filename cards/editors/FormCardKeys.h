@@ -22,8 +22,21 @@ class TFormCardKeys : public QDialog
 {
     Q_OBJECT
 public:
-    enum Mode { kmChange = 0, kmIssue = 2, kmTakeBack = 3, kmGroup = 4 };
-    enum Page { pgCard, pgPass, pgProlong, pgTakeBack, pgProcess };
+    enum Mode
+    {
+        kmChange = 0,
+        kmIssue = 2,
+        kmTakeBack = 3,
+        kmGroup = 4
+    };
+    enum Page
+    {
+        pgCard,
+        pgPass,
+        pgProlong,
+        pgTakeBack,
+        pgProcess
+    };
 
     TFormCardKeys(TFormMain &main, int tag);
     ~TFormCardKeys() override;

@@ -16,6 +16,7 @@ public:
     ~TFormTypeOfField();
 
     void Answer(QMessageBox::StandardButton button);
+    QMessageBox *Dialog() const { return m_box.get(); }
 
     QComboBox *ComboBoxType;
     int Result = -1;

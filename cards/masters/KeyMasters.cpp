@@ -44,15 +44,20 @@ QString masterQuestion(const TKeyMasterParams &p)
     case TBulkKeyRule::Prolong: {
         if (rule.prolongTo.isValid())
             return QStringLiteral("Продлить карты/пропуска по %1 ?").arg(p.valueText);
-        const QString unit = rule.unit == TProlongUnit::Day     ? GetNumberStrEx(rule.count, QStringLiteral("д"), QStringLiteral("ень"), QStringLiteral("ня"), QStringLiteral("ней"))
-                             : rule.unit == TProlongUnit::Month ? GetNumberStrEx(rule.count, QStringLiteral("месяц"), QString(), QStringLiteral("а"), QStringLiteral("ев"))
-                                                                : GetNumberStrEx(rule.count, QString(), QStringLiteral("год"), QStringLiteral("года"), QStringLiteral("лет"));
+        const QString unit =
+            rule.unit == TProlongUnit::Day ? GetNumberStrEx(rule.count, QStringLiteral("д"), QStringLiteral("ень"),
+                                                            QStringLiteral("ня"), QStringLiteral("ней"))
+            : rule.unit == TProlongUnit::Month ? GetNumberStrEx(rule.count, QStringLiteral("месяц"), QString(),
+                                                                QStringLiteral("а"), QStringLiteral("ев"))
+                                               : GetNumberStrEx(rule.count, QString(), QStringLiteral("год"),
+                                                                QStringLiteral("года"), QStringLiteral("лет"));
         return QStringLiteral("Продлить карты/пропуска на %1 %2 ?").arg(rule.count).arg(unit);
     }
     case TBulkKeyRule::TakeBack:
-        return rule.takeBack == TTakeBackKind::Any           ? QStringLiteral("Вернуть любые карты")
-               : rule.takeBack == TTakeBackKind::NotReturned ? QStringLiteral("Вернуть не сданные карты")
-                                                             : QStringLiteral("Вернуть просроченные карты к %1 ?").arg(p.valueText);
+        return rule.takeBack == TTakeBackKind::Any ? QStringLiteral("Вернуть любые карты")
+               : rule.takeBack == TTakeBackKind::NotReturned
+                   ? QStringLiteral("Вернуть не сданные карты")
+                   : QStringLiteral("Вернуть просроченные карты к %1 ?").arg(p.valueText);
     case TBulkKeyRule::Process:
         break;
     }
@@ -63,7 +68,7 @@ QString masterQuestion(const TKeyMasterParams &p)
         return QStringLiteral("Установить уровень ОПС: %1 ?").arg(p.valueText);
     case TKeySetting::AntiPassback:
         return rule.value.toString() == QLatin1String("T") ? QStringLiteral("Включить контроль повторного входа ?")
-                                                            : QStringLiteral("Выключить контроль повторного входа ?");
+                                                           : QStringLiteral("Выключить контроль повторного входа ?");
     case TKeySetting::Layout:
         return QStringLiteral("Задать макет: %1 ?").arg(p.valueText);
     }
@@ -93,10 +98,11 @@ QString KeyMasterQuestion(const TKeyMasterParams &p)
 {
     QString text = masterQuestion(p) + crlf + crlf + QStringLiteral("Обрабатывать:");
     if (!p.checkedTypeNames.isEmpty())
-        text += crlf + QStringLiteral(" - с %1: ").arg(GetNumberStrEx(int(p.checkedTypeNames.size()), QStringLiteral("тип"),
-                                                                   QStringLiteral("ом"), QStringLiteral("ами"),
-                                                                   QStringLiteral("ами"), 2))
-                + p.checkedTypeNames.join(QStringLiteral(", "));
+        text += crlf +
+                QStringLiteral(" - с %1: ")
+                    .arg(GetNumberStrEx(int(p.checkedTypeNames.size()), QStringLiteral("тип"), QStringLiteral("ом"),
+                                        QStringLiteral("ами"), QStringLiteral("ами"), 2)) +
+                p.checkedTypeNames.join(QStringLiteral(", "));
     const TBulkKeySelection &s = p.selection;
     const auto period = [&](const char *caption) {
         QString line = crlf + QString::fromUtf8(caption);
@@ -114,7 +120,8 @@ QString KeyMasterQuestion(const TKeyMasterParams &p)
     }
     if (!p.maketName.isEmpty())
         text += crlf + QStringLiteral(" - с макетом: ") + p.maketName;
-    text += crlf + (p.mainFilter ? QStringLiteral(" - с учетом основного фильтра") : QStringLiteral(" - без учета основного фильтра"));
+    text += crlf + (p.mainFilter ? QStringLiteral(" - с учетом основного фильтра")
+                                 : QStringLiteral(" - без учета основного фильтра"));
     return text;
 }
 
@@ -126,7 +133,8 @@ QString KeyMasterCountText(const TBulkKeyRule &rule, int count)
     return QStringLiteral("%1 %2 %3 %4.")
         .arg(count)
         .arg(GetNumberStrEx(count, QStringLiteral("карт"), QStringLiteral("а"), QStringLiteral("ы"), QString()),
-             GetNumberStrEx(count, QStringLiteral("буд"), QStringLiteral("ет"), QStringLiteral("ут"), QStringLiteral("ет")),
+             GetNumberStrEx(count, QStringLiteral("буд"), QStringLiteral("ет"), QStringLiteral("ут"),
+                            QStringLiteral("ет")),
              GetNumberStrEx(count, done, QStringLiteral("а"), QStringLiteral("ы"), QStringLiteral("о")));
 }
 
@@ -161,9 +169,10 @@ bool RunKeyMaster(const TKeyMasterHost &host, const TKeyMasterParams &params)
     if (!run.Run(rows, params.rule, params.comment,
                  [&host](const QString &status) { return stopRequested(host, status); }))
         return false;
-    const QString completed = params.rule.kind == TBulkKeyRule::Prolong    ? QStringLiteral("Продление карт/пропусков завершено.")
-                              : params.rule.kind == TBulkKeyRule::TakeBack ? QStringLiteral("Возврат карт/пропусков завершено.")
-                                                                           : QStringLiteral("Обработка карт/пропусков завершена.");
+    const QString completed =
+        params.rule.kind == TBulkKeyRule::Prolong ? QStringLiteral("Продление карт/пропусков завершено.")
+        : params.rule.kind == TBulkKeyRule::TakeBack ? QStringLiteral("Возврат карт/пропусков завершено.")
+                                                     : QStringLiteral("Обработка карт/пропусков завершена.");
     TellOperator(completed);
     return true;
 }

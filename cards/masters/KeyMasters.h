@@ -13,13 +13,13 @@ struct TKeyMasterParams
 {
     QString comment;
     TBulkKeySelection selection;
-    QStringList checkedTypeNames;    // the names of the checked card types
-    QString lowerText, upperText;    // the period bounds as shown
-    QString maketName;               // the layout chosen, or empty
+    QStringList checkedTypeNames; // the names of the checked card types
+    QString lowerText, upperText; // the period bounds as shown
+    QString maketName;            // the layout chosen, or empty
     bool mainFilter = true;
     TBulkKeyRule rule;
-    bool valueMissing = false;       // the page's value is not given
-    QString valueText;               // the level or layout name, the date text of "По" or "к"
+    bool valueMissing = false; // the page's value is not given
+    QString valueText;         // the level or layout name, the date text of "По" or "к"
 };
 
 // What the masters ask of their surroundings.

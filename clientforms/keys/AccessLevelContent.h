@@ -11,7 +11,11 @@ class FBDatabase;
 class TFTable;
 
 // Default levels of the system: no access and full access.
-enum TDefaultAccessLevel { alNoAccess = 1, alFullAccess = 2 };
+enum TDefaultAccessLevel
+{
+    alNoAccess = 1,
+    alFullAccess = 2
+};
 
 // One entry per level with device rows: the level id in eight upper-case
 // hexadecimal digits, a blank, then its content.
@@ -23,24 +27,24 @@ QString WantedAccessContent(const QList<int> &readers, int timeZone, bool pin);
 int MatchAccessLevel(const QStringList &list, const QString &wanted);
 
 // The operator's answer in the wizard.
-struct TAccessLevelChoice {
-  bool rootTicked = false; // at least one reader ticked
-  bool allTicked = false;  // every reader ticked
-  QList<int> readers;      // the ticked readers in tree order
-  int timeZone = 0;
-  bool pin = false;
+struct TAccessLevelChoice
+{
+    bool rootTicked = false; // at least one reader ticked
+    bool allTicked = false;  // every reader ticked
+    QList<int> readers;      // the ticked readers in tree order
+    int timeZone = 0;
+    bool pin = false;
 };
 
 // The tables a new or rewritten level goes to.
-struct TAccessLevelTables {
-  FBDatabase *db;
-  TFTable *levels;  // ALEVELS
-  TFTable *devices; // ALDEVS
+struct TAccessLevelTables
+{
+    FBDatabase *db;
+    TFTable *levels;  // ALEVELS
+    TFTable *devices; // ALDEVS
 };
 
 // The level of the choice: 1 for nothing ticked or no time zone, 2 for all
 // with zone 2 and no PIN, an existing level with the same content, else a
 // new level (doAppend) or level obj rewritten; 0 when obj is gone.
-int ResolveAccessLevel(const TAccessLevelTables &tables,
-                       const TAccessLevelChoice &choice, int obj,
-                       bool doAppend);
+int ResolveAccessLevel(const TAccessLevelTables &tables, const TAccessLevelChoice &choice, int obj, bool doAppend);

@@ -1,6 +1,7 @@
 // The key editor on a real database: the defaults of a new issue, the
 // checks before a key is issued and the command each change sends.
 #include "CardsWindowFixture.h"
+#include "RecordedQuestions.h"
 
 #include "DMTables.h"
 #include "DatasetRoutines.h"
@@ -34,21 +35,8 @@ public:
                   "UPDATE KEYS SET USE=2 WHERE ID=204"});
         user = f.addOperator(QStringLiteral("Оператор"), rights);
         f.start(user);
-        SetOperatorQuestions([this](const QString &text, TQuestionKind) {
-            asked << text;
-            return answer;
-        });
-        SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
-            asked << text;
-            return QMessageBox::Ok;
-        });
     }
-    void TearDown() override
-    {
-        editor.reset();
-        SetOperatorQuestions({});
-        SetMessageDialogHook({});
-    }
+    void TearDown() override { editor.reset(); }
     TFormCardKeys &change(int key)
     {
         EXPECT_TRUE(LocateRecord(t().TableCards, QStringLiteral("ID"), 101));
@@ -78,8 +66,9 @@ public:
     CardsWindowFixture f;
     int user = 0;
     std::unique_ptr<TFormCardKeys> editor;
-    QStringList asked;
-    bool answer = false;
+    RecordedQuestions questions{false};
+    QStringList &asked = questions.asked;
+    bool &answer = questions.answer;
 };
 
 TEST_F(KeyEditor, EachChangeSendsItsCommentType)
@@ -100,8 +89,11 @@ TEST_F(KeyEditor, EachChangeSendsItsCommentType)
              k.editor->ChooseMaket(2);
              k.set("DTO", QDateTime(QDate(2027, 6, 30), QTime(8, 0)));
          },
-         false, {"28|201|260"}},
-        {"period", [](KeyEditor &k) { k.set("DTO", QDateTime(QDate(2027, 12, 31), QTime(8, 0))); }, false,
+         false,
+         {"28|201|260"}},
+        {"period",
+         [](KeyEditor &k) { k.set("DTO", QDateTime(QDate(2027, 12, 31), QTime(8, 0))); },
+         false,
          {"28|201|0"}},
         {"access level", [](KeyEditor &k) { k.set("PALEVEL", 2); }, false, {"28|201|257"}},
     };
@@ -147,7 +139,9 @@ TEST_F(KeyEditor, ANewTemporaryCardLastsACalendarMonthAndAFaultyKeyIsRefused)
     editor->OkClick(false);
     EXPECT_EQ(commands(), QStringList{"28|204|0"});
     EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM CKEYS WHERE PKEY=204 AND PCARD=103 AND CARDTYPE=1 "
-                          "AND DTO='2027-02-27 09:00:00'").toInt(), 1);
+                          "AND DTO='2027-02-27 09:00:00'")
+                  .toInt(),
+              1);
 }
 
 TEST_F(KeyEditor, WithoutTheRightToFullAccessANewIssueHasNoAccess)

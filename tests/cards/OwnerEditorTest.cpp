@@ -1,6 +1,7 @@
 // The card owner editor on a real database: the stored extra-field text,
 // the editor's posting of owners and its extra-field pages.
 #include "CardsWindowFixture.h"
+#include "RecordedQuestions.h"
 
 #include "CardFieldsText.h"
 #include "CommonTexts.h"
@@ -22,8 +23,8 @@ namespace {
 TEST(CardFieldsText, EntriesRoundTripThroughTheStoredText)
 {
     const QString notes = QStringLiteral("Первая строка, с запятой\r\nвторая \"в кавычках\"");
-    const QStringList entries = CardFieldEntries(notes, {{10, QStringLiteral("AB 123")}, {11, QString()},
-                                                         {26, QStringLiteral("O'Brien,jr")}});
+    const QStringList entries =
+        CardFieldEntries(notes, {{10, QStringLiteral("AB 123")}, {11, QString()}, {26, QStringLiteral("O'Brien,jr")}});
     const QString text = CardFieldsText(entries);
     EXPECT_EQ(entries, (QStringList{"00000000" + notes, "0000000aAB 123", "0000001aO'Brien,jr"}))
         << "notes first, empty values left out, keys in lower case";
@@ -46,21 +47,8 @@ protected:
         f.seedSite();
         f.db.run(extraRows.isEmpty() ? QStringList{"UPDATE CARDS SET FIELDS=NULL WHERE ID=103"} : extraRows);
         f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CARDS"}));
-        SetOperatorQuestions([this](const QString &text, TQuestionKind) {
-            asked << text;
-            return answer;
-        });
-        SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
-            asked << text;
-            return QMessageBox::Ok;
-        });
     }
-    void TearDown() override
-    {
-        editor.reset();
-        SetOperatorQuestions({});
-        SetMessageDialogHook({});
-    }
+    void TearDown() override { editor.reset(); }
     TFormCard &open(int owner)
     {
         EXPECT_TRUE(LocateRecord(t().TableCards, QStringLiteral("ID"), owner));
@@ -75,12 +63,16 @@ protected:
                 return c;
         return nullptr;
     }
-    QStringList journal() { return f.db.rows("SELECT PCARD, COMMENTTYPE, COMMENT FROM EVENTS WHERE EVENT=5 AND PCARD>0 ORDER BY D, T"); }
+    QStringList journal()
+    {
+        return f.db.rows("SELECT PCARD, COMMENTTYPE, COMMENT FROM EVENTS WHERE EVENT=5 AND PCARD>0 ORDER BY D, T");
+    }
 
     CardsWindowFixture f;
     std::unique_ptr<TFormCard> editor;
-    QStringList asked;
-    bool answer = true;
+    RecordedQuestions questions;
+    QStringList &asked = questions.asked;
+    bool &answer = questions.answer;
 };
 
 TEST_F(OwnerEditor, ExtraFieldsAreShownEditedAndStoredWithTheNotes)
@@ -110,7 +102,9 @@ TEST_F(OwnerEditor, AnUnchangedSaveLeavesTheFieldsAndTheirStampAlone)
     e.MemoNotes->setPlainText(QString());
     ASSERT_TRUE(e.PostRequest());
     EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM CARDS WHERE ID=101 AND DFIELDS='2020-05-05 10:00:00' "
-                          "AND FIELDS='\"0000000AAB 123\"'").toInt(), 1)
+                          "AND FIELDS='\"0000000AAB 123\"'")
+                  .toInt(),
+              1)
         << f.db.rows("SELECT CAST(FIELDS AS VARCHAR(200)), DFIELDS FROM CARDS WHERE ID=101").join(' ').toStdString();
     EXPECT_FALSE(f.db.scalar("SELECT DMODIFY FROM CARDS WHERE ID=101").isNull());
 }

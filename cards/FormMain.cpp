@@ -3,6 +3,8 @@
 #include "AppState.h"
 #include "ClientMainWindow.h"
 #include "CardHooks.h"
+#include "CardKeyScan.h"
+#include "DynSQL.h"
 #include "CommonBridge.h"
 #include "CommonTime.h"
 #include "CommonValues.h"
@@ -11,6 +13,7 @@
 #include "DatasetRoutines.h"
 #include "FormSettings.h"
 #include "Hosting.h"
+#include "FormSelectObject.h"
 #include "ImageList.h"
 #include "InitApplication.h"
 #include "KeyCommands.h"
@@ -93,6 +96,11 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
     const TDMTables &t = *m_tables;
     Commands = new TKeyCommands(m_dm, {t.TableCards, t.TableCardKeys, t.TableKeys}, this);
     Commands->showStatus = [this](const QString &text) { SetStatusText(StatusBar, text); };
+    Commands->keyReadAtReader = [this](const TInfoRow &row, QString &text) { keyReadAtReader(row, text); };
+    KeyScan = new TCardKeyScan(m_dm, {t.TableKeys, t.TableCards, t.TableCardKeys},
+                               {[this](const QString &text) { SetStatusText(StatusBar, text); },
+                                [this] { return isRight("RIGHT_CKEYS_NEW", false); },
+                                [this] { return KeyPicker && KeyPicker->IsOpen(); }});
 
     // First table pass: what the login and the rights need.
     QList<int> first;
@@ -106,7 +114,27 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
 
 TFormMain::~TFormMain()
 {
+    delete KeyScan;
     delete TT;
+}
+
+void TFormMain::ScanKey(qint64 key, int keyType, QString &keyStr, bool doAsk)
+{
+    KeyScan->ScanKey(key, keyType, keyStr, doAsk);
+}
+
+// Without a desk reader window the reading counts when this workstation
+// announced the reader; the key is in the system's key format.
+void TFormMain::keyReadAtReader(const TInfoRow &row, QString &text)
+{
+    if (row.misc != m_dm.ComputerID())
+        return;
+    int keyType = 0;
+    RunOneOff(&m_dm.Database, QStringLiteral("SELECT FIRST 1 PAR5 FROM SYSTEMS"), {},
+              [&keyType](FBStatement &s) { keyType = s.asInt(0); });
+    QApplication::beep();
+    m_dm.TimerRefreshTablesTimer(&m_dm.TimerRefreshTables);
+    ScanKey(quint32(row.info), keyType, text, true);
 }
 
 void TFormMain::createActions()
@@ -119,10 +147,13 @@ void TFormMain::createActions()
     ActionGetCard = makeAction(this, QStringLiteral("ActionGetCard"), QStringLiteral("В&озврат карты..."), QStringLiteral("F8"));
     ActionEditCard = makeAction(this, QStringLiteral("ActionEditCard"), QStringLiteral("Изменение выдачи карты..."));
     ActionPrintMaket = makeAction(this, QStringLiteral("ActionPrintMaket"), QStringLiteral("Печать &макета"));
-    // Issue, change, take back and print open the key editor and the
-    // layout printing, which come with their own windows.
+    // Issue, change and take back follow the current owner and key
+    // (DBEditCardIDChange, DBEditPKeyChange); the layout print comes with its own window.
     for (QAction *action : {ActionPutCard, ActionGetCard, ActionEditCard, ActionPrintMaket})
         action->setEnabled(false);
+    connect(ActionPutCard, &QAction::triggered, this, &TFormMain::ActionPutCardExecute);
+    connect(ActionEditCard, &QAction::triggered, this, &TFormMain::ActionEditCardExecute);
+    connect(ActionGetCard, &QAction::triggered, this, &TFormMain::ActionGetCardExecute);
     ActionExit = makeAction(this, QStringLiteral("ActionExit"), QStringLiteral("Вы&ход"));
     ActionHelp = makeAction(this, QStringLiteral("ActionHelp"), QStringLiteral("&Документация..."), QStringLiteral("Shift+F1"));
     ActionAbout = makeAction(this, QStringLiteral("ActionAbout"), QStringLiteral("&О программе..."));
@@ -391,6 +422,7 @@ void TFormMain::adaptDataModule()
                                t.TableGLDevices, t.TableGuardZones, t.TableWGZones})
             table->setTag(-1);
     InstallCardHooks(*m_tables);
+    TFormSelectObject::SetTables(m_tables);
 
     const auto afterRefresh = [](TFTable *table, std::function<void(DataSet &)> hook) {
         DataSet::Event previous = table->afterRefresh;
@@ -430,6 +462,11 @@ void TFormMain::adaptDataModule()
 bool TFormMain::isRight(const char *right, bool checkNoRight)
 {
     return m_rights.isRight(QString::fromLatin1(right), checkNoRight);
+}
+
+bool TFormMain::IsObjectRight(int id, int kind)
+{
+    return m_rights.isRight(id, kind, true);
 }
 
 void TFormMain::AfterLogin()
@@ -482,6 +519,10 @@ void TFormMain::setRights()
                             || ActionWorkTime->isEnabled());
     TT->ActionReports->setEnabled(TT->ActionReports->isVisible() && isRight("RIGHT_CARDS_REP", true));
     TT->ActionDesignReports->setEnabled(TT->ActionDesignReports->isVisible() && isRight("RIGHT_CARDS_REP_EDIT", true));
+    // The actions' rights, kept for the current-row handlers.
+    ActionPutCard->setProperty("right", ActionCards->isEnabled() && isRight("RIGHT_CARDKEYS_NEW", false));
+    ActionEditCard->setProperty("right", ActionCards->isEnabled() && isRight("RIGHT_CARDKEYS_EDIT", false));
+    ActionGetCard->setProperty("right", ActionCards->isEnabled() && isRight("RIGHT_CARDKEYS_DEL", false));
 }
 
 // Without access levels (hosted) the key grids show no level or
@@ -821,6 +862,7 @@ void TFormMain::DBEditCardIDChange(bool fromGrid)
     const bool hasOwner = t.TableCards->isActive() && HasRecords(t.TableCards);
     const QVariant id = hasOwner ? t.TableCards->fieldByName(QStringLiteral("ID"))->value() : QVariant();
     DBTextFIO->setText(hasOwner ? t.TableCards->fieldByName(QStringLiteral("CFIO"))->asString() : QString());
+    ActionPutCard->setEnabled(ActionPutCard->property("right").toBool() && !id.isNull());
     if (ShownPage() == ActionCards || ShownPage() == ActionWorkTime) {
         SetRange(t.TableCardKeys, {id.isNull() ? QVariant(0) : id}, {id.isNull() ? QVariant(0) : id},
                  QStringLiteral("PCARD"));
@@ -851,6 +893,9 @@ void TFormMain::DBEditPKeyChange(bool fromGrid)
         return;
     const TDMTables &t = *m_tables;
     const bool hasIssue = t.TableCardKeys->isActive() && HasRecords(t.TableCardKeys);
+    const bool hasKey = hasIssue && !t.TableCardKeys->fieldByName(QStringLiteral("PKEY"))->isNull();
+    ActionEditCard->setEnabled(ActionEditCard->property("right").toBool() && hasKey);
+    ActionGetCard->setEnabled(ActionGetCard->property("right").toBool() && hasKey);
     if (!fromGrid || !hasIssue || ShownPage() != ActionCardKeys || IsInserting(t.TableCardKeys)
         || TreeViewCardKeys->hasFocus())
         return;

@@ -5,6 +5,7 @@
 #include "CardsRights.h"
 #include "RightsCheck.h"
 #include "TableToolsHost.h"
+#include "DeskReaderLink.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -25,6 +26,8 @@ class TDM;
 class TDMTables;
 class TFCustomDataSet;
 class TKeyCommands;
+class TCardKeyScan;
+struct TInfoRow;
 class TTT;
 class TWorkTimePages;
 
@@ -67,11 +70,15 @@ public:
     TTT *TT;
     TKeyCommands *Commands;
     TWorkTimePages *WorkTime;
+    TCardKeyScan *KeyScan;
+    // The key picker open now, if any (a scan then does not tell that a key is not issued).
+    const TKeyPickerLink *KeyPicker = nullptr;
 
     // The visibility restrictions of the operator and the extra-field part of the owner filter.
     QString CGroupFilter, CFirmFilter, CFieldFilter;
 
     TDMTables &Tables() const { return *m_tables; }
+    TDM &DM() const { return m_dm; }
     QAction *ShownPage() const;
     void ActionPagesExecute(QAction *action);
 
@@ -85,11 +92,26 @@ public:
     void DBEditCardIDChange(bool fromGrid);
     void DBEditPKeyChange(bool fromGrid);
 
+    // A key presented at a reader: the key scan (key: the reader's code).
+    void ScanKey(qint64 key, int keyType, QString &keyStr, bool doAsk);
+    // The operator's right of that name.
+    bool isRight(const char *right, bool checkNoRight);
+    // The operator's right to one object (an access level -9, guard level -8,
+    // layout -13...); objects no right type names count as allowed.
+    bool IsObjectRight(int id, int kind);
+
     // The request dispatcher.
     bool RightsQuestion(const TRights &rights) override;
     bool TitleQuestion(TTitle &title) override;
     bool DeleteRowQuestion(DataSet *dataSource) override;
     bool OpenRowQuestion(DataSet *dataSource) override;
+    void MasterQuestion(QAction *action) override;
+    // Issue, change and take-back of the current owner's key in the key editor.
+    void ActionPutCardExecute();
+    void ActionEditCardExecute();
+    void ActionGetCardExecute();
+    // The owner editor (tag 0; 1 from a lookup); its modal result.
+    int ShowOwnerEditor(int tag);
     void FormCloseQuery(QObject *sender, bool &canClose) override;
     // The owner delete question: mark fired or valid again, take back the
     // keys when asked. True when the table tools must do nothing more.
@@ -124,7 +146,7 @@ private:
     QWidget *createWorkTimePage();
     void selectOwnerNodes(QTreeWidget *tree);
     TCardKeyTreeSources cardKeyTreeSources() const;
-    bool isRight(const char *right, bool checkNoRight);
+    void keyReadAtReader(const TInfoRow &row, QString &text);
     void endProgram();
 
     TDM &m_dm;

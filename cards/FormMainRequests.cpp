@@ -2,6 +2,12 @@
 // the main window, the owner delete question, and the window's close query.
 #include "FormMain.h"
 
+#include "FormCard.h"
+#include "FormCardKeys.h"
+#include "FormTypeOfField.h"
+#include "FormHelpers.h"
+#include "TreeData.h"
+
 #include "AppState.h"
 #include "ClientMainWindow.h"
 #include "CommonBridge.h"
@@ -152,6 +158,67 @@ bool TFormMain::OwnerDeleteDialog()
         for (const int key : Commands->IssuedKeys(owner))
             Commands->GetKey(key, owner, 0, QString());
     return false;
+}
+
+bool TFormMain::OpenRowQuestion(DataSet *dataSource)
+{
+    const TDMTables &t = *m_tables;
+    if (dataSource == t.TableCards) {
+        ShowOwnerEditor(0);
+        return true;
+    }
+    if (dataSource == t.TableCardKeys) {
+        ShowModalFormClass([this] { return new TFormCardKeys(*this, TFormCardKeys::kmChange); }, 0, true);
+        return true;
+    }
+    return false;
+}
+
+int TFormMain::ShowOwnerEditor(int tag)
+{
+    return ShowModalFormClass([this, tag] { return new TFormCard(*this, tag); }, tag, true);
+}
+
+void TFormMain::MasterQuestion(QAction *)
+{
+    const TDMTables &t = *m_tables;
+    if ((ShownPage() == ActionCardKeys && isActiveWindow()) || DBGridCurKeys->hasFocus()) {
+        ShowModalFormClass([this] { return new TFormCardKeys(*this, TFormCardKeys::kmGroup); },
+                           TFormCardKeys::kmGroup, true);
+        return;
+    }
+    QTreeWidgetItem *node = TreeViewCards->currentItem();
+    if (!TreeViewCards->hasFocus() || !node || GetTreeData(node).DataSource != t.TableFields)
+        return;
+    const int id = GetTreeData(node).PObject;
+    if (!LocateRecord(t.TableFields, QStringLiteral("ID"), id))
+        return;
+    TFormTypeOfField master(t.TableFields->fieldByName(QStringLiteral("NAME"))->asString(),
+                            t.TableFields->fieldByName(QStringLiteral("FTYPE"))->asInteger());
+    if (master.Result < 0 || t.TableFields->fieldByName(QStringLiteral("ID"))->asInteger() != id)
+        return;
+    t.TableFields->edit();
+    t.TableFields->fieldByName(QStringLiteral("FTYPE"))->setValue(master.Result);
+    PostTable(t.TableFields);
+}
+
+void TFormMain::ActionPutCardExecute()
+{
+    m_tables->TableCardKeys->append();
+    ShowModalFormClass([this] { return new TFormCardKeys(*this, TFormCardKeys::kmIssue); }, TFormCardKeys::kmIssue,
+                       true);
+}
+
+void TFormMain::ActionEditCardExecute()
+{
+    ShowModalFormClass([this] { return new TFormCardKeys(*this, TFormCardKeys::kmChange); }, TFormCardKeys::kmChange,
+                       true);
+}
+
+void TFormMain::ActionGetCardExecute()
+{
+    ShowModalFormClass([this] { return new TFormCardKeys(*this, TFormCardKeys::kmTakeBack); },
+                       TFormCardKeys::kmTakeBack, true);
 }
 
 // What reaches the handler besides the table tools' questions: the close requests.

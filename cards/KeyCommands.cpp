@@ -8,6 +8,7 @@
 #include "DynSQL.h"
 #include "ExceptionHandler.h"
 #include "FTable.h"
+#include "Hosting.h"
 #include "OperatorQuestions.h"
 #include "ProgramState.h"
 
@@ -173,6 +174,13 @@ void TKeyCommands::ReadEvInfo()
         [&](const FBStatement &s) {
             const TInfoRow row{s.asInt(QStringLiteral("EVENT")), s.asInt(QStringLiteral("POBJECT")),
                                s.asInt(QStringLiteral("INFO")), s.asInt(QStringLiteral("MISC"))};
+            if (row.event == KeyReadAtScanReader) {
+                if (keyReadAtReader) {
+                    m_queue.push_back(row);
+                    TimerInfo.start();
+                }
+                return;
+            }
             if (row.event != -KeyIssue && row.event != -KeyTakeBack)
                 return;
             // Answers to another operator, or hosted to this operator at another computer, are not ours.
@@ -189,6 +197,7 @@ void TKeyCommands::TimerInfoTimer()
     if (m_draining != 0 || m_queue.empty())
         return;
     ++m_draining;
+    m_drainText.clear();
     while (!m_queue.empty() && !IsTerminating()) {
         const TInfoRow row = m_queue.front();
         m_queue.pop_front();
@@ -210,10 +219,16 @@ QString TKeyCommands::keyName(int key) const
 
 void TKeyCommands::ProcessInfoEvent(const TInfoRow &row)
 {
+    if (row.event == KeyReadAtScanReader) {
+        if (keyReadAtReader && m_drainText.isEmpty() && IsApplicationActive())
+            keyReadAtReader(row, m_drainText);
+        return;
+    }
     const bool takeBack = row.event == -KeyTakeBack;
     if (!takeBack && row.event != -KeyIssue)
         return;
     const QString name = keyName(row.pObject);
+    m_drainText = name.isEmpty() ? QString() : name + ' ';
     const QString question = (takeBack ? QStringLiteral("Ошибка при возврате карты ") : QStringLiteral("Ошибка при выдаче карты "))
                              + (name.isEmpty() ? QString() : name + ' ') + QStringLiteral("!\nПовторить ?");
     if (!AskOperator(question))

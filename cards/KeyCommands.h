@@ -18,6 +18,7 @@ class TDM;
 class TFTable;
 
 enum TKeyCommand { KeyIssue = 28, KeyTakeBack = 29 };
+constexpr int KeyReadAtScanReader = 50;
 
 // The issue of a key as it is journaled with its command.
 struct TKeyIssueData
@@ -77,6 +78,10 @@ public:
     std::optional<TKeyIssueData> CurrentIssue(int key) const;
 
     QTimer TimerInfo;
+    // A key read at a controller reader (EVINFO 50, POBJECT the reader, INFO
+    // the code, MISC the announcing computer): the card file's key scan,
+    // which fills text with the key's text. None: such rows are ignored.
+    std::function<void(const TInfoRow &row, QString &text)> keyReadAtReader;
     // Status texts of a running command ("Выдача карты/пропуска ..."); none: not shown.
     std::function<void(const QString &text)> showStatus;
 
@@ -91,4 +96,7 @@ private:
     TNewRowsReader m_reader{QStringLiteral("EVINFO")};
     std::deque<TInfoRow> m_queue;
     int m_draining = 0;
+    // Left by the rows of one drain: after a failure question or a scan no
+    // further scan is handled in that drain.
+    QString m_drainText;
 };

@@ -4,6 +4,7 @@
 #include "FCustomDataSet.h"
 
 #include "EFBError.h"
+#include "FBBlob.h"
 #include "FBDatabase.h"
 #include "TFBlobStream.h"
 
@@ -99,6 +100,20 @@ bool TFCustomDataSet::rereadRecord(FBTransaction *transaction)
         found = statement.fetch();
         if (found) {
             store(m_cur, statement);
+            // Blob ids of a view's computed columns hold only in the
+            // transaction that read them: a row read again for an edit
+            // keeps its blobs' contents, not ids that the reading
+            // transaction would resolve to another blob.
+            if (transaction != m_transaction.data())
+                for (Field *field : fields()) {
+                    QVariant &value = m_window[size_t(m_cur)].values[field->fieldNo()];
+                    if (!field->isCalculated() && value.userType() == qMetaTypeId<FBBlobId>()) {
+                        const QByteArray data = FBBlob::read(*m_database, *transaction, value.value<FBBlobId>());
+                        value = field->dataType() == FieldType::Memo
+                                    ? QVariant(m_database->decode(data.constData(), int(data.size())))
+                                    : QVariant(data);
+                    }
+                }
             current() = m_window[size_t(m_cur)];
         }
         statement.close();

@@ -124,6 +124,17 @@ INSERT INTO CKEYS (PKEY, PCARD, CARDTYPE, DFROM, DTO, PALEVEL, PGLEVEL, PMAKET)
   VALUES (1, 1, 0, '2026-01-01', '2027-12-31', 3, 3, 0);
 INSERT INTO CKEYS (PKEY, PCARD, CARDTYPE, DFROM, DTO, PALEVEL, PGLEVEL, PMAKET)
   VALUES (2, 2, 0, '2026-01-01', '2027-12-31', 3, 3, 0);
+-- The owners' extra fields (a passport on its own page, a shirt size with
+-- the values offered), their notes, and the office's pass layout.
+INSERT INTO FIELDS (ID, N, NAME, FTYPE) VALUES (1, 1, 'Документы|Паспорт', 3);
+INSERT INTO FIELDS (ID, N, NAME, FTYPE) VALUES (2, 2, 'Размер одежды', 0);
+INSERT INTO VFIELDS (PFIELD, ID, NAME) VALUES (2, 1, '48');
+INSERT INTO VFIELDS (PFIELD, ID, NAME) VALUES (2, 2, '50');
+INSERT INTO VFIELDS (PFIELD, ID, NAME) VALUES (2, 3, '52');
+UPDATE CARDS SET FIELDS = '"00000000Пропуск на парковку, место 12' || ASCII_CHAR(13) || ASCII_CHAR(10)
+  || 'Ключ от архива","00000001AB 123456",0000000250',
+  DFIELDS = '2026-11-02 08:00' WHERE N = 101;
+INSERT INTO MAKETS (NAME) VALUES ('Пропуск сотрудника');
 -- The panel's key table as Server last wrote it: the three keys in cells 0 to 2.
 EXECUTE PROCEDURE CREATEPANELKEYS (1, ' 1 ', '012534', NULL);
 -- Keys of every state the keys page tells apart (registered after the

@@ -1,0 +1,95 @@
+#pragma once
+#include <QDialog>
+#include <QHash>
+#include <QList>
+
+#include "DataSet.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QScrollArea;
+class QTabBar;
+class QTabWidget;
+class TDBEdit;
+class TDBGridEh;
+class TFormMain;
+class TFTable;
+
+// The card owner editor: one owner of the owners list with his photo,
+// sound, dates, weights, notes and extra fields, and the issue, change and
+// take-back of his keys. While it is open it owns the posting of CARDS: the
+// duplicate-name question, the operator's group and firm restriction, the
+// extra-field text and the journal entry of each change.
+class TFormCard : public QDialog
+{
+    Q_OBJECT
+public:
+    // tag 1: opened from a lookup; Esc then answers OK as well.
+    TFormCard(TFormMain &main, int tag);
+    ~TFormCard() override;
+
+    // The close query: an action asks for the post (true when nothing is
+    // left unposted); a form asks to close (9315 for an edited owner).
+    bool PostRequest();
+    bool CloseRequest();
+
+    // The extra-field controls in FIELDS order (tag: the field's id) and the notes.
+    QList<QComboBox *> AddFieldList;
+    QPlainTextEdit *MemoNotes;
+    QTabWidget *PageControlFields;
+    QTabBar *PageControlStatus;
+    QLineEdit *EditComment;
+    TDBEdit *DBEditName1, *DBEditName2, *DBEditName3, *DBEditTabN;
+    TDBEdit *DBEditGroup, *DBEditFirm, *DBEditDepartment, *DBEditPost;
+    QLabel *ImagePhoto;
+    TDBGridEh *DBGridCurKeys;
+    QAction *ActionLoadPhoto, *ActionSavePhoto, *ActionClearPhoto, *ActionPreviewPhoto;
+    QAction *ActionLoadSound, *ActionSaveSound, *ActionDeleteSound, *ActionPlaySound;
+    QAction *ActionPutCard, *ActionEditCard, *ActionGetCard, *ActionWebCam, *ActionScan;
+    QAction *ActionSelectNext, *ActionSkipTabN, *ActionCheckSameFIO;
+
+    // The status, group, firm, department and post pickers' common step:
+    // a chosen id goes into the key column (a new firm clears the department).
+    void SetReference(const QString &column, int id, int firmOfDepartment = 0);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+    void accept() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *createNamesPanel();
+    QWidget *createPhotoPanel();
+    QWidget *createKeysPanel();
+    void createFieldPages();
+    QWidget *fieldPage(const QString &caption);
+    void createActions();
+    void loadSettings();
+    void saveSettings();
+    void installPostHandlers();
+    void restorePostHandlers();
+    void TableCardsBeforePost(DataSet &cards);
+    void TableCardsAfterPost(DataSet &cards, int commentType);
+    void journalOwnerChange(int owner, int commentType);
+    void showFields();
+    void showPhoto();
+    void markFieldsChanged();
+    void setEnabling();
+    void pickReference(TDBEdit *edit, const char *column, int kind);
+    void StatusChange(int index);
+    bool ownerVisible(int id);
+
+    TFormMain &m_main;
+    TFTable *m_cards;
+    DataSet::Event m_beforePost, m_afterPost, m_beforeDelete, m_afterDelete;
+    int m_deletedOwner = 0;
+    bool m_fieldsChanged = false;
+    bool m_filling = false;
+    int m_postState = 0; // the state the post started in (insert or edit)
+    QList<QWidget *> m_visitorHidden;
+    QHash<TDBEdit *, QWidget *> m_pickers;
+};

@@ -1,0 +1,91 @@
+// Not a test: opens every window of the card file's editors and masters on
+// the demo site and saves a picture of each into $CARDS_SCREENS, so that
+// they can be looked at. Run by hand (offscreen or under Xvfb).
+#include "CardsWindowFixture.h"
+
+#include "DMTables.h"
+#include "DatasetRoutines.h"
+#include "DemoSite.h"
+#include "FormCard.h"
+#include "FormCardKeys.h"
+#include "FormSelectAccessLevels.h"
+#include "FormSelectKey.h"
+#include "FormTypeOfField.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void save(QWidget &window, const QString &name)
+{
+    window.show();
+    window.adjustSize();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    window.grab().save(QDir(qEnvironmentVariable("CARDS_SCREENS")).filePath(name + QStringLiteral(".png")));
+    window.hide();
+}
+
+TEST(CardsScreens, EveryEditorAndMaster)
+{
+    if (qEnvironmentVariableIsEmpty("CARDS_SCREENS"))
+        GTEST_SKIP() << "set CARDS_SCREENS to a folder";
+    CardsWindowFixture f;
+    FillDemoSite(f.db.db());
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CARDS"}));
+    const TDMTables &t = f.form->Tables();
+    ASSERT_TRUE(LocateRecord(t.TableCards, QStringLiteral("N"), 101));
+    {
+        TFormCard owner(*f.form, 0);
+        save(owner, QStringLiteral("owner-editor"));
+        owner.PageControlFields->setCurrentIndex(owner.PageControlFields->count() - 1);
+        save(owner, QStringLiteral("owner-editor-notes"));
+        for (int i = 0; i < owner.PageControlFields->count(); ++i)
+            if (owner.PageControlFields->tabText(i) == QStringLiteral("Документы"))
+                owner.PageControlFields->setCurrentIndex(i);
+        save(owner, QStringLiteral("owner-editor-documents"));
+    }
+    {
+        TFormCardKeys change(*f.form, TFormCardKeys::kmChange);
+        save(change, QStringLiteral("key-editor-change"));
+    }
+    {
+        t.TableCardKeys->append();
+        TFormCardKeys issue(*f.form, TFormCardKeys::kmIssue);
+        issue.PageControlKey->setCurrentIndex(TFormCardKeys::pgPass);
+        save(issue, QStringLiteral("key-editor-new-pass"));
+    }
+    f.form->ActionCardKeys->trigger();
+    for (const auto &[page, name] : {std::pair{TFormCardKeys::pgProlong, "key-editor-prolong"},
+                                     {TFormCardKeys::pgTakeBack, "key-editor-take-back"},
+                                     {TFormCardKeys::pgProcess, "key-editor-process"}}) {
+        TFormCardKeys group(*f.form, TFormCardKeys::kmGroup);
+        group.PageControlKey->setCurrentIndex(page);
+        save(group, QString::fromLatin1(name));
+    }
+    {
+        TFormSelectKey picker({t.TableKeys, f.form->TT, nullptr}, f.form.get());
+        picker.PageControlKeys->setVisible(true);
+        save(picker, QStringLiteral("key-picker"));
+    }
+    {
+        TFormSelectAccessLevels wizard({&f.dm->Database, t.TableAccessLevels, t.TableALDevices}, f.form.get());
+        wizard.BuildTree(nullptr);
+        wizard.ShowLevel(3);
+        save(wizard, QStringLiteral("access-level-wizard"));
+    }
+    {
+        TFormTypeOfField master(QStringLiteral("Документы|Паспорт"), 3, false);
+        save(*master.Dialog(), QStringLiteral("field-type-master"));
+    }
+    f.form->ActionCards->trigger();
+    f.form->resize(1100, 700);
+    save(*f.form, QStringLiteral("main-window"));
+}
+
+} // namespace

@@ -119,13 +119,21 @@ bool TGardixPort::StreamArea(TAreaStream how, const TDA &da, QByteArray &data, i
                              bool flag)
 {
     TDA address = da;
-    const auto stream = how == TAreaStream::Write ? WriteDataPanel : how == TAreaStream::Check ? CheckDataPanel
-                                                                                               : ReadDataPanel;
+    const auto stream = how == TAreaStream::Write   ? WriteDataPanel
+                        : how == TAreaStream::Check ? CheckDataPanel
+                                                    : ReadDataPanel;
     return stream(&address, data.data(), uint16_t(data.size()), uint8_t(panelType), area, pos, flag ? -1 : 0) != 0;
 }
 
-bool TGardixPort::params(const TDA &da, void *block, uint8_t kind, bool write)
+bool TGardixPort::readParams(const TDA &da, void *block, uint8_t kind)
 {
     TDA address = da;
-    return (write ? WriteParams(&address, block, kind) : ReadParams(&address, block, kind)) != 0;
+    return ReadParams(&address, block, kind) != 0;
+}
+
+bool TGardixPort::writeParams(const TDA &da, const void *block, uint8_t kind)
+{
+    TDA address = da;
+    // The export only reads the block it is given.
+    return WriteParams(&address, const_cast<void *>(block), kind) != 0;
 }

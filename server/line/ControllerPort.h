@@ -57,7 +57,10 @@ public:
 
     // Events. frame receives the frame's first 16 bytes (32 on a barcode line).
     virtual bool FetchEvent(const TDA &da, uint32_t which, uint8_t *frame) = 0;
-    bool FetchEvent(const TDA &da, TEventFetch which, uint8_t *frame) { return FetchEvent(da, uint32_t(which), frame); }
+    bool FetchEvent(const TDA &da, TEventFetch which, uint8_t *frame)
+    {
+        return FetchEvent(da, uint32_t(which), frame);
+    }
     // record: the bytes after the frame head; event.Panel names the panel it came from.
     virtual bool DecodeEvent(const uint8_t *record, TDecodedEvent &event) = 0;
     // Whether two fetched frames hold the same record.
@@ -84,16 +87,16 @@ public:
     virtual bool BeepBlink(const TDA &da, int mode) = 0;
 
     // The parameter blocks, by what they hold.
-    bool ReadBlock(const TDA &da, Block &block) { return params(da, block.data(), BlockKind, false); }
-    bool WriteBlock(const TDA &da, const Block &block) { return params(da, const_cast<uint32_t *>(block.data()), BlockKind, true); }
-    bool ReadValue(const TDA &da, TPanelValue kind, int32_t &value) { return params(da, &value, uint8_t(kind), false); }
-    bool WriteValue(const TDA &da, TPanelValue kind, int32_t value) { return params(da, &value, uint8_t(kind), true); }
-    bool ReadReader(const TDA &da, TReaderParams &reader) { return params(da, &reader, ReaderKind, false); }
-    bool WriteReader(const TDA &da, const TReaderParams &reader) { return params(da, const_cast<TReaderParams *>(&reader), ReaderKind, true); }
+    bool ReadBlock(const TDA &da, Block &block) { return readParams(da, block.data(), BlockKind); }
+    bool WriteBlock(const TDA &da, const Block &block) { return writeParams(da, block.data(), BlockKind); }
+    bool ReadValue(const TDA &da, TPanelValue kind, int32_t &value) { return readParams(da, &value, uint8_t(kind)); }
+    bool WriteValue(const TDA &da, TPanelValue kind, int32_t value) { return writeParams(da, &value, uint8_t(kind)); }
+    bool ReadReader(const TDA &da, TReaderParams &reader) { return readParams(da, &reader, ReaderKind); }
+    bool WriteReader(const TDA &da, const TReaderParams &reader) { return writeParams(da, &reader, ReaderKind); }
     // Serial lines: the controller's RS-232 and RS-485 speeds.
-    bool ReadLineSpeeds(const TDA &da, TDIP &speeds) { return params(da, &speeds, LineKind, false); }
+    bool ReadLineSpeeds(const TDA &da, TDIP &speeds) { return readParams(da, &speeds, LineKind); }
     // Network lines: the peer's address and port.
-    bool ReadPeer(const TDA &da, TDA &peer) { return params(da, &peer, LineKind, false); }
+    bool ReadPeer(const TDA &da, TDA &peer) { return readParams(da, &peer, LineKind); }
 
     // A memory area streamed page by page: pos is the caller's position per
     // device address; flag closes the stream at the next page boundary.
@@ -102,8 +105,9 @@ public:
 
 protected:
     static constexpr uint8_t ReaderKind = 0, BlockKind = 1, LineKind = 2;
-    // One parameter block of the protocol library's kinds, read or written.
-    virtual bool params(const TDA &da, void *block, uint8_t kind, bool write) = 0;
+    // One parameter block of the protocol library's kinds.
+    virtual bool readParams(const TDA &da, void *block, uint8_t kind) = 0;
+    virtual bool writeParams(const TDA &da, const void *block, uint8_t kind) = 0;
 };
 
 // The port over the protocol library's exports.
@@ -132,5 +136,6 @@ public:
                     bool flag) override;
 
 protected:
-    bool params(const TDA &da, void *block, uint8_t kind, bool write) override;
+    bool readParams(const TDA &da, void *block, uint8_t kind) override;
+    bool writeParams(const TDA &da, const void *block, uint8_t kind) override;
 };

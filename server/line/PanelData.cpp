@@ -53,5 +53,6 @@ bool ReadDataToPanels(TControllerPort &port, const TControllerTree &tree, QByteA
 bool SendArea(TControllerPort &port, const TDA &da, int panelType, int area, QByteArray bytes, bool check)
 {
     int32_t positions[gardix::MaxDeviceAddress + 1] = {};
-    return port.StreamArea(check ? TAreaStream::Check : TAreaStream::Write, da, bytes, panelType, area, positions, true);
+    const TAreaStream how = check ? TAreaStream::Check : TAreaStream::Write;
+    return port.StreamArea(how, da, bytes, panelType, area, positions, true);
 }

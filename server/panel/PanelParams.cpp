@@ -9,7 +9,8 @@ constexpr int CommandResetAPB = 22;
 
 TPanelParams::TPanelParams(TControllerPort &port, TSiteModel &model, TPanelLists &lists, int panelIndex, int command,
                            bool force, const QDate &today)
-    : m_port(port), m_model(model), m_lists(lists), m_panelIndex(panelIndex), m_command(command), m_force(force), m_today(today)
+    : m_port(port), m_model(model), m_lists(lists), m_panelIndex(panelIndex), m_command(command), m_force(force),
+      m_today(today)
 {
 }
 

@@ -94,7 +94,8 @@ bool TPanelWriter::writeParts(int command, TParentPanel &panel, TPanelParams &wo
     if (isOneOf(command, {16, 19, 25}) && work.TZIntsChanged()) {
         int count = 0;
         const QByteArray image = TimeZonesImage(m_lists, count);
-        if (!writeArea(work, type, AreaTimeZones, image, pwTZInts) || !setCount(work, TPanelValue::TimeZoneCount, count))
+        if (!writeArea(work, type, AreaTimeZones, image, pwTZInts)
+            || !setCount(work, TPanelValue::TimeZoneCount, count))
             return false;
     }
     if (isOneOf(command, {16, 17, 19, 20})
@@ -111,12 +112,14 @@ bool TPanelWriter::writeParts(int command, TParentPanel &panel, TPanelParams &wo
         && (work.APBResetDue() || work.AccessBitsChanged() || work.KeysChanged())
         && !writeArea(work, type, AreaAPB, QByteArray(int(keys.size()), 0), -1))
         return false;
-    if (isOneOf(command, {16, 17, 18, 20, 21}) && work.KeysChanged() && !setCount(work, TPanelValue::KeyCount, int(keys.size())))
+    if (isOneOf(command, {16, 17, 18, 20, 21}) && work.KeysChanged()
+        && !setCount(work, TPanelValue::KeyCount, int(keys.size())))
         return false;
     if (isOneOf(command, {16, 23}) && work.HolidaysChanged()) {
         int count = 0;
         const QByteArray image = HolidaysImage(m_lists.Holids, work.Today(), count);
-        if (!writeArea(work, type, AreaHolidays, image, pwHolidays) || !setCount(work, TPanelValue::HolidayCount, count))
+        if (!writeArea(work, type, AreaHolidays, image, pwHolidays)
+            || !setCount(work, TPanelValue::HolidayCount, count))
             return false;
     }
     return true;

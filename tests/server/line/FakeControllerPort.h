@@ -50,7 +50,10 @@ public:
         frames.pop_front();
         return true;
     }
-    bool DecodeEvent(const uint8_t *record, TDecodedEvent &event) override { return m_library.DecodeEvent(record, event); }
+    bool DecodeEvent(const uint8_t *record, TDecodedEvent &event) override
+    {
+        return m_library.DecodeEvent(record, event);
+    }
     bool SameEvent(const uint8_t *frame, const uint8_t *previous) override
     {
         return m_library.SameEvent(frame, previous);
@@ -107,7 +110,8 @@ public:
     }
 
 protected:
-    bool params(const TDA &da, void *, uint8_t, bool write) override { return note(write ? "write params" : "read params", da); }
+    bool readParams(const TDA &da, void *, uint8_t) override { return note("read params", da); }
+    bool writeParams(const TDA &da, const void *, uint8_t) override { return note("write params", da); }
 
 private:
     bool note(const char *what, const TDA &da)

@@ -4,6 +4,7 @@
 // workers (polling, event processing, panel commands) take a port, so that
 // tests hand them a fake in its place. Every call names its device by
 // address, made once per panel by the controller tree.
+#include "DeviceConstants.h"
 #include "GXTypes.h"
 
 #include <QByteArray>
@@ -14,7 +15,7 @@
 // One request and what is expected back (the transaction engine's arguments).
 struct TDeviceRequest
 {
-    uint8_t Kind = 0x68; // long frame
+    uint8_t Kind = gardix::device::LongFrame;
     uint8_t Cmd = 0;
     uint16_t Answer = 0;
     uint16_t TimeOutMs = 1000;

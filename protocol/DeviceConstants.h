@@ -125,6 +125,9 @@ constexpr std::array<uint32_t, 9> SpeedTable{172800, 115200, 57600, 38400, 19200
 // before it ever recorded an event, with a short frame coded 57.
 constexpr int EventRecordLength = 10;
 constexpr int EventFrameCopy = 16;
+// The frame head before the record in that copy (kind, lengths, kind again,
+// address, answer code).
+constexpr int EventFrameHead = EventFrameCopy - EventRecordLength;
 
 // Further readings both sides keep:
 // - length code 0 of a long frame stands for 256 data bytes, like code 3;

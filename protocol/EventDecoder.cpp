@@ -3,10 +3,14 @@
 #include "Gardix.h"
 
 #include "Codecs.h"
+#include "PanelFamilies.h"
 #include "Requests.h"
 
 namespace gardix {
 namespace {
+
+using device::IsConnType4Panel;
+using device::ReportsKeyNumbers;
 
 struct Decoded
 {
@@ -15,8 +19,6 @@ struct Decoded
     TChildPanel *child = nullptr;
 };
 
-bool isNewerPanel(int pt) { return pt == 10 || pt == 30 || (pt >= 20 && pt <= 25); }
-bool isBus20(int pt) { return pt >= 20 && pt <= 25; }
 
 uint32_t le32(const uint8_t *f) { return f[0] | f[1] << 8 | f[2] << 16 | static_cast<uint32_t>(f[3]) << 24; }
 
@@ -125,7 +127,7 @@ int32_t inputCode(uint8_t s)
 void decodeNewer(const uint8_t *f, Decoded &d, int32_t &code, int32_t &index, int32_t &key)
 {
     TParentPanel &p = *d.panel;
-    bool bus20 = isBus20(p.PanelType);
+    bool bus20 = IsConnType4Panel(p.PanelType);
     uint8_t f4 = f[4], s = f[6];
     code = f4;
     index = f[5];
@@ -182,7 +184,7 @@ int32_t decode(const uint8_t *f, TParentPanel *&panel, TDevice *&device, TChildP
             return 0;
         dt = olderMoment(*panel, t);
         decoded = decodeOlder(f, d, code, index, key);
-    } else if (isNewerPanel(pt)) {
+    } else if (ReportsKeyNumbers(pt)) {
         uint32_t s = le32(f);
         if (s == 0)
             return 0;

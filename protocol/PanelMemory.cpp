@@ -4,6 +4,7 @@
 
 #include "DeviceConstants.h"
 #include "Gardix.h"
+#include "PanelFamilies.h"
 #include "Requests.h"
 
 #include <cstring>
@@ -62,12 +63,9 @@ bool holdsSecrets(int area, int panelType)
     return area == KeyArea || area == PinArea || area == GuardKeyArea || (area == AccessArea && panelType == 30);
 }
 
-bool isOlder(int type) { return type < 6; }
-bool isNewer(int type) { return type >= 20 && type <= 25; }
-
 int columnOf(int type)
 {
-    int base = isNewer(type) ? type - 20 : type;
+    int base = IsConnType4Panel(type) ? type - 20 : type;
     switch (base) {
     case 0:
     case 2: return 0;
@@ -208,13 +206,13 @@ bool PanelStream::fetchPage(int32_t pagePos, bool selectBlock, uint8_t *into)
 {
     bool cd = area_->kind == MemoryKindCD;
     std::vector<uint8_t> data;
-    if (isOlder(type_)) {
+    if (IsOlderPanel(type_)) {
         if (selectBlock && !blockCommand(cd ? CmdBlockSelectCD : CmdBlockSelectA5, pagePos))
             return false;
         uint8_t k = static_cast<uint8_t>(pagePos % BlockSize / SmallPage);
         return send(ShortFrame, CmdPageRead + k, data, page_, into);
     }
-    if (isNewer(type_)) {
+    if (IsConnType4Panel(type_)) {
         putAddress(data, absolute(pagePos) / BigPage * BigPage, 3);
         data.push_back(0); // 256 bytes
         return send(LongFrame, cd ? CmdMemoryRead : CmdPageReadA5, data, page_, into);
@@ -231,7 +229,7 @@ bool PanelStream::storePage(int32_t pagePos)
         return true;
     bool cd = area_->kind == MemoryKindCD;
     std::vector<uint8_t> data;
-    if (isOlder(type_)) {
+    if (IsOlderPanel(type_)) {
         uint8_t k = static_cast<uint8_t>(pagePos % BlockSize / SmallPage);
         data.assign(cache_, cache_ + page_);
         if (!send(LongFrame, CmdPageWrite + k, data, 0, nullptr))
@@ -240,10 +238,10 @@ bool PanelStream::storePage(int32_t pagePos)
         return !(close_ || blockDone) || blockCommand(cd ? CmdBlockCommitCD : CmdBlockCommitA5, pagePos);
     }
     uint8_t command = CmdMemoryWrite;
-    if (isNewer(type_) && cd) {
+    if (IsConnType4Panel(type_) && cd) {
         putAddress(data, absolute(pagePos), 3);
         data.push_back(0); // 256 bytes
-    } else if (isNewer(type_)) {
+    } else if (IsConnType4Panel(type_)) {
         command = CmdPageWriteA5;
         putAddress(data, absolute(pagePos) / BigPage, 2);
     } else {
@@ -279,16 +277,16 @@ std::optional<MemoryArea> memoryArea(int area, int panelType)
         MemoryArea a = row.columns[column];
         if (a.kind == 0)
             return std::nullopt;
-        if (isNewer(panelType) && area == 37)
+        if (IsConnType4Panel(panelType) && area == 37)
             a.start = NewerPanelArea37Start;
         return a;
     }
     return std::nullopt;
 }
 
-bool speaksMemory(int panelType) { return isOlder(panelType) || isNewer(panelType) || panelType == 30; }
+bool speaksMemory(int panelType) { return IsOlderPanel(panelType) || IsConnType4Panel(panelType) || panelType == 30; }
 
-int pageSize(int panelType) { return isOlder(panelType) || panelType == 30 ? SmallPage : BigPage; }
+int pageSize(int panelType) { return IsOlderPanel(panelType) || panelType == 30 ? SmallPage : BigPage; }
 
 int32_t streamPanelMemory(MemoryStream stream, const TDA *da, uint8_t *buf, int count, uint8_t panelType, int area,
                           int32_t *positions, bool closeStream)

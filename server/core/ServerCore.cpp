@@ -14,7 +14,6 @@
 #include "FBStatement.h"
 #include "LineReports.h"
 #include "LineTime.h"
-#include "Gardix.h"
 #include "MonitorServer.h"
 #include "ReferenceLists.h"
 #include "Reg.h"
@@ -295,10 +294,9 @@ void TServerCore::configureLine()
         m_cycle.doGetSN = 0;
     m_controllerTZ = tz;
     m_recorder.SetControllerTimeZone(tz);
-    TDA da{};
-    GetDAI(&da, 0, m_model.ControllerPar(6), uint16_t(m_model.ControllerPar(9)), uint16_t(m_model.ControllerPar(7)));
+    const TDA da = DeviceAddress(0, m_model.ControllerPar(6), m_model.ControllerPar(9), m_model.ControllerPar(7));
     const int port = m_line.comPort > 0 ? m_line.comPort : (m_ports.isEmpty() ? 0 : m_ports.first());
-    TDA &current = m_comLine.ContDA();
+    const TDA &current = m_comLine.ContDA();
     const bool same = m_comLine.ControllerType() == m_model.ControllerType() && m_comLine.ComPort() == port
                       && current.IPAddr.S_addr == da.IPAddr.S_addr && current.IPPort == da.IPPort
                       && current.ObjectDA == da.ObjectDA && !m_comLine.NoLink(false);

@@ -182,13 +182,13 @@ bool TControllerLine::OpenCOM(int speed)
 bool TControllerLine::openNetwork(int speed)
 {
     setLineText(GetStr(7936) + QStringLiteral("..."));
-    if (OpenConnection(uint8_t(m_comPort), speed) == 0 || TestCom(&m_contDA) == 0)
+    if (OpenConnection(uint8_t(m_comPort), speed) == 0 || !m_port.Test(m_contDA))
         return false;
     m_netSpeed = 0;
     setLineText(GetStr(7936));
     m_host.LineOpened();
     TDA peer{};
-    if (ReadParams(&m_contDA, &peer, 2) != 0) {
+    if (m_port.ReadPeer(m_contDA, peer)) {
         m_netSpeed = peer.IPPort;
         setLineText(text(7937, IntToIP4(int(peer.IPAddr.S_addr)).toUtf8().constData(), int(peer.IPPort)));
     }
@@ -198,7 +198,7 @@ bool TControllerLine::openNetwork(int speed)
 bool TControllerLine::openSerial(int speed)
 {
     setLineText(text(7933, speed) + QStringLiteral("..."));
-    if (OpenConnection(uint8_t(m_comPort), speed) == 0 || TestCom(&m_contDA) == 0)
+    if (OpenConnection(uint8_t(m_comPort), speed) == 0 || !m_port.Test(m_contDA))
         return false;
     m_serialSpeed = speed;
     m_netSpeed = 0;
@@ -211,7 +211,7 @@ bool TControllerLine::openSerial(int speed)
     }
     m_host.LineOpened();
     TDIP speeds{};
-    if (ReadParams(&m_contDA, &speeds, 2) != 0) {
+    if (m_port.ReadLineSpeeds(m_contDA, speeds)) {
         m_netSpeed = int(speeds.BaudRateRS485);
         setLineText(text(7934, speed, m_netSpeed));
     }

@@ -1,7 +1,9 @@
 #pragma once
 // The Server's one road to its controller, whatever carries it (serial port,
 // modem, TCP or UDP): opening with a search over line speeds and ports, the
-// protocol library's callback, and the state a status bar shows.
+// protocol library's callback, the state a status bar shows, and the port
+// through which the Server's workers speak to the devices.
+#include "ControllerPort.h"
 #include "GXTypes.h"
 #include "LineReports.h"
 
@@ -75,9 +77,12 @@ public:
     // The library's report of an exchange: whether the exchange may go on.
     bool COMReport(int da, int code);
 
+    // The devices' calls while the line lives.
+    TControllerPort &Port() { return m_port; }
+
     int ControllerType() const { return m_controllerType; }
     int ComPort() const { return m_comPort; }
-    TDA &ContDA() { return m_contDA; }
+    const TDA &ContDA() const { return m_contDA; }
     int SerialSpeed() const { return m_serialSpeed; }
     int NetSpeed() const { return m_netSpeed; }
     int TimeOut() const { return m_timeOut; }
@@ -106,6 +111,7 @@ private:
     TLineHost &m_host;
     const Clock &m_clock;
     std::unique_ptr<gardix::Clock> m_libraryClock;
+    TGardixPort m_port;
     TControllerTree *m_tree = nullptr;
     TDA m_contDA{};
     int m_controllerId = 0;

@@ -7,8 +7,8 @@
 #include <iterator>
 
 namespace {
-constexpr int FrameHead = 6;
-constexpr uint8_t PanelFrameKind = 0x68;
+constexpr int FrameHead = gardix::device::EventFrameHead;
+constexpr uint8_t PanelFrameKind = gardix::device::LongFrame;
 }
 
 bool TEventMarks::Open(const QString &folder, int controllerId)

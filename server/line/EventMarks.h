@@ -9,6 +9,8 @@
 // "taken" once the record is done. A process that ended in between leaves a
 // pending mark, and the journal row at its moment tells whether the commit
 // happened: the mark is as durable as the row it names.
+#include "DeviceConstants.h"
+
 #include <QFile>
 #include <QString>
 
@@ -17,7 +19,7 @@
 class TEventMarks
 {
 public:
-    static constexpr int RecordBytes = 10; // the event record after the 6-byte frame head
+    static constexpr int RecordBytes = gardix::device::EventRecordLength; // the record after the frame head
     static constexpr int Panels = 512;
 
     enum class State : uint8_t { None = 0, Taken = 1, Pending = 2 };

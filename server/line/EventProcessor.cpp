@@ -7,11 +7,12 @@
 #include "CommonTime.h"
 #include "DM.h"
 #include "EventRecorder.h"
-#include "JournalRows.h"
-#include "Gardix.h"
+#include "DeviceConstants.h"
 #include "HwCodes.h"
+#include "JournalRows.h"
 #include "LineTime.h"
 #include "ModelLookups.h"
+#include "PanelFamilies.h"
 #include "PanelInit.h"
 #include "SiteModel.h"
 
@@ -21,18 +22,20 @@
 
 namespace {
 
-constexpr uint8_t BarcodeKind = 2, ModemKind = 65, PanelFrameKind = 0x68;
+using gardix::device::ReportsKeyNumbers;
+// The first byte of a fetched frame: what the line handed over.
+constexpr uint8_t BarcodeKind = gardix::device::LineText, ModemKind = gardix::device::ModemText,
+                  PanelFrameKind = gardix::device::LongFrame;
 constexpr uint8_t TakenMark = 0xFF;
-constexpr int FrameHead = 6;
-constexpr int PrevBytes = 16;
+constexpr int FrameHead = gardix::device::EventFrameHead;
+constexpr int PrevBytes = gardix::device::EventFrameCopy;
+constexpr uint8_t GuardUserRequest = 43;
 constexpr int RecentRecords = 16;
 constexpr int CarriageReturn = 13;
 constexpr int BarcodeTextBytes = 31;
 constexpr int ScannedKeyRow = 50, PanelCounterRow = -94;
 constexpr quint32 ApbEntryModes = 24, ApbExitModes = 96;
 using namespace ConfirmBlocks;
-
-bool isNewerPanel(int type) { return type == 10 || type == 30 || (type >= 20 && type <= 25); }
 
 bool isPassageCode(int code)
 {
@@ -214,20 +217,17 @@ TEventProcessor::Outcome TEventProcessor::panelFrame(TParentPanel &panel, int pa
     if (lateRecord(panel, panelIndex, buffer))
         return Outcome::Next;
     TControllerTree &tree = m_ctx.model.Tree;
-    PParentPanel decodedPanel = &panel;
-    PDevice device = nullptr;
-    PChildPanel child = nullptr;
-    TDateTime moment = 0;
-    int32_t code = 0, index = 0, key = 0;
-    const bool decoded = DecodeEvent(buffer + FrameHead, &decodedPanel, &device, &child, &moment, &code, &index, &key) != 0;
-    tree.CurPanel = decodedPanel ? decodedPanel : &panel;
-    tree.CurDevice = device;
-    tree.CurChild = child;
+    TDecodedEvent event;
+    event.Panel = &panel;
+    const bool decoded = m_ctx.Port().DecodeEvent(buffer + FrameHead, event);
+    tree.CurPanel = event.Panel ? event.Panel : &panel;
+    tree.CurDevice = event.Device;
+    tree.CurChild = event.Child;
     if (!decoded) {
         panel.LastEvent[0] = TakenMark;
         return Outcome::Drained;
     }
-    if (moment == 0) {
+    if (event.Moment == 0) {
         if (panel.LastEvent[0] == 0) {
             panel.LastEvent[0] = TakenMark; // a record without its time: the next one is read
             return Outcome::Next;
@@ -235,17 +235,17 @@ TEventProcessor::Outcome TEventProcessor::panelFrame(TParentPanel &panel, int pa
         const TDateTime now = ToTDateTime(w.time);
         std::memcpy(buffer + FrameHead, &now, sizeof now);
     } else {
-        w.time = stepTime(FromTDateTime(moment));
+        w.time = stepTime(FromTDateTime(event.Moment));
     }
-    w.code = code;
-    w.keyRef = key;
-    w.deviceIndex = index;
-    w.child = child;
-    if (device && device->ID > 0) {
-        w.device = device;
-        w.obj = device->ID;
-        w.objName = NameOf(device->Name);
-        w.user = device->User;
+    w.code = event.Code;
+    w.keyRef = event.Key;
+    w.deviceIndex = event.Index;
+    w.child = event.Child;
+    if (event.Device && event.Device->ID > 0) {
+        w.device = event.Device;
+        w.obj = event.Device->ID;
+        w.objName = NameOf(event.Device->Name);
+        w.user = event.Device->User;
     } else {
         w.obj = panel.ID;
         w.objName = NameOf(panel.Name);
@@ -297,7 +297,8 @@ QDateTime TEventProcessor::stepTime(const QDateTime &time)
 // record ends here without one.
 bool TEventProcessor::preHandle(TParentPanel &panel, int panelIndex, TWork &w, const uint8_t *buffer)
 {
-    const bool newer = isNewerPanel(panel.PanelType);
+    // Panels that report key numbers: the number is looked up in the panel's key list.
+    const bool newer = ReportsKeyNumbers(panel.PanelType);
     const qint64 number = w.keyRef;
     const auto lookUp = [&] {
         reportScannedKey(number, w.obj);
@@ -395,11 +396,15 @@ void TEventProcessor::identifyUser(int panelIndex, TWork &w, int recordByte)
     device.Params[40] = 0;
     const int address = w.child->Params[0];
     const int cell = recordByte * 4;
-    const uint8_t data[3] = {uint8_t(address), uint8_t(cell >> 8), uint8_t(cell)};
+    const char data[3] = {char(address), char(cell >> 8), char(cell)};
     TDA da{};
     m_ctx.model.Tree.MakeDA(panelIndex, address, da);
-    const auto *answer = static_cast<const uint8_t *>(ReadData(&da, data, 3, 0xA2, 43, 43, 1000, 0, 0, 10, 0));
-    if (!answer)
+    TDeviceRequest request;
+    request.Kind = gardix::device::ThreeByteFrame;
+    request.Cmd = GuardUserRequest;
+    request.Answer = GuardUserRequest;
+    uint8_t answer[11] = {};
+    if (!m_ctx.Port().Request(da, QByteArray(data, sizeof data), request, answer, sizeof answer))
         return;
     const int user = guardUserNumber(answer);
     if (const std::vector<TPanelKey> *keys = m_ctx.model.PanelKeys.List(panelIndex))
@@ -693,7 +698,7 @@ bool TEventProcessor::IsNewEvent(int event, const QVariant &pObject, const QDate
             return pObject.isNull() || (!row.PObject.isNull() && row.PObject.toInt() == pObject.toInt());
         });
     }
-    const bool isNew = LastEvent(buffer, prev) == 0;
+    const bool isNew = !m_ctx.Port().SameEvent(buffer, prev);
     std::memcpy(prev, buffer, PrevBytes);
     return isNew;
 }

@@ -46,6 +46,8 @@ public:
     // A person with that key let through at the reader pObject for the user
     // (command 48 as the event processing gives it).
     virtual void LetThrough(const TKeyRef &key, int pObject, int user) = 0;
+    // The calls to the devices on the line.
+    virtual TControllerPort &Port() = 0;
 };
 
 struct TLineContext
@@ -59,6 +61,7 @@ struct TLineContext
     TCommandExecutor *executor = nullptr;
 
     bool Stopped() const { return host.IsPaused() || line.NoLink(false); }
+    TControllerPort &Port() const { return host.Port(); }
 };
 
 // The text of a name as the model keeps it (Windows-1251).

@@ -3,15 +3,10 @@
 #include "ControllerTree.h"
 #include "PanelMemory.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace {
 
-using TAreaStream = int32_t (*)(PDA, char *, uint16_t, uint8_t, int32_t, int32_t *, int32_t);
-
-bool streamToPanels(TAreaStream stream, const TControllerTree &tree, QByteArray &data, int area, int32_t *pos,
-                    bool flag, int index)
+bool streamToPanels(TControllerPort &port, TAreaStream how, const TControllerTree &tree, QByteArray &data, int area,
+                    int32_t *pos, bool flag, int index)
 {
     const int first = index <= 0 ? 0 : index;
     const int last = index <= 0 ? int(tree.PanelList.size()) - 1 : index;
@@ -21,7 +16,7 @@ bool streamToPanels(TAreaStream stream, const TControllerTree &tree, QByteArray 
             continue;
         TDA da{};
         tree.MakeDA(i, 0, da);
-        if (stream(&da, data.data(), uint16_t(data.size()), uint8_t(panel->PanelType), area, pos, flag ? -1 : 0) == 0)
+        if (!port.StreamArea(how, da, data, panel->PanelType, area, pos, flag))
             return false;
     }
     return true;
@@ -29,52 +24,35 @@ bool streamToPanels(TAreaStream stream, const TControllerTree &tree, QByteArray 
 
 } // namespace
 
-bool ReadDevice(TDA &da, const QByteArray &data, const TDeviceRequest &request, uint8_t *answer, int answerSize)
-{
-    const void *reply = ReadData(&da, data.constData(), uint16_t(data.size()), request.Kind, request.Cmd,
-                                 request.Answer, request.TimeOutMs, request.RetryCmd, request.RetryAnswer,
-                                 request.Tries, request.Quiet ? -1 : 0);
-    if (!reply)
-        return false;
-    if (answer && answerSize > 0)
-        std::memcpy(answer, reply, size_t(answerSize));
-    return true;
-}
-
-bool ReadDevice(const TControllerTree &tree, int index, const QByteArray &data, const TDeviceRequest &request,
-                uint8_t *answer, int answerSize)
+bool ReadDevice(TControllerPort &port, const TControllerTree &tree, int index, const QByteArray &data,
+                const TDeviceRequest &request, uint8_t *answer, int answerSize)
 {
     TDA da{};
     tree.MakeDA(index, 0, da);
-    return ReadDevice(da, data, request, answer, answerSize);
+    return port.Request(da, data, request, answer, answerSize);
 }
 
-bool ReadDevice(TDA &da, int command, const QByteArray &data)
+bool WriteDataToPanels(TControllerPort &port, const TControllerTree &tree, QByteArray &data, int area, int32_t *pos,
+                       bool flag, int index)
 {
-    TDeviceRequest request;
-    request.Cmd = uint8_t(command);
-    request.Answer = uint16_t(command);
-    return ReadDevice(da, data, request);
+    return streamToPanels(port, TAreaStream::Write, tree, data, area, pos, flag, index);
 }
 
-bool WriteDataToPanels(const TControllerTree &tree, QByteArray &data, int area, int32_t *pos, bool flag, int index)
+bool CheckDataToPanels(TControllerPort &port, const TControllerTree &tree, QByteArray &data, int area, int32_t *pos,
+                       bool flag, int index)
 {
-    return streamToPanels(WriteDataPanel, tree, data, area, pos, flag, index);
+    return streamToPanels(port, TAreaStream::Check, tree, data, area, pos, flag, index);
 }
 
-bool CheckDataToPanels(const TControllerTree &tree, QByteArray &data, int area, int32_t *pos, bool flag, int index)
+bool ReadDataToPanels(TControllerPort &port, const TControllerTree &tree, QByteArray &data, int area, int32_t *pos,
+                      bool flag, int index)
 {
-    return streamToPanels(CheckDataPanel, tree, data, area, pos, flag, index);
+    return streamToPanels(port, TAreaStream::Read, tree, data, area, pos, flag, index);
 }
 
-bool ReadDataToPanels(const TControllerTree &tree, QByteArray &data, int area, int32_t *pos, bool flag, int index)
-{
-    return streamToPanels(ReadDataPanel, tree, data, area, pos, flag, index);
-}
-
-bool SendArea(TDA &da, int panelType, int area, QByteArray bytes, bool check)
+bool SendArea(TControllerPort &port, const TDA &da, int panelType, int area, QByteArray bytes, bool check)
 {
     int32_t positions[gardix::MaxDeviceAddress + 1] = {};
-    const TAreaStream stream = check ? CheckDataPanel : WriteDataPanel;
-    return stream(&da, bytes.data(), uint16_t(bytes.size()), uint8_t(panelType), area, positions, -1) == -1;
+    const TAreaStream how = check ? TAreaStream::Check : TAreaStream::Write;
+    return port.StreamArea(how, da, bytes, panelType, area, positions, true);
 }

@@ -7,7 +7,6 @@
 #include "DM.h"
 #include "EventRecorder.h"
 #include "DynSQL.h"
-#include "Gardix.h"
 #include "LineTime.h"
 #include "SiteModel.h"
 #include "TableNumbers.h"
@@ -87,16 +86,17 @@ TPanelInit::Step TPanelInit::initPanel(TParentPanel &panel, int index)
     m_ctx.host.Status(GetStr(7904).replace(QLatin1String("%s"), panelName(panel)));
     TDA da{};
     m_ctx.model.Tree.MakeDA(index, 0, da);
+    TControllerPort &port = m_ctx.Port();
     const auto giveUp = [&] {
         m_ctx.recorder.PanelNoAnswer(index);
         return m_ctx.Stopped() ? Step::Stopped : Step::Skipped;
     };
-    if (SetWorkMode(&da) == 0)
+    if (!port.SetMode(da, TPanelMode::Work))
         return giveUp();
     if (m_ctx.Stopped())
         return Step::Stopped;
     uint8_t reported = 0;
-    if (GetPanelType(&da, &reported) == 0)
+    if (!port.PanelType(da, reported))
         return giveUp();
     checkPanelType(panel, reported);
     if (m_ctx.Stopped())
@@ -127,12 +127,12 @@ void TPanelInit::setClock(TParentPanel &panel, int index)
     TDA da{};
     m_ctx.model.Tree.MakeDA(index, 0, da);
     TDateTime read = 0;
-    if (GetClock(&da, &read) == 0)
+    if (!m_ctx.Port().ReadClock(da, read))
         return;
     const QDateTime old = FromTDateTime(read);
     const QDateTime now = m_ctx.host.ControllerTime();
     panel.GoodDT = ToTDateTime(now);
-    if (SetClock(&da, panel.GoodDT) == 0)
+    if (!m_ctx.Port().SetClock(da, panel.GoodDT))
         return;
     const qint64 diff = old.msecsTo(now);
     if (std::llabs(diff) >= DayMs) {
@@ -164,7 +164,7 @@ void TPanelInit::setChildClocks(TParentPanel &panel, int index)
             continue;
         TDA da{};
         m_ctx.model.Tree.MakeDA(index, c, da);
-        SetClock(&da, ToTDateTime(m_ctx.host.ControllerTime()));
+        m_ctx.Port().SetClock(da, ToTDateTime(m_ctx.host.ControllerTime()));
     }
 }
 
@@ -183,7 +183,7 @@ bool TPanelInit::RefreshPanels(int panelId)
         m_ctx.host.Status(GetStr(7903).replace(QLatin1String("%s"), panelName(panel)));
         TDA da{};
         m_ctx.model.Tree.MakeDA(index, 0, da);
-        if (TestCom(&da) != 0) {
+        if (m_ctx.Port().Test(da)) {
             panel.Active = 1;
             panel.LastEvent[0] = 0; // events are read again from the controller's current one
             m_ctx.recorder.RecordEvent(

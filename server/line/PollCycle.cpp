@@ -5,7 +5,7 @@
 #include "CommonTime.h"
 #include "EventRecorder.h"
 #include "FBStatement.h"
-#include "Gardix.h"
+#include "DeviceConstants.h"
 #include "LineReports.h"
 #include "ReferenceLists.h"
 #include "SiteModel.h"
@@ -16,10 +16,9 @@
 
 namespace {
 
-constexpr uint32_t CurrentEvent = 0xFFFFFFFF, NextEvent = 0;
 constexpr int QueueCheckEvery = 100;
 constexpr int MaxTries = 3;
-constexpr uint8_t PanelFrameKind = 0x68;
+constexpr uint8_t PanelFrameKind = gardix::device::LongFrame;
 
 bool isPanelCommand(int event)
 {
@@ -297,5 +296,5 @@ bool TPollCycle::fetch(int panelIndex, TParentPanel &panel)
     TDA da{};
     m_ctx.model.Tree.MakeDA(panelIndex, 0, da);
     std::memset(m_buffer, 0, sizeof m_buffer);
-    return GetEvent(&da, m_buffer, panel.LastEvent[0] == 0 ? CurrentEvent : NextEvent) != 0;
+    return m_ctx.Port().FetchEvent(da, panel.LastEvent[0] == 0 ? TEventFetch::Current : TEventFetch::Next, m_buffer);
 }

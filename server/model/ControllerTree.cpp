@@ -1,7 +1,5 @@
 #include "ControllerTree.h"
 
-#include "Gardix.h"
-
 #include <algorithm>
 
 namespace {
@@ -201,6 +199,15 @@ void TControllerTree::ResetPanels(bool keepConfig)
 void TControllerTree::MakeDA(int index, int objectDA, TDA &da) const
 {
     const TParentPanel *panel = PanelAt(index);
-    GetDAI(&da, uint16_t(index), panel ? panel->Params[6] : 0, panel ? uint16_t(panel->Params[9] & 0xFFFF) : 0,
-           uint16_t(objectDA));
+    da = DeviceAddress(index, panel ? panel->Params[6] : 0, panel ? panel->Params[9] : 0, objectDA);
+}
+
+TDA DeviceAddress(int address, int ipAddr, int ipPort, int objectDA)
+{
+    TDA da{};
+    da.DA = uint16_t(address);
+    da.IPAddr.S_addr = uint32_t(ipAddr);
+    da.IPPort = uint16_t(ipPort);
+    da.ObjectDA = uint16_t(objectDA);
+    return da;
 }

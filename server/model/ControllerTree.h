@@ -56,6 +56,11 @@ private:
     int m_blocks = 1;
 };
 
+// A device address for the protocol library: the device's address on the
+// line, an IPv4 address and port (network lines), and the object behind it
+// (a child panel; the local UDP port in the controller's own address).
+TDA DeviceAddress(int address, int ipAddr, int ipPort, int objectDA);
+
 void ResetDevice(TDevice &device, bool keepConfig);
 void ResetChildPanel(TChildPanel &child, bool keepConfig);
 void ResetParentPanel(TParentPanel &panel, bool keepConfig);

@@ -3,6 +3,7 @@
 #include "CommonBridge.h"
 #include "CommonPanels.h"
 #include "PanelBytes.h"
+#include "PanelFamilies.h"
 #include "PanelMemory.h"
 
 #include <algorithm>
@@ -20,8 +21,8 @@ constexpr int CmdDetector = 48;
 constexpr int DeviceReader = 1, DeviceInput = 2, DeviceOutput = 3, DeviceButton = 4;
 constexpr int ModeConfirm = 8;
 
-bool isOlder(int type) { return type >= 0 && type <= 5; }
-bool isNewer(int type) { return type >= 20 && type <= 25; }
+using gardix::device::IsConnType4Panel;
+using gardix::device::IsOlderPanel;
 
 // Slot-to-device order of the inputs (A, B) and the input links (C).
 using OrderTable = std::array<int, 16>;
@@ -31,7 +32,7 @@ constexpr OrderTable Type4A = {0, 3, 1, 4, 2, 5, 6, 7, 10, 9, 8, 11, 12, 13, 14,
 constexpr OrderTable Type4B = {0, 3, 2, 4, 1, 5, 6, 7, 10, 9, 8, 11, 12, 13, 14, 15};
 constexpr OrderTable Type4C = {0, 3, 1, 4, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
-const OrderTable &orderA(int type) { return type == 4 ? Type4A : isOlder(type) ? OlderA : Identity; }
+const OrderTable &orderA(int type) { return type == 4 ? Type4A : IsOlderPanel(type) ? OlderA : Identity; }
 const OrderTable &orderB(int type) { return type == 4 ? Type4B : Identity; }
 const OrderTable &orderC(int type) { return type == 4 ? Type4C : Identity; }
 
@@ -135,11 +136,11 @@ private:
     {
         const char value = char(p.Params[2]);
         const auto where = gardix::memoryArea(34, type);
-        if (isOlder(type)) {
+        if (IsOlderPanel(type)) {
             AreaBytes a;
             a.put8(value);
             area(34, a);
-        } else if (isNewer(type) && where) {
+        } else if (IsConnType4Panel(type) && where) {
             const QByteArray address = LittleEndianBytes(where->start + 16, 3) + char(1);
             request(CmdWriteMemory, address + value, CmdReadMemory, address);
         } else if (type == 30 && where) {
@@ -174,7 +175,7 @@ private:
     void readerRecord(AreaBytes &a, int j) const
     {
         const int32_t *r = reader(j).Params;
-        const bool older = isOlder(type), newer = isNewer(type);
+        const bool older = IsOlderPanel(type), newer = IsConnType4Panel(type);
         int b0 = 0, b1 = 0, b2 = 0;
         if (older || newer) {
             b0 = readerMode(r[4]) | (r[6] >= 1 ? 0x10 : 0);
@@ -313,7 +314,7 @@ private:
                 a.put8(readerLinkBit(p.ConnectDevicesReader, j, DeviceOutput, k));
             for (int m = 0; m < InputSlots(type); ++m)
                 a.put8(linkBit(p.ConnectDevicesIn, orderC(type)[m], DeviceOutput, k));
-            if (isNewer(type))
+            if (IsConnType4Panel(type))
                 a.padToMultiple(16);
         }
         area(37, a);
@@ -322,7 +323,7 @@ private:
     void inputRecords()
     {
         AreaBytes a;
-        const bool newer = isNewer(type);
+        const bool newer = IsConnType4Panel(type);
         for (int m = 0; m < InputSlots(type); ++m) {
             const int32_t *in = p.Ins[orderA(type)[m]].Params;
             const int32_t *inB = p.Ins[newer ? orderA(type)[m] : orderB(type)[m]].Params;
@@ -347,7 +348,7 @@ private:
     {
         AreaBytes a;
         for (int k = 0; k < OutputSlots(type); ++k)
-            a.put16(p.Outs[k].Params[30], isNewer(type));
+            a.put16(p.Outs[k].Params[30], IsConnType4Panel(type));
         area(38, a);
     }
 

@@ -2,7 +2,6 @@
 
 #include "CommandQueue.h"
 #include "CommonTexts.h"
-#include "Gardix.h"
 #include "LineContext.h"
 #include "PanelMemory.h"
 #include "SiteModel.h"
@@ -17,8 +16,9 @@ constexpr int TextWriting = 7940, TextChecking = 7941;
 
 } // namespace
 
-TConfigWriter::TConfigWriter(TSiteModel &model, TCommandQueue &queue, int panelIndex, StatusSink status)
-    : m_model(model), m_queue(queue), m_panelIndex(panelIndex), m_status(std::move(status))
+TConfigWriter::TConfigWriter(TControllerPort &port, TSiteModel &model, TCommandQueue &queue, int panelIndex,
+                             StatusSink status)
+    : m_port(port), m_model(model), m_queue(queue), m_panelIndex(panelIndex), m_status(std::move(status))
 {
 }
 
@@ -28,7 +28,7 @@ bool TConfigWriter::Send(const TConfigImage &image, int user, int &queuePos, qin
         return false;
     TDA da{};
     m_model.Tree.MakeDA(m_panelIndex, 0, da);
-    if (HardReset(&da) != -1) {
+    if (!m_port.HardReset(da)) {
         m_failure = QStringLiteral("restart");
         return false;
     }
@@ -94,8 +94,8 @@ bool TConfigWriter::step(const TImageStep &s, int panelType, bool check)
     m_model.Tree.MakeDA(m_panelIndex, 0, da);
     if (!s.Area) {
         if (check)
-            return !s.CheckCommand || ReadDevice(da, s.CheckCommand, s.CheckData);
-        return ReadDevice(da, s.Command, s.Data);
+            return !s.CheckCommand || m_port.Request(da, s.CheckCommand, s.CheckData);
+        return m_port.Request(da, s.Command, s.Data);
     }
-    return SendArea(da, panelType, s.Area, s.Bytes, check);
+    return SendArea(m_port, da, panelType, s.Area, s.Bytes, check);
 }

@@ -19,7 +19,7 @@ public:
     // Status texts (writing, checking) with the panel's name.
     using StatusSink = std::function<void(const QString &)>;
 
-    TConfigWriter(TSiteModel &model, TCommandQueue &queue, int panelIndex, StatusSink status);
+    TConfigWriter(TControllerPort &port, TSiteModel &model, TCommandQueue &queue, int panelIndex, StatusSink status);
 
     // user: who asked (the guard-user upload is queued in their name);
     // queuePos: the caller's place in the queue, moved back for every
@@ -35,6 +35,7 @@ private:
     static bool overwrittenLater(const TConfigImage &image, int index);
     void requeueGuardUsers(int user, int &queuePos, qint64 nowMs);
 
+    TControllerPort &m_port;
     TSiteModel &m_model;
     TCommandQueue &m_queue;
     int m_panelIndex;

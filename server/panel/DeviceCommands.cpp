@@ -8,17 +8,18 @@
 #include "DM.h"
 #include "DeviceConstants.h"
 #include "EventRecorder.h"
-#include "Gardix.h"
 #include "KeyActivity.h"
 #include "KeyImages.h"
 #include "PanelBytes.h"
-#include "PanelData.h"
+#include "PanelFamilies.h"
 #include "SiteModel.h"
 
 #include <algorithm>
 
 namespace {
 
+using gardix::device::IsConnType4Panel;
+using gardix::device::IsOlderPanel;
 using gardix::device::LongFrame;
 using gardix::device::ThreeByteFrame;
 // Refusals that mean "already so": old panels answer 246, type-30 panels 248.
@@ -31,9 +32,6 @@ constexpr int EveryGuardLevel = 2;
 constexpr uint32_t NoGuardUser = 0xFFFFFFFF;
 constexpr int RowKeyWritten = 28, RowKeyRemoved = 29;
 constexpr int UseSpent = 2, UseCancelled = 3;
-
-bool isOld(int type) { return type >= 0 && type <= 5; }
-bool isNewer(int type) { return type >= 20 && type <= 25; }
 
 QByteArray slotBytes(int slot) { return LittleEndianBytes(uint32_t(slot), 2); }
 
@@ -53,12 +51,13 @@ QByteArray bytes(std::initializer_list<int> values)
 // Puts a type-30 panel back into work mode however the command ends.
 struct TWorkModeAfter
 {
-    TDA da;
+    TControllerPort &port;
+    const TDA &da;
     bool on;
     ~TWorkModeAfter()
     {
         if (on)
-            SetWorkMode(&da);
+            port.SetMode(da, TPanelMode::Work);
     }
 };
 
@@ -79,7 +78,7 @@ uint32_t GuardUserRecord(int gid)
 uint8_t GuardByte(int command, int panelType)
 {
     using namespace gardix::device;
-    const bool family = isOld(panelType) || isNewer(panelType);
+    const bool family = gardix::device::TakesKeyAreas(panelType);
     switch (command) {
     case 16: return family || panelType == 30 ? OutputOnGuard : 0;
     case 8: return family || panelType == 30 ? OutputOffGuard : 0;
@@ -124,8 +123,7 @@ bool TDeviceCommands::request(uint8_t kind, int command, const QByteArray &data,
     r.Kind = kind;
     r.Cmd = uint8_t(command);
     r.Answer = answer ? answer : uint16_t(command);
-    TDA da = m_da;
-    return ReadDevice(da, data, r) || (accepted && GetPanelError() == accepted);
+    return m_host.Port().Request(m_da, data, r) || (accepted && m_host.Port().PanelError() == accepted);
 }
 
 bool TDeviceCommands::reloadKey(TPanelKey &key)
@@ -201,9 +199,9 @@ bool TDeviceCommands::sendPIN(const TPanelKey &key, int slot)
     const int type = m_panel->PanelType;
     const int lo = key.PIN & 0xFF, hi = (key.PIN >> 8) & 0xFF;
     QByteArray data;
-    if (isOld(type))
+    if (IsOlderPanel(type))
         data = slotBytes(slot) + (type == 4 ? bytes({hi, lo}) : bytes({lo, hi})) + bytes({GuardByte(CmdPIN, type)});
-    else if (isNewer(type))
+    else if (IsConnType4Panel(type))
         data = codeBytes(key) + bytes({hi, lo});
     else
         return true;
@@ -218,12 +216,12 @@ bool TDeviceCommands::sendTimeZones(const TPanelKey &key, int slot, uint32_t tzW
     AppendNumber(word, tzWord, 4);
     if (type == 4)
         return request(LongFrame, CmdTimeZones, slotBytes(slot) + bytes({word[1], word[0], guard}), 0, OldPanelAlready);
-    if (isOld(type))
+    if (IsOlderPanel(type))
         return request(LongFrame, CmdTimeZones, slotBytes(slot) + word + bytes({guard}), 0, OldPanelAlready)
                && request(ThreeByteFrame, CmdReaderTZ, slotBytes(slot) + bytes({0}), 0, OldPanelAlready);
     if (type == 24)
         return request(LongFrame, CmdTimeZones, codeBytes(key) + word.left(2));
-    if (!isNewer(type))
+    if (!IsConnType4Panel(type))
         return true;
     if (!request(LongFrame, CmdTimeZones, codeBytes(key) + word))
         return false;
@@ -237,14 +235,14 @@ bool TDeviceCommands::sendTimeZones(const TPanelKey &key, int slot, uint32_t tzW
 bool TDeviceCommands::sendAccessBits(const TPanelKey &key, int slot, uint32_t tzWord, int bits)
 {
     const int type = m_panel->PanelType;
-    if (isOld(type))
+    if (IsOlderPanel(type))
         return request(ThreeByteFrame, CmdAccessBits, slotBytes(slot) + bytes({bits}), 0, OldPanelAlready);
-    if (isNewer(type))
+    if (IsConnType4Panel(type))
         return request(LongFrame, CmdAccessBits, codeBytes(key) + bytes({bits}));
     if (type != 30)
         return true;
-    TWorkModeAfter work{m_da, true};
-    if (SetAdminMode(&work.da) != -1)
+    TWorkModeAfter work{m_host.Port(), m_da, true};
+    if (!work.port.SetMode(m_da, TPanelMode::Admin))
         return false;
     const uint32_t w = wiegand(key) | (tzWord & 0xFF) << 24;
     if (!key.Active || bits == 0) {
@@ -264,25 +262,26 @@ bool TDeviceCommands::type30KeyAdd(uint32_t w, bool guard)
     AppendNumber(data, w, 4);
     if (!request(LongFrame, command, data, uint16_t(Type30Answer | command)))
         return false;
-    if (GetPanelError() != Type30Already)
+    if (m_host.Port().PanelError() != Type30Already)
         return true;
     const QByteArray removal = data.left(3) + bytes({GuardByte(CmdType30Remove, 30)});
     if (!request(LongFrame, CmdType30Remove, removal, Type30Answer | CmdType30Remove))
         return false;
-    return request(LongFrame, command, data, uint16_t(Type30Answer | command)) && GetPanelError() != Type30Already;
+    return request(LongFrame, command, data, uint16_t(Type30Answer | command))
+           && m_host.Port().PanelError() != Type30Already;
 }
 
 bool TDeviceCommands::sendRemoval(const TPanelKey &key, int slot)
 {
     const int type = m_panel->PanelType;
-    if (isOld(type))
+    if (IsOlderPanel(type))
         return request(ThreeByteFrame, CmdAccessBits, slotBytes(slot) + bytes({0}), 0, OldPanelAlready);
-    if (isNewer(type))
+    if (IsConnType4Panel(type))
         return request(LongFrame, CmdAccessBits, codeBytes(key) + bytes({0}));
     if (type != 30)
         return true;
-    TWorkModeAfter work{m_da, true};
-    if (SetAdminMode(&work.da) != -1)
+    TWorkModeAfter work{m_host.Port(), m_da, true};
+    if (!work.port.SetMode(m_da, TPanelMode::Admin))
         return false;
     QByteArray data;
     AppendNumber(data, wiegand(key), 3);
@@ -343,7 +342,7 @@ int TDeviceCommands::antiPassback(const TQueuedCommand &c)
     const int type = m_panel->PanelType;
     const int command = c.Event == 122 ? CmdAPBSet : CmdAPBClear;
     bool sent;
-    if (isOld(type)) {
+    if (IsOlderPanel(type)) {
         sent = request(ThreeByteFrame, command, slotBytes(slot) + bytes({c.SubIndex}), 0, OldPanelAlready);
     } else if (type == 30) {
         QByteArray data;
@@ -394,12 +393,12 @@ int TDeviceCommands::output(const TQueuedCommand &c)
     else
         data = bytes({v & 0xFF, 0});
     data += bytes({GuardByte(command, type)});
-    TWorkModeAfter work{m_da, type == 30 && !journal};
-    if (work.on && SetServiceMode(&work.da) != -1)
+    TWorkModeAfter work{m_host.Port(), m_da, type == 30 && !journal};
+    if (work.on && !work.port.SetMode(m_da, TPanelMode::Service))
         return Failed;
     if (!request(ThreeByteFrame, command, data))
         return Failed;
-    if (journal && isOld(type))
+    if (journal && IsOlderPanel(type))
         journalOutput(journal, c.Event == 133 ? 133 : c.Event == 131 ? 131 : 132, c.PObject, c.Info);
     return Done;
 }

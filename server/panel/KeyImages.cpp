@@ -4,13 +4,14 @@
 #include "CommonPanels.h"
 #include "ModelLookups.h"
 #include "PanelBytes.h"
+#include "PanelFamilies.h"
 #include "PanelFingerprints.h"
 
 #include <algorithm>
 
 namespace {
 
-bool isNewer(int type) { return type >= 20 && type <= 25; }
+using gardix::device::IsConnType4Panel;
 
 int bcd(int value) { return (value / 10 % 10) << 4 | value % 10; }
 
@@ -54,7 +55,7 @@ QByteArray KeyCodesImage(int panelType, const std::vector<TPanelKey> &keys)
 {
     QByteArray out;
     for (const TPanelKey &key : keys)
-        AppendNumber(out, uint32_t(key.K), 4, isNewer(panelType));
+        AppendNumber(out, uint32_t(key.K), 4, IsConnType4Panel(panelType));
     return out;
 }
 
@@ -62,7 +63,7 @@ QByteArray PINsImage(int panelType, const std::vector<TPanelKey> &keys)
 {
     QByteArray out;
     for (const TPanelKey &key : keys)
-        AppendNumber(out, uint32_t(key.PIN), 2, isNewer(panelType));
+        AppendNumber(out, uint32_t(key.PIN), 2, IsConnType4Panel(panelType));
     return out;
 }
 

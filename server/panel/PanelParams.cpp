@@ -1,6 +1,5 @@
 #include "PanelParams.h"
 
-#include "Gardix.h"
 #include "PanelFingerprints.h"
 #include "PanelLists.h"
 #include "SiteModel.h"
@@ -8,9 +7,10 @@
 // Command 22 resets the anti-passback states whatever the fingerprints say.
 constexpr int CommandResetAPB = 22;
 
-TPanelParams::TPanelParams(TSiteModel &model, TPanelLists &lists, int panelIndex, int command, bool force,
-                           const QDate &today)
-    : m_model(model), m_lists(lists), m_panelIndex(panelIndex), m_command(command), m_force(force), m_today(today)
+TPanelParams::TPanelParams(TControllerPort &port, TSiteModel &model, TPanelLists &lists, int panelIndex, int command,
+                           bool force, const QDate &today)
+    : m_port(port), m_model(model), m_lists(lists), m_panelIndex(panelIndex), m_command(command), m_force(force),
+      m_today(today)
 {
 }
 
@@ -25,8 +25,8 @@ bool TPanelParams::ReadPanelParams()
 {
     NewBlock.fill(0);
     m_known.fill(false);
-    TDA da = DA();
-    return ReadParams(&da, PanelBlock.data(), 1) == -1 && SetAdminMode(&da) == -1;
+    const TDA da = DA();
+    return m_port.ReadBlock(da, PanelBlock) && m_port.SetMode(da, TPanelMode::Admin);
 }
 
 bool TPanelParams::MergePanelParams()
@@ -41,14 +41,12 @@ bool TPanelParams::WritePanelParams()
 {
     if (!MergePanelParams())
         return true;
-    TDA da = DA();
-    return WriteParams(&da, NewBlock.data(), 1) == -1;
+    return m_port.WriteBlock(DA(), NewBlock);
 }
 
 bool TPanelParams::HardResetPanel()
 {
-    TDA da = DA();
-    return HardReset(&da) == -1;
+    return m_port.HardReset(DA());
 }
 
 bool TPanelParams::changed(int word, const std::function<uint32_t()> &fingerprint)

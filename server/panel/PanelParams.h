@@ -2,6 +2,7 @@
 // The work area of one panel while its memory is written: the parameter
 // block read from the panel, the new block the written parts fill in, and
 // the fingerprint tests that decide which parts are written.
+#include "ControllerPort.h"
 #include "GXTypes.h"
 
 #include <QDate>
@@ -19,7 +20,8 @@ public:
     using Block = std::array<uint32_t, 8>;
 
     // today: the date in the controller's time zone (holidays from it on count).
-    TPanelParams(TSiteModel &model, TPanelLists &lists, int panelIndex, int command, bool force, const QDate &today);
+    TPanelParams(TControllerPort &port, TSiteModel &model, TPanelLists &lists, int panelIndex, int command, bool force,
+                 const QDate &today);
 
     // Reads the panel's block and enters administration mode; the new block
     // starts empty. False when either fails.
@@ -59,6 +61,7 @@ private:
 
     Block m_computed{};
     std::array<bool, 8> m_known{};
+    TControllerPort &m_port;
     TSiteModel &m_model;
     TPanelLists &m_lists;
     int m_panelIndex;

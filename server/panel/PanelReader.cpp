@@ -3,9 +3,8 @@
 #include "CommonKeys.h"
 #include "CommonTexts.h"
 #include "DM.h"
-#include "Gardix.h"
 #include "KeyRows.h"
-#include "PanelData.h"
+#include "ControllerPort.h"
 #include "PanelMemory.h"
 #include "SiteModel.h"
 #include "TableNumbers.h"
@@ -55,8 +54,9 @@ bool TPanelReader::ImportType30Keys(int panelIndex)
     const auto first = gardix::memoryArea(FirstKeyArea, 30), last = gardix::memoryArea(LastKeyArea, 30);
     TDA da{};
     m_model.Tree.MakeDA(panelIndex, 0, da);
-    if (!first || !last || SetAdminMode(&da) != -1) {
-        SetWorkMode(&da);
+    TControllerPort &port = m_host.Port();
+    if (!first || !last || !port.SetMode(da, TPanelMode::Admin)) {
+        port.SetMode(da, TPanelMode::Work);
         return false;
     }
     QList<uint32_t> codes;
@@ -68,7 +68,7 @@ bool TPanelReader::ImportType30Keys(int panelIndex)
         QByteArray request(4, 0); // bank 0, address, byte count
         request[1] = char(at & 0xFF), request[2] = char(at >> 8), request[3] = 4;
         uint8_t frame[9] = {};
-        if (!ReadDevice(da, request, read, frame, sizeof frame)) {
+        if (!port.Request(da, request, read, frame, sizeof frame)) {
             ok = false;
             break;
         }
@@ -77,7 +77,7 @@ bool TPanelReader::ImportType30Keys(int panelIndex)
         if (code != 0 && code != NoKey)
             codes.append(code);
     }
-    ok = SetWorkMode(&da) == -1 && ok;
+    ok = port.SetMode(da, TPanelMode::Work) && ok;
     // The keys read before a failed request join KEYS all the same.
     return addKeys(codes) && ok;
 }

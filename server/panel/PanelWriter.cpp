@@ -3,10 +3,10 @@
 #include "CommonTexts.h"
 #include "ConfigImage.h"
 #include "ConfigWriter.h"
-#include "Gardix.h"
 #include "KeyImages.h"
 #include "PanelFingerprints.h"
 #include "PanelLists.h"
+#include "PanelFamilies.h"
 #include "PanelParams.h"
 #include "SiteModel.h"
 
@@ -16,7 +16,6 @@ namespace {
 
 constexpr int RowWriting = 34, RowWritten = 16;
 constexpr int TextKeysCleared = 7945, TextKeysLoaded = 7946, TextDraining = 7948;
-constexpr int KindKeyCount = 4, KindTimeZones = 6, KindHolidays = 7;
 constexpr int AreaKeys = 17, AreaPINs = 18, AreaTimeZones = 19, AreaAccessTZ = 20, AreaAccessBits = 21,
               AreaAPB = 22, AreaHolidays = 23;
 
@@ -27,8 +26,6 @@ bool isOneOf(int command, std::initializer_list<int> commands)
             return true;
     return false;
 }
-
-bool takesKeyAreas(int type) { return (type >= 0 && type <= 5) || (type >= 20 && type <= 25); }
 
 // Commands 22 and 25 answer with their own code.
 int doneRow(int command) { return command == 22 || command == 25 ? command : RowWritten; }
@@ -62,7 +59,7 @@ bool TPanelWriter::writePanel(int command, int panelIndex, int info, int &queueP
     TParentPanel &panel = *m_model.Tree.PanelAt(panelIndex);
     if (command != 22 && command != 25)
         m_host.PostInfoEvent(RowWriting, panel.ID, info, -1);
-    TPanelParams work(m_model, m_lists, panelIndex, command, force, m_host.ControllerTime().date());
+    TPanelParams work(m_host.Port(), m_model, m_lists, panelIndex, command, force, m_host.ControllerTime().date());
     if (!work.ReadPanelParams())
         return false;
     return writeParts(command, panel, work, info, queuePos) && work.WritePanelParams();
@@ -73,16 +70,15 @@ bool TPanelWriter::writeParts(int command, TParentPanel &panel, TPanelParams &wo
     const int type = panel.PanelType;
     const int index = work.PanelIndex();
     if (isOneOf(command, {16, 34}) && work.ConfigChanged()) {
-        TConfigWriter writer(m_model, m_queue, index, [this](const QString &s) { m_host.Status(s); });
+        TConfigWriter writer(m_host.Port(), m_model, m_queue, index, [this](const QString &s) { m_host.Status(s); });
         if (!writer.Send(BuildConfigImage(panel), info, queuePos, m_host.Ticks()))
             return false;
         work.MarkWritten(pwConfig);
         // The restart leaves work mode: the rest is written in administration mode.
-        TDA da = work.DA();
-        if (SetAdminMode(&da) != -1)
+        if (!m_host.Port().SetMode(work.DA(), TPanelMode::Admin))
             return false;
     }
-    if (!takesKeyAreas(type))
+    if (!gardix::device::TakesKeyAreas(type))
         return true;
     const bool keyCommand = isOneOf(command, {16, 17, 18});
     if (keyCommand && work.KeysChanged() && !prepareKeys(panel, work))
@@ -98,7 +94,8 @@ bool TPanelWriter::writeParts(int command, TParentPanel &panel, TPanelParams &wo
     if (isOneOf(command, {16, 19, 25}) && work.TZIntsChanged()) {
         int count = 0;
         const QByteArray image = TimeZonesImage(m_lists, count);
-        if (!writeArea(work, type, AreaTimeZones, image, pwTZInts) || !setCount(work, KindTimeZones, count))
+        if (!writeArea(work, type, AreaTimeZones, image, pwTZInts)
+            || !setCount(work, TPanelValue::TimeZoneCount, count))
             return false;
     }
     if (isOneOf(command, {16, 17, 19, 20})
@@ -115,12 +112,14 @@ bool TPanelWriter::writeParts(int command, TParentPanel &panel, TPanelParams &wo
         && (work.APBResetDue() || work.AccessBitsChanged() || work.KeysChanged())
         && !writeArea(work, type, AreaAPB, QByteArray(int(keys.size()), 0), -1))
         return false;
-    if (isOneOf(command, {16, 17, 18, 20, 21}) && work.KeysChanged() && !setCount(work, KindKeyCount, int(keys.size())))
+    if (isOneOf(command, {16, 17, 18, 20, 21}) && work.KeysChanged()
+        && !setCount(work, TPanelValue::KeyCount, int(keys.size())))
         return false;
     if (isOneOf(command, {16, 23}) && work.HolidaysChanged()) {
         int count = 0;
         const QByteArray image = HolidaysImage(m_lists.Holids, work.Today(), count);
-        if (!writeArea(work, type, AreaHolidays, image, pwHolidays) || !setCount(work, KindHolidays, count))
+        if (!writeArea(work, type, AreaHolidays, image, pwHolidays)
+            || !setCount(work, TPanelValue::HolidayCount, count))
             return false;
     }
     return true;
@@ -134,9 +133,9 @@ bool TPanelWriter::prepareKeys(TParentPanel &panel, TPanelParams &work)
     status(TextDraining, panel);
     if (m_hooks.drainEvents)
         m_hooks.drainEvents(index);
-    TDA da = work.DA();
     int32_t oldCount = 0;
-    if (ReadParams(&da, &oldCount, KindKeyCount) != -1 || !setCount(work, KindKeyCount, 0))
+    if (!m_host.Port().ReadValue(work.DA(), TPanelValue::KeyCount, oldCount)
+        || !setCount(work, TPanelValue::KeyCount, 0))
         return false;
     if (m_hooks.drainEvents)
         m_hooks.drainEvents(index);
@@ -144,26 +143,24 @@ bool TPanelWriter::prepareKeys(TParentPanel &panel, TPanelParams &work)
     if (m_hooks.reloadKeys && !m_hooks.reloadKeys(index))
         return false;
     work.Forget(pwKeys); // the reloaded list is hashed anew
-    if (!work.KeysChanged() && !setCount(work, KindKeyCount, oldCount))
+    if (!work.KeysChanged() && !setCount(work, TPanelValue::KeyCount, oldCount))
         return false;
     status(TextKeysLoaded, panel);
-    return SetAdminMode(&da) == -1;
+    return m_host.Port().SetMode(work.DA(), TPanelMode::Admin);
 }
 
 bool TPanelWriter::writeArea(TPanelParams &work, int panelType, int number, const QByteArray &bytes, int word)
 {
-    TDA da = work.DA();
-    if (!bytes.isEmpty() && !SendArea(da, panelType, number, bytes, false))
+    if (!bytes.isEmpty() && !SendArea(m_host.Port(), work.DA(), panelType, number, bytes, false))
         return false;
     if (word >= 0)
         work.MarkWritten(word);
     return true;
 }
 
-bool TPanelWriter::setCount(TPanelParams &work, int kind, int32_t value)
+bool TPanelWriter::setCount(TPanelParams &work, TPanelValue kind, int32_t value)
 {
-    TDA da = work.DA();
-    return WriteParams(&da, &value, uint8_t(kind)) == -1;
+    return m_host.Port().WriteValue(work.DA(), kind, value);
 }
 
 void TPanelWriter::status(int text, const TParentPanel &panel)

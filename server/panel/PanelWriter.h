@@ -34,7 +34,7 @@ private:
     bool prepareKeys(TParentPanel &panel, TPanelParams &work);
         // An area from its start; word: the fingerprint it brings up to date (-1: none).
     bool writeArea(TPanelParams &work, int panelType, int number, const QByteArray &bytes, int word);
-    bool setCount(TPanelParams &work, int kind, int32_t value);
+    bool setCount(TPanelParams &work, TPanelValue kind, int32_t value);
     void status(int text, const TParentPanel &panel);
 
     TLineWorkHost &m_host;

@@ -9,7 +9,6 @@
 #include "DatasetRoutines.h"
 #include "DeviceConstants.h"
 #include "DynSQL.h"
-#include "Gardix.h"
 #include "LineTime.h"
 #include "PortableReaderReading.h"
 #include "PortableReaderWindow.h"
@@ -30,8 +29,6 @@ constexpr int SetUpType = 30, ClockSetType = 31, ClockZeroType = 49;
 constexpr int KnownReaderRow = -11, KeyReadRow = 50;
 constexpr int ReadEventsCommand = 15;
 constexpr int FirstReaderIndex = 1;
-constexpr uint32_t EventCounter = 0xFFFFFFFF;
-constexpr uint8_t ReaderSettings = 0;
 constexpr int SignalBeep = 0;
 constexpr int SetUpInterval = 10; // seconds between equal events of a reader set up here
 constexpr int FailureBeeps = 3, SetUpBeeps = 2;
@@ -102,9 +99,9 @@ void TPortableReader::ShowStatus(const QString &text, int progress)
 
 void TPortableReader::Beep(int times)
 {
-    TDA da = ReaderDA();
+    const TDA da = ReaderDA();
     for (int i = 0; i < times; ++i)
-        BeepBlink(&da, SignalBeep);
+        m_core.Port().BeepBlink(da, SignalBeep);
 }
 
 QDateTime TPortableReader::ControllerTime() const
@@ -141,12 +138,10 @@ QDateTime TPortableReader::Journal(const QVariant &commentType, const TFound &re
 bool TPortableReader::PollReader()
 {
     const TDA da = ReaderDA();
-    TDA probe = da;
-    if (TestCom(&probe) == 0)
+    if (!m_core.Port().Test(da))
         return noReader(da);
     TSN sn{};
-    probe = da;
-    if (GetSN(&probe, &sn) == 0)
+    if (!m_core.Port().SerialNumber(da, sn))
         return false;
     if (sn.SN_l[0] != m_sn.SN_l[0] || sn.SN_l[1] != m_sn.SN_l[1] || (m_sn.SN_l[2] == 0 && m_sn.SN_l[3] == 0)) {
         m_core.Cycle().doGetSN = 0;
@@ -174,9 +169,8 @@ bool TPortableReader::noReader(const TDA &da)
     if (m_sn.SN_l[0] || m_sn.SN_l[1])
         m_core.Cycle().doGetSN = 0;
     m_sn = TSN{};
-    TDA probe = da;
     int64_t raw = 0;
-    if (ScanKey(&probe, &raw) != -1)
+    if (!m_core.Port().ScanKey(da, raw))
         return false;
     const qint64 key = SetKeyText(GetKeyText(raw, -3, 0), 3, 0);
     m_core.PostInfoEvent(KeyReadRow, QVariant(), int(key), -1);
@@ -203,17 +197,16 @@ bool TPortableReader::handle(const TDA &da)
     if (reader.name.isEmpty())
         reader.name = GetPanelTypeName(CommonLibID(), ReaderPanelType);
     ShowStatus(FormatStr(ReadingClockText, {reader.name}), ReadingClockProgress);
-    TDA probe = da;
+    TControllerPort &port = m_core.Port();
     TDateTime clock = 0;
-    if (GetClock(&probe, &clock) == 0)
+    if (!port.ReadClock(da, clock))
         return true;
     TReaderParams params{};
     uint8_t counter[16] = {};
-    probe = da;
-    if (ReadParams(&probe, &params, ReaderSettings) == 0)
+    if (!port.ReadReader(da, params))
         return false;
-    probe = da;
-    if (GetEvent(&probe, counter, EventCounter) == 0)
+    // The current record of a reader is its event counter.
+    if (!port.FetchEvent(da, TEventFetch::Current, counter))
         return false;
     if (m_developmentMode && m_core.Model().ControllerPar(20) != 0)
         params.DTReg = 0;
@@ -245,8 +238,7 @@ bool TPortableReader::initialise(const TDA &da, TReaderParams &params, const TFo
     setOwner(params, m_user);
     params.ReadInterval = SetUpInterval;
     ShowStatus(FormatStr(SetUpText, {reader.name}));
-    TDA probe = da;
-    if (WriteParams(&probe, &params, ReaderSettings) == 0)
+    if (!m_core.Port().WriteReader(da, params))
         return false;
     Journal(SetUpType, reader, now, 0, 0, NoteOf(params));
     if (!setClock(da, reader))
@@ -260,8 +252,7 @@ bool TPortableReader::initialise(const TDA &da, TReaderParams &params, const TFo
 bool TPortableReader::setClock(const TDA &da, const TFound &reader)
 {
     const QDateTime set = ControllerTime();
-    TDA probe = da;
-    if (SetClock(&probe, ToTDateTime(set)) == 0)
+    if (!m_core.Port().SetClock(da, ToTDateTime(set)))
         return false;
     Journal(ClockSetType, reader, set, 0, 0, MomentText(set));
     return true;

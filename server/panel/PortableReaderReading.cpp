@@ -10,7 +10,6 @@
 #include "DatasetRoutines.h"
 #include "DeviceConstants.h"
 #include "DynSQL.h"
-#include "Gardix.h"
 #include "JournalRows.h"
 #include "KeyRows.h"
 #include "LineTime.h"
@@ -35,7 +34,6 @@ constexpr int ReadingProgress = 8; // the expected duration of reading the setti
 constexpr int PointKeyUse = 4, SecondSpecialUse = 5;
 using gardix::device::ReaderMaxEvents;
 constexpr int TouchMemoryKeys = 3;
-constexpr uint8_t ReaderSettings = 0;
 constexpr int FailureBeeps = 3;
 constexpr quint32 StoredTopBit = 0x80000000u;
 // A touch journaled again within this many ms of a journal row is that row.
@@ -121,8 +119,7 @@ bool TPortableReaderReading::readSettings(const TPortableReader::TFound &found, 
 {
     m_core.PostInfoEvent(RowReading, found.object, m_info, -1);
     m_reader.ShowStatus(FormatStr(ReadingText, {found.name}), ReadingProgress);
-    TDA da = m_reader.ReaderDA();
-    const bool read = ReadParams(&da, &params, ReaderSettings) != 0;
+    const bool read = m_core.Port().ReadReader(m_reader.ReaderDA(), params);
     m_core.PostInfoEvent(RowReading, 0, m_info, -1);
     return read;
 }
@@ -228,11 +225,11 @@ bool TPortableReaderReading::collect(const TPortableReader::TFound &found, const
 {
     const int total = misc >= 0 ? int(params.NEvents) : ReaderMaxEvents;
     const QDateTime setUp = FromTDateTime(params.DTReg);
-    TDA da = m_reader.ReaderDA();
+    const TDA da = m_reader.ReaderDA();
     for (int i = 1; i <= total; ++i) {
         m_reader.ShowStatus(FormatStr(ReadingEventText, {found.name, i, total}));
         uint8_t frame[16] = {};
-        if (GetEvent(&da, frame, uint32_t(i)) == 0)
+        if (!m_core.Port().FetchEvent(da, uint32_t(i), frame))
             return false;
         if (blank(frame + 9, 4))
             continue;
@@ -321,17 +318,16 @@ bool TPortableReaderReading::resetMemory(const TPortableReader::TFound &found, c
         return true;
     TReaderParams fresh;
     std::memset(&fresh, 0xFF, sizeof fresh);
-    TDA da = m_reader.ReaderDA();
+    const TDA da = m_reader.ReaderDA();
     TDateTime clock = 0;
-    fresh.DTReg = GetClock(&da, &clock) != 0 && clock != 0 ? clock : ToTDateTime(m_reader.ControllerTime());
+    fresh.DTReg = m_core.Port().ReadClock(da, clock) && clock != 0 ? clock : ToTDateTime(m_reader.ControllerTime());
     fresh.ReadInterval = params.ReadInterval;
     fresh.NEvents = 0;
     if (m_ownerCard > 0 && m_ownerCard != settingsCard(params)) {
         std::memset(fresh.GuardKey, 0, sizeof fresh.GuardKey);
         std::memcpy(fresh.GuardKey + 1, &m_ownerCard, sizeof m_ownerCard);
     }
-    da = m_reader.ReaderDA();
-    if (WriteParams(&da, &fresh, ReaderSettings) == 0)
+    if (!m_core.Port().WriteReader(da, fresh))
         return false;
     m_reader.Journal(SetUpType, found, m_reader.ControllerTime(), 0, m_ownerCard, TPortableReader::NoteOf(params));
     return true;

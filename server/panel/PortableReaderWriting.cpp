@@ -3,7 +3,6 @@
 #include "CommonTexts.h"
 #include "DM.h"
 #include "FBStatement.h"
-#include "Gardix.h"
 #include "LineTime.h"
 #include "PortableReaderReading.h"
 #include "ReferenceLists.h"
@@ -19,7 +18,6 @@ namespace {
 constexpr int RowWriting = 34, RowWritten = 16, RowWriteFailed = -16;
 constexpr int SetUpType = 30, ClockSetType = 31;
 constexpr int WritingText = 7940;
-constexpr uint8_t ReaderSettings = 0;
 constexpr int FailureBeeps = 3;
 constexpr int NoteLength = 31;
 
@@ -51,9 +49,8 @@ int TPortableReaderWriting::Write(int pObject, int info, int misc)
     }
     const TPortableReader::TFound target{panel.id, panel.name, false, present.index};
     TReaderParams params{};
-    TDA da = m_reader.ReaderDA();
     // The settings are read whatever comes next: the touches they count are journaled before they go.
-    if (ReadParams(&da, &params, ReaderSettings) == 0
+    if (!m_core.Port().ReadReader(m_reader.ReaderDA(), params)
         || (params.NEvents > 0 && !TPortableReaderReading(m_reader, m_core, m_dm).JournalHeld(present, params, 0))) {
         failed(target);
         return 0;
@@ -112,13 +109,12 @@ bool TPortableReaderWriting::load(const TPortableReader::TFound &found, TReaderP
     params.NEvents = 0;
     m_core.PostInfoEvent(RowWriting, found.object, m_info, -1);
     m_reader.ShowStatus(FormatStr(WritingText, {found.name}));
-    TDA da = m_reader.ReaderDA();
-    if (WriteParams(&da, &params, ReaderSettings) == 0)
+    const TDA da = m_reader.ReaderDA();
+    if (!m_core.Port().WriteReader(da, params))
         return false;
     m_reader.Journal(SetUpType, found, date, ownerKeyId, misc > 0 ? misc : 0, TPortableReader::NoteOf(params));
     const QDateTime set = m_reader.ControllerTime();
-    da = m_reader.ReaderDA();
-    if (SetClock(&da, ToTDateTime(set)) == 0)
+    if (!m_core.Port().SetClock(da, ToTDateTime(set)))
         return false;
     m_reader.Journal(ClockSetType, found, set, 0, 0, TPortableReader::MomentText(set));
     m_core.PostInfoEvent(RowWriting, 0, m_info, -1);

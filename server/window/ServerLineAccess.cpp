@@ -1,6 +1,5 @@
 #include "ServerLineAccess.h"
 
-#include "Gardix.h"
 #include "LineTime.h"
 #include "MonitorServer.h"
 #include "ServerCore.h"
@@ -42,7 +41,7 @@ TServerLineAccess ServerLineAccess(TServerCore &core, std::function<const TServe
         if (!core.Line().Usable())
             return 0;
         timeSet = core.ControllerTime();
-        return int(SetClock(&da, ToTDateTime(timeSet)));
+        return core.Line().Port().SetClock(da, ToTDateTime(timeSet)) ? -1 : 0;
     };
     access.serialSpeed = [&core] { return core.Line().SerialSpeed(); };
     access.setSerialSpeed = [&core](int speed) { core.Line().SetSerialSpeed(speed); };

@@ -28,13 +28,13 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         line = std::make_unique<EmulatedTcpLine>(trace.with(args));
         ASSERT_TRUE(line->opened);
-        const int port = line->device(0).IPPort;
+        const int ipPort = line->device(0).IPPort;
         for (const auto &[address, active] : panels) {
             TParentPanel *panel = tree.PlacePanel(address);
             panel->ID = 10 + address;
             panel->Active = active;
             panel->Params[6] = Loopback;
-            panel->Params[9] = port;
+            panel->Params[9] = ipPort;
         }
     }
     // The panel addresses the requests since `from` went to, each once, in order.
@@ -49,6 +49,7 @@ protected:
 
     EmulatorTrace trace;
     std::unique_ptr<EmulatedTcpLine> line;
+    TGardixPort port;
     TControllerTree tree;
     int32_t positions[513] = {};
 };
@@ -60,20 +61,20 @@ TEST_F(PanelDataTest, AreaGoesToTheActivePanelsInOrder)
 {
     start({{1, true}, {2, false}, {3, true}});
     QByteArray keys(64, '\x11');
-    ASSERT_TRUE(WriteDataToPanels(tree, keys, KeyCodesArea, positions, true, 0));
+    ASSERT_TRUE(WriteDataToPanels(port, tree, keys, KeyCodesArea, positions, true, 0));
     EXPECT_EQ(addressed(), std::vector<int>({1, 3}));
 
     const size_t before = trace.requests().size();
-    EXPECT_TRUE(WriteDataToPanels(tree, keys, KeyCodesArea, positions, true, 40));
+    EXPECT_TRUE(WriteDataToPanels(port, tree, keys, KeyCodesArea, positions, true, 40));
     EXPECT_EQ(trace.requests().size(), before);
 
     std::fill(std::begin(positions), std::end(positions), 0);
-    ASSERT_TRUE(CheckDataToPanels(tree, keys, KeyCodesArea, positions, true, 3));
+    ASSERT_TRUE(CheckDataToPanels(port, tree, keys, KeyCodesArea, positions, true, 3));
     EXPECT_EQ(addressed(before), std::vector<int>({3}));
 
     std::fill(std::begin(positions), std::end(positions), 0);
     QByteArray back(64, '\0');
-    ASSERT_TRUE(ReadDataToPanels(tree, back, KeyCodesArea, positions, true, 1));
+    ASSERT_TRUE(ReadDataToPanels(port, tree, back, KeyCodesArea, positions, true, 1));
     EXPECT_EQ(back, keys);
 }
 
@@ -83,7 +84,7 @@ TEST_F(PanelDataTest, FirstFailureEndsTheWalk)
     start({{1, true}, {2, true}, {3, true}});
     tree.PanelAt(2)->Params[9] = 1; // nobody listens there
     QByteArray keys(32, '\x22');
-    EXPECT_FALSE(WriteDataToPanels(tree, keys, KeyCodesArea, positions, true, 0));
+    EXPECT_FALSE(WriteDataToPanels(port, tree, keys, KeyCodesArea, positions, true, 0));
     EXPECT_EQ(addressed(), std::vector<int>({1})) << "panel 3 is not reached";
 }
 
@@ -96,12 +97,12 @@ TEST_F(PanelDataTest, ReadDeviceKeepsTheAnswer)
     request.Cmd = request.Answer = 51; // the next event
     request.TimeOutMs = 300;
     uint8_t answer[271] = {};
-    ASSERT_TRUE(ReadDevice(tree, 1, QByteArray(), request, answer, sizeof answer));
+    ASSERT_TRUE(ReadDevice(port, tree, 1, QByteArray(), request, answer, sizeof answer));
     EXPECT_EQ(answer[5], 51);
     EXPECT_EQ(hexText(answer + 6, 10), "0102030405060708090A");
 
     request.Tries = 1;
-    EXPECT_FALSE(ReadDevice(tree, 5, QByteArray(), request)) << "no panel at 5";
+    EXPECT_FALSE(ReadDevice(port, tree, 5, QByteArray(), request)) << "no panel at 5";
 }
 
 } // namespace

@@ -59,7 +59,7 @@ TEST_P(ConfigWriterTypes, WritesChecksAndRestarts)
     enterAdministration(site);
     TCommandQueue queue;
     QStringList statuses;
-    TConfigWriter writer(site.model, queue, PanelSite::Index, [&](const QString &s) { statuses << s; });
+    TConfigWriter writer(site.port, site.model, queue, PanelSite::Index, [&](const QString &s) { statuses << s; });
     int pos = 0;
     ASSERT_TRUE(writer.Send(BuildConfigImage(*site.panel), 7, pos, 0)) << writer.Failure().toStdString();
     EXPECT_EQ(statuses.size(), 2);
@@ -77,7 +77,7 @@ TEST(ConfigWriter, CheckReportsAChangedByte)
     const TConfigImage image = BuildConfigImage(*site.panel);
     enterAdministration(site);
     TCommandQueue queue;
-    TConfigWriter writer(site.model, queue, PanelSite::Index, {});
+    TConfigWriter writer(site.port, site.model, queue, PanelSite::Index, {});
     int pos = 0;
     ASSERT_TRUE(writer.Pass(image, false, 7, pos, 0)) << writer.Failure().toStdString();
     ASSERT_TRUE(writer.Pass(image, true, 7, pos, 0)) << writer.Failure().toStdString();
@@ -106,7 +106,7 @@ TEST(ConfigWriter, GuardUsersReplaceDeviceCommands)
     queue.QueueCommand(132, 1, 0, 1, PanelSite::Index, 0, 301, 0);
     queue.QueueCommand(131, 1, 0, 1, PanelSite::Index + 1, 0, 302, 0);
     enterAdministration(site);
-    TConfigWriter writer(site.model, queue, PanelSite::Index, {});
+    TConfigWriter writer(site.port, site.model, queue, PanelSite::Index, {});
     int pos = 1;
     ASSERT_TRUE(writer.Send(BuildConfigImage(*site.panel), 7, pos, 0)) << writer.Failure().toStdString();
     EXPECT_EQ(pos, 0);

@@ -33,7 +33,7 @@ TEST(PanelParams, UnchangedBlockIsNotWritten)
     const TPanelParams::Block stored = {5, 6, 7, 8, 9, 10, 11, 12};
     storeBlock(site, stored);
     TPanelLists lists;
-    TPanelParams params(site.model, lists, PanelSite::Index, 16, false, Today);
+    TPanelParams params(site.port, site.model, lists, PanelSite::Index, 16, false, Today);
     ASSERT_TRUE(params.ReadPanelParams());
     EXPECT_EQ(params.PanelBlock, stored);
     const size_t before = trace.requests().size();
@@ -55,7 +55,7 @@ TEST(PanelParams, FingerprintsStoredInThePanelStopTheNextWrite)
     lists.Holids = {{GetDayNumber(QDate(1, 5, 1)), 0}};
     lists.TZInts = {{1, 11, QTime(8, 0), QTime(17, 0), {true, true, true, true, true, false, false}, false, false}};
 
-    TPanelParams first(site.model, lists, PanelSite::Index, 16, false, Today);
+    TPanelParams first(site.port, site.model, lists, PanelSite::Index, 16, false, Today);
     ASSERT_TRUE(first.ReadPanelParams());
     EXPECT_TRUE(first.ConfigChanged());
     EXPECT_TRUE(first.KeysChanged());
@@ -68,7 +68,7 @@ TEST(PanelParams, FingerprintsStoredInThePanelStopTheNextWrite)
     EXPECT_EQ(first.NewBlock[pwTZInts], 0u);
     ASSERT_TRUE(first.WritePanelParams());
 
-    TPanelParams second(site.model, lists, PanelSite::Index, 16, false, Today);
+    TPanelParams second(site.port, site.model, lists, PanelSite::Index, 16, false, Today);
     ASSERT_TRUE(second.ReadPanelParams());
     EXPECT_EQ(second.PanelBlock, first.NewBlock);
     EXPECT_FALSE(second.ConfigChanged());
@@ -78,13 +78,13 @@ TEST(PanelParams, FingerprintsStoredInThePanelStopTheNextWrite)
     EXPECT_FALSE(second.APBResetDue());
 
     site.model.PanelKeys.List(PanelSite::Index)->at(0).PIN = 1234;
-    TPanelParams third(site.model, lists, PanelSite::Index, 22, false, Today);
+    TPanelParams third(site.port, site.model, lists, PanelSite::Index, 22, false, Today);
     ASSERT_TRUE(third.ReadPanelParams());
     EXPECT_TRUE(third.PINsChanged());
     EXPECT_FALSE(third.KeysChanged());
     EXPECT_TRUE(third.APBResetDue());
 
-    TPanelParams forced(site.model, lists, PanelSite::Index, 16, true, Today);
+    TPanelParams forced(site.port, site.model, lists, PanelSite::Index, 16, true, Today);
     ASSERT_TRUE(forced.ReadPanelParams());
     EXPECT_TRUE(forced.ConfigChanged());
 }

@@ -1,5 +1,6 @@
 #pragma once
 // One emulated panel on a TCP line and a site model that reaches it.
+#include "ControllerPort.h"
 #include "ProtocolHarness.h"
 #include "SiteModel.h"
 
@@ -30,6 +31,7 @@ struct PanelSite
     }
 
     gardix::testing::EmulatedTcpLine line;
+    TGardixPort port;
     TSiteModel model;
     TParentPanel *panel = nullptr;
 };

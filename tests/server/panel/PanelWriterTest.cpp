@@ -47,7 +47,7 @@ struct WriterSite
     std::vector<std::string> blockRead()
     {
         const size_t from = trace.requests().size();
-        TPanelParams params(site.model, lists, PanelSite::Index, 16, false, QDate(2027, 3, 1));
+        TPanelParams params(site.port, site.model, lists, PanelSite::Index, 16, false, QDate(2027, 3, 1));
         EXPECT_TRUE(params.ReadPanelParams());
         return shownRequests(trace.since(from));
     }

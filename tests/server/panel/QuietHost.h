@@ -1,6 +1,7 @@
 #pragma once
 // A program around the panel writer that never pauses, ignores status texts
-// and keeps the information rows it is given.
+// and keeps the information rows it is given. Its port is the protocol
+// library's unless a test sets another.
 #include "LineContext.h"
 
 #include <QDateTime>
@@ -28,9 +29,12 @@ public:
     }
     void DispatchCommand(int, int, int, int) override {}
     void LetThrough(const TKeyRef &, int, int) override {}
+    TControllerPort &Port() override { return *port; }
 
     // (event, object) of each information row.
     std::vector<std::pair<int, int>> rows;
+    TGardixPort gardix;
+    TControllerPort *port = &gardix;
 
 private:
     QDateTime m_now;

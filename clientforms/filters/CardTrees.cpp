@@ -135,7 +135,7 @@ void RebuildCardKeyTree(QTreeWidget *tree, const TCardKeyTreeSources &s, const D
             addNode(tree, top, GetCardTypeName(code), {}, s.cardTypes, tkCardTypes, code);
     }
     const auto levels = [&](DataSet *table, int kind) {
-        if (!rebuilds(refreshed, {table}))
+        if (!table || !rebuilds(refreshed, {table}))
             return;
         if (table->isActive())
             fillSimple(tree, kind, table);
@@ -143,7 +143,8 @@ void RebuildCardKeyTree(QTreeWidget *tree, const TCardKeyTreeSources &s, const D
             removeSection(tree, kind);
     };
     levels(s.accessLevels, tkAccessLevels);
-    if (rebuilds(refreshed, {s.accessZones})) {
+    // The report generator's tree has no anti-passback section.
+    if (s.accessZones && rebuilds(refreshed, {s.accessZones})) {
         if (s.accessZones->isActive()) {
             QTreeWidgetItem *top = section(tree, tkAntiPassback, QStringLiteral("КПВ"), s.accessZones, allObjects);
             addNode(tree, top, GetNoYesW(false), {}, s.accessZones, tkAntiPassback, 0);

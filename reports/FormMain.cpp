@@ -14,6 +14,7 @@
 #include "Hosting.h"
 #include "ImageList.h"
 #include "InitApplication.h"
+#include "JournalGridLook.h"
 #include "ObjectIcons.h"
 #include "PlanTexts.h"
 #include "ReportTrees.h"
@@ -448,8 +449,7 @@ void TFormMain::AfterLogin()
         DBGridEvents->removeColumn(DBGridEvents->columnByField(QStringLiteral("LALEVEL")));
     if (t.TableGuardLevels->tag() < 0)
         DBGridEvents->removeColumn(DBGridEvents->columnByField(QStringLiteral("LGLEVEL")));
-    DBGridEvents->setRowsHeight(60);
-    DBGridEvents->columnByField(QStringLiteral("PHOTO"))->setWidth(45);
+    ConfigureJournalGrid(DBGridEvents);
     LoadFormSettings(this, AppRegKey);
     m_settingsLoaded = true;
     TT->ActionReports->setEnabled(TT->ActionReports->isVisible()

@@ -2,6 +2,7 @@
 #include "ClientWindowFixture.h"
 #include "CommonTime.h"
 #include "DMTables.h"
+#include "Dialogs.h"
 #include "FormMain.h"
 #include "TreeData.h"
 
@@ -20,7 +21,8 @@ inline void PrintTo(const QString &text, std::ostream *os)
 // The report generator's main window on a private copy of the template
 // database with a small site and a journal of two days (10 and 11 March 2026).
 // Each journal row is named by its hour counted from the first day's
-// midnight: 8, 9, 10, 11, 12, 13 on the first day, 32 on the second.
+// midnight: 8, 9, 10, 11, 12, 13 on the first day, 32 on the second. The
+// message dialogs it shows are kept by their text.
 //   8  Иванов (101, key 201, card type 0, level 3)  granted at reader 21, into zone 1
 //   9  Петров (102, key 202, card type 1)           granted at reader 21, into zone 1
 //   10 Иванов                                       granted at reader 22, zone 1 -> zone 2
@@ -31,7 +33,17 @@ inline void PrintTo(const QString &text, std::ostream *os)
 class ReportsWindowFixture : public ClientWindowFixture<TFormMain>
 {
 public:
-    ReportsWindowFixture() : ClientWindowFixture(6) {}
+    ReportsWindowFixture() : ClientWindowFixture(6)
+    {
+        SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
+            messages << text;
+            return QMessageBox::Ok;
+        });
+    }
+    ~ReportsWindowFixture() { SetMessageDialogHook({}); }
+
+    // The texts of the message dialogs shown.
+    QStringList messages;
 
     static int firstDay() { return GetDayNumber(QDate(2026, 3, 10)); }
 

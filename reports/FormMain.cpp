@@ -16,7 +16,6 @@
 #include "InitApplication.h"
 #include "JournalGridLook.h"
 #include "ObjectIcons.h"
-#include "PlanTexts.h"
 #include "ReportTrees.h"
 #include "Reg.h"
 #include "StatusBarPanels.h"
@@ -74,15 +73,27 @@ QTreeWidget *checkTree(const QString &name, const QString &hint = {})
     return tree;
 }
 
-// The grid's columns in their order, shown at first or not.
-const QList<std::pair<const char *, bool>> journalColumns = {
-    {"CDATE", true},      {"CTIME", true},      {"CDATETIME", false},   {"LUSER", false},     {"LCOMPUTER", false},
-    {"CAPPLICATION", false}, {"CEVENT", true},  {"CEVENTTYPE", false},  {"CCOMMENT", true},   {"LOBJECT", true},
-    {"LKEY", false},      {"LKEYNAME", true},   {"LCARDTYPE", false},   {"DFROM", false},     {"DTO", false},
-    {"LALEVEL", false},   {"LGLEVEL", false},   {"LMAKET", false},      {"PHOTO", true},      {"LTABN", false},
-    {"LNAME1", false},    {"LNAME2", false},    {"LNAME3", false},      {"CFIO", true},       {"LGROUP", false},
-    {"LFIRM", false},     {"LDEPARTMENT", false}, {"LPOST", false},     {"DCREATE", false},   {"DMODIFY", false},
-    {"DPHOTO", false},    {"DDIVORCE", false},  {"LAZONEIN", true},     {"LAZONEOUT", true},
+// The grid's columns in their order, shown at first or not, with their
+// titles (empty: the field's own label).
+struct JournalColumn
+{
+    const char *field;
+    bool shown;
+    const char *title;
+};
+const JournalColumn journalColumns[] = {
+    {"CDATE", true, ""},          {"CTIME", true, ""},            {"CDATETIME", false, ""},
+    {"LUSER", false, "Пользователь"}, {"LCOMPUTER", false, "Компьютер"}, {"CAPPLICATION", false, ""},
+    {"CEVENT", true, ""},         {"CEVENTTYPE", false, ""},      {"CCOMMENT", true, ""},
+    {"LOBJECT", true, "Объект"},  {"LKEY", false, "№ карты"},     {"LKEYNAME", true, "Карта/пропуск"},
+    {"LCARDTYPE", false, "Тип карты"}, {"DFROM", false, "Действует с"}, {"DTO", false, "Действует по"},
+    {"LALEVEL", false, "Уровень доступа"}, {"LGLEVEL", false, "Уровень ОПС"}, {"LMAKET", false, "Макет"},
+    {"PHOTO", true, "Фото"},      {"LTABN", false, "Таб. №"},     {"LNAME1", false, "Фамилия"},
+    {"LNAME2", false, "Имя"},     {"LNAME3", false, "Отчество"},  {"CFIO", true, "Владелец"},
+    {"LGROUP", false, "Группа"},  {"LFIRM", false, "Фирма"},      {"LDEPARTMENT", false, "Подразделение"},
+    {"LPOST", false, "Должность"}, {"DCREATE", false, "Создан"},  {"DMODIFY", false, "Изменён"},
+    {"DPHOTO", false, "Дата фото"}, {"DDIVORCE", false, "Уволен"}, {"LAZONEIN", true, "Вход в зону"},
+    {"LAZONEOUT", true, "Выход из зоны"},
 };
 
 } // namespace
@@ -101,8 +112,12 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
     DBGridEvents = new TDBGridEh;
     DBGridEvents->setObjectName(QStringLiteral("DBGridEvents"));
     DBGridEvents->setDataSource(m_tables->QueryEvents);
-    for (const auto &[field, shown] : journalColumns)
-        DBGridEvents->addColumn(QString::fromLatin1(field))->setVisible(shown);
+    for (const JournalColumn &c : journalColumns) {
+        TColumnEh *column = DBGridEvents->addColumn(QString::fromLatin1(c.field));
+        column->setVisible(c.shown);
+        if (*c.title)
+            column->setTitleCaption(QString::fromUtf8(c.title));
+    }
     auto *left = new QWidget;
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
@@ -697,19 +712,10 @@ void TFormMain::ActionRunExecute()
         if (!where.isEmpty())
             where = QStringLiteral(" WHERE ") + where;
         query->close();
-        const int order = ComboBoxOrderBy->currentIndex();
-        QString sql = QStringLiteral("SELECT * FROM VEvents E") + where;
-        const QString asc = EventsPlanText(QStringLiteral("E"), false), desc = EventsPlanText(QStringLiteral("E"), true);
-        if (order == 0 || order == 1) {
-            sql += order == 0 ? QStringLiteral("\nORDER BY D DESC,T DESC") : QStringLiteral("\nORDER BY D,T");
-            // The plan of the statement as written walks the index in its order.
-            query->setPlanForAsc(order == 0 ? desc : asc);
-            query->setPlanForDesc(order == 0 ? asc : desc);
-        } else {
-            query->setPlanForAsc({});
-            query->setPlanForDesc({});
-        }
-        query->setSelectSQL(sql);
+        const TJournalQuery text = JournalQuery(where, ComboBoxOrderBy->currentIndex());
+        query->setPlanForAsc(text.planForAsc);
+        query->setPlanForDesc(text.planForDesc);
+        query->setSelectSQL(text.sql);
         bool opened = false;
         try {
             query->open();
@@ -747,7 +753,7 @@ void TFormMain::ActionEventCountExecute()
     // The bare table first (cheaper); the view when the condition names its columns.
     for (const char *source : {"Events", "VEvents"}) {
         try {
-            RunOneOff(&m_dm.Database, QStringLiteral("SELECT COUNT(*) FROM %1 E").arg(QLatin1String(source)) + FilterStr,
+            RunOneOff(&m_dm.Database, JournalCountSQL(QLatin1String(source), FilterStr),
                       {}, [&count](FBStatement &s) { count = s.value(0).toLongLong(); });
         } catch (const std::exception &) {
         }

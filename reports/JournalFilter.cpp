@@ -2,6 +2,7 @@
 
 #include "CommonTime.h"
 #include "CommonValues.h"
+#include "PlanTexts.h"
 #include "TreeData.h"
 #include "TreeFilters.h"
 
@@ -274,4 +275,23 @@ TJournalFilter JournalFilter(const TJournalFilterInput &in)
     add(filterStr);
     result.text = text;
     return result;
+}
+
+TJournalQuery JournalQuery(const QString &where, int order)
+{
+    TJournalQuery query;
+    query.sql = QStringLiteral("SELECT * FROM VEvents E") + where;
+    if (order != 0 && order != 1)
+        return query;
+    query.sql += order == 0 ? QStringLiteral("\nORDER BY D DESC,T DESC") : QStringLiteral("\nORDER BY D,T");
+    // The plan of the statement as written walks the date-time index in its order.
+    const QString asc = EventsPlanText(QStringLiteral("E"), false), desc = EventsPlanText(QStringLiteral("E"), true);
+    query.planForAsc = order == 0 ? desc : asc;
+    query.planForDesc = order == 0 ? asc : desc;
+    return query;
+}
+
+QString JournalCountSQL(const QString &source, const QString &where)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM %1 E").arg(source) + where;
 }

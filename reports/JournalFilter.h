@@ -64,3 +64,16 @@ struct TJournalFilter
 
 TJournalFilter JournalFilter(const TJournalFilterInput &in);
 
+
+// The journal query for a WHERE text (" WHERE ..." or empty) in an order
+// (0 newest first, 1 oldest first, other: none): the select over VEvents
+// with the alias E, and the index plans of the statement as written and of
+// the reversed statements the dataset builds to move backwards.
+struct TJournalQuery
+{
+    QString sql;
+    QString planForAsc, planForDesc;
+};
+TJournalQuery JournalQuery(const QString &where, int order);
+// The count of a run's WHERE text over a source (Events, then VEvents).
+QString JournalCountSQL(const QString &source, const QString &where);

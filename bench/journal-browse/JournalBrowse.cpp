@@ -32,7 +32,7 @@ namespace {
 constexpr int ReportsAppIndex = 6;
 constexpr int firstDay = 730120; // 01.01.2000
 constexpr int rowsPerDay = 12000;
-constexpr int repeats = 5;
+constexpr int repeats = 3;
 
 // Journal rows as the Server writes them: a moment every 7 s, 50 kinds of
 // event on 977 objects, references to the schema's empty rows.
@@ -80,6 +80,7 @@ void readFirst(FBDatabase &db, const QString &where, bool descending, const QStr
 void report(const char *what, double ours, double raw)
 {
     std::printf("  %-34s ours %9.2f ms   plain %9.2f ms   ratio %.2f\n", what, ours, raw, raw > 0 ? ours / raw : 0.0);
+    std::fflush(stdout);
 }
 
 void run(int rows)
@@ -89,6 +90,7 @@ void run(int rows)
     timer.start();
     fillJournal(schema.db(), rows);
     std::printf("%d journal rows generated in %.1f s\n", rows, timer.elapsed() / 1000.0);
+    std::fflush(stdout);
     schema.db().detach(); // the data module reads through an attachment of its own
     AppIndex = ReportsAppIndex;
     TDM dm;

@@ -1,10 +1,8 @@
 #include "OwnerGridLook.h"
 
 #include "CommonTime.h"
-#include "GridCellDelegate.h"
-#include "GridPictures.h"
+#include "OwnerPhotoDelegate.h"
 #include "TDBGridEh.h"
-#include "TableDrawing.h"
 
 #include <QPainter>
 
@@ -12,27 +10,6 @@ namespace {
 
 constexpr int ownerRowHeight = 60;
 constexpr int photoWidth = 45;
-
-// Draws the owner's photograph over its cell. The table tools keep a host's
-// own drawing (a delegate class of its own) and give the cell its look
-// through DBGridDrawColumn first.
-class TOwnerPhotoDelegate : public GridCellDelegate
-{
-    Q_OBJECT
-public:
-    explicit TOwnerPhotoDelegate(TDBGridEh *grid) : GridCellDelegate(grid), m_grid(grid) {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &given, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem option = given;
-        TableDrawing::DBGridDrawColumn(m_grid, option, index);
-        paintCell(painter, option, index);
-        PaintOwnerPhoto(m_grid, painter, option, index, QStringLiteral("ID"));
-    }
-
-private:
-    TDBGridEh *m_grid;
-};
 
 // A column with its title; an empty title keeps the field's label.
 struct TColumnDecl
@@ -90,7 +67,7 @@ void DeclareKeyColumns(TDBGridEh *grid)
 
 void ConfigureOwnerGrid(TDBGridEh *grid)
 {
-    grid->setItemDelegate(new TOwnerPhotoDelegate(grid));
+    grid->setItemDelegate(new TOwnerPhotoDelegate(grid, QStringLiteral("ID")));
     grid->setRowsHeight(ownerRowHeight);
     if (TColumnEh *photo = grid->columnByField(QStringLiteral("PHOTO"))) {
         grid->moveColumn(photo, 0);
@@ -111,4 +88,3 @@ void ConfigureKeyGrid(TDBGridEh *grid, const QStringList &hiddenColumns, bool ho
     grid->onGetCellParams = [hosted](TDBGridEh &, TCellParams &params) { KeyCellParams(params, hosted); };
 }
 
-#include "OwnerGridLook.moc"

@@ -1,34 +1,14 @@
 #include "JournalGridLook.h"
 
-#include "GridCellDelegate.h"
-#include "GridPictures.h"
+#include "OwnerPhotoDelegate.h"
 #include "StartUp.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
-#include "TableDrawing.h"
 
 namespace {
 
 constexpr int rowHeight = 60;
 constexpr int photoWidth = 45;
-
-class TJournalDelegate : public GridCellDelegate
-{
-    Q_OBJECT
-public:
-    explicit TJournalDelegate(TDBGridEh *grid) : GridCellDelegate(grid), m_grid(grid) {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &given, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem option = given;
-        TableDrawing::DBGridDrawColumn(m_grid, option, index);
-        paintCell(painter, option, index);
-        PaintOwnerPhoto(m_grid, painter, option, index, QStringLiteral("PCARD"));
-    }
-
-private:
-    TDBGridEh *m_grid;
-};
 
 } // namespace
 
@@ -46,11 +26,10 @@ void JournalCellParams(TCellParams &params)
 
 void ConfigureJournalGrid(TDBGridEh *grid)
 {
-    grid->setItemDelegate(new TJournalDelegate(grid));
+    grid->setItemDelegate(new TOwnerPhotoDelegate(grid, QStringLiteral("PCARD")));
     grid->setRowsHeight(rowHeight);
     if (TColumnEh *photo = grid->columnByField(QStringLiteral("PHOTO")))
         photo->setWidth(photoWidth);
     grid->onGetCellParams = [](TDBGridEh &, TCellParams &params) { JournalCellParams(params); };
 }
 
-#include "JournalGridLook.moc"

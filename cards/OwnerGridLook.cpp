@@ -1,13 +1,8 @@
 #include "OwnerGridLook.h"
 
 #include "CommonTime.h"
-#include "DataSet.h"
-#include "DataSetTableModel.h"
-#include "GridCellDelegate.h"
-#include "Pictures.h"
-#include "RecordCache.h"
+#include "OwnerPhotoDelegate.h"
 #include "TDBGridEh.h"
-#include "TableDrawing.h"
 
 #include <QPainter>
 
@@ -15,59 +10,6 @@ namespace {
 
 constexpr int ownerRowHeight = 60;
 constexpr int photoWidth = 45;
-constexpr int cardsTableNumber = 10;
-
-// Draws the owner's photograph over its cell, from the photograph cache
-// keyed by owner and photo moment, so that scrolling reads no blob twice.
-// The table tools keep a host's own drawing (a delegate class of its own)
-// and give the cell its look through DBGridDrawColumn first.
-class TOwnerPhotoDelegate : public GridCellDelegate
-{
-    Q_OBJECT
-public:
-    explicit TOwnerPhotoDelegate(TDBGridEh *grid) : GridCellDelegate(grid), m_grid(grid) {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &given, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem option = given;
-        TableDrawing::DBGridDrawColumn(m_grid, option, index);
-        paintCell(painter, option, index);
-        const TColumnEh *column = m_grid->columnAtSection(index.column());
-        TFCustomDataSet *owners = m_grid->dataSource();
-        if (!column || column->fieldName() != QLatin1String("PHOTO") || !owners)
-            return;
-        const int at = m_grid->dataModel()->windowIndex(index.row());
-        Field *photo = owners->findField(QStringLiteral("PHOTO"));
-        const Field *id = owners->findField(QStringLiteral("ID"));
-        if (at < 0 || !photo || !id)
-            return;
-        const Record &record = owners->windowRecord(at);
-        const int ownerId = owners->valueIn(*id, record).toInt();
-        const QVariant stamp = owners->valueIn(*owners->fieldByName(QStringLiteral("DPHOTO")), record);
-        if (stamp.isNull())
-            return; // no photograph: the standard cell only
-        const bool fired = !owners->valueIn(*owners->fieldByName(QStringLiteral("DDIVORCE")), record).isNull();
-        const int fieldIndex = int(owners->fields().indexOf(photo));
-        const BlobReader read = [owners, photo, &record]() -> std::optional<QByteArray> {
-            return owners->valueIn(*photo, record).toByteArray();
-        };
-        TPicture picture;
-        const QRect box = option.rect.adjusted(1, 1, -1, -1);
-        GetScaledPhotoCacheFile({cardsTableNumber, ownerId, fieldIndex}, stamp.toDateTime(), box.width(), box.height(),
-                                true, read, &picture);
-        if (picture.image.isNull())
-            return;
-        if (fired)
-            SetJPEGGrayscale(picture);
-        painter->save();
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->drawImage(box, picture.image);
-        painter->restore();
-    }
-
-private:
-    TDBGridEh *m_grid;
-};
 
 // A column with its title; an empty title keeps the field's label.
 struct TColumnDecl
@@ -125,7 +67,7 @@ void DeclareKeyColumns(TDBGridEh *grid)
 
 void ConfigureOwnerGrid(TDBGridEh *grid)
 {
-    grid->setItemDelegate(new TOwnerPhotoDelegate(grid));
+    grid->setItemDelegate(new TOwnerPhotoDelegate(grid, QStringLiteral("ID")));
     grid->setRowsHeight(ownerRowHeight);
     if (TColumnEh *photo = grid->columnByField(QStringLiteral("PHOTO"))) {
         grid->moveColumn(photo, 0);
@@ -146,4 +88,3 @@ void ConfigureKeyGrid(TDBGridEh *grid, const QStringList &hiddenColumns, bool ho
     grid->onGetCellParams = [hosted](TDBGridEh &, TCellParams &params) { KeyCellParams(params, hosted); };
 }
 
-#include "OwnerGridLook.moc"

@@ -90,16 +90,6 @@ const QStringList shownColumns = {"CDate", "CTime", "CEvent", "LObject", "CComme
 
 } // namespace
 
-QColor GetJournalRowColor(int event, int commentType)
-{
-    const TEventTables &tables = EventTables;
-    QColor colour = event >= 0 && event < tables.colors.size() ? tables.colors[event] : QColor();
-    const int low = commentType & 0x0FFF;
-    if (low < tables.commentColors.size() && tables.commentColors[low].isValid() && tables.commentColors[low] != Qt::black)
-        colour = tables.commentColors[low];
-    return colour;
-}
-
 TEventList::TEventList(QObject *parent) : QObject(parent)
 {
     createTableVistor();

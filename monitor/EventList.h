@@ -1,4 +1,5 @@
 #pragma once
+#include "StartUp.h"
 // The monitor's event list: the in-memory table TableVistor that the
 // journal grid shows (at most 1000 rows, the oldest overwritten), the
 // one-row table TableVistorFilter through which an event is tested against
@@ -36,6 +37,3 @@ private:
     TVistorFilters m_filters;
 };
 
-// The row colour of an event: its event colour, replaced by the colour of
-// its comment type (low 12 bits) where that is set; invalid for none.
-QColor GetJournalRowColor(int event, int commentType);

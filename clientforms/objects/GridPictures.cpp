@@ -1,13 +1,17 @@
 #include "GridPictures.h"
 
 #include "DataSet.h"
+#include "DataSetTableModel.h"
 #include "Field.h"
 #include "FieldCache.h"
 #include "ImageList.h"
+#include "Pictures.h"
+#include "RecordCache.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 
 #include <QPainter>
+#include <QStyleOptionViewItem>
 
 namespace {
 
@@ -58,4 +62,42 @@ bool ShowPhoto(TDBGridEh *grid, QPainter &painter, const QRect &rect, const TCol
     painter.drawImage(rect, picture.image);
     painter.setRenderHints(hints);
     return true;
+}
+
+void PaintOwnerPhoto(TDBGridEh *grid, QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                     const QString &ownerField)
+{
+    constexpr int cardsTableNumber = 10;
+    const TColumnEh *column = grid->columnAtSection(index.column());
+    TFCustomDataSet *rows = grid->dataSource();
+    if (!column || column->fieldName() != QLatin1String("PHOTO") || !rows)
+        return;
+    const int at = grid->dataModel()->windowIndex(index.row());
+    Field *photo = rows->findField(QStringLiteral("PHOTO"));
+    const Field *id = rows->findField(ownerField);
+    const Field *photoDate = rows->findField(QStringLiteral("DPHOTO"));
+    const Field *fired = rows->findField(QStringLiteral("DDIVORCE"));
+    if (at < 0 || !photo || !id || !photoDate)
+        return;
+    const Record &record = rows->windowRecord(at);
+    const int ownerId = rows->valueIn(*id, record).toInt();
+    const QVariant stamp = rows->valueIn(*photoDate, record);
+    if (ownerId == 0 || stamp.isNull())
+        return; // no photograph: the standard cell only
+    const int fieldIndex = int(rows->fields().indexOf(photo));
+    const BlobReader read = [rows, photo, &record]() -> std::optional<QByteArray> {
+        return rows->valueIn(*photo, record).toByteArray();
+    };
+    TPicture picture;
+    const QRect box = option.rect.adjusted(1, 1, -1, -1);
+    GetScaledPhotoCacheFile({cardsTableNumber, ownerId, fieldIndex}, stamp.toDateTime(), box.width(), box.height(), true,
+                            read, &picture);
+    if (picture.image.isNull())
+        return;
+    if (fired && !rows->valueIn(*fired, record).isNull())
+        SetJPEGGrayscale(picture);
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(box, picture.image);
+    painter->restore();
 }

@@ -3,6 +3,8 @@
 #include <QRect>
 
 class Field;
+class QModelIndex;
+class QStyleOptionViewItem;
 class QPainter;
 class TColumnEh;
 class TDBGridEh;
@@ -23,3 +25,11 @@ void ShowIcon(TDBGridEh *grid, QPainter &painter, const QRect &rect, const TColu
 // leaves the cell filled and empty.
 bool ShowPhoto(TDBGridEh *grid, QPainter &painter, const QRect &rect, const TColumnEh *column, Field *field, int id,
                const QDateTime &onDate, bool gray, bool needLocateID);
+
+// Paints the card owner's photograph of the painted row over its cell of the
+// PHOTO column: the owner's id in ownerField, the photo's change stamp in
+// DPHOTO, grey once DDIVORCE is set; read through the photograph cache keyed
+// by owner and stamp, so that scrolling reads no blob twice. Nothing for a
+// row without a photograph or a cell of another column.
+void PaintOwnerPhoto(TDBGridEh *grid, QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                     const QString &ownerField);

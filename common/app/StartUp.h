@@ -18,6 +18,10 @@ struct TEventTables
 };
 inline TEventTables EventTables;
 
+// The row colour of an event: its event colour, replaced by the colour of
+// its comment type (low 12 bits) where that is set; invalid for none.
+QColor GetJournalRowColor(int event, int commentType);
+
 // The first pass of the start-up, before any form exists: the moment of the
 // start, the settings roots, the cache and report folders, the program's
 // index, title and settings key in the application table, the style sheet

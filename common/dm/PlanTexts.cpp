@@ -68,7 +68,9 @@ QString orderIndex(const TFTable &table, bool descending, const OrderIndexRule &
 QString filterIndexes(const TFTable &table, const QStringList &words, int firstForeign)
 {
     QString text;
-    if (!table.isFiltered())
+    // Under a negation (an operator's hidden firms, say) the optimiser cannot
+    // use the column's index, and a plan that names it is refused.
+    if (!table.isFiltered() || table.filter().contains(QLatin1String("not"), Qt::CaseInsensitive))
         return text;
     for (int i = 0; i < words.size(); ++i)
         if (table.filter().contains(words[i], Qt::CaseInsensitive))

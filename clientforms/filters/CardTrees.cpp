@@ -45,7 +45,8 @@ QString caption(const DataSet *table)
 
 // Rows of a table as (ID, NAME) with the value of a parent column, read
 // from the database: a detail dataset shows only its master's rows. The
-// ID-0 rows of the dictionaries are no objects.
+// ID-0 rows of the dictionaries are no objects, and rows the table's filter
+// hides (an operator's hidden firms) are none either.
 struct Row
 {
     int id;
@@ -60,7 +61,9 @@ QList<Row> rowsOf(DataSet *dataSet, const QString &parentField = {}, const QStri
         return rows;
     const QString parent = parentField.isEmpty() ? QStringLiteral("0") : parentField;
     RunOneOff(table->database(),
-              QStringLiteral("SELECT ID, NAME, %1 FROM %2 WHERE ID>0 ORDER BY %3").arg(parent, table->tableName(), order),
+              QStringLiteral("SELECT ID, NAME, %1 FROM %2 WHERE ID>0%3 ORDER BY %4")
+                  .arg(parent, table->tableName(),
+                       table->isFiltered() ? " AND (" + table->filter() + ')' : QString(), order),
               {}, [&rows](FBStatement &s) { rows.append({s.asInt(0), s.value(1).toString(), s.asInt(2)}); });
     return rows;
 }
@@ -135,7 +138,7 @@ void RebuildCardKeyTree(QTreeWidget *tree, const TCardKeyTreeSources &s, const D
             addNode(tree, top, GetCardTypeName(code), {}, s.cardTypes, tkCardTypes, code);
     }
     const auto levels = [&](DataSet *table, int kind) {
-        if (!rebuilds(refreshed, {table}))
+        if (!table || !rebuilds(refreshed, {table}))
             return;
         if (table->isActive())
             fillSimple(tree, kind, table);
@@ -143,7 +146,8 @@ void RebuildCardKeyTree(QTreeWidget *tree, const TCardKeyTreeSources &s, const D
             removeSection(tree, kind);
     };
     levels(s.accessLevels, tkAccessLevels);
-    if (rebuilds(refreshed, {s.accessZones})) {
+    // The report generator's tree has no anti-passback section.
+    if (s.accessZones && rebuilds(refreshed, {s.accessZones})) {
         if (s.accessZones->isActive()) {
             QTreeWidgetItem *top = section(tree, tkAntiPassback, QStringLiteral("КПВ"), s.accessZones, allObjects);
             addNode(tree, top, GetNoYesW(false), {}, s.accessZones, tkAntiPassback, 0);

@@ -33,7 +33,7 @@ struct TOwnerTreeTables
 // Rebuilds the sections of the refreshed table (none: the whole tree).
 void RebuildOwnerTree(QTreeWidget *tree, const TOwnerTreeTables &tables, const DataSet *refreshed);
 // The same for the issued-card tree; the level and anti-passback sections
-// exist only while their tables are open.
+// exist only while their tables are open (and are left out without a table).
 void RebuildCardKeyTree(QTreeWidget *tree, const TCardKeyTreeSources &sources, const DataSet *refreshed);
 
 // Selects, among the object nodes of the sources, the first node of each

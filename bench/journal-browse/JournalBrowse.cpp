@@ -1,0 +1,164 @@
+// Usage: bench_journal_browse [ROWS]   (default: 2000000)
+//
+// A journal of ROWS rows in a fresh embedded database of the real schema,
+// read as the report generator reads it: the journal query of a period (the
+// data module's QueryEvents with the statement and plans the report
+// generator gives it) opened in either order with its first page read, then
+// moved to its last page; and the count of a filtered selection. Each is
+// timed against the plain queries it stands for ("SELECT FIRST n" over the
+// view with the same plan, in the order asked and reversed; the count
+// statement itself), in one run. Prints the times and their ratios (goal:
+// at most 1.5).
+#include "AppState.h"
+#include "CommonTime.h"
+#include "DM.h"
+#include "DMTables.h"
+#include "DynSQL.h"
+#include "EFBError.h"
+#include "FBTransaction.h"
+#include "JournalFilter.h"
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int ReportsAppIndex = 6;
+constexpr int firstDay = 730120; // 01.01.2000
+constexpr int rowsPerDay = 12000;
+constexpr int repeats = 3;
+
+// Journal rows as the Server writes them: a moment every 7 s, 50 kinds of
+// event on 977 objects, references to the schema's empty rows.
+void fillJournal(FBDatabase &db, int rows)
+{
+    FBTransaction fill(&db);
+    fill.executeImmediate(QString("execute block as declare i integer = 0; begin"
+                                  " while (i < %1) do begin"
+                                  "  insert into EVENTS (D, T, PCARD, PUSER, PCOMPUTER, APPLICATION, EVENT, STATUS,"
+                                  "   POBJECT, PKEY, PALEVEL, PGLEVEL, COMMENTTYPE, COMMENT, PAZONEIN, PAZONEOUT,"
+                                  "   PMAKET, LOBJECT)"
+                                  "  values (%2 + :i / %3, mod(:i, %3) * 7000, 0, 0, 0, 6, mod(:i, 50),"
+                                  "   0, mod(:i, 977) + 1, 0, 0, 0, 0, 'Проход ' || :i, 0, 0, 0, 'Дверь ' || mod(:i, 977));"
+                                  "  i = i + 1; end end")
+                              .arg(rows).arg(firstDay).arg(rowsPerDay));
+    fill.commit();
+}
+
+double ms(const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The plain query: the first n rows of the statement in its order, with the plan.
+void readFirst(FBDatabase &db, const QString &where, bool descending, const QString &plan, int n)
+{
+    int read = 0;
+    RunOneOff(&db,
+              QStringLiteral("SELECT FIRST %1 * FROM VEvents E%2 %3 ORDER BY %4")
+                  .arg(n)
+                  .arg(where, plan, descending ? QStringLiteral("D DESC,T DESC") : QStringLiteral("D,T")),
+              {}, [&read](FBStatement &) { ++read; });
+    if (read != n)
+        throw EFBError(QStringLiteral("the plain query read %1 rows").arg(read));
+}
+
+void report(const char *what, double ours, double raw)
+{
+    std::printf("  %-34s ours %9.2f ms   plain %9.2f ms   ratio %.2f\n", what, ours, raw, raw > 0 ? ours / raw : 0.0);
+    std::fflush(stdout);
+}
+
+void run(int rows)
+{
+    TestDatabase schema(TestDatabase::FromSchema);
+    QElapsedTimer timer;
+    timer.start();
+    fillJournal(schema.db(), rows);
+    std::printf("%d journal rows generated in %.1f s\n", rows, timer.elapsed() / 1000.0);
+    std::fflush(stdout);
+    schema.db().detach(); // the data module reads through an attachment of its own
+    AppIndex = ReportsAppIndex;
+    TDM dm;
+    dm.Connect(schema.params());
+    TDMTables tables(dm);
+    TFDataSet &journal = *tables.QueryEvents;
+    const int n = qMax(100, journal.bufferChunks());
+    const int days = (rows + rowsPerDay - 1) / rowsPerDay;
+    const QString where = QStringLiteral(" WHERE ") + PeriodCondition(GetDateTime(firstDay, 0), GetDateTime(firstDay + days, 0));
+
+    for (const int order : {0, 1}) {
+        const bool descending = order == 0;
+        const TJournalQuery query = JournalQuery(where, order);
+        const auto open = [&] {
+            journal.close();
+            journal.setSelectSQL(query.sql);
+            journal.setPlanForAsc(query.planForAsc);
+            journal.setPlanForDesc(query.planForDesc);
+            journal.open();
+            journal.first();
+            for (int i = 1; i < n && !journal.eof(); ++i)
+                journal.next();
+        };
+        open(); // warms the page cache for both
+        readFirst(dm.Database, where, descending, query.planForAsc, n);
+        std::printf(" %s:\n", descending ? "newest first" : "oldest first");
+        report("first page", ms(open), ms([&] { readFirst(dm.Database, where, descending, query.planForAsc, n); }));
+        const double last = ms([&] {
+            open();
+            journal.last();
+            for (int i = 1; i < n && !journal.bof(); ++i)
+                journal.prior();
+        });
+        // Ours opens the query first: the plain side reads the first page too.
+        report("open, then the last page", last, ms([&] {
+                   readFirst(dm.Database, where, descending, query.planForAsc, n);
+                   readFirst(dm.Database, where, !descending, query.planForDesc, n);
+               }));
+    }
+
+    // A filtered count: some kinds of event over the period, as a run leaves FilterStr.
+    const QString filtered = where + QStringLiteral("and((Event=7)or(Event=9)or(Event=31))");
+    qint64 count = 0;
+    const auto countOn = [&](const char *source) {
+        RunOneOff(&dm.Database, JournalCountSQL(QLatin1String(source), filtered), {},
+                  [&count](FBStatement &s) { count = s.value(0).toLongLong(); });
+    };
+    const double ours = ms([&] { countOn("Events"); });
+    const double raw = ms([&] {
+        RunOneOff(&dm.Database, QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT IN (7, 9, 31)"), {},
+                  [&count](FBStatement &s) { count = s.value(0).toLongLong(); });
+    });
+    report("filtered count", ours, raw);
+    std::printf("  (%lld rows counted)\n", count);
+    dm.Disconnect();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 2000000;
+    try {
+        run(rows);
+    } catch (const EFBError &error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The cell drawing of grids whose rows name a card owner: the table tools'
+// look first, then the owner's photograph over the cell of the PHOTO column.
+#include "GridCellDelegate.h"
+
+#include <QString>
+
+class TDBGridEh;
+
+class TOwnerPhotoDelegate : public GridCellDelegate
+{
+    Q_OBJECT
+public:
+    // ownerField: the column holding the owner's id ("ID" in an owners grid).
+    TOwnerPhotoDelegate(TDBGridEh *grid, const QString &ownerField);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &given, const QModelIndex &index) const override;
+
+private:
+    TDBGridEh *m_grid;
+    QString m_ownerField;
+};

@@ -1,0 +1,109 @@
+#pragma once
+#include "AppLifecycle.h"
+#include "CardTrees.h"
+#include "JournalFilter.h"
+#include "RightsCheck.h"
+#include "TableToolsHost.h"
+
+#include <QAction>
+
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+class QToolBar;
+class QTreeWidget;
+class StatusBarPanels;
+class TDBGridEh;
+class TDM;
+class TDMTables;
+class TTT;
+
+// The report generator's main window: the journal for a period in either
+// order with its count, and the filter pages (events, objects, keys, card
+// owners, zone state, zone passages, users and programs) whose ticks and
+// switches narrow it.
+class TFormMain : public MainFormBase, public TableToolsHost
+{
+    Q_OBJECT
+public:
+    TFormMain(TDM &dm, QWidget *statusControl);
+    ~TFormMain() override;
+
+    // The start after the login: caption, rights, the remaining tables, the
+    // trees, the stored page and order, the period and the owner condition.
+    void AfterLogin();
+
+    // The period condition of the two edits (empty: none); a text that does
+    // not read gives way to the edit's last accepted bound.
+    QString GetCorrectRangeEvent();
+    // The filter condition of the pages without WHERE (empty: none); rebuilds FilterStr.
+    QString GetCurrentFilter();
+    void ActionRunExecute();
+    void ActionEventCountExecute();
+    // Applies the owner page's condition to the owners table.
+    void TreeViewCardsClick();
+    // A click on a filter tree: its action follows the root's tick.
+    void FilterTreeClick(QTreeWidget *tree);
+    // Any filter action (a group or a member) executed.
+    void FilterActionExecute(QAction *action);
+    // The ENAMES, objects, systems, owners and card-key trees built anew.
+    void BuildTrees();
+
+    bool TitleQuestion(TTitle &title) override;
+    void FormCloseQuery(QObject *sender, bool &canClose) override;
+
+    QAction *ActionRun, *ActionEventCount, *ActionEventEmpty, *ActionExit, *ActionHelp, *ActionAbout;
+    QAction *ActionFilter, *ActionFilterEvent, *ActionFilterObject, *ActionFilterCardType, *ActionFilterAccessLevel,
+        *ActionFilterGuardLevel, *ActionFilterKey, *ActionFilterSKeys;
+    QAction *ActionFilterCards, *ActionFilterCard, *ActionFilterCard_, *ActionFilterSCards, *ActionFilterGroup,
+        *ActionFilterFirm, *ActionFilterDepartment, *ActionFilterPost, *ActionFilterFields;
+    QAction *ActionFilterAZones, *ActionFilterAZone, *ActionFilterAZoneIn, *ActionFilterAZoneOut;
+    QAction *ActionFilterSystem, *ActionFilterUser, *ActionFilterComputer, *ActionFilterApplication;
+    QMenu *ActionMenuItemFile, *ActionMenuItemTable, *ActionMenuItemHelp, *ActionFilterView;
+    QToolBar *ActionToolBar;
+    QLineEdit *MaskEditDFrom, *MaskEditDTo;
+    QComboBox *ComboBoxOrderBy;
+    TDBGridEh *DBGridEvents, *DBGridKeys, *DBGridCards;
+    QTabWidget *PageControl, *PageControlObjects;
+    QWidget *TabSheetEvents, *TabSheetObjects, *TabSheetKeys, *TabSheetCards, *TabSheetAZState, *TabSheetAZPath,
+        *TabSheetSystem;
+    QTreeWidget *TreeViewEvents, *TreeViewAllObjects, *TreeViewObjects, *TreeViewCardKeys, *TreeViewCards,
+        *TreeViewAZones, *TreeViewAZonesIn, *TreeViewAZonesOut, *TreeViewSystems;
+    StatusBarPanels *StatusBar;
+    TTT *TT;
+
+    QString FilterStr;
+    QString CGroupFilter, CFirmFilter, CFieldFilter;
+    // The owners that the ticked extra-field values select, while any is ticked.
+    std::optional<QList<int>> FieldOwners;
+
+    TDMTables &Tables() const { return *m_tables; }
+
+private:
+    void createActions();
+    void createMenus();
+    QWidget *createPeriodPanel();
+    QWidget *createFilterPanel();
+    QWidget *treePage(QWidget *page, QToolBar *bar, const QList<QWidget *> &widgets);
+    void adaptDataModule();
+    void openTables();
+    void restrictOwners();
+    void applyHostedLook();
+    void loadSettings();
+    void saveSettings();
+    void setPeriod();
+    QList<QAction *> members(QAction *group) const;
+    QAction *groupOf(QAction *member) const;
+    QWidget *pageOf(QAction *action) const;
+    QAction *treeAction(QTreeWidget *tree) const;
+    TOwnerTreeTables ownerTreeTables() const;
+    TCardKeyTreeSources cardKeyTreeSources() const;
+    bool on(const QAction *action) const { return action->isVisible() && action->isChecked(); }
+
+    TDM &m_dm;
+    TDMTables *m_tables;
+    TRightsCheck m_rights;
+    bool m_started = false;
+    bool m_settingsLoaded = false;
+};

@@ -1,0 +1,10 @@
+#pragma once
+// The look of the journal grid: each row in the colour of its event (or of
+// its comment type), rows of dismissed owners grey and struck out, and the
+// owner's photograph in the photo column.
+class TDBGridEh;
+struct TCellParams;
+
+void ConfigureJournalGrid(TDBGridEh *grid);
+// The cell look alone, for tests.
+void JournalCellParams(TCellParams &params);

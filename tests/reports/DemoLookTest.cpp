@@ -1,0 +1,45 @@
+// The report generator on the demo site: its journal and its filter pages.
+// With REPORTS_SCREENSHOTS set to a folder, every page is saved there as a
+// picture to be looked at.
+#include "ReportsWindowFixture.h"
+
+#include "DemoSite.h"
+
+#include <QCoreApplication>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ReportsDemo, TheDemosJournalIsShownWithItsFilters)
+{
+    ReportsWindowFixture f;
+    FillDemoSite(f.db.db());
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_REPORTS"}));
+    TFormMain &m = *f.form;
+    m.resize(1280, 800);
+    m.show();
+    f.setPeriod(QString(), QString());
+    m.ActionRunExecute();
+    const int rows = f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM VEvents")).toInt();
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(f.shownHours().size(), rows);
+    m.ActionEventCountExecute();
+    EXPECT_EQ(m.ActionEventCount->text(), QString::number(rows));
+    EXPECT_GT(m.TreeViewCards->topLevelItemCount(), 0);
+    EXPECT_GT(m.TreeViewAllObjects->topLevelItem(0)->childCount(), 0);
+
+    const char *folder = std::getenv("REPORTS_SCREENSHOTS");
+    if (!folder)
+        return;
+    for (int page = 0; page < m.PageControl->count(); ++page) {
+        m.PageControl->setCurrentIndex(page);
+        for (QTreeWidget *tree : m.PageControl->currentWidget()->findChildren<QTreeWidget *>())
+            tree->expandAll();
+        QCoreApplication::processEvents();
+        m.grab().save(QStringLiteral("%1/reports-page%2.png").arg(QString::fromLocal8Bit(folder)).arg(page));
+    }
+}
+
+} // namespace

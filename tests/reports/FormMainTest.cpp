@@ -1,0 +1,192 @@
+// The report generator's main window on a real database, offscreen.
+#include "ReportsWindowFixture.h"
+
+#include "AppState.h"
+#include "CommonRights.h"
+#include "CommonValues.h"
+#include "DatasetRoutines.h"
+#include "ProgramEntry.h"
+#include "ReportTrees.h"
+#include "Reg.h"
+#include "TDBGridEh.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList lines(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list << QString::fromUtf8(text);
+    return list;
+}
+
+TEST(ReportsFormMain, AnOperatorWithoutTheProgramsRightIsTurnedAwayAndJournaled)
+{
+    ReportsWindowFixture f;
+    const int id = f.addOperator(QStringLiteral("Картотека"), {"RIGHT_CARDS"});
+    f.create();
+    f.logIn(id);
+    EXPECT_FALSE(MayUseProgram(*f.dm));
+    EXPECT_EQ(f.messages.size(), 1);
+    EXPECT_EQ(f.db.rows(QStringLiteral("SELECT PUSER FROM EVENTS WHERE EVENT=2 AND COMMENTTYPE=3")),
+              QStringList{QString::number(id)});
+}
+
+TEST(ReportsFormMain, AnOperatorRestrictedToAFirmSeesNoneOfTheOthersOwners)
+{
+    ReportsWindowFixture f;
+    const int reports = GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_REPORTS"));
+    // Firm 6 is held by another right type, so the no-holder rule does not grant it.
+    f.db.run({QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (1, 'Склад', ' %1/0/3 6/-6/2 ')").arg(reports),
+              QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (2, 'Вектор', ' %1/0/3 5/-6/2 ')").arg(reports),
+              QStringLiteral("INSERT INTO USERS (NAME, PRIGHTTYPE) VALUES ('Вектор', 2)")});
+    const int id = f.db.scalar(QStringLiteral("SELECT ID FROM USERS WHERE NAME='Вектор'")).toInt();
+    f.seedSite(id);
+    f.start(id);
+    EXPECT_EQ(f.form->CFirmFilter, QStringLiteral("(not(((PFirm=6))))"));
+    QList<int> owners;
+    ForEachRecord(f.form->Tables().TableCards,
+                  [&owners](DataSet &d) { owners << d.fieldByName(QStringLiteral("ID"))->asInteger(); });
+    std::sort(owners.begin(), owners.end());
+    EXPECT_EQ(owners, (QList<int>{101, 102}));
+    EXPECT_EQ(ReportsWindowFixture::dump(f.form->TreeViewCards).filter(QStringLiteral("Орбита")), QStringList());
+
+    f.setPeriod(QStringLiteral("10.03.2026"), QStringLiteral("12.03.2026"));
+    f.form->ActionRunExecute();
+    // Rows without an owner stay; the hidden firm's owner's row goes.
+    EXPECT_EQ(f.shownHours(), (QList<int>{32, 13, 12, 10, 9, 8})) << "the owner condition reaches the journal";
+}
+
+TEST(ReportsFormMain, TreesShowTheSiteAsTheOperatorKnowsIt)
+{
+    ReportsWindowFixture f;
+    f.startSeeded();
+    const QString system = f.db.scalar(QStringLiteral("SELECT NAME FROM SYSTEMS ORDER BY ID")).toString();
+    // Controllers named "group|name" share a group node; a sub-panel sits
+    // under its parent panel; the device with PAR1 set is no filter object.
+    EXPECT_EQ(ReportsWindowFixture::dump(f.form->TreeViewAllObjects),
+              QStringList{system} + lines({"  Север", "    Ворота 1", "      Панель 11", "        Панель 12",
+                                           "        Считыватель 21", "    Ворота 2", "  Склад", "    Панель 13",
+                                           "      Считыватель 22", "  Офис", "  Холл"}));
+    // On the plan: the kind 12 object is left out, the kind 24 object is a
+    // device, and the device whose panel is on the plan sits under it.
+    EXPECT_EQ(ReportsWindowFixture::dump(f.form->TreeViewObjects),
+              QStringList{system} + lines({"  Этаж 1", "    Панель 11", "      Считыватель 21", "    Считыватель 22",
+                                           "    Холл"}));
+    QTreeWidgetItem *onPlan = ReportsWindowFixture::node(f.form->TreeViewObjects, QStringLiteral("Считыватель 22"));
+    EXPECT_EQ(GetTreeData(onPlan).ObjectType, 1);
+    EXPECT_EQ(GetTreeData(onPlan).PObject, -22);
+    for (QTreeWidget *zones : {f.form->TreeViewAZones, f.form->TreeViewAZonesIn, f.form->TreeViewAZonesOut})
+        EXPECT_EQ(ReportsWindowFixture::dump(zones), QStringList{zones->toolTip()} + lines({"  Офис", "  Холл"}));
+
+    const QStringList events = ReportsWindowFixture::dump(f.form->TreeViewEvents);
+    EXPECT_EQ(events.value(0), QStringLiteral("События"));
+    QTreeWidgetItem *granted = nullptr;
+    for (QTreeWidgetItemIterator it(f.form->TreeViewEvents); *it; ++it)
+        if (GetTreeData(*it).ObjectType == rkEvent && GetTreeData(*it).PObject == -100)
+            granted = *it;
+    ASSERT_NE(granted, nullptr);
+    EXPECT_EQ(granted->parent()->parent(), f.form->TreeViewEvents->topLevelItem(0)) << "events sit under their category";
+    EXPECT_GT(granted->childCount(), 1) << "with the comment types that belong to the event";
+    EXPECT_EQ(GetTreeData(granted->child(1)).ObjectType, 100);
+
+    const QStringList systemTree = ReportsWindowFixture::dump(f.form->TreeViewSystems);
+    EXPECT_TRUE(systemTree.contains(QStringLiteral("  Оператор")));
+    EXPECT_TRUE(systemTree.contains(QStringLiteral("  ПК-1")));
+    EXPECT_TRUE(systemTree.contains(QStringLiteral("  ") + GetAppNameW(6, 0)));
+    EXPECT_FALSE(systemTree.contains(QStringLiteral("  ") + GetAppNameW(7, 0))) << "the shell is not among the programs";
+}
+
+TEST(ReportsFormMain, TickingAWholeTreeSwitchesItsFilterOffAndUntickingSwitchesItOn)
+{
+    ReportsWindowFixture f;
+    f.startSeeded();
+    QTreeWidget *tree = f.form->TreeViewEvents;
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    tree->setCurrentItem(root);
+    ReportsWindowFixture::tick(root, false);
+    EXPECT_TRUE(f.form->ActionFilterEvent->isChecked());
+    EXPECT_TRUE(f.form->ActionFilter->isChecked()) << "a member switched on checks its group";
+    ReportsWindowFixture::tick(root, true);
+    EXPECT_FALSE(f.form->ActionFilterEvent->isChecked()) << "everything ticked: no event filter";
+    QTreeWidgetItem *one = root->child(0)->child(0);
+    tree->setCurrentItem(one);
+    ReportsWindowFixture::tick(one, false);
+    EXPECT_TRUE(f.form->ActionFilterEvent->isChecked());
+    EXPECT_EQ(f.form->PageControl->currentWidget(), f.form->TabSheetEvents);
+}
+
+TEST(ReportsFormMain, TheJournalRunsInEitherOrderAndIsCounted)
+{
+    ReportsWindowFixture f;
+    f.startSeeded();
+    TFormMain &m = *f.form;
+    f.setPeriod(QStringLiteral("10.03.2026"), QStringLiteral("12.03.2026"));
+    m.ComboBoxOrderBy->setCurrentIndex(1);
+    m.ActionRunExecute();
+    EXPECT_EQ(f.shownHours(), (QList<int>{8, 9, 10, 11, 12, 13, 32}));
+    m.ComboBoxOrderBy->setCurrentIndex(0);
+    m.ActionRunExecute();
+    EXPECT_EQ(f.shownHours(), (QList<int>{32, 13, 12, 11, 10, 9, 8}));
+    m.ActionEventCountExecute();
+    EXPECT_EQ(m.ActionEventCount->text(), QStringLiteral("7"));
+
+    // A condition over the owner's firm names a column of the view only: the
+    // count over the bare table fails and the view's is shown.
+    m.ActionFilterFirm->setChecked(true);
+    {
+        const QSignalBlocker quiet(m.TreeViewCards);
+        ReportsWindowFixture::untickAll(m.TreeViewCards);
+        ReportsWindowFixture::tick(ReportsWindowFixture::node(m.TreeViewCards, QStringLiteral("Орбита")), true);
+    }
+    m.TreeViewCardsClick();
+    m.ActionRunExecute();
+    EXPECT_EQ(m.ActionEventCount->text(), QStringLiteral("Всего событий")) << "a run resets the count";
+    m.ActionEventCountExecute();
+    EXPECT_EQ(m.ActionEventCount->text(), QStringLiteral("1"));
+
+    TTitle title(m.DBGridEvents);
+    title.Title = QStringLiteral("Журнал событий");
+    EXPECT_TRUE(m.TitleQuestion(title));
+    EXPECT_EQ(title.Title, QStringLiteral("Журнал событий c 10.03.2026 по 12.03.2026"));
+}
+
+TEST(ReportsFormMain, StoredPageAndOrderOutOfRangeFallBackAndThePeriodIsThisMonth)
+{
+    ReportsWindowFixture f;
+    const int id = f.addOperator(QStringLiteral("Оператор"), {"RIGHT_REPORTS"});
+    f.create();
+    f.logIn(id);
+    {
+        TReg reg;
+        ASSERT_TRUE(reg.OpenKey(MakePath(AppRegKey, QStringLiteral("FormMain"), QString(), true, id), true));
+        reg.WriteInteger(QStringLiteral("FilterPageIndex"), 9);
+        reg.WriteInteger(QStringLiteral("OrderBy"), 5);
+    }
+    f.form->AfterLogin();
+    EXPECT_EQ(f.form->PageControl->currentIndex(), 0);
+    EXPECT_EQ(f.form->ComboBoxOrderBy->currentIndex(), 0);
+    const QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    // Midnight is written as the date alone.
+    EXPECT_EQ(TypedMoment(f.form->MaskEditDFrom->text()), first.startOfDay());
+    EXPECT_EQ(TypedMoment(f.form->MaskEditDTo->text()), first.addMonths(1).addDays(-1).startOfDay());
+    EXPECT_FALSE(f.form->MaskEditDTo->text().contains(QStringLiteral("00:00")));
+
+    // Kept per operator when the window closes.
+    f.form->PageControl->setCurrentWidget(f.form->TabSheetSystem);
+    f.form->ComboBoxOrderBy->setCurrentIndex(1);
+    bool canClose = false;
+    f.form->FormCloseQuery(qApp, canClose);
+    TReg reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(MakePath(AppRegKey, QStringLiteral("FormMain"), QString(), true, id)));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("FilterPageIndex")), 6);
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("OrderBy")), 1);
+}
+
+} // namespace

@@ -118,11 +118,6 @@ bool TFormMain::DeleteRowQuestion(DataSet *dataSource)
 }
 
 // A row of a decline list opens the decline editor.
-bool TFormMain::OpenRowQuestion(DataSet *dataSource)
-{
-    return WorkTime->OpenDecline(dataSource);
-}
-
 bool TFormMain::OwnerDeleteDialog()
 {
     const TDMTables &t = *m_tables;
@@ -171,7 +166,8 @@ bool TFormMain::OpenRowQuestion(DataSet *dataSource)
         ShowModalFormClass([this] { return new TFormCardKeys(*this, TFormCardKeys::kmChange); }, 0, true);
         return true;
     }
-    return false;
+    // A row of a decline list opens the decline editor.
+    return WorkTime->OpenDecline(dataSource);
 }
 
 int TFormMain::ShowOwnerEditor(int tag)

@@ -272,32 +272,6 @@ void fillJournal(FBDatabase &db, int rows)
     fill.commit();
 }
 
-void runJournal(int rows)
-{
-    TestDatabase schema(TestDatabase::FromSchema);
-    QElapsedTimer timer;
-    timer.start();
-    fillJournal(schema.db(), rows);
-    std::printf("%d journal rows in the real schema generated in %.1f s\n", rows, timer.elapsed() / 1000.0);
-    schema.db().detach(); // the data module reads through an attachment of its own
-    AppIndex = ReportsAppIndex; // the journal is read by a client program
-    TDM dm;
-    dm.Connect(schema.params());
-    TDMTables tables(dm);
-    TFDataSet &journal = *tables.QueryEvents;
-    const int n = qMax(100, journal.bufferChunks());
-    const RawQueries queries = journalQueries(n);
-    timeRaw(dm.Database, queries, n); // warms the page cache for both
-    const long before = residentKb();
-    long peak = before;
-    const Times ours = walk(journal, n, peak);
-    journal.close();
-    const Times raw = timeRaw(dm.Database, queries, n);
-    std::printf("  the data module's journal query (window %d):\n", n);
-    printTimes(ours, raw, timeFirstWindow(journal, dm.Database, queries, n), before, peak);
-    dm.Disconnect();
-}
-
 // Card owners as a large site keeps them: surnames repeating in a few
 // thousand forms, first names in a few hundred, no patronymic for some.
 void fillOwners(FBDatabase &db, int rows)
@@ -330,29 +304,47 @@ RawQueries ownerQueries(int n)
             {"NAME1", "NAME2", "NAME3", "ID"}};
 }
 
-void runOwners(int rows)
+// A grid of a client program's data module over the real schema.
+struct GridCase
+{
+    const char *rowsName;  // what the rows are
+    void (*fill)(FBDatabase &db, int rows);
+    int appIndex;          // the program that reads the grid
+    const char *title;
+    TFCustomDataSet &(*grid)(TDMTables &tables);
+    RawQueries (*queriesFor)(int n); // the same windows written by hand
+};
+
+const GridCase journalGrid{"journal rows in the real schema", fillJournal, ReportsAppIndex,
+                           "the data module's journal query",
+                           [](TDMTables &t) -> TFCustomDataSet & { return *t.QueryEvents; }, journalQueries};
+const GridCase ownersGrid{"card owners", fillOwners, CardsAppIndex, "the card file's owners",
+                          [](TDMTables &t) -> TFCustomDataSet & { return *t.TableCards; }, ownerQueries};
+
+// Walks the grid against the queries written by hand, and prints both.
+void runGrid(const GridCase &c, int rows)
 {
     TestDatabase schema(TestDatabase::FromSchema);
     QElapsedTimer timer;
     timer.start();
-    fillOwners(schema.db(), rows);
-    std::printf("%d card owners generated in %.1f s\n", rows, timer.elapsed() / 1000.0);
-    schema.db().detach();
-    AppIndex = CardsAppIndex;
+    c.fill(schema.db(), rows);
+    std::printf("%d %s generated in %.1f s\n", rows, c.rowsName, timer.elapsed() / 1000.0);
+    schema.db().detach(); // the data module reads through an attachment of its own
+    AppIndex = c.appIndex;
     TDM dm;
     dm.Connect(schema.params());
     TDMTables tables(dm);
-    TFTable &owners = *tables.TableCards;
-    const int n = qMax(100, owners.bufferChunks());
-    const RawQueries queries = ownerQueries(n);
+    TFCustomDataSet &grid = c.grid(tables);
+    const int n = qMax(100, grid.bufferChunks());
+    const RawQueries queries = c.queriesFor(n);
     timeRaw(dm.Database, queries, n); // warms the page cache for both
     const long before = residentKb();
     long peak = before;
-    const Times ours = walk(owners, n, peak);
-    owners.close();
+    const Times ours = walk(grid, n, peak);
+    grid.close();
     const Times raw = timeRaw(dm.Database, queries, n);
-    std::printf("  the card file's owners (window %d):\n", n);
-    printTimes(ours, raw, timeFirstWindow(owners, dm.Database, queries, n), before, peak);
+    std::printf("  %s (window %d):\n", c.title, n);
+    printTimes(ours, raw, timeFirstWindow(grid, dm.Database, queries, n), before, peak);
     dm.Disconnect();
 }
 
@@ -371,9 +363,9 @@ int main(int argc, char **argv)
     try {
         for (int rows : sizes) {
             run(rows);
-            runJournal(rows);
+            runGrid(journalGrid, rows);
         }
-        runOwners(100000);
+        runGrid(ownersGrid, 100000);
     } catch (const EFBError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;

@@ -282,8 +282,8 @@ const QList<TConfigTree::Branch> &branches()
         {"ActionObjectImages", &T::TableObjects, "RIGHT_OBJECTS", false, true, "TabSheetObjects", false, {}, {}},
         {"ActionEventNames", &T::TableEventNames, "RIGHT_EVNAMES", false, false, "TabSheetEventNames", false, {}, {}},
         {"ActionActions", &T::TableActions, "RIGHT_ACTIONS", false, true, "TabSheetActions", false, {}, {}},
-        {"ActionDBUsers", nullptr, "RIGHT_USERS", true, false, "TabSheetDBUsers", false, {}, {}, true},
-        {"ActionRepls", &T::TableRepls, "RIGHT_REPLS", true, false, "TabSheetRepls", false, {}, {}, true},
+        {"ActionDBUsers", nullptr, "RIGHT_USERS", true, false, "TabSheetDBUsers", false, {}, {}, nullptr, nullptr, false, true},
+        {"ActionRepls", &T::TableRepls, "RIGHT_REPLS", true, false, "TabSheetRepls", false, {}, {}, nullptr, nullptr, false, true},
     };
     return list;
 }

@@ -58,6 +58,16 @@ TEST(CardKeyRoad, AKeyIssuedAndTakenBackReachesThePanel)
     });
     f.start(clerk);
     ASSERT_TRUE(waitUntil([&] { return f.dm->isRunServer(); }, 60000));
+    // The server carries out only the commands queued after its start, which
+    // comes a little after it shows as running: a state report is asked
+    // again until it answers.
+    ASSERT_TRUE(waitUntil(
+        [&f] {
+            f.db.run({QStringLiteral("INSERT INTO EVOUT (EVENT, POBJECT, INFO, MISC) VALUES (-69, 0, 0, 0)")});
+            return waitUntil([&f] { return f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT = -103")).toInt() > 0; },
+                             2000);
+        },
+        60000));
 
     const auto slotOfKey = [&f] {
         return f.db.scalar(QStringLiteral("SELECT N FROM PKEYS WHERE PPANEL = %1 AND PKEY = %2").arg(PanelId).arg(Key));
@@ -72,7 +82,9 @@ TEST(CardKeyRoad, AKeyIssuedAndTakenBackReachesThePanel)
     ASSERT_TRUE(LocateRecord(f.form->Tables().TableCardKeys, QStringLiteral("PKEY"), Key));
     commands.PutKey(Key, Owner, 0, QString());
     ASSERT_TRUE(waitUntil([&] { return answers(28) == 1; }, 60000))
-        << "the server wrote the key: " << f.db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO FROM EVINFO")).join(' ').toStdString();
+        << "the server wrote the key: " << f.db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO FROM EVINFO")).join(' ').toStdString()
+        << " of " << f.db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO, MISC FROM EVOUT")).join(' ').toStdString()
+        << "; " << f.db.rows(QStringLiteral("SELECT EVENT, \"COMMENT\" FROM EVENTS WHERE EVENT < 20")).join(' ').toStdString();
     EXPECT_EQ(answers(-28), 0) << "and did not fail";
     ASSERT_FALSE(slotOfKey().isNull()) << "the panel holds the key in a cell of its own";
     const QString cell = QStringLiteral("1 slot:%1").arg(slotOfKey().toInt());

@@ -156,6 +156,10 @@ void TServerCore::status(const QString &text)
 bool TServerCore::Start()
 {
     FBDatabase &db = m_dm.Database;
+    // Commands queued before the start are history. The mark is taken before
+    // the controllers load, since clients may see this server as running and
+    // queue commands while it loads; those must be carried out.
+    m_evOut.StartAt(maxId(db, QueueSql::Queue::EvOut));
     m_curController = m_line.controllerTag;
     if (!m_line.controllerName.isEmpty())
         m_curController = resolveControllerName(m_line.controllerName);
@@ -171,9 +175,7 @@ bool TServerCore::Start()
     m_events->registerEvents();
     m_started = true;
     m_safetyTimer.start();
-    // Commands queued before the start are history; a chosen controller
-    // starts its work at once, without one nothing is polled.
-    m_evOut.StartAt(maxId(db, QueueSql::Queue::EvOut));
+    // A chosen controller starts its work at once, without one nothing is polled.
     m_paused = m_masterTick ? m_curController == 0 : m_curController <= 0;
     if (m_curController > 0)
         m_cycle.OpenEventMarks(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),

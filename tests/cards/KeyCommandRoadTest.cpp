@@ -58,16 +58,7 @@ TEST(CardKeyRoad, AKeyIssuedAndTakenBackReachesThePanel)
     });
     f.start(clerk);
     ASSERT_TRUE(waitUntil([&] { return f.dm->isRunServer(); }, 60000));
-    // The server carries out only the commands queued after its start, which
-    // comes a little after it shows as running: a state report is asked
-    // again until it answers.
-    ASSERT_TRUE(waitUntil(
-        [&f] {
-            f.db.run({QStringLiteral("INSERT INTO EVOUT (EVENT, POBJECT, INFO, MISC) VALUES (-69, 0, 0, 0)")});
-            return waitUntil([&f] { return f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT = -103")).toInt() > 0; },
-                             2000);
-        },
-        60000));
+    // Commands queued as soon as the server shows as running are carried out.
 
     const auto slotOfKey = [&f] {
         return f.db.scalar(QStringLiteral("SELECT N FROM PKEYS WHERE PPANEL = %1 AND PKEY = %2").arg(PanelId).arg(Key));

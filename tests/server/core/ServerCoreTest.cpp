@@ -1,6 +1,7 @@
 // The server's command queue against a real database: dispatch, rights,
 // pause, the age limit and the close order.
 #include "AppState.h"
+#include "CommonTexts.h"
 #include "DM.h"
 #include "PrivateSettings.h"
 #include "Reg.h"
@@ -189,6 +190,26 @@ TEST_F(ServerCoreTest, CommandsQueuedBeforeTheStartAreSkipped)
     core->ReadEvOut();
     EXPECT_TRUE(core->Queue().Commands().empty());
     EXPECT_FALSE(core->IsStateReporting());
+}
+
+TEST_F(ServerCoreTest, CommandsQueuedWhileTheControllersLoadAreCarriedOut)
+{
+    core->Stop();
+    TServerCommandLine line;
+    line.controllerTag = 1;
+    line.hostWindow = 1;
+    core = std::make_unique<TServerCore>(dm, line);
+    bool queued = false;
+    core->SetStatusSink([&](const QString &text) {
+        if (text == GetStr(7910) && !queued) {
+            command(131, 101, 1);
+            queued = true;
+        }
+    });
+    core->Start();
+    ASSERT_TRUE(queued) << "the controllers were loaded";
+    core->ReadEvOut();
+    EXPECT_EQ(queuedObjects(), std::vector<int>{101});
 }
 
 TEST_F(ServerCoreTest, CommandsTooOldAreGivenUpWithAFailureRow)

@@ -19,13 +19,6 @@ bool isEditing(const TFTable *table)
 
 } // namespace
 
-std::optional<int> StoredKeyNumber(qint64 readerCode)
-{
-    if (readerCode <= 0 || readerCode > qint64(0xFFFFFFFFu))
-        return std::nullopt;
-    return int(quint32(readerCode) ^ 0x80000000u);
-}
-
 void TCardKeyScan::ScanKey(qint64 key, int keyType, QString &keyStr, bool doAsk)
 {
     keyStr.clear();

@@ -2,19 +2,14 @@
 // A key presented at a desk reader or at this workstation's scan reader:
 // the card file fills the key or issue row being edited, registers an
 // unknown key, or shows the owner of an issued key.
+#include "CommonKeys.h"
+
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 class TDM;
 class TFTable;
-
-// The stored number of a reader's code (bit 31 flipped, so that signed order
-// in the database is the order of the codes). Code 0 and codes that do not
-// fit 32 bits are no reading at all: a reader gives them when it could not
-// read the card, and they must never become a key.
-std::optional<int> StoredKeyNumber(qint64 readerCode);
 
 class TCardKeyScan
 {

@@ -13,14 +13,13 @@
 
 #include <QApplication>
 
-int StoredKeyCode(qint64 readerCode)
-{
-    return int(quint32(readerCode) ^ 0x80000000u);
-}
-
 void TKeyIntake::ScanKey(qint64 key, int keyType, QString &keyStr, bool doAsk)
 {
-    const int stored = StoredKeyCode(key);
+    keyStr.clear();
+    const std::optional<int> reading = StoredKeyNumber(key);
+    if (!reading)
+        return;
+    const int stored = *reading;
     keyStr = GetKeyText(stored, keyType, -1);
     if (m_keys.state() == DataSetState::Edit || m_keys.state() == DataSetState::Insert) {
         m_keys.fieldByName(QStringLiteral("K"))->setValue(stored);

@@ -20,10 +20,6 @@ public:
     virtual const TDeskReaderLink *DeskReader() const = 0;
 };
 
-// The stored form of a code as a reader gives it: the top bit flipped, so
-// that signed order in the database is the order of the codes.
-int StoredKeyCode(qint64 readerCode);
-
 // Takes a key presented at a reader into the key list: fills the key row
 // being edited, makes a known key current, or registers a new one.
 class TKeyIntake

@@ -99,3 +99,15 @@ int IntToHID26(qint64 key)
 {
     return int(Wiegand26Number(uint32_t(key)));
 }
+
+int StoredKeyCode(quint32 code)
+{
+    return int(code ^ 0x80000000u);
+}
+
+std::optional<int> StoredKeyNumber(qint64 readerCode)
+{
+    if (readerCode <= 0 || readerCode > qint64(0xFFFFFFFFu))
+        return std::nullopt;
+    return StoredKeyCode(quint32(readerCode));
+}

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <optional>
+
 // Key numbers and their text forms by key type (KEYS.KTYPE, the readers' key
 // format, GetKeyTypeName):
 //   0 hexadecimal: the number in upper-case hexadecimal digits;
@@ -25,3 +27,12 @@ qint64 SetKeyText(const QString &text, int keyType, int flag);
 // bits), and back; a stored key's flipped bit 31 is ignored.
 int HID26ToInt(int code);
 int IntToHID26(qint64 key);
+
+// The stored number of a key's code: bit 31 flipped, so that signed order in
+// the database (KEYS.K) is the order of the codes.
+int StoredKeyCode(quint32 code);
+
+// The stored number of a reader's code. Code 0 and codes that do not fit 32
+// bits are no reading at all: a reader gives them when it could not read the
+// card, and they must never become a key.
+std::optional<int> StoredKeyNumber(qint64 readerCode);

@@ -44,7 +44,7 @@ QList<int> shownIds(TFTable &keys)
 
 int stored(qint64 code)
 {
-    return StoredKeyCode(code);
+    return StoredKeyCode(quint32(code));
 }
 
 TKeysWizardCriteria byName(int mode, const QString &name)
@@ -293,6 +293,11 @@ TEST(KeyIntake, AKeyReadAtTheScanReaderIsRegistered)
     site.messages.clear();
     site.keyRead(100, 5);
     EXPECT_TRUE(site.messages.isEmpty()) << "a known key only becomes current";
+    EXPECT_EQ(site.keys().size(), 1);
+
+    site.messages.clear();
+    site.keyRead(100, 0);
+    EXPECT_TRUE(site.messages.isEmpty()) << "a reader's code 0 is no reading";
     EXPECT_EQ(site.keys().size(), 1);
 
     site.keyRead(101, 6);

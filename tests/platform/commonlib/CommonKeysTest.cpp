@@ -51,3 +51,19 @@ TEST(CommonKeys, Wiegand26CodeAndKeyNumberRoundTrip)
         EXPECT_EQ(IntToHID26(HID26ToInt(c)), c) << c;
     EXPECT_EQ(GetKeyText(HID26ToInt(code) | 0x80000000u, 1, -1), QStringLiteral("18,01234"));
 }
+
+TEST(StoredKeyNumber, FlipsTheTopBitAndRefusesCodesThatAreNoReading)
+{
+    const struct
+    {
+        qint64 code;
+        std::optional<int> stored;
+    } cases[] = {
+        {1, -2147483647},                              // 2^31 + 1 as a signed column value
+        {0x80000001LL, 1},                             // and back
+        {0xFFFFFFFFLL, 0x7FFFFFFF}, {0, std::nullopt}, // a reader's "nothing read" is not key 0
+        {-1, std::nullopt},         {0x100000000LL, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StoredKeyNumber(c.code), c.stored) << c.code;
+}

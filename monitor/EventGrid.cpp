@@ -15,7 +15,8 @@
 
 namespace {
 
-const char *const shownColumns[] = {"Photo", "CDate", "CTime", "CEvent"};
+// Shown at first, with their widths.
+const std::pair<const char *, int> shownColumns[] = {{"Photo", 45}, {"CDate", 80}, {"CTime", 70}, {"CEvent", 260}};
 const char *const hiddenColumns[] = {
     "CDateTime", "LUser",   "LComputer", "CApplication", "CComment",    "LObject",  "LKey",      "LKeyName",
     "LCardType", "DFrom",   "DTo",       "LALevel",      "LGLevel",     "LMaket",   "LTabN",     "LName1",
@@ -60,8 +61,8 @@ TDBGridEh *CreateEventGrid(QWidget *parent, TEventList &events)
     // The live list has no row commands: rows come from the servers only.
     grid->setProperty("readOnly", true);
     grid->setDataSource(&events.TableVistor);
-    for (const char *name : shownColumns)
-        grid->addColumn(QString::fromLatin1(name));
+    for (const auto &[name, width] : shownColumns)
+        grid->addColumn(QString::fromLatin1(name))->setWidth(width);
     for (const char *name : hiddenColumns)
         grid->addColumn(QString::fromLatin1(name))->setVisible(false);
     return grid;

@@ -49,6 +49,7 @@ namespace {
 constexpr int VistorAppIndex = 5;
 constexpr int SteadyRate = 30; // events a second
 constexpr int SteadyEvents = 300;
+constexpr int LeadMs = 10000; // from the emulator's start to its first event
 constexpr int MonitorTickMs = 10; // the monitor's polling interval (TimerVistor)
 constexpr int ServerPortObjectType = -4;
 
@@ -200,7 +201,7 @@ const char *pathName(Path path)
 void steadyRoad(const QString &server, Path path, QTextStream &out)
 {
     Road road(server, path);
-    const qint64 fromMs = SteadyNowUs() / 1000 + 3000; // Server reaches the emulator meanwhile
+    const qint64 fromMs = SteadyNowUs() / 1000 + LeadMs; // Server reaches the emulator meanwhile
     road.startEmulator({"--generate", "1:" + std::to_string(SteadyEvents), "--steady",
                         std::to_string(SteadyRate) + ":" + std::to_string(fromMs)});
     road.waitForShown(SteadyEvents, 60000);
@@ -209,9 +210,12 @@ void steadyRoad(const QString &server, Path path, QTextStream &out)
     std::vector<qint64> latency;
     for (size_t i = 0; i < road.shown.size(); ++i)
         latency.push_back(road.shown[i] - (fromMs * 1000 + qint64(i) * periodNs / 1000));
+    // The second half: the road settled, whatever the start held up.
+    const std::vector<qint64> settled(latency.begin() + qint64(latency.size() / 2), latency.end());
     out << "steady, " << pathName(path) << ": " << SteadyEvents << " events at " << SteadyRate << "/s, "
         << road.shown.size() << " shown; due to shown, ms: p50 " << Percentile(latency, 0.5) / 1000.0 << ", p99 "
-        << Percentile(latency, 0.99) / 1000.0 << ", max " << Percentile(latency, 1.0) / 1000.0;
+        << Percentile(latency, 0.99) / 1000.0 << ", max " << Percentile(latency, 1.0) / 1000.0
+        << "; second half p50 " << Percentile(settled, 0.5) / 1000.0 << ", p99 " << Percentile(settled, 0.99) / 1000.0;
     if (path == Path::Socket)
         out << " (goal p99 at most " << RoadTickMs + MonitorTickMs + 50 << ": the polling intervals and 50)";
     out << "\n";

@@ -1,9 +1,13 @@
 #include "EventList.h"
 
 #include "CommonBridge.h"
+#include "CommonKeys.h"
+#include "CommonNames.h"
 #include "CommonTime.h"
 #include "CommonValues.h"
 #include "StartUp.h"
+
+#include <QLocale>
 
 using gardix::link::TEventData;
 
@@ -85,8 +89,41 @@ const std::vector<FieldSpec> &fieldSpecs()
     return specs;
 }
 
-// The columns the journal grid shows at first; the others stay hidden.
-const QStringList shownColumns = {"CDate", "CTime", "CEvent", "LObject", "CComment", "CFIO", "LKey"};
+// The calculated fields: name, size and label.
+struct CalcSpec
+{
+    const char *name;
+    int size;
+    const char *label;
+};
+const CalcSpec calcSpecs[] = {
+    {"CDate", 10, "Дата"},          {"CTime", 8, "Время"},         {"CDateTime", 19, "Дата и время"},
+    {"CApplication", 30, ""},       {"CEvent", 30, "Событие"},     {"CEventType", 30, "Категория"},
+    {"CComment", 100, "Комментарий"}, {"CStatus", 30, ""},         {"CFIO", 72, "ФИО"},
+    {"CFIpOp", 31, "ФИ.О."},        {"CFIOp", 44, "ФИО."},         {"CFI", 41, "ФИ"},
+    {"CFIp", 28, "ФИ."},            {"CIO", 46, "ИО"},             {"CIOp", 18, "ИО."},
+    {"CFields", 255, "Дополнительные поля"}, {"LCardType", 30, "Тип"}, {"Photo", 7, "Фото"},
+};
+
+// The name forms of surname n1, name n2 and patronymic n3, full or with initials.
+using NameForm = QString (*)(const QString &, const QString &, const QString &);
+const std::pair<const char *, NameForm> nameForms[] = {
+    {"CFIO", [](const QString &n1, const QString &n2, const QString &n3) { return FormatPersonName(n1, n2, n3, true); }},
+    {"CFIpOp", [](const QString &n1, const QString &n2, const QString &n3) { return FormatPersonName(n1, n2, n3, false); }},
+    {"CFIOp", [](const QString &n1, const QString &n2, const QString &n3) {
+         return FormatPersonName(FormatPersonName(n1, n2, {}, true), {}, n3, false);
+     }},
+    {"CFI", [](const QString &n1, const QString &n2, const QString &) { return FormatPersonName(n1, n2, {}, true); }},
+    {"CFIp", [](const QString &n1, const QString &n2, const QString &) { return FormatPersonName(n1, n2, {}, false); }},
+    {"CIO", [](const QString &, const QString &n2, const QString &n3) { return FormatPersonName(n2, n3, {}, true); }},
+    {"CIOp", [](const QString &, const QString &n2, const QString &n3) { return FormatPersonName(n2, {}, n3, false); }},
+};
+
+// Nothing for 0, else the text of the number.
+QString nonZeroText(const Field &field)
+{
+    return field.isNull() || field.asInteger() == 0 ? QString() : QString::number(field.asInteger());
+}
 
 } // namespace
 
@@ -104,16 +141,18 @@ void TEventList::createTableVistor()
         Field *field = TableVistor.addField(spec.name, spec.type, FieldKind::Data, spec.size);
         field->setDisplayLabel(QString::fromUtf8(spec.label));
     }
-    const QList<std::pair<const char *, const char *>> calculated = {
-        {"CDateTime", "Дата и время"}, {"CDate", "Дата"}, {"CTime", "Время"}, {"CEvent", "Событие"},
-        {"CComment", "Комментарий"},   {"CFIO", "ФИО"}};
-    for (const auto &[name, label] : calculated)
-        TableVistor.addField(name, FieldType::String, FieldKind::Calculated, 100)->setDisplayLabel(QString::fromUtf8(label));
-    for (Field *field : TableVistor.fields())
-        field->setVisible(shownColumns.contains(field->fieldName()));
+    for (const CalcSpec &spec : calcSpecs)
+        TableVistor.addField(spec.name, FieldType::String, FieldKind::Calculated, spec.size)
+            ->setDisplayLabel(QString::fromUtf8(spec.label));
     TableVistor.fieldByName("LKey")->onGetText = [](const Field &f) {
-        return f.isNull() ? QString() : QString::number(uint32_t(f.asInteger()) ^ 0x80000000u);
+        return f.isNull() ? QString() : GetKeyText(uint32_t(f.asInteger()), f.dataSet()->fieldValue("LKeyType").toInt(), -1);
     };
+    TableVistor.fieldByName("LTabN")->onGetText = nonZeroText;
+    for (const char *name : {"WeightMin", "WeightMax"})
+        TableVistor.fieldByName(name)->onGetText = [](const Field &f) {
+            return f.asInteger() == 0 ? QString() : QLocale().toString(f.asInteger() / 1000.0);
+        };
+    TableVistor.fieldByName("Photo")->onGetText = [](const Field &) { return QString(); };
     TableVistor.onCalcFields = [this](DataSet &table) { TableVistorCalcFields(table); };
     TableVistor.addIndex({QStringLiteral("TableVistorIndex1"), QStringLiteral("D;T;ID;PCard"), {}, true});
     TableVistor.addIndex({QStringLiteral("TableVistorIndex2"), QStringLiteral("PObject;D;T"), QStringLiteral("*"), false});
@@ -131,9 +170,17 @@ void TEventList::TableVistorCalcFields(DataSet &table)
     table.fieldByName("CEvent")->setValue(GetEventNameW(event));
     int commentType = table.fieldValue("CommentType").toInt();
     table.fieldByName("CComment")->setValue(GetCommentText(event, commentType, table.fieldValue("Comment")));
-    table.fieldByName("CFIO")->setValue(FormatPersonName(table.fieldValue("LName1").toString(),
-                                                         table.fieldValue("LName2").toString(),
-                                                         table.fieldValue("LName3").toString(), true));
+    table.fieldByName("CEventType")->setValue(GetEventTypeName(CommonLibID(), GetEventTypeW(event)));
+    table.fieldByName("CApplication")->setValue(GetAppNameW(table.fieldValue("Application").toInt(), 0));
+    table.fieldByName("CStatus")->setValue(GetEventStatusName(CommonLibID(), table.fieldValue("Status").toInt()));
+    const QString n1 = table.fieldValue("LName1").toString(), n2 = table.fieldValue("LName2").toString(),
+                  n3 = table.fieldValue("LName3").toString();
+    for (const auto &[name, form] : nameForms)
+        table.fieldByName(name)->setValue(form(n1, n2, n3));
+    if (table.fieldValue("PKey").toInt() != 0)
+        table.fieldByName("LCardType")->setValue(GetCardTypeName(table.fieldValue("PCardType").toInt()));
+    if (onCalcOwnerFields)
+        onCalcOwnerFields(table);
 }
 
 void TEventList::createTableVistorFilter()

@@ -30,6 +30,10 @@ public:
     // makes it current; false when the row could not be written.
     bool ShowEvent(const gardix::link::TEventData &record);
 
+    // Fills the row's fields that come from the card owner's record (the
+    // extra fields); the window sets it once the cards table is open.
+    std::function<void(DataSet &)> onCalcOwnerFields;
+
 private:
     void createTableVistor();
     void createTableVistorFilter();

@@ -5,6 +5,7 @@
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
+#include "EventGrid.h"
 #include "Dialogs.h"
 #include "EventDataText.h"
 #include "FormSettings.h"
@@ -12,15 +13,16 @@
 #include "InitApplication.h"
 #include "ReferenceLists.h"
 #include "StatusBarPanels.h"
+#include "TDBGridEh.h"
+#include "TTT.h"
 #include "WaitCursor.h"
 
 #include "FBStatement.h"
 
 #include <QApplication>
-#include <QHeaderView>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -58,6 +60,7 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(AppTitle);
+    TT = new TTT(this);
     createWindow();
     wireDataModule();
     const TDMTables &t = *m_tables;
@@ -68,7 +71,12 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
         TerminateApp();
 }
 
-TFormMain::~TFormMain() = default;
+// The table tools go first: they look for their panels among the window's
+// controls, which must all still be there.
+TFormMain::~TFormMain()
+{
+    delete TT;
+}
 
 void TFormMain::createWindow()
 {
@@ -96,7 +104,14 @@ void TFormMain::createWindow()
     auto *layout = new QVBoxLayout(panel);
     auto *current = new QWidget(panel);
     current->setObjectName(QStringLiteral("PanelEvent"));
-    auto *lines = new QVBoxLayout(current);
+    auto *row = new QHBoxLayout(current);
+    m_eventPhoto = new QLabel(current);
+    m_eventPhoto->setObjectName(QStringLiteral("ImagePhoto"));
+    m_eventPhoto->setFixedSize(90, 120);
+    m_eventPhoto->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_eventPhoto);
+    auto *lines = new QVBoxLayout;
+    row->addLayout(lines, 1);
     m_eventTime = eventLabel(current, QStringLiteral("DBTextDateTime"));
     m_eventName = eventLabel(current, QStringLiteral("DBTextEvent"));
     m_eventObject = eventLabel(current, QStringLiteral("DBTextObject"));
@@ -111,19 +126,7 @@ void TFormMain::createWindow()
     current->setAutoFillBackground(true);
     layout->addWidget(current);
 
-    DBGridEvents = new QTableView(panel);
-    DBGridEvents->setObjectName(QStringLiteral("DBGridEvents"));
-    auto *model = new ClientDataSetModel(&Events.TableVistor, DBGridEvents);
-    model->rowRole = [](const Record &row, int role) -> QVariant {
-        if (role != Qt::BackgroundRole)
-            return {};
-        const QColor colour = GetJournalRowColor(row.values[7].toInt(), row.values[11].toInt());
-        return colour.isValid() && colour != Qt::black ? QVariant(colour.lighter(115)) : QVariant();
-    };
-    DBGridEvents->setModel(model);
-    DBGridEvents->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEvents->verticalHeader()->hide();
-    DBGridEvents->horizontalHeader()->setStretchLastSection(true);
+    DBGridEvents = CreateEventGrid(panel, Events);
     layout->addWidget(DBGridEvents, 1);
     setCentralWidget(panel);
 
@@ -166,6 +169,13 @@ void TFormMain::wireDataModule()
         else if (name == QLatin1String("change_eventinfo"))
             ReadEvInfo();
     });
+    TFTable *fields = m_tables->TableFields;
+    fields->afterRefresh = [this, previous = fields->afterRefresh](DataSet &d) {
+        if (previous)
+            previous(d);
+        if (m_started)
+            ExtraFieldsAfterRefresh(Events, DBGridEvents, m_tables->TableFields);
+    };
 }
 
 void TFormMain::AfterLogin()
@@ -174,11 +184,19 @@ void TFormMain::AfterLogin()
     const QString system = t.TableSystems->fieldByName(QStringLiteral("NAME"))->asString();
     const QString user = LookupValue(t.TableUsers, QStringLiteral("ID"), CurrentUserID, QStringLiteral("NAME")).toString();
     setWindowTitle(MakeAppTitle(&m_dm.Database, system, user, StatusBar));
-    if (!InitApplication(&m_dm, {t.TableEventNames->tag(), t.TableCardTypes->tag()}, StatusBar)) {
+    const QList<int> second = {t.TableEventNames->tag(), t.TableCardTypes->tag(), t.TableFields->tag(),
+                               t.TableFCards->tag()};
+    if (!InitApplication(&m_dm, second, StatusBar)) {
         TerminateApp();
         return;
     }
+    ExtraFieldsAfterRefresh(Events, DBGridEvents, t.TableFields);
+    ConfigureEventGrid(DBGridEvents, Events, t.TableFCards);
     LoadFormSettings(this, AppRegKey);
+    TT->ActionReports->setEnabled(TT->ActionReports->isVisible() && m_rights.isRight(QStringLiteral("RIGHT_VISTOR_REP"), true));
+    TT->ActionDesignReports->setEnabled(TT->ActionDesignReports->isVisible()
+                                        && m_rights.isRight(QStringLiteral("RIGHT_VISTOR_REP_EDIT"), true));
+    TT->CreateTableTools(this);
     buildFilters();
     m_evInfo.StartAt(maxId(m_dm.Database, QStringLiteral("EVINFO")));
     m_started = true;
@@ -248,12 +266,13 @@ void TFormMain::showCurrentEvent()
     m_eventObject->setText(table.fieldValue("LObject").toString());
     m_eventPerson->setText(table.fieldValue("CFIO").toString());
     m_eventComment->setText(table.fieldValue("CComment").toString());
+    ShowOwnerPhoto(m_eventPhoto, m_tables->TableFCards, table.fieldValue("PCard").toInt(),
+                   table.fieldValue("DPhoto").toDateTime());
     const QColor colour = GetJournalRowColor(table.fieldValue("Event").toInt(), table.fieldValue("CommentType").toInt());
     QWidget *panel = m_eventName->parentWidget();
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, colour.isValid() && colour != Qt::black ? colour : palette.color(QPalette::Base));
     panel->setPalette(palette);
-    DBGridEvents->selectRow(Events.TableVistor.recNo() - 1);
 }
 
 void TFormMain::TimerInitObjectUsersTimer()

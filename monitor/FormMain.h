@@ -10,7 +10,8 @@
 #include <QTimer>
 
 class QLabel;
-class QTableView;
+class TDBGridEh;
+class TTT;
 class StatusBarPanels;
 class TDM;
 class TDMTables;
@@ -34,7 +35,8 @@ public:
     TEventQueue VistorEvents;
     gardix::link::MonitorLink Servers;
     QAction *ActionPause, *ActionExit;
-    QTableView *DBGridEvents;
+    TDBGridEh *DBGridEvents;
+    TTT *TT;
     StatusBarPanels *StatusBar;
     QTimer TimerVistor, TimerInitObjectUsers;
 
@@ -77,5 +79,5 @@ private:
     bool m_announced = false;
     bool m_started = false;
     bool m_closed = false;
-    QLabel *m_eventTime, *m_eventName, *m_eventObject, *m_eventPerson, *m_eventComment;
+    QLabel *m_eventTime, *m_eventName, *m_eventObject, *m_eventPerson, *m_eventComment, *m_eventPhoto;
 };

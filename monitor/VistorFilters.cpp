@@ -5,6 +5,7 @@
 
 #include "FBStatement.h"
 
+#include <QSet>
 #include <QStringList>
 
 bool IsInFilter(const QString &item, const QString &filter)
@@ -62,37 +63,83 @@ QList<int> ids(FBDatabase &db, const QString &sql, const QVariantList &params = 
     return result;
 }
 
-// One object kind with its groups: the filters of both.
-void buildKind(FBDatabase &db, const TRightTest &isRight, const QString &table, int eventsRight,
-               const QString &groupLinks, QString &objectFilter, QString *groupFilter)
+// The objects of one kind whose events the operator sees: the filter is
+// "PObject>0" when every object is allowed, "PObject=-1" when none is.
+struct KindRights
 {
-    ItemList objects, groups;
-    const QList<int> all = ids(db, QStringLiteral("SELECT ID FROM %1 WHERE ID>0").arg(table));
-    int allowed = 0;
-    for (const int id : all) {
-        if (!isRight(id, eventsRight))
-            continue;
-        ++allowed;
+    QList<int> all;
+    QSet<int> allowed;
+    ItemList objects;
+    void allow(int id)
+    {
         objects.add(id);
-        if (groupFilter)
-            for (const int group : ids(db, groupLinks, {id}))
-                groups.add(group);
+        if (all.contains(id))
+            allowed.insert(id);
     }
-    objectFilter = summed(objects, int(all.size()), allowed);
-    if (groupFilter)
-        *groupFilter = allowed == all.size() || allowed == 0 ? summed(groups, int(all.size()), allowed) : groups.text();
+    QString filter() const { return summed(objects, int(all.size()), int(allowed.size())); }
+};
+
+KindRights readKind(FBDatabase &db, const TRightTest &isRight, const QString &table, int eventsRight)
+{
+    KindRights kind;
+    kind.all = ids(db, QStringLiteral("SELECT ID FROM %1 WHERE ID>0").arg(table));
+    for (const int id : std::as_const(kind.all))
+        if (isRight(id, eventsRight))
+            kind.allow(id);
+    return kind;
+}
+
+// A zone kind with the groups holding its allowed zones: the group filter
+// follows the zones' counts.
+void buildZones(FBDatabase &db, const TRightTest &isRight, const QString &table, int eventsRight,
+                const QString &groupLinks, QString &zoneFilter, QString &groupFilter)
+{
+    const KindRights zones = readKind(db, isRight, table, eventsRight);
+    ItemList groups;
+    for (const int zone : zones.all)
+        if (zones.allowed.contains(zone))
+            for (const int group : ids(db, groupLinks, {zone}))
+                groups.add(group);
+    zoneFilter = zones.filter();
+    const bool allOrNone = zones.allowed.isEmpty() || zones.allowed.size() == zones.all.size();
+    groupFilter = allOrNone ? summed(groups, int(zones.all.size()), int(zones.allowed.size())) : groups.text();
+}
+
+// Object groups with their events right: their panels and devices count as
+// allowed with the others of their kind.
+void allowObjectGroups(FBDatabase &db, const TRightTest &isRight, KindRights &panels, KindRights &devices,
+                       QString &groupFilter)
+{
+    constexpr int objectTypePanel = 0, objectTypeDevice = 1;
+    ItemList groups;
+    for (const int group : ids(db, QStringLiteral("SELECT ID FROM OGROUPS WHERE ID>0"))) {
+        if (!isRight(group, -197))
+            continue;
+        groups.add(group);
+        ReadRows(db, QStringLiteral("SELECT POBJECT, OBJECTTYPE FROM OGOBJS WHERE POGROUP=? ORDER BY N"), {group},
+                 [&](FBStatement &s) {
+                     if (s.asInt(1) == objectTypePanel)
+                         panels.allow(s.asInt(0));
+                     else if (s.asInt(1) == objectTypeDevice)
+                         devices.allow(s.asInt(0));
+                 });
+    }
+    groupFilter = groups.text();
 }
 
 } // namespace
 
 void BuildObjectFilters(FBDatabase &db, const TRightTest &isRight, TVistorFilters &filters)
 {
-    buildKind(db, isRight, QStringLiteral("PANELS"), -200, {}, filters.PanelFilter, nullptr);
-    buildKind(db, isRight, QStringLiteral("PDEVICES"), -201, {}, filters.DevFilter, nullptr);
-    buildKind(db, isRight, QStringLiteral("AZONES"), -203, QStringLiteral("SELECT PAGROUP FROM AGZONES WHERE PAZONE=?"),
-              filters.AZoneFilter, &filters.AGroupFilter);
-    buildKind(db, isRight, QStringLiteral("GZONES"), -206, QStringLiteral("SELECT PGGROUP FROM GGZONES WHERE PGZONE=?"),
-              filters.GZoneFilter, &filters.GGroupFilter);
+    KindRights panels = readKind(db, isRight, QStringLiteral("PANELS"), -200);
+    KindRights devices = readKind(db, isRight, QStringLiteral("PDEVICES"), -201);
+    allowObjectGroups(db, isRight, panels, devices, filters.OGroupFilter);
+    filters.PanelFilter = panels.filter();
+    filters.DevFilter = devices.filter();
+    buildZones(db, isRight, QStringLiteral("AZONES"), -203, QStringLiteral("SELECT PAGROUP FROM AGZONES WHERE PAZONE=?"),
+               filters.AZoneFilter, filters.AGroupFilter);
+    buildZones(db, isRight, QStringLiteral("GZONES"), -206, QStringLiteral("SELECT PGGROUP FROM GGZONES WHERE PGZONE=?"),
+               filters.GZoneFilter, filters.GGroupFilter);
 }
 
 namespace {

@@ -11,6 +11,9 @@ class FBDatabase;
 struct TVistorFilters
 {
     QString DevFilter, PanelFilter, AZoneFilter, AGroupFilter, GZoneFilter, GGroupFilter;
+    // The object groups whose events the operator sees; their panels and
+    // devices are in PanelFilter and DevFilter.
+    QString OGroupFilter;
     QString CGroupFilter, CFirmFilter;
 
     // The filter that an event of this class (GetEventClass) is tested
@@ -27,7 +30,8 @@ bool IsInFilter(const QString &item, const QString &filter);
 using TRightTest = std::function<bool(int id, int rightType)>;
 
 // The object filters from the events rights of each panel (-200), device
-// (-201), access zone (-203, with the access groups holding it) and guard
+// (-201), object group (-197, whose member panels and devices count as
+// allowed), access zone (-203, with the access groups holding it) and guard
 // zone (-206, with the guard groups holding it).
 void BuildObjectFilters(FBDatabase &db, const TRightTest &isRight, TVistorFilters &filters);
 // The card-owner filters (unless SYSTEMS says that every operator sees every

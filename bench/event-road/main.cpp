@@ -28,13 +28,12 @@
 #include "FBTransaction.h"
 #include "MonitorLink.h"
 #include "ProtocolHarness.h"
-#include "SchemaScripts.h"
+#include "RoadSite.h"
 #include "ServerCore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -42,7 +41,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <chrono>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -50,11 +48,9 @@
 namespace {
 
 constexpr int Panels = 4;
-constexpr int TickMs = 20;
 constexpr int SteadyRate = 30;       // events a second
 constexpr int SteadyEvents = 300;
 constexpr int SteadyStartInMs = 6000; // time to build the database and start the core before the first falls due
-constexpr int Loopback = 127 | 1 << 24;
 constexpr int RoadTimeoutMs = 600000;
 
 using EventKey = std::tuple<int, int, int>; // object, day, milliseconds of the event
@@ -66,72 +62,6 @@ const char *const JournalColumns = "D,T,PCARD,PUSER,PCOMPUTER,APPLICATION,EVENT,
 constexpr int JournalColumnCount = 22;
 const char *const LiveColumns = "D,T,EVENT,MISC,COMMENT";
 constexpr int LiveColumnCount = 5;
-
-void seedSite(FBDatabase &db, int panels, int emulatorPort, int monitorPort)
-{
-    FBTransaction transaction(&db);
-    transaction.start();
-    transaction.executeImmediate(QStringLiteral("INSERT INTO SYSTEMS (ID, NAME) VALUES (1, 'Site')"));
-    transaction.executeImmediate(
-        QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE, PAR2, PAR6, PAR7, PAR9, PAR11) "
-                       "VALUES (1, 'Main', 2, %1, %2, 0, %3, %4)")
-            .arg(TickMs)
-            .arg(Loopback)
-            .arg(emulatorPort)
-            .arg(monitorPort));
-    transaction.executeImmediate(QStringLiteral("INSERT INTO AZONES (ID, NAME) VALUES (1, 'Hall')"));
-    for (int p = 1; p <= panels; ++p) {
-        transaction.executeImmediate(QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR3, PAR9) "
-                                                    "VALUES (%1, 1, 'Panel %2', 0, %2, 0, %3)")
-                                         .arg(10 + p)
-                                         .arg(p)
-                                         .arg(emulatorPort));
-        transaction.executeImmediate(QStringLiteral("INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) "
-                                                    "VALUES (%1, %2, 'Door %3', 1, 0)")
-                                         .arg(100 + p)
-                                         .arg(10 + p)
-                                         .arg(p));
-        transaction.executeImmediate(QStringLiteral("INSERT INTO AZIDEVS (PDEVICE, PAZONE) VALUES (%1, 1)").arg(100 + p));
-    }
-    transaction.commit();
-}
-
-// A port free for the core's monitor socket: taken, read and let go.
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-FBConnectParams createDatabase(const QString &path, int panels, int emulatorPort, int monitorPort)
-{
-    FBConnectParams params;
-    params.path = path;
-    params.user = QStringLiteral("SYSDBA");
-    FBDatabase db;
-    CreateGardixDatabase(db, params);
-    seedSite(db, panels, emulatorPort, monitorPort);
-    db.detach();
-    return params;
-}
-
-double percentile(std::vector<qint64> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return double(values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))]);
-}
-
-// Events per second over the span of the stamps.
-double rate(std::vector<qint64> stamps)
-{
-    if (stamps.size() < 2)
-        return 0.0;
-    std::sort(stamps.begin(), stamps.end());
-    return double(stamps.size() - 1) * 1e6 / double(std::max<qint64>(1, stamps.back() - stamps.front()));
-}
 
 std::vector<qint64> values(const Stamps &stamps)
 {
@@ -273,10 +203,10 @@ void backlogRoad(int perPanel, QTextStream &out)
     gardix::testing::EmulatorProcess emulator(args);
 
     QTemporaryDir dir;
-    const quint16 monitorPort = freePort();
-    const FBConnectParams road = createDatabase(dir.path() + QStringLiteral("/road.gdb"), Panels,
+    const quint16 monitorPort = FreePort();
+    const FBConnectParams road = CreateRoadDatabase(dir.path() + QStringLiteral("/road.gdb"), Panels,
                                                 emulator.tcpPort(), monitorPort);
-    const FBConnectParams bare = createDatabase(dir.path() + QStringLiteral("/bare.gdb"), Panels,
+    const FBConnectParams bare = CreateRoadDatabase(dir.path() + QStringLiteral("/bare.gdb"), Panels,
                                                 emulator.tcpPort(), monitorPort);
     TDM dm;
     dm.Connect(road);
@@ -303,7 +233,7 @@ void backlogRoad(int perPanel, QTextStream &out)
         if (auto found = committed.find(key); found != committed.end())
             for (size_t i = 0; i < std::min(at.size(), found->second.size()); ++i)
                 latency.push_back(at[i] - found->second[i]);
-    const double journalRate = rate(values(committed));
+    const double journalRate = Rate(values(committed));
     const std::vector<QVariantList> journal =
         readRows(dm.Database, QStringLiteral("SELECT %1 FROM EVENTS WHERE EVENT = 100 ORDER BY D, T")
                                   .arg(QString::fromLatin1(JournalColumns)), JournalColumnCount);
@@ -314,38 +244,32 @@ void backlogRoad(int perPanel, QTextStream &out)
         readRows(dm.Database, QStringLiteral("SELECT ID, NAME, MODE FROM COMPS"), 3);
     dm.Disconnect();
     const double ceiling = ceilingRate(bare, computers, journal, live);
-    out << "events:                              " << total << " (" << Panels << " panels, tick " << TickMs
+    out << "events:                              " << total << " (" << Panels << " panels, tick " << RoadTickMs
         << " ms), " << count(committed) << " committed, " << receivedCount << " at the monitor, " << moved
         << " at a moved moment\n"
         << "road, committed events/s:            " << qRound(journalRate) << "\n"
-        << "road, events at the monitor/s:       " << qRound(rate(values(received))) << "\n"
-        << "commit to monitor, ms:               p50 " << percentile(latency, 0.5) / 1000.0 << ", p99 "
-        << percentile(latency, 0.99) / 1000.0 << " (" << latency.size() << " paired)\n"
+        << "road, events at the monitor/s:       " << qRound(Rate(values(received))) << "\n"
+        << "commit to monitor, ms:               p50 " << Percentile(latency, 0.5) / 1000.0 << ", p99 "
+        << Percentile(latency, 0.99) / 1000.0 << " (" << latency.size() << " paired)\n"
         << "ceiling (bare EVIN+EVENTS commits)/s: " << qRound(ceiling) << "\n"
         << "road / ceiling:                      " << QString::number(journalRate / ceiling, 'f', 2)
         << " (goal at least 0.80)\n";
     out.flush();
 }
 
-qint64 steadyNowUs()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // The steady road: from the moment an event falls due in the panel to the
 // moment the monitor receives it.
 void steadyRoad(QTextStream &out)
 {
-    const qint64 fromMs = steadyNowUs() / 1000 + SteadyStartInMs;
+    const qint64 fromMs = SteadyNowUs() / 1000 + SteadyStartInMs;
     gardix::testing::EmulatorProcess emulator(
         {"--tcp", "0", "--line", "2", "--panel", "1:0", "--generate", "1:" + std::to_string(SteadyEvents),
          "--steady", std::to_string(SteadyRate) + ":" + std::to_string(fromMs)});
     QTemporaryDir dir;
     TDM dm;
-    dm.Connect(createDatabase(dir.path() + QStringLiteral("/steady.gdb"), 1, emulator.tcpPort(), freePort()));
+    dm.Connect(CreateRoadDatabase(dir.path() + QStringLiteral("/steady.gdb"), 1, emulator.tcpPort(), FreePort()));
     std::vector<qint64> received;
-    runRoad(dm, SteadyEvents, [&](const gardix::link::TEventData &) { received.push_back(steadyNowUs()); });
+    runRoad(dm, SteadyEvents, [&](const gardix::link::TEventData &) { received.push_back(SteadyNowUs()); });
     dm.Disconnect();
 
     // The emulator's period in whole nanoseconds, as it counts it.
@@ -355,9 +279,9 @@ void steadyRoad(QTextStream &out)
         latency.push_back(received[i] - (fromMs * 1000 + qint64(i) * periodNs / 1000));
     out << "steady road:                         " << SteadyEvents << " events at " << SteadyRate
         << "/s on one panel, " << received.size() << " at the monitor\n"
-        << "panel's event to monitor, ms:        p50 " << percentile(latency, 0.5) / 1000.0 << ", p99 "
-        << percentile(latency, 0.99) / 1000.0 << ", max " << percentile(latency, 1.0) / 1000.0
-        << " (goal p99 at most " << TickMs + 20 << ": one polling interval and 20)\n";
+        << "panel's event to monitor, ms:        p50 " << Percentile(latency, 0.5) / 1000.0 << ", p99 "
+        << Percentile(latency, 0.99) / 1000.0 << ", max " << Percentile(latency, 1.0) / 1000.0
+        << " (goal p99 at most " << RoadTickMs + 20 << ": one polling interval and 20)\n";
     out.flush();
 }
 

@@ -40,7 +40,7 @@ GridFieldDelegate::GridFieldDelegate(TDBGridEh *grid) : GridCellDelegate(grid) {
 Field *GridFieldDelegate::editableField(const QModelIndex &index) const
 {
     auto *grid = qobject_cast<TDBGridEh *>(parent());
-    TFCustomDataSet *data = grid ? grid->dataSource() : nullptr;
+    DataSet *data = grid ? grid->dataSource() : nullptr;
     const TColumnEh *column = grid ? grid->columnAtSection(index.column()) : nullptr;
     if (!data || !data->isActive() || !column || column->showsCheckBoxes()
         || index.row() != grid->dataModel()->activeRow())

@@ -226,7 +226,8 @@ void TPanelFFind::search(Search kind)
         return;
     BeginWait();
     try {
-        isFindLocate = isSearchable(curField);
+        // A database dataset asks the database; the rows of one in memory are scanned.
+        isFindLocate = isSearchable(curField) && qobject_cast<TFCustomDataSet *>(curDataSet);
         isFindFirst = kind == Search::First;
         v = FindStr.toUpper();
         // Right after typing, a row that already matches is kept.
@@ -268,11 +269,12 @@ bool TPanelFFind::locateWay(Search kind)
     else if (mode() == Containing)
         options |= TFCustomDataSet::leContaining;
     const QString name = curField->fieldName();
+    auto *table = qobject_cast<TFCustomDataSet *>(curDataSet);
     try {
         switch (kind) {
-        case Search::First: return curDataSet->locateExt(name, value, options);
-        case Search::Next: return curDataSet->locateNext(name, value, options);
-        case Search::Prior: return curDataSet->locatePrior(name, value, options);
+        case Search::First: return table->locateExt(name, value, options);
+        case Search::Next: return table->locateNext(name, value, options);
+        case Search::Prior: return table->locatePrior(name, value, options);
         }
     } catch (const std::exception &) {
         // A failed locate counts as not found.

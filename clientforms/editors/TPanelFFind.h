@@ -7,7 +7,7 @@
 class Field;
 class QLabel;
 class QToolButton;
-class TFCustomDataSet;
+class DataSet;
 
 // The fast search panel: opened over the current cell of a grid by a typed
 // character, it collects the text and finds a row whose value in the
@@ -46,7 +46,7 @@ public:
     QPointer<TDBGridEh> curDBGrid;
     TDBGridEh::Options curDBGridOptions;
     QPointer<QWidget> curStatusBar;
-    TFCustomDataSet *curDataSet = nullptr;
+    DataSet *curDataSet = nullptr;
     Field *curField = nullptr;
     QString FindStr;
     QString RKeyUser;

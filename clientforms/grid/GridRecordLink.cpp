@@ -53,7 +53,7 @@ void GridRecordLink::followDataSource()
 
 void GridRecordLink::showActiveRecord()
 {
-    TFCustomDataSet *data = m_grid ? m_grid->dataSource() : nullptr;
+    DataSet *data = m_grid ? m_grid->dataSource() : nullptr;
     if (m_syncing || !data || !data->isActive())
         return;
     QAbstractItemModel *model = m_grid->model();
@@ -71,7 +71,7 @@ void GridRecordLink::rowSelected(const QModelIndex &current, const QModelIndex &
 {
     if (current.isValid())
         m_column = current.column();
-    TFCustomDataSet *data = m_grid ? m_grid->dataSource() : nullptr;
+    DataSet *data = m_grid ? m_grid->dataSource() : nullptr;
     if (m_syncing || m_rowsLeaving || !data || !data->isActive() || !current.isValid()
         || current.row() == previous.row())
         return;

@@ -1,7 +1,6 @@
 #include "TDBGridEh.h"
 
 #include "DataSetTableModel.h"
-#include "FCustomDataSet.h"
 #include "Field.h"
 #include "GridCellDelegate.h"
 #include "GridModel.h"
@@ -77,7 +76,7 @@ void TDBGridEh::SaveLayout(const QString &formKey, TReg &reg)
     SaveGridSettings(this, formKey, &reg);
 }
 
-void TDBGridEh::setDataSource(TFCustomDataSet *dataSet)
+void TDBGridEh::setDataSource(DataSet *dataSet)
 {
     if (dataSet == m_dataSet)
         return;

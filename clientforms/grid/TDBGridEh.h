@@ -1,5 +1,5 @@
 #pragma once
-#include "FCustomDataSet.h"
+#include "DataSet.h"
 #include "FormSettings.h"
 #include "TColumnEh.h"
 
@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-class DataSet;
 class DataSetTableModel;
 class GridModel;
 struct Record;
@@ -62,8 +61,10 @@ public:
     explicit TDBGridEh(QWidget *parent = nullptr);
     ~TDBGridEh() override;
 
-    TFCustomDataSet *dataSource() const { return m_dataSet; }
-    void setDataSource(TFCustomDataSet *dataSet);
+    // Any dataset: one read from the database shows its moving window, one
+    // in memory (TClientDataSet) all of its rows.
+    DataSet *dataSource() const { return m_dataSet; }
+    void setDataSource(DataSet *dataSet);
     DataSetTableModel *dataModel() const { return m_dataModel.get(); }
 
     // Widens every column narrower than its title, so that no title is cut.
@@ -137,7 +138,7 @@ private:
     void fetchWhileRoom();
     int sectionOf(const TColumnEh *column) const;
 
-    QPointer<TFCustomDataSet> m_dataSet;
+    QPointer<DataSet> m_dataSet;
     std::unique_ptr<DataSetTableModel> m_dataModel;
     GridModel *m_model;
     std::vector<std::unique_ptr<TColumnEh>> m_columns; // position order

@@ -65,12 +65,12 @@ bool ShowPhoto(TDBGridEh *grid, QPainter &painter, const QRect &rect, const TCol
 }
 
 void PaintOwnerPhoto(TDBGridEh *grid, QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                     const QString &ownerField)
+                     const QString &ownerField, DataSet *ownerPhotos)
 {
     constexpr int cardsTableNumber = 10;
     const TColumnEh *column = grid->columnAtSection(index.column());
-    TFCustomDataSet *rows = grid->dataSource();
-    if (!column || column->fieldName() != QLatin1String("PHOTO") || !rows)
+    DataSet *rows = grid->dataSource();
+    if (!column || column->fieldName().compare(QLatin1String("PHOTO"), Qt::CaseInsensitive) != 0 || !rows)
         return;
     const int at = grid->dataModel()->windowIndex(index.row());
     Field *photo = rows->findField(QStringLiteral("PHOTO"));
@@ -84,14 +84,21 @@ void PaintOwnerPhoto(TDBGridEh *grid, QPainter *painter, const QStyleOptionViewI
     const QVariant stamp = rows->valueIn(*photoDate, record);
     if (ownerId == 0 || stamp.isNull())
         return; // no photograph: the standard cell only
-    const int fieldIndex = int(rows->fields().indexOf(photo));
-    const BlobReader read = [rows, photo, &record]() -> std::optional<QByteArray> {
-        return rows->valueIn(*photo, record).toByteArray();
-    };
     TPicture picture;
     const QRect box = option.rect.adjusted(1, 1, -1, -1);
-    GetScaledPhotoCacheFile({cardsTableNumber, ownerId, fieldIndex}, stamp.toDateTime(), box.width(), box.height(), true,
-                            read, &picture);
+    if (ownerPhotos) {
+        Field *blob = ownerPhotos->isActive() ? ownerPhotos->findField(QStringLiteral("PHOTO")) : nullptr;
+        if (!blob)
+            return;
+        GetScaledPhotoCacheFile(blob, ownerId, &picture, stamp.toDateTime(), box.width(), box.height(), true, true);
+    } else {
+        const int fieldIndex = int(rows->fields().indexOf(photo));
+        const BlobReader read = [rows, photo, &record]() -> std::optional<QByteArray> {
+            return rows->valueIn(*photo, record).toByteArray();
+        };
+        GetScaledPhotoCacheFile({cardsTableNumber, ownerId, fieldIndex}, stamp.toDateTime(), box.width(), box.height(),
+                                true, read, &picture);
+    }
     if (picture.image.isNull())
         return;
     if (fired && !rows->valueIn(*fired, record).isNull())

@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QRect>
 
+class DataSet;
 class Field;
 class QModelIndex;
 class QStyleOptionViewItem;
@@ -29,7 +30,9 @@ bool ShowPhoto(TDBGridEh *grid, QPainter &painter, const QRect &rect, const TCol
 // Paints the card owner's photograph of the painted row over its cell of the
 // PHOTO column: the owner's id in ownerField, the photo's change stamp in
 // DPHOTO, grey once DDIVORCE is set; read through the photograph cache keyed
-// by owner and stamp, so that scrolling reads no blob twice. Nothing for a
-// row without a photograph or a cell of another column.
+// by owner and stamp, so that scrolling reads no blob twice. The blob is the
+// row's PHOTO field, or with ownerPhotos the PHOTO field of that cards table,
+// moved to the owner's row when the cache needs the blob. Nothing for a row
+// without a photograph or a cell of another column.
 void PaintOwnerPhoto(TDBGridEh *grid, QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                     const QString &ownerField);
+                     const QString &ownerField, DataSet *ownerPhotos = nullptr);

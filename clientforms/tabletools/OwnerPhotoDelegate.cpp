@@ -4,8 +4,9 @@
 #include "TDBGridEh.h"
 #include "TableDrawing.h"
 
-TOwnerPhotoDelegate::TOwnerPhotoDelegate(TDBGridEh *grid, const QString &ownerField)
-    : GridCellDelegate(grid), m_grid(grid), m_ownerField(ownerField)
+TOwnerPhotoDelegate::TOwnerPhotoDelegate(TDBGridEh *grid, const QString &ownerField, DataSet *ownerPhotos)
+    : GridCellDelegate(grid), m_grid(grid), m_ownerField(ownerField), m_ownerPhotos(ownerPhotos),
+      m_photosElsewhere(ownerPhotos)
 {
 }
 
@@ -14,5 +15,7 @@ void TOwnerPhotoDelegate::paint(QPainter *painter, const QStyleOptionViewItem &g
     QStyleOptionViewItem option = given;
     TableDrawing::DBGridDrawColumn(m_grid, option, index);
     paintCell(painter, option, index);
-    PaintOwnerPhoto(m_grid, painter, option, index, m_ownerField);
+    if (m_photosElsewhere && !m_ownerPhotos)
+        return; // the cards table is gone
+    PaintOwnerPhoto(m_grid, painter, option, index, m_ownerField, m_ownerPhotos);
 }

@@ -705,10 +705,9 @@ void TTT::dataChanged()
     // bof/eof mark only a move that hit an end: ask the neighbours directly.
     bool atFirst = first, atLast = last;
     if (canMove && !first && !last) {
-        auto *table = qobject_cast<TFCustomDataSet *>(m_dataSource);
         const int index = m_dataSource->recNo() - 1;
-        atFirst = table && index == 0 && table->firstIsReal();
-        atLast = table && index == table->windowCount() - 1 && table->lastIsReal();
+        atFirst = index == 0 && m_dataSource->firstIsReal();
+        atLast = index == m_dataSource->windowCount() - 1 && m_dataSource->lastIsReal();
     }
     ActionMoveUp->setEnabled(canMove && !atFirst);
     ActionMoveFirst->setEnabled(canMove && !atFirst);

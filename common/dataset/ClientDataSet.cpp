@@ -1,5 +1,7 @@
 #include "ClientDataSet.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 TClientDataSet::TClientDataSet(QObject *parent) : DataSet(parent) {}
@@ -131,6 +133,7 @@ bool TClientDataSet::visible(const Record &record)
 
 void TClientDataSet::rebuildView()
 {
+    m_viewStart += qint64(m_view.size()) + 1;
     m_view.clear();
     for (const auto &[id, record] : m_rows)
         if (visible(record))
@@ -141,6 +144,8 @@ void TClientDataSet::rebuildView()
             return rowLess(m_rows.at(a).values, m_rows.at(b).values, key);
         });
     emit rowsChanged();
+    if (!m_posting)
+        emit windowChanged();
 }
 
 int TClientDataSet::viewIndexOf(qint64 id) const
@@ -252,9 +257,16 @@ void TClientDataSet::internalPost()
     if (inserting)
         ++m_nextId;
     m_rows[row.position] = row;
+    const QScopedValueRollback posting(m_posting, true);
     rebuildView();
     const int at = viewIndexOf(row.position);
     m_cursor = at >= 0 ? at : std::min(m_cursor, recordCount() - 1);
+}
+
+void TClientDataSet::doAfterPost()
+{
+    emit windowChanged();
+    DataSet::doAfterPost();
 }
 
 void TClientDataSet::internalDelete()

@@ -63,6 +63,12 @@ public:
     // The values of a visible row in the current order (0 .. recordCount()-1).
     const Record &recordAt(int row) const;
 
+    // The window is every visible row; each change of the rows, their order
+    // or their filter replaces it.
+    int windowCount() const override { return recordCount(); }
+    const Record &windowRecord(int index) const override { return recordAt(index); }
+    qint64 windowStart() const override { return m_viewStart; }
+
 signals:
     // The rows, their order or their values changed (views re-read).
     void rowsChanged();
@@ -78,6 +84,7 @@ protected:
     bool internalGotoBookmark(const Bookmark &bookmark) override;
     void internalPost() override;
     void internalDelete() override;
+    void doAfterPost() override;
 
 private:
     struct SortKey
@@ -96,6 +103,10 @@ private:
 
     std::map<qint64, Record> m_rows; // by row id (insertion order)
     std::vector<qint64> m_view;      // visible row ids, current order
+    qint64 m_viewStart = 0;          // the window's number of m_view[0]
+    // A post rebuilds the rows while the record is still being inserted:
+    // views hear of the new window once the post is done.
+    bool m_posting = false;
     qint64 m_nextId = 0;
     int m_cursor = -1;
     QList<ClientIndexDef> m_indexes;

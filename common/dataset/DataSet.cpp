@@ -397,6 +397,11 @@ Record DataSet::newRecord() const
     return record;
 }
 
+const Record &DataSet::windowRecord(int) const
+{
+    throw EDataSetError(QStringLiteral("%1: no record window").arg(objectName()));
+}
+
 const Record &DataSet::activeRecord() const
 {
     // A view's row is read as it is stored, also while another record is

@@ -163,6 +163,30 @@ public:
     QVariant fieldValue(const Field &field) const;
     void setFieldValue(Field &field, const QVariant &value);
 
+    // The window of records a view shows (DataSetTableModel), numbered
+    // 0 .. windowCount()-1 in the dataset's order. A dataset that reads from
+    // a database holds only part of its rows and moves its window as a view
+    // scrolls; one in memory shows all of its rows at once. windowStart()
+    // numbers the window's first record: a window read on or dropped at an
+    // end keeps the numbers of the records it still holds, and a window
+    // replaced numbers its records anew beyond the old ones, so that a view
+    // can tell the two apart (windowChanged after each change).
+    virtual int windowCount() const { return 0; }
+    virtual const Record &windowRecord(int index) const;
+    virtual qint64 windowStart() const { return 0; }
+    virtual bool firstIsReal() const { return true; }
+    virtual bool lastIsReal() const { return true; }
+    // Reads one more record at the window's end or start; false at the end of the data.
+    virtual bool fetchForward() { return false; }
+    virtual bool fetchBackward() { return false; }
+    // Fills the window from the first, respectively the last, row.
+    virtual void windowToFirst() {}
+    virtual void windowToLast() {}
+
+signals:
+    // The window's content moved (records read, dropped or replaced).
+    void windowChanged();
+
 protected:
     struct FieldDef
     {

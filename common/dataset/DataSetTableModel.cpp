@@ -1,6 +1,6 @@
 #include "DataSetTableModel.h"
 
-#include "FCustomDataSet.h"
+#include "DataSet.h"
 
 namespace {
 
@@ -19,13 +19,10 @@ private:
 
 } // namespace
 
-DataSetTableModel::DataSetTableModel(TFCustomDataSet *dataSet, QObject *parent)
+DataSetTableModel::DataSetTableModel(DataSet *dataSet, QObject *parent)
     : QAbstractTableModel(parent), m_dataSet(dataSet)
 {
-    connect(dataSet, &TFCustomDataSet::windowChanged, this, [this] {
-        if (!m_busy)
-            sync();
-    });
+    connect(dataSet, &DataSet::windowChanged, this, &DataSetTableModel::followDataSet);
     m_link.setDataSet(dataSet);
     reset();
 }
@@ -41,7 +38,7 @@ void DataSetTableModel::reset()
             if (field->isVisible())
                 m_columns << field;
         m_count = m_dataSet->windowCount();
-        m_first = m_count > 0 ? m_dataSet->windowRecord(0).position : 0;
+        m_first = m_dataSet->windowStart();
     }
     const Busy busy(m_busy);
     endResetModel();
@@ -57,6 +54,12 @@ void DataSetTableModel::sync()
     followInsert();
 }
 
+void DataSetTableModel::followDataSet()
+{
+    if (!m_busy)
+        sync();
+}
+
 // Follows the window: rows it dropped leave, rows it read arrive, each step
 // announced before the model's own range changes.
 void DataSetTableModel::syncWindow()
@@ -64,7 +67,7 @@ void DataSetTableModel::syncWindow()
     if (!m_dataSet || !m_dataSet->isActive() || m_columns.isEmpty())
         return; // opening and closing reset the model through the link
     const int count = m_dataSet->windowCount();
-    const qint64 first = count > 0 ? m_dataSet->windowRecord(0).position : 0;
+    const qint64 first = m_dataSet->windowStart();
     const qint64 end = first + count;
     const qint64 shownEnd = m_first + m_count;
     if (m_count == 0 || count == 0 || first >= shownEnd || end <= m_first) {
@@ -173,7 +176,7 @@ int DataSetTableModel::windowRow(int index) const
     // A model not yet in step with a replaced window shows no active row.
     if (index < 0 || index >= m_dataSet->windowCount() || m_count != m_dataSet->windowCount())
         return -1;
-    const qint64 row = m_dataSet->windowRecord(index).position - m_first;
+    const qint64 row = m_dataSet->windowStart() + index - m_first;
     if (row < 0 || row >= m_count)
         return -1;
     return m_insertRow >= 0 && row >= m_insertRow ? int(row) + 1 : int(row);
@@ -188,7 +191,7 @@ int DataSetTableModel::windowIndex(int row) const
     }
     if (!m_dataSet || m_dataSet->windowCount() == 0)
         return -1;
-    const qint64 index = m_first + row - m_dataSet->windowRecord(0).position;
+    const qint64 index = m_first + row - m_dataSet->windowStart();
     return index >= 0 && index < m_dataSet->windowCount() ? int(index) : -1;
 }
 

@@ -5,7 +5,7 @@
 #include <QPointer>
 
 class Field;
-class TFCustomDataSet;
+class DataSet;
 
 // A table model over a dataset's window of records: one row per record the
 // window holds, one column per visible field. Rows appear as the window
@@ -23,7 +23,7 @@ class DataSetTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    explicit DataSetTableModel(TFCustomDataSet *dataSet, QObject *parent = nullptr);
+    explicit DataSetTableModel(DataSet *dataSet, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -64,6 +64,9 @@ private:
         explicit ActiveLink(DataSetTableModel *model) : m_model(model) {}
     protected:
         void activeChanged() override { m_model->reset(); }
+        // Heard also when a dataset's controls come back on after changes
+        // they were kept from (a row posted while they were disabled).
+        void dataSetChanged() override { m_model->followDataSet(); }
         void editingChanged() override { m_model->followInsert(); }
         void recordChanged(Field *) override { m_model->editedRecordChanged(); }
     private:
@@ -71,6 +74,7 @@ private:
     };
 
     void sync();
+    void followDataSet();
     void reset();
     void syncWindow();
     // Shows or drops the new record's row as the dataset's state says.
@@ -82,7 +86,7 @@ private:
     int windowRow(int index) const;
 
     ActiveLink m_link{this};
-    QPointer<TFCustomDataSet> m_dataSet;
+    QPointer<DataSet> m_dataSet;
     QList<Field *> m_columns;
     qint64 m_first = 0; // position of row 0
     int m_count = 0;      // rows of window records

@@ -168,26 +168,20 @@ public:
     QVariant getFieldValue(const QString &fieldName, const Record &record) const;
     QVariant blobValue(const Field &field, const QVariant &stored) const override;
 
-    // The window, for views that show it as it moves (TFDataSetModel).
-    // Records are numbered 0 .. windowCount()-1 in result order; each keeps
-    // its position (Record::position) while it stays in the window.
-    int windowCount() const { return m_hi - m_lo; }
+    // The window (see DataSet); each record keeps its position
+    // (Record::position) while it stays in the window.
+    int windowCount() const override { return m_hi - m_lo; }
     // Records the window can hold: BufferChunks as adjusted at open.
     int windowCapacity() const { return m_n; }
-    const Record &windowRecord(int index) const { return m_window[size_t(m_lo + index)]; }
-    bool firstIsReal() const { return m_firstIsReal; }
-    bool lastIsReal() const { return m_lastIsReal; }
-    // Reads one more record at the window's end or start (dropping half of
-    // the window when it is full); false at the end of the data.
-    bool fetchForward();
-    bool fetchBackward();
-    // Fills the window from the first, respectively the last, row.
-    void windowToFirst();
-    void windowToLast();
-
-signals:
-    // The window's content moved (records read, dropped or replaced).
-    void windowChanged();
+    const Record &windowRecord(int index) const override { return m_window[size_t(m_lo + index)]; }
+    qint64 windowStart() const override { return windowCount() > 0 ? windowRecord(0).position : 0; }
+    bool firstIsReal() const override { return m_firstIsReal; }
+    bool lastIsReal() const override { return m_lastIsReal; }
+    // Dropping half of the window when it is full.
+    bool fetchForward() override;
+    bool fetchBackward() override;
+    void windowToFirst() override;
+    void windowToLast() override;
 
 protected:
     void internalOpen() override;

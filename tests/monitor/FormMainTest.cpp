@@ -1,10 +1,15 @@
 #include "VistorWindowFixture.h"
 
 #include "EventDataText.h"
+#include "FTable.h"
 #include "LinkTestSupport.h"
 #include "MonitorServer.h"
 #include "ProgramEntry.h"
 #include "StatusBarPanels.h"
+#include "TDBGridEh.h"
+
+#include <QHeaderView>
+#include <QSet>
 
 #include <QTest>
 
@@ -199,3 +204,77 @@ TEST(VistorFormMain, AFailedAntiPassbackResetIsShownToItsOperatorOnly)
     EXPECT_EQ(f.messages, (QStringList{panelName + ".\n" + failed, controllerName + ".\n" + failed}));
 }
 
+
+namespace {
+
+// A moment as the wire records carry it: days since 1899-12-30.
+double wireDays(const QDateTime &moment)
+{
+    return QDate(1899, 12, 30).daysTo(moment.date()) + moment.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+// A card event of the demo site's owner of number n, with the owner's
+// photograph and extra-field stamps as the server sends them.
+TEventData ownerEvent(VistorWindowFixture &f, int n)
+{
+    TEventData record = cardEvent(n);
+    const QString where = QStringLiteral(" FROM CARDS WHERE N=%1").arg(n);
+    record.PCard = f.db.scalar(QStringLiteral("SELECT ID") + where).toInt();
+    record.DPhoto = wireDays(f.db.scalar(QStringLiteral("SELECT DPHOTO") + where).toDateTime());
+    record.DFields = wireDays(f.db.scalar(QStringLiteral("SELECT DFIELDS") + where).toDateTime());
+    return record;
+}
+
+// How many colours the cell shows: a photograph has many, an empty cell one or two.
+int coloursIn(const QImage &shot, const QRect &cell)
+{
+    QSet<QRgb> colours;
+    for (int y = cell.top() + 2; y < cell.bottom() - 2; ++y)
+        for (int x = cell.left() + 2; x < cell.right() - 2; ++x)
+            colours.insert(shot.pixel(x, y));
+    return int(colours.size());
+}
+
+} // namespace
+
+// The live list shows in the shared journal grid: the newest event is the
+// current row, the owner's photograph fills the photo cell, the owner's
+// extra fields are columns of their own, and a change of the extra fields
+// keeps the rows shown.
+TEST(VistorFormMain, TheJournalGridShowsTheLiveListWithPhotosAndExtraFields)
+{
+    VistorWindowFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    form.resize(900, 700);
+    form.show();
+    TDBGridEh &grid = *form.DBGridEvents;
+    writeEvIn(f, cardEvent(1));
+    writeEvIn(f, ownerEvent(f, 102));
+    form.ReadEvIn();
+    ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == 2; }));
+    QApplication::processEvents();
+    EXPECT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_EQ(grid.currentIndex().row(), 1) << "the newest event is current";
+    ASSERT_TRUE(grid.columnByField(QStringLiteral("Photo"))->isVisible());
+
+    TClientDataSet &table = form.Events.TableVistor;
+    EXPECT_EQ(table.fieldValue("00000002").toString(), "52");
+    EXPECT_EQ(table.fieldValue("CFields").toString(), "Размер одежды: 52");
+    TColumnEh *size = grid.columnByField(QStringLiteral("00000002"));
+    ASSERT_TRUE(size) << "a column per extra field";
+    EXPECT_FALSE(size->isVisible()) << "shown only when the operator asks";
+
+    const int photoSection = grid.horizontalHeader()->logicalIndex(grid.columnByField(QStringLiteral("Photo"))->index());
+    const QImage shot = grid.viewport()->grab().toImage();
+    EXPECT_GT(coloursIn(shot, grid.visualRect(grid.model()->index(1, photoSection))), 20) << "the owner's photograph";
+    EXPECT_LT(coloursIn(shot, grid.visualRect(grid.model()->index(0, photoSection))), 4) << "no owner, no photograph";
+
+    f.db.run({QStringLiteral("INSERT INTO FIELDS (ID, N, NAME, FTYPE) VALUES (3, 3, 'Табельный код', 0)")});
+    form.findChild<TFTable *>(QStringLiteral("TableFields"))->refresh(); // its handler rebuilds the columns
+    ASSERT_TRUE(grid.columnByField(QStringLiteral("00000003")));
+    EXPECT_EQ(table.recordCount(), 2) << "the rows stay";
+    EXPECT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_EQ(table.fieldValue("LName1").toString(), "Сотрудник 102") << "and so does the current one";
+    EXPECT_EQ(table.fieldValue("00000002").toString(), "52");
+}

@@ -24,9 +24,9 @@ void JournalCellParams(TCellParams &params)
     }
 }
 
-void ConfigureJournalGrid(TDBGridEh *grid)
+void ConfigureJournalGrid(TDBGridEh *grid, DataSet *ownerPhotos)
 {
-    grid->setItemDelegate(new TOwnerPhotoDelegate(grid, QStringLiteral("PCARD")));
+    grid->setItemDelegate(new TOwnerPhotoDelegate(grid, QStringLiteral("PCARD"), ownerPhotos));
     grid->setRowsHeight(rowHeight);
     if (TColumnEh *photo = grid->columnByField(QStringLiteral("PHOTO")))
         photo->setWidth(photoWidth);

@@ -1,0 +1,12 @@
+#pragma once
+// The look of the grids of events (the journal, the monitor's live list):
+// each row in the colour of its event (or of its comment type), rows of
+// dismissed owners grey and struck out, and the owner's photograph in the
+// photo column (from the rows, or from the cards table ownerPhotos).
+class DataSet;
+class TDBGridEh;
+struct TCellParams;
+
+void ConfigureJournalGrid(TDBGridEh *grid, DataSet *ownerPhotos = nullptr);
+// The cell look alone, for tests.
+void JournalCellParams(TCellParams &params);

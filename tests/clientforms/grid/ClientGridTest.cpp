@@ -1,0 +1,102 @@
+// The shared grid over an in-memory table: the same grid, columns and
+// record link as over a database table.
+#include "TDBGridEh.h"
+
+#include "ClientDataSet.h"
+#include "DataSetTableModel.h"
+#include "GridRecordLink.h"
+
+#include <QApplication>
+#include <QHeaderView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A table of numbers with their names, ordered by number.
+struct NumberTable
+{
+    NumberTable()
+    {
+        table.addField(QStringLiteral("N"), FieldType::Integer);
+        table.addField(QStringLiteral("NAME"), FieldType::String, FieldKind::Data, 20);
+        table.addIndex({QStringLiteral("ByN"), QStringLiteral("N"), {}, true});
+        table.createDataSet();
+        table.setIndexName(QStringLiteral("ByN"));
+    }
+    void add(int n) { table.appendRecord({n, QStringLiteral("n%1").arg(n)}); }
+    TClientDataSet table;
+};
+
+QStringList shownNames(const TDBGridEh &grid)
+{
+    const int section = grid.horizontalHeader()->logicalIndex(1);
+    QStringList names;
+    for (int row = 0; row < grid.model()->rowCount(); ++row)
+        names << grid.model()->index(row, section).data().toString();
+    return names;
+}
+
+} // namespace
+
+TEST(ClientGridTest, ShowsTheRowsInTheTablesOrderThroughEveryChange)
+{
+    NumberTable numbers;
+    TDBGridEh grid;
+    grid.setDataSource(&numbers.table);
+    grid.addColumn(QStringLiteral("N"));
+    grid.addColumn(QStringLiteral("NAME"))->setTitleCaption(QStringLiteral("Имя"));
+    EXPECT_TRUE(shownNames(grid).isEmpty());
+
+    for (int n : {3, 1, 2})
+        numbers.add(n);
+    EXPECT_EQ(shownNames(grid), QStringList({"n1", "n2", "n3"}));
+    EXPECT_EQ(grid.model()->headerData(grid.horizontalHeader()->logicalIndex(1), Qt::Horizontal).toString(), "Имя");
+    EXPECT_FALSE(grid.dataModel()->canFetchMore({})) << "an in-memory table shows every row at once";
+
+    // The oldest row overwritten, as the monitor does when its list is full.
+    numbers.table.first();
+    numbers.table.edit();
+    numbers.table.fieldByName(QStringLiteral("N"))->setValue(4);
+    numbers.table.fieldByName(QStringLiteral("NAME"))->setValue(QStringLiteral("n4"));
+    numbers.table.post();
+    EXPECT_EQ(shownNames(grid), QStringList({"n2", "n3", "n4"}));
+
+    numbers.table.setFilter(QStringLiteral("N>2"));
+    numbers.table.setFiltered(true);
+    EXPECT_EQ(shownNames(grid), QStringList({"n3", "n4"}));
+    numbers.table.setFiltered(false);
+    ASSERT_TRUE(numbers.table.findKey({3}));
+    numbers.table.remove();
+    EXPECT_EQ(shownNames(grid), QStringList({"n2", "n4"}));
+    numbers.table.emptyDataSet();
+    EXPECT_TRUE(shownNames(grid).isEmpty());
+}
+
+TEST(ClientGridTest, TheSelectedRowAndTheCurrentRecordFollowEachOther)
+{
+    NumberTable numbers;
+    for (int n = 1; n <= 5; ++n)
+        numbers.add(n);
+    TDBGridEh grid;
+    grid.setDataSource(&numbers.table);
+    GridRecordLink::of(&grid);
+    grid.resize(300, 300);
+    grid.show();
+    QApplication::processEvents();
+
+    ASSERT_TRUE(numbers.table.findKey({2}));
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    grid.setCurrentIndex(grid.model()->index(3, 0));
+    EXPECT_EQ(numbers.table.fieldValue(QStringLiteral("N")).toInt(), 4);
+
+    // A row written while the controls are off, as the monitor writes each
+    // event: the grid shows it once the controls are back, and no row of a
+    // pending insert stays behind.
+    numbers.table.disableControls();
+    numbers.add(9);
+    numbers.table.enableControls();
+    EXPECT_EQ(grid.model()->rowCount(), 6);
+    EXPECT_EQ(shownNames(grid).constLast(), "n9");
+    EXPECT_EQ(grid.currentIndex().row(), 5) << "the new record is current";
+}

@@ -10,6 +10,10 @@
 #include "FormSettings.h"
 #include "Hosting.h"
 #include "InitApplication.h"
+#include "MonitorPlans.h"
+#include "PlanAnimation.h"
+#include "SoundSink.h"
+#include "TFormImages.h"
 #include "ReferenceLists.h"
 #include "StatusBarPanels.h"
 #include "WaitCursor.h"
@@ -68,7 +72,11 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
         TerminateApp();
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain()
+{
+    // The plans' objects go before the picture store and the sound sink they use.
+    delete Plans;
+}
 
 void TFormMain::createWindow()
 {
@@ -174,12 +182,15 @@ void TFormMain::AfterLogin()
     const QString system = t.TableSystems->fieldByName(QStringLiteral("NAME"))->asString();
     const QString user = LookupValue(t.TableUsers, QStringLiteral("ID"), CurrentUserID, QStringLiteral("NAME")).toString();
     setWindowTitle(MakeAppTitle(&m_dm.Database, system, user, StatusBar));
-    if (!InitApplication(&m_dm, {t.TableEventNames->tag(), t.TableCardTypes->tag()}, StatusBar)) {
+    if (!InitApplication(&m_dm, {t.TableEventNames->tag(), t.TableCardTypes->tag(), t.TablePlans->tag(),
+                                 t.TablePlanObjects->tag()},
+                         StatusBar)) {
         TerminateApp();
         return;
     }
     LoadFormSettings(this, AppRegKey);
     buildFilters();
+    buildPlans();
     m_evInfo.StartAt(maxId(m_dm.Database, QStringLiteral("EVINFO")));
     m_started = true;
     ActionPauseExecute(); // monitoring on
@@ -365,6 +376,8 @@ void TFormMain::closeSequence()
     m_dm.TimerRefreshTables.stop();
     TimerVistor.stop();
     TimerInitObjectUsers.stop();
+    if (Animation)
+        Animation->TimerAnim.stop();
     Servers.setMonitoring(false);
     SaveFormSettings(this, AppRegKey);
 }

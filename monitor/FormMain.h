@@ -9,11 +9,20 @@
 #include <QAction>
 #include <QTimer>
 
+#include <memory>
+
 class QLabel;
 class QTableView;
 class StatusBarPanels;
 class TDM;
 class TDMTables;
+class TFormImages;
+class TFormMediaPlay;
+class TMonitorPlans;
+class TObjectCommands;
+class TObjectStates;
+class TPlanAnimation;
+class TSoundSink;
 
 // The monitor's main window: the current event, the journal of live
 // events, the status bar with the queue length; the live feed from the
@@ -37,6 +46,13 @@ public:
     QTableView *DBGridEvents;
     StatusBarPanels *StatusBar;
     QTimer TimerVistor, TimerInitObjectUsers;
+    // The plans with their objects' states, and the commands to objects
+    // (FormMainPlans.cpp); made by the start after the login.
+    TMonitorPlans *Plans = nullptr;
+    TObjectStates *States = nullptr;
+    TPlanAnimation *Animation = nullptr;
+    TObjectCommands *Commands = nullptr;
+    QAction *ActionResetAPB = nullptr;
 
     // Monitoring on and off (ActionPause checked: off).
     void ActionPauseExecute();
@@ -67,6 +83,8 @@ private:
     void showCurrentEvent();
     void HandleInfoEvent(int event, int pObject, int info, int misc);
     void closeSequence();
+    void buildPlans();
+    void showEventOnPlans(const gardix::link::TEventData &record);
 
     TDM &m_dm;
     TDMTables *m_tables;
@@ -77,5 +95,8 @@ private:
     bool m_announced = false;
     bool m_started = false;
     bool m_closed = false;
+    std::unique_ptr<TFormImages> m_images;
+    TFormMediaPlay *m_mediaPlay = nullptr;
+    std::unique_ptr<TSoundSink> m_sounds;
     QLabel *m_eventTime, *m_eventName, *m_eventObject, *m_eventPerson, *m_eventComment;
 };

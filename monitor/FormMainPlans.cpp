@@ -1,0 +1,112 @@
+// The main window's plans: the pages with the objects' states, the
+// animation timer, the commands to objects from the plans and the sounds
+// that follow the shown events.
+#include "FormMain.h"
+
+#include "AppState.h"
+#include "DM.h"
+#include "DMTables.h"
+#include "DatasetRoutines.h"
+#include "FieldCache.h"
+#include "FormMediaPlay.h"
+#include "MonitorPlans.h"
+#include "ObjectCommands.h"
+#include "ObjectStates.h"
+#include "PlanAnimation.h"
+#include "ReferenceLists.h"
+#include "SoundSink.h"
+#include "StartUp.h"
+#include "TFormImages.h"
+#include "TMImage.h"
+
+#include "FBStatement.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using gardix::link::TEventData;
+
+void TFormMain::buildPlans()
+{
+    const TDMTables &t = *m_tables;
+    m_images = std::make_unique<TFormImages>(m_dm.Database);
+    m_mediaPlay = new TFormMediaPlay(this);
+    m_sounds = std::make_unique<TMediaSoundSink>(*m_mediaPlay);
+    const TRightTest isRight = [this](int id, int type) { return m_rights.isRight(id, type, false); };
+    Plans = new TMonitorPlans(*m_tables, *m_images, m_dm.Database, isRight, centralWidget());
+    States = new TObjectStates(*Plans, m_dm, *m_sounds, this);
+    Animation = new TPlanAnimation(*States, *Plans, *m_images, this);
+    Commands = new TObjectCommands(m_dm, isRight, [this](const QString &right) { return m_rights.isRight(right, true); },
+                                   this);
+    static_cast<QVBoxLayout *>(centralWidget()->layout())->insertWidget(1, Plans, 2);
+
+    TFTable *names = t.TableEventNames;
+    States->eventTCheck = [names](int event) {
+        return LookupValue(names, QStringLiteral("ID"), event, QStringLiteral("TCHECK")).toInt();
+    };
+    States->eventSound = [names](int event) {
+        if (!names->locate(QStringLiteral("ID"), event) || names->fieldByName(QStringLiteral("SOUND"))->isNull())
+            return QString();
+        return GetSoundCacheFile(names->fieldByName(QStringLiteral("SOUND")), event, false,
+                                 names->fieldByName(QStringLiteral("DSOUND"))->value().toDateTime());
+    };
+    States->cardPhoto = [this](int card) {
+        QImage photo;
+        ReadRows(m_dm.Database, QStringLiteral("SELECT PHOTO FROM CARDS WHERE ID=?"), {card},
+                 [&](FBStatement &row) { photo = QImage::fromData(row.asBlob(0)); });
+        return photo;
+    };
+    Animation->systemsInterval = [tables = m_tables] {
+        return tables->TableSystems->fieldByName(QStringLiteral("PAR3"))->asInteger();
+    };
+
+    Plans->objectsClicked = [this](const QList<TMImage *> &objects, Qt::MouseButton button, const QPoint &at) {
+        if (button != Qt::RightButton)
+            return;
+        if (QMenu *menu = Commands->ManageObject(objects, this)) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(at);
+        }
+    };
+    Plans->commandClicked = [this](int kind, int objectId, QToolButton *button) {
+        if (const TObjectCommand *command = CommandOfButtonKind(kind))
+            Commands->Execute(*command, objectId, button->text());
+    };
+    connect(this, &TFormMain::eventShown, this, &TFormMain::showEventOnPlans);
+
+    ActionResetAPB = new QAction(QStringLiteral("Сбросить статус КПВ"), this);
+    ActionResetAPB->setObjectName(QStringLiteral("ActionResetAPB"));
+    ActionResetAPB->setEnabled(Commands->MayResetAPB());
+    connect(ActionResetAPB, &QAction::triggered, Commands, &TObjectCommands::ResetAPB);
+    if (QToolBar *bar = findChild<QToolBar *>(QStringLiteral("ToolBarButtons")))
+        bar->addAction(ActionResetAPB);
+
+    if (!t.TablePlans->isActive())
+        return;
+    Plans->BuildPlans(0);
+    States->InitObjectStates();
+    for (TMImage *object : Plans->AllObjects())
+        if (Plans->QueryOf(object))
+            States->AnimateImage(object);
+    Animation->TimerAnim.start();
+}
+
+void TFormMain::showEventOnPlans(const TEventData &record)
+{
+    if (!States)
+        return;
+    const DataSet &table = Events.TableVistor;
+    TShownEvent shown;
+    shown.event = record.Event;
+    shown.commentType = record.CommentType;
+    shown.pObject = record.PObject;
+    shown.pCard = record.PCard;
+    shown.moment = table.fieldValue("CDateTime").toDateTime();
+    shown.hint = QStringList{table.fieldValue("CDateTime").toString(), table.fieldValue("CFIO").toString()}.join(
+        QLatin1Char('\n'));
+    shown.colour = GetJournalRowColor(record.Event, record.CommentType);
+    States->ShowEventOnPlans(shown);
+}

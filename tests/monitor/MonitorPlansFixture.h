@@ -6,25 +6,24 @@
 #include "TMImage.h"
 #include "VistorWindowFixture.h"
 
-// The demo site's floor plan (the office zone, its two readers and the
-// button that opens the zone) and a second plan of the store: the office's
-// guard zone, the first door's relay, the window loop, a photo frame at
-// each reader, the control points' query grid and the button that disarms
-// the guard zone.
+// The demo site's floor plan (the office zone, its two readers, the guard
+// zone, the first door's relay, the window loop, the photo frame at the
+// entry and the buttons that open the zone and disarm the guard zone) and a
+// second plan of the store: the photo frame at the exit, the exit button
+// and the control points' query grid.
 class MonitorPlansFixture : public VistorWindowFixture
 {
 public:
     static constexpr int StorePlan = 2;
     static constexpr int EntryReader = 1, ExitReader = 2, DoorRelay = 3, ExitButton = 7, WindowLoop = 9;
     static constexpr int OfficeZone = 1, OfficeGuardZone = 1;
+    static constexpr int GuardZoneOnPlan = 5; // the guard zone's POBJECTS row on the floor plan
 
     MonitorPlansFixture()
     {
         db.run({QStringLiteral("INSERT INTO PLANS (ID, N, NAME, X, Y, W, H) VALUES (2, 2, 'Склад', 0, 0, 0, 0)"),
-                object(10, OfficeGuardZone, 6, 1, 10, 10, 10, 10), object(11, DoorRelay, 1, 1, 30, 10, 10, 10),
-                object(12, WindowLoop, 1, 1, 50, 10, 10, 10), object(13, EntryReader, 5, 1, 70, 10, 20, 27),
                 object(14, ExitReader, 5, 1, 100, 10, 20, 27), object(15, 0, 29, 5, 10, 50, 80, 40),
-                object(16, OfficeGuardZone, 15, 3, 0, 0, 10, 10), object(17, ExitButton, 1, 1, 130, 10, 10, 10)});
+                object(17, ExitButton, 1, 1, 130, 10, 10, 10)});
     }
 
     static QString object(int id, int bound, int kind, int look, int x, int y, int w, int h)

@@ -168,7 +168,7 @@ TEST(PlanAnimationTest, AlarmsCycleFromPictureFour)
     for (const auto &c : cases) {
         F f;
         const int look = colourLook(f.db, c.pictures);
-        f.db.run({QStringLiteral("UPDATE POBJECTS SET POBJECTTYPE = %1 WHERE ID = 10").arg(look)});
+        f.db.run({QStringLiteral("UPDATE POBJECTS SET POBJECTTYPE = %1 WHERE PPLAN = 1 AND ID = %2").arg(look).arg(F::GuardZoneOnPlan)});
         f.startWatchingAll();
         f.form->Animation->TimerAnim.stop();
         RecordedSounds sounds;

@@ -10,6 +10,7 @@
 #include "FormSettings.h"
 #include "Hosting.h"
 #include "InitApplication.h"
+#include "FormFindCard.h"
 #include "MonitorPlans.h"
 #include "PlanAnimation.h"
 #include "SoundSink.h"
@@ -74,7 +75,9 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
 
 TFormMain::~TFormMain()
 {
-    // The plans' objects go before the picture store and the sound sink they use.
+    // The find-person dialog goes while the action it unchecks still exists;
+    // the plans' objects before the picture store and the sound sink they use.
+    delete FindCard;
     delete Plans;
 }
 

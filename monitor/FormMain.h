@@ -16,6 +16,7 @@ class QTableView;
 class StatusBarPanels;
 class TDM;
 class TDMTables;
+class TFormFindCard;
 class TFormImages;
 class TFormMediaPlay;
 class TMonitorPlans;
@@ -53,9 +54,13 @@ public:
     TPlanAnimation *Animation = nullptr;
     TObjectCommands *Commands = nullptr;
     QAction *ActionResetAPB = nullptr;
+    // "Поиск человека": opens and closes the find-person dialog (at most one).
+    QAction *ActionFindCard = nullptr;
+    TFormFindCard *FindCard = nullptr;
 
     // Monitoring on and off (ActionPause checked: off).
     void ActionPauseExecute();
+    void ActionFindCardExecute(bool checked);
     bool isMonitoring() const { return !ActionPause->isChecked(); }
     // An event from any feed: queued when the operator may see it and it
     // is not queued already.

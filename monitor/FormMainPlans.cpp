@@ -8,6 +8,8 @@
 #include "DMTables.h"
 #include "DatasetRoutines.h"
 #include "FieldCache.h"
+#include "FormFindCard.h"
+#include "CommonValues.h"
 #include "FormMediaPlay.h"
 #include "MonitorPlans.h"
 #include "ObjectCommands.h"
@@ -81,8 +83,13 @@ void TFormMain::buildPlans()
     ActionResetAPB->setObjectName(QStringLiteral("ActionResetAPB"));
     ActionResetAPB->setEnabled(Commands->MayResetAPB());
     connect(ActionResetAPB, &QAction::triggered, Commands, &TObjectCommands::ResetAPB);
+    ActionFindCard = new QAction(QStringLiteral("Поиск человека"), this);
+    ActionFindCard->setObjectName(QStringLiteral("ActionFindCard"));
+    ActionFindCard->setCheckable(true);
+    ActionFindCard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(ActionFindCard, &QAction::toggled, this, &TFormMain::ActionFindCardExecute);
     if (QToolBar *bar = findChild<QToolBar *>(QStringLiteral("ToolBarButtons")))
-        bar->addAction(ActionResetAPB);
+        bar->addActions({ActionResetAPB, ActionFindCard});
 
     if (!t.TablePlans->isActive())
         return;
@@ -92,6 +99,31 @@ void TFormMain::buildPlans()
         if (Plans->QueryOf(object))
             States->AnimateImage(object);
     Animation->TimerAnim.start();
+}
+
+void TFormMain::ActionFindCardExecute(bool checked)
+{
+    if (!checked) {
+        if (FindCard)
+            FindCard->close();
+        return;
+    }
+    if (FindCard)
+        return;
+    const TVistorFilters &filters = Events.Filters();
+    FindCard = new TFormFindCard(m_dm, *m_tables, AddListItem(filters.CGroupFilter, filters.CFirmFilter, QStringLiteral("and"), false),
+                                 m_rights.isRight(QStringLiteral("RIGHT_VISTOR_COMMANDS"), true), this);
+    FindCard->setAttribute(Qt::WA_DeleteOnClose);
+    FindCard->currentEventPoint = [this] {
+        const DataSet &table = Events.TableVistor;
+        return std::pair{table.fieldValue("PObject").toInt(), table.fieldValue("PKey").toInt()};
+    };
+    connect(FindCard, &QObject::destroyed, this, [this] {
+        FindCard = nullptr;
+        if (!IsTerminating())
+            ActionFindCard->setChecked(false);
+    });
+    FindCard->show();
 }
 
 void TFormMain::showEventOnPlans(const TEventData &record)

@@ -69,6 +69,7 @@ TFormLetHimGo::TFormLetHimGo(TDM &dm, int card, int device, int key, QWidget *pa
                  if (row.asInt(0) == key || r == 0)
                      DBGridCurKeys->selectRow(r);
              });
+    DBGridCurKeys->resizeColumnToContents(0);
     form->addRow(DBGridCurKeys);
     DBLookupComboBoxPDevice = new QComboBox(this);
     DBLookupComboBoxPDevice->setObjectName(QStringLiteral("DBLookupComboBoxPDevice"));

@@ -3,12 +3,18 @@
 #include "VistorWindowFixture.h"
 
 #include "DM.h"
+#include "FormFindCard.h"
 #include "FormLetHimGo.h"
 #include "PersonCommands.h"
+#include "TreeData.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
+#include <QTabBar>
 #include <QTableWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +126,65 @@ TEST_F(PersonCommandsTest, TheAccessLevelBoxNarrowsTheAccessPoints)
     form.askTime = [](const QString &) -> TFormLetHimGo::TAnswer { ADD_FAILURE() << "asked"; return {}; };
     EXPECT_FALSE(form.ButtonOkClick());
     EXPECT_EQ(f.messages, QStringList{"Не указана точка прохода!"});
+}
+
+} // namespace
+
+namespace {
+
+QTreeWidgetItem *nodeOf(QTreeWidget *tree, const QString &text)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == text)
+            return *it;
+    return nullptr;
+}
+
+QStringList shownPersons(TFormFindCard &form)
+{
+    QStringList names;
+    for (int r = 0; r < form.DBGridCards->rowCount(); ++r)
+        names << form.DBGridCards->item(r, 1)->text();
+    return names;
+}
+
+// The find-person dialog of the main window: an extra-field value with an
+// apostrophe filters as a value, the tabs narrow the list, and the
+// anti-passback reset goes to the person's keys.
+TEST_F(PersonCommandsTest, FindPersonFiltersAndResetsAntiPassback)
+{
+    f.db.run({QStringLiteral("INSERT INTO VFIELDS (PFIELD, ID, NAME) VALUES (2, 4, '5''0')"),
+              QStringLiteral("UPDATE CARDS SET FIELDS = '000000025''0' WHERE N = 102"),
+              QStringLiteral("INSERT INTO CARDS (N, NAME1, NAME2, NAME3, PGROUP, PFIRM, PDEPARTMENT, PPOST, PWGRAPH) "
+                             "VALUES (103, 'Белов', 'Олег', 'Ильич', 1, 1, 1, 1, 0)")});
+    f.form->ActionFindCard->setChecked(true);
+    ASSERT_TRUE(f.form->FindCard);
+    TFormFindCard &form = *f.form->FindCard;
+    EXPECT_EQ(shownPersons(form), (QStringList{"Белов", "Громов", "Соколова"}));
+    form.PageControlKeyCards->setCurrentIndex(2);
+    EXPECT_EQ(shownPersons(form), QStringList{"Белов"}) << "without keys";
+    form.PageControlKeyCards->setCurrentIndex(0);
+
+    QTreeWidgetItem *value = nodeOf(form.TreeViewCards, QStringLiteral("5'0"));
+    ASSERT_TRUE(value);
+    SetNodeState(value, csChecked);
+    form.ActionFilterFields->trigger();
+    EXPECT_TRUE(form.ActionFilterCards->isChecked());
+    EXPECT_TRUE(form.CFieldFilter.contains(QStringLiteral("FIELDS containing '000000025''0'"))) << form.CFieldFilter.toStdString();
+    EXPECT_EQ(shownPersons(form), QStringList{"Громов"});
+
+    SetMessageDialogHook([](const QString &, QMessageBox::Icon) { return QMessageBox::Yes; });
+    EXPECT_TRUE(form.ActionAPBExecute(true));
+    EXPECT_EQ(commands().size(), 1);
+    EXPECT_TRUE(commands().value(0).startsWith(QStringLiteral("122|2|0|")));
+    EXPECT_EQ(journal(126), QStringList{QStringLiteral("122|null|null|0|2|0")});
+    form.ActionGetEventsExecute();
+    EXPECT_GT(form.DBGridEvents->rowCount(), 0) << "his passages";
+
+    f.form->ActionFindCard->setChecked(false);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(f.form->FindCard, nullptr);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Not a test: the monitor's main window on the demo site with its plans
 // after a few events, saved into $VISTOR_SCREENS, so that it can be looked
 // at. Run by hand (offscreen or under Xvfb).
+#include "FormFindCard.h"
+#include "FormLetHimGo.h"
 #include "MonitorPlansFixture.h"
 
 #include <QApplication>
@@ -32,6 +34,15 @@ TEST(VistorScreens, PlansAfterEvents)
     save(*f.form, QStringLiteral("vistor-plans-events"));
     f.form->Plans->SetZoom(50);
     save(*f.form, QStringLiteral("vistor-plans-50"));
+
+    f.form->ActionFindCard->setChecked(true);
+    TFormFindCard &find = *f.form->FindCard;
+    find.ActionGetEventsExecute();
+    save(find, QStringLiteral("vistor-find-person"));
+    TFormLetHimGo letThrough(*f.dm, find.CurrentCard(), 1, 0);
+    letThrough.show();
+    letThrough.adjustSize();
+    save(letThrough, QStringLiteral("vistor-let-through"));
 }
 
 } // namespace

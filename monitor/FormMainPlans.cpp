@@ -31,6 +31,13 @@
 
 using gardix::link::TEventData;
 
+namespace {
+
+// A plan button that runs a reaction.
+constexpr int ReactionButtonKind = 23;
+
+} // namespace
+
 void TFormMain::buildPlans()
 {
     const TDMTables &t = *m_tables;
@@ -74,7 +81,9 @@ void TFormMain::buildPlans()
         }
     };
     Plans->commandClicked = [this](int kind, int objectId, QToolButton *button) {
-        if (const TObjectCommand *command = CommandOfButtonKind(kind))
+        if (kind == ReactionButtonKind)
+            Commands->RunReaction(objectId, button->text());
+        else if (const TObjectCommand *command = CommandOfButtonKind(kind))
             Commands->Execute(*command, objectId, button->text());
     };
     connect(this, &TFormMain::eventShown, this, &TFormMain::showEventOnPlans);
@@ -88,8 +97,27 @@ void TFormMain::buildPlans()
     ActionFindCard->setCheckable(true);
     ActionFindCard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(ActionFindCard, &QAction::toggled, this, &TFormMain::ActionFindCardExecute);
+    // "Реакции": the reactions of the site, each run after its question.
+    auto *reactionsMenu = new QMenu(this);
+    reactionsMenu->setObjectName(QStringLiteral("PopupMenuRunAction"));
+    connect(reactionsMenu, &QMenu::aboutToShow, this, [this, reactionsMenu] {
+        reactionsMenu->clear();
+        ReadRows(m_dm.Database, QStringLiteral("SELECT ID, NAME FROM ACTIONS WHERE ID > 0 ORDER BY NAME"), {},
+                 [this, reactionsMenu](FBStatement &row) {
+                     const int id = row.asInt(0);
+                     const QString name = row.asString(1);
+                     reactionsMenu->addAction(name, this, [this, id, name] { Commands->RunReaction(id, name); });
+                 });
+    });
+    auto *runAction = new QAction(QStringLiteral("Реакции"), this);
+    runAction->setObjectName(QStringLiteral("ActionRunAction"));
+    runAction->setToolTip(QStringLiteral("Запуск реакции"));
+    runAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    runAction->setMenu(reactionsMenu);
+    runAction->setEnabled(Commands->MayRunReactions());
+    connect(runAction, &QAction::triggered, this, [reactionsMenu] { reactionsMenu->popup(QCursor::pos()); });
     if (QToolBar *bar = findChild<QToolBar *>(QStringLiteral("ToolBarButtons")))
-        bar->addActions({ActionResetAPB, ActionFindCard});
+        bar->addActions({ActionResetAPB, ActionFindCard, runAction});
 
     if (!t.TablePlans->isActive())
         return;

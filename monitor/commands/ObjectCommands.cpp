@@ -3,6 +3,7 @@
 #include "DM.h"
 #include "Dialogs.h"
 #include "JournalEvent.h"
+#include "Reactions.h"
 #include "TMImage.h"
 
 #include <QMenu>
@@ -16,6 +17,7 @@ constexpr int DevInput = 2, DevOutput = 3, DevLoop = 5;
 // Commands need the monitor's command right, and the command right on the
 // object (right type -(200 + kind)).
 const QString CommandsRight = QStringLiteral("RIGHT_VISTOR_COMMANDS");
+const QString ReactionsRight = QStringLiteral("RIGHT_VISTOR_ACTIONS");
 constexpr int ObjectCommandRights = -200;
 // The anti-passback reset of everyone: the command, the journal row.
 constexpr int ResetApbCommand = 22, ResetApbEvent = 126, ResetApbComment = 122;
@@ -153,6 +155,28 @@ bool TObjectCommands::ResetAPB()
         != QMessageBox::Yes)
         return false;
     OutEvent(ResetApbEvent, ResetApbComment, QVariant(), ResetApbCommand);
+    return true;
+}
+
+bool TObjectCommands::MayRunReactions() const
+{
+    return m_hasRight(ReactionsRight);
+}
+
+bool TObjectCommands::RunReaction(int reactionId, const QString &caption)
+{
+    auto *reactions = dynamic_cast<TReactions *>(m_dm.Reactions.get());
+    if (!reactions || !MayRunReactions())
+        return false;
+    const QList<TActionData> &definitions = reactions->definitions();
+    const auto reaction = std::find_if(definitions.begin(), definitions.end(),
+                                       [reactionId](const TActionData &d) { return d.ID == reactionId; });
+    if (reaction == definitions.end())
+        return false;
+    if (ShowMessageDlg(caption + QStringLiteral(" ?"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return false;
+    reactions->AddAction(*reaction);
     return true;
 }
 

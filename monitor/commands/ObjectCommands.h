@@ -54,6 +54,12 @@ public:
     bool ResetAPB();
     bool MayResetAPB() const;
 
+    // Runs the reaction (from its menu item or its plan button, whose text
+    // is the caption) after the question; true when it was queued. Needs
+    // the monitor's right to run reactions.
+    bool RunReaction(int reactionId, const QString &caption);
+    bool MayRunReactions() const;
+
     // The pop-up of commands for the objects under a click (right button):
     // each enabled object's commands the operator may give, the objects
     // apart by a separator. Empty when there is none; the caller owns it.

@@ -5,6 +5,7 @@
 #include "DM.h"
 #include "FDataSet.h"
 #include "ObjectCommands.h"
+#include "Reactions.h"
 #include "PlanZoom.h"
 #include "TDBGridEh.h"
 #include "TPlanView.h"
@@ -182,6 +183,24 @@ TEST_F(MonitorCommands, ResettingAntiPassbackNeedsTheServer)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.first().contains(QStringLiteral("не запущена"))) << asked.first().toStdString();
     EXPECT_EQ(commandRows(), QStringList());
+}
+
+TEST_F(MonitorCommands, AReactionRunsAfterItsQuestion)
+{
+    start(f.addOperator(QStringLiteral("Оператор"), {QStringLiteral("RIGHT_VISTOR")}));
+    auto *reactions = new TReactions(*f.dm);
+    f.dm->Reactions.reset(reactions);
+    reactions->TableFActionsAfterRefresh();
+    const QString caption = QStringLiteral("Взлом двери офиса");
+    answer = QMessageBox::No;
+    EXPECT_FALSE(f.form->Commands->RunReaction(1, caption));
+    EXPECT_EQ(asked, QStringList{caption + QStringLiteral(" ?")});
+    EXPECT_TRUE(reactions->DoActions().empty());
+    answer = QMessageBox::Yes;
+    EXPECT_TRUE(f.form->Commands->RunReaction(1, caption));
+    ASSERT_EQ(reactions->DoActions().size(), 1u);
+    EXPECT_EQ(reactions->DoActions().front().ID, 1);
+    EXPECT_FALSE(f.form->Commands->RunReaction(99, QStringLiteral("нет такой"))) << "an unknown reaction";
 }
 
 // Seeing an object is not enough to command it: the monitor's command right

@@ -24,6 +24,7 @@ class TObjectCommands;
 class TObjectStates;
 class TPlanAnimation;
 class TSoundSink;
+class TStateGrid;
 
 // The monitor's main window: the current event, the journal of live
 // events, the status bar with the queue length; the live feed from the
@@ -53,6 +54,7 @@ public:
     TObjectStates *States = nullptr;
     TPlanAnimation *Animation = nullptr;
     TObjectCommands *Commands = nullptr;
+    TStateGrid *StateGrid = nullptr;
     QAction *ActionResetAPB = nullptr;
     // "Поиск человека": opens and closes the find-person dialog (at most one).
     QAction *ActionFindCard = nullptr;
@@ -89,6 +91,7 @@ private:
     void HandleInfoEvent(int event, int pObject, int info, int misc);
     void closeSequence();
     void buildPlans();
+    void buildStateGridMenu();
     void showEventOnPlans(const gardix::link::TEventData &record);
 
     TDM &m_dm;

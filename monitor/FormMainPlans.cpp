@@ -17,6 +17,7 @@
 #include "PlanAnimation.h"
 #include "ReferenceLists.h"
 #include "SoundSink.h"
+#include "StateGrid.h"
 #include "StartUp.h"
 #include "TFormImages.h"
 #include "TMImage.h"
@@ -51,6 +52,12 @@ void TFormMain::buildPlans()
     Commands = new TObjectCommands(m_dm, isRight, [this](const QString &right) { return m_rights.isRight(right, true); },
                                    this);
     static_cast<QVBoxLayout *>(centralWidget()->layout())->insertWidget(1, Plans, 2);
+    StateGrid = new TStateGrid(*Plans, m_dm.Database, Plans);
+    static_cast<QVBoxLayout *>(Plans->layout())->insertWidget(0, StateGrid);
+    States->objectChanged = [this](TMImage *object) { StateGrid->UpdateObject(object); };
+    StateGrid->panelClicked = [this](TMImage *object, Qt::MouseButton button, const QPoint &at) {
+        Plans->objectsClicked({object}, button, at);
+    };
 
     TFTable *names = t.TableEventNames;
     States->eventTCheck = [names](int event) {
@@ -123,10 +130,34 @@ void TFormMain::buildPlans()
         return;
     Plans->BuildPlans(0);
     States->InitObjectStates();
+    buildStateGridMenu();
     for (TMImage *object : Plans->AllObjects())
         if (Plans->QueryOf(object))
             States->AnimateImage(object);
     Animation->TimerAnim.start();
+}
+
+// "Сетка состояния объектов": the object groups; at start the first group
+// with a member on the plans is shown.
+void TFormMain::buildStateGridMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupMenuRStateObjects"));
+    bool shown = false;
+    ReadRows(m_dm.Database, QStringLiteral("SELECT ID, NAME FROM OGROUPS WHERE ID > 0 ORDER BY NAME"), {},
+             [&](FBStatement &row) {
+                 const int id = row.asInt(0);
+                 const QString name = row.asString(1);
+                 menu->addAction(name, this, [this, id, name] { StateGrid->ShowGroup(id, name); });
+                 if (!shown)
+                     shown = StateGrid->ShowGroup(id, name, false);
+             });
+    auto *action = new QAction(QStringLiteral("Сетка состояния объектов"), this);
+    action->setObjectName(QStringLiteral("ActionRStateObjects"));
+    action->setMenu(menu);
+    connect(action, &QAction::triggered, this, [menu] { menu->popup(QCursor::pos()); });
+    if (QToolBar *bar = findChild<QToolBar *>(QStringLiteral("ToolBarButtons")))
+        bar->addAction(action);
 }
 
 void TFormMain::ActionFindCardExecute(bool checked)

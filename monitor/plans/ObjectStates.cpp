@@ -107,6 +107,8 @@ void TObjectStates::applyEvent(TMImage *object, const TShownEvent &shown, int co
     object->State = state;
     if (GetEventCategory(shown.event, commentType) == CategoryAlarm)
         object->StateError = state;
+    if (objectChanged)
+        objectChanged(object);
     if (Contains(PhotoFrames, object->ObjectType))
         showPhoto(object, shown);
 }

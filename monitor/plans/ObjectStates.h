@@ -54,6 +54,8 @@ public:
     std::function<QString(int event)> eventSound;
     std::function<QString(int card)> cardSound;
     std::function<QImage(int card)> cardPhoto;
+    // An object took a new state (the state grid repaints its panel).
+    std::function<void(TMImage *object)> objectChanged;
 
     // Pictures waiting for the animation timer, newest first.
     QList<TMImage *> AnimObjects;

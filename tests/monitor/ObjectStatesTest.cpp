@@ -7,11 +7,14 @@
 #include "FDataSet.h"
 #include "PlanAnimation.h"
 #include "SoundSink.h"
+#include "StartUp.h"
+#include "StateGrid.h"
 #include "TFormImages.h"
 
 #include "Clock.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -232,6 +235,42 @@ TEST(PlanAnimationTest, PhotosHideAfterTheirTimeAndQueriesRefresh)
     EXPECT_EQ(rowCount(), 5);
     EXPECT_EQ(rows->recNo(), 2) << "the grid keeps its row";
     EXPECT_TRUE(states.AnimObjects.contains(query)) << "query grids stay in the list";
+}
+
+} // namespace
+
+namespace {
+
+// The state grid at start shows the first group with members on the plans:
+// the office's doors, the zone on a row of its own; panels take the colour
+// of their object's events.
+TEST(StateGridTest, GroupMembersInRowsAndColours)
+{
+    F f;
+    f.startWatchingAll();
+    // Passages in green, as the event names would colour them.
+    const QColor before = EventTables.colors.value(100);
+    EventTables.colors[100] = QColor(Qt::green);
+    const auto restore = qScopeGuard([before] { EventTables.colors[100] = before; });
+    TStateGrid &grid = *f.form->StateGrid;
+    EXPECT_EQ(grid.GroupID(), 1);
+    ASSERT_EQ(grid.RStateObjects,
+              (QList<TMImage *>{f.find(F::EntryReader, 1), f.find(F::ExitReader, 1), f.find(F::OfficeZone, 3)}));
+    const QList<QLabel *> &panels = grid.RStatePanels;
+    EXPECT_EQ(panels[1]->y(), panels[0]->y());
+    EXPECT_GT(panels[1]->x(), panels[0]->x());
+    EXPECT_GT(panels[2]->y(), panels[0]->y()) << "a new row";
+    EXPECT_EQ(panels[2]->x(), panels[0]->x());
+    EXPECT_EQ(panels[0]->text(), f.find(F::EntryReader, 1)->toolTip());
+
+    f.form->States->ShowEventOnPlans(F::event(100, F::EntryReader));
+    EXPECT_EQ(panels[0]->palette().color(QPalette::Window), QColor(Qt::green));
+    EXPECT_NE(panels[1]->palette().color(QPalette::Window), QColor(Qt::green));
+
+    // The evening round's members are control points, none on a plan.
+    EXPECT_FALSE(grid.ShowGroup(2, QStringLiteral("Вечерний обход")));
+    EXPECT_EQ(f.messages.last(), QStringLiteral("Ни один объект из группы Вечерний обход недоступен."));
+    EXPECT_EQ(grid.GroupID(), 1);
 }
 
 } // namespace

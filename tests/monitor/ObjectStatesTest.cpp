@@ -274,3 +274,39 @@ TEST(StateGridTest, GroupMembersInRowsAndColours)
 }
 
 } // namespace
+
+namespace {
+
+// At start each monitored object shows the picture of its stored state.
+TEST(InitialStatesTest, StoredStatesGiveThePictures)
+{
+    F f;
+    const auto state = [](int object, int type, int event, int comment) {
+        return QStringLiteral("INSERT INTO OSTATES (POBJECT, OBJECTTYPE, D, T, EVENT, COMMENTTYPE) "
+                              "VALUES (%1, %2, 739951, 36000000, %3, %4)").arg(object).arg(type).arg(event).arg(comment);
+    };
+    f.db.run({QStringLiteral("DELETE FROM OSTATES"), state(F::OfficeGuardZone, 6, 117, 0), state(F::EntryReader, 1, 101, 0),
+              state(F::DoorRelay, 1, 103, 131), state(F::OfficeZone, 3, 100, 0), state(F::ExitReader, 1, 100, 0)});
+    f.startWatchingAll();
+    const struct
+    {
+        const char *what;
+        TMImage *object;
+        int color;
+        bool alarmMode;
+    } cases[] = {
+        {"a guard zone in alarm", f.find(F::OfficeGuardZone, 6), 4, true},
+        {"a reader after a refusal", f.find(F::EntryReader, 1), 0, false},
+        {"an output switched on", f.find(F::DoorRelay, 1), 3, false},
+        {"a zone entered", f.find(F::OfficeZone, 3), 3, false},
+        {"a reader after a pass", f.find(F::ExitReader, 1), f.find(F::ExitReader, 1)->DefColor, false},
+        {"a loop without a state", f.find(F::WindowLoop, 1), 1, false},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(c.object) << c.what;
+        EXPECT_EQ(c.object->Color, c.color) << c.what;
+        EXPECT_EQ(c.object->isAlarmMode, c.alarmMode) << c.what;
+    }
+}
+
+} // namespace

@@ -87,6 +87,10 @@ void TFormMain::buildPlans()
             menu->popup(at);
         }
     };
+    Plans->commandHint = [](int kind) {
+        const TObjectCommand *command = CommandOfButtonKind(kind);
+        return command ? QString::fromUtf8(command->caption) : QStringLiteral("Запуск реакции");
+    };
     Plans->commandClicked = [this](int kind, int objectId, QToolButton *button) {
         if (kind == ReactionButtonKind)
             Commands->RunReaction(objectId, button->text());

@@ -210,6 +210,8 @@ void TMonitorPlans::addCommandButton(TMImage *object)
     auto *button = new QToolButton(ToolBarPlans);
     button->setObjectName(QStringLiteral("ButtonCommand%1_%2").arg(object->ObjectType).arg(object->ObjectID));
     button->setText(object->toolTip());
+    button->setToolTip(commandHint ? commandHint(object->ObjectType) + QLatin1Char(' ') + object->toolTip()
+                                   : object->toolTip());
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     if (!object->picture().isNull())
         button->setIcon(QPixmap::fromImage(object->picture()));

@@ -66,6 +66,9 @@ public:
 
     // A click on a plan object with the objects under the point.
     std::function<void(const QList<TMImage *> &objects, Qt::MouseButton button, const QPoint &globalPos)> objectsClicked;
+    // The hint of the command a button of that kind gives (its tooltip
+    // begins with it, the object's name follows).
+    std::function<QString(int kind)> commandHint;
     // A command button of the plan bar pressed: its object kind, its object and the button.
     std::function<void(int kind, int objectId, QToolButton *button)> commandClicked;
 

@@ -139,6 +139,7 @@ TEST_F(MonitorCommands, OpeningTheZoneFromItsButtonAsksAndQueues)
     start(user);
     auto *open = f.plans().ToolBarPlans->findChild<QToolButton *>(QStringLiteral("ButtonCommand9_1"));
     ASSERT_TRUE(open);
+    EXPECT_EQ(open->toolTip(), QStringLiteral("Открыть ") + open->text());
     answer = QMessageBox::No;
     open->click();
     EXPECT_EQ(asked, QStringList{open->text() + QStringLiteral(" ?")});

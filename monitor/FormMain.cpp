@@ -11,6 +11,11 @@
 #include "FormSettings.h"
 #include "Hosting.h"
 #include "InitApplication.h"
+#include "FormFindCard.h"
+#include "MonitorPlans.h"
+#include "PlanAnimation.h"
+#include "SoundSink.h"
+#include "TFormImages.h"
 #include "ReferenceLists.h"
 #include "StatusBarPanels.h"
 #include "TDBGridEh.h"
@@ -72,10 +77,14 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
 }
 
 // The table tools go first: they look for their panels among the window's
-// controls, which must all still be there.
+// controls, which must all still be there. The find-person dialog goes while
+// the action it unchecks still exists; the plans' objects before the picture
+// store and the sound sink they use.
 TFormMain::~TFormMain()
 {
     delete TT;
+    delete FindCard;
+    delete Plans;
 }
 
 void TFormMain::createWindow()
@@ -185,7 +194,7 @@ void TFormMain::AfterLogin()
     const QString user = LookupValue(t.TableUsers, QStringLiteral("ID"), CurrentUserID, QStringLiteral("NAME")).toString();
     setWindowTitle(MakeAppTitle(&m_dm.Database, system, user, StatusBar));
     const QList<int> second = {t.TableEventNames->tag(), t.TableCardTypes->tag(), t.TableFields->tag(),
-                               t.TableFCards->tag()};
+                               t.TableFCards->tag(),      t.TablePlans->tag(),     t.TablePlanObjects->tag()};
     if (!InitApplication(&m_dm, second, StatusBar)) {
         TerminateApp();
         return;
@@ -198,6 +207,7 @@ void TFormMain::AfterLogin()
                                         && m_rights.isRight(QStringLiteral("RIGHT_VISTOR_REP_EDIT"), true));
     TT->CreateTableTools(this);
     buildFilters();
+    buildPlans();
     m_evInfo.StartAt(maxId(m_dm.Database, QStringLiteral("EVINFO")));
     m_started = true;
     ActionPauseExecute(); // monitoring on
@@ -384,6 +394,8 @@ void TFormMain::closeSequence()
     m_dm.TimerRefreshTables.stop();
     TimerVistor.stop();
     TimerInitObjectUsers.stop();
+    if (Animation)
+        Animation->TimerAnim.stop();
     Servers.setMonitoring(false);
     SaveFormSettings(this, AppRegKey);
 }

@@ -9,12 +9,23 @@
 #include <QAction>
 #include <QTimer>
 
+#include <memory>
+
 class QLabel;
 class TDBGridEh;
 class TTT;
 class StatusBarPanels;
 class TDM;
 class TDMTables;
+class TFormFindCard;
+class TFormImages;
+class TFormMediaPlay;
+class TMonitorPlans;
+class TObjectCommands;
+class TObjectStates;
+class TPlanAnimation;
+class TSoundSink;
+class TStateGrid;
 
 // The monitor's main window: the current event, the journal of live
 // events, the status bar with the queue length; the live feed from the
@@ -39,9 +50,21 @@ public:
     TTT *TT;
     StatusBarPanels *StatusBar;
     QTimer TimerVistor, TimerInitObjectUsers;
+    // The plans with their objects' states, and the commands to objects
+    // (FormMainPlans.cpp); made by the start after the login.
+    TMonitorPlans *Plans = nullptr;
+    TObjectStates *States = nullptr;
+    TPlanAnimation *Animation = nullptr;
+    TObjectCommands *Commands = nullptr;
+    TStateGrid *StateGrid = nullptr;
+    QAction *ActionResetAPB = nullptr;
+    // "Поиск человека": opens and closes the find-person dialog (at most one).
+    QAction *ActionFindCard = nullptr;
+    TFormFindCard *FindCard = nullptr;
 
     // Monitoring on and off (ActionPause checked: off).
     void ActionPauseExecute();
+    void ActionFindCardExecute(bool checked);
     bool isMonitoring() const { return !ActionPause->isChecked(); }
     // An event from any feed: queued when the operator may see it and it
     // is not queued already.
@@ -69,6 +92,9 @@ private:
     void showCurrentEvent();
     void HandleInfoEvent(int event, int pObject, int info, int misc);
     void closeSequence();
+    void buildPlans();
+    void buildStateGridMenu();
+    void showEventOnPlans(const gardix::link::TEventData &record);
 
     TDM &m_dm;
     TDMTables *m_tables;
@@ -79,5 +105,8 @@ private:
     bool m_announced = false;
     bool m_started = false;
     bool m_closed = false;
+    std::unique_ptr<TFormImages> m_images;
+    TFormMediaPlay *m_mediaPlay = nullptr;
+    std::unique_ptr<TSoundSink> m_sounds;
     QLabel *m_eventTime, *m_eventName, *m_eventObject, *m_eventPerson, *m_eventComment, *m_eventPhoto;
 };

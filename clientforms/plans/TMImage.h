@@ -25,6 +25,7 @@ public:
     int ImageType = 0;  // the look (OBJECTS.ID)
     int ObjectType = 0; // the object kind
     int DevType = 0;    // the bound device's type (monitor)
+    int ObjectID = 0;   // the bound object (POBJECT): panel, device, zone, group ...
     bool isActive = false;
     bool doAnim = false;
     bool isDrawing = false;

@@ -132,6 +132,7 @@ TMImage *TPlanView::CreatePlanObject()
     object->ObjectType = row->fieldByName(QStringLiteral("OBJECTTYPE"))->asInteger();
     object->setProperty("planObjectId", row->fieldByName(QStringLiteral("ID"))->asInteger());
     object->DevType = row->fieldByName(QStringLiteral("LTYPE"))->asInteger();
+    object->ObjectID = row->fieldByName(QStringLiteral("POBJECT"))->asInteger();
     object->setToolTip(row->fieldByName(QStringLiteral("LOBJECT"))->asString());
     Field *look = row->fieldByName(QStringLiteral("IMAGE"));
     if (!look->isNull())

@@ -11,9 +11,9 @@
 #include "LineSite.h"
 #include "OperatorQuestions.h"
 #include "ProtocolHarness.h"
+#include "ServerRun.h"
 #include "WaitUntil.h"
 
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTcpServer>
 
@@ -48,17 +48,11 @@ TEST(CardKeyRoad, AKeyIssuedAndTakenBackReachesThePanel)
     });
     const auto unhook = qScopeGuard([] { SetOperatorQuestions({}); });
 
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedChannels);
-    server.start(QStringLiteral(GARDIX_SERVER_PROGRAM), {QStringLiteral("-D") + f.db.path(), QStringLiteral("-k1")});
-    ASSERT_TRUE(server.waitForStarted());
-    const auto stop = qScopeGuard([&server] {
-        server.terminate();
-        server.waitForFinished(20000);
-    });
+    ServerRun server(QStringLiteral(GARDIX_SERVER_PROGRAM), f.db);
+    ASSERT_TRUE(server.started());
     f.start(clerk);
     ASSERT_TRUE(waitUntil([&] { return f.dm->isRunServer(); }, 60000));
-    // Commands queued as soon as the server shows as running are carried out.
+    ASSERT_TRUE(server.waitUntilReadingCommands());
 
     const auto slotOfKey = [&f] {
         return f.db.scalar(QStringLiteral("SELECT N FROM PKEYS WHERE PPANEL = %1 AND PKEY = %2").arg(PanelId).arg(Key));

@@ -1,0 +1,246 @@
+#include "FormFindCard.h"
+
+#include "CardTrees.h"
+#include "CommonBridge.h"
+#include "CommonTime.h"
+#include "DM.h"
+#include "DMTables.h"
+#include "Dialogs.h"
+#include "FormLetHimGo.h"
+#include "PersonCommands.h"
+#include "ReferenceLists.h"
+
+#include "FBStatement.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QTableWidget *grid(QWidget *parent, const QString &name, const QStringList &titles)
+{
+    auto *table = new QTableWidget(0, int(titles.size()), parent);
+    table->setObjectName(name);
+    table->setHorizontalHeaderLabels(titles);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->hide();
+    return table;
+}
+
+QAction *toggle(QWidget *owner, const QString &name, const QString &caption)
+{
+    auto *action = new QAction(caption, owner);
+    action->setObjectName(name);
+    action->setCheckable(true);
+    return action;
+}
+
+} // namespace
+
+TFormFindCard::TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibility, bool mayCommand, QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_dm(dm), m_tables(tables), m_visibility(visibility),
+      m_mayCommand(mayCommand)
+{
+    setObjectName(QStringLiteral("FormFindCard"));
+    setWindowTitle(QStringLiteral("Поиск человека"));
+    const TDMTables &t = tables;
+    dm.OpenTables({t.TableCardGroups->tag(), t.TableFirms->tag(), t.TableDeparts->tag(), t.TablePosts->tag(),
+                   t.TableFields->tag(), t.TableVFields->tag()});
+
+    auto *layout = new QVBoxLayout(this);
+    auto *commands = new QToolBar(this);
+    ActionLetHimGo = commands->addAction(QStringLiteral("Пропустить человека..."), this, &TFormFindCard::ActionLetHimGoExecute);
+    ActionLetHimGo->setToolTip(QStringLiteral("Пропустить человека с указанием причины"));
+    ActionResetAPB = commands->addAction(QStringLiteral("Сбросить статус КПВ"), this, [this] { ActionAPBExecute(true); });
+    ActionSetAPB = commands->addAction(QStringLiteral("Установить статус КПВ"), this, [this] { ActionAPBExecute(false); });
+    ActionGetEvents = commands->addAction(QStringLiteral("Получить события"), this, &TFormFindCard::ActionGetEventsExecute);
+    ActionGetEvents->setShortcut(Qt::Key_F9);
+    ActionClose = commands->addAction(QStringLiteral("Закрыть"), this, &QDialog::close);
+    layout->addWidget(commands);
+
+    auto *split = new QSplitter(this);
+    auto *left = new QWidget(split);
+    auto *leftLines = new QVBoxLayout(left);
+    auto *filterBar = new QToolBar(QStringLiteral("Фильтр владельцев карт"), left);
+    ActionFilterCards = toggle(this, QStringLiteral("ActionFilterCards"), QStringLiteral("Фильтр"));
+    ActionFilterGroup = toggle(this, QStringLiteral("ActionFilterGroup"), QStringLiteral("Группе"));
+    ActionFilterFirm = toggle(this, QStringLiteral("ActionFilterFirm"), QStringLiteral("Фирме"));
+    ActionFilterDepartment = toggle(this, QStringLiteral("ActionFilterDepartment"), QStringLiteral("Подразделению"));
+    ActionFilterPost = toggle(this, QStringLiteral("ActionFilterPost"), QStringLiteral("Должности"));
+    ActionFilterFields = toggle(this, QStringLiteral("ActionFilterFields"), QStringLiteral("Прочим данным"));
+    const QList<QAction *> switches{ActionFilterGroup, ActionFilterFirm, ActionFilterDepartment, ActionFilterPost,
+                                    ActionFilterFields};
+    filterBar->addAction(ActionFilterCards);
+    filterBar->addActions(switches);
+    connect(ActionFilterCards, &QAction::triggered, this, [this, switches](bool on) {
+        for (QAction *s : switches)
+            s->setChecked(on);
+        TreeViewCardsClick();
+    });
+    for (QAction *s : switches)
+        connect(s, &QAction::triggered, this, [this, switches] {
+            ActionFilterCards->setChecked(std::any_of(switches.begin(), switches.end(), [](QAction *a) { return a->isChecked(); }));
+            TreeViewCardsClick();
+        });
+    leftLines->addWidget(filterBar);
+    TreeViewCards = new QTreeWidget(left);
+    TreeViewCards->setObjectName(QStringLiteral("TreeViewCards"));
+    TreeViewCards->setHeaderHidden(true);
+    TreeViewCards->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    leftLines->addWidget(TreeViewCards);
+    TOwnerTreeTables treeTables;
+    treeTables.sources = {t.TableCardGroups, t.TableFirms, t.TableDeparts, t.TablePosts, nullptr, t.TableVFields};
+    treeTables.fields = t.TableFields;
+    RebuildOwnerTree(TreeViewCards, treeTables, nullptr);
+    connect(TreeViewCards, &QTreeWidget::itemChanged, this, &TFormFindCard::TreeViewCardsClick);
+    connect(TreeViewCards, &QTreeWidget::itemSelectionChanged, this, &TFormFindCard::TreeViewCardsClick);
+
+    auto *right = new QWidget(split);
+    auto *rightLines = new QVBoxLayout(right);
+    PageControlCards = new QTabBar(right);
+    for (const char *tab : {"Все", "Действительные", "Уволенные"})
+        PageControlCards->addTab(QString::fromUtf8(tab));
+    PageControlKeyCards = new QTabBar(right);
+    for (const char *tab : {"С картами и без карт", "С картами", "Без карт"})
+        PageControlKeyCards->addTab(QString::fromUtf8(tab));
+    for (QTabBar *tabs : {PageControlCards, PageControlKeyCards})
+        connect(tabs, &QTabBar::currentChanged, this, &TFormFindCard::TreeViewCardsClick);
+    DBGridCards = grid(right, QStringLiteral("DBGridCards"),
+                       {QStringLiteral("Таб. №"), QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Отчество"),
+                        QStringLiteral("Группа"), QStringLiteral("Фирма"), QStringLiteral("Подразделение")});
+    connect(DBGridCards, &QTableWidget::itemSelectionChanged, this, [this] {
+        DBGridEvents->setRowCount(0);
+        LabelEvents->setText(QStringLiteral("Последние события по: ")
+                             + (CurrentCard() ? DBGridCards->item(DBGridCards->currentRow(), 1)->data(Qt::UserRole + 1).toString()
+                                              : QString()));
+        updateActions();
+    });
+    rightLines->addWidget(PageControlCards);
+    rightLines->addWidget(DBGridCards, 2);
+    rightLines->addWidget(PageControlKeyCards);
+    LabelEvents = new QLabel(QStringLiteral("Последние события по: "), right);
+    rightLines->addWidget(LabelEvents);
+    DBGridEvents = grid(right, QStringLiteral("DBGridEvents"),
+                        {QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Событие"), QStringLiteral("Комментарий"),
+                         QStringLiteral("Объект"), QStringLiteral("Карта/пропуск")});
+    rightLines->addWidget(DBGridEvents, 1);
+    split->setSizes({260, 740});
+    layout->addWidget(split);
+    resize(1000, 600);
+    readCards();
+}
+
+void TFormFindCard::TreeViewCardsClick()
+{
+    TOwnerFilterChoice choice;
+    choice.byGroup = ActionFilterGroup->isChecked();
+    choice.byFirm = ActionFilterFirm->isChecked();
+    choice.byDepartment = ActionFilterDepartment->isChecked();
+    choice.byPost = ActionFilterPost->isChecked();
+    choice.byFields = ActionFilterFields->isChecked();
+    choice.validityTab = PageControlCards->currentIndex();
+    choice.keysTab = PageControlKeyCards->currentIndex();
+    const TDMTables &t = m_tables;
+    const TOwnerFilter filter = OwnerFilter(
+        TreeViewCards, {t.TableCardGroups, t.TableFirms, t.TableDeparts, t.TablePosts, nullptr, t.TableVFields}, choice,
+        m_visibility);
+    CFieldFilter = filter.fieldFilter;
+    if (filter.text == CardsFilter)
+        return;
+    CardsFilter = filter.text;
+    readCards();
+}
+
+// The persons the condition keeps; the one current before stays current.
+void TFormFindCard::readCards()
+{
+    const int current = CurrentCard();
+    DBGridCards->setRowCount(0);
+    const QString where = CardsFilter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + CardsFilter;
+    ReadRows(m_dm.Database,
+             QStringLiteral("SELECT ID, N, NAME1, NAME2, NAME3, LGROUP, LFIRM, LDEPARTMENT, CFIO FROM VCARDS%1 "
+                            "ORDER BY NAME1, NAME2, NAME3").arg(where),
+             {}, [this, current](FBStatement &row) {
+                 const int r = DBGridCards->rowCount();
+                 DBGridCards->insertRow(r);
+                 for (int c = 1; c < 8; ++c)
+                     DBGridCards->setItem(r, c - 1, new QTableWidgetItem(row.asString(c)));
+                 DBGridCards->item(r, 1)->setData(Qt::UserRole, row.asInt(0));
+                 DBGridCards->item(r, 1)->setData(Qt::UserRole + 1, row.asString(8).simplified());
+                 if (row.asInt(0) == current)
+                     DBGridCards->selectRow(r);
+             });
+    if (DBGridCards->currentRow() < 0 && DBGridCards->rowCount() > 0)
+        DBGridCards->selectRow(0);
+    updateActions();
+}
+
+int TFormFindCard::CurrentCard() const
+{
+    const QTableWidgetItem *item = DBGridCards->item(DBGridCards->currentRow(), 1);
+    return item ? item->data(Qt::UserRole).toInt() : 0;
+}
+
+void TFormFindCard::updateActions()
+{
+    const bool person = CurrentCard() != 0;
+    for (QAction *action : {ActionLetHimGo, ActionResetAPB, ActionSetAPB})
+        action->setEnabled(person && m_mayCommand);
+    ActionGetEvents->setEnabled(person);
+}
+
+void TFormFindCard::ActionGetEventsExecute()
+{
+    DBGridEvents->setRowCount(0);
+    if (!CurrentCard())
+        return;
+    ReadRows(m_dm.Database,
+             QStringLiteral("SELECT FIRST 100 D, T, EVENT, COMMENTTYPE, LOBJECT, LKEYNAME FROM VEvents E "
+                            "WHERE PCard=? and not(PObject is Null) ORDER BY D DESC, T DESC"),
+             {CurrentCard()}, [this](FBStatement &row) {
+                 const QDateTime moment = GetDateTime(row.asInt(0), row.asInt(1));
+                 const int r = DBGridEvents->rowCount();
+                 DBGridEvents->insertRow(r);
+                 const QStringList cells{moment.date().toString(QStringLiteral("dd.MM.yyyy")),
+                                         moment.time().toString(QStringLiteral("HH:mm:ss")), GetEventNameW(row.asInt(2)),
+                                         row.isNull(3) ? QString() : GetCommentNameW(row.asInt(3)), row.asString(4),
+                                         row.asString(5)};
+                 for (int c = 0; c < cells.size(); ++c)
+                     DBGridEvents->setItem(r, c, new QTableWidgetItem(cells[c]));
+             });
+}
+
+bool TFormFindCard::ActionAPBExecute(bool reset)
+{
+    const int card = CurrentCard();
+    if (!card || !m_mayCommand)
+        return false;
+    const QString name = DBGridCards->item(DBGridCards->currentRow(), 1)->data(Qt::UserRole + 1).toString();
+    const QString question = (reset ? QStringLiteral("Сбросить статус контроля повторного входа")
+                                    : QStringLiteral("Включить статус контроля повторного входа"))
+                             + QStringLiteral("\nдля ") + name + QStringLiteral(" ?");
+    if (ShowMessageDlg(question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    SetPersonAntiPassback(m_dm, card, reset);
+    return true;
+}
+
+void TFormFindCard::ActionLetHimGoExecute()
+{
+    if (!CurrentCard() || !m_mayCommand)
+        return;
+    const auto [device, key] = currentEventPoint ? currentEventPoint() : std::pair<int, int>{0, 0};
+    TFormLetHimGo form(m_dm, CurrentCard(), device, key, this);
+    form.exec();
+}

@@ -1,0 +1,190 @@
+// The commands for one person: letting him through by hand and the
+// anti-passback state of his keys, with the rows they leave.
+#include "VistorWindowFixture.h"
+
+#include "DM.h"
+#include "FormFindCard.h"
+#include "FormLetHimGo.h"
+#include "PersonCommands.h"
+#include "TreeData.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QApplication>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Sokolova = 1, HerCard = 1, EntryReader = 1;
+
+class PersonCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A store reader that her access level does not open.
+        f.db.run({QStringLiteral("INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (50, 1, 'Склад', 1, 2)")});
+        f.startWatchingAll();
+    }
+    QStringList commands()
+    {
+        return f.db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO, MISC FROM EVOUT WHERE EVENT <> 136 ORDER BY ID"));
+    }
+    QStringList journal(int event)
+    {
+        return f.db.rows(QStringLiteral("SELECT COMMENTTYPE, COMMENT, POBJECT, PKEY, PCARD, PALEVEL FROM EVENTS "
+                                        "WHERE EVENT = %1").arg(event));
+    }
+    QStringList offered(TFormLetHimGo &form)
+    {
+        QStringList names;
+        for (int i = 0; i < form.DBLookupComboBoxPDevice->count(); ++i)
+            names << form.DBLookupComboBoxPDevice->itemText(i);
+        return names;
+    }
+
+    VistorWindowFixture f;
+};
+
+TEST_F(PersonCommandsTest, AntiPassbackOfAPersonGoesToEachOfHisKeys)
+{
+    // Two stock cards more for her: three keys.
+    f.db.run({QStringLiteral("INSERT INTO CKEYS (PKEY, PCARD, PALEVEL) SELECT FIRST 2 ID, 1, 3 FROM KEYS "
+                             "WHERE NAME LIKE 'Запас%' ORDER BY ID")});
+    const int keys = f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM CKEYS WHERE PCARD = 1")).toInt();
+    ASSERT_EQ(keys, 3);
+    EXPECT_EQ(SetPersonAntiPassback(*f.dm, Sokolova, true), 3);
+    const QStringList rows = commands();
+    ASSERT_EQ(rows.size(), 3);
+    for (const QString &row : rows) {
+        const QStringList values = row.split(QLatin1Char('|'));
+        EXPECT_EQ(values.value(0), QStringLiteral("122"));
+        EXPECT_EQ(values.value(2), QStringLiteral("0"));
+        EXPECT_GT(values.value(3).toInt(), 0) << "the moment, packed";
+    }
+    EXPECT_EQ(journal(126), QStringList{QStringLiteral("122|null|null|0|1|0")});
+}
+
+TEST_F(PersonCommandsTest, LettingThroughWritesItsRows)
+{
+    struct Case
+    {
+        const char *what;
+        bool byKey;
+        std::optional<QTime> within;
+        QString command, journalComment;
+    };
+    const Case cases[] = {
+        {"now, any key", false, std::nullopt, "48|1|1|0", "Гость"},
+        {"within half an hour, by key", true, QTime(0, 30), "-48|1|1800000|1", "Гость (Позже в течение: 00:30:00)"},
+        {"within a minute, any key", false, QTime(0, 1), "-48|1|60000|-1", "Гость (Позже в течение: 00:01:00)"},
+    };
+    for (const Case &c : cases) {
+        f.db.run({QStringLiteral("DELETE FROM EVOUT"), QStringLiteral("DELETE FROM EVENTS WHERE EVENT = 30")});
+        TFormLetHimGo form(*f.dm, Sokolova, EntryReader, HerCard);
+        form.CheckBoxByKey->setChecked(c.byKey);
+        form.ComboBoxReasons->setEditText(QStringLiteral("Гость"));
+        QString asked;
+        form.askTime = [&](const QString &question) {
+            asked = question;
+            return TFormLetHimGo::TAnswer(c.within);
+        };
+        EXPECT_TRUE(form.ButtonOkClick()) << c.what;
+        EXPECT_TRUE(asked.startsWith(QStringLiteral("Пропустить: Соколова Анна Петровна ?"))) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(c.byKey ? QStringLiteral("- по карте: Карта 016,05913") : QStringLiteral("- по любой карте")))
+            << c.what;
+        EXPECT_EQ(commands(), QStringList{c.command}) << c.what;
+        const QString key = c.byKey ? QStringLiteral("1|1|3") : QStringLiteral("0|1|0");
+        EXPECT_EQ(journal(30), QStringList{QStringLiteral("48|%1|1|%2").arg(c.journalComment, key)}) << c.what;
+    }
+}
+
+TEST_F(PersonCommandsTest, NoLeavesTheDialogOpenAndWritesNothing)
+{
+    TFormLetHimGo form(*f.dm, Sokolova, EntryReader, HerCard);
+    form.askTime = [](const QString &) { return TFormLetHimGo::TAnswer(); };
+    EXPECT_FALSE(form.ButtonOkClick());
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_EQ(commands(), QStringList());
+    EXPECT_EQ(journal(30), QStringList());
+}
+
+// The access points offered follow her access level while the box is
+// checked; without an access point nothing is asked.
+TEST_F(PersonCommandsTest, TheAccessLevelBoxNarrowsTheAccessPoints)
+{
+    TFormLetHimGo form(*f.dm, Sokolova, 0, HerCard);
+    EXPECT_EQ(offered(form), (QStringList{"Вход в офис", "Выход из офиса"}));
+    form.CheckBoxCheckAccessLevel->setChecked(false);
+    EXPECT_EQ(offered(form), (QStringList{"Вход в офис", "Выход из офиса", "Склад"}));
+    form.DBLookupComboBoxPDevice->setCurrentIndex(-1);
+    form.askTime = [](const QString &) -> TFormLetHimGo::TAnswer { ADD_FAILURE() << "asked"; return {}; };
+    EXPECT_FALSE(form.ButtonOkClick());
+    EXPECT_EQ(f.messages, QStringList{"Не указана точка прохода!"});
+}
+
+} // namespace
+
+namespace {
+
+QTreeWidgetItem *nodeOf(QTreeWidget *tree, const QString &text)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == text)
+            return *it;
+    return nullptr;
+}
+
+QStringList shownPersons(TFormFindCard &form)
+{
+    QStringList names;
+    for (int r = 0; r < form.DBGridCards->rowCount(); ++r)
+        names << form.DBGridCards->item(r, 1)->text();
+    return names;
+}
+
+// The find-person dialog of the main window: an extra-field value with an
+// apostrophe filters as a value, the tabs narrow the list, and the
+// anti-passback reset goes to the person's keys.
+TEST_F(PersonCommandsTest, FindPersonFiltersAndResetsAntiPassback)
+{
+    f.db.run({QStringLiteral("INSERT INTO VFIELDS (PFIELD, ID, NAME) VALUES (2, 4, '5''0')"),
+              QStringLiteral("UPDATE CARDS SET FIELDS = '000000025''0' WHERE N = 102"),
+              QStringLiteral("INSERT INTO CARDS (N, NAME1, NAME2, NAME3, PGROUP, PFIRM, PDEPARTMENT, PPOST, PWGRAPH) "
+                             "VALUES (103, 'Белов', 'Олег', 'Ильич', 1, 1, 1, 1, 0)")});
+    f.form->ActionFindCard->setChecked(true);
+    ASSERT_TRUE(f.form->FindCard);
+    TFormFindCard &form = *f.form->FindCard;
+    EXPECT_EQ(shownPersons(form), (QStringList{"Белов", "Громов", "Соколова"}));
+    form.PageControlKeyCards->setCurrentIndex(2);
+    EXPECT_EQ(shownPersons(form), QStringList{"Белов"}) << "without keys";
+    form.PageControlKeyCards->setCurrentIndex(0);
+
+    QTreeWidgetItem *value = nodeOf(form.TreeViewCards, QStringLiteral("5'0"));
+    ASSERT_TRUE(value);
+    SetNodeState(value, csChecked);
+    form.ActionFilterFields->trigger();
+    EXPECT_TRUE(form.ActionFilterCards->isChecked());
+    EXPECT_TRUE(form.CFieldFilter.contains(QStringLiteral("FIELDS containing '000000025''0'"))) << form.CFieldFilter.toStdString();
+    EXPECT_EQ(shownPersons(form), QStringList{"Громов"});
+
+    SetMessageDialogHook([](const QString &, QMessageBox::Icon) { return QMessageBox::Yes; });
+    EXPECT_TRUE(form.ActionAPBExecute(true));
+    EXPECT_EQ(commands().size(), 1);
+    EXPECT_TRUE(commands().value(0).startsWith(QStringLiteral("122|2|0|")));
+    EXPECT_EQ(journal(126), QStringList{QStringLiteral("122|null|null|0|2|0")});
+    form.ActionGetEventsExecute();
+    EXPECT_GT(form.DBGridEvents->rowCount(), 0) << "his passages";
+
+    f.form->ActionFindCard->setChecked(false);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(f.form->FindCard, nullptr);
+}
+
+} // namespace

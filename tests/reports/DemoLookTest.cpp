@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,16 @@ TEST(ReportsDemo, TheDemosJournalIsShownWithItsFilters)
         box->button(QMessageBox::Cancel)->click();
     });
     m.ActionEventEmptyExecute();
+    // The period picker of the start bound's button.
+    QTimer::singleShot(300, [folder] {
+        QWidget *picker = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                            : QApplication::activePopupWidget();
+        if (!picker)
+            return;
+        picker->grab().save(QStringLiteral("%1/reports-period.png").arg(QString::fromLocal8Bit(folder)));
+        picker->close();
+    });
+    m.ButtonDFrom->click();
     for (int page = 0; page < m.PageControl->count(); ++page) {
         m.PageControl->setCurrentIndex(page);
         for (QTreeWidget *tree : m.PageControl->currentWidget()->findChildren<QTreeWidget *>())

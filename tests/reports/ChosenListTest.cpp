@@ -2,7 +2,9 @@
 #include "ReportsWindowFixture.h"
 
 #include "ClientDataSet.h"
+#include "CreateAddFields.h"
 #include "DatasetRoutines.h"
+#include "TTreeCols.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -95,6 +97,52 @@ TEST(ReportsChosenLists, AllKeysAreChosenAndF5EmptiesTheListOnlyAfterAYes)
     EXPECT_FALSE(m.ChosenKeys->HasRows());
     EXPECT_FALSE(m.ActionFilterSKeys->isChecked());
     SetMessageDialogHook({});
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportsChosenLists, TheOwnerTreeShowsTheCurrentOwnersVisibleNodes)
+{
+    ReportsWindowFixture f;
+    f.startSeeded();
+    TFormMain &m = *f.form;
+    m.TreeViewCards->collapseAll();
+    for (int i = 0; i < m.TreeViewCards->topLevelItemCount(); ++i)
+        m.TreeViewCards->topLevelItem(i)->setExpanded(true);
+    // Иванов: group, firm and post are visible; his department lies in the collapsed firm.
+    ASSERT_TRUE(LocateRecord(m.Tables().TableCards, QStringLiteral("ID"), 102));
+    ASSERT_TRUE(LocateRecord(m.Tables().TableCards, QStringLiteral("ID"), 101));
+    QStringList selected;
+    for (QTreeWidgetItem *node : m.TreeViewCards->selectedItems())
+        selected << node->text(0);
+    selected.sort();
+    EXPECT_EQ(selected, (QStringList{QStringLiteral("Бухгалтер"), QStringLiteral("Вектор"), QStringLiteral("Сотрудники")}));
+}
+
+TEST(ReportsChosenLists, ExtraFieldColumnsAreGroupedInTheColumnDialog)
+{
+    ReportsWindowFixture f;
+    f.startSeeded();
+    TFormMain &m = *f.form;
+    QTreeWidget tree;
+    QTreeWidgetItem *root = new QTreeWidgetItem(&tree, {QStringLiteral("Колонки")});
+    Field *extra = m.Tables().QueryEvents->findField(AddFieldName(10));
+    ASSERT_NE(extra, nullptr);
+    TTreeCols question(&tree, m.DBGridEvents, extra);
+    question.NewNode = root;
+    ASSERT_TRUE(m.TreeColsQuestion(question));
+    QTreeWidgetItem *group = question.NewNode->parent();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->parent(), root);
+    EXPECT_LT(GetNodeImage(group), 0) << "never taken for a column";
+    question.NewNode = root;
+    ASSERT_TRUE(m.TreeColsQuestion(question));
+    EXPECT_EQ(question.NewNode->parent(), group) << "one group for every extra field";
+
+    TTreeCols plain(&tree, m.DBGridEvents, m.Tables().QueryEvents->findField(QStringLiteral("CFIO")));
+    EXPECT_FALSE(m.TreeColsQuestion(plain));
 }
 
 } // namespace

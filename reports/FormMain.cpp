@@ -6,9 +6,11 @@
 #include "CommonValues.h"
 #include "CreateAddFields.h"
 #include "DM.h"
+#include "Dialogs.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
 #include "DynSQL.h"
+#include "EditMasks.h"
 #include "ExtraFieldOwners.h"
 #include "FormSettings.h"
 #include "Hosting.h"
@@ -17,15 +19,23 @@
 #include "JournalGridLook.h"
 #include "ObjectIcons.h"
 #include "ReportTrees.h"
+#include "Restart.h"
 #include "Reg.h"
 #include "StatusBarPanels.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
+#include "TMaskEdit.h"
 #include "TTT.h"
+#include "TTreeCols.h"
 #include "TreeData.h"
+#include "ValueInput.h"
 #include "WaitCursor.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +43,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -44,7 +55,6 @@ constexpr int textSettingFilter = 9008;
 const QString And = QStringLiteral("and");
 const QString Or = QStringLiteral("or");
 const QString EventCountCaption = QStringLiteral("Всего событий");
-const QString PeriodMask = QStringLiteral("99.99.9999 99:99:99; ");
 
 QAction *makeAction(QObject *parent, const QString &name, const QString &caption, const QString &shortcut = {})
 {
@@ -99,12 +109,13 @@ const JournalColumn journalColumns[] = {
 } // namespace
 
 TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
-    : m_dm(dm), m_tables(new TDMTables(dm, this)), m_rights(&dm.Database)
+    : StartProgram(StartSiblingProgram), m_dm(dm), m_tables(new TDMTables(dm, this)), m_rights(&dm.Database)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(AppTitle);
     TT = new TTT(this);
     createActions();
+    createChosenLists();
     createMenus();
     StatusBar = new StatusBarPanels(5, this);
     setStatusBar(StatusBar);
@@ -153,8 +164,7 @@ void TFormMain::createActions()
     ActionEventCount = makeAction(this, QStringLiteral("ActionEventCount"), EventCountCaption, QStringLiteral("Ctrl+F2"));
     ActionEventCount->setWhatsThis(EventCountCaption);
     ActionEventEmpty = makeAction(this, QStringLiteral("ActionEventEmpty"), QStringLiteral("Очистить журнал событий"));
-    // The clean-up comes with its own dialog; it is offered once that exists.
-    ActionEventEmpty->setVisible(false);
+    ActionEventEmpty->setToolTip(QStringLiteral("Очистить журнал событий"));
     ActionExit = makeAction(this, QStringLiteral("ActionExit"), QStringLiteral("Вы&ход"));
     ActionHelp = makeAction(this, QStringLiteral("ActionHelp"), QStringLiteral("&Документация..."), QStringLiteral("Shift+F1"));
     ActionAbout = makeAction(this, QStringLiteral("ActionAbout"), QStringLiteral("&О программе..."));
@@ -189,15 +199,95 @@ void TFormMain::createActions()
     ActionFilterComputer = makeFilter(this, QStringLiteral("ActionFilterComputer"), QStringLiteral("Компьютеру"));
     ActionFilterApplication = makeFilter(this, QStringLiteral("ActionFilterApplication"), QStringLiteral("Приложению"));
     ActionFilterCard_->setVisible(false);
+    ActionAddCard = makeAction(this, QStringLiteral("ActionAddCard"), QStringLiteral("Добавить"));
+    ActionAddCard->setToolTip(QStringLiteral("Добавить выбранного владельца"));
+    ActionAddCards = makeAction(this, QStringLiteral("ActionAddCards"), QStringLiteral("Добавить всех"));
+    ActionAddCards->setToolTip(QStringLiteral("Добавить всех выбранных владельцев"));
+    ActionAddKey = makeAction(this, QStringLiteral("ActionAddKey"), QStringLiteral("Добавить"));
+    ActionAddKey->setToolTip(QStringLiteral("Добавить выбранную карту"));
+    ActionAddKeys = makeAction(this, QStringLiteral("ActionAddKeys"), QStringLiteral("Добавить все"));
+    ActionAddKeys->setToolTip(QStringLiteral("Добавить все выбранные карты"));
+    connect(ActionAddCard, &QAction::triggered, this, &TFormMain::ActionAddCardExecute);
+    connect(ActionAddCards, &QAction::triggered, this, &TFormMain::ActionAddCardsExecute);
+    connect(ActionAddKey, &QAction::triggered, this, &TFormMain::ActionAddKeyExecute);
+    connect(ActionAddKeys, &QAction::triggered, this, &TFormMain::ActionAddKeysExecute);
 
     for (QAction *group : {ActionFilter, ActionFilterCards, ActionFilterAZones, ActionFilterSystem})
         for (QAction *action : QList<QAction *>{group} + members(group))
             connect(action, &QAction::triggered, this, [this, action] { FilterActionExecute(action); });
     connect(ActionRun, &QAction::triggered, this, &TFormMain::ActionRunExecute);
     connect(ActionEventCount, &QAction::triggered, this, &TFormMain::ActionEventCountExecute);
+    connect(ActionEventEmpty, &QAction::triggered, this, &TFormMain::ActionEventEmptyExecute);
     connect(ActionExit, &QAction::triggered, this, &QWidget::close);
     connect(ActionHelp, &QAction::triggered, this, [] { OpenProgramManual(); });
     connect(ActionAbout, &QAction::triggered, this, [this] { ShowAboutBox(this); });
+}
+
+void TFormMain::createChosenLists()
+{
+    ChosenCards = new TChosenList(TChosenList::Kind::Owners, QStringLiteral("TableSCards"), this);
+    ChosenKeys = new TChosenList(TChosenList::Kind::Keys, QStringLiteral("TableSKeys"), this);
+    connect(ChosenCards, &TChosenList::changed, this, [this] { chosenListChanged(ChosenCards, ActionFilterSCards); });
+    connect(ChosenKeys, &TChosenList::changed, this, [this] { chosenListChanged(ChosenKeys, ActionFilterSKeys); });
+    // The owners and keys grids follow the chosen row.
+    connect(ChosenCards, &TChosenList::currentChanged, this, [this](int id) {
+        if (m_started)
+            LocateRecord(m_tables->TableCards, QStringLiteral("ID"), id);
+    });
+    connect(ChosenKeys, &TChosenList::currentChanged, this, [this](int id) {
+        if (m_started)
+            LocateRecord(m_tables->TableKeys, QStringLiteral("ID"), id);
+    });
+}
+
+void TFormMain::chosenListChanged(TChosenList *list, QAction *filter)
+{
+    if (filter->isChecked() == list->HasRows())
+        return;
+    filter->setChecked(!filter->isChecked());
+    FilterActionExecute(filter);
+}
+
+void TFormMain::DBEditKeyIDChange()
+{
+    if (m_started && HasRecords(m_tables->TableKeys))
+        ChosenKeys->GoTo(m_tables->TableKeys->fieldByName(QStringLiteral("ID"))->asInteger());
+}
+
+void TFormMain::DBEditCardIDChange()
+{
+    TFTable *cards = m_tables->TableCards;
+    if (!m_started || !HasRecords(cards))
+        return;
+    ChosenCards->GoTo(cards->fieldByName(QStringLiteral("ID"))->asInteger());
+    if (IsInserting(cards) || TreeViewCards->hasFocus())
+        return;
+    const TDMTables &t = *m_tables;
+    const auto object = [cards](const char *field) { return cards->fieldByName(QString::fromLatin1(field))->asInteger(); };
+    SelectTreeObjects(TreeViewCards, {{t.TableCardGroups, object("PGROUP")},
+                                      {t.TableFirms, object("PFIRM")},
+                                      {t.TableDeparts, object("PDEPARTMENT")},
+                                      {t.TablePosts, object("PPOST")}});
+}
+
+void TFormMain::ActionAddCardExecute()
+{
+    ChosenCards->Add(*m_tables->TableCards);
+}
+
+void TFormMain::ActionAddCardsExecute()
+{
+    ChosenCards->AddAll(m_tables->TableCards);
+}
+
+void TFormMain::ActionAddKeyExecute()
+{
+    ChosenKeys->Add(*m_tables->TableKeys);
+}
+
+void TFormMain::ActionAddKeysExecute()
+{
+    ChosenKeys->AddAll(m_tables->TableKeys);
 }
 
 QList<QAction *> TFormMain::members(QAction *group) const
@@ -261,24 +351,35 @@ QWidget *TFormMain::createPeriodPanel()
     auto *layout = new QHBoxLayout(panel);
     layout->setContentsMargins(4, 2, 4, 2);
     const auto edit = [this](const QString &name) {
-        auto *e = new QLineEdit;
+        auto *e = new TMaskEdit;
         e->setObjectName(name);
-        e->setInputMask(PeriodMask);
+        e->setEditMask(DateTimeMask);
         e->setMaximumWidth(160);
         // Enter writes both bounds back in the program's form.
         connect(e, &QLineEdit::returnPressed, this, [this] { GetCorrectRangeEvent(); });
         return e;
     };
+    const auto button = [](const QString &name) {
+        auto *b = new QToolButton;
+        b->setObjectName(name);
+        b->setText(QStringLiteral("..."));
+        connect(b, &QToolButton::clicked, b, [b] { InputDateTime(b); });
+        return b;
+    };
     MaskEditDFrom = edit(QStringLiteral("MaskEditDFrom"));
     MaskEditDTo = edit(QStringLiteral("MaskEditDTo"));
+    ButtonDFrom = button(QStringLiteral("ButtonDFrom"));
+    ButtonDTo = button(QStringLiteral("ButtonDTo"));
     ComboBoxOrderBy = new QComboBox;
     ComboBoxOrderBy->setObjectName(QStringLiteral("ComboBoxOrderBy"));
     ComboBoxOrderBy->addItems({QStringLiteral("По убыванию"), QStringLiteral("По возрастанию")});
     ComboBoxOrderBy->setToolTip(QStringLiteral("Сортировать события"));
     layout->addWidget(new QLabel(QStringLiteral("Период с")));
     layout->addWidget(MaskEditDFrom);
+    layout->addWidget(ButtonDFrom);
     layout->addWidget(new QLabel(QStringLiteral("по")));
     layout->addWidget(MaskEditDTo);
+    layout->addWidget(ButtonDTo);
     layout->addWidget(ComboBoxOrderBy);
     layout->addStretch();
     return panel;
@@ -324,6 +425,7 @@ QWidget *TFormMain::createFilterPanel()
     DBGridKeys->setDataSource(t.TableKeys);
     for (const char *field : {"K", "NAME"})
         DBGridKeys->addColumn(QString::fromLatin1(field));
+    DBGridKeys->onGetCellParams = [](TDBGridEh &, TCellParams &params) { KeysGridCellParams(params); };
     DBGridCards = new TDBGridEh;
     DBGridCards->setObjectName(QStringLiteral("DBGridCards"));
     DBGridCards->setDataSource(t.TableCards);
@@ -340,12 +442,27 @@ QWidget *TFormMain::createFilterPanel()
 
     const QList<QAction *> keyFilters{ActionFilterCardType, ActionFilterAccessLevel, ActionFilterGuardLevel,
                                       ActionFilterKey, ActionFilterSKeys};
+    const auto chosen = [](TChosenList *list, QAction *filter, QAction *add, QAction *addAll) {
+        auto *b = new QToolBar;
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->addWidget(new QLabel(QStringLiteral("Фильтр по ")));
+        b->addActions({filter, add, addAll});
+        auto *w = new QWidget;
+        w->setObjectName(list->Grid->objectName() + QStringLiteral("Panel"));
+        auto *layout = new QVBoxLayout(w);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(b);
+        layout->addWidget(list->Grid, 1);
+        return w;
+    };
     auto *keys = new QSplitter(Qt::Vertical);
     keys->addWidget(TreeViewCardKeys);
     keys->addWidget(DBGridKeys);
+    keys->addWidget(chosen(ChosenKeys, ActionFilterSKeys, ActionAddKey, ActionAddKeys));
     auto *owners = new QSplitter(Qt::Vertical);
     owners->addWidget(TreeViewCards);
     owners->addWidget(DBGridCards);
+    owners->addWidget(chosen(ChosenCards, ActionFilterSCards, ActionAddCard, ActionAddCards));
     auto *zonePaths = new QSplitter(Qt::Vertical);
     zonePaths->addWidget(TreeViewAZonesIn);
     zonePaths->addWidget(TreeViewAZonesOut);
@@ -438,6 +555,16 @@ void TFormMain::adaptDataModule()
         if (m_started)
             RebuildOwnerTree(TreeViewCards, ownerTreeTables(), &d);
     });
+    // The chosen lists and the owner tree follow the owners and keys grids.
+    for (TFTable *table : {t.TableCards, t.TableKeys}) {
+        DataSet::Event previous = table->afterScroll;
+        table->afterScroll = [this, previous](DataSet &d) {
+            if (previous)
+                previous(d);
+            &d == m_tables->TableCards ? DBEditCardIDChange() : DBEditKeyIDChange();
+        };
+    }
+    afterRefresh(t.TableCards, [this](DataSet &) { DBEditCardIDChange(); });
     afterRefresh(t.TableEventNames, [this](DataSet &) {
         if (m_started)
             BuildEventTree(TreeViewEvents, *m_tables, IsKandrelOn());
@@ -482,8 +609,16 @@ void TFormMain::AfterLogin()
     if (t.TableWParams->isActive())
         SetRange(t.TableWParams, {AppIndex}, {AppIndex}, QStringLiteral("APPLICATION"));
     setPeriod();
+    // The journal is browsed through the query: the data module's journal
+    // table keeps an empty range and stays out of the periodic refresh.
+    TFTable *events = t.TableEvents;
+    events->setTag(-qAbs(events->tag()));
+    events->setAutoCalcFields(true);
+    ResetRecordCount(events);
     m_started = true;
     TreeViewCardsClick();
+    if (events->isActive())
+        SetRange(events, {0}, {0}, QStringLiteral("D"));
 }
 
 void TFormMain::openTables()
@@ -562,6 +697,10 @@ void TFormMain::applyHostedLook()
     for (QAction *hiddenHere : {ActionFilterCard, ActionFilterSKeys, ActionFilterSCards, ActionFilterAccessLevel,
                                 ActionFilterGuardLevel, ActionFilterApplication})
         hiddenHere->setVisible(false);
+    for (QAction *hiddenHere : {ActionAddCard, ActionAddCards, ActionAddKey, ActionAddKeys})
+        hiddenHere->setVisible(false);
+    for (TChosenList *list : {ChosenCards, ChosenKeys})
+        list->Grid->parentWidget()->hide();
 }
 
 TOwnerTreeTables TFormMain::ownerTreeTables() const
@@ -680,10 +819,11 @@ QString TFormMain::GetCurrentFilter()
     in.byCardType = on(ActionFilterCardType);
     in.byAccessLevel = on(ActionFilterAccessLevel);
     in.byGuardLevel = on(ActionFilterGuardLevel);
-    // The chosen lists are kept on their pages; without them the switched-on
-    // filters select nothing.
+    // A chosen list switched on while empty selects nothing.
     in.byChosenKeys = on(ActionFilterSKeys);
     in.byChosenCards = on(ActionFilterSCards);
+    in.chosenKeys = ChosenKeys->Ids();
+    in.chosenCards = ChosenCards->Ids();
     if (!CFieldFilter.isEmpty()) {
         // The owners of the whole owner condition, the extra fields included.
         QList<int> owners;
@@ -762,6 +902,77 @@ void TFormMain::ActionEventCountExecute()
     }
     ActionEventCount->setText(count ? QString::number(*count) : QStringLiteral("-"));
     EndWait();
+}
+
+void TFormMain::ActionEventEmptyExecute()
+{
+    const QString period = GetCorrectRangeEvent();
+    TCleanUpChoice choice;
+    if (!askCleanUp(choice))
+        return;
+    if (choice.events || choice.video)
+        cleanUp(period, choice);
+    if (choice.compress
+        && !StartProgram(QStringLiteral("Basmar"), BasmarCompactArguments(QCoreApplication::arguments().mid(1), CurrentUserID)))
+        ShowMessageDlg(QStringLiteral("Не удалось запустить менеджер базы данных для сжатия базы данных."),
+                       QMessageBox::Warning, QMessageBox::Ok);
+}
+
+bool TFormMain::askCleanUp(TCleanUpChoice &choice)
+{
+    BeginGray();
+    const auto ungray = qScopeGuard([] { EndGray(); });
+    const auto box = CreateAppMessageDialog(QStringLiteral("Удалить события из журнала ?"), QMessageBox::Question,
+                                            QMessageBox::Ok | QMessageBox::Cancel);
+    box->setObjectName(QStringLiteral("FormEventEmpty"));
+    box->setWindowTitle(ActionEventEmpty->toolTip());
+    auto *group = new QGroupBox;
+    group->setFlat(true);
+    auto *layout = new QVBoxLayout(group);
+    layout->addWidget(new QLabel(CleanUpPeriodLabel(MaskEditDFrom->toolTip(), MaskEditDTo->toolTip())));
+    const auto box_ = [layout](const char *name, const char *text, bool on) {
+        auto *check = new QCheckBox(QString::fromUtf8(text));
+        check->setObjectName(QString::fromLatin1(name));
+        check->setChecked(on);
+        layout->addWidget(check);
+        return check;
+    };
+    QCheckBox *events = box_("CheckBoxEvents", "События", true);
+    QCheckBox *video = box_("CheckBoxVideo", "Видео-события", !IsKandrelOn());
+    video->setEnabled(!IsKandrelOn());
+    QCheckBox *withFilter = box_("CheckBoxFilter", "С учетом основного фильтра", true);
+    QCheckBox *compress = box_("CheckBoxCompress", "Сжать базу данных после удаления", true);
+    PlaceUnderPrompt(*box, group);
+    if (ShowFormModal(box.get(), 0) != QMessageBox::Ok)
+        return false;
+    choice = {events->isChecked(), video->isChecked(), withFilter->isChecked(), compress->isChecked()};
+    return true;
+}
+
+void TFormMain::cleanUp(const QString &period, const TCleanUpChoice &choice)
+{
+    TFDataSet *query = m_tables->QueryEvents;
+    const TCleanUpStatements statements =
+        CleanUpStatements(period, choice.withFilter ? GetCurrentFilter() : QString(), choice);
+    BeginWait();
+    SetStatusText(StatusBar, QStringLiteral("Идет очистка журнала событий..."));
+    query->disableControls();
+    QStringList failures;
+    try {
+        failures = RunCleanUp(&m_dm.Database, statements);
+    } catch (const std::exception &error) {
+        failures << QString::fromUtf8(error.what());
+    }
+    query->close();
+    m_dm.PutRefresh(m_tables->TableEvents, true);
+    ActionEventCount->setText(EventCountCaption);
+    TT->EnableTableButtons();
+    query->enableControls();
+    SetStatusText(StatusBar, QString());
+    EndWait();
+    // A clean-up the database refused must not pass for done.
+    if (!failures.isEmpty())
+        ShowMessageDlg(failures.join(QLatin1Char('\n')), QMessageBox::Warning, QMessageBox::Ok);
 }
 
 QWidget *TFormMain::pageOf(QAction *action) const
@@ -902,6 +1113,38 @@ void TFormMain::TreeViewCardsClick()
     SetStatusText(StatusBar, QString());
     cards->enableControls();
     EndWait();
+}
+
+bool TFormMain::OpenRowQuestion(DataSet *dataSource)
+{
+    if (dataSource == m_tables->TableCards && ActionAddCard->isVisible())
+        ActionAddCard->trigger();
+    else if (dataSource == m_tables->TableKeys && ActionAddKey->isVisible())
+        ActionAddKey->trigger();
+    else
+        return false;
+    return true;
+}
+
+bool TFormMain::TreeColsQuestion(TTreeCols &question)
+{
+    if (question.DBGrid != DBGridEvents || !question.Field
+        || !IsAddField(question.Field->dataSet(), question.Field->fieldName()))
+        return false;
+    // The group node carries the extra fields' picture negated, so that the
+    // dialog never takes it for a column.
+    const int groupImage = -ObjectActionImage(QStringLiteral("ActionFields"));
+    QTreeWidgetItem *group = nullptr;
+    for (QTreeWidgetItemIterator it(question.TreeView); *it && !group; ++it)
+        if (GetNodeImage(*it) == groupImage)
+            group = *it;
+    if (!group) {
+        QTreeWidgetItem *parent = question.NewNode ? question.NewNode : question.TreeView->topLevelItem(0);
+        group = AddTreeNode(question.TreeView, parent, ObjectActionCaption(QStringLiteral("ActionFields"), m_tables), {},
+                            nullptr, 0, 0, groupImage);
+    }
+    question.NewNode = new QTreeWidgetItem(group);
+    return true;
 }
 
 bool TFormMain::TitleQuestion(TTitle &title)

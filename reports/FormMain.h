@@ -1,17 +1,22 @@
 #pragma once
 #include "AppLifecycle.h"
 #include "CardTrees.h"
+#include "ChosenList.h"
+#include "JournalCleanUp.h"
 #include "JournalFilter.h"
 #include "RightsCheck.h"
+#include "TMaskEdit.h"
 #include "TableToolsHost.h"
 
 #include <QAction>
 
+#include <functional>
+
 class QComboBox;
-class QLineEdit;
 class QMenu;
 class QTabWidget;
 class QToolBar;
+class QToolButton;
 class QTreeWidget;
 class StatusBarPanels;
 class TDBGridEh;
@@ -50,7 +55,24 @@ public:
     // The ENAMES, objects, systems, owners and card-key trees built anew.
     void BuildTrees();
 
+    // Adds the current (every shown) owner or key to its chosen list.
+    void ActionAddCardExecute();
+    void ActionAddCardsExecute();
+    void ActionAddKeyExecute();
+    void ActionAddKeysExecute();
+
+    // Deletes the period's journal and video rows after the dialog, and
+    // starts the database manager's compaction when asked.
+    void ActionEventEmptyExecute();
+    // Starts a program of the system's folder (the database manager);
+    // tests put their own here.
+    std::function<bool(const QString &program, const QStringList &arguments)> StartProgram;
+
     bool TitleQuestion(TTitle &title) override;
+    // The journal's extra-field columns are grouped under one node of the column dialog.
+    bool TreeColsQuestion(TTreeCols &question) override;
+    // A double click in the owners or keys grid chooses the row.
+    bool OpenRowQuestion(DataSet *dataSource) override;
     void FormCloseQuery(QObject *sender, bool &canClose) override;
 
     QAction *ActionRun, *ActionEventCount, *ActionEventEmpty, *ActionExit, *ActionHelp, *ActionAbout;
@@ -59,10 +81,13 @@ public:
     QAction *ActionFilterCards, *ActionFilterCard, *ActionFilterCard_, *ActionFilterSCards, *ActionFilterGroup,
         *ActionFilterFirm, *ActionFilterDepartment, *ActionFilterPost, *ActionFilterFields;
     QAction *ActionFilterAZones, *ActionFilterAZone, *ActionFilterAZoneIn, *ActionFilterAZoneOut;
+    QAction *ActionAddCard, *ActionAddCards, *ActionAddKey, *ActionAddKeys;
     QAction *ActionFilterSystem, *ActionFilterUser, *ActionFilterComputer, *ActionFilterApplication;
     QMenu *ActionMenuItemFile, *ActionMenuItemTable, *ActionMenuItemHelp, *ActionFilterView;
     QToolBar *ActionToolBar;
-    QLineEdit *MaskEditDFrom, *MaskEditDTo;
+    TMaskEdit *MaskEditDFrom, *MaskEditDTo;
+    // The date pickers of the edits before them; both edits together pick a period.
+    QToolButton *ButtonDFrom, *ButtonDTo;
     QComboBox *ComboBoxOrderBy;
     TDBGridEh *DBGridEvents, *DBGridKeys, *DBGridCards;
     QTabWidget *PageControl, *PageControlObjects;
@@ -70,6 +95,8 @@ public:
         *TabSheetSystem;
     QTreeWidget *TreeViewEvents, *TreeViewAllObjects, *TreeViewObjects, *TreeViewCardKeys, *TreeViewCards,
         *TreeViewAZones, *TreeViewAZonesIn, *TreeViewAZonesOut, *TreeViewSystems;
+    // The chosen owners (TableSCards) and keys (TableSKeys) with their grids.
+    TChosenList *ChosenCards, *ChosenKeys;
     StatusBarPanels *StatusBar;
     TTT *TT;
 
@@ -83,6 +110,16 @@ public:
 private:
     void createActions();
     void createMenus();
+    void createChosenLists();
+    // The clean-up dialog; false unless OK.
+    bool askCleanUp(TCleanUpChoice &choice);
+    void cleanUp(const QString &period, const TCleanUpChoice &choice);
+    // The list's filter follows whether the list has rows.
+    void chosenListChanged(TChosenList *list, QAction *filter);
+    // The current owner (key) moved: the chosen list goes to it when it holds
+    // it, and the owner tree selects the owner's group, firm, department and post.
+    void DBEditCardIDChange();
+    void DBEditKeyIDChange();
     QWidget *createPeriodPanel();
     QWidget *createFilterPanel();
     QWidget *treePage(QWidget *page, QToolBar *bar, const QList<QWidget *> &widgets);

@@ -77,6 +77,14 @@ bool leftOutOfPlans(int objectType)
     return objectType >= 9 && objectType <= 23;
 }
 
+// A node of the event tree on the journal colour of its event and comment type.
+void paintEventNode(QTreeWidgetItem *node, int event, int comment)
+{
+    const QColor colour = GetJournalRowColor(event, comment);
+    if (colour.isValid() && colour != node->treeWidget()->palette().color(QPalette::Text))
+        node->setBackground(0, colour);
+}
+
 } // namespace
 
 void BuildEventTree(QTreeWidget *tree, const TDMTables &t, bool hosted)
@@ -91,19 +99,23 @@ void BuildEventTree(QTreeWidget *tree, const TDMTables &t, bool hosted)
             named << row.id;
     DataSet *source = t.TableEventNames;
     QTreeWidgetItem *root = add(tree, nullptr, tree->toolTip(), headerTypes, source, 0, NodeHeader);
+    paintEventNode(root, 0, 0);
     const int events = EventTables.colors.size();
     const int comments = EventTables.commentColors.size();
     for (int category = 1; !GetEventTypeName(CommonLibID(), category).isEmpty(); ++category) {
         QTreeWidgetItem *node = add(tree, root, GetEventTypeName(CommonLibID(), category), headerTypes, source, 0,
                                     NodeHeader + category);
+        paintEventNode(node, 0, 0);
         for (int e = 0; e < events; ++e) {
             if (GetEventTypeW(e) != category || (hosted && !named.contains(e)))
                 continue;
             QTreeWidgetItem *event = add(tree, node, GetEventNameW(e), {}, source, rkEvent, -e,
                                          GetDeviceImageIndexByEvent(e, 0));
+            paintEventNode(event, e, 0);
             for (int c = 0; c < comments; ++c)
                 if (IsCommentOfEventW(c, e))
-                    add(tree, event, GetCommentNameW(c), {}, source, e, -c, GetDeviceImageIndexByEvent(e, c));
+                    paintEventNode(add(tree, event, GetCommentNameW(c), {}, source, e, -c, GetDeviceImageIndexByEvent(e, c)),
+                                   e, c);
         }
     }
     EndTreeRebuild(tree, 2, true);

@@ -396,6 +396,11 @@ void TDBGridEh::applyCellParams(const QModelIndex &index, QStyleOptionViewItem &
     option.fontMetrics = QFontMetrics(params.font);
     option.palette.setColor(QPalette::Text, params.fontColor);
     option.backgroundBrush = params.background;
+    if (!params.icon.isNull()) {
+        option.icon = QIcon(params.icon);
+        option.decorationSize = params.icon.size();
+        option.features |= QStyleOptionViewItem::HasDecoration;
+    }
 }
 
 // Scrolling to the bottom reads on (the base view asks the model), to the

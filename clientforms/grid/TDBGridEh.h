@@ -3,6 +3,7 @@
 #include "FormSettings.h"
 #include "TColumnEh.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QTableView>
 
@@ -25,6 +26,7 @@ struct TCellParams
     QFont font;
     QColor fontColor;
     QColor background;
+    QPixmap icon; // drawn before the cell's text; none when null
     // A field's value in the cell's record; null for an unknown field.
     QVariant value(const QString &fieldName) const;
 };

@@ -1,5 +1,8 @@
 #include "JournalGridLook.h"
 
+#include "ImageList.h"
+#include "KeyCellLook.h"
+#include "ObjectIcons.h"
 #include "OwnerPhotoDelegate.h"
 #include "StartUp.h"
 #include "TColumnEh.h"
@@ -10,12 +13,31 @@ namespace {
 constexpr int rowHeight = 60;
 constexpr int photoWidth = 45;
 
+// The shared picture of an image index in a cell that shows text.
+void iconOf(TCellParams &params, const QString &field, int imageIndex)
+{
+    if (!params.value(field).toString().isEmpty())
+        params.icon = ImageListApp().image(imageIndex);
+}
+
+bool inColumn(const TCellParams &params, const char *field)
+{
+    return params.column && params.column->fieldName().compare(QLatin1String(field), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 void JournalCellParams(TCellParams &params)
 {
-    const QColor colour =
-        GetJournalRowColor(params.value(QStringLiteral("EVENT")).toInt(), params.value(QStringLiteral("COMMENTTYPE")).toInt());
+    const int event = params.value(QStringLiteral("EVENT")).toInt();
+    if (inColumn(params, "LOBJECT"))
+        iconOf(params, QStringLiteral("LOBJECT"),
+               GetDeviceImageIndexByEvent(event, params.value(QStringLiteral("COMMENTTYPE")).toInt()));
+    else if (inColumn(params, "LKEYNAME"))
+        iconOf(params, QStringLiteral("LKEYNAME"),
+               GetKeyImageIndex(params.value(QStringLiteral("LKEYTYPE")).toInt(),
+                                params.value(QStringLiteral("LKEYUSE")).toInt()));
+    const QColor colour = GetJournalRowColor(event, params.value(QStringLiteral("COMMENTTYPE")).toInt());
     if (colour.isValid() && colour != params.fontColor && !params.selected)
         params.background = colour;
     if (params.value(QStringLiteral("PCARD")).toInt() != 0 && !params.value(QStringLiteral("DDIVORCE")).isNull()) {
@@ -33,3 +55,10 @@ void ConfigureJournalGrid(TDBGridEh *grid, DataSet *ownerPhotos)
     grid->onGetCellParams = [](TDBGridEh &, TCellParams &params) { JournalCellParams(params); };
 }
 
+void KeysGridCellParams(TCellParams &params)
+{
+    KeyStateCellParams(params);
+    if (inColumn(params, "NAME"))
+        iconOf(params, QStringLiteral("NAME"),
+               GetKeyImageIndex(params.value(QStringLiteral("KTYPE")).toInt(), params.value(QStringLiteral("USE")).toInt()));
+}

@@ -11,6 +11,7 @@
 #include "KeyFilters.h"
 #include "ObjectIcons.h"
 #include "StatusBarPanels.h"
+#include "KeyCellLook.h"
 #include "TDBGridEh.h"
 #include "TreeData.h"
 #include "UsesTree.h"
@@ -52,19 +53,7 @@ TKeysPage::TKeysPage(TDM &dm, TDMTables &tables, StatusBarPanels *statusBar, QWi
     DBGridKeys = new TDBGridEh;
     DBGridKeys->setObjectName(QStringLiteral("DBGridKeys"));
     DBGridKeys->setDataSource(m_tables.TableKeys);
-    DBGridKeys->onGetCellParams = [](TDBGridEh &, TCellParams &p) {
-        const int use = p.value(QStringLiteral("USE")).toInt();
-        if (use == 2 || use == 3) {
-            p.fontColor = Qt::gray;
-            p.font.setStrikeOut(true);
-        }
-        if (p.value(QStringLiteral("STOPCARD")).toString() == QLatin1String("T")) {
-            if (p.column)
-                p.fontColor = Qt::red;
-            else
-                p.background = Qt::red;
-        }
-    };
+    DBGridKeys->onGetCellParams = [](TDBGridEh &, TCellParams &p) { KeyStateCellParams(p); };
 
     auto *uses = new QWidget;
     auto *usesLayout = new QVBoxLayout(uses);

@@ -8,6 +8,7 @@
 #include "ProgramEntry.h"
 #include "ReportTrees.h"
 #include "Reg.h"
+#include "StartUp.h"
 #include "TDBGridEh.h"
 
 #include <QApplication>
@@ -187,6 +188,32 @@ TEST(ReportsFormMain, StoredPageAndOrderOutOfRangeFallBackAndThePeriodIsThisMont
     ASSERT_TRUE(reg.OpenKeyReadOnly(MakePath(AppRegKey, QStringLiteral("FormMain"), QString(), true, id)));
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("FilterPageIndex")), 6);
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("OrderBy")), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportsEventTree, EventAndCommentNodesTakeTheirJournalColours)
+{
+    ReportsWindowFixture f;
+    f.startSeeded();
+    TFormMain &m = *f.form;
+    ASSERT_GT(EventTables.colors.size(), 100);
+    EventTables.colors[100] = QColor(Qt::yellow);
+    m.BuildTrees();
+    int painted = 0;
+    for (QTreeWidgetItemIterator it(m.TreeViewEvents); *it; ++it) {
+        const TTreeData data = GetTreeData(*it);
+        const bool ofEvent100 = (data.ObjectType == rkEvent && data.PObject == -100) || data.ObjectType == 100;
+        if (!ofEvent100)
+            continue;
+        ++painted;
+        const int comment = data.ObjectType == rkEvent ? 0 : -data.PObject;
+        EXPECT_EQ((*it)->background(0).color(), GetJournalRowColor(100, comment)) << (*it)->text(0).toStdString();
+    }
+    EXPECT_GT(painted, 1);
+    EventTables.colors[100] = QColor();
 }
 
 } // namespace

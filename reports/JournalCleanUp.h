@@ -1,0 +1,45 @@
+#pragma once
+// Deleting journal and video rows of a period, optionally only those the
+// main filter selects, and the database manager's compaction afterwards.
+#include <QString>
+#include <QStringList>
+
+class FBDatabase;
+
+// The clean-up dialog's check boxes.
+struct TCleanUpChoice
+{
+    bool events = true;     // "События"
+    bool video = true;      // "Видео-события"
+    bool withFilter = true; // "С учетом основного фильтра"
+    bool compress = true;   // "Сжать базу данных после удаления"
+};
+
+// The two delete statements; an empty text: that kind is not deleted.
+struct TCleanUpStatements
+{
+    QString video;
+    QString journal;
+};
+
+// The statements for a period condition over D and T and the main filter's
+// condition over the view VEvents (alias E), both without WHERE (empty:
+// none). The filter is applied through the view, so that a condition on
+// the owner's or the view's columns deletes exactly the rows it shows; the
+// video rows then go only with their journal rows.
+TCleanUpStatements CleanUpStatements(const QString &period, const QString &filter, const TCleanUpChoice &choice);
+
+// Runs the video statement, then the journal statement, each in its own
+// transaction (the video rows are selected through the journal rows, so
+// they go first). A refused statement is rolled back and the next one
+// still runs; the returned texts say what was not deleted and why.
+QStringList RunCleanUp(FBDatabase *database, const TCleanUpStatements &statements);
+
+// The database manager's arguments for compacting the same database
+// silently as the same user: the program's own arguments (its database
+// among them) without login switches, then /O /S and -U with the user id.
+// The password never goes here: it is handed over apart.
+QStringList BasmarCompactArguments(const QStringList &ownArguments, int userId);
+
+// The dialog's label: "В периоде: с ... по ..." or "Удалять:" without bounds.
+QString CleanUpPeriodLabel(const QString &from, const QString &to);

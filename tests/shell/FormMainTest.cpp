@@ -1,0 +1,212 @@
+// The shell's window: one reader server per reader controller with the
+// shell's switches, all started anew when a controller is added; the copy-
+// data messages of its children (and of nobody else); the current-panel
+// entries following the reader on the base; and a configuration command
+// queued through the dialog and answered by a real Server.
+#include "ShellWindowFixture.h"
+
+#include "AppState.h"
+#include "ConfigDialogAnswer.h"
+#include "DMTables.h"
+#include "DatasetRoutines.h"
+#include "Dialogs.h"
+#include "HostShortcut.h"
+#include "MessageChannel.h"
+#include "ProcessHelpers.h"
+#include "StatusBarPanels.h"
+#include "WaitUntil.h"
+#include "Win1251.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+constexpr int ServersPanel = 3;
+
+// Rights nobody holds are everybody's: an engineer holds those the guard must lack.
+const QStringList EngineerRights{"RIGHT_CONFIG", "RIGHT_CARDS", "RIGHT_REPORTS", "RIGHT_BASMAR", "RIGHT_SERVER_DIAG"};
+
+CopyDataMessage statusMessage(quint64 sender, const QString &text)
+{
+    const QByteArray ansi = toWin1251(text) + '\0';
+    return {sender, COPYDATA_STATUS, quint32(ansi.size()), ansi};
+}
+
+TEST(ShellFormMain, OneServerRunsForEachReaderControllerWithTheShellsSwitches)
+{
+    ShellWindowFixture f;
+    f.link(QStringLiteral("Server"), QStringLiteral(GARDIX_FAKE_SERVER));
+    f.db.run({"INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Терминал 1', 7)",
+              "INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (2, 'Линия', 2)",
+              "INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (3, 'Терминал 2', 7)"});
+    f.addOperator(QStringLiteral("Инженер"), EngineerRights);
+    const int user = f.addOperator(QStringLiteral("Охранник"), {"RIGHT_KANDREL"});
+    f.start(user);
+    TFormMain &form = *f.form;
+    form.StartServers();
+    const QList<qint64> first = form.Servers().ThreadIds();
+    ASSERT_EQ(first.size(), 2);
+    const QString handle = QStringLiteral("-s") + MessageChannel::handleText(MessageChannel::ownHandle());
+    for (int i = 0; i < 2; ++i) {
+        const QStringList arguments = processArguments(first[i]).mid(1);
+        EXPECT_EQ(arguments.mid(arguments.size() - 5),
+                  QStringList({QStringLiteral("-k%1").arg(i == 0 ? 1 : 3), handle, QStringLiteral("-u%1").arg(user),
+                               QStringLiteral("KANDREL_ON"), QStringLiteral("DIAG_OFF")}))
+            << qPrintable(arguments.join(' '));
+    }
+    // The servers' status texts reach the servers' panel.
+    ASSERT_TRUE(waitUntil([&] { return form.StatusBar->panelText(ServersPanel).startsWith(QStringLiteral("Контроллер")); },
+                          10000));
+    EXPECT_EQ(ServerLampFor(form.StatusBar->panelText(ServersPanel)), TServerLamp::Green);
+
+    // A third reader controller: every server ends, three start in table order.
+    f.db.run({"INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (4, 'Терминал 3', 7)"});
+    RefreshDataSet(form.Tables().TableControllers);
+    form.StartServers();
+    const QList<qint64> second = form.Servers().ThreadIds();
+    ASSERT_EQ(second.size(), 3);
+    for (qint64 pid : first)
+        EXPECT_FALSE(processAlive(pid));
+    EXPECT_TRUE(processArguments(second[0]).contains(QStringLiteral("-k1")));
+    EXPECT_TRUE(processArguments(second[2]).contains(QStringLiteral("-k4")));
+}
+
+TEST(ShellFormMain, TheTabsFollowTheRightsAndTheMonitorIsNeverHosted)
+{
+    ShellWindowFixture f;
+    f.addOperator(QStringLiteral("Инженер"), EngineerRights);
+    f.start(f.addOperator(QStringLiteral("Кадровик"), {"RIGHT_KANDREL", "RIGHT_CARDS", "RIGHT_VISTOR"}));
+    TFormMain &form = *f.form;
+    EXPECT_FALSE(form.ActionConfig->isEnabled());
+    EXPECT_TRUE(form.ActionCards->isEnabled());
+    EXPECT_FALSE(form.ActionVistor->isEnabled());
+    EXPECT_FALSE(form.ActionEvents->isEnabled());
+    QList<bool> hosted;
+    for (const auto &tab : form.Hosted().Tabs())
+        hosted << tab->enabled;
+    EXPECT_EQ(hosted, QList<bool>({false, true, false, false}));
+    EXPECT_TRUE(form.ActionCards->isChecked()) << "the first tab the user may see";
+    EXPECT_EQ(form.PageControl->currentWidget(), form.TabSheetCards);
+}
+
+TEST(ShellFormMain, OnlyItsOwnChildrenAreHeard)
+{
+    ShellWindowFixture f;
+    f.link(QStringLiteral("Server"), QStringLiteral(GARDIX_FAKE_SERVER));
+    f.db.run({"INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Терминал 1', 7)"});
+    f.addOperator(QStringLiteral("Инженер"), EngineerRights);
+    f.start(f.addOperator(QStringLiteral("Охранник"), {"RIGHT_KANDREL"}));
+    TFormMain &form = *f.form;
+    form.StartServers();
+    const quint64 server = quint64(form.Servers().ThreadIds().value(0));
+    ASSERT_NE(server, 0u);
+    const quint64 stranger = quint64(QCoreApplication::applicationPid());
+
+    EXPECT_EQ(form.WMCopyData(statusMessage(stranger, QStringLiteral("Чужой"))), 0);
+    EXPECT_NE(form.StatusBar->panelText(ServersPanel), QStringLiteral("Чужой"));
+    EXPECT_EQ(form.WMCopyData(statusMessage(server, GetStrW(9220))), -1);
+    EXPECT_EQ(form.StatusBar->panelText(ServersPanel), GetStrW(9220));
+    EXPECT_EQ(ServerLampFor(form.StatusBar->panelText(ServersPanel)), TServerLamp::Red);
+    EXPECT_EQ(form.StatusBar->panelText(0), QString()) << "a server's text is not a hosted program's";
+
+    // A shortcut record of the wrong size is dropped; a migration request is kept once.
+    const QByteArray record = HostShortcutRecord(QKeyCombination(Qt::ControlModifier, Qt::Key_F9));
+    EXPECT_EQ(form.WMCopyData({server, COPYDATA_SHORTCUT, 12, record.left(12)}), -1);
+    EXPECT_FALSE(form.TimerShortCut.isActive());
+    EXPECT_EQ(form.WMCopyData({stranger, COPYDATA_SHORTCUT, 16, record}), 0);
+    EXPECT_FALSE(form.TimerShortCut.isActive());
+    EXPECT_EQ(form.WMCopyData({server, COPYDATA_SHORTCUT, 16, record}), -1);
+    EXPECT_TRUE(form.TimerShortCut.isActive());
+    EXPECT_EQ(ServerLampFor(GetStrW(7901)), TServerLamp::Yellow);
+}
+
+TEST(ShellFormMain, TheEntriesFollowTheReaderOnTheBase)
+{
+    ShellWindowFixture f;
+    // Reader 0000ABCD00001234 is registered as the guard's terminal.
+    f.db.run({"INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Обход', 7)",
+              "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR11, PAR12) "
+              "VALUES (10, 1, 'Терминал охранника', 11, 1, 43981, 4660)"});
+    f.addOperator(QStringLiteral("Инженер"), EngineerRights);
+    const int user = f.addOperator(QStringLiteral("Охранник"), {"RIGHT_KANDREL", "RIGHT_HARD_WRITE", "RIGHT_HARD_READ"});
+    f.start(user);
+    TFormMain &form = *f.form;
+    const int computer = f.dm->ComputerID();
+    const auto identity = [&](int word0, int word1, int misc) {
+        f.dm->InfoEvent(-50, word0, word1, misc);
+        form.InfoReader().ReadEvInfo();
+        form.InfoReader().TimerInfoTimer();
+    };
+    EXPECT_EQ(form.ActionWriteConfigCurPanel->text(), QStringLiteral("В Korvanel")) << "no reader reported yet";
+    identity(0xABCD, 0x1234, computer);
+    EXPECT_EQ(form.LastReaderIdentity(), QStringLiteral("0000ABCD00001234"));
+    EXPECT_EQ(form.ActionWriteConfigCurPanel->text(), QStringLiteral("В Терминал охранника"));
+    EXPECT_EQ(form.ActionReadConfigCurPanel->text(), QStringLiteral("Из Терминал охранника"));
+    EXPECT_EQ(form.ActionWriteConfigCurPanel->data().toInt(), 10);
+    identity(0xABCD, 0x9999, computer + 1);
+    EXPECT_EQ(form.LastReaderIdentity(), QStringLiteral("0000ABCD00001234")) << "another computer's base";
+    identity(0xABCD, 0x9999, computer);
+    EXPECT_EQ(form.ActionReadConfigCurPanel->text(), QStringLiteral("Из Korvanel")) << "another reader";
+    EXPECT_TRUE(form.ActionReadConfigCurPanel->data().isNull());
+    EXPECT_TRUE(form.ActionReadConfigCurPanel->isEnabled());
+    identity(0, 0, computer);
+    EXPECT_EQ(form.LastReaderIdentity(), QString()) << "no reader on the base";
+}
+
+TEST(ShellFormMain, AWriteIsQueuedAndTheServersFailureShown)
+{
+    ShellWindowFixture f;
+    f.link(QStringLiteral("Server"), QStringLiteral(GARDIX_SERVER_PROGRAM));
+    f.db.run({"INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Обход', 7)",
+              "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Терминал охранника', 11, 1)",
+              "INSERT INTO KEYS (ID, K, NAME, KTYPE) VALUES (12, 777, 'Ключ охранника', 0)"});
+    f.addOperator(QStringLiteral("Инженер"), EngineerRights);
+    const int user = f.addOperator(QStringLiteral("Охранник"), {"RIGHT_KANDREL", "RIGHT_HARD_WRITE", "RIGHT_HARD_READ"});
+    QList<std::pair<QString, QMessageBox::Icon>> messages;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon icon) {
+        messages << std::make_pair(text, icon);
+        return QMessageBox::Ok;
+    });
+    const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
+    f.start(user);
+    TFormMain &form = *f.form;
+    form.show();
+    ASSERT_TRUE(waitUntil([&] { return f.dm->isRunServer(); }, 60000));
+
+    // Nothing picked under "Персонал:": every person; the reader on the base, whichever it is.
+    answerDialog({{2, true}});
+    form.ActionWriteConfigExecute(form.ActionWriteConfigCurPanel);
+    EXPECT_EQ(f.db.rows(QStringLiteral("SELECT EVENT, COALESCE(POBJECT, -1), INFO, MISC FROM EVOUT")),
+              QStringList({QStringLiteral("34|-1|%1|-2147483648").arg(user)}));
+    EXPECT_EQ(f.db.rows(QStringLiteral("SELECT COMMENTTYPE FROM EVENTS WHERE EVENT = 16")), QStringList({"34"}));
+
+    // Reading only the events, all of them.
+    answerDialog({{1, false}, {2, false}, {4, true}});
+    form.ActionReadConfigExecute(form.ActionReadConfigCurPanel);
+    EXPECT_EQ(f.db.rows(QStringLiteral("SELECT EVENT, MISC FROM EVOUT WHERE EVENT <> 34")),
+              QStringList({QStringLiteral("15|-2147483648")}));
+
+    // The server finds no reader on the base: a plain write fails at once, and the warning names the controller.
+    f.db.run({"DELETE FROM EVOUT"});
+    answerDialog({});
+    form.ActionWriteConfigExecute(form.ActionWriteConfigCurPanel);
+    const auto warned = [&] {
+        for (const auto &[text, icon] : messages)
+            if (icon == QMessageBox::Warning && text == QStringLiteral("Обход.\nОшибка записи конфигурации!"))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(warned, 60000)) << messages.size();
+}
+
+} // namespace

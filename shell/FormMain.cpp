@@ -92,7 +92,7 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl, TShellPrograms programs)
     StatusBar = new StatusBarPanels(6, this);
     ServerLamp = new QLabel(StatusBar);
     ServerLamp->setObjectName(QStringLiteral("ServerLamp"));
-    StatusBar->insertPermanentWidget(0, ServerLamp);
+    StatusBar->addPermanentWidget(ServerLamp);
     setStatusBar(StatusBar);
     setServerStatus(QString());
     adaptDataModule();
@@ -292,7 +292,7 @@ void TFormMain::enableActions()
     const auto right = [this](int id) { return m_rights.isRight(id, 0, true); };
     ActionConfig->setEnabled(right(KANDREL_RIGHT_CONFIG));
     ActionCards->setEnabled(right(KANDREL_RIGHT_CARDS));
-    // The monitor is never hosted: its window lives on live events the shell does not serve.
+    // The monitor has no tab in the portable-reader installation, whatever the rights.
     ActionVistor->setEnabled(false);
     ActionEvents->setEnabled(right(KANDREL_RIGHT_EVENTS));
     ActionBasmar->setEnabled(right(KANDREL_RIGHT_BASMAR));
@@ -535,7 +535,8 @@ void TFormMain::queue(bool writing, QAction *sender)
         return;
     if (!PostAllTables())
         return;
-    if (!m_dm.isRunServer()) {
+    // The shell's own servers carry out its commands; any other running Server counts too.
+    if (!m_servers.AnyRunning() && !m_dm.isRunServer()) {
         ShowServerNotRunningMessage();
         return;
     }

@@ -6,6 +6,8 @@
 
 #include <QProcess>
 
+#include <algorithm>
+
 namespace {
 
 // A server writing its last rows gets this long before it is killed.
@@ -70,4 +72,10 @@ QList<qint64> TReaderServers::ThreadIds() const
 bool TReaderServers::IsServer(quint64 threadId) const
 {
     return threadId != 0 && ThreadIds().contains(qint64(threadId));
+}
+
+bool TReaderServers::AnyRunning() const
+{
+    return std::any_of(m_servers.begin(), m_servers.end(),
+                       [](const auto &server) { return server->state() == QProcess::Running; });
 }

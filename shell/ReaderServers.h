@@ -41,6 +41,9 @@ public:
     // The started servers' process ids (the thread ids of their reports), in order.
     QList<qint64> ThreadIds() const;
     bool IsServer(quint64 threadId) const;
+    // Whether a started server still runs. Servers started by the shell do not
+    // register as running programs (they report to the shell instead).
+    bool AnyRunning() const;
 
 signals:
     // A server is being started (the status text 9230 goes to the servers' panel).

@@ -1,5 +1,5 @@
-// The shell under a real X server (Xvfb): the card file runs inside the
-// shell's tab (its window is a descendant of the shell's in the X tree), and
+// The shell under a real X server (Xvfb): the report generator runs inside
+// the shell's tab (its window is a descendant of the shell's in the X tree), and
 // once killed it is started again and embedded again. Skipped where Xvfb or
 // xwininfo is not installed.
 #include "LoginHandOver.h"
@@ -68,17 +68,17 @@ bool eventually(const std::function<bool()> &condition, int ms)
     return condition();
 }
 
-TEST(ShellEmbedding, TheCardFileSitsInsideItsTabAndComesBackAfterAKill)
+TEST(ShellEmbedding, TheReportGeneratorSitsInsideItsTabAndComesBackAfterAKill)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
         GTEST_SKIP() << "Xvfb or xwininfo is not installed";
     PrivateSettings settings;
     TemplateDatabase db;
-    // The guard may use the shell and the card file; an engineer holds the
-    // other tabs' rights, so that only the card file is hosted.
-    db.run({QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (1, 'Охрана', ' 0/0/2 54/0/2 ')"),
-            QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (2, 'Инженеры', ' 1/0/2 9/0/2 129/0/2 135/0/2 ')"),
+    // The guard may use the shell and the report generator; an engineer
+    // holds the other tabs' rights, so that only the reports are hosted.
+    db.run({QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (1, 'Охрана', ' 0/0/2 129/0/2 ')"),
+            QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (2, 'Инженеры', ' 1/0/2 9/0/2 54/0/2 135/0/2 ')"),
             QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE, PASSWRD) VALUES (5, 'Охранник', 1, '%1')")
                 .arg(HashPassword(QStringLiteral("пароль")))});
 
@@ -113,27 +113,28 @@ TEST(ShellEmbedding, TheCardFileSitsInsideItsTabAndComesBackAfterAKill)
                 killOutsideTheEngine(pid);
     });
 
-    // Some window of the shell holds the card file's window in its subtree.
+    // Some window of the shell holds the report generator's window in its subtree.
     const auto embedded = [&] {
         for (const QString &window : windowsOfClass(QStringLiteral("Kandrel"), *environment))
             if (run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), window}, *environment)
-                    .contains(QStringLiteral("(\"Cards\" \"")))
+                    .contains(QStringLiteral("(\"Reports\" \"")))
                 return true;
         return false;
     };
-    qint64 cards = 0;
-    ASSERT_TRUE(eventually([&] { return (cards = childRunning(shell.processId(), QStringLiteral("Cards"))) != 0; }, 60000));
-    hosted << cards;
-    ASSERT_TRUE(eventually(embedded, 60000)) << "the card file's window is not inside the shell's";
+    qint64 reports = 0;
+    ASSERT_TRUE(eventually([&] { return (reports = childRunning(shell.processId(), QStringLiteral("Reports"))) != 0; },
+                           60000));
+    hosted << reports;
+    ASSERT_TRUE(eventually(embedded, 60000)) << "the report generator's window is not inside the shell's";
 
-    killOutsideTheEngine(cards);
+    killOutsideTheEngine(reports);
     qint64 again = 0;
     ASSERT_TRUE(eventually([&] {
-        again = childRunning(shell.processId(), QStringLiteral("Cards"));
-        return again != 0 && again != cards;
+        again = childRunning(shell.processId(), QStringLiteral("Reports"));
+        return again != 0 && again != reports;
     }, 60000));
     hosted << again;
-    EXPECT_TRUE(eventually(embedded, 60000)) << "the card file started again is not inside the shell's window";
+    EXPECT_TRUE(eventually(embedded, 60000)) << "the report generator started again is not inside the shell's window";
 }
 
 } // namespace

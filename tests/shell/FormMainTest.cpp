@@ -1,8 +1,9 @@
 // The shell's window: one reader server per reader controller with the
 // shell's switches, all started anew when a controller is added; the copy-
 // data messages of its children (and of nobody else); the current-panel
-// entries following the reader on the base; and a configuration command
-// queued through the dialog and answered by a real Server.
+// entries following the reader on the base; and configuration commands
+// queued through the dialogs while the shell's own (real) Server runs, and
+// the answer of a server shown.
 #include "ShellWindowFixture.h"
 
 #include "AppState.h"
@@ -163,13 +164,12 @@ TEST(ShellFormMain, TheEntriesFollowTheReaderOnTheBase)
     EXPECT_EQ(form.LastReaderIdentity(), QString()) << "no reader on the base";
 }
 
-TEST(ShellFormMain, AWriteIsQueuedAndTheServersFailureShown)
+TEST(ShellFormMain, CommandsAreQueuedForTheServersAndTheirFailureShown)
 {
     ShellWindowFixture f;
     f.link(QStringLiteral("Server"), QStringLiteral(GARDIX_SERVER_PROGRAM));
     f.db.run({"INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Обход', 7)",
-              "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Терминал охранника', 11, 1)",
-              "INSERT INTO KEYS (ID, K, NAME, KTYPE) VALUES (12, 777, 'Ключ охранника', 0)"});
+              "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Терминал охранника', 11, 1)"});
     f.addOperator(QStringLiteral("Инженер"), EngineerRights);
     const int user = f.addOperator(QStringLiteral("Охранник"), {"RIGHT_KANDREL", "RIGHT_HARD_WRITE", "RIGHT_HARD_READ"});
     QList<std::pair<QString, QMessageBox::Icon>> messages;
@@ -181,32 +181,34 @@ TEST(ShellFormMain, AWriteIsQueuedAndTheServersFailureShown)
     f.start(user);
     TFormMain &form = *f.form;
     form.show();
-    ASSERT_TRUE(waitUntil([&] { return f.dm->isRunServer(); }, 60000));
+    ASSERT_TRUE(form.Servers().AnyRunning()) << "the shell's own Server makes the commands possible";
 
-    // Nothing picked under "Персонал:": every person; the reader on the base, whichever it is.
-    answerDialog({{2, true}});
+    // A plain write: no reader identified yet, so whichever reader stands on the base.
+    answerDialog({});
     form.ActionWriteConfigExecute(form.ActionWriteConfigCurPanel);
     EXPECT_EQ(f.db.rows(QStringLiteral("SELECT EVENT, COALESCE(POBJECT, -1), INFO, MISC FROM EVOUT")),
-              QStringList({QStringLiteral("34|-1|%1|-2147483648").arg(user)}));
+              QStringList({QStringLiteral("34|-1|%1|0").arg(user)}));
     EXPECT_EQ(f.db.rows(QStringLiteral("SELECT COMMENTTYPE FROM EVENTS WHERE EVENT = 16")), QStringList({"34"}));
+    // The server's failure row for this operator on this computer is a
+    // warning naming the controller; one for another operator shows nothing.
+    const int computer = f.dm->ComputerID();
+    f.dm->InfoEvent(-16, -1, user + 1, computer);
+    f.dm->InfoEvent(-16, -1, user, computer);
+    const QString failed = QStringLiteral("Обход.\nОшибка записи конфигурации!");
+    ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }, 20000));
+    runFor(200);
+    EXPECT_EQ(messages, (QList<std::pair<QString, QMessageBox::Icon>>{{failed, QMessageBox::Warning}}));
 
+    // Nothing picked under "Персонал:": every person (the server waits for a reader).
+    answerDialog({{2, true}});
+    form.ActionWriteConfigExecute(form.ActionWriteConfigCurPanel);
     // Reading only the events, all of them.
     answerDialog({{1, false}, {2, false}, {4, true}});
     form.ActionReadConfigExecute(form.ActionReadConfigCurPanel);
-    EXPECT_EQ(f.db.rows(QStringLiteral("SELECT EVENT, MISC FROM EVOUT WHERE EVENT <> 34")),
-              QStringList({QStringLiteral("15|-2147483648")}));
-
-    // The server finds no reader on the base: a plain write fails at once, and the warning names the controller.
-    f.db.run({"DELETE FROM EVOUT"});
-    answerDialog({});
-    form.ActionWriteConfigExecute(form.ActionWriteConfigCurPanel);
-    const auto warned = [&] {
-        for (const auto &[text, icon] : messages)
-            if (icon == QMessageBox::Warning && text == QStringLiteral("Обход.\nОшибка записи конфигурации!"))
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(waitUntil(warned, 60000)) << messages.size();
+    EXPECT_EQ(f.db.rows(QStringLiteral("SELECT EVENT, MISC FROM EVOUT WHERE MISC <> 0 ORDER BY ID")),
+              QStringList({QStringLiteral("34|-2147483648"), QStringLiteral("15|-2147483648")}));
+    EXPECT_EQ(f.db.rows(QStringLiteral("SELECT EVENT, COMMENTTYPE FROM EVENTS WHERE EVENT IN (16, 19) ORDER BY D, T")),
+              QStringList({"16|34", "16|34", "19|15"}));
 }
 
 } // namespace

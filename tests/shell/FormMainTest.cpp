@@ -19,6 +19,9 @@
 #include "Win1251.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -129,6 +132,37 @@ TEST(ShellFormMain, OnlyItsOwnChildrenAreHeard)
     EXPECT_EQ(form.WMCopyData({server, COPYDATA_SHORTCUT, 16, record}), -1);
     EXPECT_TRUE(form.TimerShortCut.isActive());
     EXPECT_EQ(ServerLampFor(GetStrW(7901)), TServerLamp::Yellow);
+}
+
+// Ctrl+F9 pressed in a hosted program that does not use it starts the
+// database manager from the shell, with the shell's command line.
+TEST(ShellFormMain, AForwardedCtrlF9StartsTheDatabaseManager)
+{
+    ShellWindowFixture f;
+    const QString started = QDir(f.programs.path()).filePath(QStringLiteral("basmar-started"));
+    QFile script(QDir(f.programs.path()).filePath(QStringLiteral("Basmar")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(started).toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    f.start(f.addOperator(QStringLiteral("Администратор"), {"RIGHT_KANDREL", "RIGHT_BASMAR"}));
+    TFormMain &form = *f.form;
+    const quint64 hosted = quint64(QCoreApplication::applicationPid());
+    // The test stands in for the hosted program whose shortcut it was.
+    const QByteArray record = HostShortcutRecord(QKeyCombination(Qt::ControlModifier, Qt::Key_F9));
+    form.Hosted().Tabs()[1]->process = std::make_unique<QProcess>();
+    form.Hosted().Tabs()[1]->process->start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(form.Hosted().Tabs()[1]->process->waitForStarted());
+    const qint64 child = form.Hosted().Tabs()[1]->threadId();
+    EXPECT_EQ(form.WMCopyData({hosted, COPYDATA_SHORTCUT, 16, record}), 0) << "not the tab's program";
+    EXPECT_EQ(form.WMCopyData({quint64(child), COPYDATA_SHORTCUT, 16, record}), -1);
+    form.TimerShortCutTimer();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(started); }, 10000));
+    QFile arguments(started);
+    ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(arguments.readAll()).trimmed(), QStringLiteral("-D") + f.db.path());
+    form.Hosted().Tabs()[1]->process->kill();
+    form.Hosted().Tabs()[1]->process->waitForFinished();
 }
 
 TEST(ShellFormMain, TheEntriesFollowTheReaderOnTheBase)

@@ -196,6 +196,10 @@ TEST(ShellFormMain, TheEntriesFollowTheReaderOnTheBase)
     EXPECT_TRUE(form.ActionReadConfigCurPanel->isEnabled());
     identity(0, 0, computer);
     EXPECT_EQ(form.LastReaderIdentity(), QString()) << "no reader on the base";
+    // Of the rows of one run, the first tells what stands on the base.
+    f.dm->InfoEvent(-50, 0xABCD, 0x1234, computer);
+    identity(0, 0, computer);
+    EXPECT_EQ(form.LastReaderIdentity(), QStringLiteral("0000ABCD00001234"));
 }
 
 TEST(ShellFormMain, CommandsAreQueuedForTheServersAndTheirFailureShown)

@@ -1,6 +1,7 @@
 #include "HostedPrograms.h"
 
 #include "Clock.h"
+#include "HostMessages.h"
 #include "MessageChannel.h"
 #include "ProcessEnding.h"
 #include "Restart.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr quint32 wmSize = 5;
-constexpr quint32 wmClose = 0x10;
 // A program that ran this long before it ended counts as having worked.
 constexpr qint64 HealthyRunMs = 60000;
 constexpr qint64 FirstPauseMs = 300;
@@ -135,7 +134,7 @@ void THostedPrograms::Dock(THostedTab &tab) const
         return;
     const QSize size = tab.tab->size();
     const qint64 packed = qint64(size.height() & 0xFFFF) << 16 | (size.width() & 0xFFFF);
-    MessageChannel::postMessage(quint32(tab.threadId()), wmSize, quint64(tab.tab->winId()), packed);
+    MessageChannel::postMessage(quint32(tab.threadId()), HostDockMessage, quint64(tab.tab->winId()), packed);
 }
 
 void THostedPrograms::CloseAll(QWidget *activeTab)
@@ -149,7 +148,7 @@ void THostedPrograms::CloseAll(QWidget *activeTab)
             order.push_back(tab.get());
     for (THostedTab *tab : order)
         if (tab->process && tab->process->state() != QProcess::NotRunning)
-            MessageChannel::postMessage(quint32(tab->threadId()), wmClose, 0, 0);
+            MessageChannel::postMessage(quint32(tab->threadId()), HostCloseMessage, 0, 0);
     // A client ends itself on the close message; only one that hangs is ended from here.
     for (THostedTab *tab : order)
         if (tab->process) {

@@ -3,6 +3,7 @@
 #include "AppLifecycle.h"
 #include "AppState.h"
 #include "CommonPlaces.h"
+#include "HostMessages.h"
 #include "FBDatabase.h"
 #include "MessageChannel.h"
 #include "StatusBarPanels.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr quint32 wmSize = 5;
-constexpr quint32 wmClose = 0x10;
 constexpr int HostWatchMs = 1000;
 constexpr qint64 statusMessage = 1035;
 
@@ -256,9 +255,9 @@ void InstallHostMessageHook()
                          // Only the host may dock us, or close us.
                          if (!IsHosted() || sender != HostWindow())
                              return;
-                         if (message == wmSize)
+                         if (message == HostDockMessage)
                              dock(wParam, lParam);
-                         else if (message == wmClose && !IsTerminating())
+                         else if (message == HostCloseMessage && !IsTerminating())
                              TerminateApp();
                      });
 }

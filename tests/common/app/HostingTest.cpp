@@ -1,6 +1,7 @@
 #include "AppLifecycle.h"
 #include "AppTestSupport.h"
 #include "AppState.h"
+#include "HostMessages.h"
 #include "Hosting.h"
 #include "MessageChannel.h"
 #include "ProgramState.h"
@@ -67,14 +68,14 @@ TEST(HostMessages, AnEarlyDockOrderIsKeptAndTheHostMayCloseUs)
                 while (timer.elapsed() < 300)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             };
-            MessageChannel::postMessage(own, 5, 0, qint64(300) << 16 | 400);
+            MessageChannel::postMessage(own, HostDockMessage, 0, qint64(300) << 16 | 400);
             settle();
             MainFormBase form;
             SetMainForm(&form);
             const bool hiddenBefore = !form.isVisible();
             ApplyLastDockOrder();
             const bool docked = form.isVisible() && form.size() == QSize(400, 300);
-            MessageChannel::postMessage(own, 0x10, 0, 0);
+            MessageChannel::postMessage(own, HostCloseMessage, 0, 0);
             settle();
             std::exit(hiddenBefore && docked && IsTerminating() ? 0 : 1);
         },

@@ -3,6 +3,7 @@
 #include "AppLifecycle.h"
 #include "AppState.h"
 #include "CommonPlaces.h"
+#include "HostMessages.h"
 #include "FBDatabase.h"
 #include "MessageChannel.h"
 #include "StatusBarPanels.h"
@@ -12,14 +13,18 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QTimer>
 #include <QWindow>
+
+#include <optional>
 
 namespace {
 
-constexpr quint32 wmSize = 5;
+constexpr int HostWatchMs = 1000;
 constexpr qint64 statusMessage = 1035;
 
 // Esc ends a cancellable wait; other keys are swallowed while it runs.
@@ -37,13 +42,36 @@ public:
     }
 };
 
+// The host's last docking order: it may come before the main form exists
+// (the host sends it once the program listens, the login follows).
+struct TDockOrder
+{
+    quint64 container = 0;
+    qint64 size = 0;
+};
+std::optional<TDockOrder> lastDockOrder;
+
+// Window embedding needs X11; elsewhere (Wayland, offscreen) the form shows
+// as a window of its own with the tab's size, brought up when its tab is chosen.
+bool canEmbed()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 void dock(quint64 container, qint64 size)
 {
+    lastDockOrder = TDockOrder{container, size};
     MainFormBase *form = MainForm();
     const int width = int(size & 0xFFFF);
     const int height = int((size >> 16) & 0xFFFF);
     if (!form || width == 0 || height == 0 || ShowsMainForm() || !IsHosted())
         return;
+    if (!canEmbed()) {
+        form->resize(width, height);
+        form->show();
+        form->raise();
+        return;
+    }
     QWindow *parent = QWindow::fromWinId(WId(container));
     if (!parent)
         return;
@@ -62,6 +90,15 @@ void undock()
     form->hide();
     form->setEnabled(false);
     form->windowHandle()->setParent(nullptr);
+}
+
+// The host is gone: nobody shows this program's window any more.
+void endWithoutHost()
+{
+    Terminating = true;
+    undock();
+    TerminateApp();
+    SetHostWindow(0);
 }
 
 } // namespace
@@ -134,10 +171,7 @@ bool SyncWithHost()
         return true;
     lastCheck.start();
     if (!MessageChannel::isAlive(HostWindow())) {
-        Terminating = true;
-        undock();
-        TerminateApp();
-        SetHostWindow(0);
+        endWithoutHost();
         return false;
     }
     MainFormBase *form = MainForm();
@@ -192,6 +226,12 @@ void RefocusActiveControl()
         control->setFocus();
 }
 
+void ApplyLastDockOrder()
+{
+    if (lastDockOrder)
+        dock(lastDockOrder->container, lastDockOrder->size);
+}
+
 void InstallHostMessageHook()
 {
     static bool installed = false;
@@ -199,11 +239,25 @@ void InstallHostMessageHook()
         return;
     installed = true;
     SetWaitTick([] { SyncWithHost(); });
+    // Outside waits too: a program whose host ended (or crashed) ends, and
+    // does not run on hidden.
+    if (IsHosted()) {
+        auto *watch = new QTimer(qApp);
+        QObject::connect(watch, &QTimer::timeout, qApp, [] {
+            if (IsHosted() && !IsTerminating() && !MessageChannel::isAlive(HostWindow()))
+                endWithoutHost();
+        });
+        watch->start(HostWatchMs);
+    }
     qApp->installEventFilter(new WaitKeyFilter(qApp));
     QObject::connect(ProcessChannel(), &MessageChannel::messagePosted, qApp,
                      [](quint32 message, quint64 wParam, qint64 lParam, quint32 sender) {
-                         // Only the host may dock us.
-                         if (message == wmSize && IsHosted() && sender == HostWindow())
+                         // Only the host may dock us, or close us.
+                         if (!IsHosted() || sender != HostWindow())
+                             return;
+                         if (message == HostDockMessage)
                              dock(wParam, lParam);
+                         else if (message == HostCloseMessage && !IsTerminating())
+                             TerminateApp();
                      });
 }

@@ -41,7 +41,11 @@ void AbortOtherModalForms();
 // Gives the focus back to the control of the focused form that lost it.
 void RefocusActiveControl();
 
-// Starts listening for the host's docking messages (posted size messages
-// naming the container window) and for Esc during waits, and keeps every
-// wait (Delay) in step with the host.
+// Docks the main form as the host last asked, once the form is up after the
+// login; nothing when the host has not asked yet.
+void ApplyLastDockOrder();
+
+// Starts listening for the host's docking and closing messages (posted size
+// messages naming the container window, the close message) and for Esc
+// during waits, and keeps every wait (Delay) in step with the host.
 void InstallHostMessageHook();

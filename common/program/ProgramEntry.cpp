@@ -121,6 +121,8 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     messages.ReadMessages();
     if (form && ShowsMainForm())
         form->show();
+    else if (form && IsHosted())
+        ApplyLastDockOrder();
     dm->TimerRefreshTables.start();
     const int result = app.exec();
     dm->TimerRefreshTables.stop();

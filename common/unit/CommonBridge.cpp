@@ -10,6 +10,7 @@
 namespace {
 
 std::atomic<int> commonLibID{CommonAppMain};
+std::atomic<bool> kandrelShell{false};
 
 constexpr int userKeyId = 9350;
 constexpr int passwordKeyId = 9351;
@@ -28,9 +29,14 @@ void SetCommonLibID(int app)
     commonLibID = app;
 }
 
+void SetKandrelShell()
+{
+    kandrelShell = true;
+}
+
 bool IsKandrelOn()
 {
-    return QCoreApplication::arguments().contains(QStringLiteral("KANDREL_ON"), Qt::CaseSensitive);
+    return kandrelShell || QCoreApplication::arguments().contains(QStringLiteral("KANDREL_ON"), Qt::CaseSensitive);
 }
 
 QString GetStrW(int id) { return GetStr(id); }

@@ -9,8 +9,9 @@ int CommonLibID();
 void SetCommonLibID(int app);
 
 // Whether this process runs hosted by Kandrel: "KANDREL_ON" (exact case) is
-// one of its arguments.
+// one of its arguments; always in Kandrel itself, which says so at start.
 bool IsKandrelOn();
+void SetKandrelShell();
 
 QString GetStrW(int id);
 void SetStrW(int id, const QString &text);

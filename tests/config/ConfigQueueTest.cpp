@@ -5,6 +5,7 @@
 #include "ConfigWindowFixture.h"
 
 #include "ConfigQueue.h"
+#include "ConfigDialogAnswer.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
@@ -164,19 +165,6 @@ TEST(ConfigInfoReader, RowsCountForTheirOperatorAndComputer)
     reader.TimerInfoTimer();
     EXPECT_EQ(host.shown, QStringList({QStringLiteral("key 5"), QStringLiteral("status: "),
                                        QStringLiteral("info: Entrance.\nКонфигурация успешно записана.")}));
-}
-
-// The dialog answers itself once it is shown: the ticks given, then OK.
-void answerDialog(QList<std::pair<int, bool>> ticks)
-{
-    QTimer::singleShot(0, [ticks] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        auto *list = box->findChild<QListWidget *>();
-        for (const auto &[item, state] : ticks)
-            list->item(item)->setCheckState(state ? Qt::Checked : Qt::Unchecked);
-        box->button(QMessageBox::Ok)->click();
-    });
 }
 
 TEST(ConfigQueue, WritingIsRefusedWhileNoServerRuns)

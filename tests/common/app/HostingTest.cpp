@@ -1,8 +1,10 @@
 #include "AppLifecycle.h"
 #include "AppTestSupport.h"
 #include "AppState.h"
+#include "HostMessages.h"
 #include "Hosting.h"
 #include "MessageChannel.h"
+#include "ProgramState.h"
 #include "StatusBarPanels.h"
 #include "TestProgramState.h"
 #include "Win1251.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -44,6 +47,37 @@ TEST(SyncWithHost, AGoneHostEndsTheProgram)
             SetHostWindow(0x7FFFFFF1);
             const bool alive = SyncWithHost();
             std::exit(!alive && IsTerminating() && !IsHosted() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The host's docking order can come before the login made the main form:
+// it is applied once the form is up (offscreen: as a window of its own with
+// the tab's size). The host's close message ends the program.
+TEST(HostMessages, AnEarlyDockOrderIsKeptAndTheHostMayCloseUs)
+{
+    EXPECT_EXIT(
+        {
+            const quint32 own = MessageChannel::ownHandle();
+            SetHostWindow(own);
+            SetShowsMainForm(false);
+            InstallHostMessageHook();
+            const auto settle = [] {
+                QElapsedTimer timer;
+                timer.start();
+                while (timer.elapsed() < 300)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            };
+            MessageChannel::postMessage(own, HostDockMessage, 0, qint64(300) << 16 | 400);
+            settle();
+            MainFormBase form;
+            SetMainForm(&form);
+            const bool hiddenBefore = !form.isVisible();
+            ApplyLastDockOrder();
+            const bool docked = form.isVisible() && form.size() == QSize(400, 300);
+            MessageChannel::postMessage(own, HostCloseMessage, 0, 0);
+            settle();
+            std::exit(hiddenBefore && docked && IsTerminating() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

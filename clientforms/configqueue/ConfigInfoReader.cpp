@@ -82,6 +82,7 @@ void TConfigInfoReader::TimerInfoTimer()
         return;
     ++m_running;
     QString text;
+    m_identityTaken = false;
     // A question of a key intake may run the event loop: rows queued meanwhile wait for it.
     while (!m_queue.empty() && !IsTerminating()) {
         const TInfoRow row = m_queue.front();
@@ -104,7 +105,7 @@ bool TConfigInfoReader::counts(const TInfoRow &row) const
 {
     if (row.event == INFO_KEY_READ)
         return true;
-    if (row.event == INFO_WORKING_ON)
+    if (row.event == INFO_WORKING_ON || row.event == INFO_READER_IDENTITY)
         return row.misc == m_dm.ComputerID();
     return row.info == CurrentUserID && (!IsKandrelOn() || row.misc == m_dm.ComputerID());
 }
@@ -140,6 +141,14 @@ void TConfigInfoReader::ProcessInfoEvent(const TInfoRow &row, QString &text)
         }
     if (row.event == INFO_WORKING_ON)
         m_host.ShowWorkingOn(row.pObject);
+    else if (row.event == INFO_READER_IDENTITY && !m_identityTaken) {
+        m_identityTaken = true;
+        // The serial number's two words travel as POBJECT and INFO; a panel
+        // shows them the same way in PAR11.
+        const auto hex = [](int word) { return QStringLiteral("%1").arg(quint32(word), 8, 16, QChar('0')).toUpper(); };
+        const bool present = row.pObject != 0 && row.info != 0;
+        m_host.ReaderIdentity(present ? hex(row.pObject) + hex(row.info) : QString());
+    }
     else if (row.event == INFO_KEY_READ && text.isEmpty())
         m_host.KeyRead(row, text);
 }

@@ -9,7 +9,6 @@ enum TConfigCommand : int {
     CMD_READ_ALL = 10,
     CMD_READ_PARAMS = 11,
     CMD_READ_CARDS = 12,
-    CMD_READ_TZONES = 14,
     CMD_READ_EVENTS = 15,
     CMD_WRITE_ALL = 16,
     CMD_WRITE_CARDS = 17,
@@ -62,7 +61,8 @@ struct TReadChoice
     bool all = false, params = false, cards = true, zones = false; // other kinds
     bool events = false, allEvents = false;                       // portable-reader base
 };
-// Other kinds read only the cards; the dialog keeps the other boxes off.
+// Other kinds read only the cards; the dialog keeps the other boxes off, and
+// time zones have no command of their own.
 QList<int> ReadCommands(const TReadChoice &choice);
 QList<TConfigCommandRow> KorvanelReadCommands(const QVariant &pObject, const TReadChoice &choice);
 

@@ -32,6 +32,10 @@ public:
     // A key read at a controller reader (row 50); the text of the pass is
     // empty until a key was taken, and gets its display text then.
     virtual void KeyRead(const TInfoRow &row, QString &passText) = 0;
+    // The portable reader standing on this computer's base: its identity as
+    // 16 hexadecimal digits, empty when none stands there. Only the shell
+    // follows it.
+    virtual void ReaderIdentity(const QString &) {}
 };
 
 // EVINFO codes the configurator acts on.
@@ -46,9 +50,10 @@ enum TConfigInfoCode : int {
     INFO_EVENTS_FAILED = -15,
     INFO_WORKING_ON = -11,
     INFO_KEY_READ = 50,
+    INFO_READER_IDENTITY = -50,
 };
 
-// The configurator's reader of EVINFO: at every change of the table it
+// The reader of EVINFO of the configurator and the portable-reader shell: at every change of the table it
 // queues the new rows; a 10 ms timer hands them one by one to
 // ProcessInfoEvent, which keeps the rows meant for this operator and this
 // computer and turns them into progress texts, results, the highlighted
@@ -79,4 +84,6 @@ private:
     TNewRowsReader m_reader{QStringLiteral("EVINFO")};
     std::deque<TInfoRow> m_queue;
     int m_running = 0;
+    // One identity a run: the first row of a run tells what stands on the base.
+    bool m_identityTaken = false;
 };

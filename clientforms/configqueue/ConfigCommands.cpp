@@ -44,8 +44,7 @@ QList<int> ReadCommands(const TReadChoice &c)
         commands << CMD_READ_PARAMS;
     if (c.cards)
         commands << CMD_READ_CARDS;
-    if (c.zones)
-        commands << CMD_READ_TZONES;
+    // Time zones alone are never read back: Server carries out no such command.
     return commands;
 }
 

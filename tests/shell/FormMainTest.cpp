@@ -1,0 +1,252 @@
+// The shell's window: one reader server per reader controller with the
+// shell's switches, all started anew when a controller is added; the copy-
+// data messages of its children (and of nobody else); the current-panel
+// entries following the reader on the base; and configuration commands
+// queued through the dialogs while the shell's own (real) Server runs, and
+// the answer of a server shown.
+#include "ShellWindowFixture.h"
+
+#include "AppState.h"
+#include "ConfigDialogAnswer.h"
+#include "DMTables.h"
+#include "DatasetRoutines.h"
+#include "Dialogs.h"
+#include "HostShortcut.h"
+#include "MessageChannel.h"
+#include "ProcessHelpers.h"
+#include "StatusBarPanels.h"
+#include "WaitUntil.h"
+#include "Win1251.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+constexpr int ServersPanel = 3;
+
+// Rights nobody holds are everybody's: an engineer holds those the guard must lack.
+const QStringList EngineerRights{"RIGHT_CONFIG", "RIGHT_CARDS", "RIGHT_REPORTS", "RIGHT_BASMAR", "RIGHT_SERVER_DIAG"};
+
+CopyDataMessage statusMessage(quint64 sender, const QString &text)
+{
+    const QByteArray ansi = toWin1251(text) + '\0';
+    return {sender, COPYDATA_STATUS, quint32(ansi.size()), ansi};
+}
+
+TEST(ShellFormMain, OneServerRunsForEachReaderControllerWithTheShellsSwitches)
+{
+    ShellWindowFixture f;
+    f.link(QStringLiteral("Server"), QStringLiteral(GARDIX_FAKE_SERVER));
+    f.db.run({"INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Терминал 1', 7)",
+              "INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (2, 'Линия', 2)",
+              "INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (3, 'Терминал 2', 7)"});
+    f.addOperator(QStringLiteral("Инженер"), EngineerRights);
+    const int user = f.addOperator(QStringLiteral("Охранник"), {"RIGHT_KANDREL"});
+    f.start(user);
+    TFormMain &form = *f.form;
+    form.StartServers();
+    const QList<qint64> first = form.Servers().ThreadIds();
+    ASSERT_EQ(first.size(), 2);
+    const QString handle = QStringLiteral("-s") + MessageChannel::handleText(MessageChannel::ownHandle());
+    for (int i = 0; i < 2; ++i) {
+        const QStringList arguments = processArguments(first[i]).mid(1);
+        EXPECT_EQ(arguments.mid(arguments.size() - 5),
+                  QStringList({QStringLiteral("-k%1").arg(i == 0 ? 1 : 3), handle, QStringLiteral("-u%1").arg(user),
+                               QStringLiteral("KANDREL_ON"), QStringLiteral("DIAG_OFF")}))
+            << qPrintable(arguments.join(' '));
+    }
+    // The servers' status texts reach the servers' panel.
+    ASSERT_TRUE(waitUntil([&] { return form.StatusBar->panelText(ServersPanel).startsWith(QStringLiteral("Контроллер")); },
+                          10000));
+    EXPECT_EQ(ServerLampFor(form.StatusBar->panelText(ServersPanel)), TServerLamp::Green);
+
+    // A third reader controller: every server ends, three start in table order.
+    f.db.run({"INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (4, 'Терминал 3', 7)"});
+    RefreshDataSet(form.Tables().TableControllers);
+    form.StartServers();
+    const QList<qint64> second = form.Servers().ThreadIds();
+    ASSERT_EQ(second.size(), 3);
+    for (qint64 pid : first)
+        EXPECT_FALSE(processAlive(pid));
+    EXPECT_TRUE(processArguments(second[0]).contains(QStringLiteral("-k1")));
+    EXPECT_TRUE(processArguments(second[2]).contains(QStringLiteral("-k4")));
+}
+
+TEST(ShellFormMain, TheTabsFollowTheRightsAndTheMonitorIsNeverHosted)
+{
+    ShellWindowFixture f;
+    f.addOperator(QStringLiteral("Инженер"), EngineerRights);
+    f.start(f.addOperator(QStringLiteral("Кадровик"), {"RIGHT_KANDREL", "RIGHT_CARDS", "RIGHT_VISTOR"}));
+    TFormMain &form = *f.form;
+    EXPECT_FALSE(form.ActionConfig->isEnabled());
+    EXPECT_TRUE(form.ActionCards->isEnabled());
+    EXPECT_FALSE(form.ActionVistor->isEnabled());
+    EXPECT_FALSE(form.ActionEvents->isEnabled());
+    QList<bool> hosted;
+    for (const auto &tab : form.Hosted().Tabs())
+        hosted << tab->enabled;
+    EXPECT_EQ(hosted, QList<bool>({false, true, false, false}));
+    EXPECT_TRUE(form.ActionCards->isChecked()) << "the first tab the user may see";
+    EXPECT_EQ(form.PageControl->currentWidget(), form.TabSheetCards);
+}
+
+TEST(ShellFormMain, OnlyItsOwnChildrenAreHeard)
+{
+    ShellWindowFixture f;
+    f.link(QStringLiteral("Server"), QStringLiteral(GARDIX_FAKE_SERVER));
+    f.db.run({"INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Терминал 1', 7)"});
+    f.addOperator(QStringLiteral("Инженер"), EngineerRights);
+    f.start(f.addOperator(QStringLiteral("Охранник"), {"RIGHT_KANDREL"}));
+    TFormMain &form = *f.form;
+    form.StartServers();
+    const quint64 server = quint64(form.Servers().ThreadIds().value(0));
+    ASSERT_NE(server, 0u);
+    const quint64 stranger = quint64(QCoreApplication::applicationPid());
+
+    EXPECT_EQ(form.WMCopyData(statusMessage(stranger, QStringLiteral("Чужой"))), 0);
+    EXPECT_NE(form.StatusBar->panelText(ServersPanel), QStringLiteral("Чужой"));
+    EXPECT_EQ(form.WMCopyData(statusMessage(server, GetStrW(9220))), -1);
+    EXPECT_EQ(form.StatusBar->panelText(ServersPanel), GetStrW(9220));
+    EXPECT_EQ(ServerLampFor(form.StatusBar->panelText(ServersPanel)), TServerLamp::Red);
+    EXPECT_EQ(form.StatusBar->panelText(0), QString()) << "a server's text is not a hosted program's";
+
+    // A shortcut record of the wrong size is dropped; a migration request is kept once.
+    const QByteArray record = HostShortcutRecord(QKeyCombination(Qt::ControlModifier, Qt::Key_F9));
+    EXPECT_EQ(form.WMCopyData({server, COPYDATA_SHORTCUT, 12, record.left(12)}), -1);
+    EXPECT_FALSE(form.TimerShortCut.isActive());
+    EXPECT_EQ(form.WMCopyData({stranger, COPYDATA_SHORTCUT, 16, record}), 0);
+    EXPECT_FALSE(form.TimerShortCut.isActive());
+    EXPECT_EQ(form.WMCopyData({server, COPYDATA_SHORTCUT, 16, record}), -1);
+    EXPECT_TRUE(form.TimerShortCut.isActive());
+    EXPECT_EQ(ServerLampFor(GetStrW(7901)), TServerLamp::Yellow);
+}
+
+// Ctrl+F9 pressed in a hosted program that does not use it starts the
+// database manager from the shell, with the shell's command line.
+TEST(ShellFormMain, AForwardedCtrlF9StartsTheDatabaseManager)
+{
+    ShellWindowFixture f;
+    const QString started = QDir(f.programs.path()).filePath(QStringLiteral("basmar-started"));
+    QFile script(QDir(f.programs.path()).filePath(QStringLiteral("Basmar")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(started).toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    f.start(f.addOperator(QStringLiteral("Администратор"), {"RIGHT_KANDREL", "RIGHT_BASMAR"}));
+    TFormMain &form = *f.form;
+    const quint64 hosted = quint64(QCoreApplication::applicationPid());
+    // The test stands in for the hosted program whose shortcut it was.
+    const QByteArray record = HostShortcutRecord(QKeyCombination(Qt::ControlModifier, Qt::Key_F9));
+    form.Hosted().Tabs()[1]->process = std::make_unique<QProcess>();
+    form.Hosted().Tabs()[1]->process->start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(form.Hosted().Tabs()[1]->process->waitForStarted());
+    const qint64 child = form.Hosted().Tabs()[1]->threadId();
+    EXPECT_EQ(form.WMCopyData({hosted, COPYDATA_SHORTCUT, 16, record}), 0) << "not the tab's program";
+    EXPECT_EQ(form.WMCopyData({quint64(child), COPYDATA_SHORTCUT, 16, record}), -1);
+    form.TimerShortCutTimer();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(started); }, 10000));
+    QFile arguments(started);
+    ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(arguments.readAll()).trimmed(), QStringLiteral("-D") + f.db.path());
+    form.Hosted().Tabs()[1]->process->kill();
+    form.Hosted().Tabs()[1]->process->waitForFinished();
+}
+
+TEST(ShellFormMain, TheEntriesFollowTheReaderOnTheBase)
+{
+    ShellWindowFixture f;
+    // Reader 0000ABCD00001234 is registered as the guard's terminal.
+    f.db.run({"INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Обход', 7)",
+              "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR11, PAR12) "
+              "VALUES (10, 1, 'Терминал охранника', 11, 1, 43981, 4660)"});
+    f.addOperator(QStringLiteral("Инженер"), EngineerRights);
+    const int user = f.addOperator(QStringLiteral("Охранник"), {"RIGHT_KANDREL", "RIGHT_HARD_WRITE", "RIGHT_HARD_READ"});
+    f.start(user);
+    TFormMain &form = *f.form;
+    const int computer = f.dm->ComputerID();
+    const auto identity = [&](int word0, int word1, int misc) {
+        f.dm->InfoEvent(-50, word0, word1, misc);
+        form.InfoReader().ReadEvInfo();
+        form.InfoReader().TimerInfoTimer();
+    };
+    EXPECT_EQ(form.ActionWriteConfigCurPanel->text(), QStringLiteral("В Korvanel")) << "no reader reported yet";
+    identity(0xABCD, 0x1234, computer);
+    EXPECT_EQ(form.LastReaderIdentity(), QStringLiteral("0000ABCD00001234"));
+    EXPECT_EQ(form.ActionWriteConfigCurPanel->text(), QStringLiteral("В Терминал охранника"));
+    EXPECT_EQ(form.ActionReadConfigCurPanel->text(), QStringLiteral("Из Терминал охранника"));
+    EXPECT_EQ(form.ActionWriteConfigCurPanel->data().toInt(), 10);
+    identity(0xABCD, 0x9999, computer + 1);
+    EXPECT_EQ(form.LastReaderIdentity(), QStringLiteral("0000ABCD00001234")) << "another computer's base";
+    identity(0xABCD, 0x9999, computer);
+    EXPECT_EQ(form.ActionReadConfigCurPanel->text(), QStringLiteral("Из Korvanel")) << "another reader";
+    EXPECT_TRUE(form.ActionReadConfigCurPanel->data().isNull());
+    EXPECT_TRUE(form.ActionReadConfigCurPanel->isEnabled());
+    identity(0, 0, computer);
+    EXPECT_EQ(form.LastReaderIdentity(), QString()) << "no reader on the base";
+    // Of the rows of one run, the first tells what stands on the base.
+    f.dm->InfoEvent(-50, 0xABCD, 0x1234, computer);
+    identity(0, 0, computer);
+    EXPECT_EQ(form.LastReaderIdentity(), QStringLiteral("0000ABCD00001234"));
+}
+
+TEST(ShellFormMain, CommandsAreQueuedForTheServersAndTheirFailureShown)
+{
+    ShellWindowFixture f;
+    f.link(QStringLiteral("Server"), QStringLiteral(GARDIX_SERVER_PROGRAM));
+    f.db.run({"INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Обход', 7)",
+              "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Терминал охранника', 11, 1)"});
+    f.addOperator(QStringLiteral("Инженер"), EngineerRights);
+    const int user = f.addOperator(QStringLiteral("Охранник"), {"RIGHT_KANDREL", "RIGHT_HARD_WRITE", "RIGHT_HARD_READ"});
+    QList<std::pair<QString, QMessageBox::Icon>> messages;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon icon) {
+        messages << std::make_pair(text, icon);
+        return QMessageBox::Ok;
+    });
+    const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
+    f.start(user);
+    TFormMain &form = *f.form;
+    form.show();
+    ASSERT_TRUE(form.Servers().AnyRunning()) << "the shell's own Server makes the commands possible";
+
+    // A plain write: no reader identified yet, so whichever reader stands on the base.
+    answerDialog({});
+    form.ActionWriteConfigExecute(form.ActionWriteConfigCurPanel);
+    EXPECT_EQ(f.db.rows(QStringLiteral("SELECT EVENT, COALESCE(POBJECT, -1), INFO, MISC FROM EVOUT")),
+              QStringList({QStringLiteral("34|-1|%1|0").arg(user)}));
+    EXPECT_EQ(f.db.rows(QStringLiteral("SELECT COMMENTTYPE FROM EVENTS WHERE EVENT = 16")), QStringList({"34"}));
+    // The server's failure row for this operator on this computer is a
+    // warning naming the controller; one for another operator shows nothing.
+    const int computer = f.dm->ComputerID();
+    f.dm->InfoEvent(-16, -1, user + 1, computer);
+    f.dm->InfoEvent(-16, -1, user, computer);
+    const QString failed = QStringLiteral("Обход.\nОшибка записи конфигурации!");
+    ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }, 20000));
+    runFor(200);
+    EXPECT_EQ(messages, (QList<std::pair<QString, QMessageBox::Icon>>{{failed, QMessageBox::Warning}}));
+
+    // Nothing picked under "Персонал:": every person (the server waits for a reader).
+    answerDialog({{2, true}});
+    form.ActionWriteConfigExecute(form.ActionWriteConfigCurPanel);
+    // Reading only the events, all of them.
+    answerDialog({{1, false}, {2, false}, {4, true}});
+    form.ActionReadConfigExecute(form.ActionReadConfigCurPanel);
+    EXPECT_EQ(f.db.rows(QStringLiteral("SELECT EVENT, MISC FROM EVOUT WHERE MISC <> 0 ORDER BY ID")),
+              QStringList({QStringLiteral("34|-2147483648"), QStringLiteral("15|-2147483648")}));
+    EXPECT_EQ(f.db.rows(QStringLiteral("SELECT EVENT, COMMENTTYPE FROM EVENTS WHERE EVENT IN (16, 19) ORDER BY D, T")),
+              QStringList({"16|34", "16|34", "19|15"}));
+}
+
+} // namespace

@@ -14,16 +14,20 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
+#include <QPushButton>
 
 namespace {
 
 constexpr int maketObjectKind = -13;
 
-QToolButton *actionButton(QAction *action)
+// A push button that runs the action and follows its enabled state (a tool
+// button beside an edit would be taken for the edit's picker).
+QPushButton *actionButton(QAction *action)
 {
-    auto *button = new QToolButton;
-    button->setDefaultAction(action);
+    auto *button = new QPushButton(QString(action->text()).remove(QLatin1Char('&')));
+    button->setObjectName(QStringLiteral("Button") + action->objectName().mid(6));
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
     return button;
 }
 

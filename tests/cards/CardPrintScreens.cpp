@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -65,6 +66,7 @@ TEST(CardPrintScreens, LayoutPreviewsAndTheOwnerEditor)
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         box->grab().save(screenFile(QStringLiteral("personal-card-question")));
+        box->findChild<QComboBox *>(QStringLiteral("ComboBoxMaket"))->setCurrentIndex(0);
         pictureNextModal(QStringLiteral("personal-card-preview"));
         box->button(QMessageBox::Ok)->click();
     });

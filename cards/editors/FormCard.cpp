@@ -435,6 +435,10 @@ void TFormCard::createFieldPages()
         box->setProperty("rows", at + 1);
     };
     QWidget *dates = fieldPage(QStringLiteral("Даты"));
+    // The program's date form, not the stored ISO text; a typed dismissal
+    // date in that form is read by the database as it stands.
+    for (const char *date : {"DCREATE", "DMODIFY", "DPHOTO", "DDIVORCE"})
+        field(m_cards, date)->setDisplayFormat(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     row(dates, QStringLiteral("Создан:"), boundEdit(m_cards, "DCREATE", true));
     row(dates, QStringLiteral("Изменен:"), boundEdit(m_cards, "DMODIFY", true));
     row(dates, QStringLiteral("Фото:"), boundEdit(m_cards, "DPHOTO", true));

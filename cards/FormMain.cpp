@@ -148,12 +148,14 @@ void TFormMain::createActions()
     ActionEditCard = makeAction(this, QStringLiteral("ActionEditCard"), QStringLiteral("Изменение выдачи карты..."));
     ActionPrintMaket = makeAction(this, QStringLiteral("ActionPrintMaket"), QStringLiteral("Печать &макета"));
     // Issue, change and take back follow the current owner and key
-    // (DBEditCardIDChange, DBEditPKeyChange); the layout print comes with its own window.
+    // (DBEditCardIDChange, DBEditPKeyChange), and so does the layout print.
     for (QAction *action : {ActionPutCard, ActionGetCard, ActionEditCard, ActionPrintMaket})
         action->setEnabled(false);
     connect(ActionPutCard, &QAction::triggered, this, &TFormMain::ActionPutCardExecute);
     connect(ActionEditCard, &QAction::triggered, this, &TFormMain::ActionEditCardExecute);
     connect(ActionGetCard, &QAction::triggered, this, &TFormMain::ActionGetCardExecute);
+    ActionPrintMaket->setProperty("tag", 1); // the main window's layout action prints
+    connect(ActionPrintMaket, &QAction::triggered, this, [this] { ActionPrintMaketExecute(ActionPrintMaket); });
     ActionExit = makeAction(this, QStringLiteral("ActionExit"), QStringLiteral("Вы&ход"));
     ActionHelp = makeAction(this, QStringLiteral("ActionHelp"), QStringLiteral("&Документация..."), QStringLiteral("Shift+F1"));
     ActionAbout = makeAction(this, QStringLiteral("ActionAbout"), QStringLiteral("&О программе..."));
@@ -896,6 +898,7 @@ void TFormMain::DBEditPKeyChange(bool fromGrid)
     const bool hasKey = hasIssue && !t.TableCardKeys->fieldByName(QStringLiteral("PKEY"))->isNull();
     ActionEditCard->setEnabled(ActionEditCard->property("right").toBool() && hasKey);
     ActionGetCard->setEnabled(ActionGetCard->property("right").toBool() && hasKey);
+    ActionPrintMaket->setEnabled((ActionCards->isEnabled() || ActionCardKeys->isEnabled()) && hasKey);
     if (!fromGrid || !hasIssue || ShownPage() != ActionCardKeys || IsInserting(t.TableCardKeys)
         || TreeViewCardKeys->hasFocus())
         return;

@@ -106,10 +106,17 @@ public:
     bool DeleteRowQuestion(DataSet *dataSource) override;
     bool OpenRowQuestion(DataSet *dataSource) override;
     void MasterQuestion(QAction *action) override;
+    bool LookupQuestion(DataSet *lookup) override;
     // Issue, change and take-back of the current owner's key in the key editor.
     void ActionPutCardExecute();
     void ActionEditCardExecute();
     void ActionGetCardExecute();
+    // The current issued key's layout with its owner's data: printed when
+    // the sender's tag is not 0, else previewed. No layout is reported.
+    void ActionPrintMaketExecute(QObject *sender);
+    // The current layout row with the current owner's data, under the dimmed
+    // window; formKey names the report's settings. False when not shown.
+    bool PreviewMaket(const QString &formKey, const QString &title, bool isPrint);
     // The owner editor (tag 0; 1 from a lookup); its modal result.
     int ShowOwnerEditor(int tag);
     void FormCloseQuery(QObject *sender, bool &canClose) override;

@@ -170,6 +170,19 @@ bool TFormMain::OpenRowQuestion(DataSet *dataSource)
     return WorkTime->OpenDecline(dataSource);
 }
 
+// A lookup into the owners picks one through the owner editor (tag 1), unless
+// that editor is the one asking.
+bool TFormMain::LookupQuestion(DataSet *lookup)
+{
+    if (lookup != m_tables->TableCards || qobject_cast<TFormCard *>(QApplication::activeWindow()))
+        return false;
+    if (!ActionCards->isEnabled()) {
+        ShowNoRightMessage();
+        return false;
+    }
+    return ShowOwnerEditor(1) == QDialog::Accepted;
+}
+
 int TFormMain::ShowOwnerEditor(int tag)
 {
     return ShowModalFormClass([this, tag] { return new TFormCard(*this, tag); }, tag, true);

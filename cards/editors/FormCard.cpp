@@ -24,6 +24,7 @@
 #include "TDBGridEh.h"
 #include "TTT.h"
 #include "WaitCursor.h"
+#include "WorkTimePages.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -95,6 +96,7 @@ TFormCard::TFormCard(TFormMain &main, int tag) : QDialog(&main), m_main(main), m
     setWindowTitle(QStringLiteral("Владелец карт"));
     setProperty("tag", tag);
     createActions();
+    createMaketActions();
     auto *menu = new QMenuBar;
     QMenu *owner = menu->addMenu(QStringLiteral("&Владелец"));
     owner->addActions({ActionLoadPhoto, ActionSavePhoto, ActionClearPhoto, ActionPreviewPhoto});
@@ -106,6 +108,10 @@ TFormCard::TFormCard(TFormMain &main, int tag) : QDialog(&main), m_main(main), m
     owner->addActions({ActionSelectNext, ActionSkipTabN, ActionCheckSameFIO});
     QMenu *keys = menu->addMenu(QStringLiteral("&Карты"));
     keys->addActions({ActionPutCard, ActionEditCard, ActionGetCard});
+    keys->addSeparator();
+    keys->addActions({ActionPreviewMaket, ActionPrintMaket});
+    keys->addSeparator();
+    keys->addActions({ActionPerCard, ActionSelectPerCard});
 
     EditComment = new QLineEdit;
     EditComment->setObjectName(QStringLiteral("EditComment"));
@@ -131,6 +137,7 @@ TFormCard::TFormCard(TFormMain &main, int tag) : QDialog(&main), m_main(main), m
     layout->addLayout(top);
     layout->addWidget(PageControlFields, 1);
     layout->addWidget(createKeysPanel());
+    layout->addWidget(createMaketPanel());
     layout->addLayout(comment);
     layout->addWidget(buttons);
     setMinimumSize(640, 600);
@@ -349,7 +356,11 @@ QWidget *TFormCard::createNamesPanel()
     QLabel *department = add(QStringLiteral("Подразделение:"), DBEditDepartment, departmentButton);
     QToolButton *postButton = picker(DBEditPost, "PPOST", -17);
     QLabel *post = add(QStringLiteral("Должность:"), DBEditPost, postButton);
-    m_visitorHidden = {tabN, DBEditTabN, department, DBEditDepartment, departmentButton, post, DBEditPost, postButton};
+    DBEditWGraph = boundEdit(m_cards, "LWGRAPH", true);
+    QToolButton *graphButton = picker(DBEditWGraph, "PWGRAPH", -16);
+    QLabel *graph = add(QStringLiteral("Рабочий график:"), DBEditWGraph, graphButton);
+    m_visitorHidden = {tabN,     DBEditTabN, department,   DBEditDepartment, departmentButton, post,
+                       DBEditPost, postButton, graph,      DBEditWGraph,     graphButton};
     grid->setRowStretch(row, 1);
     return panel;
 }
@@ -424,6 +435,10 @@ void TFormCard::createFieldPages()
         box->setProperty("rows", at + 1);
     };
     QWidget *dates = fieldPage(QStringLiteral("Даты"));
+    // The program's date form, not the stored ISO text; a typed dismissal
+    // date in that form is read by the database as it stands.
+    for (const char *date : {"DCREATE", "DMODIFY", "DPHOTO", "DDIVORCE"})
+        field(m_cards, date)->setDisplayFormat(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     row(dates, QStringLiteral("Создан:"), boundEdit(m_cards, "DCREATE", true));
     row(dates, QStringLiteral("Изменен:"), boundEdit(m_cards, "DMODIFY", true));
     row(dates, QStringLiteral("Фото:"), boundEdit(m_cards, "DPHOTO", true));
@@ -584,10 +599,12 @@ void TFormCard::setEnabling()
     ActionPutCard->setEnabled(m_main.isRight("RIGHT_CARDKEYS_NEW", false) && m_main.ActionCardKeys->isEnabled());
     ActionEditCard->setEnabled(hasKey && m_main.isRight("RIGHT_CARDKEYS_EDIT", false));
     ActionGetCard->setEnabled(hasKey && m_main.isRight("RIGHT_CARDKEYS_DEL", false));
+    setMaketEnabling(hasKey);
     const std::pair<TDBEdit *, const char *> references[] = {{DBEditGroup, "RIGHT_GROUPS"},
                                                              {DBEditFirm, "RIGHT_FIRMS"},
                                                              {DBEditDepartment, "RIGHT_DEPARTS"},
-                                                             {DBEditPost, "RIGHT_POSTS"}};
+                                                             {DBEditPost, "RIGHT_POSTS"},
+                                                             {DBEditWGraph, "RIGHT_WGRAPHS"}};
     for (const auto &[edit, right] : references) {
         const bool allowed = m_main.isRight(right, false);
         edit->setEnabled(allowed);
@@ -602,7 +619,9 @@ void TFormCard::pickReference(TDBEdit *edit, const char *column, int kind)
     int current = field(m_cards, column)->asInteger();
     if (kind == -18 && current == 0)
         current = -field(m_cards, "PFIRM")->asInteger(); // the firm's branch
-    const TTreeData chosen = TFormSelectObject::SelectObject(edit, current, m_main.TreeViewCards, kind, -1, false);
+    // Work graphics are picked from the work-time tree, the rest from the owners tree.
+    QWidget *tree = kind == -16 ? static_cast<QWidget *>(m_main.WorkTime->TreeViewWorkTimeCards) : m_main.TreeViewCards;
+    const TTreeData chosen = TFormSelectObject::SelectObject(edit, current, tree, kind, -1, false);
     if (chosen.PObject == 0 || chosen.PObject == field(m_cards, column)->asInteger())
         return;
     int firm = 0;

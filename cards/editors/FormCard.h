@@ -50,6 +50,12 @@ public:
     QAction *ActionLoadSound, *ActionSaveSound, *ActionDeleteSound, *ActionPlaySound;
     QAction *ActionPutCard, *ActionEditCard, *ActionGetCard, *ActionWebCam, *ActionScan;
     QAction *ActionSelectNext, *ActionSkipTabN, *ActionCheckSameFIO;
+    // Printing (FormCardPrint.cpp): the current key's layout previewed or
+    // printed (tag 1), the personal card with the remembered layout (tag of
+    // ActionPerCard) or one chosen first.
+    QAction *ActionPreviewMaket, *ActionPrintMaket, *ActionPerCard, *ActionSelectPerCard;
+    QLabel *LabelMaketFor;
+    TDBEdit *DBEditMaket, *DBEditWGraph;
 
     // The status, group, firm, department and post pickers' common step:
     // a chosen id goes into the key column (a new firm clears the department).
@@ -68,6 +74,10 @@ private:
     void createFieldPages();
     QWidget *fieldPage(const QString &caption);
     void createActions();
+    void createMaketActions();
+    QWidget *createMaketPanel();
+    void setMaketEnabling(bool hasKey);
+    void PerCardExecute(bool ask);
     void loadSettings();
     void saveSettings();
     void installPostHandlers();

@@ -1,4 +1,5 @@
 #include "MaketLook.h"
+#include "MaketObjectRow.h"
 
 #include "Clock.h"
 #include "DataSet.h"
@@ -43,34 +44,6 @@ quint32 LookColorValue(const QColor &color)
     return quint32(color.red()) | quint32(color.green()) << 8 | quint32(color.blue()) << 16;
 }
 
-TMaketTextAlign TMaketTextAlign::fromStored(const QVariant &align)
-{
-    if (align.isNull())
-        return {};
-    const int value = align.toInt();
-    return {value & 15, (value & 255) >> 4};
-}
-
-Qt::Alignment TMaketTextAlign::alignment() const
-{
-    const Qt::Alignment h = horizontal == 1 ? Qt::AlignRight : horizontal == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-    const Qt::Alignment v = vertical == 1 ? Qt::AlignVCenter : vertical == 2 ? Qt::AlignBottom : Qt::AlignTop;
-    return h | v;
-}
-
-TMaketPictureAlign TMaketPictureAlign::fromStored(const QVariant &align, TMaketKind kind)
-{
-    TMaketPictureAlign result;
-    if (!align.isNull()) {
-        const int value = align.toInt();
-        result.stretch = (value & 15) != 0;
-        result.transparent = (value & 255) > 15;
-    }
-    if (kind == TMaketKind::Photo)
-        result.stretch = true;
-    return result;
-}
-
 int LabelCharCase(const QLabel &label)
 {
     const QVariant value = label.property(charCaseProperty);
@@ -81,15 +54,6 @@ void SetLabelCharCase(QLabel &label, int charCase)
 {
     label.setProperty(charCaseProperty, charCase);
     label.setText(ApplyCharCase(label.text(), charCase));
-}
-
-QString ApplyCharCase(const QString &text, int charCase)
-{
-    switch (charCase) {
-    case 1: return text.toUpper();
-    case 2: return text.toLower();
-    default: return text;
-    }
 }
 
 TDataRec ControlToDataRec(const QLabel &label, int zoom)
@@ -144,10 +108,8 @@ bool DataRecTransparent(const QByteArray &bytes)
 
 QString MaketFieldLabel(const QString &fieldName, const DataSet *cards, const DataSet *events)
 {
-    for (const DataSet *dataSet : {cards, events})
-        if (dataSet)
-            if (const Field *field = dataSet->findField(fieldName))
-                return field->displayLabel();
+    if (const Field *field = FindMaketField(fieldName, cards, events))
+        return field->displayLabel();
     return QStringLiteral("Поле карты");
 }
 

@@ -270,7 +270,8 @@ bool TFRT::PreviewMaket(const QString &rKey, const QString &title, bool isData, 
     const QScopedValueRollback inMaket(m_inMaket, true);
     const QScopedValueRollback fromDB(m_isFromDB, isData);
     const QScopedValueRollback busy(m_tag, m_tag + 1);
-    m_dataRec = TDataRec{};
+    m_maketObject = {};
+    m_maketLook = TDataRec{};
     const PositionBookmark position = GetPositionBookmark(objects);
     objects->disableControls();
     const QByteArray key = toWin1251(rKey), caption = toWin1251(title);

@@ -1,6 +1,7 @@
 #pragma once
 #include "DataRec.h"
 #include "LodrinExports.h"
+#include "MaketObjectRow.h"
 
 #include <QByteArray>
 #include <QLibrary>
@@ -158,11 +159,12 @@ private:
     int m_tag = 0;
     FBDatabase *m_database = nullptr;
     TDMTables *m_tables = nullptr;
-    // The layout being shown: the current object's look, and whether the
-    // current card's values fill it.
+    // The layout being shown: the current object and the look of the last
+    // text-like one, and whether the current card's values fill it.
     bool m_inMaket = false;
     bool m_isFromDB = false;
-    TDataRec m_dataRec;
+    TMaketObjectRow m_maketObject;
+    TDataRec m_maketLook;
     double m_number = 0;
     QPointer<TDBGridEh> m_grid;
     DataSet *m_dataSet = nullptr;

@@ -3,6 +3,7 @@
 
 #include "DMTables.h"
 #include "FieldCache.h"
+#include "MaketObjectRow.h"
 #include "ReportLook.h"
 
 #include <QApplication>
@@ -10,14 +11,7 @@
 
 namespace {
 
-constexpr int pictureObject = 3;
-constexpr int photoObject = 4;
 constexpr double pixelsPerMillimetre = 96 / 25.4;
-
-double numberOf(const DataSet *table, const char *field)
-{
-    return table->fieldValue(QLatin1String(field)).toDouble();
-}
 
 // The look of an object without a stored one: no text, the program's font.
 void takeProgramFont(TDataRec &look)
@@ -42,7 +36,8 @@ int pointSizeOf(const TDataRec &look)
 intptr_t TFRT::maketAnswer(char letter, uintptr_t)
 {
     const DataSet *layout = m_tables->TableMakets;
-    const DataSet *object = m_tables->TableMaketObjects;
+    const TMaketObjectRow &object = m_maketObject;
+    const TDataRec &look = m_maketLook;
     switch (letter) {
     case 'A': return layout->fieldValue(QStringLiteral("ALIGN")).toInt();
     case 'W': return layout->fieldValue(QStringLiteral("W")).toInt();
@@ -50,28 +45,25 @@ intptr_t TFRT::maketAnswer(char letter, uintptr_t)
     case 'I': return pictureFile(m_tables->TableMakets, false);
     case 'F': return objectStep(true);
     case 'N': return objectStep(false);
-    case 'E': return object->eof() ? 1 : 0;
-    case 'T': return object->fieldValue(QStringLiteral("OBJECTTYPE")).toInt();
-    case 'x': return number(numberOf(object, "X"));
-    case 'y': return number(numberOf(object, "Y"));
-    case 'w': return number(numberOf(object, "W"));
-    case 'h': return number(numberOf(object, "H"));
-    case 'a': {
-        const QVariant align = object->fieldValue(QStringLiteral("ALIGN"));
-        return align.isNull() ? -1 : align.toInt();
-    }
+    case 'E': return m_tables->TableMaketObjects->eof() ? 1 : 0;
+    case 'T': return object.kind;
+    case 'x': return number(object.x);
+    case 'y': return number(object.y);
+    case 'w': return number(object.w);
+    case 'h': return number(object.h);
+    case 'a': return MaketAlignAnswer(object.align);
     case 'i': return pictureFile(m_tables->TableMaketObjects, false);
     case 'p': return m_isFromDB ? pictureFile(m_tables->TableCards, true) : 0;
-    case 'C': return text(m_dataRec.Caption);
+    case 'C': return text(look.Caption);
     case 'v': return fieldText();
-    case 'b': return intptr_t(m_dataRec.Color);
-    case 'c': return intptr_t(m_dataRec.FontColor);
-    case 'f': return pointSizeOf(m_dataRec);
-    case 'n': return text(m_dataRec.FontName);
-    case 't': return m_dataRec.FontCharset;
-    case 's': return m_dataRec.FontStyle;
-    case 'r': return m_dataRec.Transparent ? 1 : 0;
-    case 'u': return m_dataRec.CharCase;
+    case 'b': return intptr_t(look.Color);
+    case 'c': return intptr_t(look.FontColor);
+    case 'f': return pointSizeOf(look);
+    case 'n': return text(look.FontName);
+    case 't': return look.FontCharset;
+    case 's': return look.FontStyle;
+    case 'r': return look.Transparent ? 1 : 0;
+    case 'u': return look.CharCase;
     default: return defaultAnswer();
     }
 }
@@ -85,24 +77,22 @@ intptr_t TFRT::number(double value)
 // Moves to the next object of the layout that lies inside it and takes its look.
 intptr_t TFRT::objectStep(bool toFirst)
 {
-    DataSet *object = m_tables->TableMaketObjects;
+    DataSet *objects = m_tables->TableMaketObjects;
     const DataSet *layout = m_tables->TableMakets;
-    toFirst ? object->first() : object->next();
+    toFirst ? objects->first() : objects->next();
     const int layoutId = layout->fieldValue(QStringLiteral("ID")).toInt();
-    while (!object->eof() && (object->fieldValue(QStringLiteral("PMAKET")).toInt() != layoutId ||
-                              numberOf(object, "X") > numberOf(layout, "W") ||
-                              numberOf(object, "Y") > numberOf(layout, "H")))
-        object->next();
-    if (object->eof())
+    for (; !objects->eof(); objects->next()) {
+        m_maketObject = TMaketObjectRow::read(*objects);
+        if (objects->fieldValue(QStringLiteral("PMAKET")).toInt() == layoutId && m_maketObject.insideOf(*layout))
+            break;
+    }
+    if (objects->eof())
         return defaultAnswer();
-    const int type = object->fieldValue(QStringLiteral("OBJECTTYPE")).toInt();
-    if (type != pictureObject && type != photoObject) {
-        const QByteArray image = object->fieldValue(QStringLiteral("IMAGE")).toByteArray();
-        const std::optional<TDataRec> look = image.isEmpty() ? std::nullopt : TDataRec::fromBytes(image);
-        if (look)
-            m_dataRec = *look;
+    if (MaketKindHasLook(m_maketObject.kind)) {
+        if (m_maketObject.look)
+            m_maketLook = *m_maketObject.look;
         else
-            takeProgramFont(m_dataRec);
+            takeProgramFont(m_maketLook);
     }
     return defaultAnswer();
 }
@@ -118,11 +108,9 @@ intptr_t TFRT::pictureFile(TFTable *table, bool photoOfCard)
         return 0;
     const int id = table->fieldValue(QStringLiteral("ID")).toInt();
     const QDateTime changed = table->fieldValue(stamp).toDateTime();
-    const DataSet *object = m_tables->TableMaketObjects;
     const QString file =
-        photoOfCard ? GetScaledPhotoCacheFile(blob, id, nullptr, changed,
-                                              int(numberOf(object, "W") * pixelsPerMillimetre),
-                                              int(numberOf(object, "H") * pixelsPerMillimetre), false, false)
+        photoOfCard ? GetScaledPhotoCacheFile(blob, id, nullptr, changed, int(m_maketObject.w * pixelsPerMillimetre),
+                                              int(m_maketObject.h * pixelsPerMillimetre), false, false)
                     : GetPhotoCacheFile(blob, id, nullptr, changed, false);
     return file.isEmpty() ? 0 : text(file);
 }
@@ -132,12 +120,9 @@ intptr_t TFRT::pictureFile(TFTable *table, bool photoOfCard)
 // card's values, else its label.
 intptr_t TFRT::fieldText()
 {
-    const QString name = m_dataRec.Caption;
-    const Field *field = m_tables->TableCards->findField(name);
+    const Field *field = FindMaketField(m_maketLook.Caption, m_tables->TableCards, m_tables->TableEvents);
     if (field && field->kind() == FieldKind::Lookup && field->lookupDataSet == m_tables->TableCardKeys)
         field = m_tables->TableCardKeys->findField(field->lookupResultField);
-    if (!field)
-        field = m_tables->TableEvents->findField(name);
     if (!field)
         return 0;
     const QString value = m_isFromDB ? field->displayText() : field->displayLabel();

@@ -71,7 +71,10 @@ int ShowModalFormClass(const std::function<QDialog *()> &create, int tag, bool r
     EndWait();
     const int result = ShowFormModal(form, tag);
     if (release && form) {
-        QWidget *caller = QApplication::activeWindow();
+        // The form itself may still be the active window: it is gone below.
+        QPointer<QWidget> caller = QApplication::activeWindow();
+        if (caller == form)
+            caller = nullptr;
         if (caller)
             caller->setEnabled(false);
         form->deleteLater();

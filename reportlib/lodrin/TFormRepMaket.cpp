@@ -1,6 +1,7 @@
 #include "TFormRepMaket.h"
 
 #include "ReportBarcode.h"
+#include "MaketObject.h"
 #include "ReportError.h"
 
 #include <QBuffer>
@@ -8,28 +9,6 @@
 #include <QImage>
 
 namespace {
-
-constexpr int noAttributes = -1;
-constexpr int upperCase = 1, lowerCase = 2;
-
-// Alignment of a text from the low four bits (0 left, 1 right, 2 centre)
-// and the next four (0 top, 1 centre, 2 bottom); other values keep left, top.
-Qt::Alignment alignmentOf(int attributes, bool vertical)
-{
-    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
-    if (attributes == noAttributes)
-        return align;
-    switch (attributes & 0xF) {
-    case 1: align = Qt::AlignRight; break;
-    case 2: align = Qt::AlignHCenter; break;
-    default: align = Qt::AlignLeft; break;
-    }
-    switch (vertical ? (attributes >> 4) & 0xF : 0) {
-    case 1: return align | Qt::AlignVCenter;
-    case 2: return align | Qt::AlignBottom;
-    default: return align | Qt::AlignTop;
-    }
-}
 
 // The picture file's contents, white made see-through when asked.
 QByteArray pictureData(const QString &fileName, bool transparent)
@@ -51,11 +30,6 @@ QByteArray pictureData(const QString &fileName, bool transparent)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return data;
-}
-
-bool isTransparent(int attributes)
-{
-    return attributes != noAttributes && (attributes & 0xFF) > 15;
 }
 
 } // namespace
@@ -108,32 +82,29 @@ void TFormRepMaket::addObject(int kind, ReportBand &band)
     object.name = QStringLiteral("Object%1").arg(band.objects.size());
     object.allowExpressions = false; // the host's texts print as they stand
     bool shown = true;
-    switch (kind) {
-    case Text:
-    case DataField:
+    switch (TMaketKind(kind)) {
+    case TMaketKind::Text:
+    case TMaketKind::CardField:
         object.kind = ObjectKind::Text;
         object.wordWrap = false;
         takeLook(object, true);
-        object.text = withCase(m_host.askText(kind == Text ? 'C' : 'v'));
+        object.text = withCase(m_host.askText(TMaketKind(kind) == TMaketKind::Text ? 'C' : 'v'));
         break;
-    case Picture: {
+    case TMaketKind::Picture:
+    case TMaketKind::Photo: {
         object.kind = ObjectKind::Picture;
-        const int attributes = int(m_host.ask('a'));
-        object.stretchImage = attributes == noAttributes || (attributes & 0xF) != 0;
-        const QString file = m_host.askText('i');
-        shown = !file.isEmpty();
-        if (shown)
-            object.imageData = pictureData(file, isTransparent(attributes));
+        const TMaketPictureAlign align =
+            TMaketPictureAlign::fromStored(MaketAlignFromAnswer(m_host.ask('a')), TMaketKind(kind));
+        object.stretchImage = align.stretch;
+        const bool photo = TMaketKind(kind) == TMaketKind::Photo;
+        const QString file = m_host.askText(photo ? 'p' : 'i');
+        // A picture without a file is left out; the photo keeps its place empty.
+        shown = photo || !file.isEmpty();
+        if (!file.isEmpty())
+            object.imageData = pictureData(file, align.transparent);
         break;
     }
-    case Photo: {
-        object.kind = ObjectKind::Picture;
-        const int attributes = int(m_host.ask('a'));
-        if (const QString file = m_host.askText('p'); !file.isEmpty())
-            object.imageData = pictureData(file, isTransparent(attributes));
-        break;
-    }
-    case Barcode: {
+    case TMaketKind::Barcode: {
         object.kind = ObjectKind::Barcode;
         object.barcodeType = Code39Symbology;
         object.barcodeText = false;
@@ -157,7 +128,10 @@ void TFormRepMaket::addObject(int kind, ReportBand &band)
 // "t", "f", "c", "r", "b" when filled, "s").
 void TFormRepMaket::takeLook(ReportObject &object, bool textAlignment)
 {
-    object.align = alignmentOf(int(m_host.ask('a')), textAlignment);
+    TMaketTextAlign align = TMaketTextAlign::fromStored(MaketAlignFromAnswer(m_host.ask('a')));
+    if (!textAlignment)
+        align.vertical = 0;
+    object.align = align.alignment();
     if (const QString font = m_host.askText('n'); !font.isEmpty())
         object.fontName = font;
     m_host.ask('t'); // the character set: Unicode fonts hold every script
@@ -171,9 +145,5 @@ void TFormRepMaket::takeLook(ReportObject &object, bool textAlignment)
 
 QString TFormRepMaket::withCase(const QString &text) const
 {
-    switch (m_host.ask('u')) {
-    case upperCase: return text.toUpper();
-    case lowerCase: return text.toLower();
-    default: return text;
-    }
+    return ApplyCharCase(text, int(m_host.ask('u')));
 }

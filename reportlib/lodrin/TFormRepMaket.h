@@ -10,9 +10,6 @@
 class TFormRepMaket
 {
 public:
-    // The layout's object kinds as the host names them ("T").
-    enum Kind { Text = 1, DataField = 2, Picture = 3, Photo = 4, Barcode = 5 };
-
     TFormRepMaket(const QString &title, const HostCallback &host);
 
     // Builds the layout from the host's answers: "W", "H", "A", "I", "F",

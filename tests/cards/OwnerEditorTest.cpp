@@ -10,6 +10,7 @@
 #include "Dialogs.h"
 #include "FormCard.h"
 #include "OperatorQuestions.h"
+#include "TDBEdit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -185,6 +186,29 @@ TEST_F(OwnerEditor, AnOwnerTheListsFilterHidesAfterTheSaveIsTold)
     EXPECT_EQ(f.db.scalar("SELECT NAME1 FROM CARDS WHERE ID=102").toString(), QStringLiteral("Скрытый")) << "saved";
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_TRUE(asked.last().startsWith(QStringLiteral("Не выбран введенный владелец.")));
+}
+
+} // namespace
+
+namespace {
+
+// The dates page shows the program's date form, and a dismissal date typed in
+// that form is stored as that day.
+TEST_F(OwnerEditor, DatesShowAndTakeTheProgramsDateForm)
+{
+    start({"UPDATE CARDS SET DCREATE='2026-11-02 08:00:00' WHERE ID=101"});
+    TFormCard &e = open(101);
+    auto *created = e.findChild<QLineEdit *>(QStringLiteral("DBEditDCREATE"));
+    auto *dismissed = e.findChild<TDBEdit *>(QStringLiteral("DBEditDDIVORCE"));
+    ASSERT_NE(created, nullptr);
+    ASSERT_NE(dismissed, nullptr);
+    EXPECT_EQ(created->text(), QStringLiteral("02.11.2026 08:00:00"));
+    t().TableCards->edit();
+    dismissed->setText(QStringLiteral("10.01.2026 00:00:00"));
+    dismissed->setModified(true);
+    dismissed->updateRecord();
+    ASSERT_TRUE(e.PostRequest());
+    EXPECT_EQ(f.db.scalar("SELECT CAST(DDIVORCE AS DATE) FROM CARDS WHERE ID=101").toDate(), QDate(2026, 1, 10));
 }
 
 } // namespace

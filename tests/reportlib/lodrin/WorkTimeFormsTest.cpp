@@ -369,6 +369,50 @@ TEST_F(MaketTest, TheCardPrintsToPdfWithABarcodeThatReadsBack)
     EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), QStringLiteral("CODE-39:K12345"));
 }
 
+// ALIGN as the host passes it ("a", -1 for none) decides the stretch and the
+// see-through white of pictures and photos, and a barcode's placement.
+TEST_F(MaketTest, PlacementFlagsOfPicturesPhotosAndBarcodes)
+{
+    struct Case
+    {
+        QHash<char, QVariant> object;
+        bool shown, stretched;
+        Qt::Alignment align;
+    };
+    const Case cases[] = {
+        {{{'T', 3}, {'a', -1}, {'i', photo}}, true, true, {}},
+        {{{'T', 3}, {'a', 16}, {'i', photo}}, true, false, {}},
+        {{{'T', 3}, {'a', 1}, {'i', QString()}}, false, true, {}},
+        {{{'T', 4}, {'a', 0}, {'p', photo}}, true, true, {}},
+        {{{'T', 4}, {'a', -1}, {'p', QString()}}, true, true, {}},
+        {{{'T', 5}, {'a', 0x21}, {'r', 1}, {'v', QStringLiteral("7")}}, true, true, Qt::AlignRight | Qt::AlignTop},
+    };
+    for (const Case &c : cases) {
+        QHash<char, QVariant> object = c.object;
+        object['x'] = 1.0;
+        object['y'] = 1.0;
+        object['w'] = 20.0;
+        object['h'] = 10.0;
+        host.objects = {object};
+        const QList<ReportObject> objects = build().pages.first().bands.first().objects;
+        const QString what = QStringLiteral("kind %1, a %2").arg(c.object['T'].toInt()).arg(c.object['a'].toInt());
+        ASSERT_EQ(objects.size(), c.shown ? 2 : 1) << what.toStdString();
+        if (!c.shown)
+            continue;
+        if (c.object['T'].toInt() == 5)
+            EXPECT_EQ(objects.at(1).align, c.align) << "a barcode takes no vertical placement";
+        else
+            EXPECT_EQ(objects.at(1).stretchImage, c.stretched) << what.toStdString();
+    }
+    // Transparent (a 16): the white of the picture is see-through.
+    host.objects = {{{'T', 3}, {'a', 16}, {'i', photo}, {'x', 1.0}, {'y', 1.0}, {'w', 20.0}, {'h', 10.0}}};
+    QImage white(4, 4, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    white.save(photo);
+    const ReportObject picture = build().pages.first().bands.first().objects.at(1);
+    EXPECT_EQ(QImage::fromData(picture.imageData).pixelColor(0, 0).alpha(), 0);
+}
+
 TEST_F(MaketTest, Code39RefusesWhatItCannotHoldWithTheReason)
 {
     EXPECT_EQ(ToCode39(QStringLiteral("ab-1")).code, QStringLiteral("AB-1"));

@@ -6,6 +6,7 @@
 #include "RightsCheck.h"
 #include "TableToolsHost.h"
 #include "DeskReaderLink.h"
+#include "DeskReaderActions.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -26,6 +27,7 @@ class TDM;
 class TDMTables;
 class TFCustomDataSet;
 class TKeyCommands;
+class TMaketDesigner;
 class TCardKeyScan;
 struct TInfoRow;
 class TTT;
@@ -71,6 +73,10 @@ public:
     TKeyCommands *Commands;
     TWorkTimePages *WorkTime;
     TCardKeyScan *KeyScan;
+    // The desk card reader: its actions and window.
+    TDeskReaderActions *DeskReader;
+    // The card layout designer of the layouts page.
+    TMaketDesigner *MaketDesigner;
     // The key picker open now, if any (a scan then does not tell that a key is not issued).
     const TKeyPickerLink *KeyPicker = nullptr;
 
@@ -144,6 +150,7 @@ private:
     void ActionAboutExecute();
     TOwnerTreeTables ownerTreeTables() const;
     QWidget *createWorkTimePage();
+    QWidget *createMaketsPage();
     void selectOwnerNodes(QTreeWidget *tree);
     TCardKeyTreeSources cardKeyTreeSources() const;
     void keyReadAtReader(const TInfoRow &row, QString &text);

@@ -139,6 +139,15 @@ UPDATE CARDS SET FIELDS = '"00000000Пропуск на парковку, мес
   DFIELDS = '2026-11-02 08:00' WHERE N = 101;
 UPDATE CARDS SET FIELDS = '0000000252', DFIELDS = '2026-11-02 08:00' WHERE N = 102;
 INSERT INTO MAKETS (NAME) VALUES ('Пропуск сотрудника');
+-- Its objects: the photo on the left, a text, the owner's name and a barcode of his number.
+INSERT INTO MOBJECTS (PMAKET, ID, OBJECTTYPE, X, Y, W, H)
+  SELECT ID, 1, 4, 4, 8, 22, 30 FROM MAKETS WHERE NAME = 'Пропуск сотрудника';
+INSERT INTO MOBJECTS (PMAKET, ID, OBJECTTYPE, X, Y, W, H, ALIGN)
+  SELECT ID, 2, 1, 30, 4, 47, 8, 2 FROM MAKETS WHERE NAME = 'Пропуск сотрудника';
+INSERT INTO MOBJECTS (PMAKET, ID, OBJECTTYPE, X, Y, W, H)
+  SELECT ID, 3, 2, 30, 16, 47, 8 FROM MAKETS WHERE NAME = 'Пропуск сотрудника';
+INSERT INTO MOBJECTS (PMAKET, ID, OBJECTTYPE, X, Y, W, H)
+  SELECT ID, 4, 5, 30, 34, 47, 10 FROM MAKETS WHERE NAME = 'Пропуск сотрудника';
 -- The panel's key table as Server last wrote it: the three keys in cells 0 to 2.
 EXECUTE PROCEDURE CREATEPANELKEYS (1, ' 1 ', '012534', NULL);
 -- Keys of every state the keys page tells apart (registered after the

@@ -8,6 +8,8 @@
 #include "DemoSite.h"
 #include "FormCard.h"
 #include "FormCardKeys.h"
+#include "FormPerCardMaket.h"
+#include "MaketDesigner.h"
 #include "FormSelectAccessLevels.h"
 #include "FormSelectKey.h"
 #include "FormTypeOfField.h"
@@ -86,6 +88,33 @@ TEST(CardsScreens, EveryEditorAndMaster)
     f.form->ActionCards->trigger();
     f.form->resize(1100, 700);
     save(*f.form, QStringLiteral("main-window"));
+}
+
+TEST(CardsScreens, DeskReaderAndLayouts)
+{
+    if (qEnvironmentVariableIsEmpty("CARDS_SCREENS"))
+        GTEST_SKIP() << "set CARDS_SCREENS to a folder";
+    CardsWindowFixture f;
+    FillDemoSite(f.db.db());
+    f.start(f.addOperator(QStringLiteral("Оператор"),
+                          {"RIGHT_CARDS", "RIGHT_MAKETS", "RIGHT_MAKETS_EDIT", "RIGHT_CKEYS", "RIGHT_CKEYS_NEW"}));
+    f.form->ActionMakets->trigger();
+    f.form->resize(1100, 750);
+    f.form->show();
+    QApplication::processEvents();
+    f.form->MaketDesigner->ApplyZoomText(QStringLiteral("300"));
+    if (TMaketFrame *frame = f.form->MaketDesigner->frameOf(2))
+        f.form->MaketDesigner->SelectFrame(frame);
+    save(*f.form, QStringLiteral("layout-designer"));
+
+    f.form->DeskReader->ActionExtReader->trigger();
+    TFormComReader &reader = *f.form->DeskReader->FormComReader();
+    save(reader, QStringLiteral("desk-reader-external"));
+    reader.ActionReaderPageExecute(reader.ActionSysReaderPage);
+    save(reader, QStringLiteral("desk-reader-system"));
+
+    TFormPerCardMaket choice(f.dm->Database, [](int) { return true; }, 0);
+    save(*choice.Box, QStringLiteral("per-card-layout"));
 }
 
 } // namespace

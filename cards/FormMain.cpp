@@ -18,6 +18,7 @@
 #include "InitApplication.h"
 #include "KeyCommands.h"
 #include "MaketDesigner.h"
+#include "camera/FormVideo.h"
 #include "TFRT.h"
 #include "OwnerGridLook.h"
 #include "Reg.h"
@@ -413,6 +414,14 @@ QWidget *TFormMain::createCardKeysPage()
     page->setStretchFactor(1, 1);
     page->setSizes({220, 800});
     return page;
+}
+
+TFormVideo *TFormMain::WebCamera()
+{
+    if (!m_formVideo)
+        m_formVideo = std::make_unique<TFormVideo>(CreateCameraSource(), m_tables->TableCards,
+                                                   [this] { return isRight("RIGHT_CPHOTO_LOAD", false); });
+    return m_formVideo.get();
 }
 
 // The layouts as a grid (names and sizes through the table tools) above the designer.

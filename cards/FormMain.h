@@ -12,6 +12,7 @@
 #include <QMessageBox>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -28,6 +29,7 @@ class TDMTables;
 class TFCustomDataSet;
 class TKeyCommands;
 class TMaketDesigner;
+class TFormVideo;
 class TCardKeyScan;
 struct TInfoRow;
 class TTT;
@@ -77,6 +79,8 @@ public:
     TDeskReaderActions *DeskReader;
     // The card layout designer of the layouts page.
     TMaketDesigner *MaketDesigner;
+    // The web camera window, made on first use and kept.
+    TFormVideo *WebCamera();
     // The key picker open now, if any (a scan then does not tell that a key is not issued).
     const TKeyPickerLink *KeyPicker = nullptr;
 
@@ -158,6 +162,7 @@ private:
 
     TDM &m_dm;
     TDMTables *m_tables;
+    std::unique_ptr<TFormVideo> m_formVideo;
     TRightsCheck m_rights;
     bool m_settingsLoaded = false;
     QString m_lastOverdue; // the overdue moment last applied

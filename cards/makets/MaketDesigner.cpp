@@ -86,6 +86,25 @@ QImage pictureOf(const QByteArray &bytes)
 
 } // namespace
 
+// The card's outline: dash-dot in the button-shadow colour, filled while
+// the layout has no background.
+class TCardOutline : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    bool filled = true;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (filled)
+            painter.fillRect(rect(), palette().color(QPalette::Base));
+        painter.setPen(QPen(palette().color(QPalette::Dark), 1, Qt::DashDotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
 // The frame over an object: it, not the object, takes the mouse.
 class TMaketFrame : public QWidget
 {
@@ -386,10 +405,9 @@ void TMaketDesigner::createLayout()
     Canvas->addActions(MoveActions);
     ImageMaket = new QLabel(Canvas);
     ImageMaket->setAttribute(Qt::WA_TransparentForMouseEvents);
-    ShapeMaket = new QWidget(Canvas);
+    ShapeMaket = new TCardOutline(Canvas);
     ShapeMaket->setAttribute(Qt::WA_TransparentForMouseEvents);
     ShapeMaket->setObjectName(QStringLiteral("ShapeMaket"));
-    ShapeMaket->setStyleSheet(QStringLiteral("#ShapeMaket { border: 1px dashed palette(dark); }"));
     EditMObject = new QPlainTextEdit(Canvas);
     EditMObject->hide();
     EditMObject->installEventFilter(this);
@@ -520,10 +538,8 @@ void TMaketDesigner::DataSourceMaketsStateChange()
         frame->setVisible(editable);
     if (!editable)
         DropSelection();
-    // The card outline is filled while there is no background.
-    ShapeMaket->setStyleSheet(background ? QStringLiteral("#ShapeMaket { border: 1px dashed palette(dark); }")
-                                         : QStringLiteral("#ShapeMaket { border: 1px dashed palette(dark); "
-                                                          "background: palette(window); }"));
+    static_cast<TCardOutline *>(ShapeMaket)->filled = !background;
+    ShapeMaket->update();
 }
 
 void TMaketDesigner::LoadBackground()
@@ -538,8 +554,9 @@ void TMaketDesigner::LoadBackground()
     ImageMaket->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ImageMaket->setGeometry(0, 0, w, h);
     ShapeMaket->setGeometry(0, 0, w, h);
+    // The outline under the background, both under every object.
+    ImageMaket->lower();
     ShapeMaket->lower();
-    ImageMaket->stackUnder(ShapeMaket);
     ActionMaketStretch->setChecked(stretch);
     const QSignalBlocker b1(DBEditW), b2(DBEditH);
     DBEditW->setValue(maketId ? value(m_tables.makets, "W").toInt() : 0);

@@ -370,6 +370,9 @@ void TFormComReader::fillKeyFormats()
         ComboBoxKeyFmt->addItem(keyFormatName(format), format);
     for (int format : {fmtWiegand26, fmtDecimal, fmtDecimal24})
         ComboBoxKeyFmtHand->addItem(keyFormatName(format), format);
+    // Nothing chosen yet: the settings or the system's key format choose.
+    ComboBoxKeyFmt->setCurrentIndex(-1);
+    ComboBoxKeyFmtHand->setCurrentIndex(-1);
 }
 
 int TFormComReader::selectedKind() const

@@ -9,6 +9,7 @@
 #include "FormCard.h"
 #include "FormCardKeys.h"
 #include "FormPerCardMaket.h"
+#include "camera/FormVideo.h"
 #include "MaketDesigner.h"
 #include "FormSelectAccessLevels.h"
 #include "FormSelectKey.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -102,7 +104,8 @@ TEST(CardsScreens, DeskReaderAndLayouts)
     f.form->resize(1100, 750);
     f.form->show();
     QApplication::processEvents();
-    f.form->MaketDesigner->ApplyZoomText(QStringLiteral("300"));
+    f.form->MaketDesigner->ApplyZoomText(QStringLiteral("200"));
+    QApplication::processEvents();
     if (TMaketFrame *frame = f.form->MaketDesigner->frameOf(2))
         f.form->MaketDesigner->SelectFrame(frame);
     save(*f.form, QStringLiteral("layout-designer"));
@@ -115,6 +118,33 @@ TEST(CardsScreens, DeskReaderAndLayouts)
 
     TFormPerCardMaket choice(f.dm->Database, [](int) { return true; }, 0);
     save(*choice.Box, QStringLiteral("per-card-layout"));
+
+    // The camera window over a painted test picture in place of a camera.
+    class PaintedFrames : public TFrameSource
+    {
+    public:
+        QStringList Devices() const override { return {QStringLiteral("USB-камера")}; }
+        void Start(int) override {}
+        void Stop() override {}
+        void paint()
+        {
+            QImage image(320, 240, QImage::Format_RGB888);
+            image.fill(QColor(70, 110, 150));
+            QPainter painter(&image);
+            painter.setBrush(QColor(230, 190, 160));
+            painter.drawEllipse(QRect(120, 50, 80, 110));
+            emit Frame(image);
+        }
+    };
+    auto source = std::make_unique<PaintedFrames>();
+    PaintedFrames *frames = source.get();
+    TFormVideo camera(std::move(source), f.form->Tables().TableCards, [] { return true; });
+    camera.show();
+    frames->paint();
+    camera.ActionPause->setChecked(true);
+    camera.ActionPauseExecute();
+    camera.DrawCrop({110, 30}, {150, 190});
+    save(camera, QStringLiteral("web-camera"));
 }
 
 } // namespace

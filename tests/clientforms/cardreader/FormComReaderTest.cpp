@@ -178,6 +178,7 @@ TEST_F(FormComReaderTest, BarcodeScannerOnASerialPortDeliversItsNumber)
 TEST_F(FormComReaderTest, ChoosingTheBarcodeKindFixesTheFormatUntilAnotherKindIsChosen)
 {
     TFormComReader &f = make();
+    EXPECT_EQ(f.ComboBoxKeyFmt->currentData().toInt(), 1); // no settings, no system format: Wiegand-26
     choose(f.ComboBoxRdrType, "PR-A08-COM");
     f.ComboBoxKeyFmt->setCurrentIndex(f.ComboBoxKeyFmt->findData(5));
     choose(f.ComboBoxRdrType, "BARCODE-COM");

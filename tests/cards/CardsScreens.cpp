@@ -115,6 +115,15 @@ TEST(CardsScreens, DeskReaderAndLayouts)
     save(reader, QStringLiteral("desk-reader-external"));
     reader.ActionReaderPageExecute(reader.ActionSysReaderPage);
     save(reader, QStringLiteral("desk-reader-system"));
+    {
+        // The configurator's manual registration page, on the demo's keys.
+        TComReaderHost host;
+        host.database = &f.dm->Database;
+        host.keys = f.form->Tables().TableKeys;
+        TFormComReader manual(host, TFormComReader::ModeConfig);
+        manual.ActionReaderPageExecute(manual.ActionHandPage);
+        save(manual, QStringLiteral("desk-reader-manual"));
+    }
 
     TFormPerCardMaket choice(f.dm->Database, [](int) { return true; }, 0);
     save(*choice.Box, QStringLiteral("per-card-layout"));

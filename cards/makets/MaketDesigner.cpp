@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -415,6 +416,22 @@ void TMaketDesigner::createLayout()
     ComboBoxMObject->setMaxVisibleItems(32);
     ComboBoxMObject->hide();
     ComboBoxMObject->installEventFilter(this);
+    // The context menu: every action on objects, grouped as in the menus.
+    auto *popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("PopupMenuMaket"));
+    popup->addMenu(QStringLiteral("&Добавить"))->addActions(m_addActions);
+    popup->addActions({ActionChange, ActionFont, ActionFontColor, ActionColor, ActionTransparent});
+    popup->addMenu(QStringLiteral("Выравнивание"))->addActions(AlignActions);
+    popup->addActions({ActionUpperCase, ActionLowerCase, ActionStretch});
+    popup->addMenu(QStringLiteral("Перемещение"))->addActions(MoveActions.mid(0, 4));
+    popup->addMenu(QStringLiteral("Размер"))->addActions(MoveActions.mid(4, 4));
+    popup->addSeparator();
+    popup->addActions({ActionDuplicate, ActionDelete});
+    popup->addSeparator();
+    popup->addActions({ActionMaketLoad, ActionMaketSave, ActionMaketStretch, ActionMaketClear});
+    Canvas->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Canvas, &QWidget::customContextMenuRequested, this,
+            [this, popup](QPoint at) { popup->popup(Canvas->mapToGlobal(at)); });
     ScrollBoxMaket = new QScrollArea;
     ScrollBoxMaket->setObjectName(QStringLiteral("ScrollBoxMaket"));
     ScrollBoxMaket->setWidget(Canvas);
@@ -1165,6 +1182,9 @@ bool TMaketDesigner::eventFilter(QObject *watched, QEvent *event)
     if (watched == Canvas) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
+            // The right button opens the context menu and keeps the selection.
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+                return false;
             CanvasPress(static_cast<QMouseEvent *>(event)->pos());
             return true;
         case QEvent::MouseMove:

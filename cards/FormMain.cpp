@@ -17,6 +17,9 @@
 #include "ImageList.h"
 #include "InitApplication.h"
 #include "KeyCommands.h"
+#include "MaketDesigner.h"
+#include "camera/FormVideo.h"
+#include "TFRT.h"
 #include "OwnerGridLook.h"
 #include "Reg.h"
 #include "StatusBarPanels.h"
@@ -33,6 +36,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -87,6 +91,11 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(AppTitle);
     TT = new TTT(this);
+    TComReaderHost reader;
+    reader.scanKey = [this](qint64 key, int keyType, QString &keyStr, bool doAsk) { ScanKey(key, keyType, keyStr, doAsk); };
+    // Keys read at a claimed reader are registered by the scan: the same right.
+    reader.mayClaimScanReader = [this] { return isRight("RIGHT_CKEYS_NEW", false); };
+    DeskReader = new TDeskReaderActions(m_dm, this, TFormComReader::ModeCards, reader);
     createActions();
     createMenus();
     StatusBar = new StatusBarPanels(5, this);
@@ -124,14 +133,20 @@ void TFormMain::ScanKey(qint64 key, int keyType, QString &keyStr, bool doAsk)
 }
 
 // Without a desk reader window the reading counts when this workstation
-// announced the reader; the key is in the system's key format.
+// announced the reader; with one, only while it scans with that very reader.
+// The key is in the scan reader's key format, else the system's.
 void TFormMain::keyReadAtReader(const TInfoRow &row, QString &text)
 {
     if (row.misc != m_dm.ComputerID())
         return;
+    const TFormComReader *reader = DeskReader->FormComReader();
+    if (reader && !reader->IsScan(row.pObject))
+        return;
     int keyType = 0;
     RunOneOff(&m_dm.Database, QStringLiteral("SELECT FIRST 1 PAR5 FROM SYSTEMS"), {},
               [&keyType](FBStatement &s) { keyType = s.asInt(0); });
+    if (reader)
+        keyType = reader->ScanKeyType().value_or(keyType);
     QApplication::beep();
     m_dm.TimerRefreshTablesTimer(&m_dm.TimerRefreshTables);
     ScanKey(quint32(row.info), keyType, text, true);
@@ -196,6 +211,9 @@ void TFormMain::createMenus()
     ActionMenuItemFile->addSeparator();
     ActionMenuItemFile->addActions({ActionPutCard, ActionEditCard, ActionGetCard, ActionPrintMaket});
     ActionMenuItemFile->addSeparator();
+    ActionMenuItemFile->addActions(
+        {DeskReader->ActionExtReader, DeskReader->ActionExtReaderStart, DeskReader->ActionExtReaderStop});
+    ActionMenuItemFile->addSeparator();
     ActionMenuItemFile->addAction(ActionExit);
 
     ActionMenuItemTable = menuBar()->addMenu(GetStrW(textMenuTable));
@@ -229,6 +247,9 @@ void TFormMain::createMenus()
     ActionToolBarCards = addToolBar(QStringLiteral("ActionToolBarCards"));
     ActionToolBarCards->setObjectName(QStringLiteral("ActionToolBarCards"));
     ActionToolBarCards->addActions({ActionPutCard, ActionEditCard, ActionGetCard});
+    ActionToolBarCards->addSeparator();
+    ActionToolBarCards->addActions(
+        {DeskReader->ActionExtReader, DeskReader->ActionExtReaderStart, DeskReader->ActionExtReaderStop});
     addToolBarBreak();
     ActionToolBarFilter = addToolBar(QStringLiteral("ActionToolBarFilter"));
     ActionToolBarFilter->setObjectName(QStringLiteral("ActionToolBarFilter"));
@@ -253,8 +274,7 @@ void TFormMain::createPages()
     PageControl->tabBar()->hide();
     PageControl->addTab(createOwnersPage(), ActionCards->text());
     PageControl->addTab(createCardKeysPage(), ActionCardKeys->text());
-    const TDMTables &t = *m_tables;
-    PageControl->addTab(gridPage({t.TableMakets, t.TableMaketObjects}), ActionMakets->text());
+    PageControl->addTab(createMaketsPage(), ActionMakets->text());
     PageControl->addTab(createWorkTimePage(), ActionWorkTime->text());
     setCentralWidget(PageControl);
 }
@@ -398,6 +418,37 @@ QWidget *TFormMain::createCardKeysPage()
     return page;
 }
 
+TFormVideo *TFormMain::WebCamera()
+{
+    if (!m_formVideo)
+        m_formVideo = std::make_unique<TFormVideo>(CreateCameraSource(), m_tables->TableCards,
+                                                   [this] { return isRight("RIGHT_CPHOTO_LOAD", false); });
+    return m_formVideo.get();
+}
+
+// The layouts as a grid (names and sizes through the table tools) above the designer.
+QWidget *TFormMain::createMaketsPage()
+{
+    const TDMTables &t = *m_tables;
+    auto *page = qobject_cast<QSplitter *>(gridPage({t.TableMakets}));
+    MaketDesigner = new TMaketDesigner({t.TableMakets, t.TableMaketObjects, t.TableCards, t.TableEvents});
+    MaketDesigner->mayEdit = [this] { return isRight("RIGHT_MAKETS_EDIT", false); };
+    MaketDesigner->previewMaket = [this](bool print) {
+        BeginGray();
+        BeginWait();
+        auto end = qScopeGuard([] {
+            EndWait();
+            EndGray();
+        });
+        const QString key = AppRegKey + QStringLiteral("\\FormRepMaket\\") + QString::number(CurrentUserID);
+        TFRT::Instance()->PreviewMaket(key, print ? QStringLiteral("Печать макета") : QStringLiteral("Просмотр макета"),
+                                       false, print);
+    };
+    page->addWidget(MaketDesigner);
+    page->setStretchFactor(1, 4);
+    return page;
+}
+
 QWidget *TFormMain::gridPage(const QList<TFCustomDataSet *> &tables)
 {
     auto *page = new QSplitter(Qt::Vertical);
@@ -459,6 +510,8 @@ void TFormMain::adaptDataModule()
         if (TT)
             TT->EnableTableButtons();
     };
+    // Another program came or went: this workstation repeats its scan-reader announcement.
+    afterRefresh(m_dm.TableObjectUsers, [this](DataSet &) { DeskReader->TableObjectUsersAfterRefresh(); });
 }
 
 bool TFormMain::isRight(const char *right, bool checkNoRight)

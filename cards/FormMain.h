@@ -6,11 +6,13 @@
 #include "RightsCheck.h"
 #include "TableToolsHost.h"
 #include "DeskReaderLink.h"
+#include "DeskReaderActions.h"
 
 #include <QAction>
 #include <QMessageBox>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -26,6 +28,8 @@ class TDM;
 class TDMTables;
 class TFCustomDataSet;
 class TKeyCommands;
+class TMaketDesigner;
+class TFormVideo;
 class TCardKeyScan;
 struct TInfoRow;
 class TTT;
@@ -71,6 +75,12 @@ public:
     TKeyCommands *Commands;
     TWorkTimePages *WorkTime;
     TCardKeyScan *KeyScan;
+    // The desk card reader: its actions and window.
+    TDeskReaderActions *DeskReader;
+    // The card layout designer of the layouts page.
+    TMaketDesigner *MaketDesigner;
+    // The web camera window, made on first use and kept.
+    TFormVideo *WebCamera();
     // The key picker open now, if any (a scan then does not tell that a key is not issued).
     const TKeyPickerLink *KeyPicker = nullptr;
 
@@ -151,6 +161,7 @@ private:
     void ActionAboutExecute();
     TOwnerTreeTables ownerTreeTables() const;
     QWidget *createWorkTimePage();
+    QWidget *createMaketsPage();
     void selectOwnerNodes(QTreeWidget *tree);
     TCardKeyTreeSources cardKeyTreeSources() const;
     void keyReadAtReader(const TInfoRow &row, QString &text);
@@ -158,6 +169,7 @@ private:
 
     TDM &m_dm;
     TDMTables *m_tables;
+    std::unique_ptr<TFormVideo> m_formVideo;
     TRightsCheck m_rights;
     bool m_settingsLoaded = false;
     QString m_lastOverdue; // the overdue moment last applied

@@ -1,6 +1,7 @@
 #include "FormMain.h"
 
 #include "AppState.h"
+#include "DeskReaderActions.h"
 #include "ClientMainWindow.h"
 #include "CommonBridge.h"
 #include "CommonValues.h"
@@ -112,6 +113,17 @@ void TFormMain::createActions()
     ActionActiveUsers->setToolTip(QStringLiteral("Список активных пользователей"));
     ActionActiveUsers->setProperty("imageIndex", 25);
     connect(ActionActiveUsers, &QAction::triggered, this, [this] { ActionActiveUsersExecute(true); });
+    TComReaderHost reader;
+    reader.scanKey = [this](qint64 key, int keyType, QString &keyStr, bool doAsk) { ScanKey(key, keyType, keyStr, doAsk); };
+    // Keys read at a claimed reader are added to the key list: the same right.
+    reader.mayClaimScanReader = [this] { return isRight("RIGHT_KEYS_NEW", false); };
+    reader.keys = m_tables->TableKeys;
+    DeskReader = new TDeskReaderActions(m_dm, this, TFormComReader::ModeConfig, reader);
+    DeskReader->formCreated = [this](TFormComReader &reader) {
+        reader.TreeViewHard = PageHard->TreeViewHard;
+        if (Queue)
+            Queue->DeskReaderWindow = &reader;
+    };
 
     for (QAction *page : {ActionConfig, ActionHard, ActionPlans})
         connect(page, &QAction::triggered, this, [this, page] { ActionPagesExecute(page); });
@@ -128,6 +140,7 @@ void TFormMain::createMenus()
     ActionMenuItemFile->addSeparator();
     ActionMenuItemFile->addActions({ActionWriteConfig, ActionReadConfig});
     ActionMenuItemFile->addSeparator();
+    ActionMenuItemFile->addAction(DeskReader->ActionExtReader);
     ActionMenuItemFile->addAction(ActionActiveUsers);
     ActionMenuItemFile->addSeparator();
     ActionMenuItemFile->addAction(ActionExit);
@@ -163,6 +176,10 @@ void TFormMain::createMenus()
     ActionToolBarConfig = addToolBar(QStringLiteral("ActionToolBarConfig"));
     ActionToolBarConfig->setObjectName(QStringLiteral("ActionToolBarConfig"));
     ActionToolBarConfig->addActions({ActionWriteConfig, ActionReadConfig, ActionActiveUsers});
+    ActionToolBarReader = addToolBar(QStringLiteral("ActionToolBarReader"));
+    ActionToolBarReader->setObjectName(QStringLiteral("ActionToolBarReader"));
+    ActionToolBarReader->addActions(
+        {DeskReader->ActionExtReader, DeskReader->ActionExtReaderStart, DeskReader->ActionExtReaderStop});
 }
 
 // Each page group shows its tables as grids until its own pages replace
@@ -243,6 +260,16 @@ void TFormMain::AfterLogin()
         return;
     bindConfigPages();
     Queue = new TConfigQueue(*this, m_dm);
+    Queue->DeskReaderWindow = DeskReader->FormComReader();
+    {
+        // Another program came or went: this workstation repeats its scan-reader announcement.
+        DataSet::Event before = m_dm.TableObjectUsers->afterRefresh;
+        m_dm.TableObjectUsers->afterRefresh = [this, before](DataSet &d) {
+            if (before)
+                before(d);
+            DeskReader->TableObjectUsersAfterRefresh();
+        };
+    }
     KeysPage->HookKeys();
     KeysPage->RebuildKeyUses();
     ObjectGroupPages->HookTables();
@@ -365,6 +392,12 @@ void TFormMain::applyHostedLook()
     delete ActionToolBarConfig;
     ActionToolBarConfig = nullptr;
     ActionActiveUsers->setVisible(false);
+    delete ActionToolBarReader;
+    ActionToolBarReader = nullptr;
+    for (QAction *action : {DeskReader->ActionExtReader, DeskReader->ActionExtReaderStart, DeskReader->ActionExtReaderStop}) {
+        action->setVisible(false);
+        action->setEnabled(false);
+    }
     ActionWriteConfig->setShortcut(QKeySequence());
     ActionReadConfig->setShortcut(QKeySequence());
 }

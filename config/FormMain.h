@@ -28,6 +28,7 @@ class TObjectsPage;
 class TDBUsersPage;
 class TReplsPage;
 class TFormActiveUsers;
+class TDeskReaderActions;
 
 // The configurator's main window: three page groups (configuration,
 // hardware, plans) that the operator switches by three actions, each
@@ -50,7 +51,9 @@ public:
     QAction *ActionWriteConfig, *ActionReadConfig, *ActionActiveUsers;
     QAction *ActionExit, *ActionHelp, *ActionAbout;
     QMenu *ActionMenuItemFile, *ActionMenuItemTable, *ActionMenuItemHelp;
-    QToolBar *ActionToolBar, *ActionToolBarTable, *ActionToolBarConfig;
+    QToolBar *ActionToolBar, *ActionToolBarTable, *ActionToolBarConfig, *ActionToolBarReader;
+    // The desk card reader: its actions and window.
+    TDeskReaderActions *DeskReader;
     QTabWidget *PageControl;
     // The hardware page group.
     THardPage *PageHard;

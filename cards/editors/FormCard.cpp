@@ -13,6 +13,7 @@
 #include "EAbort.h"
 #include "FTable.h"
 #include "FormMain.h"
+#include "camera/FormVideo.h"
 #include "FormMediaPlay.h"
 #include "FormSelectObject.h"
 #include "FormSettings.h"
@@ -29,6 +30,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -205,11 +207,21 @@ void TFormCard::createActions()
     ActionPutCard = make("ActionPutCard", "&Выдача карты...", "F7");
     ActionEditCard = make("ActionEditCard", "Изменение выдачи карты...");
     ActionGetCard = make("ActionGetCard", "В&озврат карты...", "F8");
-    // The web camera and passport scanning windows are not part of this
-    // build: the actions are never offered, as for a missing device.
+    // The passport scanning window is not part of this build: the action is
+    // never offered, as for a missing scanner.
     ActionWebCam = make("ActionWebCam", "&Web-камера...", "Ctrl+W");
     ActionScan = make("ActionScan", "Сканировать...");
-    ActionWebCam->setEnabled(false);
+    ActionWebCam->setEnabled(!QCoreApplication::arguments().join(u' ').toUpper().contains(QStringLiteral("WEBCAM_OFF")));
+    connect(ActionWebCam, &QAction::triggered, this, [this] {
+        TFormVideo *camera = m_main.WebCamera();
+        if (!camera->isVideoExists()) {
+            ActionWebCam->setEnabled(false);
+            ShowMessageDlg(QStringLiteral("Видеоустройство не найдено."), QMessageBox::Warning, QMessageBox::Ok);
+            return;
+        }
+        camera->show();
+        camera->raise();
+    });
     ActionScan->setEnabled(false);
     ActionSelectNext = make("ActionSelectNext", "Переход по полям ввода по Enter");
     ActionSkipTabN = make("ActionSkipTabN", "Пропускать при вводе Таб. №");

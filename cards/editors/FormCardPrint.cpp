@@ -101,8 +101,8 @@ void TFormCard::PerCardExecute(bool ask)
     const auto mayUse = [this](int maket) { return m_main.IsObjectRight(maket, maketObjectKind); };
     int maket = ActionPerCard->property("tag").toInt();
     if (ask || maket == 0 || !LocateRecord(makets, QStringLiteral("ID"), maket) || !mayUse(maket)) {
-        const TFormPerCardMaket question(m_main.DM().Database, maket, mayUse);
-        if (question.Result < 0)
+        TFormPerCardMaket question(m_main.DM().Database, mayUse, maket);
+        if (question.Execute() < 0)
             return;
         maket = question.Result;
         ActionPerCard->setProperty("tag", maket);

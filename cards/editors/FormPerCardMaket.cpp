@@ -1,7 +1,8 @@
 #include "FormPerCardMaket.h"
 
 #include "Dialogs.h"
-#include "DynSQL.h"
+#include "FBStatement.h"
+#include "ReferenceLists.h"
 #include "WaitCursor.h"
 
 #include <QComboBox>
@@ -9,27 +10,36 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-TFormPerCardMaket::TFormPerCardMaket(FBDatabase &database, int preselected,
-                                     const std::function<bool(int maket)> &mayUse)
+TFormPerCardMaket::TFormPerCardMaket(FBDatabase &db, const std::function<bool(int maketId)> &mayUse, int preselected)
 {
-    BeginGray();
-    const auto undim = qScopeGuard([] { EndGray(); });
-    const std::unique_ptr<QMessageBox> box = CreateAppMessageDialog(
-        QStringLiteral("Укажите макет для карточки:"), QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel);
-    box->setWindowTitle(QStringLiteral("Просмотр карточки"));
+    Box = CreateAppMessageDialog(QStringLiteral("Укажите макет для карточки:"), QMessageBox::Question,
+                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    Box->setWindowTitle(QStringLiteral("Просмотр карточки"));
+    Box->setObjectName(QStringLiteral("FormPerCardMaket"));
     ComboBoxMaket = new QComboBox;
     ComboBoxMaket->setObjectName(QStringLiteral("ComboBoxMaket"));
-    RunOneOff(&database, QStringLiteral("SELECT ID, NAME FROM VMAKETS ORDER BY NAME, ID"), {},
-              [this, &mayUse](FBStatement &s) {
-                  if (mayUse(s.asInt(0)))
-                      ComboBoxMaket->addItem(s.asString(1), s.asInt(0));
-              });
-    ComboBoxMaket->setCurrentIndex(ComboBoxMaket->findData(preselected));
+    ComboBoxMaket->setMinimumWidth(240);
     auto *group = new QGroupBox;
     group->setFlat(true);
     (new QVBoxLayout(group))->addWidget(ComboBoxMaket);
-    PlaceUnderPrompt(*box, group);
-    if (box->exec() != QMessageBox::Ok)
-        return;
-    Result = ComboBoxMaket->currentIndex() < 0 ? 0 : ComboBoxMaket->currentData().toInt();
+    PlaceUnderPrompt(*Box, group);
+    // In the order of the layouts table.
+    ReadRows(db, QStringLiteral("SELECT ID, NAME FROM VMAKETS ORDER BY NAME, ID"), {}, [&](FBStatement &s) {
+        const int id = s.asInt(0);
+        if (mayUse(id))
+            ComboBoxMaket->addItem(s.asString(1), id);
+    });
+    ComboBoxMaket->setCurrentIndex(ComboBoxMaket->findData(preselected));
+}
+
+TFormPerCardMaket::~TFormPerCardMaket() = default;
+
+int TFormPerCardMaket::Execute()
+{
+    BeginGray();
+    auto undim = qScopeGuard([] { EndGray(); });
+    Result = -1;
+    if (ShowFormModal(Box.get(), 0) == QMessageBox::Ok)
+        Result = ComboBoxMaket->currentIndex() < 0 ? 0 : ComboBoxMaket->currentData().toInt();
+    return Result;
 }

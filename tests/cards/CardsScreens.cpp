@@ -8,6 +8,9 @@
 #include "DemoSite.h"
 #include "FormCard.h"
 #include "FormCardKeys.h"
+#include "FormPerCardMaket.h"
+#include "camera/FormVideo.h"
+#include "MaketDesigner.h"
 #include "FormSelectAccessLevels.h"
 #include "FormSelectKey.h"
 #include "FormTypeOfField.h"
@@ -15,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -86,6 +90,70 @@ TEST(CardsScreens, EveryEditorAndMaster)
     f.form->ActionCards->trigger();
     f.form->resize(1100, 700);
     save(*f.form, QStringLiteral("main-window"));
+}
+
+TEST(CardsScreens, DeskReaderAndLayouts)
+{
+    if (qEnvironmentVariableIsEmpty("CARDS_SCREENS"))
+        GTEST_SKIP() << "set CARDS_SCREENS to a folder";
+    CardsWindowFixture f;
+    FillDemoSite(f.db.db());
+    f.start(f.addOperator(QStringLiteral("Оператор"),
+                          {"RIGHT_CARDS", "RIGHT_MAKETS", "RIGHT_MAKETS_EDIT", "RIGHT_CKEYS", "RIGHT_CKEYS_NEW"}));
+    f.form->ActionMakets->trigger();
+    f.form->resize(1100, 750);
+    f.form->show();
+    QApplication::processEvents();
+    f.form->MaketDesigner->ApplyZoomText(QStringLiteral("200"));
+    QApplication::processEvents();
+    if (TMaketFrame *frame = f.form->MaketDesigner->frameOf(2))
+        f.form->MaketDesigner->SelectFrame(frame);
+    save(*f.form, QStringLiteral("layout-designer"));
+
+    f.form->DeskReader->ActionExtReader->trigger();
+    TFormComReader &reader = *f.form->DeskReader->FormComReader();
+    save(reader, QStringLiteral("desk-reader-external"));
+    reader.ActionReaderPageExecute(reader.ActionSysReaderPage);
+    save(reader, QStringLiteral("desk-reader-system"));
+    {
+        // The configurator's manual registration page, on the demo's keys.
+        TComReaderHost host;
+        host.database = &f.dm->Database;
+        host.keys = f.form->Tables().TableKeys;
+        TFormComReader manual(host, TFormComReader::ModeConfig);
+        manual.ActionReaderPageExecute(manual.ActionHandPage);
+        save(manual, QStringLiteral("desk-reader-manual"));
+    }
+
+    TFormPerCardMaket choice(f.dm->Database, [](int) { return true; }, 0);
+    save(*choice.Box, QStringLiteral("per-card-layout"));
+
+    // The camera window over a painted test picture in place of a camera.
+    class PaintedFrames : public TFrameSource
+    {
+    public:
+        QStringList Devices() const override { return {QStringLiteral("USB-камера")}; }
+        void Start(int) override {}
+        void Stop() override {}
+        void paint()
+        {
+            QImage image(320, 240, QImage::Format_RGB888);
+            image.fill(QColor(70, 110, 150));
+            QPainter painter(&image);
+            painter.setBrush(QColor(230, 190, 160));
+            painter.drawEllipse(QRect(120, 50, 80, 110));
+            emit Frame(image);
+        }
+    };
+    auto source = std::make_unique<PaintedFrames>();
+    PaintedFrames *frames = source.get();
+    TFormVideo camera(std::move(source), f.form->Tables().TableCards, [] { return true; });
+    camera.show();
+    frames->paint();
+    camera.ActionPause->setChecked(true);
+    camera.ActionPauseExecute();
+    camera.DrawCrop({110, 30}, {150, 190});
+    save(camera, QStringLiteral("web-camera"));
 }
 
 } // namespace

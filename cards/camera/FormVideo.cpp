@@ -1,0 +1,261 @@
+#include "FormVideo.h"
+
+#include "Clock.h"
+#include "DataSet.h"
+#include "DatasetRoutines.h"
+#include "Dialogs.h"
+#include "Field.h"
+#include "camera/PhotoCrop.h"
+
+#include <QAction>
+#include <QCamera>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <QToolBar>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+namespace {
+
+constexpr int maxDevices = 16;
+
+// The rectangle a drag spans, from the press point to the pointer.
+QRect spanned(QPoint from, QPoint to)
+{
+    return {QPoint(qMin(from.x(), to.x()), qMin(from.y(), to.y())), QSize(qAbs(to.x() - from.x()), qAbs(to.y() - from.y()))};
+}
+
+class TCameraSource : public TFrameSource
+{
+public:
+    TCameraSource()
+    {
+        m_session.setVideoSink(&m_sink);
+        connect(&m_sink, &QVideoSink::videoFrameChanged, this,
+                [this](const QVideoFrame &frame) { emit Frame(frame.toImage()); });
+    }
+    QStringList Devices() const override
+    {
+        QStringList names;
+        for (const QCameraDevice &device : QMediaDevices::videoInputs())
+            names << device.description();
+        return names;
+    }
+    void Start(int device) override
+    {
+        const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
+        if (device < 0 || device >= devices.size())
+            return;
+        m_camera = std::make_unique<QCamera>(devices[device]);
+        m_session.setCamera(m_camera.get());
+        m_camera->start();
+    }
+    void Stop() override
+    {
+        if (m_camera)
+            m_camera->stop();
+    }
+
+private:
+    QMediaCaptureSession m_session;
+    QVideoSink m_sink;
+    std::unique_ptr<QCamera> m_camera;
+};
+
+} // namespace
+
+std::unique_ptr<TFrameSource> CreateCameraSource()
+{
+    return std::make_unique<TCameraSource>();
+}
+
+TFormVideo::TFormVideo(std::unique_ptr<TFrameSource> source, DataSet *owners, std::function<bool()> mayLoadPhoto,
+                       QWidget *parent)
+    : QMainWindow(parent, Qt::Window), m_source(std::move(source)), m_owners(owners),
+      m_mayLoadPhoto(std::move(mayLoadPhoto))
+{
+    setObjectName(QStringLiteral("FormVideo"));
+    setWindowTitle(QStringLiteral("Web-камера"));
+    QMenu *menu = menuBar()->addMenu(QStringLiteral("&Видеоустройство"));
+    const QStringList devices = m_source->Devices();
+    for (int i = 0; i < qMin(int(devices.size()), maxDevices); ++i) {
+        auto *action = menu->addAction(devices[i]);
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, i] { OnSelectDevice(i); });
+        ActionDevices << action;
+    }
+    menu->addSeparator();
+    ActionPause = menu->addAction(QStringLiteral("Стоп-кадр"), QKeySequence(QStringLiteral("Ctrl+A")), this,
+                                  &TFormVideo::ActionPauseExecute);
+    ActionPause->setCheckable(true);
+    ActionSaveToCards = menu->addAction(QStringLiteral("Сохранить"), QKeySequence(QStringLiteral("Ctrl+S")), this,
+                                        [this] { ActionSaveExecute(ActionSaveToCards); });
+    ActionSaveToCards->setToolTip(QStringLiteral("Сохранить изображение"));
+    ActionSaveAsFile = menu->addAction(QStringLiteral("Сохранить как..."), this,
+                                       [this] { ActionSaveExecute(ActionSaveAsFile); });
+    ActionSaveAsFile->setToolTip(QStringLiteral("Сохранить изображение в файл"));
+    ActionCloseAfterSave = menu->addAction(QStringLiteral("Закрывать после сохранения"));
+    ActionStopOnClose = menu->addAction(QStringLiteral("Останавливать при закрытии"));
+    for (QAction *option : {ActionCloseAfterSave, ActionStopOnClose})
+        option->setCheckable(true);
+    menu->addSeparator();
+    ActionExit = menu->addAction(QStringLiteral("Закрыть"), this, &QWidget::close);
+    QToolBar *bar = addToolBar(QStringLiteral("Web-камера"));
+    bar->addActions({ActionPause, ActionSaveToCards, ActionSaveAsFile});
+
+    SnapShot = new QLabel;
+    SnapShot->setObjectName(QStringLiteral("SnapShot"));
+    SnapShot->setFixedSize(320, 240);
+    SnapShot->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SnapShot->setStyleSheet(QStringLiteral("background: black"));
+    SnapShot->installEventFilter(this);
+    Shape = new QRubberBand(QRubberBand::Rectangle, SnapShot);
+    setCentralWidget(SnapShot);
+    connect(m_source.get(), &TFrameSource::Frame, this, [this](const QImage &image) {
+        m_live = image;
+        if (!ActionPause->isChecked())
+            SnapShot->setPixmap(QPixmap::fromImage(image));
+    });
+    updateSaveActions();
+}
+
+TFormVideo::~TFormVideo()
+{
+    m_source->Stop();
+}
+
+bool TFormVideo::isVideoExists() const
+{
+    return !ActionDevices.isEmpty();
+}
+
+void TFormVideo::OnSelectDevice(int device)
+{
+    for (int i = 0; i < ActionDevices.size(); ++i)
+        ActionDevices[i]->setChecked(i == device);
+    if (device < 0 || device >= ActionDevices.size())
+        return;
+    setWindowTitle(QStringLiteral("Видеоустройство - ") + ActionDevices[device]->text());
+    m_source->Stop();
+    m_source->Start(device);
+}
+
+void TFormVideo::ActionPauseExecute()
+{
+    if (ActionPause->isChecked() && !m_live.isNull()) {
+        m_still = m_live;
+        SnapShot->setPixmap(QPixmap::fromImage(m_still));
+    } else {
+        ActionPause->setChecked(false);
+        m_still = QImage();
+        Shape->hide();
+    }
+    updateSaveActions();
+}
+
+void TFormVideo::updateSaveActions()
+{
+    const bool still = ActionPause->isChecked();
+    ActionSaveToCards->setEnabled(still && m_owners && (!m_mayLoadPhoto || m_mayLoadPhoto()));
+    ActionSaveAsFile->setEnabled(still);
+}
+
+void TFormVideo::DrawCrop(QPoint from, QPoint to)
+{
+    const QRect drawn = spanned(from, to);
+    Shape->setGeometry(drawn.left(), drawn.top(), PortraitWidth(drawn.height()), drawn.height());
+    Shape->show();
+}
+
+void TFormVideo::ActionSaveExecute(QAction *sender)
+{
+    if (!ActionPause->isChecked() || m_still.isNull())
+        return;
+    const QRect crop = ClipCrop(Shape->isVisible() ? Shape->geometry() : QRect(), m_still.size());
+    if (crop.width() == 0 || crop.height() == 0) {
+        ShowMessageDlg(QStringLiteral("Выделите область изображения!"), QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    QString file;
+    if (sender == ActionSaveAsFile) {
+        file = askFile ? askFile()
+                       : QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                      QStringLiteral("JPEG Image File (*.jpg)"));
+        if (file.isEmpty())
+            return;
+    }
+    const QByteArray jpeg = CropToJpeg(m_still, crop).value_or(QByteArray());
+    if (sender == ActionSaveAsFile) {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(jpeg) != jpeg.size())
+            ShowMessageDlg(QStringLiteral("Не удалось записать файл %1.").arg(file), QMessageBox::Critical,
+                           QMessageBox::Ok);
+    } else {
+        // The owner editor posts the row; a failure leaves it as it was.
+        try {
+            if (m_owners->state() == DataSetState::Browse)
+                m_owners->edit();
+            Field *photo = m_owners->fieldByName(QStringLiteral("PHOTO"));
+            MarkBlobModified(photo);
+            photo->setValue(jpeg);
+            m_owners->fieldByName(QStringLiteral("DPHOTO"))->setValue(AppClock().now());
+        } catch (...) {
+            m_owners->cancel();
+        }
+    }
+    if (ActionCloseAfterSave->isChecked())
+        close();
+}
+
+void TFormVideo::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!ActionDevices.isEmpty() && std::none_of(ActionDevices.begin(), ActionDevices.end(),
+                                                 [](QAction *a) { return a->isChecked(); }))
+        OnSelectDevice(0);
+    if (ActionPause->isChecked()) {
+        ActionPause->setChecked(false);
+        ActionPauseExecute();
+    }
+}
+
+// Closing freezes the picture, and stops the camera when asked to; the window is only hidden.
+void TFormVideo::closeEvent(QCloseEvent *event)
+{
+    if (!ActionPause->isChecked()) {
+        ActionPause->setChecked(true);
+        ActionPauseExecute();
+    }
+    if (ActionStopOnClose->isChecked()) {
+        m_source->Stop();
+        for (QAction *device : ActionDevices)
+            device->setChecked(false);
+    }
+    hide();
+    event->ignore();
+}
+
+bool TFormVideo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == SnapShot && ActionPause->isChecked()) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            m_press = mouse->pos();
+            m_drawing = true;
+        } else if (event->type() == QEvent::MouseMove && m_drawing) {
+            Shape->setGeometry(spanned(m_press, mouse->pos()));
+            Shape->show();
+        } else if (event->type() == QEvent::MouseButtonRelease && m_drawing) {
+            m_drawing = false;
+            DrawCrop(m_press, mouse->pos());
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

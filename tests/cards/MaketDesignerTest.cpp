@@ -1,0 +1,183 @@
+// The card layout designer on the card file's layouts page: handle drags,
+// objects added, duplicated and deleted, looks written to MOBJECTS, zoom
+// entries; and the per-card layout question.
+#include "CardsWindowFixture.h"
+#include "RecordedQuestions.h"
+
+#include "CommonConvert.h"
+#include "DMTables.h"
+#include "DataRec.h"
+#include "Dialogs.h"
+#include "FBStatement.h"
+#include "FormPerCardMaket.h"
+#include "MaketDesigner.h"
+#include "MaketHandles.h"
+#include "ReferenceLists.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MaketHandles, DragOfEachHandle)
+{
+    const QSize frame(100, 50);
+    struct Case { int handle; int dx, dy; TMoveResize step; };
+    const Case cases[] = {
+        {1, 10, 0, {10, 5, -10, -5}}, // corners keep the proportions
+        {2, 10, 0, {0, -5, 10, 5}},
+        {3, 10, 0, {0, 0, 10, 5}},
+        {4, 10, 0, {10, 0, -10, -5}},
+        {5, 3, 7, {0, 7, 0, -7}},
+        {6, 3, 7, {0, 0, 3, 0}},
+        {7, 3, 7, {0, 0, 0, 7}},
+        {8, 3, 7, {3, 0, -3, 0}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HandleDrag(c.handle, c.dx, c.dy, frame), c.step) << c.handle;
+    // The top-left handle dragged 10 px right: (10, 5), 90 x 45.
+    EXPECT_EQ(ApplyMoveResize(QRect(0, 0, 100, 50), HandleDrag(1, 10, 0, frame), {4, 4}), QRect(10, 5, 90, 45));
+    // A side shrunk below one pixel becomes the drag threshold.
+    EXPECT_EQ(ApplyMoveResize(QRect(0, 0, 5, 5), {0, 0, -10, -5}, {4, 3}), QRect(0, 0, 4, 3));
+}
+
+class MaketDesigner : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        f.db.run({"INSERT INTO MAKETS (ID, NAME, W, H) VALUES (1, 'Пропуск', 81, 51)",
+                  "INSERT INTO MAKETS (ID, NAME, W, H) VALUES (2, 'Гостевой', 81, 51)",
+                  "INSERT INTO MOBJECTS (PMAKET, ID, OBJECTTYPE, X, Y, W, H) VALUES (1, 1, 1, 10, 10, 30, 8)"});
+        f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_MAKETS", "RIGHT_MAKETS_EDIT", "RIGHT_MAKETS_NEW"}));
+        f.form->ActionPagesExecute(f.form->ActionMakets);
+        designer = f.form->MaketDesigner;
+        designer->show();
+        designer->RebuildCanvas();
+        Tables().TableMakets->locate("ID", 1);
+        designer->RebuildCanvas();
+    }
+    TDMTables &Tables() { return f.form->Tables(); }
+    int objectCount() { return f.db.scalar("SELECT COUNT(*) FROM MOBJECTS WHERE PMAKET = 1").toInt(); }
+    QVariant stored(const QString &column, int id)
+    {
+        return f.db.scalar(QStringLiteral("SELECT %1 FROM MOBJECTS WHERE PMAKET = 1 AND ID = %2").arg(column).arg(id));
+    }
+
+    // The stored look record of an object.
+    std::optional<TDataRec> look(int id)
+    {
+        QByteArray bytes;
+        ReadRows(f.db.db(), QStringLiteral("SELECT IMAGE FROM MOBJECTS WHERE PMAKET = 1 AND ID = ?"), {id},
+                 [&bytes](FBStatement &s) { bytes = s.asBlob(0); });
+        return TDataRec::fromBytes(bytes);
+    }
+
+    CardsWindowFixture f;
+    RecordedQuestions questions;
+    TMaketDesigner *designer = nullptr;
+};
+
+TEST_F(MaketDesigner, HandleDragResizesTheObjectAndStoresItsMillimetres)
+{
+    TMaketFrame *frame = designer->frameOf(1);
+    ASSERT_NE(frame, nullptr);
+    designer->SelectFrame(frame);
+    ASSERT_EQ(designer->handles().size(), 8);
+    const QRect before = designer->curObject()->geometry();
+    designer->MoveResize(HandleDrag(6, 10, 0, before.size())); // the right side 10 px out
+    EXPECT_EQ(designer->curObject()->geometry(), before.adjusted(0, 0, 10, 0));
+    designer->DropSelection(); // posts the row
+    EXPECT_NEAR(stored("W", 1).toDouble(), PixelTomm(before.width() + 10), 0.01);
+    EXPECT_NEAR(stored("X", 1).toDouble(), PixelTomm(before.left()), 0.01);
+}
+
+TEST_F(MaketDesigner, ClickWithAnAddActionCreatesAnObjectThenDuplicateAndDelete)
+{
+    designer->ActionLabel->setChecked(true);
+    designer->CanvasPress({40, 60});
+    designer->CanvasRelease({40, 60});
+    ASSERT_EQ(objectCount(), 2);
+    EXPECT_EQ(stored("OBJECTTYPE", 2).toInt(), 1);
+    EXPECT_FALSE(designer->ActionLabel->isChecked());
+    const auto rec = look(2);
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->Caption, "Текст");
+    const QRect created = designer->curObject()->geometry();
+    EXPECT_EQ(created.topLeft(), QPoint(40, 60));
+
+    designer->ActionDuplicateExecute();
+    ASSERT_EQ(objectCount(), 3);
+    EXPECT_EQ(designer->curObject()->geometry(), created.translated(10, 10)); // same size, 10 px right and down
+
+    questions.answer = false;
+    designer->ActionDeleteExecute();
+    EXPECT_EQ(objectCount(), 3);
+    EXPECT_EQ(questions.asked.last(), "Удалить текущий объект ?");
+    questions.answer = true;
+    designer->ActionDeleteExecute();
+    EXPECT_EQ(objectCount(), 2);
+    EXPECT_EQ(designer->frameOf(3), nullptr);
+}
+
+TEST_F(MaketDesigner, AlignmentAndCapitalsAreStored)
+{
+    designer->SelectFrame(designer->frameOf(1));
+    designer->ActionAlignExecute(4); // centre-centre
+    designer->curObject()->setText("пропуск");
+    designer->ActionCaseExecute(1);
+    designer->DropSelection();
+    EXPECT_EQ(stored("ALIGN", 1).toInt(), 2 + 16 * 1);
+    const auto rec = look(1);
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->Caption, "ПРОПУСК");
+    EXPECT_EQ(rec->CharCase, 1);
+}
+
+TEST_F(MaketDesigner, ZoomEntriesOutsideTheListRangeAreRefused)
+{
+    const int width = designer->objectBounds(1).width();
+    designer->ApplyZoomText("200");
+    EXPECT_EQ(designer->zoom(), 200);
+    EXPECT_NEAR(designer->objectBounds(1).width(), 2 * width, 2);
+    designer->ApplyZoomText("500%");
+    designer->ApplyZoomText("510");
+    EXPECT_EQ(designer->zoom(), 500);
+    EXPECT_EQ(designer->ComboBoxScale->currentText(), "500%");
+}
+
+// The question is answered by whoever presses its buttons.
+int answerPerCard(TFormPerCardMaket &form, QMessageBox::StandardButton button, int choose)
+{
+    QTimer::singleShot(0, [&] {
+        if (choose >= -1)
+            form.ComboBoxMaket->setCurrentIndex(choose);
+        form.Box->button(button)->click();
+    });
+    return form.Execute();
+}
+
+TEST_F(MaketDesigner, PerCardLayoutChoiceListsOnlyPermittedLayouts)
+{
+    TFormPerCardMaket all(f.dm->Database, [](int) { return true; }, 2);
+    ASSERT_EQ(all.ComboBoxMaket->count(), 2);
+    EXPECT_EQ(all.ComboBoxMaket->currentText(), "Гостевой"); // preselected
+    EXPECT_EQ(answerPerCard(all, QMessageBox::Ok, -2), 2);
+    EXPECT_EQ(answerPerCard(all, QMessageBox::Cancel, 0), -1);
+
+    TFormPerCardMaket some(f.dm->Database, [](int id) { return id == 1; }, 2);
+    ASSERT_EQ(some.ComboBoxMaket->count(), 1);
+    EXPECT_EQ(some.ComboBoxMaket->currentIndex(), -1); // the preselection is not permitted
+    EXPECT_EQ(answerPerCard(some, QMessageBox::Ok, -2), 0);
+
+    TFormPerCardMaket none(f.dm->Database, [](int) { return false; }, 1);
+    EXPECT_EQ(none.ComboBoxMaket->count(), 0);
+    EXPECT_EQ(answerPerCard(none, QMessageBox::Ok, -2), 0);
+}
+
+} // namespace

@@ -30,7 +30,10 @@ std::vector<TRightOf> rightsOf(int event)
     // editors, who need not be allowed to write the configuration.
     case 28: case 29:
         return {HardWrite, {"RIGHT_CARDS", "RIGHT_CARDS_EDIT"}};
-    case 12: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 25:
+    // The site's anti-passback reset is the monitor's command as well.
+    case 22:
+        return {HardWrite, {"RIGHT_VISTOR", "RIGHT_VISTOR_COMMANDS"}};
+    case 12: case 16: case 17: case 18: case 19: case 20: case 21: case 23: case 25:
     case 34: case 136: case 137: case 138:
         return {HardWrite};
     case 261: case 262: case 263:

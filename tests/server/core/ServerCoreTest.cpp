@@ -10,6 +10,7 @@
 #include "TestProgramState.h"
 
 #include <QThread>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,29 @@ TEST_F(ServerCoreTest, KeyCommandsNeedTheCardEditorsOrTheHardwareWritersRight)
               QStringList({QStringLiteral("Команда 16 отклонена: у пользователя 3 нет права RIGHT_HARD_WRITE"),
                            QStringLiteral("Команда 28 отклонена: у пользователя 2 нет права RIGHT_HARD_WRITE или "
                                           "RIGHT_CARDS_EDIT")}));
+}
+
+// The monitor's operators reset the site's anti-passback state without the
+// right to write the configuration; the rest of a panel write stays theirs.
+TEST_F(ServerCoreTest, TheAntiPassbackResetNeedsTheMonitorsCommandRightOrTheHardwareWritersRight)
+{
+    db.run({QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (3, 'Guards', ' %1/0/2 ')")
+                .arg(GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_VISTOR_COMMANDS"))),
+            QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (4, 'Engineers', ' %1/0/2 ')")
+                .arg(GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_HARD_WRITE"))),
+            QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE) VALUES (3, 'guard', 3)")});
+    command(22, 0, 3);
+    command(16, 10, 3);
+    command(22, 0, 2);
+    core->ReadEvOut();
+    std::set<int> queued;
+    for (const TQueuedCommand &c : core->Queue().Commands())
+        queued.insert(c.Event);
+    EXPECT_EQ(queued, std::set<int>{22});
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT \"COMMENT\" FROM EVENTS WHERE EVENT = 8 ORDER BY D, T")),
+              QStringList({QStringLiteral("Команда 16 отклонена: у пользователя 3 нет права RIGHT_HARD_WRITE"),
+                           QStringLiteral("Команда 22 отклонена: у пользователя 2 нет права RIGHT_HARD_WRITE или "
+                                          "RIGHT_VISTOR_COMMANDS")}));
 }
 
 TEST_F(ServerCoreTest, RowsInsertedWhilePausedNeverRun)

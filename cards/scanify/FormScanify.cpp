@@ -223,6 +223,7 @@ QWidget *TFormScanify::createRecogPanel()
 {
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("PanelRecog"));
+    panel->setMinimumWidth(540);
     auto *layout = new QVBoxLayout(panel);
     LabelRecog = new QLabel(QStringLiteral("Пожалуйста, положите паспорт и водительские права (при наличии) на "
                                            "планшет (автоподатчик) сканера аналогично примеру на картинке"));
@@ -259,6 +260,8 @@ QWidget *TFormScanify::createRecogPanel()
     edtPspNum = edit(passport, "Номер");
     edtPspIssuePlace = edit(passport, "Выдан");
     edtPspIssueDate = edit(passport, "Дата выдачи");
+    for (QLineEdit *e : {edtPspSer, edtPspNum, edtPspIssuePlace, edtPspIssueDate})
+        e->setMinimumWidth(160);
     auto *lower = new QHBoxLayout;
     lower->addWidget(photoBox);
     lower->addWidget(passportBox, 1);
@@ -400,10 +403,12 @@ void TFormScanify::OnSelectDevice(QAction *device)
 void TFormScanify::ActionRecogExecute(QAction *sender)
 {
     ScHandle device = 0;
+    const int waitLevel = WaitLevel();
     const bool shown = recognise(sender, device);
     if (device)
         m_kit.ScScannerClose(device);
-    while (WaitLevel() > 0)
+    // A step that stopped early leaves its wait cursor on.
+    while (WaitLevel() > waitLevel)
         EndWait();
     if (!shown) {
         Reset();

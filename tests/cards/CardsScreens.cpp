@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPainter>
@@ -207,6 +208,8 @@ TEST(CardsScreens, PassportScanning)
     scanner.edtLastName->setFocus();
     scanner.OnEnterEditField(scanner.EditFields[0]);
     save(scanner, QStringLiteral("passport-scanning-results"));
+    scanner.ActionPPExecute(scanner.ActionPP_Ser2);
+    save(*scanner.PopupMenuFields, QStringLiteral("passport-scanning-field-choice"));
 }
 
 } // namespace

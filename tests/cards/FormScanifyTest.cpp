@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -211,6 +212,25 @@ TEST_F(FormScanify, BindingsAndOptionsComeBackFromTheSettings)
     EXPECT_TRUE(w->ActionPP_Date->data().toString().isEmpty());
     EXPECT_TRUE(w->ActionCloseAfterSave->isChecked());
     EXPECT_FALSE(w->ActionSaveOnlyPhoto->isChecked());
+}
+
+TEST_F(FormScanify, SixteenSourcesAreOfferedAndTheDefaultIsChosen)
+{
+    start();
+    qputenv("FAKE_SCANIFY_SOURCES", "17");
+    auto cleanup = qScopeGuard([] { qunsetenv("FAKE_SCANIFY_SOURCES"); });
+    auto w = made();
+    EXPECT_TRUE(w->isScannerExists());
+    w->show();
+    EXPECT_EQ(std::count_if(w->ActionDevices.begin(), w->ActionDevices.end(), [](QAction *a) { return a->isVisible(); }),
+              16) << "a seventeenth source gets no action";
+    EXPECT_TRUE(w->ActionDevices[0]->isChecked()) << "the kit's default source";
+    EXPECT_EQ(w->ActionDevice->text(), QStringLiteral("Сканер - Сканер 1"));
+    ASSERT_TRUE(w->ActionScanAndRecog->isEnabled());
+    // The fake's scanner does not open: the window stays as it was, without a message.
+    w->ActionRecogExecute(w->ActionScanAndRecog);
+    EXPECT_TRUE(questions.asked.isEmpty());
+    EXPECT_FALSE(w->gboxRecog->isVisible());
 }
 
 TEST_F(FormScanify, TheOwnerEditorOffersScanningOnlyWithTheKit)

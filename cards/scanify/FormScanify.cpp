@@ -31,7 +31,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScopeGuard>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -98,12 +97,6 @@ TFormScanify::TFormScanify(THost host, QWidget *parent)
 {
     setObjectName(QStringLiteral("FormScanify"));
     setWindowTitle(QStringLiteral("Сканирование паспорта"));
-    TimerRefreshDevice = new QTimer(this);
-    TimerRefreshDevice->setInterval(1000);
-    connect(TimerRefreshDevice, &QTimer::timeout, this, [this] {
-        TimerRefreshDevice->stop();
-        OnSelectDevice(nullptr);
-    });
     if (m_kit.Load(m_host.kitFolder)) {
         hScInstance = m_kit.ScInitialize(nullptr);
         isScApiExists = hScInstance != 0;
@@ -325,8 +318,9 @@ void TFormScanify::showEvent(QShowEvent *event)
 {
     ApplyFormLook(this);
     Reset();
-    if (!ActionScanAndRecog->isEnabled())
-        OnSelectDevice(nullptr);
+    // No word of plugged or removed scanners reaches the window: the list is
+    // asked again at every showing (an unchanged list keeps the choice).
+    OnSelectDevice(nullptr);
     for (QAction *binding : bindingActions())
         BindField(binding, binding->toolTip());
     QMainWindow::showEvent(event);

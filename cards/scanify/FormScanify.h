@@ -15,7 +15,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QTimer;
 class DataSet;
 
 // The passport scanning window ("Сканирование паспорта"): scans a passport
@@ -76,7 +75,7 @@ public:
     QList<TEditField> EditFields;
     QMenu *PopupMenuFields;
 
-    // Lists the kit's sources again (none given) or chooses one.
+    // Lists the kit's sources again (none given; at every showing) or chooses one.
     void OnSelectDevice(QAction *device);
     void ActionRecogExecute(QAction *sender);
     void ActionSaveExecute(QAction *sender);
@@ -125,7 +124,6 @@ private:
     bool m_resetOnce = false;
     // The exported pages live here; it goes with the window, and nothing else is deleted.
     QTemporaryDir m_tempDir;
-    QTimer *TimerRefreshDevice;
 };
 
 // The stored extra-field text after a save of recognised values: every

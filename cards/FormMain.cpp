@@ -19,6 +19,8 @@
 #include "KeyCommands.h"
 #include "MaketDesigner.h"
 #include "camera/FormVideo.h"
+#include "scanify/FormScanify.h"
+#include "CreateAddFields.h"
 #include "TFRT.h"
 #include "OwnerGridLook.h"
 #include "Reg.h"
@@ -424,6 +426,37 @@ TFormVideo *TFormMain::WebCamera()
         m_formVideo = std::make_unique<TFormVideo>(CreateCameraSource(), m_tables->TableCards,
                                                    [this] { return isRight("RIGHT_CPHOTO_LOAD", false); });
     return m_formVideo.get();
+}
+
+TFormScanify *TFormMain::Scanner()
+{
+    if (!m_formScanify) {
+        TFormScanify::THost host;
+        host.kitFolder = ScanKitFolder.isEmpty() ? QCoreApplication::applicationDirPath() : ScanKitFolder;
+        host.owners = m_tables->TableCards;
+        host.hasRight = [this](const char *right) { return isRight(right, false); };
+        host.extraFields = [this] {
+            QList<TFormScanify::TCardField> fields;
+            RunOneOff(&m_dm.Database, QStringLiteral("SELECT ID, NAME FROM FIELDS WHERE ID>0 ORDER BY N, ID"), {},
+                      [&fields](FBStatement &s) { fields.append({AddFieldName(s.asInt(0)), s.asString(1), true}); });
+            return fields;
+        };
+        m_formScanify = std::make_unique<TFormScanify>(std::move(host));
+    }
+    return m_formScanify.get();
+}
+
+void TFormMain::FreeScanner()
+{
+    m_formScanify.reset();
+    m_scannerRefused = true;
+}
+
+bool TFormMain::ScannerOffered() const
+{
+    if (m_formScanify)
+        return m_formScanify->isScApiExists;
+    return !m_scannerRefused && !QCoreApplication::arguments().join(u' ').toUpper().contains(QStringLiteral("SCAN_OFF"));
 }
 
 // The layouts as a grid (names and sizes through the table tools) above the designer.

@@ -30,6 +30,7 @@ class TFCustomDataSet;
 class TKeyCommands;
 class TMaketDesigner;
 class TFormVideo;
+class TFormScanify;
 class TCardKeyScan;
 struct TInfoRow;
 class TTT;
@@ -81,6 +82,16 @@ public:
     TMaketDesigner *MaketDesigner;
     // The web camera window, made on first use and kept.
     TFormVideo *WebCamera();
+    // The passport scanning window, made on first use and kept; freed again
+    // when the recognition kit is not usable.
+    TFormScanify *Scanner();
+    void FreeScanner();
+    // Whether the owner editor offers scanning: not with "SCAN_OFF" on the
+    // command line nor once the kit was found unusable. Without a scanner a
+    // saved picture of a passport can still be opened.
+    bool ScannerOffered() const;
+    // Where the recognition kit's proxy library lies (the install folder).
+    QString ScanKitFolder;
     // The key picker open now, if any (a scan then does not tell that a key is not issued).
     const TKeyPickerLink *KeyPicker = nullptr;
 
@@ -170,6 +181,8 @@ private:
     TDM &m_dm;
     TDMTables *m_tables;
     std::unique_ptr<TFormVideo> m_formVideo;
+    std::unique_ptr<TFormScanify> m_formScanify;
+    bool m_scannerRefused = false;
     TRightsCheck m_rights;
     bool m_settingsLoaded = false;
     QString m_lastOverdue; // the overdue moment last applied

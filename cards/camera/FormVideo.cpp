@@ -198,17 +198,7 @@ void TFormVideo::ActionSaveExecute(QAction *sender)
             ShowMessageDlg(QStringLiteral("Не удалось записать файл %1.").arg(file), QMessageBox::Critical,
                            QMessageBox::Ok);
     } else {
-        // The owner editor posts the row; a failure leaves it as it was.
-        try {
-            if (m_owners->state() == DataSetState::Browse)
-                m_owners->edit();
-            Field *photo = m_owners->fieldByName(QStringLiteral("PHOTO"));
-            MarkBlobModified(photo);
-            photo->setValue(jpeg);
-            m_owners->fieldByName(QStringLiteral("DPHOTO"))->setValue(AppClock().now());
-        } catch (...) {
-            m_owners->cancel();
-        }
+        StoreOwnerPhoto(*m_owners, jpeg);
     }
     if (ActionCloseAfterSave->isChecked())
         close();

@@ -1,5 +1,9 @@
 #include "PhotoCrop.h"
 
+#include "Clock.h"
+#include "DataSet.h"
+#include "DatasetRoutines.h"
+#include "Field.h"
 #include "RecordCache.h"
 
 #include <cmath>
@@ -22,4 +26,18 @@ std::optional<QByteArray> CropToJpeg(const QImage &still, const QRect &frame)
     if (crop.width() == 0 || crop.height() == 0)
         return std::nullopt;
     return BitmapToJPEG(still.copy(crop));
+}
+
+void StoreOwnerPhoto(DataSet &owners, const QByteArray &jpeg)
+{
+    try {
+        if (owners.state() == DataSetState::Browse)
+            owners.edit();
+        Field *photo = owners.fieldByName(QStringLiteral("PHOTO"));
+        MarkBlobModified(photo);
+        photo->setValue(jpeg);
+        owners.fieldByName(QStringLiteral("DPHOTO"))->setValue(AppClock().now());
+    } catch (...) {
+        owners.cancel();
+    }
 }

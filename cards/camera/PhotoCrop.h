@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class DataSet;
+
 // The crop frame of the web camera window: the part of a still frame that
 // becomes a card owner's photograph.
 
@@ -18,3 +20,7 @@ QRect ClipCrop(const QRect &frame, QSize picture);
 
 // The cropped part as JPEG; none when the clipped frame is empty.
 std::optional<QByteArray> CropToJpeg(const QImage &still, const QRect &frame);
+
+// Puts the picture into the current owner's PHOTO, stamped now (DPHOTO);
+// the owner editor posts the row. A failure cancels the row's edit.
+void StoreOwnerPhoto(DataSet &owners, const QByteArray &jpeg);

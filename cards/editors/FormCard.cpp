@@ -14,6 +14,7 @@
 #include "FTable.h"
 #include "FormMain.h"
 #include "camera/FormVideo.h"
+#include "scanify/FormScanify.h"
 #include "FormMediaPlay.h"
 #include "FormSelectObject.h"
 #include "FormSettings.h"
@@ -187,6 +188,27 @@ TFormCard::~TFormCard()
     EndGray();
 }
 
+void TFormCard::ActionScanExecute()
+{
+    TFormScanify *scanner = m_main.Scanner();
+    if (!scanner->isScApiExists) {
+        m_main.FreeScanner();
+        ActionScan->setEnabled(false);
+        ShowMessageDlg(QStringLiteral("Программа распознавания документов не установлена."), QMessageBox::Warning,
+                       QMessageBox::Ok);
+        return;
+    }
+    if (!PostRequest())
+        return;
+    disconnect(scanner, &TFormScanify::Saved, this, nullptr);
+    connect(scanner, &TFormScanify::Saved, this, [this] {
+        showPhoto();
+        showFields();
+    });
+    scanner->show();
+    scanner->raise();
+}
+
 void TFormCard::createActions()
 {
     const auto make = [this](const char *name, const char *caption, const char *shortcut = nullptr) {
@@ -207,8 +229,6 @@ void TFormCard::createActions()
     ActionPutCard = make("ActionPutCard", "&Выдача карты...", "F7");
     ActionEditCard = make("ActionEditCard", "Изменение выдачи карты...");
     ActionGetCard = make("ActionGetCard", "В&озврат карты...", "F8");
-    // The passport scanning window is not part of this build: the action is
-    // never offered, as for a missing scanner.
     ActionWebCam = make("ActionWebCam", "&Web-камера...", "Ctrl+W");
     ActionScan = make("ActionScan", "Сканировать...");
     ActionWebCam->setEnabled(!QCoreApplication::arguments().join(u' ').toUpper().contains(QStringLiteral("WEBCAM_OFF")));
@@ -222,7 +242,8 @@ void TFormCard::createActions()
         camera->show();
         camera->raise();
     });
-    ActionScan->setEnabled(false);
+    ActionScan->setEnabled(m_main.ScannerOffered());
+    connect(ActionScan, &QAction::triggered, this, &TFormCard::ActionScanExecute);
     ActionSelectNext = make("ActionSelectNext", "Переход по полям ввода по Enter");
     ActionSkipTabN = make("ActionSkipTabN", "Пропускать при вводе Таб. №");
     ActionCheckSameFIO = make("ActionCheckSameFIO", "Проверять дубль ФИО");

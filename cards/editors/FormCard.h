@@ -74,6 +74,7 @@ private:
     void createFieldPages();
     QWidget *fieldPage(const QString &caption);
     void createActions();
+    void ActionScanExecute();
     void createMaketActions();
     QWidget *createMaketPanel();
     void setMaketEnabling(bool hasKey);

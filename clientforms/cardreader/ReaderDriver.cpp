@@ -1,65 +1,36 @@
 #include "ReaderDriver.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QThread>
-
-QString TReaderDriver::FileOf(const QString &dllName, const QString &folder)
-{
-    QString base = dllName;
-    base.chop(QStringLiteral(".dll").size());
-    return QDir(folder).absoluteFilePath(QStringLiteral("lib%1.so").arg(base));
-}
-
-TReaderDriver::~TReaderDriver()
-{
-    if (m_library.isLoaded())
-        m_library.unload();
-}
 
 bool TReaderDriver::Load(const QString &path)
 {
-    m_error.clear();
-    // Only that exact file: QLibrary would otherwise try other names and the search path.
-    if (!QFileInfo(path).isAbsolute() || !QFileInfo(path).isFile()) {
-        m_error = QStringLiteral("no file %1").arg(path);
+    if (!m_library.Load(path))
         return false;
-    }
-    m_library.setFileName(path);
-    if (!m_library.load()) {
-        m_error = m_library.errorString();
-        return false;
-    }
     bind();
     if (HasComSet() || HasUsbSet())
         return true;
-    m_library.unload();
+    m_library.Unload();
     bind();
     return false;
 }
 
-template<typename Function> static Function entry(QLibrary &library, const char *name)
-{
-    return library.isLoaded() ? reinterpret_cast<Function>(library.resolve(name)) : nullptr;
-}
-
 void TReaderDriver::bind()
 {
-    InitCom = entry<TInitCom>(m_library, "InitCom");
-    CloseCom = entry<TCloseCom>(m_library, "CloseCom");
-    GetCardCode = entry<TGetCardCode>(m_library, "GetCardCode");
-    GetCardCode2 = entry<TGetCardCode2>(m_library, "GetCardCode2");
-    SetReaderMode = entry<TSetFlag>(m_library, "SetReaderMode");
-    SetWiegand26 = entry<TSetFlag>(m_library, "SetWiegand26");
-    SetBeepBlinkMode = entry<TSetBeepBlinkMode>(m_library, "SetBeepBlinkMode");
-    Enumerate = entry<TEnumerate>(m_library, "Enumerate");
-    GetFirstReader = entry<TGetReaderName>(m_library, "GetFirstReader");
-    GetNextReader = entry<TGetReaderName>(m_library, "GetNextReader");
-    OpenReader = entry<TOpenReader>(m_library, "OpenReader");
-    CloseReader = entry<TCloseReader>(m_library, "CloseReader");
-    ReadCardNumberRaw = entry<TReadCardNumberRaw>(m_library, "ReadCardNumberRaw");
-    ReadCardNumber = entry<TReadCardNumber>(m_library, "ReadCardNumber");
-    BeepBlink = entry<TBeepBlink>(m_library, "BeepBlink");
+    InitCom = m_library.Entry<TInitCom>("InitCom");
+    CloseCom = m_library.Entry<TCloseCom>("CloseCom");
+    GetCardCode = m_library.Entry<TGetCardCode>("GetCardCode");
+    GetCardCode2 = m_library.Entry<TGetCardCode2>("GetCardCode2");
+    SetReaderMode = m_library.Entry<TSetFlag>("SetReaderMode");
+    SetWiegand26 = m_library.Entry<TSetFlag>("SetWiegand26");
+    SetBeepBlinkMode = m_library.Entry<TSetBeepBlinkMode>("SetBeepBlinkMode");
+    Enumerate = m_library.Entry<TEnumerate>("Enumerate");
+    GetFirstReader = m_library.Entry<TGetReaderName>("GetFirstReader");
+    GetNextReader = m_library.Entry<TGetReaderName>("GetNextReader");
+    OpenReader = m_library.Entry<TOpenReader>("OpenReader");
+    CloseReader = m_library.Entry<TCloseReader>("CloseReader");
+    ReadCardNumberRaw = m_library.Entry<TReadCardNumberRaw>("ReadCardNumberRaw");
+    ReadCardNumber = m_library.Entry<TReadCardNumber>("ReadCardNumber");
+    BeepBlink = m_library.Entry<TBeepBlink>("BeepBlink");
 }
 
 QStringList TReaderDriver::ReaderNames(int &countResult) const

@@ -1,5 +1,6 @@
 #pragma once
-#include <QLibrary>
+#include "VendorLibrary.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,17 +26,17 @@ public:
     using TReadCardNumber = int (*)(uint16_t index, uint32_t *code);
     using TBeepBlink = void (*)(uint16_t index);
 
-    // The file of a vendor's library in the install folder ("pr08A.dll" is
-    // "libpr08A.so" there).
-    static QString FileOf(const QString &dllName, const QString &folder);
+    static QString FileOf(const QString &dllName, const QString &folder)
+    {
+        return TVendorLibrary::FileOf(dllName, folder);
+    }
 
-    ~TReaderDriver();
     // Loads the file; false when it does not load (error() says why).
     // Loaded, it stays loaded until this object ends; a library without a
     // complete entry set is unloaded and Load answers false with no error.
     bool Load(const QString &path);
-    bool IsLoaded() const { return m_library.isLoaded(); }
-    QString error() const { return m_error; }
+    bool IsLoaded() const { return m_library.IsLoaded(); }
+    QString error() const { return m_library.error(); }
 
     bool HasComSet() const { return InitCom && CloseCom && (GetCardCode || GetCardCode2); }
     bool HasUsbSet() const { return OpenReader && CloseReader && ReadCardNumber; }
@@ -63,6 +64,5 @@ public:
 private:
     void bind();
 
-    QLibrary m_library;
-    QString m_error;
+    TVendorLibrary m_library;
 };

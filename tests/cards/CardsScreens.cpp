@@ -10,6 +10,7 @@
 #include "FormCardKeys.h"
 #include "FormPerCardMaket.h"
 #include "camera/FormVideo.h"
+#include "scanify/FormScanify.h"
 #include "MaketDesigner.h"
 #include "FormSelectAccessLevels.h"
 #include "FormSelectKey.h"
@@ -17,6 +18,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTabWidget>
@@ -154,6 +159,57 @@ TEST(CardsScreens, DeskReaderAndLayouts)
     camera.ActionPauseExecute();
     camera.DrawCrop({110, 30}, {150, 190});
     save(camera, QStringLiteral("web-camera"));
+}
+
+TEST(CardsScreens, PassportScanning)
+{
+    if (qEnvironmentVariableIsEmpty("CARDS_SCREENS"))
+        GTEST_SKIP() << "set CARDS_SCREENS to a folder";
+    CardsWindowFixture f;
+    FillDemoSite(f.db.db());
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CARDS", "RIGHT_CARDS_EDIT", "RIGHT_CPHOTO_LOAD"}));
+    f.form->ScanKitFolder = QStringLiteral(FAKE_SCANIFY_DIR);
+    ASSERT_TRUE(LocateRecord(f.form->Tables().TableCards, QStringLiteral("N"), 101));
+    TFormScanify &scanner = *f.form->Scanner();
+    save(scanner, QStringLiteral("passport-scanning-start"));
+
+    // A painted passport spread, the holder's photo and what the fake kit "recognises" on it.
+    QTemporaryDir dir;
+    QImage page(1000, 1400, QImage::Format_RGB32);
+    page.fill(QColor(245, 240, 230));
+    QPainter painter(&page);
+    painter.setBrush(QColor(225, 215, 235));
+    painter.drawRect(40, 40, 620, 880);
+    painter.drawLine(40, 480, 660, 480);
+    painter.setBrush(QColor(120, 120, 130));
+    painter.drawRect(80, 560, 180, 240);
+    QFont font = painter.font();
+    font.setPixelSize(34);
+    painter.setFont(font);
+    painter.drawText(300, 600, QStringLiteral("КУЗНЕЦОВ"));
+    painter.drawText(300, 660, QStringLiteral("АНДРЕЙ"));
+    painter.drawText(300, 720, QStringLiteral("ПАВЛОВИЧ"));
+    painter.end();
+    page.save(dir.filePath("page.jpg"));
+    page.copy(80, 560, 180, 240).save(dir.filePath("face.jpg"));
+    QFile note(dir.filePath("page.jpg.fields"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write(QStringLiteral("form=Passport1\nphoto=face.jpg\nPP_SurName=Кузнецов|0|300,570,520,610\n"
+                             "PP_Name=Андрей|0|300,630,460,670\nPP_SecName=Павлович|4|300,690,500,730\n"
+                             "PP_Sex=муж.|0\nPP_BirthDate=12.03.1985|0\nPP_BirthPlace=г. Тверь|8\n"
+                             "PP_Ser2=28 05|0\nPP_Num2=123456|0\nPP_Date=01.04.2005|0\n"
+                             "PP_Kem=ОВД Заволжского р-на г. Твери|0\n")
+                   .toUtf8());
+    note.close();
+    scanner.BindField(scanner.ActionPP_Ser2, QStringLiteral("Документы|Паспорт"));
+    scanner.askOpenFile = [&dir] { return dir.filePath("page.jpg"); };
+    scanner.show();
+    scanner.ActionRecogExecute(scanner.ActionOpenAndRecog);
+    scanner.edtLastName->setFocus();
+    scanner.OnEnterEditField(scanner.EditFields[0]);
+    save(scanner, QStringLiteral("passport-scanning-results"));
+    scanner.ActionPPExecute(scanner.ActionPP_Ser2);
+    save(*scanner.PopupMenuFields, QStringLiteral("passport-scanning-field-choice"));
 }
 
 } // namespace

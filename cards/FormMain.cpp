@@ -518,6 +518,7 @@ void TFormMain::adaptDataModule()
             hook(d);
         };
     };
+    afterRefresh(t.TableFields, [this](DataSet &d) { FieldsAfterRefresh(&d); });
     for (TFTable *table : {t.TableCards, t.TableCardGroups, t.TableFirms, t.TableDeparts, t.TablePosts,
                            t.TableFields, t.TableVFields})
         afterRefresh(table, [this](DataSet &d) { CardTreesAfterRefresh(&d); });
@@ -627,6 +628,22 @@ QStringList TFormMain::hiddenKeyColumns() const
     return hidden;
 }
 
+void TFormMain::FieldsAfterRefresh(const DataSet *table)
+{
+    const TDMTables &t = *m_tables;
+    BeginWait();
+    const auto endWait = qScopeGuard([] { EndWait(); });
+    CreateAddFields(t.TableCardKeys, DBGridCardKeys, t.TableFields);
+    for (TDBGridEh *grid : {DBGridCards, DBGridCardsKeys, WorkTime->DBGridWTCards})
+        CreateAddFields(t.TableCards, grid, t.TableFields);
+    // The tables reopened on their rows: the pages follow them again.
+    if (table && t.TableCards->isActive()) {
+        DBEditCardIDChange(false);
+        if (ActionWorkTime->isChecked())
+            WorkTime->DBEditWTCardIDChange(true);
+    }
+}
+
 // Second and third table passes: extra fields first, then the pages' tables.
 void TFormMain::openTables()
 {
@@ -636,6 +653,7 @@ void TFormMain::openTables()
         return;
     }
     CFieldFilter.clear();
+    FieldsAfterRefresh(nullptr);
     QList<int> third;
     for (TFTable *table :
          {t.TableFirms, t.TableDeparts, t.TablePosts, t.TableCardGroups, t.TableCards, t.TableFCards, t.TableKeys,

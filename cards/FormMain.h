@@ -108,6 +108,9 @@ public:
     void TreeViewCardKeysClick();
     // Rebuilds of the trees for a refreshed table (none: all).
     void CardTreesAfterRefresh(const DataSet *table);
+    // One text column per extra card field in the owner and key grids, at
+    // the start (no table) and whenever the extra fields are refreshed.
+    void FieldsAfterRefresh(const DataSet *table);
     void CardKeyTreeAfterRefresh(const DataSet *table);
     // Current-row handlers; fromGrid: the row moved in a grid, so the trees follow.
     void DBEditCardIDChange(bool fromGrid);

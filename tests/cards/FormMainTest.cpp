@@ -140,4 +140,30 @@ TEST(CardsFormMain, KeyRowsShowWhetherTheyAreActiveOrExpired)
     EXPECT_TRUE(owner.font.strikeOut()) << "a fired owner";
 }
 
+// Every extra card field is a column of the owner and key grids, filled
+// from the owner's FIELDS text; a field added later follows at its refresh.
+TEST(CardsFormMain, ExtraFieldsAreColumnsOfTheOwnerAndKeyGrids)
+{
+    CardsWindowFixture f;
+    f.seedSite();
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CARDS"}));
+    TFormMain &form = *f.form;
+    const TDMTables &t = form.Tables();
+    for (TDBGridEh *grid : {form.DBGridCards, form.DBGridCardsKeys, form.DBGridCardKeys})
+        for (const char *field : {"0000000a", "0000000b"})
+            EXPECT_NE(grid->columnByField(QString::fromLatin1(field)), nullptr) << grid->objectName().toStdString();
+    form.ActionCardKeys->trigger();
+    ASSERT_TRUE(LocateRecord(t.TableCardKeys, QStringLiteral("PKEY"), 201));
+    EXPECT_EQ(t.TableCardKeys->fieldByName(QStringLiteral("0000000a"))->asString(), QStringLiteral("AB 123"));
+    form.ActionCards->trigger();
+    ASSERT_TRUE(LocateRecord(t.TableCards, QStringLiteral("ID"), 102));
+    EXPECT_EQ(t.TableCards->fieldByName(QStringLiteral("0000000b"))->asString(), QStringLiteral("Синий"));
+
+    f.db.run({"INSERT INTO FIELDS (ID, N, NAME) VALUES (12, 3, 'Рост')"});
+    t.TableFields->refresh();
+    EXPECT_NE(form.DBGridCards->columnByField(QStringLiteral("0000000c")), nullptr);
+    EXPECT_NE(form.DBGridCardKeys->columnByField(QStringLiteral("0000000c")), nullptr);
+    EXPECT_EQ(t.TableCards->fieldByName(QStringLiteral("ID"))->asInteger(), 102) << "the owners stay on their row";
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "FormMain.h"
 
+#include "FormSelectObject.h"
+
 #include "AppState.h"
 #include "DeskReaderActions.h"
 #include "ClientMainWindow.h"
@@ -218,6 +220,8 @@ QWidget *TFormMain::gridPage(const QString &name, const QList<TGridTab> &tabs)
 void TFormMain::wireDataModule()
 {
     const TDMTables &t = *m_tables;
+    // The object picker finds zones, groups, panels and keys in these tables.
+    TFormSelectObject::SetTables(m_tables);
     // The configurator lists the computers from the start.
     t.TableComputers->setTag(qAbs(t.TableComputers->tag()));
     t.TablePosts->setTag(-qAbs(t.TablePosts->tag()));

@@ -6,6 +6,7 @@
 #include "DataRec.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
+#include "FormSelectObject.h"
 #include "FormSettings.h"
 #include "PlanFixture.h"
 #include "PlanPage.h"
@@ -21,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -36,10 +39,10 @@ namespace {
 class PlanPageFixture : public ConfigWindowFixture
 {
 public:
-    explicit PlanPageFixture(bool canEdit = true)
+    explicit PlanPageFixture(bool canEdit = true, const QStringList &moreRights = {})
     {
         db.run({"INSERT INTO SYSTEMS (ID, NAME, PAR3) VALUES (1, 'Объект', 0)",
-                "INSERT INTO AZONES (ID, NAME) VALUES (1, 'Офис')"});
+                "INSERT INTO AZONES (ID, NAME) VALUES (1, 'Офис')", "INSERT INTO AZONES (ID, NAME) VALUES (2, 'Склад')"});
         addPlan(db, 1, "Этаж 1", picture({400, 300}, Qt::lightGray, "PNG"));
         addLook(db, 1, "Считыватель", 1);
         for (int index = 0; index <= 3; ++index)
@@ -51,6 +54,7 @@ public:
         QStringList rights{"RIGHT_PLANS", "RIGHT_PLANS_VIEW"};
         if (canEdit)
             rights << "RIGHT_PLANS_EDIT";
+        rights << moreRights;
         start(addOperator(QStringLiteral("Планировщик"), rights));
         SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
             messages << text;
@@ -329,6 +333,41 @@ TEST(ConfigPlanPage, ClickInAddModeMakesAnObject)
     EXPECT_EQ(f.object(4)->geometry(), QRect(20, 150, 40 * 50 / 100, 20 * 50 / 100));
     EXPECT_FALSE(f.object(4)->isTransparent());
     EXPECT_EQ(page.TreeViewPlans->topLevelItem(0)->childCount(), 4) << "the tree shows the new objects";
+}
+
+// Changing what an object stands for: the picker offers the objects of its
+// kind from the operator's configuration tree, and the chosen zone is stored
+// and named in the object's hint.
+TEST(ConfigPlanPage, ChangeBindsTheObjectToTheChosenObject)
+{
+    PlanPageFixture f(true, {"RIGHT_AZONES"});
+    TPlanPage &page = f.page();
+    f.form->activateWindow();
+    f.select(2);
+    ASSERT_TRUE(page.ActionChange->isEnabled());
+    QStringList offered;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *picker = qobject_cast<TFormSelectObject *>(QApplication::activeModalWidget());
+        if (!picker)
+            return;
+        answer.stop();
+        for (QTreeWidgetItemIterator it(picker->TreeViewObjects()); *it; ++it) {
+            offered << (*it)->text(0);
+            if ((*it)->text(0) == QStringLiteral("Склад"))
+                picker->TreeViewObjects()->setCurrentItem(*it);
+        }
+        picker->ActionOkExecute();
+        if (picker->isVisible())
+            picker->ActionCancelExecute();
+    });
+    answer.start(10);
+    page.ActionChange->trigger();
+    answer.stop();
+    EXPECT_TRUE(offered.contains(QStringLiteral("Офис"))) << offered.join(", ").toStdString();
+    EXPECT_EQ(f.db.scalar("SELECT POBJECT FROM POBJECTS WHERE PPLAN = 1 AND ID = 2").toInt(), 2);
+    EXPECT_EQ(f.object(2)->toolTip(), QStringLiteral("Склад"));
+    EXPECT_EQ(f.frame(2)->toolTip(), QStringLiteral("Склад"));
 }
 
 TEST(ConfigPlanPage, DeleteAsksAndRemovesTheRow)

@@ -37,7 +37,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -61,11 +61,15 @@ bool waitFor(const std::function<bool()> &done, int limitMs)
 {
     QElapsedTimer timer;
     timer.start();
+    // Woken by the sockets and the timers as the program's own loop is (a
+    // sleep here delayed every answer from Server), and at least every
+    // millisecond for the checks.
+    QTimer wake;
+    wake.start(1);
     while (!done()) {
         if (timer.elapsed() > limitMs)
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

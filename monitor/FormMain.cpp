@@ -340,6 +340,9 @@ void TFormMain::ReadEvIn()
         if (!gardix::link::ParseEvInComment(record, row.asString(QStringLiteral("COMMENT"))))
             return; // a malformed row is skipped; the reader has moved past it
         record.ID = row.asInt(QStringLiteral("ID"));
+        // The row's moment is the journal's, as the servers' sockets send it.
+        record.D = row.asInt(QStringLiteral("D"));
+        record.T = row.asInt(QStringLiteral("T"));
         QueueEvent(record);
     }, [] { return IsTerminating(); });
 }

@@ -37,7 +37,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -52,6 +52,7 @@ constexpr int SteadyEvents = 300;
 constexpr int LeadMs = 10000; // from the emulator's start to its first event
 constexpr int MonitorTickMs = 10; // the monitor's polling interval (TimerVistor)
 constexpr int ServerPortObjectType = -4;
+constexpr int JournalCountMs = 20; // the backlog's journal count, every so often
 
 enum class Path { Socket, EvIn };
 
@@ -60,11 +61,15 @@ bool waitFor(const std::function<bool()> &done, int limitMs)
 {
     QElapsedTimer timer;
     timer.start();
+    // Woken by the sockets and the timers as the program's own loop is (a
+    // sleep here delayed every answer from Server), and at least every
+    // millisecond for the checks.
+    QTimer wake;
+    wake.start(1);
     while (!done()) {
         if (timer.elapsed() > limitMs)
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -229,8 +234,15 @@ void backlogRoad(const QString &server, int events, QTextStream &out)
     std::vector<qint64> journalStamps; // one per change of the journal's count, weighted by its rows
     int journalled = 0;
     road.startEmulator({"--generate", "1:" + std::to_string(events)});
+    // Counted every 20 ms, not at every pass: the count scans the journal in
+    // the monitor's own thread, and at every pass it held the monitor back.
+    QElapsedTimer sinceCount;
+    sinceCount.start();
     const bool done = waitFor(
         [&] {
+            if (!sinceCount.hasExpired(JournalCountMs))
+                return false;
+            sinceCount.restart();
             if (const int now = road.journalled(); now > journalled) {
                 journalStamps.insert(journalStamps.end(), size_t(now - journalled), SteadyNowUs());
                 journalled = now;

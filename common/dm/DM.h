@@ -98,7 +98,8 @@ public:
     // The refresh period in ms: SYSTEMS.PAR1 once read, else the timer's.
     int RefreshInterval() const { return m_systemsPar1 > 0 ? m_systemsPar1 : TimerRefreshTables.interval(); }
     // The journal row, and the event's live row (EVIN) when given, in one
-    // commit: a process ended in between leaves neither or both.
+    // commit: a process ended in between leaves neither or both. The live
+    // row's moment is the journal row's (the returned one).
     QDateTime AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live = std::nullopt);
     // The user a row is written for: its own, else the operator logged in.
     static int UserOf(const TJournalEvent &row);
@@ -151,7 +152,7 @@ private:
     Answer processShown(TFTable *table, int n, bool changeTablePass);
     QDateTime nextFreeMoment(const QDateTime &moment);
     void writeJournal(const TJournalEvent &row, const QVariant &status, const QDateTime &moment,
-                      const std::optional<TLiveEvent> &live);
+                      std::optional<TLiveEvent> live);
     // Inside a handler of a failure the program cannot go on after (a schema
     // that needs upgrading): the failure caught goes up as fatal.
     void reportFatalError(QObject *component);

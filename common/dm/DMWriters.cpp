@@ -95,8 +95,14 @@ QDateTime TDM::nextFreeMoment(const QDateTime &moment)
 }
 
 void TDM::writeJournal(const TJournalEvent &row, const QVariant &status, const QDateTime &moment,
-                       const std::optional<TLiveEvent> &live)
+                       std::optional<TLiveEvent> live)
 {
+    // The live row carries the moment the journal row got: a row moved to a
+    // free moment is not the same event as another of its first moment.
+    if (live) {
+        live->d = GetDayNumber(moment.date());
+        live->t = GetMilliseconds(moment.time());
+    }
     m_journal.Write({GetDayNumber(moment.date()), GetMilliseconds(moment.time()), row.pCard, row.pUser.value_or(0),
                      m_computerId, ApplicationNumber(), row.event, status, row.pObject, row.pKey, row.pALevel,
                      row.pGLevel, row.commentType, row.comment, row.pAZoneIn, row.pAZoneOut, row.pVideo,

@@ -9,6 +9,7 @@
 #include "DM.h"
 #include "Dialogs.h"
 #include "EmbeddedFirebird.h"
+#include "FBDatabase.h"
 #include "ExceptionHandler.h"
 #include "FormLogo.h"
 #include "FormHelpers.h"
@@ -19,6 +20,7 @@
 #include "Reactions.h"
 #include "LoginData.h"
 #include "RightsCheck.h"
+#include "TerminationSignals.h"
 #include "TreeData.h"
 
 #include <QApplication>
@@ -76,11 +78,16 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
             splash->show();
         splash->runStartDelay();
     }
+    // A stop from the session ends the program in order, as its close does:
+    // left to the client library, the signal would end every attachment
+    // under the running program, whose next statement then fails.
+    TTerminationSignals termination([] { TerminateApp(); });
     std::unique_ptr<TDM> dm;
     try {
         // The embedded engine in the mode that shares database files with
         // Server and the other programs, not the installation's exclusive one.
         PrepareEmbeddedFirebird();
+        FBRefuseSignalShutdown();
         dm = std::make_unique<TDM>();
         QObject::connect(dm.get(), &TDM::failure, dm.get(), &HandleFailure);
         // Loaded at every connect of the data module.

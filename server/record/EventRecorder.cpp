@@ -158,8 +158,13 @@ QDateTime TEventRecorder::RecordEvent(TJournalEvent event, qint64 maxAgeMs)
     }
     const QDateTime moment = writeJournal(event, live, started);
     // The monitors learn of the event once it is in the journal: a recording
-    // that fails is done again, and they must not see it twice.
+    // that fails is done again, and they must not see it twice. They learn
+    // it at the journal row's moment, as EVIN carries it: events of one
+    // moment (a backlog stamped alike) are moved apart there, and the
+    // monitor tells events apart by their moments.
     if (record && !failure && m_socket && m_socket->isListening()) {
+        record->D = GetDayNumber(moment.date());
+        record->T = GetMilliseconds(moment.time());
         m_socket->setPanelCount(int(m_model.Tree.PanelList.size()));
         m_socket->addEvent(*record);
     }

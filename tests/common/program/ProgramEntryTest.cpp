@@ -6,29 +6,73 @@
 #include "PrivateSettings.h"
 #include "TemplateDatabase.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
-TEST(ProgramEntry, AProgramLogsInJournalsItsStartAndEndAndLeavesNoRegistration)
+namespace {
+
+// The sample program with an operator whose login is handed over to it.
+struct SampleRun
 {
+    SampleRun()
+    {
+        db.run({QStringLiteral("INSERT INTO USERS (NAME, PASSWRD) VALUES ('Оператор', '%1')")
+                    .arg(HashPassword(QStringLiteral("пароль")))});
+        const auto environment = HandOverLogin({1, QStringLiteral("пароль")});
+        EXPECT_TRUE(environment.has_value());
+        QProcessEnvironment env = environment.value_or(QProcessEnvironment());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+    }
+
+    void start(const QStringList &more = {})
+    {
+        program.start(QStringLiteral(SAMPLE_PROGRAM), QStringList{QStringLiteral("-D") + db.path(), QStringLiteral("-U1")} + more);
+    }
+
     PrivateSettings settings;
     TemplateDatabase db;
-    db.run({QStringLiteral("INSERT INTO USERS (NAME, PASSWRD) VALUES ('Оператор', '%1')")
-                .arg(HashPassword(QStringLiteral("пароль")))});
-    const QString path = db.path();
-    db.db().detach();
-    const auto environment = HandOverLogin({1, QStringLiteral("пароль")});
-    ASSERT_TRUE(environment.has_value());
     QProcess program;
-    QProcessEnvironment env = *environment;
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(SAMPLE_PROGRAM), {QStringLiteral("-D") + path, QStringLiteral("-U1")});
+};
+
+} // namespace
+
+TEST(ProgramEntry, AProgramLogsInJournalsItsStartAndEndAndLeavesNoRegistration)
+{
+    SampleRun run;
+    TemplateDatabase &db = run.db;
+    QProcess &program = run.program;
+    db.db().detach();
+    run.start();
     ASSERT_TRUE(program.waitForFinished(60000)) << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     db.db().attach(db.params());
     EXPECT_EQ(db.rows("SELECT EVENT, PUSER FROM EVENTS ORDER BY D, T"), (QStringList{"3|1", "4|1"}));
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM OUSERS").toInt(), 0);
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSTEMS").toInt(), 1) << "the default row of the opened table";
+}
+
+// A stop from the session (SIGTERM) while the program reads its tables: it
+// ends as its own close ends it, its end journalled and its registration gone.
+TEST(ProgramEntry, ATerminationSignalEndsTheProgramInOrder)
+{
+    SampleRun run;
+    TemplateDatabase &db = run.db;
+    QProcess &program = run.program;
+    run.start({QStringLiteral("-stay")});
+    ASSERT_TRUE(program.waitForStarted());
+    QElapsedTimer started;
+    started.start();
+    while (db.scalar("SELECT COUNT(*) FROM EVENTS WHERE EVENT=3").toInt() == 0 && !started.hasExpired(60000))
+        QThread::msleep(50);
+    ASSERT_FALSE(program.waitForFinished(0)) << program.readAllStandardError().toStdString();
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(db.rows("SELECT EVENT, PUSER FROM EVENTS ORDER BY D, T"), (QStringList{"3|1", "4|1"}));
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM OUSERS").toInt(), 0);
 }

@@ -1,11 +1,13 @@
 // A program of the system reduced to its entry: its main form opens SYSTEMS
-// and ends itself shortly after the start.
+// and ends itself shortly after the start, or with -stay only when it is
+// told to (a termination signal), reading SYSTEMS meanwhile.
 #include "AppLifecycle.h"
 #include "DM.h"
 #include "FTable.h"
 #include "InitApplication.h"
 #include "ProgramEntry.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace {
@@ -20,11 +22,18 @@ public:
         dm.AddTable(&m_systems);
         if (!InitApplication(&dm, {52}, status))
             TerminateApp();
-        QTimer::singleShot(300, [] { TerminateApp(); });
+        if (!QCoreApplication::arguments().contains(QStringLiteral("-stay"))) {
+            QTimer::singleShot(300, [] { TerminateApp(); });
+            return;
+        }
+        // The database in use to the end, as a monitor's list or a journal's is.
+        connect(&m_reread, &QTimer::timeout, this, [this] { m_systems.refresh(); });
+        m_reread.start(20);
     }
 
 private:
     TFTable m_systems;
+    QTimer m_reread;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "MonitorServer.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTcpSocket>
 
 using gardix::link::MonitorServer;
@@ -314,6 +315,26 @@ QByteArray exchange(QTcpSocket &client, const QByteArray &request, int expected,
 }
 
 } // namespace
+
+// Events of one moment (a backlog read back alike) go to free moments in
+// the journal; the monitors' record and the EVIN row of each carry its
+// journal row's moment, so that the monitor tells them apart.
+TEST_F(EventRecorderTest, EventsOfOneMomentReachTheMonitorsAtTheirJournalMoments)
+{
+    MonitorServer socket;
+    ASSERT_TRUE(socket.listen(0));
+    recorder.SetMonitorServer(&socket);
+    for (int i = 0; i < 3; ++i)
+        recorder.RecordEvent(keyEvent(100, 108, PlainKey, now()));
+    const QStringList moments = journal(QStringLiteral("D, T"));
+    ASSERT_EQ(moments.size(), 3);
+    EXPECT_EQ(QSet<QString>(moments.begin(), moments.end()).size(), 3);
+    QStringList kept;
+    for (const TEventData &record : socket.VistorEvents())
+        kept << QStringLiteral("%1|%2").arg(record.D).arg(record.T);
+    EXPECT_EQ(kept, moments);
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT D, T FROM EVIN ORDER BY ID")), moments);
+}
 
 TEST_F(EventRecorderTest, AMonitorClientReceivesTheRecordedEvent)
 {

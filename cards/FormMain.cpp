@@ -670,14 +670,8 @@ void TFormMain::openTables()
 
 void TFormMain::applyHostedLook()
 {
-    setWindowFlag(Qt::FramelessWindowHint);
-    setWindowState(Qt::WindowNoState);
-    ActionMenuItemFile->setTitle(GetStrW(textMenuFileHosted));
-    ActionMenuItemHelp->menuAction()->setVisible(false);
-    ActionHelp->setEnabled(false);
-    ActionAbout->setEnabled(false);
-    ActionExit->setVisible(false);
-    StatusBar->hide();
+    ApplyHostedFrame({this, ActionMenuItemFile, GetStrW(textMenuFileHosted), ActionMenuItemHelp, ActionHelp, ActionAbout,
+                      ActionExit, StatusBar});
     delete ActionToolBarCards;
     ActionToolBarCards = nullptr;
     ActionPutCard->setShortcut(QKeySequence());

@@ -385,14 +385,8 @@ void TFormMain::openSecondPass()
 // help, exit, status bar or configuration tool bar.
 void TFormMain::applyHostedLook()
 {
-    setWindowFlag(Qt::FramelessWindowHint);
-    setWindowState(Qt::WindowNoState);
-    ActionMenuItemFile->setTitle(GetStrW(textMenuFileHosted));
-    ActionMenuItemHelp->menuAction()->setVisible(false);
-    ActionHelp->setEnabled(false);
-    ActionAbout->setEnabled(false);
-    ActionExit->setVisible(false);
-    StatusBar->hide();
+    ApplyHostedFrame({this, ActionMenuItemFile, GetStrW(textMenuFileHosted), ActionMenuItemHelp, ActionHelp, ActionAbout,
+                      ActionExit, StatusBar});
     delete ActionToolBarConfig;
     ActionToolBarConfig = nullptr;
     ActionActiveUsers->setVisible(false);

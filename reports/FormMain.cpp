@@ -685,14 +685,8 @@ void TFormMain::restrictOwners()
 
 void TFormMain::applyHostedLook()
 {
-    setWindowFlag(Qt::FramelessWindowHint);
-    setWindowState(Qt::WindowNoState);
-    ActionMenuItemFile->setTitle(GetStrW(textMenuFileHosted));
-    ActionMenuItemHelp->menuAction()->setVisible(false);
-    ActionHelp->setEnabled(false);
-    ActionAbout->setEnabled(false);
-    ActionExit->setVisible(false);
-    StatusBar->hide();
+    ApplyHostedFrame({this, ActionMenuItemFile, GetStrW(textMenuFileHosted), ActionMenuItemHelp, ActionHelp, ActionAbout,
+                      ActionExit, StatusBar});
     ActionFilterCard_->setVisible(true);
     for (QAction *hiddenHere : {ActionFilterCard, ActionFilterSKeys, ActionFilterSCards, ActionFilterAccessLevel,
                                 ActionFilterGuardLevel, ActionFilterApplication})

@@ -9,9 +9,12 @@
 #include "FormLogo.h"
 #include "Hosting.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QMenu>
 #include <QUrl>
+#include <QWidget>
 
 namespace {
 
@@ -55,4 +58,16 @@ void EndClientProgram(TDM &dm, QWidget *statusBar, const std::function<void()> &
     dm.TimerRefreshTables.stop();
     saveSettings();
     SetStatusText(statusBar, QString());
+}
+
+void ApplyHostedFrame(const THostedFrame &frame)
+{
+    frame.window->setWindowFlag(Qt::FramelessWindowHint);
+    frame.window->setWindowState(Qt::WindowNoState);
+    frame.fileMenu->setTitle(frame.fileMenuTitle);
+    frame.helpMenu->menuAction()->setVisible(false);
+    frame.help->setEnabled(false);
+    frame.about->setEnabled(false);
+    frame.exit->setVisible(false);
+    frame.statusBar->hide();
 }

@@ -1,8 +1,12 @@
 #pragma once
 // What the main windows of the client programs do alike: the manual, the
 // about box, the close query and the program's end.
+#include <QString>
+
 #include <functional>
 
+class QAction;
+class QMenu;
 class QObject;
 class QWidget;
 class TDM;
@@ -19,3 +23,17 @@ bool ClientCloseQuery(QWidget &window, QObject *sender, const std::function<void
 // The program's end: the ending text in the status bar while the refresh
 // stops and saveSettings keeps what the window keeps.
 void EndClientProgram(TDM &dm, QWidget *statusBar, const std::function<void()> &saveSettings);
+
+// What every hosted client window gives up to its host: the frame, the help
+// menu, the about box and exit, and the status bar; the file menu takes the
+// host's title for it.
+struct THostedFrame
+{
+    QWidget *window;
+    QMenu *fileMenu;
+    QString fileMenuTitle;
+    QMenu *helpMenu;
+    QAction *help, *about, *exit;
+    QWidget *statusBar;
+};
+void ApplyHostedFrame(const THostedFrame &frame);

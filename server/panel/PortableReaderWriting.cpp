@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -79,7 +80,8 @@ void TPortableReaderWriting::buildSettings(const TReaderPanel &panel, bool sameP
 }
 
 // The owner's key: kept (0), a card number (above 0) or the key of minus
-// that ID (below 0); the key's ID, or 0.
+// that ID (below 0); the key's ID, or 0. The shell's $80000000 has no minus
+// and names no key: the reader keeps its owner key.
 int TPortableReaderWriting::ownerKey(TReaderParams &params, int misc)
 {
     if (misc > 0) {
@@ -87,7 +89,7 @@ int TPortableReaderWriting::ownerKey(TReaderParams &params, int misc)
         std::memcpy(params.GuardKey + 1, &misc, sizeof misc);
         return 0;
     }
-    if (misc == 0)
+    if (misc == 0 || misc == std::numeric_limits<int>::min())
         return 0;
     int code = 0, found = 0;
     ReadRows(m_dm.Database, KeySql::KeyNumber(), {-misc}, [&](FBStatement &row) {

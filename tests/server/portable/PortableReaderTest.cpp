@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace gardix::testing;
 
 namespace {
@@ -385,6 +387,19 @@ TEST_F(PortableReaderTest, WritingLoadsThePanelsSettingsAfterJournalingTheTouche
                                      "COMMENTTYPE IN (30, 31) ORDER BY D, T"))
                   .value(0),
               QStringLiteral("30|Reader A|5"));
+}
+
+// The shell writes its staff with MISC $80000000, which names no key (and
+// has no minus): the reader takes the panel's settings as with MISC 0.
+TEST_F(PortableReaderTest, WritingWithTheShellsNoKeyMarkKeepsTheOwnerKey)
+{
+    start({"--reader-set-up", SetUpYesterday.toStdString()}, LineSettings{},
+          {knownReader(0), QStringLiteral("INSERT INTO USERS (ID, NAME) VALUES (5, 'Operator')")});
+    ASSERT_TRUE(waitFor([this] { return handled(); }));
+    int pos = 0;
+    ASSERT_EQ(reader->ExecutePanelCommand(16, 20, 5, std::numeric_limits<int>::min(), pos), 0);
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO FROM EVINFO WHERE EVENT IN (16, -16) ORDER BY ID")),
+              QStringList{QStringLiteral("16|20|5")});
 }
 
 // Reading the settings (command 11) keeps the reader's mode byte in the

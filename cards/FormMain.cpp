@@ -856,11 +856,7 @@ void TFormMain::TreeViewCardsClick()
     const bool viewChanges = cards->viewName() != filter.viewName;
     if (SameFilter(cards, filter.text) && !viewChanges)
         return;
-    cards->disableControls();
-    BeginWait();
-    if (!filter.text.isEmpty())
-        SetStatusText(StatusBar, GetStrW(textSettingFilter));
-    try {
+    RunOwnerFilterChange(cards, StatusBar, filter.text.isEmpty() ? QString() : GetStrW(textSettingFilter), [&] {
         if (viewChanges) {
             SavePosition(cards);
             cards->close();
@@ -876,15 +872,7 @@ void TFormMain::TreeViewCardsClick()
             OwnerGrids->setCurrentWidget(filter.viewName == QLatin1String("VCARDSKEYS") ? DBGridCardsKeys : DBGridCards);
         }
         TT->EnableTableButtons();
-    } catch (...) {
-        SetStatusText(StatusBar, QString());
-        cards->enableControls();
-        EndWait();
-        throw;
-    }
-    SetStatusText(StatusBar, QString());
-    cards->enableControls();
-    EndWait();
+    });
     DBEditCardIDChange(false);
 }
 

@@ -1085,12 +1085,8 @@ void TFormMain::TreeViewCardsClick()
     }
     if (SameFilter(cards, condition))
         return;
-    cards->disableControls();
-    BeginWait();
-    if (!condition.isEmpty())
-        SetStatusText(StatusBar, GetStrW(textSettingFilter));
     const bool atStart = cards->isActive() && cards->bof(), atEnd = cards->isActive() && cards->eof();
-    try {
+    RunOwnerFilterChange(cards, StatusBar, condition.isEmpty() ? QString() : GetStrW(textSettingFilter), [&] {
         if (FilterTable(cards, condition) && cards->isActive()) {
             if (atEnd && !atStart)
                 cards->last();
@@ -1098,15 +1094,7 @@ void TFormMain::TreeViewCardsClick()
                 cards->first();
         }
         TT->EnableTableButtons();
-    } catch (...) {
-        SetStatusText(StatusBar, QString());
-        cards->enableControls();
-        EndWait();
-        throw;
-    }
-    SetStatusText(StatusBar, QString());
-    cards->enableControls();
-    EndWait();
+    });
 }
 
 bool TFormMain::OpenRowQuestion(DataSet *dataSource)

@@ -2,9 +2,13 @@
 
 #include "CommonBridge.h"
 #include "CommonValues.h"
+#include "DataSet.h"
+#include "Hosting.h"
+#include "WaitCursor.h"
 #include "TreeData.h"
 #include "TreeFilters.h"
 
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -186,4 +190,19 @@ TCardKeyFilter CardKeyFilter(QTreeWidget *tree, const TCardKeyTreeSources &sourc
     text = AddListItem(text, tab, And, false);
     filter.text = AddListItem(text, visibility, And, false);
     return filter;
+}
+
+void RunOwnerFilterChange(DataSet *cards, QWidget *statusBar, const QString &status,
+                          const std::function<void()> &change)
+{
+    cards->disableControls();
+    BeginWait();
+    const auto restore = qScopeGuard([&] {
+        SetStatusText(statusBar, QString());
+        cards->enableControls();
+        EndWait();
+    });
+    if (!status.isEmpty())
+        SetStatusText(statusBar, status);
+    change();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The filter texts of the card file's owner and issued-card pages: ticks in
 // the filter trees, the checked auto-filter sections, the tabs under the
 // grids and the operator's visibility restrictions give one SQL condition,
@@ -88,3 +89,9 @@ TCardKeyFilter CardKeyFilter(QTreeWidget *tree, const TCardKeyTreeSources &sourc
 // optional time; a midnight moment shows the date alone. Empty when the
 // text is no moment.
 QString OverdueMomentText(const QString &typed);
+
+// Changes the owners' filter: under the wait cursor, with the table's controls
+// off and the status text shown (none when empty), all restored afterwards,
+// also when the change throws.
+void RunOwnerFilterChange(DataSet *cards, QWidget *statusBar, const QString &status,
+                          const std::function<void()> &change);

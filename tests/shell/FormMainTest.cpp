@@ -61,6 +61,13 @@ TEST(ShellFormMain, OneServerRunsForEachReaderControllerWithTheShellsSwitches)
     const QList<qint64> first = form.Servers().ThreadIds();
     ASSERT_EQ(first.size(), 2);
     const QString handle = QStringLiteral("-s") + MessageChannel::handleText(MessageChannel::ownHandle());
+    // A child just started may not have loaded its program yet: its command
+    // line is the shell's until then.
+    const auto loaded = [](qint64 pid) {
+        return waitUntil([pid] { return processArguments(pid).contains(QStringLiteral("KANDREL_ON")); }, 10000);
+    };
+    for (qint64 pid : first)
+        ASSERT_TRUE(loaded(pid));
     for (int i = 0; i < 2; ++i) {
         const QStringList arguments = processArguments(first[i]).mid(1);
         EXPECT_EQ(arguments.mid(arguments.size() - 5),
@@ -81,6 +88,7 @@ TEST(ShellFormMain, OneServerRunsForEachReaderControllerWithTheShellsSwitches)
     ASSERT_EQ(second.size(), 3);
     for (qint64 pid : first)
         EXPECT_FALSE(processAlive(pid));
+    ASSERT_TRUE(loaded(second[0]) && loaded(second[2]));
     EXPECT_TRUE(processArguments(second[0]).contains(QStringLiteral("-k1")));
     EXPECT_TRUE(processArguments(second[2]).contains(QStringLiteral("-k4")));
 }

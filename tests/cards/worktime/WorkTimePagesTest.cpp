@@ -305,12 +305,35 @@ TEST_F(WorkTimePages, TheRunTakesTheListOrTheCurrentPersonAndAStopLeavesNothing)
     EXPECT_EQ(messages.count(done), 2) << "the refresh tells nothing";
     EXPECT_EQ(page->ComputedPerson(), anna) << "the shown person is computed again";
 
+    // The table tools' refresh on the page repeats the run over what the journal holds now.
+    TClientDataSet *days = page->Tables().TableWTRDays;
+    const auto truancy = [days](int card) {
+        for (days->first(); !days->eof(); days->next())
+            if (days->fieldByName("PCard")->asInteger() == card && days->fieldByName("D")->asInteger() == 0)
+                return days->fieldByName("LAbsentT")->asString();
+        return QString("-");
+    };
+    showPerson(ilya);
+    page->ActionReportCur->trigger();
+    const QString before = truancy(ilya); // Wednesday 2 December among his truant days
+    f.db.run({"INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, PAZONEIN) "
+              "VALUES (739952, 32400000, 2, 3, 100, 1, 2, 3, 1)",
+              "INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, PAZONEOUT) "
+              "VALUES (739952, 64800000, 2, 3, 100, 2, 2, 3, 1)"});
+    f.form->show();
+    f.form->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.form->isActiveWindow());
+    f.form->RefreshQuestion(nullptr);
+    EXPECT_NEAR(before.toDouble() - truancy(ilya).toDouble(), 8 / 24.0, 1e-6) << "Wednesday is worked now";
+    EXPECT_EQ(messages.count(done), 3) << "a repeated run tells nothing";
+
     // Esc during the run, then the stop confirmed (the hook answers OK).
     QTimer::singleShot(0, [] { BusyWait = false; });
     page->ActionReport->trigger();
     EXPECT_EQ(report->recordCount(), 0);
-    EXPECT_EQ(page->Tables().TableWTRDays->recordCount(), 0);
-    EXPECT_EQ(messages.count(done), 2);
+    EXPECT_EQ(days->recordCount(), 0);
+    EXPECT_EQ(messages.count(done), 3);
     for (QAction *action : {page->ActionRepRefresh, page->ActionPrintWT, page->ActionPrintTabel})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     EXPECT_EQ(page->ComboBoxPDeclines->count(), 2);

@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -382,11 +381,22 @@ void TFormTableCols::applyToGrid()
     TDBGridEh *grid = curDBGrid;
     grid->setUpdatesEnabled(false);
     // Also after a failure: the grid paints again and its host hears of the change.
-    const auto resume = qScopeGuard([grid] {
+    const auto resume = [grid] {
         grid->setUpdatesEnabled(true);
         if (grid->onLayoutChanged)
             grid->onLayoutChanged(*grid);
-    });
+    };
+    try {
+        applyLayout(grid);
+    } catch (...) {
+        resume();
+        throw;
+    }
+    resume();
+}
+
+void TFormTableCols::applyLayout(TDBGridEh *grid)
+{
     TDBGridEh::Options options = grid->options();
     options.setFlag(TDBGridEh::dgColLines, CheckBoxColLines->isChecked());
     options.setFlag(TDBGridEh::dgRowLines, CheckBoxRowLines->isChecked());

@@ -29,10 +29,12 @@
 #include <QDir>
 #include <QScopeGuard>
 #include <QLabel>
+#include <QMenu>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -438,14 +440,25 @@ TEST_F(ReactionScreens, Screenshots)
     if (folder.isEmpty())
         GTEST_SKIP() << "GARDIX_SHOTS not set";
     startAs({"RIGHT_CONFIG_", "RIGHT_ACTIONS", "RIGHT_ACTIONS_EDIT", "RIGHT_KEYS", "RIGHT_EVNAMES",
-             "RIGHT_EVSOUND_LOAD", "RIGHT_EVSOUND_SAVE", "RIGHT_EVSOUND_DEL"});
+             "RIGHT_EVSOUND_LOAD", "RIGHT_EVSOUND_SAVE", "RIGHT_EVSOUND_DEL", "RIGHT_HARD", "RIGHT_HSOUND_LOAD"});
     f.form->resize(1200, 760);
     f.form->show();
     f.form->ActionConfig->trigger();
     TDMTables &t = const_cast<TDMTables &>(f.form->Tables());
     f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(t.TableActions, 1));
+    // The object and key as the pickers would give them.
+    TActionsPage &page = *f.form->ActionsPage;
+    page.selectObject = [](QWidget *, int, int) {
+        TTreeData chosen;
+        chosen.PObject = 1;
+        return chosen;
+    };
+    page.selectKey = [](QWidget *, int) { return 1; };
+    page.DBLookupComboBoxActionObjectDropDown();
+    page.DBLookupComboBoxActionKeyDropDown();
     QApplication::processEvents();
     f.form->grab().save(QDir(folder).filePath("TabSheetActions.png"));
+    CancelTable(t.TableActions);
     f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(t.TableEventNames, 0));
     QApplication::processEvents();
     f.form->grab().save(QDir(folder).filePath("TabSheetEventNames.png"));
@@ -453,6 +466,20 @@ TEST_F(ReactionScreens, Screenshots)
     editor.show();
     QApplication::processEvents();
     editor.grab().save(QDir(folder).filePath("FormEdActionStep.png"));
+    editor.hide();
+    // The sound menu on a reader's page of the hardware view.
+    f.form->PageControl->setCurrentWidget(f.form->PageHard);
+    const int reader = f.db.scalar("SELECT FIRST 1 ID FROM PDEVICES WHERE DTYPE = 1 ORDER BY ID").toInt();
+    EXPECT_TRUE(f.form->PageHard->SelectNode(THardSource::Devices, reader)) << reader;
+    QApplication::processEvents();
+    f.form->grab().save(QDir(folder).filePath("TabSheetHard-reader.png"));
+    QMenu *sound = nullptr;
+    for (QAction *item : f.form->ActionMenuItemFile->actions())
+        if (item->objectName() == QLatin1String("ActionSoundView"))
+            sound = item->menu();
+    ASSERT_NE(sound, nullptr);
+    sound->adjustSize();
+    sound->grab().save(QDir(folder).filePath("MenuSound.png"));
 }
 
 } // namespace

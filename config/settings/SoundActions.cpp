@@ -121,6 +121,8 @@ void TSoundActions::ActionPlaySoundExecute()
 
 TFormMediaPlay *TSoundActions::player()
 {
+    if (SharedPlayer)
+        return SharedPlayer;
     if (!m_player) {
         m_player = new TFormMediaPlay(m_parent);
         m_player->hide();

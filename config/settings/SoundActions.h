@@ -35,6 +35,8 @@ public:
     std::function<QString()> openWAVDialog, saveWAVDialog;
     // After a load or a clear, with whether the row now has a sound.
     std::function<void(bool hasSound)> soundChanged;
+    // The program's one sound player, when the main window has one; else the actions make their own.
+    TFormMediaPlay *SharedPlayer = nullptr;
 
     // The actions' enabled state from the target and the rights.
     void DataSourceSoundChange();

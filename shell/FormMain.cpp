@@ -6,6 +6,7 @@
 #include "CommonShortcuts.h"
 #include "CommonTexts.h"
 #include "DM.h"
+#include "CurrentPanelTarget.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
@@ -17,6 +18,7 @@
 #include "Hosting.h"
 #include "InitApplication.h"
 #include "LoginHandOver.h"
+#include "ObjectIcons.h"
 #include "MessageChannel.h"
 #include "ProgramState.h"
 #include "Restart.h"
@@ -44,8 +46,6 @@ constexpr int LoadModuleIntervalMs = 300;
 constexpr int BasmarApplication = 13;
 constexpr int eventNoAccess = 2;
 constexpr int commentNoAccess = 3;
-constexpr int ReaderPanelType = 11;
-const QString ReaderEntryName = QStringLiteral("Korvanel");
 
 QAction *makeAction(QObject *parent, const char *name, const QString &caption, const QString &shortcut = {})
 {
@@ -498,23 +498,12 @@ void TFormMain::offerMigration(int table)
 
 void TFormMain::DBEditPanelIDChange()
 {
-    TFTable *panels = m_tables->TablePanels;
-    const bool hasPanel = panels->isActive() && !panels->isEmpty();
-    QVariant target = hasPanel ? panels->fieldByName(QStringLiteral("ID"))->value() : QVariant();
-    QString name = hasPanel ? panels->fieldByName(QStringLiteral("NAME"))->asString() : QString();
-    bool enabled = hasPanel && panels->fieldByName(QStringLiteral("ADDR"))->asInteger() >= 1 &&
-                   panels->fieldByName(QStringLiteral("PAR1"))->asInteger() == 0;
-    // Another reader than the panel's stands on the base: the command goes to whichever reader is there.
-    if (hasPanel && panels->fieldByName(QStringLiteral("PTYPE"))->asInteger() == ReaderPanelType &&
-        panels->fieldByName(QStringLiteral("PAR11"))->displayText() != m_readerIdentity) {
-        target = QVariant();
-        name = ReaderEntryName;
-        enabled = true;
-    }
+    const TCurrentPanelTarget target =
+        CurrentPanelTarget(m_tables->TablePanels, m_readerIdentity, ObjectActionCaption(QStringLiteral("ActionKorvanel")));
     for (QAction *action : {ActionWriteConfigCurPanel, ActionReadConfigCurPanel}) {
-        action->setData(target);
-        action->setText(action->toolTip() + QLatin1Char(' ') + name);
-        action->setEnabled(enabled && (action == ActionWriteConfigCurPanel ? m_mayWrite : m_mayRead));
+        action->setData(target.id);
+        action->setText(action->toolTip() + QLatin1Char(' ') + target.name);
+        action->setEnabled(target.enabled && (action == ActionWriteConfigCurPanel ? m_mayWrite : m_mayRead));
     }
 }
 

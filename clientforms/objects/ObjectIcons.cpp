@@ -287,3 +287,19 @@ int GetKeyImageIndex(int keyType, int keyUse)
         return image("ActionBarcode");
     return image("ActionKeys");
 }
+
+int GetApplicationImageIndex(int application)
+{
+    switch (application) {
+    case 2: return image("ActionCards");
+    case 3: return image("ActionServer");
+    case 4: return image("ActionConfig");
+    case 5: return image("ActionMonitor");
+    case 6: return image("ActionReport");
+    case 13: return image("ActionBasmar");
+    case 14: return image("ActionReplic");
+    case 15: return image("ActionReplicA");
+    case 17: return image("ActionKandrel");
+    default: return -1;
+    }
+}

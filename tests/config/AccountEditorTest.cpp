@@ -80,7 +80,7 @@ TEST_F(AccountEditor, ClosingAnEditedAccountAsksWhetherToSaveIt)
         editor.show();
         editor.EditLastName->setFocus();
         editor.EditLastName->selectAll();
-        QTest::keyClicks(editor.EditLastName, QStringLiteral("Иванова"));
+        QTest::keyClicks(editor.EditLastName, QStringLiteral("Ivanova"));
     };
     edited();
     answer = QMessageBox::Cancel;

@@ -307,6 +307,9 @@ void TFormMain::createPages()
 
     PanelLoading = new QWidget(PageControl);
     PanelLoading->setObjectName(QStringLiteral("PanelLoading"));
+    // The tabs are native windows (the programs are embedded into them): only
+    // a native window of its own stands above them.
+    PanelLoading->setAttribute(Qt::WA_NativeWindow);
     auto *loading = new QVBoxLayout(PanelLoading);
     ToolButtonLoading = new QToolButton;
     ToolButtonLoading->setObjectName(QStringLiteral("ToolButtonLoading"));

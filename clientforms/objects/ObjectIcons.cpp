@@ -5,6 +5,8 @@
 #include "DMTables.h"
 #include "EventClass.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <iterator>
 
@@ -290,16 +292,13 @@ int GetKeyImageIndex(int keyType, int keyUse)
 
 int GetApplicationImageIndex(int application)
 {
-    switch (application) {
-    case 2: return image("ActionCards");
-    case 3: return image("ActionServer");
-    case 4: return image("ActionConfig");
-    case 5: return image("ActionMonitor");
-    case 6: return image("ActionReport");
-    case 13: return image("ActionBasmar");
-    case 14: return image("ActionReplic");
-    case 15: return image("ActionReplicA");
-    case 17: return image("ActionKandrel");
-    default: return -1;
-    }
+    // By the program's file name, which stays the same whatever its number.
+    static const QHash<QString, const char *> pictures = {
+        {QStringLiteral("Cards"), "ActionCards"},     {QStringLiteral("Server"), "ActionServer"},
+        {QStringLiteral("Config"), "ActionConfig"},   {QStringLiteral("Vistor"), "ActionMonitor"},
+        {QStringLiteral("Reports"), "ActionReport"},  {QStringLiteral("Basmar"), "ActionBasmar"},
+        {QStringLiteral("Replicator"), "ActionReplic"}, {QStringLiteral("Kandrel"), "ActionKandrel"},
+    };
+    const auto found = pictures.constFind(GetAppName(CommonLibID(), application, 1));
+    return found == pictures.cend() ? -1 : image(*found);
 }

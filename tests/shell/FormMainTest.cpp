@@ -383,12 +383,16 @@ TEST(ShellFormMain, TheActiveUsersWindowOpensFromTheShell)
     f.db.run({QStringLiteral("INSERT INTO OUSERS (PUSER, PCOMPUTER, POBJECT, OBJECTTYPE, D, T) "
                              "VALUES (1, %1, -2, -6, 1, 1)").arg(f.dm->ComputerID())});
     RefreshDataSet(users);
-    ASSERT_TRUE(LocateRecord(users, QStringLiteral("POBJECT"), -2));
     TDBGridEh *grid = window->DBGridActiveUsers;
-    TCellParams cell;
-    ASSERT_TRUE(grid->currentCellParams(grid->columnByField(QStringLiteral("CAPPLICATION")), cell));
-    EXPECT_FALSE(cell.icon.isNull());
-    EXPECT_EQ(cell.icon.toImage(), ImageListApp().image(GetApplicationImageIndex(2)).toImage());
+    // The card file's picture (99) and, for the shell's own row, the shell's (105).
+    const std::pair<int, int> pictures[] = {{-2, 99}, {-ShellWindowFixture::KandrelAppIndex, 105}};
+    for (const auto &[program, picture] : pictures) {
+        ASSERT_TRUE(LocateRecord(users, QStringLiteral("POBJECT"), program)) << program;
+        TCellParams cell;
+        ASSERT_TRUE(grid->currentCellParams(grid->columnByField(QStringLiteral("CAPPLICATION")), cell));
+        EXPECT_FALSE(cell.icon.isNull()) << program;
+        EXPECT_EQ(cell.icon.toImage(), ImageListApp().image(picture).toImage()) << program;
+    }
 
     window->ActionClose->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

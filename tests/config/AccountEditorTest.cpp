@@ -62,9 +62,10 @@ TEST_F(AccountEditor, WithoutTheRightTheAccountIsOnlyShown)
         EXPECT_EQ(editor.ButtonRevoke->isEnabled(), c.permitted);
         EXPECT_EQ(editor.ButtonOk->isEnabled(), c.okEnabled);
         // A read-only field takes the colour of the name that cannot change.
-        if (!c.permitted && c.mode != TFormEdUser::TMode::Delete)
+        if (!c.permitted && c.mode != TFormEdUser::TMode::Delete) {
             EXPECT_EQ(editor.EditLastName->palette().color(QPalette::Base),
                       editor.EditName->palette().color(QPalette::Base));
+        }
     }
 }
 

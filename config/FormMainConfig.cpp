@@ -19,6 +19,8 @@
 #include "HardPage.h"
 #include "HardwareKinds.h"
 #include "HolidaysPage.h"
+#include "Hosting.h"
+#include "StatusBarPanels.h"
 #include "KeysPage.h"
 #include "ObjectGroupPages.h"
 #include "ObjectsPage.h"
@@ -85,6 +87,7 @@ QWidget *TFormMain::createConfigPages()
             DBUsersPage->FillDBUsers();
     });
     ReplsPage = new TReplsPage(m_dm, *t.TableRepls, asked);
+    ReplsPage->ShowStatus = [this](const QString &text) { SetStatusText(StatusBar, text); };
     ConfigTree->AddPage(ReplsPage, [this](QTreeWidgetItem *) { ReplsPage->Enter(); });
     return ConfigTree;
 }

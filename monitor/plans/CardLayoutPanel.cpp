@@ -10,6 +10,7 @@
 #include "CommonConvert.h"
 #include "FBStatement.h"
 
+#include <QHash>
 #include <QLabel>
 
 namespace {
@@ -66,6 +67,8 @@ void TCardLayoutPanel::Rebuild(int zoom)
              {m_maketId, m_maketId}, [&](FBStatement &row) { layouts << row.asInt(0); });
     for (int layout : layouts)
         addLayout(layout, zoom, everyLayout);
+    if (!isHidden())
+        ShowPerson(m_shown);
 }
 
 void TCardLayoutPanel::addLayout(int maketId, int zoom, bool everyLayout)
@@ -133,6 +136,7 @@ QLabel *TCardLayoutPanel::addControl(int maketId, bool everyLayout)
 
 void TCardLayoutPanel::ShowPerson(const TPersonRow &row)
 {
+    QHash<QString, QString> texts;
     for (QLabel *control : findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
         const int maket = control->property(maketProperty).toInt();
         bool visible = maket == 0 || maket == row.pMaket;
@@ -142,6 +146,7 @@ void TCardLayoutPanel::ShowPerson(const TPersonRow &row)
         } else if (visible && control->property(fieldProperty).isValid()) {
             const QString field = control->property(fieldProperty).toString();
             const QString text = field.isEmpty() || !row.text ? QString() : row.text(field);
+            texts.insert(field, text);
             control->setText(ApplyCharCase(text, LabelCharCase(*control)));
         }
         control->setVisible(visible);
@@ -151,6 +156,8 @@ void TCardLayoutPanel::ShowPerson(const TPersonRow &row)
                        || row.colour == palette.color(QPalette::WindowText);
     palette.setColor(QPalette::Window, plain ? QColor(Qt::white) : row.colour);
     setPalette(palette);
+    m_shown = row;
+    m_shown.text = [texts](const QString &field) { return texts.value(field); };
     show();
     raise();
     update();

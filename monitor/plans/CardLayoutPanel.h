@@ -34,7 +34,8 @@ public:
     TCardLayoutPanel(FBDatabase &database, const DataSet &events, int maketId, QWidget *parent);
 
     int MaketID() const { return m_maketId; }
-    // Makes the controls anew at the zoom (per cent), all hidden.
+    // Makes the controls anew at the zoom (per cent); a panel that shows a
+    // person shows him again.
     void Rebuild(int zoom);
     // Shows the person: only the controls of no layout and of the person's
     // layout, fields and photo filled, in the row's colour.
@@ -52,4 +53,6 @@ private:
     FBDatabase &m_database;
     const DataSet &m_events;
     int m_maketId;
+    // The person shown, with the texts his fields had then.
+    TPersonRow m_shown;
 };

@@ -59,8 +59,8 @@ std::optional<int> rightKindOf(int kind)
 
 // The shared plan view, whose objects carry their companion control (a
 // query grid, a photo strip, a card layout) along when the zoom places them
-// anew: a strip is one portrait photo wide and starts empty, a card layout
-// is made again at the new size.
+// anew: a strip is one portrait photo wide, a card layout is made again at
+// the new size.
 class TMonitorPlans::TMonitorPlanView : public TPlanView
 {
 public:
@@ -69,10 +69,8 @@ public:
 protected:
     void objectPlaced(TMImage *object) override
     {
-        if (TPhotoStrip *strip = StripOf(object)) {
+        if (StripOf(object))
             object->resize(qRound(object->height() * PortraitAspect), object->height());
-            strip->Clear();
-        }
         if (object->Shape)
             object->Shape->setGeometry(object->geometry());
         if (TCardLayoutPanel *layout = LayoutOf(object))

@@ -40,13 +40,6 @@ void TPhotoStrip::AddPhoto(const QImage &photo, const QColor &colour, const QStr
     horizontalScrollBar()->setValue(0);
 }
 
-void TPhotoStrip::Clear()
-{
-    qDeleteAll(m_photos);
-    m_photos.clear();
-    layoutPhotos();
-}
-
 void TPhotoStrip::layoutPhotos()
 {
     // The strip's own size: a hidden strip's viewport is laid out only when shown.

@@ -18,8 +18,6 @@ public:
     // Adds the newest photo in a frame of the colour, moves the others one
     // place right and drops the oldest beyond the kept ones.
     void AddPhoto(const QImage &photo, const QColor &colour, const QString &hint);
-    // Drops every photo (a new zoom lays the strip out anew).
-    void Clear();
     // The photos, newest first.
     const QList<QLabel *> &Photos() const { return m_photos; }
 

@@ -100,6 +100,8 @@ TEST_F(PlanPersons, TheLayoutFollowsTheZoom)
     ASSERT_TRUE(photo);
     EXPECT_NEAR(photo->width(), full.width() / 2, 1);
     EXPECT_NEAR(photo->x(), full.x() / 2, 1);
+    EXPECT_FALSE(photo->isHidden());
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("Соколова Анна Петровна"))) << "still the same person";
 }
 
 TEST_F(PlanPersons, TheStripKeepsTheEarlierPeopleBesideTheLatest)
@@ -116,6 +118,9 @@ TEST_F(PlanPersons, TheStripKeepsTheEarlierPeopleBesideTheLatest)
     EXPECT_TRUE(strip->Photos().at(1)->toolTip().contains(QStringLiteral("Соколова")));
     EXPECT_EQ(strip->Photos().first()->x(), 0);
     EXPECT_EQ(strip->Photos().at(1)->x(), strip->width());
+    f.plans().SetZoom(50);
+    EXPECT_EQ(strip->Photos().size(), 3) << "a new zoom keeps the history";
+    EXPECT_EQ(strip->geometry(), frame->geometry());
     frame->hide();
     EXPECT_TRUE(strip->isHidden()) << "and hides with it";
     // The second plan's frame keeps no history: no strip.

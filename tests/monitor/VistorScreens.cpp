@@ -5,6 +5,7 @@
 #include "FormLetHimGo.h"
 #include "MonitorPlansFixture.h"
 #include "ObjectMenus.h"
+#include "TPlanView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +37,8 @@ TEST(VistorScreens, PlansAfterEvents)
     f.pass(MonitorPlansFixture::EntryReader, 101, 1, 2);
     f.form->States->ShowEventOnPlans(MonitorPlansFixture::event(117, MonitorPlansFixture::OfficeGuardZone));
     save(*f.form, QStringLiteral("vistor-plans-events"));
+    f.form->Plans->ScrollBoxList.first()->ensureVisible(0, 0);
+    save(*f.form, QStringLiteral("vistor-plans-strip"));
     f.form->Plans->SetZoom(50);
     save(*f.form, QStringLiteral("vistor-plans-50"));
     f.form->Plans->SetZoom(100);

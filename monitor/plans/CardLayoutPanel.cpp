@@ -6,6 +6,7 @@
 #include "MaketLook.h"
 #include "MaketObjectRow.h"
 #include "ReferenceLists.h"
+#include "RowColour.h"
 
 #include "CommonConvert.h"
 #include "FBStatement.h"
@@ -152,9 +153,7 @@ void TCardLayoutPanel::ShowPerson(const TPersonRow &row)
         control->setVisible(visible);
     }
     QPalette palette = this->palette();
-    const bool plain = !row.colour.isValid() || row.colour == Qt::black
-                       || row.colour == palette.color(QPalette::WindowText);
-    palette.setColor(QPalette::Window, plain ? QColor(Qt::white) : row.colour);
+    palette.setColor(QPalette::Window, IsOwnRowColour(row.colour, palette) ? row.colour : QColor(Qt::white));
     setPalette(palette);
     m_shown = row;
     m_shown.text = [texts](const QString &field) { return texts.value(field); };

@@ -3,7 +3,6 @@
 #include "CardLayoutPanel.h"
 #include "DMTables.h"
 #include "FDataSet.h"
-#include "FieldCache.h"
 #include "ObjectIcons.h"
 #include "PhotoStrip.h"
 #include "PlanZoom.h"
@@ -482,8 +481,9 @@ TPlanView *TMonitorPlans::viewHolding(QWidget *widget) const
 bool TMonitorPlans::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = static_cast<QWidget *>(watched);
-    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
-        // A strip shows and hides with its frame.
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent
+        || event->type() == QEvent::ZOrderChange) {
+        // A strip shows and hides with its frame, and stays over it.
         if (auto *frame = qobject_cast<TMImage *>(widget))
             if (TPhotoStrip *strip = StripOf(frame)) {
                 strip->setVisible(!frame->isHidden());

@@ -1,5 +1,7 @@
 #include "PhotoStrip.h"
 
+#include "RowColour.h"
+
 #include <QCursor>
 #include <QLabel>
 #include <QScrollBar>
@@ -29,9 +31,10 @@ void TPhotoStrip::AddPhoto(const QImage &photo, const QColor &colour, const QStr
     frame->setScaledContents(true);
     frame->setPixmap(QPixmap::fromImage(photo));
     frame->setToolTip(hint);
-    // The frame in the event's colour; clicks go through to the strip.
-    frame->setStyleSheet(QStringLiteral("QLabel { border: 2px solid %1; }")
-                             .arg(colour.isValid() ? colour.name() : QStringLiteral("black")));
+    // The frame in the event's colour (the window's when the event has
+    // none of its own); clicks go through to the strip.
+    const QColor shown = IsOwnRowColour(colour, palette()) ? colour : palette().color(QPalette::Window);
+    frame->setStyleSheet(QStringLiteral("QLabel { border: 2px solid %1; }").arg(shown.name()));
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     frame->show();
     m_photos.prepend(frame);

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "MonitorPlans.h"
 #include "ReferenceLists.h"
+#include "RowColour.h"
 #include "StartUp.h"
 #include "TMImage.h"
 
@@ -110,7 +111,7 @@ void TStateGrid::UpdateObject(TMImage *object)
     const QVariantList state = object->State.toList();
     const QColor colour = state.isEmpty() ? QColor() : GetJournalRowColor(state.value(0).toInt(), state.value(1).toInt());
     QPalette palette = this->palette();
-    if (colour.isValid() && colour != Qt::black && colour != palette.color(QPalette::WindowText))
+    if (IsOwnRowColour(colour, palette))
         palette.setColor(QPalette::Window, colour);
     panel->setPalette(palette);
 }

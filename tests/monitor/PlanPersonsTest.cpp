@@ -113,6 +113,8 @@ TEST_F(PlanPersons, TheStripKeepsTheEarlierPeopleBesideTheLatest)
     for (int n = 1; n <= 4; ++n)
         pass(n % 2 ? 101 : 102, 1, n);
     EXPECT_FALSE(strip->isHidden()) << "the strip shows with its frame";
+    const QObjectList stack = frame->parentWidget()->children();
+    EXPECT_GT(stack.indexOf(strip), stack.indexOf(frame)) << "and over it";
     ASSERT_EQ(strip->Photos().size(), 3);
     EXPECT_TRUE(strip->Photos().first()->toolTip().contains(QStringLiteral("Громов"))) << "the latest first";
     EXPECT_TRUE(strip->Photos().at(1)->toolTip().contains(QStringLiteral("Соколова")));

@@ -70,6 +70,8 @@ public:
     void ActionFindCardExecute(bool checked);
     // The state of an object chosen by a click on the plans or from a menu.
     void ShowStateObject(TMImage *object);
+    // The object group the state grid shows at start (the settings' OGRStateID).
+    void ShowStartStates();
     bool isMonitoring() const { return !ActionPause->isChecked(); }
     // An event from any feed: queued when the operator may see it and it
     // is not queued already.

@@ -22,6 +22,7 @@
 #include "PlanAnimation.h"
 #include "PlanKindSets.h"
 #include "ReferenceLists.h"
+#include "Reg.h"
 #include "SoundSink.h"
 #include "StateGrid.h"
 #include "StartUp.h"
@@ -272,17 +273,34 @@ void TFormMain::showPerson(TMImage *object)
         strip->AddPhoto(row.photo, row.colour, personHint(table));
     }
 }
-// "Сетка состояния объектов": the object groups; at start the first group
-// with a member on the plans is shown.
+// "Сетка состояния объектов": the object groups in the state grid.
 void TFormMain::buildStateGridMenu()
 {
-    for (QAction *item : Menus->PopupMenuRStateObjects->actions())
-        if (StateGrid->ShowGroup(item->property("objectId").toInt(), item->text(), false))
-            break;
     QAction *grid = menuAction(QStringLiteral("Сетка состояния объектов"), "ActionRStateObjects",
                                Menus->PopupMenuRStateObjects, this);
     if (QToolBar *bar = findChild<QToolBar *>(QStringLiteral("ToolBarButtons")))
         bar->addAction(grid);
+    ShowStartStates();
+}
+
+// The settings may name the object group the grid shows at start (a group
+// named for its state alone shows nothing more); without one the first
+// group with a member on the plans fills the grid. Nothing is said of a
+// group without one: the window is not up yet.
+void TFormMain::ShowStartStates()
+{
+    int gridGroup = 0;
+    TReg reg;
+    if (reg.OpenKeyReadOnly(MakePath(AppRegKey, objectName(), QString(), true, CurrentUserID))
+        && reg.ValueExists(QStringLiteral("OGRStateID")))
+        gridGroup = reg.ReadInteger(QStringLiteral("OGRStateID"));
+    for (QAction *item : Menus->PopupMenuRStateObjects->actions()) {
+        const int group = item->property("objectId").toInt();
+        if (gridGroup != 0 && group != gridGroup)
+            continue;
+        if (StateGrid->ShowGroup(group, item->text(), false) || gridGroup != 0)
+            break;
+    }
 }
 
 void TFormMain::ActionFindCardExecute(bool checked)

@@ -3,11 +3,14 @@
 // when the operator has no plans.
 #include "MonitorPlansFixture.h"
 
+#include "AppState.h"
+#include "CommonValues.h"
 #include "DM.h"
 #include "DMTables.h"
 #include "ObjectCommands.h"
 #include "ObjectMenus.h"
 #include "Reactions.h"
+#include "Reg.h"
 #include "SoundSink.h"
 #include "StateGrid.h"
 #include "TFormImages.h"
@@ -140,6 +143,22 @@ TEST_F(ObjectMenus, GroupsShowInTheGridOrSayThatNoMemberIsThere)
     EXPECT_EQ(f.messages, QStringList());
     EXPECT_EQ(f.form->StateGrid->GroupID(), 1);
     EXPECT_EQ(f.form->StateGrid->RStateObjects.size(), 3);
+}
+
+// The settings name the group the grid shows at start; without one, the
+// first group with a member on the plans.
+TEST_F(ObjectMenus, TheGridShowsTheGroupTheSettingsName)
+{
+    EXPECT_EQ(f.form->StateGrid->GroupID(), 1) << "the first group with a member";
+    f.db.run({QStringLiteral("INSERT INTO OGROUPS (ID, NAME, RES1) VALUES (3, 'Зона офиса', 0)"),
+              QStringLiteral("INSERT INTO OGOBJS (POGROUP, POBJECT, N, OBJECTTYPE) VALUES (3, 1, 1, 3)")});
+    menus->GroupMenusAfterRefresh();
+    TReg reg;
+    ASSERT_TRUE(reg.OpenKey(MakePath(AppRegKey, f.form->objectName(), QString(), true, CurrentUserID), true));
+    reg.WriteInteger(QStringLiteral("OGRStateID"), 3);
+    f.form->ShowStartStates();
+    EXPECT_EQ(f.form->StateGrid->GroupID(), 3);
+    EXPECT_EQ(f.form->StateGrid->RStateObjects, QList<TMImage *>{f.find(F::OfficeZone, 3)});
 }
 
 // A reaction's hot key asks and runs it even while another window of the

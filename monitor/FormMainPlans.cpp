@@ -33,6 +33,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -150,10 +151,14 @@ void TFormMain::buildPlans()
         bar->addActions({ActionResetAPB, ActionFindCard});
 
     if (!t.TablePlans->isActive()) {
-        // No plans: the objects are there all the same, unseen.
-        Plans->hide();
+        // No plans: the objects are there all the same, unseen, and the
+        // state grid shows their groups.
+        Plans->ToolBarPlans->hide();
+        Plans->PageControlPlans->hide();
+        static_cast<QVBoxLayout *>(centralWidget()->layout())->setStretchFactor(Plans, 0);
         Plans->BuildWithoutPlans();
         States->InitObjectStates();
+        buildStateGridMenu();
         return;
     }
     Plans->BuildPlans(0);

@@ -1,6 +1,7 @@
 #include "ActionsPage.h"
 
 #include "CommonBridge.h"
+#include "CommonShortcuts.h"
 #include "ActionStepTexts.h"
 #include "CommonNames.h"
 #include "DMTables.h"
@@ -149,7 +150,7 @@ void TActionsPage::CreateControls()
     addRow(QStringLiteral("Расписание:"), lookup("LTIMEZONE"), "PAR4", QStringLiteral("Нет"));
     QStringList hotKeys;
     for (int index = 0; GetShortCut(index) != 0; ++index)
-        hotKeys << QKeySequence(GetShortCut(index)).toString(QKeySequence::NativeText);
+        hotKeys << QKeySequence(ShortcutKey(quint16(GetShortCut(index)))).toString(QKeySequence::PortableText);
     addRow(QStringLiteral("\"Горячая\" клавиша для ручного запуска:"), combo("PAR5", hotKeys), "PAR5", QString());
     addRow(QStringLiteral("Пользователь:"), lookup("LUSER"), "PUSER", all);
     addRow(QStringLiteral("Компьютер:"), lookup("LCOMPUTER"), "PCOMPUTER", all);

@@ -6,6 +6,7 @@
 
 #include "ActionStepKinds.h"
 #include "ActionsPage.h"
+#include "TDBComboBox.h"
 #include "Dialogs.h"
 #include "CommonNames.h"
 #include "CommonRights.h"
@@ -335,6 +336,29 @@ TEST(ConfigTree, AReactionsPickersFollowTheEventAndTheKeysRight)
             EXPECT_TRUE(actions->fieldByName(QStringLiteral("PKEY"))->isNull());
         }
     }
+}
+
+// The hot keys offered are the ones the monitor starts reactions by: the
+// chosen entry is stored as its shortcut value.
+TEST(ConfigTree, AReactionsHotKeyIsStoredAsTheMonitorReadsIt)
+{
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO ACTIONS (NAME) VALUES ('Тревога')")});
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_ACTIONS", "RIGHT_ACTIONS_EDIT"}));
+    TFTable *actions = f.form->Tables().TableActions;
+    ASSERT_TRUE(LocateRecord(actions, QStringLiteral("NAME"), QStringLiteral("Тревога")));
+    auto *hotKey = f.form->ActionsPage->findChild<TDBComboBox *>(QStringLiteral("DBComboBoxActionPAR5"));
+    ASSERT_NE(hotKey, nullptr);
+    EXPECT_EQ(hotKey->itemText(0), QStringLiteral("F1"));
+    EXPECT_EQ(hotKey->itemText(12), QStringLiteral("Shift+F1"));
+    ASSERT_EQ(hotKey->count(), 48);
+    actions->edit();
+    Field *stored = actions->fieldByName(QStringLiteral("PAR5"));
+    for (int index = 0; index < hotKey->count(); ++index) {
+        stored->setText(hotKey->itemText(index));
+        EXPECT_EQ(stored->asInteger(), GetShortCut(index)) << hotKey->itemText(index).toStdString();
+    }
+    actions->cancel();
 }
 
 TEST(ConfigTree, AnEventSoundLoadedAndSavedIsByteIdentical)

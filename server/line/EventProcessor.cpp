@@ -382,9 +382,11 @@ void TEventProcessor::waitForConfirmation(TWork &w)
 }
 
 // A key number as the panel's key list holds it: slot + 1, 0 when not there.
+// The number is the key's code as the panel keeps it, which is the cached
+// key's K (KEYS holds it with the top bit inverted).
 int TEventProcessor::keyReference(int panelIndex, qint64 number) const
 {
-    const int slot = m_ctx.model.PanelKeys.FindKeySlotByK(panelIndex, int(uint32_t(number) ^ 0x80000000u));
+    const int slot = m_ctx.model.PanelKeys.FindKeySlotByK(panelIndex, int(uint32_t(number)));
     return slot >= 0 ? slot + 1 : 0;
 }
 

@@ -88,7 +88,13 @@ void TDM::onEventAlert(const QString &name, int)
     m_eventStage = 0;
     if (TimerRefreshTables.isActive()) {
         if (name == QLatin1String("change_table")) {
-            TimerRefreshTablesTimer(nullptr);
+            // A REFRESH read that failed three times goes up the failure road:
+            // it must not leave the event's delivery.
+            try {
+                TimerRefreshTablesTimer(nullptr);
+            } catch (const EFBError &) {
+                ReportFailure({TProgramFailure::Kind::Error, std::current_exception(), this, false});
+            }
         } else if (const int n = markedTableOf(name)) {
             MarkTable(n);
             if (name == QLatin1String("change_vistor"))

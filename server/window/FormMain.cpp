@@ -319,7 +319,6 @@ void TFormMain::updateHardInfo()
 {
     if (!m_hardInfo)
         return;
-    m_diagHost.ReloadNames();
     m_hardInfo->Update(m_core.curController(), m_core.Model().ControllerType());
 }
 

@@ -72,8 +72,7 @@ protected:
         model.Load(dm.Database, 1, false);
         ASSERT_NE(model.Tree.PanelAt(PanelIndex), nullptr);
         ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(dm.Database, 10, PanelIndex, nullptr, false));
-        recorder.LoadLists(dm.Database);
-        processor.LoadLists(dm.Database);
+        model.Lists.Load(dm.Database);
     }
     TEventProcessor::Outcome process(const QByteArray &record)
     {

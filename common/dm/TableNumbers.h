@@ -45,4 +45,9 @@ inline constexpr int PanelLinksAlarm = 72;   // PCDEVS acting on alarm
 inline constexpr int PanelLinksVideo = 73;   // PCDEVS of cameras
 inline constexpr int GuardGroups = 74;   // GGROUPS
 inline constexpr int GGZones = 75;       // GGZONES
+// The event tables the database's events mark.
+inline constexpr int Events = 5;         // EVENTS
+inline constexpr int AZInCards = 40;     // AZICARDS
+inline constexpr int EventIn = 49;       // EVIN
+inline constexpr int Repls = 99;         // REPLS
 } // namespace TableNumber

@@ -174,7 +174,6 @@ std::unique_ptr<TFormMain> CreateWindow(TDM &dm, TServerCore &core, const TServe
         master.Follow(tag);
     });
     QObject::connect(window, &TFormMain::portChosen, &core, [&core](int port) { core.ChooseComPort(port); });
-    QObject::connect(&core, &TServerCore::controllersChanged, window, &TFormMain::LoadControllers);
     window->SetLineAccess(ServerLineAccess(core, [&master] { return master.Master(); }));
     // The reports meant for a parent feed the window's own diagnostics too.
     core.SetParentReport([window, &parent](int value, int kind) {

@@ -15,7 +15,7 @@
 #include "ConfigImage.h"
 #include "KeyImages.h"
 #include "PanelMemory.h"
-#include "PanelLists.h"
+#include "SiteLists.h"
 #include "PanelWriter.h"
 #include "ProtocolHarness.h"
 #include "QuietHost.h"
@@ -60,7 +60,7 @@ struct ImageRequests
 
 // What command 16 writes to a new panel: its configuration, then its keys
 // and their rights, made by the writer's own image builders.
-ImageRequests firstWriteImage(const TParentPanel &panel, const std::vector<TPanelKey> &keys, const TPanelLists &lists)
+ImageRequests firstWriteImage(const TParentPanel &panel, const std::vector<TPanelKey> &keys, const TSiteLists &lists)
 {
     ImageRequests image;
     for (const TImageStep &step : BuildConfigImage(panel).Steps) {
@@ -103,7 +103,7 @@ int main(int argc, char **argv)
         key->ALevelID = 2;
         key->Active = true;
     }
-    TPanelLists lists;
+    TSiteLists lists;
     lists.TZones = {0, 1, 2, 11};
     lists.TZInts = {{1, 11, QTime(8, 0), QTime(17, 0), {true, true, true, true, true, false, false}, false, false}};
     QuietHost host;

@@ -9,6 +9,7 @@
 #include "FBStatement.h"
 #include "FTable.h"
 #include "ProgramState.h"
+#include "TableNumbers.h"
 #include "TableState.h"
 
 #include <QScopeGuard>
@@ -20,11 +21,12 @@ constexpr int connectionTestAfterMs = 10000;
 // The table that an event marks (by table number), 0 for none.
 int markedTableOf(const QString &event)
 {
+    using namespace TableNumber;
     static const QHash<QString, int> tables = {
-        {QStringLiteral("change_vistor"), 49},  {QStringLiteral("change_eventout"), 48},
-        {QStringLiteral("change_eventinfo"), 53}, {QStringLiteral("change_event"), 5},
-        {QStringLiteral("change_azstate"), 40}, {QStringLiteral("change_users"), 60},
-        {QStringLiteral("change_repls"), 99}};
+        {QStringLiteral("change_vistor"), EventIn},     {QStringLiteral("change_eventout"), EventOut},
+        {QStringLiteral("change_eventinfo"), EventInfo}, {QStringLiteral("change_event"), Events},
+        {QStringLiteral("change_azstate"), AZInCards},  {QStringLiteral("change_users"), ObjectUsers},
+        {QStringLiteral("change_repls"), Repls}};
     return tables.value(event, 0);
 }
 
@@ -88,7 +90,13 @@ void TDM::onEventAlert(const QString &name, int)
     m_eventStage = 0;
     if (TimerRefreshTables.isActive()) {
         if (name == QLatin1String("change_table")) {
-            TimerRefreshTablesTimer(nullptr);
+            // A REFRESH read that failed three times goes up the failure road:
+            // it must not leave the event's delivery.
+            try {
+                TimerRefreshTablesTimer(nullptr);
+            } catch (const EFBError &) {
+                ReportFailure({TProgramFailure::Kind::Error, std::current_exception(), this, false});
+            }
         } else if (const int n = markedTableOf(name)) {
             MarkTable(n);
             if (name == QLatin1String("change_vistor"))

@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThread>
 
 #include <memory>
@@ -220,11 +221,18 @@ int main(int argc, char *argv[])
     TTerminationSignals termination([] { TerminateApp(); });
     FBRefuseSignalShutdown();
     TDM dm;
-    // With a window the operator is told (and offered a restart); without one the failure is logged.
-    if (ShowsWindow(command))
-        QObject::connect(&dm, &TDM::failure, &dm, &HandleFailure);
-    else
-        QObject::connect(&dm, &TDM::failure, &dm, &HandleFailureHeadless);
+    // A lost database or lost database events are the core's to ride out:
+    // it connects again. Other failures: with a window the operator is told
+    // (and offered a restart); without one the failure is logged.
+    QPointer<TServerCore> serving;
+    QObject::connect(&dm, &TDM::failure, &dm, [&serving, windowed = ShowsWindow(command)](const TProgramFailure &failure) {
+        if (serving && serving->RideOut(failure))
+            return;
+        if (windowed)
+            HandleFailure(failure);
+        else
+            HandleFailureHeadless(failure);
+    });
     // The service runs the reactions that name no program of their own.
     dm.Reactions = std::make_unique<TReactions>(dm);
     try {
@@ -234,6 +242,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     TServerCore core(dm, command);
+    serving = &core;
     core.SetMonitorAddress(MonitorAddressSetting());
     TPanelCommands panelCommands(core, dm);
     TPortableReader portableReader(core, dm, panelCommands, command.developmentMode);

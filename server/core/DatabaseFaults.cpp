@@ -44,7 +44,7 @@ bool TDatabaseFaults::Run(const std::function<void()> &work)
             return false;
         }
         if (IsDisconnect(info) || IsUnavailableDatabase(info)) {
-            lost();
+            Lost();
             return false;
         }
         throw;
@@ -63,7 +63,7 @@ void TDatabaseFaults::busy()
                        .arg(m_busyPauseMs));
 }
 
-void TDatabaseFaults::lost()
+void TDatabaseFaults::Lost()
 {
     if (m_lost)
         return;

@@ -30,10 +30,12 @@ public:
     // Runs work when ready; false when it did not run or met a lock
     // conflict or a lost database, which are taken in here.
     bool Run(const std::function<void()> &work);
+    // The database was found gone elsewhere (the data module's watchdog):
+    // work stops and the connection is opened again.
+    void Lost();
 
 private:
     void busy();
-    void lost();
     void tryReconnect();
 
     THooks m_hooks;

@@ -8,16 +8,19 @@
 #include "CommonPanels.h"
 #include "CommonTexts.h"
 #include "DM.h"
-#include "FBEvents.h"
 #include "DynSQL.h"
 #include "EFBError.h"
 #include "FBStatement.h"
+#include "FTable.h"
 #include "LineReports.h"
 #include "LineTime.h"
 #include "MonitorServer.h"
 #include "ReferenceLists.h"
 #include "Reg.h"
 #include "TableNumbers.h"
+#include "TableState.h"
+#include "CommonErrors.h"
+#include "ExceptionInfo.h"
 #include "ControllerSql.h"
 #include "QueueSql.h"
 #include "SettingSql.h"
@@ -36,6 +39,42 @@ namespace {
 constexpr int OperatorCommandEvent = 8;
 constexpr int SocketObjectType = -4;
 constexpr int SafetyReadMs = 1000;
+// Model changes that meet a running command walk try again after this long.
+constexpr int ModelRetryMs = 100;
+
+// The tables the Server reads itself, beside OUSERS (the data module's own
+// reader): the queues, and what the site model is read from.
+QList<int> serverTables()
+{
+    using namespace TableNumber;
+    QList<int> tables = {EventOut, EventInfo, Systems, Controllers, Panels, PanelDevices, AZInDevices,
+                         AZOutDevices, GZDevices, GLDevices, PanelLinks, PanelLinksGuard, PanelLinksUnGuard,
+                         PanelLinksAlarm, PanelConfirmDevices, Keys, CardKeys, Cards, TableNumber::PanelKeys};
+    for (int n = 0; IsBusNumber(n); ++n)
+        if (TSiteLists::DependsOn(n) && !tables.contains(n))
+            tables << n;
+    return tables;
+}
+
+// Parts of the model, each read again on its own (flags).
+enum ModelPart : int { PartSystem = 1, PartController = 2, PartTree = 4, PartKeys = 8 };
+
+// What of the model depends on a table besides its reference lists.
+int modelPartsOf(int tableNumber)
+{
+    using namespace TableNumber;
+    switch (tableNumber) {
+    case Systems: return PartSystem;
+    // The panels served and the segments' ports follow the controller's row.
+    case Controllers: return PartController | PartTree;
+    case Panels: case PanelDevices: case AZInDevices: case AZOutDevices: case GZDevices: case GLDevices:
+    case PanelLinks: case PanelLinksGuard: case PanelLinksUnGuard: case PanelLinksAlarm: case PanelConfirmDevices:
+        return PartTree;
+    case Keys: case CardKeys: case Cards: case TableNumber::PanelKeys:
+        return PartKeys;
+    default: return 0;
+    }
+}
 
 // Anti-passback modes (bit n = mode n) a pass let through by hand propagates
 // to, and those whose flagged keys are reset after a delay.
@@ -139,6 +178,8 @@ TServerCore::TServerCore(TDM &dm, TServerCommandLine commandLine, const Clock &c
     });
     m_timerCOM.setInterval(DefaultTickMs);
     connect(&m_timerCOM, &QTimer::timeout, this, &TServerCore::TimerCOMTimer);
+    m_modelTimer.setSingleShot(true);
+    connect(&m_modelTimer, &QTimer::timeout, this, &TServerCore::ApplyModelChanges);
     m_cycle.SetReleasedHook([this] { reloadWhenLineFree(); });
     m_recorder.SetPausedQuery([this] { return IsPaused(); });
     m_recorder.SetStateReportingQuery([this] { return IsStateReporting(); });
@@ -167,13 +208,8 @@ bool TServerCore::Start()
         journalProgram(EVENT_START);
     loadControllers();
     m_evInfo.StartAt(maxId(db, QueueSql::Queue::EvInfo));
-    m_events = std::make_unique<FBEvents>(&db);
-    m_events->setEvents({QStringLiteral("change_eventout"), QStringLiteral("change_eventinfo"),
-                         QStringLiteral("change_table"), QStringLiteral("change_users")});
-    connect(m_events.get(), &FBEvents::eventAlert, this,
-            [this](const QString &name, int) { m_faults.Run([&] { onDatabaseEvent(name); }); });
-    m_events->registerEvents();
     m_started = true;
+    listen();
     m_safetyTimer.start();
     // A chosen controller starts its work at once, without one nothing is polled.
     m_paused = m_masterTick ? m_curController == 0 : m_curController <= 0;
@@ -193,10 +229,13 @@ void TServerCore::Stop()
     status(GetStr(9009));
     m_safetyTimer.stop();
     m_timerCOM.stop();
+    m_dm.TimerRefreshTables.stop();
+    m_modelTimer.stop();
     m_comLine.Close();
     m_stateTimer.stop();
     m_objectUsersTimer.stop();
-    m_events.reset();
+    m_dm.TableObjectUsers->afterRefresh = m_objectUsersHandler;
+    m_tables.reset();
     if (m_socket) {
         m_socket->close();
         registerSocket(false);
@@ -250,27 +289,20 @@ void TServerCore::loadControllers()
 void TServerCore::loadModel()
 {
     m_reloadPending = false;
+    m_pendingParts = 0;
+    m_pendingLists.clear();
     status(GetStr(7916));
+    FBDatabase &db = m_dm.Database;
+    m_model.Lists.Load(db);
+    m_recorder.AllowMonitorHosts();
     if (m_curController > 0) {
         status(GetStr(7910));
-        FBDatabase &db = m_dm.Database;
         m_model.Load(db, m_curController, m_line.kandrelOn);
-        m_model.LoadObjectUsers(db);
-        m_model.Tree.ForEachPanel([&](TParentPanel &panel, int index) {
-            m_model.PanelKeys.LoadPanelKeys(db, panel.ID, index, nullptr, false);
-            return false;
-        });
-        m_recorder.LoadLists(db);
-        m_cycle.Processor().LoadLists(db);
-        if (!m_line.kandrelOn) {
-            // The cameras' logins are not part of the site's tables: cameras
-            // that need one give no frames.
-            m_cams.Build(GetVideoObjects(db), {});
-            m_recorder.SetVideoCams(&m_cams);
-        }
+        loadPanelsState(db);
+        buildCameras();
         configureLine();
     } else if (m_curController < 0 && m_groupQuery) {
-        m_model.LoadGroup(m_dm.Database, m_groupQuery(-m_curController));
+        m_model.LoadGroup(db, m_groupQuery(-m_curController));
     }
     if (m_line.socketOn) {
         applyMonitorPort();
@@ -279,10 +311,144 @@ void TServerCore::loadModel()
     status(QString());
 }
 
+// What hangs on the tree: who holds its panels and devices, and the panels' key lists.
+void TServerCore::loadPanelsState(FBDatabase &db)
+{
+    m_model.LoadObjectUsers(db);
+    loadPanelKeys(db);
+}
+
+void TServerCore::loadPanelKeys(FBDatabase &db)
+{
+    m_model.Tree.ForEachPanel([&](TParentPanel &panel, int index) {
+        m_model.PanelKeys.LoadPanelKeys(db, panel.ID, index, nullptr, false);
+        return false;
+    });
+}
+
+// The cameras' logins are not part of the site's tables: cameras that need
+// one give no frames.
+void TServerCore::buildCameras()
+{
+    if (m_line.kandrelOn)
+        return;
+    m_cams.Build(m_model.Lists.VideoObjects, {});
+    m_recorder.SetVideoCams(&m_cams);
+}
+
 void TServerCore::reloadWhenLineFree()
 {
-    if (m_reloadPending && m_started)
+    if (!m_started)
+        return;
+    if (m_reloadPending)
         loadControllers();
+    else if (m_pendingParts != 0 || !m_pendingLists.isEmpty())
+        m_modelTimer.start(0);
+}
+
+// The Server reads its queues and follows the site's tables through the
+// data module's refresh bus: its alerter (with "change_eventout" added), its
+// timer and a reader per table.
+void TServerCore::listen()
+{
+    m_tables = std::make_unique<TServerTables>(m_dm, serverTables(), [this](int tableNumber) { tableChanged(tableNumber); });
+    m_objectUsersHandler = m_dm.TableObjectUsers->afterRefresh;
+    m_dm.TableObjectUsers->afterRefresh = [this](DataSet &table) {
+        if (m_objectUsersHandler)
+            m_objectUsersHandler(table);
+        m_faults.Run([this] { objectUsersChanged(); });
+    };
+    QStringList events = m_dm.IBEvents->events();
+    if (!events.contains(QStringLiteral("change_eventout")))
+        m_dm.IBEvents->setEvents(events << QStringLiteral("change_eventout"));
+    m_dm.IBEvents->registerEvents();
+    m_dm.TimerRefreshTables.start();
+}
+
+void TServerCore::tableChanged(int tableNumber)
+{
+    // Rows a busy or lost database keeps back are read by the safety timer.
+    if (tableNumber == TableNumber::EventOut) {
+        m_faults.Run([this] { ReadEvOut(); });
+        return;
+    }
+    if (tableNumber == TableNumber::EventInfo) {
+        m_faults.Run([this] { ReadEvInfo(); });
+        return;
+    }
+    // This program's own change (announced with its own change recorded)
+    // is in the model already.
+    const TTableState &state = TableState();
+    if (m_curController <= 0 || state.Refreshed[tableNumber] == state.Known[tableNumber])
+        return;
+    m_pendingParts |= modelPartsOf(tableNumber);
+    if (TSiteLists::DependsOn(tableNumber) && !m_pendingLists.contains(tableNumber))
+        m_pendingLists << tableNumber;
+    m_modelTimer.start(0);
+}
+
+// Holders are read again a second after the last change; the monitor
+// port's registration is written again (a program's start or end may
+// have cleared it).
+void TServerCore::objectUsersChanged()
+{
+    renewSocketRegistration();
+    if (m_curController > 0)
+        m_objectUsersTimer.start();
+}
+
+void TServerCore::ApplyModelChanges()
+{
+    if (!m_started || m_curController <= 0) {
+        m_pendingParts = 0;
+        m_pendingLists.clear();
+        return;
+    }
+    if (m_cycle.IsHeld())
+        return; // the line's release brings it back
+    if (m_dm.RefreshBusy != 0 || !m_faults.Ready()) {
+        m_modelTimer.start(ModelRetryMs);
+        return;
+    }
+    const int parts = std::exchange(m_pendingParts, 0);
+    const QList<int> lists = std::exchange(m_pendingLists, {});
+    if (!m_faults.Run([&] { applyModelParts(parts, lists); })) {
+        // Read them once the database answers again.
+        m_pendingParts |= parts;
+        for (const int table : lists)
+            if (!m_pendingLists.contains(table))
+                m_pendingLists << table;
+        m_modelTimer.start(ModelRetryMs);
+    }
+}
+
+void TServerCore::applyModelParts(int parts, const QList<int> &lists)
+{
+    FBDatabase &db = m_dm.Database;
+    status(GetStr(7910));
+    for (const int table : lists)
+        m_model.Lists.Reload(db, table);
+    if (lists.contains(TableNumber::Computers))
+        m_recorder.AllowMonitorHosts();
+    if (lists.contains(TableNumber::PanelLinksVideo))
+        buildCameras();
+    if (parts & PartSystem)
+        m_model.ReadSystem(db);
+    if (parts & PartController)
+        m_model.ReadController(db, m_curController);
+    if (parts & PartTree) {
+        m_model.LoadTree(db, m_curController, m_line.kandrelOn);
+        loadPanelsState(db);
+    } else if (parts & PartKeys) {
+        loadPanelKeys(db);
+    }
+    if (parts & PartController) {
+        configureLine();
+        if (m_line.socketOn)
+            applyMonitorPort();
+        emit controllersChanged();
+    }
+    status(QString());
 }
 
 // The controller's row sets the tick, the time zone and the line; the line
@@ -366,8 +532,26 @@ void TServerCore::reconnect()
         // The attachment is gone with the link: forgetting it is all there is to do.
     }
     m_dm.Connect(params);
-    if (m_events)
-        m_events->registerEvents();
+    if (m_started)
+        m_dm.TimerRefreshTables.start();
+}
+
+bool TServerCore::RideOut(const TProgramFailure &failure)
+{
+    bool lost = failure.kind != TProgramFailure::Kind::Error;
+    if (!lost && failure.error) {
+        try {
+            std::rethrow_exception(failure.error);
+        } catch (const EFBError &error) {
+            const TExceptionInfo info = SaveExceptionInfo(error);
+            lost = IsDisconnect(info) || IsUnavailableDatabase(info);
+        } catch (...) {
+        }
+    }
+    if (!lost || !m_started)
+        return false;
+    m_faults.Lost();
+    return true;
 }
 
 void TServerCore::SendToParent(int value, int kind)
@@ -385,6 +569,7 @@ void TServerCore::PostStateRow(int event, int pObject, int info, int misc)
 void TServerCore::StoreControllerType(int type)
 {
     RunOneOff(&m_dm.Database, ControllerSql::SetControllerType(), {type, m_curController});
+    m_model.Controller[2] = type; // CTYPE; the announcement below is this program's own change
     m_dm.PutRefreshNumber(TableNumber::Controllers, true);
 }
 
@@ -460,21 +645,6 @@ void TServerCore::renewSocketRegistration()
     if (m_registeredPort != 0)
         m_dm.SaveObjectState(-int(m_registeredPort), SocketObjectType, CurrentUserID, m_dm.ComputerID(),
                              AppStartMoment);
-}
-
-void TServerCore::onDatabaseEvent(const QString &name)
-{
-    if (name == QLatin1String("change_eventout")) {
-        ReadEvOut();
-    } else if (name == QLatin1String("change_eventinfo")) {
-        ReadEvInfo();
-    } else if (name == QLatin1String("change_users")) {
-        renewSocketRegistration();
-        m_objectUsersTimer.start(); // holders are read again a second after the last change
-    } else if (name == QLatin1String("change_table") && m_curController > 0) {
-        // Configuration may have moved: the controller's row, its panels and devices.
-        loadControllers();
-    }
 }
 
 void TServerCore::journalProgram(int event)
@@ -655,7 +825,7 @@ void TServerCore::dispatchToAccessZone(int event, int info, int pObject)
     const auto takesReader = [&](const TDevice &reader) {
         if (!group)
             return reader.Params[40] == pObject || reader.Params[41] == pObject;
-        for (const TGroupZoneData &entry : m_model.AGroups)
+        for (const TGroupZoneData &entry : m_model.Lists.AGroups)
             if (entry.PGroup == pObject && (entry.PZone == reader.Params[40] || entry.PZone == reader.Params[41]))
                 return true;
         return false;
@@ -763,7 +933,7 @@ void TServerCore::dispatchToGuardZone(int event, int info, int pObject)
             return false;
         if (!group)
             return device.Params[40] == pObject;
-        for (const TGroupZoneData &entry : m_model.GGroups)
+        for (const TGroupZoneData &entry : m_model.Lists.GGroups)
             if (entry.PGroup == pObject && entry.PZone == device.Params[40])
                 return true;
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 #include "Clock.h"
+#include "DataSet.h"
 #include "ProgramState.h"
 #include "CommandQueue.h"
 #include "DatabaseFaults.h"
@@ -9,9 +10,11 @@
 #include "NewRowsReader.h"
 #include "PollCycle.h"
 #include "ServerCommandLine.h"
+#include "ServerTables.h"
 #include "SiteModel.h"
 #include "MonitorServer.h"
 #include "VideoCams.h"
+#include "ProgramFailure.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -22,7 +25,6 @@
 #include <memory>
 #include <optional>
 
-class FBEvents;
 class TReg;
 class TDM;
 
@@ -96,6 +98,10 @@ public:
     // The site model read again at once, also while the line is held: for a
     // command that works on the panels as the database now has them.
     void RebuildModel() { loadModel(); }
+    // The parts of the model read again after other programs changed
+    // tables (the refresh bus's readers gather them); none while the line
+    // is held or a command walk runs: then they wait for it.
+    void ApplyModelChanges();
     TEventRecorder &Recorder() { return m_recorder; }
     // The scheduler tick (TimerCOM): the master's, or the polling cycle.
     void TimerCOMTimer();
@@ -103,8 +109,8 @@ public:
     // The monitor socket server; none without "SOCKET_ON".
     gardix::link::MonitorServer *MonitorSocket() const { return m_socket.get(); }
 
-    // The readers of the two queue tables (run on their database events and
-    // by a slow safety timer).
+    // The readers of the two queue tables (run by the data module's refresh
+    // bus on their database events, and by a slow safety timer).
     void ReadEvOut();
     void ReadEvInfo();
     void ServerControl(int event, int pObject);
@@ -127,6 +133,10 @@ public:
 
     // Whether the database is out of reach (polling stopped, reconnecting).
     bool IsDatabaseLost() const { return m_faults.IsLost(); }
+    // A failure the data module reported that the Server rides out: a lost
+    // connection or lost database events are answered by connecting again
+    // (polling waits meanwhile) instead of ending the program.
+    bool RideOut(const TProgramFailure &failure);
 
     qint64 Ticks() const override { return m_clock.ticks(); }
 
@@ -143,18 +153,26 @@ public:
 signals:
     // EVINFO 45 or EVOUT 263: the program ends (and restarts after delayMs >= 0).
     void closeRequested(int delayMs);
+    // Another program changed CONTROLS: the window's controller box follows.
+    void controllersChanged();
 
 private:
     void status(const QString &text);
     int resolveControllerName(const QString &name);
     void loadControllers();
     void loadModel();
+    void loadPanelsState(FBDatabase &db);
+    void loadPanelKeys(FBDatabase &db);
+    void buildCameras();
+    void listen();
+    void tableChanged(int tableNumber);
+    void objectUsersChanged();
+    void applyModelParts(int parts, const QList<int> &lists);
     void configureLine();
     void reloadWhenLineFree();
     void applyMonitorPort();
     void registerSocket(bool on);
     void renewSocketRegistration();
-    void onDatabaseEvent(const QString &name);
     void reconnect();
     void journalProgram(int event);
     void refuse(int event, int info, int pObject);
@@ -183,7 +201,11 @@ private:
     bool m_started = false;
     qint64 m_ageLimitMs = TCommandQueue::DefaultAgeLimitMs;
     QTimer m_safetyTimer;
-    std::unique_ptr<FBEvents> m_events;
+    std::unique_ptr<TServerTables> m_tables;
+    DataSet::Event m_objectUsersHandler; // the data module's own, chained
+    int m_pendingParts = 0;              // parts of the model to read again (flags)
+    QList<int> m_pendingLists;           // refresh numbers of list tables
+    QTimer m_modelTimer;
     std::unique_ptr<gardix::link::MonitorServer> m_socket;
     quint16 m_registeredPort = 0;
     QTimer m_stateTimer;

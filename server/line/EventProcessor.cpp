@@ -102,13 +102,6 @@ struct TEventProcessor::TWork
     }
 };
 
-void TEventProcessor::LoadLists(FBDatabase &db)
-{
-    m_alDevices = GetALDevs(db);
-    m_tzInts = GetTZInts(db);
-    m_holidays = GetHolids(db);
-}
-
 TEventProcessor::Outcome TEventProcessor::Process(int panelIndex, uint8_t *buffer, const QDateTime &now, int &budget)
 {
     TParentPanel *panel = m_ctx.model.Tree.PanelAt(panelIndex);
@@ -201,14 +194,14 @@ int TEventProcessor::barcodeDecision(int panelIndex, qint64 number, TWork &w, co
         return HW_DENIED_KEY;
     if (IsALevelAll(key.ALevelID))
         return HW_PASS;
-    const TALDevData *entry = FindALDevice(m_alDevices, key.ALevelID, reader.ID);
+    const TALDevData *entry = FindALDevice(m_ctx.model.Lists.ALDevices, key.ALevelID, reader.ID);
     if (!entry)
         return HW_DENIED_KEY;
     if (IsTZNever(entry->PTimeZone))
         return HW_DENIED_TIME;
     if (IsTZAlways(entry->PTimeZone))
         return HW_PASS;
-    return isTimeZone(entry->PTimeZone, w.time, &m_tzInts, &m_holidays) ? HW_PASS : HW_DENIED_TIME;
+    return isTimeZone(entry->PTimeZone, w.time, &m_ctx.model.Lists.TZInts, &m_ctx.model.Lists.Holids) ? HW_PASS : HW_DENIED_TIME;
 }
 
 TEventProcessor::Outcome TEventProcessor::panelFrame(TParentPanel &panel, int panelIndex, TWork &w, uint8_t *buffer,
@@ -382,9 +375,11 @@ void TEventProcessor::waitForConfirmation(TWork &w)
 }
 
 // A key number as the panel's key list holds it: slot + 1, 0 when not there.
+// The number is the key's code as the panel keeps it, which is the cached
+// key's K (KEYS holds it with the top bit inverted).
 int TEventProcessor::keyReference(int panelIndex, qint64 number) const
 {
-    const int slot = m_ctx.model.PanelKeys.FindKeySlotByK(panelIndex, int(uint32_t(number) ^ 0x80000000u));
+    const int slot = m_ctx.model.PanelKeys.FindKeySlotByK(panelIndex, int(uint32_t(number)));
     return slot >= 0 ? slot + 1 : 0;
 }
 

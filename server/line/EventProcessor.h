@@ -5,8 +5,6 @@
 // the rows that follow from it.
 #include "JournalEvent.h"
 #include "LineContext.h"
-#include "ReferenceLists.h"
-#include "TimeZones.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,7 +16,6 @@
 
 #include <cstdint>
 
-class FBDatabase;
 class TPanelInit;
 struct TChildPanel;
 struct TDevice;
@@ -36,10 +33,6 @@ public:
     // cannot be read); the poll ends. budget goes down for every event
     // that is not a repeat.
     Outcome Process(int panelIndex, uint8_t *buffer, const QDateTime &now, int &budget);
-
-    // The access levels' readers, the time zones' intervals and the
-    // holidays that barcode readers are judged by. Raises the database's errors.
-    void LoadLists(FBDatabase &db);
 
     // The repeat filter: false for an event already recorded. Without a
     // previous record the journal is asked; either way the record is kept
@@ -79,9 +72,6 @@ private:
 
     TLineContext &m_ctx;
     TPanelInit &m_init;
-    QList<TALDevData> m_alDevices;
-    QList<TTZInterval> m_tzInts;
-    QList<THoliday> m_holidays;
     QHash<int, QList<QByteArray>> m_recentRecords; // per panel index, the newest last
     QSet<int> m_rereading; // panels whose current record is read again after a late one
     int m_timeStep = 10; // ms added to the stamps of one second, so that they keep their order

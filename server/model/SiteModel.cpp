@@ -172,16 +172,24 @@ std::array<int, 32> RowAsIntegers(const FBStatement &row)
 
 void TSiteModel::Load(FBDatabase &db, int controllerId, bool panelsOnly)
 {
-    readSystem(db);
+    ReadSystem(db);
+    ReadController(db, controllerId);
+    LoadTree(db, controllerId, panelsOnly);
+}
+
+void TSiteModel::ReadController(FBDatabase &db, int controllerId)
+{
     Controller = controllerRow(db, controllerId);
+}
+
+void TSiteModel::LoadTree(FBDatabase &db, int controllerId, bool panelsOnly)
+{
     Tree.Clear();
     readPanels(db, controllerId, Controller, 0);
     PanelKeys.Clear();
     APBDevices.clear();
     if (panelsOnly)
         return;
-    AGroups = GetAGroups(db);
-    GGroups = GetGGroups(db);
     ReadRows(db, PanelSql::AllDevices(), {},
              [this](FBStatement &row) { LoadDeviceRow(row); });
     ReadRows(db, ZoneSql::AccessZoneEntries(), {},
@@ -197,7 +205,7 @@ void TSiteModel::Load(FBDatabase &db, int controllerId, bool panelsOnly)
 
 void TSiteModel::LoadGroup(FBDatabase &db, const QList<int> &controllers)
 {
-    readSystem(db);
+    ReadSystem(db);
     Controller.fill(0);
     Tree.Clear(int(controllers.size()));
     PanelKeys.Clear();
@@ -206,7 +214,7 @@ void TSiteModel::LoadGroup(FBDatabase &db, const QList<int> &controllers)
         readPanels(db, controllers[n], controllerRow(db, controllers[n]), TControllerTree::GroupIndex(n, 0));
 }
 
-void TSiteModel::readSystem(FBDatabase &db)
+void TSiteModel::ReadSystem(FBDatabase &db)
 {
     System.fill(0);
     bool first = true;

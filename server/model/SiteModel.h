@@ -2,6 +2,7 @@
 #include "ControllerTree.h"
 #include "PanelKeys.h"
 #include "ReferenceLists.h"
+#include "SiteLists.h"
 
 #include <QList>
 #include <QString>
@@ -59,8 +60,9 @@ inline void WriteConfirmEntry(TParentPanel &panel, int row, int entry, const TCo
 }
 
 // The served controller's site in memory: the SYSTEMS row, the controller's
-// CONTROLS row and the controller tree filled from the configuration tables,
-// so that events and commands are answered without asking the database.
+// CONTROLS row, the controller tree filled from the configuration tables and
+// the reference lists, so that events and commands are answered without
+// asking the database. Each part can be read again on its own.
 class TSiteModel
 {
 public:
@@ -68,8 +70,7 @@ public:
     std::array<int, 32> System{};
     std::array<int, 32> Controller{};
     QList<TAPBDevice> APBDevices;
-    QList<TGroupZoneData> AGroups; // access groups with their zones
-    QList<TGroupZoneData> GGroups; // guard groups with their zones
+    TSiteLists Lists;
     TPanelKeys PanelKeys{Tree};
     QList<int> ScanReaders;        // readers whose keys clients want to see
 
@@ -79,9 +80,17 @@ public:
     // One holder: a reader to scan (type -50), else the device, child panel or panel.
     void SetObjectUser(int objectId, int objectType, int user, int computer);
 
-    // Reads SYSTEMS, the controller's row and its panels; unless panelsOnly,
-    // also the devices, zones, levels and links. Raises the database's errors.
+    // Reads SYSTEMS, the controller's row and its tree (LoadTree). Raises
+    // the database's errors.
     void Load(FBDatabase &db, int controllerId, bool panelsOnly);
+    // The first SYSTEMS row: the one place the Server reads it.
+    void ReadSystem(FBDatabase &db);
+    // The controller's CONTROLS row.
+    void ReadController(FBDatabase &db, int controllerId);
+    // The controller's panels; unless panelsOnly, also the devices, zones,
+    // levels and links. The key lists are emptied (they name panels by
+    // their place). Raises the database's errors.
+    void LoadTree(FBDatabase &db, int controllerId, bool panelsOnly);
     // A master's site: the SYSTEMS row and the panels of each child
     // server's controller, the n-th child's in the n-th block of the tree
     // (TControllerTree::GroupIndex). Raises the database's errors.
@@ -103,7 +112,6 @@ public:
     void LoadConfirmRow(const FBStatement &row);
 
 private:
-    void readSystem(FBDatabase &db);
     void readPanels(FBDatabase &db, int controllerId, const std::array<int, 32> &controller, int indexBase);
     void loadPanelRow(const FBStatement &row, const std::array<int, 32> &controller, int indexBase);
     PChildPanel placeChild(TParentPanel &parent, int type, int addr);

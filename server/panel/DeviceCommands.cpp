@@ -175,8 +175,8 @@ int TDeviceCommands::writeKey(const TQueuedCommand &c, int failed)
         return failed;
     if (key) {
         key->Active = KeyValidAt(*key, m_host.ControllerTime());
-        m_lists.LoadAccess(m_dm.Database);
-        TKeyAccess access = KeyAccess(*m_panel, *key, m_lists);
+        m_model.Lists.LoadAccess(m_dm.Database);
+        TKeyAccess access = KeyAccess(*m_panel, *key, m_model.Lists);
         // A reader asks for the PIN only of a key that has one.
         const int readers = std::min(GetN_READER(CommonLibID(), m_panel->PanelType), 8);
         if (key->PIN <= 0)

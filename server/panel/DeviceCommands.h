@@ -6,7 +6,6 @@
 // in-memory key list and the database's CKEYS state follow what the panel
 // took.
 #include "LineContext.h"
-#include "PanelLists.h"
 
 #include <QByteArray>
 
@@ -54,7 +53,6 @@ private:
     TDM &m_dm;
     TSiteModel &m_model;
     TEventRecorder &m_recorder;
-    TPanelLists m_lists;
     int m_index = 0;
     TParentPanel *m_panel = nullptr;
     TDA m_da{};

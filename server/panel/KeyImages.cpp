@@ -25,7 +25,7 @@ int zoneNumber(const QList<int> &tzones, int tz)
 
 } // namespace
 
-TKeyAccess KeyAccess(const TParentPanel &panel, const TPanelKey &key, const TPanelLists &lists)
+TKeyAccess KeyAccess(const TParentPanel &panel, const TPanelKey &key, const TSiteLists &lists)
 {
     const int type = panel.PanelType;
     TKeyAccess access;
@@ -67,7 +67,7 @@ QByteArray PINsImage(int panelType, const std::vector<TPanelKey> &keys)
     return out;
 }
 
-QByteArray TimeZonesImage(const TPanelLists &lists, int &count)
+QByteArray TimeZonesImage(const TSiteLists &lists, int &count)
 {
     const int slotCount = GetN_TZS(CommonLibID(), 0);
     QByteArray out;
@@ -93,7 +93,7 @@ QByteArray TimeZonesImage(const TPanelLists &lists, int &count)
     return out;
 }
 
-QByteArray AccessTZImage(const TParentPanel &panel, const std::vector<TPanelKey> &keys, const TPanelLists &lists)
+QByteArray AccessTZImage(const TParentPanel &panel, const std::vector<TPanelKey> &keys, const TSiteLists &lists)
 {
     const int type = panel.PanelType;
     QByteArray out;
@@ -102,7 +102,7 @@ QByteArray AccessTZImage(const TParentPanel &panel, const std::vector<TPanelKey>
     return out;
 }
 
-QByteArray AccessBitsImage(const TParentPanel &panel, const std::vector<TPanelKey> &keys, const TPanelLists &lists)
+QByteArray AccessBitsImage(const TParentPanel &panel, const std::vector<TPanelKey> &keys, const TSiteLists &lists)
 {
     QByteArray out;
     for (const TPanelKey &key : keys)

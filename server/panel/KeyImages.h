@@ -4,7 +4,7 @@
 // anti-passback states (22) and holidays (23), for the panel types that
 // take them as memory areas (all but type 30).
 #include "PanelKeys.h"
-#include "PanelLists.h"
+#include "SiteLists.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -18,13 +18,13 @@ struct TKeyAccess
     int Bits = 0;
 };
 
-TKeyAccess KeyAccess(const TParentPanel &panel, const TPanelKey &key, const TPanelLists &lists);
+TKeyAccess KeyAccess(const TParentPanel &panel, const TPanelKey &key, const TSiteLists &lists);
 
 QByteArray KeyCodesImage(int panelType, const std::vector<TPanelKey> &keys);
 QByteArray PINsImage(int panelType, const std::vector<TPanelKey> &keys);
 // Returns the bytes; count receives the number of time zones written.
-QByteArray TimeZonesImage(const TPanelLists &lists, int &count);
-QByteArray AccessTZImage(const TParentPanel &panel, const std::vector<TPanelKey> &keys, const TPanelLists &lists);
-QByteArray AccessBitsImage(const TParentPanel &panel, const std::vector<TPanelKey> &keys, const TPanelLists &lists);
+QByteArray TimeZonesImage(const TSiteLists &lists, int &count);
+QByteArray AccessTZImage(const TParentPanel &panel, const std::vector<TPanelKey> &keys, const TSiteLists &lists);
+QByteArray AccessBitsImage(const TParentPanel &panel, const std::vector<TPanelKey> &keys, const TSiteLists &lists);
 // Holidays dated today or later; count receives how many.
 QByteArray HolidaysImage(const QList<THoliday> &holidays, const QDate &today, int &count);

@@ -64,7 +64,9 @@ int TPanelCommands::read(int event, int pObject, int info)
 int TPanelCommands::write(int event, int pObject, int info, int &pos)
 {
     TSiteModel &model = m_core.Model();
-    m_lists.Load(m_dm.Database);
+    // The images are built from the lists as the database has them now: a
+    // change that came just before the command may not have reached the model.
+    model.Lists.LoadPanelImages(m_dm.Database);
     TPanelWriter::Hooks hooks{
         [this](int index) { m_core.Cycle().PollPanel(index, 0); },
         [this, &model](int index) {
@@ -72,7 +74,7 @@ int TPanelCommands::write(int event, int pObject, int info, int &pos)
             return panel && model.PanelKeys.LoadPanelKeys(m_dm.Database, panel->ID, index, nullptr, false);
         },
     };
-    TPanelWriter writer(m_core, model, m_core.Queue(), m_lists, std::move(hooks));
+    TPanelWriter writer(m_core, model, m_core.Queue(), model.Lists, std::move(hooks));
     return writer.Write(event, pObject, info, pos);
 }
 

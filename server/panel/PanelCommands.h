@@ -8,7 +8,6 @@
 #include "DeviceCommands.h"
 #include "KeyActivity.h"
 #include "LineContext.h"
-#include "PanelLists.h"
 
 #include <functional>
 
@@ -33,7 +32,6 @@ private:
 
     TServerCore &m_core;
     TDM &m_dm;
-    TPanelLists m_lists;
     TDeviceCommands m_devices;
     TKeyActivity m_activity;
 };

@@ -1,13 +1,13 @@
 #include "PanelParams.h"
 
 #include "PanelFingerprints.h"
-#include "PanelLists.h"
+#include "SiteLists.h"
 #include "SiteModel.h"
 
 // Command 22 resets the anti-passback states whatever the fingerprints say.
 constexpr int CommandResetAPB = 22;
 
-TPanelParams::TPanelParams(TControllerPort &port, TSiteModel &model, TPanelLists &lists, int panelIndex, int command,
+TPanelParams::TPanelParams(TControllerPort &port, TSiteModel &model, TSiteLists &lists, int panelIndex, int command,
                            bool force, const QDate &today)
     : m_port(port), m_model(model), m_lists(lists), m_panelIndex(panelIndex), m_command(command), m_force(force),
       m_today(today)

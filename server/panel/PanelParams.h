@@ -12,7 +12,7 @@
 #include <functional>
 
 class TSiteModel;
-struct TPanelLists;
+struct TSiteLists;
 
 class TPanelParams
 {
@@ -20,7 +20,7 @@ public:
     using Block = std::array<uint32_t, 8>;
 
     // today: the date in the controller's time zone (holidays from it on count).
-    TPanelParams(TControllerPort &port, TSiteModel &model, TPanelLists &lists, int panelIndex, int command, bool force,
+    TPanelParams(TControllerPort &port, TSiteModel &model, TSiteLists &lists, int panelIndex, int command, bool force,
                  const QDate &today);
 
     // Reads the panel's block and enters administration mode; the new block
@@ -63,7 +63,7 @@ private:
     std::array<bool, 8> m_known{};
     TControllerPort &m_port;
     TSiteModel &m_model;
-    TPanelLists &m_lists;
+    TSiteLists &m_lists;
     int m_panelIndex;
     int m_command;
     bool m_force;

@@ -83,15 +83,15 @@ bool TPanelReader::ImportType30Keys(int panelIndex)
 }
 
 // The panel keeps the three-byte Wiegand-26 code that the writer stored;
-// KEYS holds the key number of key type 1 (its frame) with bit 31 set, as a
-// reader's event reports it.
+// KEYS holds the key number of key type 1 (its frame, which the panel's
+// events report) in the stored form of every key: top bit inverted.
 bool TPanelReader::addKeys(const QList<uint32_t> &codes)
 {
     if (codes.isEmpty())
         return true;
     QList<int> numbers;
     for (const uint32_t code : codes)
-        numbers.append(int(uint32_t(HID26ToInt(int(code))) | 0x80000000u));
+        numbers.append(StoredKeyCode(uint32_t(HID26ToInt(int(code)))));
     int added = 0;
     bool ok = true;
     try {

@@ -5,7 +5,7 @@
 #include "ConfigWriter.h"
 #include "KeyImages.h"
 #include "PanelFingerprints.h"
-#include "PanelLists.h"
+#include "SiteLists.h"
 #include "PanelFamilies.h"
 #include "PanelParams.h"
 #include "SiteModel.h"
@@ -32,7 +32,7 @@ int doneRow(int command) { return command == 22 || command == 25 ? command : Row
 
 } // namespace
 
-TPanelWriter::TPanelWriter(TLineWorkHost &host, TSiteModel &model, TCommandQueue &queue, TPanelLists &lists,
+TPanelWriter::TPanelWriter(TLineWorkHost &host, TSiteModel &model, TCommandQueue &queue, TSiteLists &lists,
                            Hooks hooks)
     : m_host(host), m_model(model), m_queue(queue), m_lists(lists), m_hooks(std::move(hooks))
 {

@@ -9,7 +9,7 @@
 class TCommandQueue;
 class TPanelParams;
 class TSiteModel;
-struct TPanelLists;
+struct TSiteLists;
 
 class TPanelWriter
 {
@@ -22,7 +22,7 @@ public:
         std::function<bool(int panelIndex)> reloadKeys;
     };
 
-    TPanelWriter(TLineWorkHost &host, TSiteModel &model, TCommandQueue &queue, TPanelLists &lists, Hooks hooks);
+    TPanelWriter(TLineWorkHost &host, TSiteModel &model, TCommandQueue &queue, TSiteLists &lists, Hooks hooks);
 
     // pObject: a panel ID, or 0 for every active panel. Information rows
     // tell the clients how it went; the result is always 0.
@@ -40,6 +40,6 @@ private:
     TLineWorkHost &m_host;
     TSiteModel &m_model;
     TCommandQueue &m_queue;
-    TPanelLists &m_lists;
+    TSiteLists &m_lists;
     Hooks m_hooks;
 };

@@ -94,21 +94,15 @@ void TEventRecorder::SetMonitorServer(gardix::link::MonitorServer *server)
     if (server != m_socket)
         m_allowedHosts.reset();
     m_socket = server;
-    allowMonitorHosts();
+    AllowMonitorHosts();
 }
 
-void TEventRecorder::LoadLists(FBDatabase &db)
-{
-    m_lists.Load(db);
-    allowMonitorHosts();
-}
-
-void TEventRecorder::allowMonitorHosts()
+void TEventRecorder::AllowMonitorHosts()
 {
     if (!m_socket)
         return;
     QStringList hosts;
-    for (const TIDNameData &computer : m_lists.Computers)
+    for (const TIDNameData &computer : m_model.Lists.Computers)
         hosts << computer.Name;
     if (hosts == m_allowedHosts)
         return;
@@ -202,16 +196,16 @@ gardix::link::TMonitorFacts TEventRecorder::monitorFacts(const TJournalEvent &ev
                                                           const TCardKey *owner) const
 {
     gardix::link::TMonitorFacts facts;
-    facts.priority = m_lists.Priority(event.event);
+    facts.priority = m_model.Lists.Priority(event.event);
     facts.computer = m_dm.ComputerID();
     facts.application = m_dm.ApplicationNumber();
-    facts.userName = GetListItemName(&m_lists.Users, event.pUser.value_or(0));
-    facts.computerName = GetListItemName(&m_lists.Computers, facts.computer);
-    facts.aLevelName = GetListItemName(&m_lists.ALevels, event.pALevel);
-    facts.gLevelName = GetListItemName(&m_lists.GLevels, event.pGLevel);
-    facts.maketName = GetListItemName(&m_lists.Makets, event.pMaket);
-    facts.zoneInName = GetListItemName(&m_lists.AZones, event.pAZoneIn);
-    facts.zoneOutName = GetListItemName(&m_lists.AZones, event.pAZoneOut);
+    facts.userName = GetListItemName(&m_model.Lists.Users, event.pUser.value_or(0));
+    facts.computerName = GetListItemName(&m_model.Lists.Computers, facts.computer);
+    facts.aLevelName = GetListItemName(&m_model.Lists.ALevels, event.pALevel);
+    facts.gLevelName = GetListItemName(&m_model.Lists.GLevels, event.pGLevel);
+    facts.maketName = GetListItemName(&m_model.Lists.Makets, event.pMaket);
+    facts.zoneInName = GetListItemName(&m_model.Lists.AZones, event.pAZoneIn);
+    facts.zoneOutName = GetListItemName(&m_model.Lists.AZones, event.pAZoneOut);
     if (key) {
         facts.keyNumber = int32_t(uint32_t(key->K) - 0x80000000u);
         facts.keyName = key->KeyName;
@@ -296,12 +290,12 @@ bool TEventRecorder::zoneDevicesInGroup(int zone, int c)
 bool TEventRecorder::ZoneLimitOK(const TJournalEvent &passage, qint64 maxAgeMs)
 {
     const int zone = passage.pAZoneIn;
-    if (m_lists.AZLimits.isEmpty() || zone == 0 || tooOld(maxAgeMs, passage.moment))
+    if (m_model.Lists.AZLimits.isEmpty() || zone == 0 || tooOld(maxAgeMs, passage.moment))
         return true;
     const TPanelKey *found = m_model.PanelKeys.KeyAt(passage.keyRef);
     int firm = found && !found->CardID.isNull() && found->CardKey ? found->CardKey->PFirm : 0;
     const TAZLimitData *limit = nullptr;
-    for (auto it = m_lists.AZLimits.crbegin(); it != m_lists.AZLimits.crend() && !limit; ++it)
+    for (auto it = m_model.Lists.AZLimits.crbegin(); it != m_model.Lists.AZLimits.crend() && !limit; ++it)
         if (it->PAZone == zone && (it->PFirm == firm || it->PFirm == 0))
             limit = &*it;
     if (!limit)

@@ -7,7 +7,6 @@
 #include "JournalEvent.h"
 #include "JournalWriter.h"
 #include "MonitorRecord.h"
-#include "RecorderLists.h"
 #include "SocketRecords.h"
 
 #include <QByteArray>
@@ -43,11 +42,9 @@ public:
     void SetControllerTimeZone(int tzCode) { m_tzCode = tzCode; }
     // The cameras that give still frames; nullptr: none.
     void SetVideoCams(TVideoCams *cams) { m_cams = cams; }
-    // Names, priorities and zone limits. Reload them when their tables
-    // (ALEVELS, GLEVELS, MAKETS, AZONES, USERS, COMPS, AZLIMITS, ENAMES)
-    // change; raises the database's errors.
-    void LoadLists(FBDatabase &db);
-    TRecorderLists &Lists() { return m_lists; }
+    // The model's computers were read again: the monitor port serves the
+    // site's computers as they are now.
+    void AllowMonitorHosts();
 
     // State the core owns.
     void SetPausedQuery(std::function<bool()> paused) { m_paused = std::move(paused); }
@@ -93,7 +90,6 @@ private:
                                              const TCardKey *owner) const;
     QDateTime writeJournal(const TJournalEvent &event, const std::optional<TLiveEvent> &live, qint64 started);
     QDateTime guardZoneFollowUp(const TJournalEvent &device, qint64 maxAgeMs, const QDateTime &moment);
-    void allowMonitorHosts();
     bool zoneDevicesInGroup(int zone, int commentType);
     int storeStillFrames(int event, int commentType, int object, const QDateTime &eventTime,
                          const QList<QByteArray> &frames);
@@ -108,7 +104,6 @@ private:
     // the monitors known by name until their names are looked up anew.
     std::optional<QStringList> m_allowedHosts;
     TVideoCams *m_cams = nullptr;
-    TRecorderLists m_lists;
     int m_tzCode = 0;
     int m_eventCount = 0;
     const Clock &m_clock;

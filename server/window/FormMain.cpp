@@ -239,6 +239,8 @@ void TFormMain::SetServiceAccess(ServiceAccess access)
 
 void TFormMain::Prepare()
 {
+    // Another program's change of CONTROLS reaches the box through the core.
+    connect(&m_core, &TServerCore::controllersChanged, this, &TFormMain::LoadControllers, Qt::UniqueConnection);
     FillComList();
     readSettings();
     readAutorun();
@@ -319,7 +321,6 @@ void TFormMain::updateHardInfo()
 {
     if (!m_hardInfo)
         return;
-    m_diagHost.ReloadNames();
     m_hardInfo->Update(m_core.curController(), m_core.Model().ControllerType());
 }
 

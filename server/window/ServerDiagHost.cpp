@@ -18,17 +18,6 @@ TServerDiagHost::TServerDiagHost(TDM &dm, TServerCore &core, WindowState window)
 {
 }
 
-void TServerDiagHost::ReloadNames() { m_namesLoaded = false; }
-
-void TServerDiagHost::loadNames() const
-{
-    if (m_namesLoaded)
-        return;
-    m_accessLevels = GetALevels(m_dm.Database);
-    m_users = GetUsers(m_dm.Database);
-    m_namesLoaded = true;
-}
-
 void TServerDiagHost::StopCOM()
 {
     ++m_holds;
@@ -101,14 +90,12 @@ TPanelKeys *TServerDiagHost::PanelKeys() { return &m_core.Model().PanelKeys; }
 
 QString TServerDiagHost::AccessLevelName(int id) const
 {
-    loadNames();
-    return GetListItemName(&m_accessLevels, id);
+    return GetListItemName(&m_core.Model().Lists.ALevels, id);
 }
 
 QString TServerDiagHost::UserName(int id) const
 {
-    loadNames();
-    return GetListItemName(&m_users, id);
+    return GetListItemName(&m_core.Model().Lists.Users, id);
 }
 
 void TServerDiagHost::JournalPanelRead(int panelAddr)

@@ -50,9 +50,6 @@ public:
     TServerDiagHost(TDM &dm, TServerCore &core, WindowState window);
 
     void SetLineAccess(TServerLineAccess access) { m_line = std::move(access); }
-    // The names of access levels and users are read again (after a change of their tables).
-    void ReloadNames();
-
     void StopCOM() override;
     void StartCOM(bool refresh) override;
     int LineHolds() const override;
@@ -78,8 +75,4 @@ private:
     TServerLineAccess m_line;
     int m_holds = 0;
     // Read on first need.
-    mutable QList<TIDNameData> m_accessLevels;
-    mutable QList<TIDNameData> m_users;
-    mutable bool m_namesLoaded = false;
-    void loadNames() const;
 };

@@ -1,6 +1,7 @@
 #include "ControllerModel.h"
 
 #include "DeviceConstants.h"
+#include "PanelFamilies.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,8 +25,6 @@ constexpr size_t DetectorBytes = 4, OutputGroupBytes = 15;
 
 uint8_t bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); }
 int fromBcd(uint8_t b) { return (b >> 4) * 10 + (b & 15); }
-
-bool isNewer(int type) { return type >= 20 && type <= 25; }
 
 // A long answer carries at least four data bytes: shorter reads are padded.
 Bytes padded(Bytes data)
@@ -59,8 +58,6 @@ bool hasGuard(const Request &r, const GuardCode &guard)
 {
     return r.data.size() >= 3 && r.data[0] == guard[0] && r.data[1] == guard[1] && r.data[2] == guard[2];
 }
-
-bool isOlder(int type) { return type < 6; }
 
 int speedIndex(int speed)
 {
@@ -153,7 +150,7 @@ void ControllerModel::generateEvents(int address, int count)
             const uint32_t s = secondsSince2000(when);
             // A backlog's newer records differ by a second each, as a burst read back from memory.
             const uint32_t offset = setup_.steadyPeriod.count() == 0 ? uint32_t(i) : 0;
-            p.events.push_back(isOlder(p.type) ? olderPanelRecord(when, 1, 0, i)
+            p.events.push_back(IsOlderPanel(p.type) ? olderPanelRecord(when, 1, 0, i)
                                                : newerPanelRecord(s + offset, 0x00, 1000 + i));
         }
     }
@@ -324,7 +321,7 @@ std::optional<Bytes> ControllerModel::panelAnswer(Panel &p, const Request &r, ui
         if (auto a = modeAnswer(p, r, wire))
             return a;
     }
-    if (p.type < 6)
+    if (IsOlderPanel(p.type))
         return olderMemoryAnswer(p, r, wire);
     return newerMemoryAnswer(p, r, wire);
 }
@@ -451,7 +448,7 @@ std::optional<Bytes> ControllerModel::olderMemoryAnswer(Panel &p, const Request 
 // the 0xA5 memory; a new address byte takes effect at once.
 std::optional<Bytes> ControllerModel::newerMemoryAnswer(Panel &p, const Request &r, uint8_t wire)
 {
-    if (!isNewer(p.type) || r.data.size() < 4)
+    if (!IsConnType4Panel(p.type) || r.data.size() < 4)
         return std::nullopt;
     uint8_t addressByte = p.memory.read(NewerPanelAddressByte, 1)[0];
     switch (r.command) {

@@ -1,6 +1,7 @@
 #include "PanelDevices.h"
 
 #include "DeviceConstants.h"
+#include "PanelFamilies.h"
 
 #include <cstdio>
 
@@ -22,9 +23,6 @@ constexpr uint8_t CmdLoop3 = 3, CmdLoop4 = 4, CmdOutputOff = 8, CmdOutputOn = 16
 constexpr uint32_t KeyTableStart = 0x00C0, GuardKeysStart = 0x1F80, KeyTableEnd = 0x2000;
 constexpr int GuardUserRecord = 4;
 
-bool isOlder(int type) { return type < 6; }
-bool isNewer(int type) { return type >= 20 && type <= 25; }
-
 std::string hex(uint32_t value, int digits)
 {
     char text[12];
@@ -38,7 +36,7 @@ bool shaped(const Request &r, RequestKind kind, size_t size) { return r.kind == 
 // 24-bit Wiegand code of type 30, the 32-bit code of the others.
 std::string keyName(int type, const Request &r)
 {
-    if (isOlder(type))
+    if (IsOlderPanel(type))
         return "slot:" + std::to_string(littleEndian(r.data, 0, 2));
     if (type == 30)
         return "w26:" + hex(littleEndian(r.data, 0, 3), 6);
@@ -104,7 +102,7 @@ std::optional<Bytes> PanelDevices::answer(int type, bool adminMode, PanelMemoryI
 // state of one key; the layouts differ by panel type.
 std::optional<uint8_t> PanelDevices::keyCommand(int type, const Request &r)
 {
-    const bool older = isOlder(type);
+    const bool older = IsOlderPanel(type);
     const size_t at = older ? 2 : type == 30 ? 3 : 4; // the bytes after the key
     const RequestKind shortKind = older ? RequestKind::ThreeByte : RequestKind::Long;
     if (r.data.size() < at)
@@ -116,7 +114,7 @@ std::optional<uint8_t> PanelDevices::keyCommand(int type, const Request &r)
         field = "pin";
         if (older && shaped(r, RequestKind::Long, 5) && d[4] == PinGuard)
             value = hex(type == 4 ? d[2] << 8 | d[3] : d[3] << 8 | d[2], 4);
-        else if (isNewer(type) && shaped(r, RequestKind::Long, 6))
+        else if (IsConnType4Panel(type) && shaped(r, RequestKind::Long, 6))
             value = hex(d[4] << 8 | d[5], 4);
         break;
     case CmdTimeZone:
@@ -127,7 +125,7 @@ std::optional<uint8_t> PanelDevices::keyCommand(int type, const Request &r)
             value = hex(littleEndian(d, 2, 4), 8);
         else if (type == 24 && shaped(r, RequestKind::Long, 6))
             value = hex(littleEndian(d, 4, 2), 4);
-        else if (isNewer(type) && type != 24 && shaped(r, RequestKind::Long, 8))
+        else if (IsConnType4Panel(type) && type != 24 && shaped(r, RequestKind::Long, 8))
             value = hex(littleEndian(d, 4, 4), 8);
         break;
     case CmdReaderTimeZone:

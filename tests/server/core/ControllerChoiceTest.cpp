@@ -36,7 +36,7 @@ TEST_F(ControllerChoiceTest, AnotherControllerIsLoadedAndPolled)
             .arg(second.tcpPort()),
         QStringLiteral("INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (200, 20, 'Gate', 1, 0)"),
         QStringLiteral("INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (101, 10, 'Lock', 3, 2)"),
-        QStringLiteral("INSERT INTO PKEYS (PPANEL, PKEY, K, N) VALUES (20, 1, %1, 0)").arg(KnownKey),
+        QStringLiteral("INSERT INTO PKEYS (PPANEL, PKEY, K, N) VALUES (20, 1, %1, 0)").arg(StoredKeyCode(KnownKey)),
     });
     ASSERT_TRUE(waitFor([&] { return journaled(100, 100) == 1; }));
     core->DispatchCommand(131, 0, -1, 101);

@@ -1,13 +1,8 @@
 // The server's command queue against a real database: dispatch, rights,
 // pause, the age limit and the close order.
-#include "AppState.h"
 #include "CommonTexts.h"
-#include "DM.h"
-#include "PrivateSettings.h"
 #include "Reg.h"
-#include "ServerCore.h"
-#include "SiteFixture.h"
-#include "TestProgramState.h"
+#include "ServedSiteFixture.h"
 
 #include <QThread>
 #include <set>
@@ -16,29 +11,9 @@
 
 namespace {
 
-class ServerCoreTest : public ::testing::Test
+class ServerCoreTest : public ServedSiteTest
 {
 protected:
-    ProgramStateGuard programState;
-
-    void SetUp() override
-    {
-        ChangeProgramState({.appIndex = ServerAppIndex});
-        SeedSite(db);
-        dm.Connect(db.params());
-        TServerCommandLine line;
-        line.controllerTag = 1;
-        line.hostWindow = 1; // hosted: no start and end rows to wade through
-        core = std::make_unique<TServerCore>(dm, line);
-        core->Start();
-    }
-    void TearDown() override
-    {
-        core->Stop();
-        core.reset();
-        dm.Disconnect();
-    }
-
     void command(int event, int pObject, int user, int misc = -1)
     {
         db.run({QStringLiteral("INSERT INTO EVOUT (EVENT, POBJECT, INFO, MISC) VALUES (%1, %2, %3, %4)")
@@ -54,11 +29,6 @@ protected:
             objects.push_back(c.PObject);
         return objects;
     }
-
-    PrivateSettings settings;
-    TemplateDatabase db;
-    TDM dm;
-    std::unique_ptr<TServerCore> core;
 };
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "PrivateSettings.h"
 #include "QuietHost.h"
 #include "SiteModel.h"
-#include "Wiegand26.h"
+#include "CommonKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,15 @@ using namespace gardix::testing;
 namespace {
 
 constexpr int PanelIndex = 1;
-// A 24-bit card number as a type-10 or type-30 reader hands it over, and the
-// key number (its Wiegand-26 frame) KEYS keeps for it.
+// A 24-bit card number as a type-10 or type-30 reader hands it over; the
+// panel's events report its Wiegand-26 frame.
 constexpr uint32_t CardNumber = 0x012345;
-constexpr int WiegandKey = int(Wiegand26Frame(CardNumber));
+// KEYS keeps every key in its stored form, the panel's code with the top bit
+// inverted: what the card file stores for a typed or read key, and what the
+// import of a type-30 panel's key table stores for the codes it reads out.
+int stored(uint32_t code) { return StoredKeyCode(code); }
+const int WiegandKey = stored(uint32_t(HID26ToInt(int(CardNumber))));
+const int NumberKey = stored(KnownKey);
 
 // A record of a panel of types 10, 20 to 25 or 30: seconds since 2000, the
 // code byte (reader events below 0x40: reader in bits 4-5, event in 0-3),
@@ -67,8 +72,7 @@ protected:
         model.Load(dm.Database, 1, false);
         ASSERT_NE(model.Tree.PanelAt(PanelIndex), nullptr);
         ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(dm.Database, 10, PanelIndex, nullptr, false));
-        recorder.LoadLists(dm.Database);
-        processor.LoadLists(dm.Database);
+        model.Lists.Load(dm.Database);
     }
     TEventProcessor::Outcome process(const QByteArray &record)
     {
@@ -112,15 +116,15 @@ TEST_F(EventProcessorFakeLineTest, EveryPanelFamilyReachesItsKey)
     {
         const char *name;
         int panelType;
-        int keyNumber; // the key's K in KEYS and in the panel's list
+        int keyNumber; // the key's K in KEYS
         QByteArray record;
         QString row; // EVENT|COMMENTTYPE|POBJECT|PKEY|PCARD|COMMENT
     } cases[] = {
-        {"type 0, granted by slot", 0, KnownKey, olderRecord(at, 0, 0), "100|70|100|1|1|null"},
-        {"type 0, refused by slot", 0, KnownKey, olderRecord(at, 5, 0), "101|85|100|1|1|null"},
-        {"type 20, granted by number", 20, KnownKey, newerRecord(at, 0x00, byNumber), "100|70|100|1|1|null"},
-        {"type 24, refused by number", 24, KnownKey, newerRecord(at, 0x05, byNumber), "101|85|100|1|1|null"},
-        {"type 20, unknown but listed", 20, KnownKey, newerRecord(at, 0x0A, byNumber), "101|85|100|1|1|null"},
+        {"type 0, granted by slot", 0, NumberKey, olderRecord(at, 0, 0), "100|70|100|1|1|null"},
+        {"type 0, refused by slot", 0, NumberKey, olderRecord(at, 5, 0), "101|85|100|1|1|null"},
+        {"type 20, granted by number", 20, NumberKey, newerRecord(at, 0x00, byNumber), "100|70|100|1|1|null"},
+        {"type 24, refused by number", 24, NumberKey, newerRecord(at, 0x05, byNumber), "101|85|100|1|1|null"},
+        {"type 20, unknown but listed", 20, NumberKey, newerRecord(at, 0x0A, byNumber), "101|85|100|1|1|null"},
         {"type 30, granted by card", 30, WiegandKey, newerRecord(at, 0x00, CardNumber), "100|70|100|1|1|null"},
         {"type 10, refused by card", 10, WiegandKey, newerRecord(at, 0x05, CardNumber), "101|85|100|1|1|null"},
         {"type 30, unknown but listed", 30, WiegandKey, newerRecord(at, 0x0A, CardNumber), "101|85|100|1|1|null"},
@@ -140,7 +144,7 @@ TEST_F(EventProcessorFakeLineTest, EveryPanelFamilyReachesItsKey)
 // text as the comment; a record the port cannot decode ends the poll.
 TEST_F(EventProcessorFakeLineTest, UnknownNumbersAndUnreadableRecords)
 {
-    load(20, KnownKey);
+    load(20, NumberKey);
     const QDateTime at = clock.now().addSecs(-60);
     EXPECT_EQ(process(newerRecord(at, 0x0A, 0x777)), TEventProcessor::Outcome::Next);
     const QStringList row = lastRow().split(QLatin1Char('|'));

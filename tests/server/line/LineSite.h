@@ -1,7 +1,8 @@
 #pragma once
 // A site for the line's tests: controller 1 over TCP at the emulator, one
 // panel of type 0 at address 1 with a reader into zone "Hall", and one key
-// (code 4660) of a card that may pass everywhere.
+// (code 4660, stored with its top bit inverted) of a card that may pass everywhere.
+#include "CommonKeys.h"
 #include "CommonTime.h"
 #include "TemplateDatabase.h"
 
@@ -35,9 +36,9 @@ inline void SeedLineSite(TemplateDatabase &db, int emulatorPort, int monitorPort
         QStringLiteral("INSERT INTO CARDS (ID, N, NAME1, NAME2, NAME3, PGROUP, PFIRM, PDEPARTMENT, PPOST, PWGRAPH) "
                        "VALUES (1, 17, 'Petrova', 'Anna', 'Sergeevna', 0, 0, 0, 0, 0)"),
         QStringLiteral("INSERT INTO CTYPES (ID, NAME) VALUES (0, 'Card')"),
-        QStringLiteral("INSERT INTO KEYS (ID, K, NAME) VALUES (1, %1, 'Blue tag')").arg(KnownKey),
+        QStringLiteral("INSERT INTO KEYS (ID, K, NAME) VALUES (1, %1, 'Blue tag')").arg(StoredKeyCode(KnownKey)),
         QStringLiteral("INSERT INTO CKEYS (PKEY, PCARD, PALEVEL, PGLEVEL, PAR1, APB) VALUES (1, 1, 0, 0, 1, 'F')"),
-        QStringLiteral("INSERT INTO PKEYS (PPANEL, PKEY, K, N) VALUES (10, 1, %1, 0)").arg(KnownKey),
+        QStringLiteral("INSERT INTO PKEYS (PPANEL, PKEY, K, N) VALUES (10, 1, %1, 0)").arg(StoredKeyCode(KnownKey)),
     });
 }
 

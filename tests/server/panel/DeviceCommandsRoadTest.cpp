@@ -122,7 +122,7 @@ TEST_F(DeviceCommandsRoadTest, EachCommandChangesThePanel)
 TEST_F(DeviceCommandsRoadTest, Type30KeysComeAndGoInTheKeyTable)
 {
     start(30);
-    const uint32_t code = uint32_t(IntToHID26(int(0x80000000u | KnownKey))) & 0xFFFFFF;
+    const uint32_t code = uint32_t(IntToHID26(KnownKey)) & 0xFFFFFF;
     const QString entry = QStringLiteral("1 w26:%1").arg(QString::number(code, 16).toUpper().rightJustified(6, QLatin1Char('0')));
     evOut(28, 1, Operator, -1);
     EXPECT_TRUE(waitFor([&] { return state.device(entry) == entry + QStringLiteral(" tz=FF guard=0"); }))

@@ -172,9 +172,9 @@ TEST_F(DeviceCommandsTest, KeyWriteFramesPerPanelType)
         {0, 0, {"L 64 00001503D4", "L 78 0000FFFFFFFFE5", "T 73 000000", "T 67 00000F"}},
         {4, 87, {"L 64 00000315D4", "L 78 0000FFFFE5", "T 67 000003"}},
         {20, 4,
-         {"L 64 341200800315", "L 78 34120080FFFFFFFF", "L 73 3412008000", "L 73 3412008001", "L 73 3412008002",
-          "L 73 3412008003", "L 67 341200800F"}},
-        {24, 2, {"L 64 341200800315", "L 78 34120080FFFF", "L 67 3412008003"}},
+         {"L 64 341200000315", "L 78 34120000FFFFFFFF", "L 73 3412000000", "L 73 3412000001", "L 73 3412000002",
+          "L 73 3412000003", "L 67 341200000F"}},
+        {24, 2, {"L 64 341200000315", "L 78 34120000FFFF", "L 67 3412000003"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
@@ -250,7 +250,7 @@ TEST_F(DeviceCommandsTest, RemovalFreesTheKeyAndMarksItsUse)
 
 TEST_F(DeviceCommandsTest, Type30ModesComeBackToWorkWhateverHappens)
 {
-    const uint32_t w = uint32_t(IntToHID26(int(0x80001234u))) & 0xFFFFFF;
+    const uint32_t w = uint32_t(IntToHID26(0x1234)) & 0xFFFFFF;
     const std::string wiegand = hexText(reinterpret_cast<const uint8_t *>(&w), 3);
     load(30);
     {

@@ -31,7 +31,7 @@ TPanelKey key(int level, bool active, int k = 0, int pin = 0)
 
 TEST(KeyImages, AccessOfTheFixedLevels)
 {
-    const TPanelLists lists;
+    const TSiteLists lists;
     struct Case { int type; int level; bool active; uint32_t word; int bits; };
     for (const Case &c : {Case{24, 2, true, 0xFFFFFFFF, 3}, Case{20, 2, true, 0xFFFFFFFF, 15},
                           Case{0, 2, false, 0xFFFFFFFF, 0}, Case{0, 1, true, 0, 0}, Case{0, 0, true, 0, 0}}) {
@@ -45,7 +45,7 @@ TEST(KeyImages, AccessOfTheFixedLevels)
 // a PIN, and reader 3 always.
 TEST(KeyImages, AccessOfALevelByReader)
 {
-    TPanelLists lists;
+    TSiteLists lists;
     lists.TZones = {0, 1, 2, 11, 12};
     lists.ALDevices = {{9, 101, 12, true}, {9, 103, 2, false}, {9, 999, 11, false}};
     const TKeyAccess older = KeyAccess(*panelOfType(0), key(9, true), lists);
@@ -73,7 +73,7 @@ TEST(KeyImages, CodesAndPINsByteOrder)
 // Zone 11 has two intervals; zone 12 none: all its slots are empty.
 TEST(KeyImages, TimeZoneSlots)
 {
-    TPanelLists lists;
+    TSiteLists lists;
     lists.TZones = {0, 1, 2, 11, 12};
     TTZInterval morning{1, 11, QTime(8, 30), QTime(12, 0), {true, true, true, true, true, false, false}, true, false};
     TTZInterval evening{2, 11, QTime(19, 45), QTime(23, 59), {false, false, false, false, false, true, true}, false, true};

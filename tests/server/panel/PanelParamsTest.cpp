@@ -3,7 +3,7 @@
 #include "CommonTime.h"
 #include "Gardix.h"
 #include "PanelFingerprints.h"
-#include "PanelLists.h"
+#include "SiteLists.h"
 #include "PanelParams.h"
 #include "PanelSite.h"
 
@@ -32,7 +32,7 @@ TEST(PanelParams, UnchangedBlockIsNotWritten)
     ASSERT_TRUE(site.line.opened);
     const TPanelParams::Block stored = {5, 6, 7, 8, 9, 10, 11, 12};
     storeBlock(site, stored);
-    TPanelLists lists;
+    TSiteLists lists;
     TPanelParams params(site.port, site.model, lists, PanelSite::Index, 16, false, Today);
     ASSERT_TRUE(params.ReadPanelParams());
     EXPECT_EQ(params.PanelBlock, stored);
@@ -51,7 +51,7 @@ TEST(PanelParams, FingerprintsStoredInThePanelStopTheNextWrite)
     ASSERT_TRUE(site.line.opened);
     site.panel->Readers[0].ID = 100;
     site.model.PanelKeys.EnsurePanelKeySlot(10, PanelSite::Index, 1, 0)->K = 4660;
-    TPanelLists lists;
+    TSiteLists lists;
     lists.Holids = {{GetDayNumber(QDate(1, 5, 1)), 0}};
     lists.TZInts = {{1, 11, QTime(8, 0), QTime(17, 0), {true, true, true, true, true, false, false}, false, false}};
 

@@ -5,7 +5,7 @@
 #include "CommonTime.h"
 #include "Gardix.h"
 #include "ImageFixtures.h"
-#include "PanelLists.h"
+#include "SiteLists.h"
 #include "PanelMemory.h"
 #include "PanelParams.h"
 #include "PanelSite.h"
@@ -54,7 +54,7 @@ struct WriterSite
 
     EmulatorTrace trace;
     PanelSite site;
-    TPanelLists lists;
+    TSiteLists lists;
     QuietHost host{QDateTime(QDate(2027, 3, 1), QTime(10, 0))};
     TCommandQueue queue;
     TPanelWriter writer{host, site.model, queue, lists, {}};

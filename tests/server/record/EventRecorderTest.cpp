@@ -188,7 +188,7 @@ TEST_F(EventRecorderTest, AnOverlongEvInTextIsCutToFit)
             QStringLiteral("UPDATE KEYS SET NAME='%1' WHERE ID=1").arg(fill(50)),
             QStringLiteral("UPDATE USERS SET NAME='%1' WHERE ID=1").arg(fill(30))});
     ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(db.db(), 10, 1, nullptr, false));
-    recorder.LoadLists(db.db());
+    model.Lists.Load(db.db());
     TJournalEvent quoted = keyEvent(100, 108, PlainKey);
     quoted.pAZoneIn = 1;
     quoted.lObject = QString(50, QLatin1Char('"'));
@@ -372,7 +372,7 @@ TEST_F(EventRecorderTest, AMonitorClientReceivesTheRecordedEvent)
 TEST_F(EventRecorderTest, AMonitorOfAComputerNotInTheSiteIsTurnedAway)
 {
     db.run({QStringLiteral("UPDATE COMPS SET NAME='elsewhere'")});
-    recorder.LoadLists(db.db());
+    model.Lists.Load(db.db());
     MonitorServer socket;
     ASSERT_TRUE(socket.listen(0));
     recorder.SetMonitorServer(&socket);

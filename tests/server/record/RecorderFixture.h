@@ -65,7 +65,7 @@ protected:
         dm.Connect(db.params());
         model.Load(db.db(), 1, false);
         ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(db.db(), 10, 1, nullptr, false));
-        recorder.LoadLists(db.db());
+        model.Lists.Load(db.db());
     }
     void TearDown() override { dm.Disconnect(); }
 

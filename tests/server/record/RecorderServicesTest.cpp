@@ -44,7 +44,7 @@ TEST_F(RecorderServicesTest, ZoneLimits)
             QStringLiteral("INSERT INTO AZLIMITS (PAZONE, PFIRM, LIMIT) VALUES (1, 0, 1)"),
             QStringLiteral("INSERT INTO AZLIMITS (PAZONE, PFIRM, LIMIT) VALUES (1, 5, 2)"),
             QStringLiteral("INSERT INTO AZLIMITS (PAZONE, PFIRM, LIMIT) VALUES (2, 0, 0)")});
-    recorder.LoadLists(db.db());
+    model.Lists.Load(db.db());
     // Card 1 (firm 5) is inside zone 1; card 2 (no firm) is not.
     db.run({QStringLiteral("INSERT INTO AZICARDS (PAZONE, D, T, PCARD) VALUES (1, 1, 1, 1)")});
 
@@ -73,10 +73,10 @@ TEST_F(RecorderServicesTest, ZoneLimits)
 // The last matching entry wins: a firm's entry listed after the general one.
 TEST_F(RecorderServicesTest, ALaterFirmLimitWinsOverTheGeneralOne)
 {
-    recorder.Lists().AZLimits = {{0, 1, 0}, {5, 1, 3}};
+    model.Lists.AZLimits = {{0, 1, 0}, {5, 1, 3}};
     EXPECT_TRUE(zoneLimitOK(PlainKey, 1)) << "firm 5 may enter";
     EXPECT_FALSE(zoneLimitOK(CountedKey, 1)) << "others may not";
-    recorder.Lists().AZLimits = {{5, 1, 3}, {0, 1, 0}};
+    model.Lists.AZLimits = {{5, 1, 3}, {0, 1, 0}};
     EXPECT_FALSE(zoneLimitOK(PlainKey, 1)) << "the general entry listed last wins";
 }
 

@@ -14,6 +14,7 @@
 #include "Socket.h"
 #include "SocketRecords.h"
 #include "StatusBarPanels.h"
+#include "TableNumbers.h"
 #include "CommonBridge.h"
 #include "CommonPlaces.h"
 #include "CommonTexts.h"
@@ -173,6 +174,21 @@ TEST_F(FormMainTest, TheControllerBoxListsControllersThenGroups)
     EXPECT_EQ(form->ComboBoxCOM()->currentIndex(), -1);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toInt(), -5);
+}
+
+// Another program renames a controller and adds one: the box follows
+// through the core's model refresh, keeping the controller served.
+TEST_F(FormMainTest, TheControllerBoxFollowsAChangeOfTheControllers)
+{
+    open(lineFor(1, 201));
+    db.run({QStringLiteral("UPDATE CONTROLS SET NAME = 'Main gate' WHERE ID = 1"),
+            QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (4, 'Yard', 2)"),
+            QStringLiteral("EXECUTE PROCEDURE RefreshTable(%1)").arg(TableNumber::Controllers)});
+    dm.TimerRefreshTablesTimer(nullptr);
+    core->ApplyModelChanges();
+    EXPECT_EQ(itemTexts().mid(0, 3), (QStringList{"Main gate", "Other", "Yard"}));
+    EXPECT_EQ(form->ComboBoxController()->currentText(), QStringLiteral("Main gate"));
+    EXPECT_EQ(core->curController(), 1);
 }
 
 // A refused right restores the previous selection in either box; a granted

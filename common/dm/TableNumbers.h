@@ -17,7 +17,6 @@ inline constexpr int WParams = 61;   // WPARAMS
 inline constexpr int Users = 3;          // USERS
 inline constexpr int Firms = 6;          // FIRMS
 inline constexpr int Makets = 16;        // MAKETS
-inline constexpr int PanelDevices = 19;  // PDEVICES
 inline constexpr int Holidays = 24;      // HOLIDS
 inline constexpr int TimeZones = 25;     // TZONES
 inline constexpr int TZIntervals = 26;   // TZINTS

@@ -685,6 +685,14 @@ void TServerCore::refuse(int event, int info, int pObject)
                       .arg(info)
                       .arg(RightNeededFor(event));
     m_dm.AddEvent(row);
+    // The client waiting for a refused reading or writing is told, as of a failed one.
+    if (IsPanelCommand(event)) {
+        TQueuedCommand command;
+        command.Event = event;
+        command.PObject = pObject;
+        command.Info = info;
+        CommandGivenUp(command);
+    }
 }
 
 void TServerCore::ServerControl(int event, int pObject)

@@ -20,17 +20,6 @@ constexpr int QueueCheckEvery = 100;
 constexpr int MaxTries = 3;
 constexpr uint8_t PanelFrameKind = gardix::device::LongFrame;
 
-bool isPanelCommand(int event)
-{
-    switch (event) {
-    case 10: case 11: case 12: case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
-    case 25: case 34:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Holds a busy count for the life of a scope.
 struct TBusy
 {
@@ -163,7 +152,7 @@ bool TPollCycle::ExecuteOutEvents()
         const int at = pos;
         int result = -1; // no executor: the command waits (the age limit gives it up)
         bool endWalk = false;
-        if (isPanelCommand(command.Event)) {
+        if (IsPanelCommand(command.Event)) {
             if (m_ctx.executor)
                 result = m_ctx.executor->ExecutePanelCommand(command.Event, command.PObject, command.Info,
                                                              command.Misc, pos);
@@ -181,7 +170,7 @@ bool TPollCycle::ExecuteOutEvents()
             if (result >= 1 && ++commands[size_t(at)].Tries >= MaxTries) {
                 result = 0;
                 // A reading or writing that never got to its panel still owes its client an answer.
-                if (isPanelCommand(command.Event))
+                if (IsPanelCommand(command.Event))
                     m_ctx.host.CommandGivenUp(command);
             }
             if (result == 0)

@@ -63,3 +63,14 @@ int CommandFailedRow(int event)
     default: return -event;
     }
 }
+
+bool IsPanelCommand(int event)
+{
+    switch (event) {
+    case 10: case 11: case 12: case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
+    case 25: case 34:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -44,3 +44,5 @@ private:
 // -10 (-15 for a reader's events), writing -16 (-22 and -25 for their own
 // commands), and minus the code for every other command.
 int CommandFailedRow(int event);
+// Readings and writings of panels: a client waits for their answer.
+bool IsPanelCommand(int event);

@@ -96,6 +96,19 @@ TEST_F(ServerCoreTest, CommandsOfUsersWithoutTheRightAreRefusedAndJournaled)
     core->ReadEvOut();
     EXPECT_EQ(queuedObjects(), std::vector<int>{104});
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 8 AND POBJECT = 101")).toInt(), 2);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO")).toInt(), 0)
+        << "the monitor's commands wait for no answer";
+}
+
+// A client waiting for its reading or writing learns of a refusal as of a failure.
+TEST_F(ServerCoreTest, ARefusedPanelCommandIsAnsweredAsFailed)
+{
+    command(16, 10, 42); // nobody may write a panel
+    command(11, 10, 42); // nor read it
+    core->ReadEvOut();
+    EXPECT_TRUE(core->Queue().Commands().empty());
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT || ' ' || POBJECT || ' ' || INFO FROM EVINFO ORDER BY ID")),
+              QStringList({QStringLiteral("-16 10 42"), QStringLiteral("-10 10 42")}));
 }
 
 // Keys are issued and taken back by the card file's editors, who need not

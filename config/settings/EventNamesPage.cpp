@@ -185,6 +185,8 @@ void TEventNamesPage::ActionPlaySoundExecute()
 
 TFormMediaPlay *TEventNamesPage::player()
 {
+    if (SharedPlayer)
+        return SharedPlayer;
     if (!m_player) {
         m_player = new TFormMediaPlay(this);
         m_player->hide();

@@ -39,6 +39,8 @@ public:
     ChooseColor chooseColor;
     // File dialogs; tests answer them.
     std::function<QString()> openWAVDialog, saveWAVDialog;
+    // The program's sound player, when the main window has one; else the page makes its own.
+    TFormMediaPlay *SharedPlayer = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

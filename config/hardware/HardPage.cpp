@@ -204,6 +204,7 @@ THardPage::THardPage(TDM &dm, TDMTables &tables, QWidget *parent)
     split->setStretchFactor(1, 1);
     split->setSizes({320, 700});
     column->addWidget(split, 1);
+    nameLinkedDevices();
     createPages();
     // The tables may go first (they belong to the main window): the fields are let go before.
     connect(&m_tables, &QObject::destroyed, this, [this] { bindFields(false); });
@@ -494,10 +495,48 @@ QWidget *THardPage::devicePage(int dtype)
     return page;
 }
 
+// The link grids name the linked device (the rows hold its ID); added
+// before the tables open.
+void THardPage::nameLinkedDevices()
+{
+    const TDMTables &t = m_tables;
+    for (TFTable *table : {t.TablePanelConnectDevices, t.TablePanelConnectDevicesGuard, t.TablePanelConnectDevicesUnGuard,
+                           t.TablePanelConnectDevicesAlarm, t.TablePanelConnectDevicesVideo,
+                           t.TablePanelConnectDevicesWeight, t.TablePanelConfirmDevices}) {
+        if (table->isActive() || table->findField(QStringLiteral("LDEVICE")))
+            continue;
+        Field *name = table->addField(QStringLiteral("LDEVICE"), FieldType::String, FieldKind::Lookup);
+        name->setDisplayLabel(table == t.TablePanelConfirmDevices ? QStringLiteral("Подтверждение прохода от")
+                                                                  : QStringLiteral("Устройство"));
+        name->keyFields = QStringLiteral("PCDEVICE");
+        name->lookupDataSet = t.TableFPanelDevices;
+        name->lookupKeyFields = QStringLiteral("ID");
+        name->lookupResultField = QStringLiteral("NAME");
+    }
+}
+
+// A link grid shows the linked device, its port and how it is driven (and
+// the time of a camera's or scales' link, the confirmation's time).
+void THardPage::arrangeLinkColumns(TDBGridEh *grid)
+{
+    const QStringList shown = {QStringLiteral("LDEVICE"), QStringLiteral("LADDR"), QStringLiteral("MODE"),
+                               QStringLiteral("T")};
+    const bool timed = grid->objectName().endsWith(QLatin1String("Video")) || grid->objectName().endsWith(QLatin1String("Weight"));
+    for (TColumnEh *column : grid->columns())
+        column->setVisible(shown.contains(column->fieldName(), Qt::CaseInsensitive)
+                           || (timed && column->fieldName().compare(QLatin1String("PAR1"), Qt::CaseInsensitive) == 0));
+    int position = 0;
+    for (const QString &field : shown)
+        if (TColumnEh *column = grid->columnByField(field))
+            column->setIndex(position++);
+}
+
 // The mode lists follow the link row shown and the cell the operator goes to
 // (the linked device may just have been chosen in the same row).
 void THardPage::hookModeLists()
 {
+    for (TDBGridEh *grid : PageControlHard->findChildren<TDBGridEh *>())
+        arrangeLinkColumns(grid);
     for (const TModeGrid &links : std::as_const(m_modeGrids)) {
         DataSet *table = links.grid->dataSource();
         DataSet::Event before = table->afterScroll;
@@ -775,9 +814,14 @@ void THardPage::fillLists()
     setList(QStringLiteral("DBComboBoxPanelGuardGSMType"), modelNames({14, 15}));
     if (currentId(m_tables.TablePanels) <= 0)
         return;
-    const QHash<QString, QStringList> lists = DevicePageLists(currentInt(m_tables.TablePanels, "PTYPE"));
+    const int ptype = currentInt(m_tables.TablePanels, "PTYPE");
+    const QHash<QString, QStringList> lists = DevicePageLists(ptype);
     for (auto it = lists.cbegin(); it != lists.cend(); ++it)
         setList(it.key(), it.value());
+    // The scanner's and VM3100NET's readers take no PIN.
+    for (QWidget *control : PageControlHard->widget(hpReader)->findChildren<TDBCheckBox *>())
+        if (control->property(fieldProperty).toString() == QLatin1String("PAR6"))
+            control->setEnabled(ptype != 16 && ptype != 30);
 }
 
 void THardPage::setList(const QString &name, const QStringList &texts)

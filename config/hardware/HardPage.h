@@ -115,6 +115,8 @@ private:
     QList<TModeGrid> m_modeGrids;
     void fillModeList(const TModeGrid &links);
     void hookModeLists();
+    void nameLinkedDevices();
+    void arrangeLinkColumns(TDBGridEh *grid);
 
     TDM &m_dm;
     TDMTables &m_tables;

@@ -12,6 +12,7 @@
 #include "FormSelectObject.h"
 #include "HardTreeDelegate.h"
 #include "TColumnEh.h"
+#include "TDBCheckBox.h"
 #include "TDBComboBox.h"
 #include "TDBEdit.h"
 #include "TDBGridEh.h"
@@ -287,6 +288,22 @@ TEST(ConfigHardPage, ListsFollowTheKindAndModelAndStoreCodes)
     page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Линия VMNET"));
     EXPECT_EQ(items("DBComboBoxPanelType").value(0), GetPanelTypeName(CommonLibID(), 30))
         << "a VMNET line offers its own model first";
+    // A VM3100NET reader takes no PIN; a GARDIX Q5 reader does.
+    f.db.run({"INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (3, 2, 'Турникет', 30, 1)",
+              "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (6, 3, 'Считыватель турникета', 1, 0)"});
+    RefreshDataSet(f.form->Tables().TablePanels);
+    const auto pinEnabled = [&](const char *reader) {
+        QTreeWidgetItem *item = findItem(page.TreeViewHard, reader);
+        EXPECT_TRUE(item) << reader;
+        page.TreeViewHard->setCurrentItem(item);
+        EXPECT_EQ(f.shownPage(), "TabSheetReader") << reader;
+        for (TDBCheckBox *box : page.PageControlHard->currentWidget()->findChildren<TDBCheckBox *>())
+            if (box->text() == QStringLiteral("Поддержка ПИН-кода"))
+                return box->isEnabled();
+        return false;
+    };
+    EXPECT_FALSE(pinEnabled("Считыватель турникета"));
+    EXPECT_TRUE(pinEnabled("Вход"));
 
     // The second reader goes to port 3 through its list.
     page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Выход"));
@@ -328,6 +345,11 @@ TEST(ConfigHardPage, LinkGridsOfferTheModesOfTheLinkedDevice)
     EXPECT_EQ(grid->columnByField("MODE")->pickList(), modes({9, 8}));
     ASSERT_TRUE(LocateRecord(links, "PCDEVICE", 5));
     EXPECT_EQ(grid->columnByField("MODE")->pickList(), modes({9, 0, 1, 2, 3}));
+    // The grid names the linked device instead of the row's IDs.
+    EXPECT_EQ(links->fieldByName("LDEVICE")->asString(), "Замок");
+    EXPECT_EQ(grid->columnByField("LDEVICE")->index(), 0);
+    for (const char *hidden : {"PDEVICE", "PCDEVICE", "CTYPE", "PAR1"})
+        EXPECT_FALSE(grid->columnByField(hidden)->isVisible()) << hidden;
     links->edit();
     // The operator goes to the mode cell of the row.
     const int row = grid->dataModel()->activeRow();

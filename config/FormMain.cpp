@@ -22,6 +22,7 @@
 #include "FormActiveUsers.h"
 #include "FormSettings.h"
 #include "HardPage.h"
+#include "HardwareKinds.h"
 #include "HostLink.h"
 #include "ImageList.h"
 #include "Hosting.h"
@@ -293,7 +294,8 @@ void TFormMain::AfterLogin()
     bindConfigPages();
     PageHard->ConfigTree = ConfigTree ? ConfigTree->TreeViewConfig : nullptr;
     PageHard->ShowKinds(IsKandrelOn());
-    fillNameLists();
+    if (IsKandrelOn())
+        PageHard->OnlyControllerKind = ckKR;
     ActionReadConfig->setVisible(PageHard->AddActions.value(QStringLiteral("ActionControllerVT"))->isVisible()
                                  || PageHard->AddActions.value(QStringLiteral("ActionControllerKR"))->isVisible());
     Queue = new TConfigQueue(*this, m_dm);
@@ -321,6 +323,8 @@ void TFormMain::AfterLogin()
     PageHard->AfterOpen();
     LoadFormSettings(this, AppRegKey);
     m_settingsLoaded = true;
+    // After the stored layout: the lists and the columns each mode shows are the program's.
+    fillNameLists();
     // The program's one sound player: the pages play through it and the end closes it.
     MediaPlayer = new TFormMediaPlay(this);
     MediaPlayer->hide();

@@ -34,9 +34,11 @@ void TFormMain::fillNameLists()
         if (TColumnEh *column = gridColumn(grid, field))
             column->setPickList(texts);
 
-    // Hosted, the portable reader has no stop lists, event sounds or second holidays.
+    // Hosted, the portable reader has no stop lists, event sounds or second
+    // holidays; a key shows its owner's name (LCARD) instead of his ID.
     const QList<std::pair<const char *, const char *>> hostedHidden = {
-        {"DBGridKeys", "STOPCARD"}, {"DBGridEventNames", "SOUND"}, {"DBGridTZIntervals", "HOLIDAY1"}};
+        {"DBGridKeys", "STOPCARD"}, {"DBGridKeys", "PCARD"}, {"DBGridEventNames", "SOUND"},
+        {"DBGridTZIntervals", "HOLIDAY1"}};
     for (const auto &[grid, field] : hostedHidden)
         if (TColumnEh *column = gridColumn(grid, field); column && hosted)
             column->setVisible(false);

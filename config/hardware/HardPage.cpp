@@ -658,7 +658,10 @@ void THardPage::RebuildHardTree()
     TreeViewHard->blockSignals(true);
     TreeViewHard->clear();
     m_nodes.clear();
-    m_roots = BuildHardTree(ReadHardRows(&m_dm.Database));
+    THardRows rows = ReadHardRows(&m_dm.Database);
+    if (OnlyControllerKind)
+        rows.controllers.removeIf([this](const THardController &c) { return c.ctype != *OnlyControllerKind; });
+    m_roots = BuildHardTree(rows);
     fillItems(nullptr, m_roots);
     for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it) {
         const QString key = QStringLiteral("%1/%2/%3").arg(int(it.value()->source)).arg(it.value()->pObject)

@@ -58,6 +58,9 @@ public:
     // Common library names; hosted by the portable-reader shell, only its groups.
     void ShowKinds(bool hosted);
     QComboBox *ComboAZInR, *ComboAZOutR, *ComboGZIn, *ComboGZS;
+    // Shown alone when set (the portable reader's controllers in its shell);
+    // their panels and devices come with them.
+    std::optional<int> OnlyControllerKind;
     // The configuration tree the zone boxes' picker offers zones from (the main window's).
     QTreeWidget *ConfigTree = nullptr;
 

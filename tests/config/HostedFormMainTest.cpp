@@ -8,12 +8,15 @@
 #include "DatasetRoutines.h"
 #include "HardPage.h"
 #include "StatusBarPanels.h"
+#include "TColumnEh.h"
+#include "TDBGridEh.h"
 #include "TestApplication.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -54,11 +57,19 @@ TEST(HostedConfigFormMain, ShowsOnlyThePortableReadersPartOfTheSite)
     EXPECT_EQ(t.TableKeys->fieldByName(QStringLiteral("LCARD"))->asString(), QStringLiteral("Петров Иван Ильич"));
     ASSERT_TRUE(LocateRecord(t.TableKeys, QStringLiteral("ID"), 2));
     EXPECT_TRUE(t.TableKeys->fieldByName(QStringLiteral("LCARD"))->asString().isEmpty());
+    auto *keysGrid = form.findChild<TDBGridEh *>(QStringLiteral("DBGridKeys"));
+    ASSERT_TRUE(keysGrid);
+    EXPECT_TRUE(keysGrid->columnByField(QStringLiteral("LCARD"))->isVisible());
+    EXPECT_FALSE(keysGrid->columnByField(QStringLiteral("PCARD"))->isVisible());
     // Only the portable reader's part of the add menu.
     for (const char *group : {"ActionController", "ActionPanel", "ActionPanelGuard", "ActionDevices", "ActionBarcode",
                               "ActionITV", "ActionVideo", "ActionMass"})
         EXPECT_FALSE(form.PageHard->GroupActions.value(group)->isVisible()) << group;
     EXPECT_TRUE(form.PageHard->GroupActions.value("ActionKR")->isVisible());
+    // The hardware tree shows the portable reader's controller alone.
+    QTreeWidget *tree = form.PageHard->TreeViewHard;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Переносной считыватель"));
 
     EXPECT_EQ(form.ActionMenuItemFile->title(), GetStr(2009));
     EXPECT_FALSE(form.ActionMenuItemHelp->menuAction()->isVisible());

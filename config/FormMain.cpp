@@ -1,6 +1,9 @@
 #include "FormMain.h"
 
 #include "FormSelectObject.h"
+#include "FormMediaPlay.h"
+#include "FrameReps.h"
+#include "TableReports.h"
 
 #include "AppState.h"
 #include "DeskReaderActions.h"
@@ -19,6 +22,7 @@
 #include "FormActiveUsers.h"
 #include "FormSettings.h"
 #include "HardPage.h"
+#include "HardwareKinds.h"
 #include "HostLink.h"
 #include "ImageList.h"
 #include "Hosting.h"
@@ -31,6 +35,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QTabWidget>
@@ -136,6 +141,10 @@ void TFormMain::createMenus()
     ActionMenuItemFile = menuBar()->addMenu(GetStrW(textMenuFile));
     ActionMenuItemFile->addActions({ActionHard, ActionConfig, ActionPlans});
     ActionMenuItemFile->addAction(TT->ActionReports);
+    // The hardware's own menu, filled with the hardware page's actions.
+    ActionHardView = ActionMenuItemFile->addMenu(QStringLiteral("&Аппаратура"));
+    ActionHardView->menuAction()->setObjectName(QStringLiteral("ActionHardView"));
+    ActionHardView->setEnabled(false);
     ActionMenuItemFile->addSeparator();
     ActionMenuItemFile->addActions({ActionWriteConfig, ActionReadConfig});
     ActionMenuItemFile->addSeparator();
@@ -191,6 +200,9 @@ void TFormMain::createPages()
     PageControl->addTab(createConfigPages(), ActionConfig->text());
     PageHard = new THardPage(m_dm, *m_tables);
     PageControl->addTab(PageHard, ActionHard->text());
+    ActionHardView->addActions({PageHard->ActionAddHard, PageHard->ActionMoveHard, PageHard->ActionDeleteHard});
+    ActionHardView->addSeparator();
+    ActionHardView->addAction(TT->ActionRefresh);
     PagePlans = new TPlanPage(m_dm, *m_tables, *TT);
     PageControl->addTab(PagePlans, ActionPlans->text());
     setCentralWidget(PageControl);
@@ -226,6 +238,7 @@ void TFormMain::wireDataModule()
         // Hosted by the portable-reader client: only its controllers, no
         // zones, levels, groups, holidays or device links, few event names.
         FilterTable(t.TableControllers, QStringLiteral("CType=7"));
+        showKeyOwners();
         FilterTable(t.TableEventNames, QStringLiteral("ID<10 or ID=16 or ID=19 or ID=91"));
         for (TFTable *table :
              {t.TablePanelConnectDevices, t.TablePanelConnectDevicesGuard, t.TablePanelConnectDevicesUnGuard,
@@ -249,6 +262,22 @@ void TFormMain::wireDataModule()
     };
 }
 
+// Hosted, the keys are read with their owners (VKEYSCARD) and the owners
+// with their keys (VCARDSKEYS); each key shows its owner's name.
+void TFormMain::showKeyOwners()
+{
+    const TDMTables &t = *m_tables;
+    t.TableKeys->setViewName(QStringLiteral("VKEYSCARD"));
+    t.TableCards->setViewName(QStringLiteral("VCARDSKEYS"));
+    t.TableCards->setIndexFieldNames(QStringLiteral("NAME1;NAME2;NAME3;PKEY"));
+    Field *owner = t.TableKeys->addField(QStringLiteral("LCARD"), FieldType::String, FieldKind::Lookup);
+    owner->setDisplayLabel(QStringLiteral("Владелец"));
+    owner->keyFields = QStringLiteral("PCARD");
+    owner->lookupDataSet = t.TableCards;
+    owner->lookupKeyFields = QStringLiteral("ID");
+    owner->lookupResultField = QStringLiteral("CFIO");
+}
+
 void TFormMain::AfterLogin()
 {
     const TDMTables &t = *m_tables;
@@ -260,7 +289,15 @@ void TFormMain::AfterLogin()
     if (IsTerminating())
         return;
     bindConfigPages();
+    PageHard->ConfigTree = ConfigTree ? ConfigTree->TreeViewConfig : nullptr;
+    PageHard->ShowKinds(IsKandrelOn());
+    if (IsKandrelOn())
+        PageHard->OnlyControllerKind = ckKR;
+    ActionReadConfig->setVisible(PageHard->AddActions.value(QStringLiteral("ActionControllerVT"))->isVisible()
+                                 || PageHard->AddActions.value(QStringLiteral("ActionControllerKR"))->isVisible());
     Queue = new TConfigQueue(*this, m_dm);
+    connect(Queue, &TConfigQueue::workingOnChanged, this,
+            [this] { PageHard->SetWorkingOn(Queue->WorkingControllerID, Queue->WorkingPanelID); });
     Queue->DeskReaderWindow = DeskReader->FormComReader();
     {
         // Another program came or went: this workstation repeats its scan-reader announcement.
@@ -283,7 +320,17 @@ void TFormMain::AfterLogin()
     PageHard->AfterOpen();
     LoadFormSettings(this, AppRegKey);
     m_settingsLoaded = true;
+    // After the stored layout: the lists and the columns each mode shows are the program's.
+    fillNameLists();
+    // The program's one sound player: the pages play through it and the end closes it.
+    MediaPlayer = new TFormMediaPlay(this);
+    MediaPlayer->hide();
+    if (SoundActions)
+        SoundActions->SharedPlayer = MediaPlayer;
+    if (TT->ActionReports->isVisible() && ShowsMainForm())
+        placeReportsFrame();
     TT->CreateTableTools(this);
+    PageHard->WrapTreeDrawing();
     if (IsKandrelOn())
         applyHostedLook();
     for (QAction *page : {ActionHard, ActionConfig, ActionPlans})
@@ -415,9 +462,36 @@ void TFormMain::ActionPagesExecute(QAction *action)
     for (QAction *page : {ActionHard, ActionConfig, ActionPlans})
         page->setChecked(page == action);
     PageControl->setCurrentIndex(action->data().toInt());
+    ActionHardView->setEnabled(ActionHard->isChecked());
     if (action == ActionPlans && PagePlans->isNeedRefreshPlans)
         PagePlans->PlansAfterRefresh(nullptr);
     EndWait();
+}
+
+// The reports tab at the right edge of the window: one button per report
+// of the table tools' reports menu.
+void TFormMain::placeReportsFrame()
+{
+    TFrameRepsHost host;
+    host.reports = TT->ActionReports;
+    host.designReports = TT->ActionDesignReports;
+    host.reportsMenu = TT->Reports().PopupMenuReports;
+    host.rebuildMenu = [this] { TT->Reports().ActionReportsExecute(nullptr); };
+    host.runReport = [this](const QString &, const QString &templateFile) {
+        for (QAction *item : TT->Reports().PopupMenuReports->findChildren<QAction *>())
+            if (item->data().toString() == templateFile) {
+                item->trigger();
+                return;
+            }
+    };
+    FrameReps = new TFrameReps(host, centralWidget());
+    auto *frame = new QWidget;
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(takeCentralWidget(), 1);
+    row->addWidget(FrameReps);
+    setCentralWidget(frame);
 }
 
 void TFormMain::ActionHelpExecute()

@@ -28,6 +28,9 @@ class TObjectsPage;
 class TDBUsersPage;
 class TReplsPage;
 class TFormActiveUsers;
+class TFormMediaPlay;
+class TFrameReps;
+class TColumnEh;
 class TDeskReaderActions;
 class TSoundActions;
 struct TSoundChoice;
@@ -53,6 +56,8 @@ public:
     QAction *ActionWriteConfig, *ActionReadConfig, *ActionActiveUsers;
     QAction *ActionExit, *ActionHelp, *ActionAbout;
     QMenu *ActionMenuItemFile, *ActionMenuItemTable, *ActionMenuItemHelp;
+    // The hardware's sub-menu of the file menu: enabled while the hardware page shows.
+    QMenu *ActionHardView;
     QToolBar *ActionToolBar, *ActionToolBarTable, *ActionToolBarConfig, *ActionToolBarReader;
     // The desk card reader: its actions and window.
     TDeskReaderActions *DeskReader;
@@ -62,6 +67,10 @@ public:
     // The plans page group: the plan editor.
     TPlanPage *PagePlans;
     StatusBarPanels *StatusBar;
+    // The reports tab at the window's right edge, when there are reports and a window to show.
+    TFrameReps *FrameReps = nullptr;
+    // The program's sound player.
+    TFormMediaPlay *MediaPlayer = nullptr;
     // The program's table tools, attached to this window once it has logged in.
     TTT *TT;
     // The configuration page group and its pages with a life of their own.
@@ -116,11 +125,16 @@ private:
     TSoundChoice soundChoice(); // FormMainConfig.cpp
     void hookSoundActions();
     void wireDataModule();
+    void showKeyOwners();
     void setPageRights();
     void openSecondPass();
     void applyHostedLook();
     void completeEventNames();
     void wirePlans();
+    void placeReportsFrame();
+    // FormMainLists.cpp.
+    void fillNameLists();
+    TColumnEh *gridColumn(const char *grid, const char *field) const;
     void ActionPagesExecute(QAction *action);
     void ActionHelpExecute();
     void ActionAboutExecute();

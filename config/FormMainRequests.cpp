@@ -8,6 +8,7 @@
 #include "CommonValues.h"
 #include "DM.h"
 #include "DMTables.h"
+#include "FormMediaPlay.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "FormMasterKeys.h"
@@ -104,6 +105,8 @@ void TFormMain::endProgram()
     EndClientProgram(m_dm, StatusBar, [this] {
         if (m_settingsLoaded)
             SaveFormSettings(this, AppRegKey);
+        if (MediaPlayer)
+            MediaPlayer->close();
     });
 }
 

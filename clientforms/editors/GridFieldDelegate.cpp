@@ -4,6 +4,8 @@
 #include "DataSetTableModel.h"
 #include "FCustomDataSet.h"
 #include "Field.h"
+#include "TColumnEh.h"
+#include "TDBComboBox.h"
 #include "TDBEdit.h"
 #include "TDBGridEh.h"
 #include "TDBLookupComboBox.h"
@@ -57,6 +59,14 @@ QWidget *GridFieldDelegate::createEditor(QWidget *parent, const QStyleOptionView
     if (field->kind() == FieldKind::Lookup) {
         auto *list = new TDBLookupComboBox(parent);
         list->setFrame(false);
+        list->setField(field);
+        return list;
+    }
+    auto *grid = qobject_cast<TDBGridEh *>(this->parent());
+    if (const TColumnEh *column = grid->columnAtSection(index.column()); !column->pickList().isEmpty()) {
+        auto *list = new TDBComboBox(parent);
+        list->setFrame(false);
+        list->addItems(column->pickList());
         list->setField(field);
         return list;
     }

@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 class Field;
 class TDBGridEh;
@@ -55,6 +56,9 @@ public:
     void setShowsCheckBoxes(bool on);
     ButtonStyle buttonStyle() const { return m_buttonStyle; }
     void setButtonStyle(ButtonStyle style) { m_buttonStyle = style; }
+    // Texts the cell's editor offers in a drop-down (the field turns them into its values).
+    QStringList pickList() const { return m_pickList; }
+    void setPickList(const QStringList &texts) { m_pickList = texts; }
 
 private:
     friend class TDBGridEh;
@@ -71,4 +75,5 @@ private:
     bool m_ownFont = false, m_ownTitleFont = false;
     bool m_checkBoxes = false;
     ButtonStyle m_buttonStyle = ButtonStyle::Auto;
+    QStringList m_pickList;
 };

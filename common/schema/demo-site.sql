@@ -58,6 +58,13 @@ INSERT INTO PDEVICES (PPANEL, NAME, DTYPE, ADDR) VALUES (1, 'Датчик две
 INSERT INTO PDEVICES (PPANEL, NAME, DTYPE, ADDR) VALUES (1, 'Датчик двери 2', 2, 5);
 INSERT INTO PDEVICES (PPANEL, NAME, DTYPE, ADDR) VALUES (1, 'Кнопка выхода 1', 4, 0);
 INSERT INTO PDEVICES (PPANEL, NAME, DTYPE, ADDR) VALUES (1, 'Кнопка выхода 2', 4, 4);
+-- The entry reader opens door 1: it drives the door's relay and watches the
+-- door's sensor and exit button.
+INSERT INTO PCDEVS (PDEVICE, PCDEVICE, CTYPE, MODE)
+  SELECT R.ID, D.ID, 0, D.MODE FROM PDEVICES R,
+    (SELECT ID, CASE DTYPE WHEN 3 THEN 2 WHEN 2 THEN 8 ELSE 9 END AS MODE FROM PDEVICES
+     WHERE NAME IN ('Реле двери 1', 'Датчик двери 1', 'Кнопка выхода 1')) D
+  WHERE R.NAME = 'Вход в офис';
 INSERT INTO PANELS (PCONTROLLER, NAME, PTYPE, ADDR, PAR1, PAR3) VALUES (1, 'Панель ОПС офиса', 8, 2, 1, 1);
 INSERT INTO PDEVICES (PPANEL, NAME, DTYPE, ADDR)
   SELECT ID, 'Шлейф окна', 5, 0 FROM PANELS WHERE NAME = 'Панель ОПС офиса';

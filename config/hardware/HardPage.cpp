@@ -10,8 +10,15 @@
 #include "ExceptionHandler.h"
 #include "HardPageLayouts.h"
 #include "HardwareKinds.h"
+#include "HardwareLists.h"
+#include "HardTreeDelegate.h"
+#include "ImageList.h"
+#include "ObjectIcons.h"
+#include "FormSelectObject.h"
 #include "TDBCheckBox.h"
+#include "TDBComboBox.h"
 #include "TDBEdit.h"
+#include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TDBText.h"
 #include "TableHandlers.h"
@@ -21,6 +28,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -35,6 +43,12 @@
 namespace {
 
 const char *const fieldProperty = "hardField";
+// The menu's move actions (ActionMoveHard1 ..).
+constexpr int moveActionCount = 16;
+// A node of a row with a sound (the tree draws the sound picture beside it).
+constexpr int soundRole = Qt::UserRole + 20;
+// Object kinds of the picker: access zones and guard zones.
+constexpr int accessZoneKind = 3, guardZoneKind = 6;
 
 // A device kind's add action and caption.
 struct TDeviceAction
@@ -53,24 +67,25 @@ const TDeviceAction deviceActions[] = {
 // The groups of the add menu: a caption and its actions by name (empty: a separator).
 struct TAddGroup
 {
+    const char *name;
     const char *caption;
     QList<const char *> actions;
 };
 const QList<TAddGroup> &addGroups()
 {
     static const QList<TAddGroup> groups = {
-        {"Контроллер сети", {"ActionControllerGX5", "ActionControllerNC", "ActionControllerEthernet",
+        {"ActionController", "Контроллер сети", {"ActionControllerGX5", "ActionControllerNC", "ActionControllerEthernet",
                              "ActionControllerGSM", "", "ActionControllerVT", "", "ActionControllerLT"}},
-        {"Панель доступа", {"ActionPanelQ5", "ActionPanelQ5X", "ActionPanelQ5T", "ActionPanelQ5TX", "ActionPanelQ5XX",
+        {"ActionPanel", "Панель доступа", {"ActionPanelQ5", "ActionPanelQ5X", "ActionPanelQ5T", "ActionPanelQ5TX", "ActionPanelQ5XX",
                             "ActionPanelQ3_T", "", "ActionPanelK04", "ActionPanelK02", "", "ActionPanelVM3100NET", "",
                             "ActionPanelGX5", "", "ActionPanelL11"}},
-        {"Панель ОПС", {"ActionPanelN12", "ActionPanelN16", "ActionPanelGSMN12"}},
-        {"Устройства Korvanel", {"ActionControllerKR", "", "ActionKorvanel"}},
-        {"Устройства Barcode", {"ActionControllerBarcode", "", "ActionScanerBarcode"}},
-        {"Устройства ITV", {"ActionControllerITV", "", "ActionVideoITV", "ActionVideoCam"}},
-        {"Видеоустройства", {"ActionControllerVideo", "", "ActionVideoIP", "ActionVideoWeb", "ActionVideoCam"}},
-        {"Весовые приборы ", {"ActionControllerWeight", "", "ActionPanelWeight", "ActionWeight"}},
-        {"Элементы", {"ActionReader", "ActionIn", "ActionOut", "ActionButton", "ActionShleif", "ActionPyronix"}},
+        {"ActionPanelGuard", "Панель ОПС", {"ActionPanelN12", "ActionPanelN16", "ActionPanelGSMN12"}},
+        {"ActionKR", "Устройства Korvanel", {"ActionControllerKR", "", "ActionKorvanel"}},
+        {"ActionBarcode", "Устройства Barcode", {"ActionControllerBarcode", "", "ActionScanerBarcode"}},
+        {"ActionITV", "Устройства ITV", {"ActionControllerITV", "", "ActionVideoITV", "ActionVideoCam"}},
+        {"ActionVideo", "Видеоустройства", {"ActionControllerVideo", "", "ActionVideoIP", "ActionVideoWeb", "ActionVideoCam"}},
+        {"ActionMass", "Весовые приборы ", {"ActionControllerWeight", "", "ActionPanelWeight", "ActionWeight"}},
+        {"ActionDevices", "Элементы", {"ActionReader", "ActionIn", "ActionOut", "ActionButton", "ActionShleif", "ActionPyronix"}},
     };
     return groups;
 }
@@ -85,6 +100,9 @@ QWidget *fieldControl(const THardField &spec)
     QWidget *control;
     if (spec.kind == TFieldKind::Edit) {
         control = new TDBEdit;
+    } else if (spec.kind == TFieldKind::List) {
+        control = new TDBComboBox;
+        control->setObjectName(QLatin1String(spec.list));
     } else {
         auto *box = new TDBCheckBox;
         box->setText(spec.label);
@@ -105,7 +123,7 @@ QWidget *partWidget(const THardPart &part)
     form->setContentsMargins(0, 0, 0, 0);
     for (const THardField &field : part.fields) {
         QWidget *control = fieldControl(field);
-        if (field.kind == TFieldKind::Edit)
+        if (field.kind == TFieldKind::Edit || field.kind == TFieldKind::List)
             form->addRow(field.label, control);
         else
             form->addRow(control);
@@ -178,7 +196,7 @@ THardPage::THardPage(TDM &dm, TDMTables &tables, QWidget *parent)
     TreeViewHard->setObjectName(QStringLiteral("TreeViewHard"));
     TreeViewHard->setHeaderHidden(true);
     TreeViewHard->setContextMenuPolicy(Qt::ActionsContextMenu);
-    TreeViewHard->addActions({ActionAddHard, ActionMoveHard, ActionDeleteHard});
+    TreeViewHard->addActions({ActionAddHard, PopupMenuItemMoveHard->menuAction(), ActionDeleteHard});
     PageControlHard = new QStackedWidget;
     PageControlHard->setObjectName(QStringLiteral("PageControlHard"));
     split->addWidget(TreeViewHard);
@@ -186,6 +204,7 @@ THardPage::THardPage(TDM &dm, TDMTables &tables, QWidget *parent)
     split->setStretchFactor(1, 1);
     split->setSizes({320, 700});
     column->addWidget(split, 1);
+    nameLinkedDevices();
     createPages();
     // The tables may go first (they belong to the main window): the fields are let go before.
     connect(&m_tables, &QObject::destroyed, this, [this] { bindFields(false); });
@@ -237,16 +256,31 @@ void THardPage::createActions()
                 menu->addAction(AddActions.value(QLatin1String(name)));
             else
                 menu->addSeparator();
-        if (QLatin1String(group.caption) == QLatin1String("Элементы")) {
-            ActionDevices = menu->menuAction();
-            ActionDevices->setObjectName(QStringLiteral("ActionDevices"));
-        }
+        menu->menuAction()->setObjectName(QLatin1String(group.name));
+        GroupActions.insert(menu->menuAction()->objectName(), menu->menuAction());
     }
 
+    // The menu's move targets: a fixed set of actions, the first targets in
+    // tree order; the tree's pop-up lists every target.
+    ActionDevices = GroupActions.value(QStringLiteral("ActionDevices"));
+
     MenuMoveHard = new QMenu(this);
-    ActionMoveHard = new QAction(QStringLiteral("Переместить"), this);
+    ActionMoveHard = new QAction(QStringLiteral("Переместить к"), this);
     ActionMoveHard->setObjectName(QStringLiteral("ActionMoveHard"));
     ActionMoveHard->setMenu(MenuMoveHard);
+    for (int n = 1; n <= moveActionCount; ++n) {
+        auto *target = new QAction(this);
+        target->setObjectName(QStringLiteral("ActionMoveHard%1").arg(n));
+        target->setCheckable(true);
+        target->setVisible(false);
+        connect(target, &QAction::triggered, this, [this, target] { ActionMoveHardExecute(target); });
+        MenuMoveHard->addAction(target);
+        ActionMoveHardN.append(target);
+    }
+    PopupMenuItemMoveHard = new QMenu(this);
+    PopupMenuItemMoveHard->setObjectName(QStringLiteral("PopupMenuItemMoveHard"));
+    PopupMenuItemMoveHard->setTitle(ActionMoveHard->text());
+    connect(ActionMoveHard, &QAction::enabledChanged, PopupMenuItemMoveHard->menuAction(), &QAction::setEnabled);
     ActionDeleteHard = new QAction(QStringLiteral("Удалить"), this);
     ActionDeleteHard->setObjectName(QStringLiteral("ActionDeleteHard"));
     connect(ActionDeleteHard, &QAction::triggered, this, [this] { ActionDeleteHardExecute(); });
@@ -255,6 +289,52 @@ void THardPage::createActions()
         if (auto *button = qobject_cast<QToolButton *>(ToolBarHard->widgetForAction(action)))
             button->setPopupMode(QToolButton::InstantPopup);
     }
+}
+
+void THardPage::ShowKinds(bool hosted)
+{
+    const auto show = [this](const char *name, const QString &caption) {
+        QAction *action = AddActions.value(QLatin1String(name));
+        action->setText(caption);
+        action->setVisible(!caption.isEmpty());
+    };
+    const auto shown = [this](const char *name) { return AddActions.value(QLatin1String(name))->isVisible(); };
+    const auto group = [this](const char *name) { return GroupActions.value(QLatin1String(name)); };
+    if (hosted) {
+        for (const char *name : {"ActionController", "ActionPanel", "ActionPanelGuard", "ActionDevices", "ActionBarcode",
+                                 "ActionITV", "ActionVideo", "ActionMass"})
+            group(name)->setVisible(false);
+    } else {
+        for (int ctype : {ckNC, ckEthernet, ckGSM, ckLT, ckVT, ckGX5})
+            show(ControllerKind(ctype)->action, GetContTypeName(CommonLibID(), ctype).trimmed());
+        show("ActionPanelVM3100NET", GetPanelTypeName(CommonLibID(), 30).trimmed());
+        const QList<std::pair<const char *, int>> groupModels = {
+            {"ActionBarcode", 16}, {"ActionITV", 7}, {"ActionVideo", 17}, {"ActionMass", 19}};
+        for (const auto &[name, model] : groupModels)
+            group(name)->setVisible(!GetPanelTypeName(CommonLibID(), model).trimmed().isEmpty());
+    }
+    show("ActionControllerKR", ObjectActionCaption(QStringLiteral("ActionControllerKR")));
+    show("ActionKorvanel", ObjectActionCaption(QStringLiteral("ActionKorvanel")));
+    group("ActionKR")->setVisible(group("ActionKR")->isVisible() && shown("ActionKorvanel"));
+    // Each panel model is offered with the controller kind that takes it.
+    const QList<std::pair<const char *, const char *>> panelsOf = {
+        {"ActionPanelQ5", "ActionControllerNC"},       {"ActionPanelQ5X", "ActionControllerNC"},
+        {"ActionPanelQ5T", "ActionControllerNC"},      {"ActionPanelQ5TX", "ActionControllerNC"},
+        {"ActionPanelQ5XX", "ActionControllerNC"},     {"ActionPanelQ3_T", "ActionControllerNC"},
+        {"ActionPanelN12", "ActionControllerNC"},      {"ActionPanelN16", "ActionControllerNC"},
+        {"ActionPanelL11", "ActionControllerNC"},      {"ActionPanelGSMN12", "ActionControllerGSM"},
+        {"ActionPanelK04", "ActionControllerLT"},      {"ActionPanelK02", "ActionControllerLT"},
+        {"ActionPanelGX5", "ActionControllerGX5"}};
+    for (const auto &[panel, controller] : panelsOf)
+        AddActions.value(QLatin1String(panel))->setVisible(shown(controller));
+    AddActions.value(QStringLiteral("ActionPanelVM3100NET"))->setVisible(shown("ActionPanelVM3100NET")
+                                                                          && shown("ActionControllerVT"));
+    const bool guardLines = shown("ActionControllerNC") || shown("ActionControllerEthernet") || shown("ActionControllerGSM");
+    group("ActionPanelGuard")->setVisible(group("ActionPanelGuard")->isVisible() && guardLines);
+    for (const char *name : {"ActionShleif", "ActionPyronix"})
+        AddActions.value(QLatin1String(name))->setVisible(group("ActionPanelGuard")->isVisible());
+    AddActions.value(QStringLiteral("ActionButton"))
+        ->setVisible(guardLines || shown("ActionControllerVT") || shown("ActionControllerGX5"));
 }
 
 void THardPage::createPages()
@@ -299,13 +379,26 @@ QWidget *THardPage::panelPage(int page)
 
 namespace {
 
+// A zone box never opens its own list: its drop-down opens the object
+// picker instead (onDropDown).
+class TZoneBox : public QComboBox
+{
+public:
+    std::function<void()> onDropDown;
+    void showPopup() override
+    {
+        if (onDropDown)
+            onDropDown();
+    }
+};
+
 // A zone box with its clear button, as a row of a part.
 QComboBox *zoneRow(QFormLayout *form, const QString &label, const QString &name, QPushButton **clear)
 {
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    auto *box = new QComboBox;
+    auto *box = new TZoneBox;
     box->setObjectName(name);
     *clear = new QPushButton(QStringLiteral("X"));
     (*clear)->setToolTip(QStringLiteral("Очистить"));
@@ -340,9 +433,17 @@ QWidget *THardPage::devicePage(int dtype)
     QPushButton *clear = nullptr;
     using W = THardwareWriter;
     const auto hookZone = [this](QComboBox *box, QPushButton *button, W::TZoneLink link) {
-        connect(box, &QComboBox::activated, this, [this, box, link] { zoneChosen(link, box); });
+        static_cast<TZoneBox *>(box)->onDropDown = [this, box, link] { zoneDropDown(link, box); };
         connect(button, &QPushButton::clicked, this, [this, box, link] { zoneCleared(link, box); });
     };
+    // A link grid whose modes follow the linked device (a fixed kind for cameras and scales).
+    const auto links = [this](QFormLayout *form, TFTable *table, const QString &name, TModeGrid::Source source,
+                              int linkedKind = 0) {
+        TDBGridEh *grid = linkGrid(table, name);
+        form->addRow(grid);
+        m_modeGrids.append({grid, source, linkedKind});
+    };
+    using M = TModeGrid;
     switch (dtype) {
     case dkReader: {
         QFormLayout *form = formOf(page, QStringLiteral("PanelAPBReader"));
@@ -351,18 +452,24 @@ QWidget *THardPage::devicePage(int dtype)
         ComboAZOutR = zoneRow(form, QStringLiteral("Выход из зоны доступа"), QStringLiteral("DBLookupComboBoxAZOutR"),
                               &clear);
         hookZone(ComboAZOutR, clear, W::AccessOut);
-        page->findChild<QWidget *>(QStringLiteral("TabReaderAccess"))->layout()->addWidget(
-            linkGrid(t.TablePanelConnectDevices, QStringLiteral("DBGridPanelConnectDevices")));
-        formOf(page, QStringLiteral("PanelConfirmReader"))->addRow(linkGrid(t.TablePanelConfirmDevices,
-                                                                            QStringLiteral("DBGridPanelConfirmDevices")));
+        auto *access = new QFormLayout;
+        qobject_cast<QVBoxLayout *>(page->findChild<QWidget *>(QStringLiteral("TabReaderAccess"))->layout())
+            ->addLayout(access);
+        links(access, t.TablePanelConnectDevices, QStringLiteral("DBGridPanelConnectDevices"), M::LinkedDevice);
+        formOf(page, QStringLiteral("PanelConfirmReader"))
+            ->addRow(linkGrid(t.TablePanelConfirmDevices, QStringLiteral("DBGridPanelConfirmDevices")));
+        QFormLayout *ops = formOf(page, QStringLiteral("PanelAccessAfterGuard"));
+        for (TFTable *table :
+             {t.TablePanelConnectDevicesGuard, t.TablePanelConnectDevicesUnGuard, t.TablePanelConnectDevicesAlarm})
+            links(ops, table, QStringLiteral("DBGrid") + table->objectName().mid(5), M::LinkedDevice);
         break;
     }
     case dkIn:
         ComboGZIn = zoneRow(formOf(page, QStringLiteral("PanelGuardIn")), QStringLiteral("Принадлежит разделу"),
                             QStringLiteral("DBLookupComboBoxGZIn"), &clear);
         hookZone(ComboGZIn, clear, W::Guard);
-        formOf(page, QStringLiteral("PanelAccessIn"))->addRow(linkGrid(t.TablePanelConnectDevices,
-                                                                       QStringLiteral("DBGridPanelConnectDevicesIn")));
+        links(formOf(page, QStringLiteral("PanelAccessIn")), t.TablePanelConnectDevices,
+              QStringLiteral("DBGridPanelConnectDevicesIn"), M::LinkedDevice);
         break;
     case dkShleif:
         ComboGZS = zoneRow(formOf(page, QStringLiteral("PanelMain")), QStringLiteral("Принадлежит разделу"),
@@ -372,19 +479,105 @@ QWidget *THardPage::devicePage(int dtype)
     case dkPyronix:
         for (TFTable *table :
              {t.TablePanelConnectDevicesGuard, t.TablePanelConnectDevicesUnGuard, t.TablePanelConnectDevicesAlarm})
-            formOf(page, QStringLiteral("PanelMain"))->addRow(linkGrid(table, QStringLiteral("DBGrid") + table->objectName().mid(5)));
+            links(formOf(page, QStringLiteral("PanelMain")), table,
+                  QStringLiteral("DBGridPanelConnectDevicesPyronix") + table->objectName().mid(24), M::Keypad);
         break;
     case dkVideoCam:
-        formOf(page, QStringLiteral("PanelMain"))->addRow(linkGrid(t.TablePanelConnectDevicesVideo,
-                                                 QStringLiteral("DBGridPanelConnectDevicesVideo")));
+        links(formOf(page, QStringLiteral("PanelMain")), t.TablePanelConnectDevicesVideo,
+              QStringLiteral("DBGridPanelConnectDevicesVideo"), M::FixedKind, dkVideoCam);
         break;
     case dkWeight:
-        formOf(page, QStringLiteral("PanelMain"))->addRow(linkGrid(t.TablePanelConnectDevicesWeight,
-                                                 QStringLiteral("DBGridPanelConnectDevicesWeight")));
+        links(formOf(page, QStringLiteral("PanelMain")), t.TablePanelConnectDevicesWeight,
+              QStringLiteral("DBGridPanelConnectDevicesWeight"), M::FixedKind, dkWeight);
         break;
     default: break;
     }
     return page;
+}
+
+// The link grids name the linked device (the rows hold its ID); added
+// before the tables open.
+void THardPage::nameLinkedDevices()
+{
+    const TDMTables &t = m_tables;
+    for (TFTable *table : {t.TablePanelConnectDevices, t.TablePanelConnectDevicesGuard, t.TablePanelConnectDevicesUnGuard,
+                           t.TablePanelConnectDevicesAlarm, t.TablePanelConnectDevicesVideo,
+                           t.TablePanelConnectDevicesWeight, t.TablePanelConfirmDevices}) {
+        if (table->isActive() || table->findField(QStringLiteral("LDEVICE")))
+            continue;
+        Field *name = table->addField(QStringLiteral("LDEVICE"), FieldType::String, FieldKind::Lookup);
+        name->setDisplayLabel(table == t.TablePanelConfirmDevices ? QStringLiteral("Подтверждение прохода от")
+                                                                  : QStringLiteral("Устройство"));
+        name->keyFields = QStringLiteral("PCDEVICE");
+        name->lookupDataSet = t.TableFPanelDevices;
+        name->lookupKeyFields = QStringLiteral("ID");
+        name->lookupResultField = QStringLiteral("NAME");
+    }
+}
+
+// A link grid shows the linked device, its port and how it is driven (and
+// the time of a camera's or scales' link, the confirmation's time).
+void THardPage::arrangeLinkColumns(TDBGridEh *grid)
+{
+    const QStringList shown = {QStringLiteral("LDEVICE"), QStringLiteral("LADDR"), QStringLiteral("MODE"),
+                               QStringLiteral("T")};
+    const bool timed = grid->objectName().endsWith(QLatin1String("Video")) || grid->objectName().endsWith(QLatin1String("Weight"));
+    for (TColumnEh *column : grid->columns())
+        column->setVisible(shown.contains(column->fieldName(), Qt::CaseInsensitive)
+                           || (timed && column->fieldName().compare(QLatin1String("PAR1"), Qt::CaseInsensitive) == 0));
+    int position = 0;
+    for (const QString &field : shown)
+        if (TColumnEh *column = grid->columnByField(field))
+            column->setIndex(position++);
+}
+
+// The mode lists follow the link row shown and the cell the operator goes to
+// (the linked device may just have been chosen in the same row).
+void THardPage::hookModeLists()
+{
+    for (TDBGridEh *grid : PageControlHard->findChildren<TDBGridEh *>())
+        arrangeLinkColumns(grid);
+    for (const TModeGrid &links : std::as_const(m_modeGrids)) {
+        DataSet *table = links.grid->dataSource();
+        DataSet::Event before = table->afterScroll;
+        table->afterScroll = [this, before, links](DataSet &dataSet) {
+            if (before)
+                before(dataSet);
+            fillModeList(links);
+        };
+        connect(links.grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, links] { fillModeList(links); });
+        fillModeList(links);
+    }
+}
+
+void THardPage::fillModeList(const TModeGrid &links)
+{
+    TColumnEh *column = links.grid->columnByField(QStringLiteral("MODE"));
+    DataSet *table = links.grid->dataSource();
+    if (!column || !table || !table->isActive())
+        return;
+    if (links.source == TModeGrid::Keypad) {
+        column->setPickList(OutModeNames({0, 1, 2, 3}));
+        return;
+    }
+    const Field *linked = table->findField(QStringLiteral("PCDEVICE"));
+    if (!linked || linked->isNull())
+        return;
+    int kind = links.linkedKind;
+    if (links.source == TModeGrid::LinkedDevice)
+        kind = FBQueryRows(&m_dm.Database, QStringLiteral("SELECT DTYPE FROM PDEVICES WHERE ID = ?"),
+                           {linked->asInteger()})
+                   .rows.value(0)
+                   .value(0)
+                   .toInt();
+    Field *mode = table->fieldByName(QStringLiteral("MODE"));
+    const TLinkModes modes = LinkModes(kind, currentInt(m_tables.TablePanels, "PTYPE"),
+                                       mode->isNull() ? std::nullopt : std::optional<int>(mode->asInteger()));
+    column->setPickList(OutModeNames(modes.codes));
+    const bool editing = table->state() == DataSetState::Edit || table->state() == DataSetState::Insert;
+    if (editing && modes.setMode && (mode->isNull() || mode->asInteger() != *modes.setMode))
+        mode->setValue(*modes.setMode);
 }
 
 void THardPage::AfterOpen()
@@ -392,6 +585,7 @@ void THardPage::AfterOpen()
     m_opened = true;
     bindFields(true);
     fillZoneLists();
+    hookModeLists();
     for (TFTable *table : {m_tables.TableControllers, m_tables.TablePanels}) {
         DataSet::Event before = table->afterRefresh;
         table->afterRefresh = [this, before](DataSet &dataSet) {
@@ -423,6 +617,8 @@ void THardPage::bindFields(bool bind)
                 box->setField(field);
             else if (auto *text = qobject_cast<TDBText *>(control))
                 text->setField(field);
+            else if (auto *list = qobject_cast<TDBComboBox *>(control))
+                list->setField(field);
         }
     }
 }
@@ -462,7 +658,10 @@ void THardPage::RebuildHardTree()
     TreeViewHard->blockSignals(true);
     TreeViewHard->clear();
     m_nodes.clear();
-    m_roots = BuildHardTree(ReadHardRows(&m_dm.Database));
+    THardRows rows = ReadHardRows(&m_dm.Database);
+    if (OnlyControllerKind)
+        rows.controllers.removeIf([this](const THardController &c) { return c.ctype != *OnlyControllerKind; });
+    m_roots = BuildHardTree(rows);
     fillItems(nullptr, m_roots);
     for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it) {
         const QString key = QStringLiteral("%1/%2/%3").arg(int(it.value()->source)).arg(it.value()->pObject)
@@ -490,9 +689,41 @@ void THardPage::fillItems(QTreeWidgetItem *parent, const std::vector<THardNode> 
         SetTreeData(item, data);
         if (node.types.testFlag(TNodeType::ntInactive))
             item->setForeground(0, palette().color(QPalette::Disabled, QPalette::Text));
+        if (const int image = GetDeviceImageIndex(node.imageKind, node.imageSub); image >= 0)
+            item->setIcon(0, QIcon(ImageListApp().image(image)));
+        item->setData(0, soundRole, node.types.testFlag(TNodeType::ntSound));
+        markWorkingOn(item, node);
         m_nodes.insert(item, &node);
         fillItems(item, node.children);
     }
+}
+
+void THardPage::WrapTreeDrawing()
+{
+    QAbstractItemDelegate *base = TreeViewHard->itemDelegate();
+    auto *drawing = new THardTreeDelegate(base, TreeViewHard);
+    drawing->hasSound = [](const QModelIndex &index) { return index.data(soundRole).toBool(); };
+    TreeViewHard->setItemDelegate(drawing);
+}
+
+// The controller and the panel the service reported working on show in bold.
+void THardPage::SetWorkingOn(int controllerId, int panelId)
+{
+    m_workingController = controllerId;
+    m_workingPanel = panelId;
+    for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it)
+        markWorkingOn(it.key(), *it.value());
+}
+
+void THardPage::markWorkingOn(QTreeWidgetItem *item, const THardNode &node) const
+{
+    // Folders carry minus an ID and port nodes the controller's: neither is marked.
+    const bool controller = node.source == THardSource::Controllers && node.objectType > -15 && m_workingController > 0
+                            && node.pObject == m_workingController;
+    const bool panel = node.source == THardSource::Panels && m_workingPanel > 0 && node.pObject == m_workingPanel;
+    QFont font = TreeViewHard->font();
+    font.setBold(controller || panel);
+    item->setFont(0, font);
 }
 
 const THardNode *THardPage::CurrentNode() const
@@ -540,6 +771,7 @@ void THardPage::TreeViewHardChange()
     if (node)
         locateRows(*node);
     PageControlHard->setCurrentIndex(node && node->page >= 0 ? node->page : hpNull);
+    fillLists();
     if (node && node->source == THardSource::Devices)
         layoutDevicePage();
     if (node && node->page == hpPanel)
@@ -560,6 +792,45 @@ int THardPage::currentInt(TFTable *table, const char *field) const
         return 0;
     Field *f = table->findField(QLatin1String(field));
     return f ? f->value().toInt() : 0;
+}
+
+// The pages' lists follow the current controller's kind and the current panel's model.
+void THardPage::fillLists()
+{
+    const auto modelNames = [](const QList<int> &models) {
+        QStringList names;
+        for (int model : models)
+            names << GetPanelTypeName(CommonLibID(), model);
+        return names;
+    };
+    const int ctype = currentInt(m_tables.TableControllers, "CTYPE");
+    QSet<int> accessShown;
+    for (int model : {0, 1, 2, 3, 4, 5})
+        if (const QAction *action = AddActions.value(QLatin1String(PanelModel(model)->action)); action && action->isVisible())
+            accessShown.insert(model);
+    if (const std::optional<QList<int>> models = PanelTypeChoices(ctype, accessShown))
+        setList(QStringLiteral("DBComboBoxPanelType"), modelNames(*models));
+    if (ctype == ckBarcode)
+        setList(QStringLiteral("DBComboBoxAddrScanerBarcode"), {QStringLiteral("01")});
+    setList(QStringLiteral("DBComboBoxPanelOutsType"), modelNames({6}));
+    setList(QStringLiteral("DBComboBoxPanelGuardType"), modelNames({8, 9}));
+    setList(QStringLiteral("DBComboBoxPanelGuardGSMType"), modelNames({14, 15}));
+    if (currentId(m_tables.TablePanels) <= 0)
+        return;
+    const int ptype = currentInt(m_tables.TablePanels, "PTYPE");
+    const QHash<QString, QStringList> lists = DevicePageLists(ptype);
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it)
+        setList(it.key(), it.value());
+    // The scanner's and VM3100NET's readers take no PIN.
+    for (QWidget *control : PageControlHard->widget(hpReader)->findChildren<TDBCheckBox *>())
+        if (control->property(fieldProperty).toString() == QLatin1String("PAR6"))
+            control->setEnabled(ptype != 16 && ptype != 30);
+}
+
+void THardPage::setList(const QString &name, const QStringList &texts)
+{
+    for (TDBComboBox *box : PageControlHard->findChildren<TDBComboBox *>(name))
+        SetDBComboBoxItems(box, texts);
 }
 
 void THardPage::layoutDevicePage()
@@ -656,19 +927,42 @@ void THardPage::enableActions()
 
 void THardPage::fillMoveTargets()
 {
-    MenuMoveHard->clear();
+    PopupMenuItemMoveHard->clear();
+    for (QAction *action : std::as_const(ActionMoveHardN))
+        action->setVisible(false);
     const THardNode *node = CurrentNode();
     if (!node || node->source != THardSource::Panels)
         return;
     const int current = currentId(m_tables.TableControllers);
-    for (const TMoveTarget &target : MoveTargets(m_roots, currentInt(m_tables.TableControllers, "CTYPE"))) {
-        QAction *action = MenuMoveHard->addAction(target.caption);
-        action->setCheckable(true);
-        action->setChecked(target.controllerId == current);
-        const int id = target.controllerId;
-        const QString caption = target.caption;
-        connect(action, &QAction::triggered, this, [this, id, caption] { ActionMoveHardExecute(id, caption); });
+    const QList<TMoveTarget> targets = MoveTargets(m_roots, currentInt(m_tables.TableControllers, "CTYPE"));
+    for (qsizetype n = 0; n < targets.size(); ++n) {
+        const TMoveTarget &target = targets[n];
+        const QIcon icon = findTargetIcon(target.controllerId);
+        const auto describe = [&](QAction *action) {
+            action->setText(target.caption);
+            action->setToolTip(target.caption);
+            action->setIcon(icon);
+            action->setData(target.controllerId);
+            action->setCheckable(true);
+            action->setChecked(target.controllerId == current);
+        };
+        if (n < ActionMoveHardN.size()) {
+            describe(ActionMoveHardN[n]);
+            ActionMoveHardN[n]->setVisible(true);
+        }
+        QAction *item = PopupMenuItemMoveHard->addAction(target.caption);
+        describe(item);
+        connect(item, &QAction::triggered, this, [this, item] { ActionMoveHardExecute(item); });
     }
+}
+
+QIcon THardPage::findTargetIcon(int controllerId) const
+{
+    for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it)
+        if (it.value()->source == THardSource::Controllers && it.value()->pObject == controllerId
+            && it.value()->objectType < 0 && it.value()->objectType > -15)
+            return it.key()->icon(0);
+    return {};
 }
 
 void THardPage::write(const std::function<void()> &action)
@@ -732,8 +1026,10 @@ void THardPage::ActionDeviceExecute(int dtype)
         SelectNode(THardSource::Devices, id);
 }
 
-void THardPage::ActionMoveHardExecute(int controllerId, const QString &caption)
+void THardPage::ActionMoveHardExecute(const QAction *sender)
 {
+    const int controllerId = sender->data().toInt();
+    const QString caption = sender->toolTip();
     const int panel = currentId(m_tables.TablePanels);
     if (controllerId <= 0 || panel <= 0 || controllerId == currentInt(m_tables.TablePanels, "PCONTROLLER"))
         return;
@@ -761,18 +1057,38 @@ void THardPage::ActionDeleteHardExecute()
     write([&] { m_tables.handlers().Remove(*table); });
 }
 
-void THardPage::zoneChosen(THardwareWriter::TZoneLink link, QComboBox *box)
+// The zone boxes pick through the object picker over the configuration
+// tree; the box's own list never opens.
+void THardPage::zoneDropDown(THardwareWriter::TZoneLink link, QComboBox *box)
 {
     const int device = currentId(m_tables.TablePanelDevices);
-    const int zone = box->currentData().toInt();
-    if (device <= 0 || zone <= 0)
+    if (!m_canEdit || device <= 0 || !window()->isActiveWindow())
         return;
-    try {
-        m_writer.SetZone(link, device, zone);
-    } catch (const std::exception &) {
-        // A lasting failure keeps the previous link, shown again below.
-    }
+    const int current = box->currentData().toInt();
+    const TTreeData picked = TFormSelectObject::SelectObject(
+        box, current, ConfigTree, link == THardwareWriter::Guard ? guardZoneKind : accessZoneKind, 0, false);
+    if (picked.PObject <= 0 || picked.PObject == current)
+        return;
+    zoneChosen(link, device, picked.PObject);
+    // The picker may have named or added zones: the lists are read again.
+    fillZoneLists();
     showZones();
+}
+
+void THardPage::zoneChosen(THardwareWriter::TZoneLink link, int device, int zone)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            m_writer.SetZone(link, device, zone);
+            return;
+        } catch (const std::exception &) {
+            // Another program may have changed the link meanwhile: read it again and retry.
+            RefreshDataSet(link == THardwareWriter::Guard ? m_tables.TableGZDevices
+                           : link == THardwareWriter::AccessIn ? m_tables.TableAZInDevices
+                                                                : m_tables.TableAZOutDevices);
+        }
+    }
+    // A lasting failure keeps the previous link, which the box shows again.
 }
 
 void THardPage::zoneCleared(THardwareWriter::TZoneLink link, QComboBox *box)

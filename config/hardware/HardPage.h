@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QAction;
+class QIcon;
 class QComboBox;
 class QMenu;
 class QStackedWidget;
@@ -14,6 +15,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TDM;
 class TDMTables;
+class TDBGridEh;
 class TFTable;
 
 // The hardware page group: the tree of controllers, panels and devices on
@@ -31,6 +33,11 @@ public:
     // Builds the tree again from the database, keeping the selection (or
     // selecting the pending node an add or move left).
     void RebuildHardTree();
+    // Adds the sound pictures to the tree's drawing, kept for the rest (once
+    // the table tools have given the tree theirs).
+    void WrapTreeDrawing();
+    // The controller and panel the service last reported working on (0: none), shown in bold.
+    void SetWorkingOn(int controllerId, int panelId);
     // Rights: editing the pages, adding, deleting.
     void SetRights(bool canEdit, bool canAdd, bool canDelete);
 
@@ -39,9 +46,23 @@ public:
     QToolBar *ToolBarHard;
     QAction *ActionAddHard, *ActionDeleteHard, *ActionMoveHard, *ActionDevices;
     QMenu *MenuAddHard, *MenuMoveHard;
+    // ActionMoveHard1 .. ActionMoveHard16 of the menu (hidden when no target),
+    // and the tree's pop-up of every target.
+    QList<QAction *> ActionMoveHardN;
+    QMenu *PopupMenuItemMoveHard;
     // The add actions by name (ActionControllerNC, ActionPanelQ5, ActionReader...).
     QHash<QString, QAction *> AddActions;
+    // The groups of the add menu by name (ActionController, ActionPanel, ActionKR...).
+    QHash<QString, QAction *> GroupActions;
+    // The add actions' captions and visibility by the kinds and models the
+    // Common library names; hosted by the portable-reader shell, only its groups.
+    void ShowKinds(bool hosted);
     QComboBox *ComboAZInR, *ComboAZOutR, *ComboGZIn, *ComboGZS;
+    // Shown alone when set (the portable reader's controllers in its shell);
+    // their panels and devices come with them.
+    std::optional<int> OnlyControllerKind;
+    // The configuration tree the zone boxes' picker offers zones from (the main window's).
+    QTreeWidget *ConfigTree = nullptr;
 
     // The node shown, none when nothing is selected.
     const THardNode *CurrentNode() const;
@@ -57,8 +78,11 @@ private:
     // Binds the controls to their fields, or lets them go.
     void bindFields(bool bind);
     void fillItems(QTreeWidgetItem *parent, const std::vector<THardNode> &nodes);
+    void markWorkingOn(QTreeWidgetItem *item, const THardNode &node) const;
     void TreeViewHardChange();
     void locateRows(const THardNode &node);
+    void fillLists();
+    void setList(const QString &name, const QStringList &texts);
     void layoutDevicePage();
     void layoutPanelPage();
     void enableActions();
@@ -68,15 +92,34 @@ private:
     void ActionControllerExecute(int ctype);
     void ActionPanelExecute(int ptype);
     void ActionDeviceExecute(int dtype);
-    void ActionMoveHardExecute(int controllerId, const QString &caption);
+    // The sender's data is the target controller's ID, its hint the target's caption.
+    void ActionMoveHardExecute(const QAction *sender);
+    QIcon findTargetIcon(int controllerId) const;
     void ActionDeleteHardExecute();
-    void zoneChosen(THardwareWriter::TZoneLink link, QComboBox *box);
+    void zoneDropDown(THardwareWriter::TZoneLink link, QComboBox *box);
+    void zoneChosen(THardwareWriter::TZoneLink link, int device, int zone);
     void zoneCleared(THardwareWriter::TZoneLink link, QComboBox *box);
     // Runs a write; its failure is shown and the tree rebuilt in any case.
     void write(const std::function<void()> &action);
     void refreshAfterWrite();
     int currentId(TFTable *table) const;
     int currentInt(TFTable *table, const char *field) const;
+
+    // A link grid whose MODE column offers the modes that suit the device a
+    // row links to: the linked device's kind, a fixed kind (cameras, scales),
+    // or the keypad's fixed list of output modes.
+    struct TModeGrid
+    {
+        enum Source { LinkedDevice, FixedKind, Keypad };
+        TDBGridEh *grid;
+        Source source;
+        int linkedKind;
+    };
+    QList<TModeGrid> m_modeGrids;
+    void fillModeList(const TModeGrid &links);
+    void hookModeLists();
+    void nameLinkedDevices();
+    void arrangeLinkColumns(TDBGridEh *grid);
 
     TDM &m_dm;
     TDMTables &m_tables;
@@ -88,4 +131,5 @@ private:
     bool m_opened = false;
     bool m_canEdit = false;
     bool m_canDelete = false;
+    int m_workingController = 0, m_workingPanel = 0;
 };

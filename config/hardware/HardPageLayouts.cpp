@@ -64,13 +64,13 @@ THardPageLayout PortPageLayout(int port)
 THardPageLayout PanelPageLayout(int page)
 {
     const THardField inactive{"PAR1", QStringLiteral("неактивно"), K::Check};
-    const THardField type{"PTYPE", QStringLiteral("&Тип")};
+    const auto type = [](const char *list) { return THardField{"PTYPE", QStringLiteral("&Тип"), K::List, list}; };
     const THardField addr{"ADDR", QStringLiteral("&Адрес")};
     switch (page) {
     case hpPanel:
         return {QStringLiteral("Панель"),
                 {{QString(), QString(),
-                  {addr, type, {"PAR2", QStringLiteral("Интервал перехода в автономный режим, с")},
+                  {addr, type("DBComboBoxPanelType"), {"PAR2", QStringLiteral("Интервал перехода в автономный режим, с")},
                    {"PAR4", QStringLiteral("Одновременно обрабатывать не более, событий")},
                    {"PAR5", QStringLiteral("Мониторинг событий не старше, с")}, inactive}},
                  {QStringLiteral("PanelIPPanel"), QString(),
@@ -82,8 +82,9 @@ THardPageLayout PanelPageLayout(int page)
                  {QStringLiteral("PanelPRGPanel"), QString(),
                   {{"PAR8", QStringLiteral("Автономное программирование: разрешено"), K::Check},
                    {"PAR9", QStringLiteral("Доступно удаление всех карт"), K::Check}}}}};
-    case hpPanelOuts: return body(QStringLiteral("Плата реле"), {type, addr, inactive});
-    case hpPanelGuard: case hpPanelGuardGSM: return body(QStringLiteral("Панель ОПС"), {type, inactive});
+    case hpPanelOuts: return body(QStringLiteral("Плата реле"), {type("DBComboBoxPanelOutsType"), addr, inactive});
+    case hpPanelGuard: return body(QStringLiteral("Панель ОПС"), {type("DBComboBoxPanelGuardType"), inactive});
+    case hpPanelGuardGSM: return body(QStringLiteral("Панель ОПС"), {type("DBComboBoxPanelGuardGSMType"), inactive});
     case hpKorvanel:
         return body(QStringLiteral("Korvanel"),
                     {{"PAR11", QStringLiteral("ID")},
@@ -91,7 +92,9 @@ THardPageLayout PanelPageLayout(int page)
                      {"PAR8", QStringLiteral("Автосинхронизация часов"), K::Check},
                      {"PAR13", QStringLiteral("Авторегистрация после чтения событий"), K::Check},
                      {"PAR1", QStringLiteral("не используется"), K::Check}});
-    case hpScanerBarcode: return body(QStringLiteral("Сканер штрих-кода"), {{"ADDR", QStringLiteral("&Порт")}, inactive});
+    case hpScanerBarcode:
+        return body(QStringLiteral("Сканер штрих-кода"),
+                    {{"ADDR", QStringLiteral("&Порт"), K::List, "DBComboBoxAddrScanerBarcode"}, inactive});
     case hpVideoITV: case hpVideoIP:
         return body(page == hpVideoITV ? QStringLiteral("Видеоплата") : QStringLiteral("IP-камера"),
                     {{"PAR9", QStringLiteral("&Порт")}, {"PAR6", QStringLiteral("IP")}, inactive});
@@ -106,25 +109,27 @@ THardPageLayout PanelPageLayout(int page)
 THardPageLayout DevicePageLayout(int dtype)
 {
     const THardField inactive{"PAR1", QStringLiteral("неактивно"), K::Check};
-    const THardField port{"ADDR", QStringLiteral("&Порт")};
+    const auto port = [](const char *list) { return THardField{"ADDR", QStringLiteral("&Порт"), K::List, list}; };
     const QString access = QStringLiteral("Доступ"), ops = QStringLiteral("ОПС"), guard = QStringLiteral("Охрана");
     switch (dtype) {
     case dkReader:
         return {QStringLiteral("Считыватель"),
                 {{QString(), QString(),
-                  {port, {"PAR2", QStringLiteral("Режим работы")}, {"PAR3", QStringLiteral("Формат карт")},
+                  {port("DBComboBoxReader"), {"PAR2", QStringLiteral("Режим работы"), K::List, "DBComboBoxReaderMode"},
+                   {"PAR3", QStringLiteral("Формат карт"), K::List, "DBComboBoxKeyFormat"},
                    {"PAR6", QStringLiteral("Поддержка ПИН-кода"), K::Check},
                    {"PAR12", QStringLiteral("Автоматический возврат карт"), K::Check}, inactive}},
                  {QStringLiteral("PanelAPBReader"), access,
-                  {{"PAR4", QStringLiteral("Контроль повторного входа")}}},
+                  {{"PAR4", QStringLiteral("Контроль повторного входа"), K::List, "DBComboBoxAPBReader"}}},
                  {QStringLiteral("PanelShuntAPB"), access,
                   {{"PAR21", QStringLiteral("Время шунтирования КПВ, с")}}},
                  {QStringLiteral("PanelMultiReader"), access,
-                  {{"PAR5", QStringLiteral("Требуемое количество карт")}}},
-                 {QStringLiteral("PanelRTEReader"), access, {{"PAR11", QStringLiteral("Порт кнопки выхода")}}},
+                  {{"PAR5", QStringLiteral("Требуемое количество карт"), K::List, "DBComboBoxMultiReader"}}},
+                 {QStringLiteral("PanelRTEReader"), access,
+                  {{"PAR11", QStringLiteral("Порт кнопки выхода"), K::List, "DBComboBoxRTEReader"}}},
                  {QStringLiteral("PanelPassReader"), access, {{"PAR19", QStringLiteral("Время прохода, с")}}},
                  {QStringLiteral("PanelConfirmReader"), access,
-                  {{"PAR13", QStringLiteral("Подтверждение прохода")}}},
+                  {{"PAR13", QStringLiteral("Подтверждение прохода"), K::List, "DBComboBoxConfirmReader"}}},
                  {QStringLiteral("PanelAccessAfterGuard"), ops,
                   {{"PAR7", QStringLiteral("Обрабатывать доступ после взятия"), K::Check},
                    {"PAR8", QStringLiteral("Обрабатывать доступ после снятия"), K::Check},
@@ -136,7 +141,7 @@ THardPageLayout DevicePageLayout(int dtype)
                    {"PAR29", QStringLiteral("Время на выход при постановке, с")}}}}};
     case dkIn:
         return {QStringLiteral("Вход"),
-                {{QString(), QString(), {port, inactive}},
+                {{QString(), QString(), {port("DBComboBoxIn"), inactive}},
                  {QStringLiteral("PanelStateIn"), QString(),
                   {{"PAR20", QStringLiteral("Состояние (1 нормально замкнутый)")}}},
                  {QStringLiteral("GroupTypeIn"), QString(),
@@ -155,15 +160,17 @@ THardPageLayout DevicePageLayout(int dtype)
                  {QStringLiteral("PanelAlarmIn"), guard,
                   {{"PAR8", QStringLiteral("Контролируется только под охраной"), K::Check}}}}};
     case dkOut:
-        return body(QStringLiteral("Выход"), {port, {"PAR30", QStringLiteral("Длительность импульса, с")}, inactive});
+        return body(QStringLiteral("Выход"), {port("DBComboBoxOut"), {"PAR30", QStringLiteral("Длительность импульса, с")}, inactive});
     case dkButton:
         return {QStringLiteral("Кнопка выхода"),
-                {{QString(), QString(), {port, inactive}},
+                {{QString(), QString(), {port("DBComboBoxButton"), inactive}},
                  {QStringLiteral("PanelAlarmButton"), QString(),
                   {{"PAR8", QStringLiteral("Блокируется под охраной"), K::Check}}}}};
     case dkShleif:
         return {QStringLiteral("Шлейф"),
-                {{QString(), QString(), {port, {"PAR35", QStringLiteral("&Тип")}, inactive}},
+                {{QString(), QString(),
+                  {port("DBComboBoxShleif"), {"PAR35", QStringLiteral("&Тип"), K::List, "DBComboBoxShleifType"},
+                   inactive}},
                  {QStringLiteral("PanelModeShleif"), QString(), {{"PAR14", QStringLiteral("Режим работы")}}},
                  {QStringLiteral("PanelLogicShleif"), QString(),
                   {{"PAR36", QStringLiteral("Логика работы (1 вход/выход)")}}},
@@ -177,7 +184,8 @@ THardPageLayout DevicePageLayout(int dtype)
                   {{"PAR17", QStringLiteral("Таймер паузы, с")}}}}};
     case dkPyronix:
         return body(QStringLiteral("Клавиатура"),
-                    {port, {"PAR25", QStringLiteral("&Тип")}, {"PAR28", QStringLiteral("Громкость")},
+                    {port("DBComboBoxPyronix"), {"PAR25", QStringLiteral("&Тип"), K::List, "DBComboBoxPyronixType"},
+                     {"PAR28", QStringLiteral("Громкость")},
                      {"PAR27", QStringLiteral("Яркость")}, {"PAR26", QStringLiteral("Контрастность")}, inactive});
     case dkVideoCam:
         return body(QStringLiteral("Видеокамера"),

@@ -5,13 +5,15 @@
 // The fields of each page of the hardware view: parts (named when the page
 // shows or hides them), each on a tab of the page or on its body, each a
 // list of fields of the page's table with their labels.
-enum class TFieldKind { Edit, Check, InvertedCheck };
+// List: a drop-down of names (its items set by the page, HardwareLists.h).
+enum class TFieldKind { Edit, Check, InvertedCheck, List };
 
 struct THardField
 {
     const char *field;
     QString label;
     TFieldKind kind = TFieldKind::Edit;
+    const char *list = nullptr; // a list's object name
 };
 
 struct THardPart

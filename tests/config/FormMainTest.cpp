@@ -2,18 +2,27 @@
 #include "ConfigWindowFixture.h"
 
 #include "CommonBridge.h"
+#include "CommonNames.h"
 #include "DMTables.h"
+#include "EventNamesPage.h"
+#include "FormMediaPlay.h"
+#include "FrameReps.h"
+#include "HardPage.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "ProgramEntry.h"
 #include "Reg.h"
 #include "Rights.h"
+#include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TTT.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +65,76 @@ TEST(ConfigFormMain, PageGroupsAndTheStartPageFollowTheRights)
 
 // The table tools ask the main window before they offer a row action; the
 // answers depend on the operator's rights and on the rows concerned.
+// The hardware sub-menu serves the hardware page only; the add actions take
+// the Common library's names of the controller kinds.
+TEST(ConfigFormMain, TheHardwareMenuAndTheNamesOfTheControllerKinds)
+{
+    ConfigWindowFixture f;
+    f.start(f.addOperator(QStringLiteral("Техник"), {"RIGHT_HARD", "RIGHT_CONFIG_", "RIGHT_HARD_NEW"}));
+    TFormMain &form = *f.form;
+    EXPECT_TRUE(form.ActionHardView->isEnabled());
+    EXPECT_TRUE(form.ActionHardView->actions().contains(form.PageHard->ActionAddHard));
+    EXPECT_TRUE(form.ActionHardView->actions().contains(form.PageHard->ActionMoveHard));
+    form.ActionConfig->trigger();
+    EXPECT_FALSE(form.ActionHardView->isEnabled());
+
+    const QHash<QString, QAction *> &add = form.PageHard->AddActions;
+    EXPECT_EQ(add.value("ActionControllerNC")->text(), GetContTypeName(CommonLibID(), 0).trimmed());
+    EXPECT_EQ(add.value("ActionControllerGX5")->text(), GetContTypeName(CommonLibID(), 6).trimmed());
+    EXPECT_EQ(add.value("ActionPanelVM3100NET")->text(), GetPanelTypeName(CommonLibID(), 30).trimmed());
+    EXPECT_TRUE(add.value("ActionPanelQ5")->isVisible()) << "offered with its serial line";
+    EXPECT_TRUE(form.PageHard->GroupActions.value("ActionPanelGuard")->isVisible());
+    EXPECT_TRUE(form.ActionReadConfig->isVisible()) << "a VMNET line can be read back";
+}
+
+TEST(ConfigFormMain, NameListsComeFromTheCommonLibrary)
+{
+    ConfigWindowFixture f;
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_HARD"}));
+    TFormMain &form = *f.form;
+    QStringList keyTypes;
+    for (int type : {0, 1, 2, 3, 4})
+        keyTypes << GetKeyTypeName(CommonLibID(), type);
+    auto *systemKeyType = form.findChild<QComboBox *>(QStringLiteral("DBComboBoxSystemKeyType"));
+    ASSERT_TRUE(systemKeyType);
+    QStringList items;
+    for (int i = 0; i < systemKeyType->count(); ++i)
+        items << systemKeyType->itemText(i);
+    EXPECT_EQ(items, keyTypes) << "types the library does not name are not offered";
+    const auto column = [&](const char *grid, const char *field) {
+        auto *found = form.findChild<TDBGridEh *>(QLatin1String(grid));
+        return found ? found->columnByField(QLatin1String(field)) : nullptr;
+    };
+    ASSERT_TRUE(column("DBGridHolidays", "HTYPE"));
+    EXPECT_EQ(column("DBGridHolidays", "HTYPE")->pickList(),
+              (QStringList{GetHolidayTypeName(CommonLibID(), 0), GetHolidayTypeName(CommonLibID(), 1)}));
+    ASSERT_TRUE(column("DBGridGLDevices", "PAR1"));
+    EXPECT_EQ(column("DBGridGLDevices", "PAR1")->pickList().value(3), GetShleifActionName(CommonLibID(), 3));
+    ASSERT_TRUE(column("DBGridTZIntervals", "HOLIDAY2"));
+    EXPECT_TRUE(column("DBGridTZIntervals", "HOLIDAY2")->isVisible());
+}
+
+// With reports in the reports folder the window gets its reports tab; the
+// program has one sound player, which the sound pages use.
+TEST(ConfigFormMain, TheReportsTabAndTheSoundPlayer)
+{
+    for (const bool withReports : {false, true}) {
+        QTemporaryDir reports;
+        ConfigWindowFixture f;
+        ChangeProgramState({.reportsFolder = withReports ? reports.path() : QString()});
+        f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_CONFIG_REP"}));
+        TFormMain &form = *f.form;
+        EXPECT_EQ(form.FrameReps != nullptr, withReports);
+        if (form.FrameReps) {
+            EXPECT_TRUE(form.FrameReps->isVisibleTo(&form));
+        }
+        ASSERT_TRUE(form.MediaPlayer);
+        EXPECT_FALSE(form.MediaPlayer->isVisible());
+        ASSERT_TRUE(form.EventNamesPage);
+        EXPECT_EQ(form.SoundActions->SharedPlayer, form.MediaPlayer);
+    }
+}
+
 TEST(ConfigFormMain, TheTableToolsOfferWhatTheRightsTableAllows)
 {
     ConfigWindowFixture f;

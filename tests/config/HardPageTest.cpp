@@ -2,11 +2,20 @@
 #include "ConfigWindowFixture.h"
 
 #include "DMTables.h"
+#include "DataSetTableModel.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "HardPage.h"
 #include "HardwareKinds.h"
+#include "CommonBridge.h"
+#include "CommonNames.h"
+#include "FormSelectObject.h"
+#include "HardTreeDelegate.h"
+#include "TColumnEh.h"
+#include "TDBCheckBox.h"
+#include "TDBComboBox.h"
 #include "TDBEdit.h"
+#include "TDBGridEh.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,15 +25,17 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // A small site: a serial controller in a folder with an access panel (two
-// readers and a door sensor), a guard panel behind it, a VMNET controller
-// at the top level, an access zone and a guard zone.
+// readers and a door sensor with a sound), a guard panel behind it, a VMNET
+// controller at the top level, an access zone and a guard zone.
 const QStringList siteRows = {
     "INSERT INTO SYSTEMS (ID, NAME, PAR5) VALUES (1, 'Объект', 0)",
     "INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Корпус А|Линия 1', 0)",
@@ -33,7 +44,7 @@ const QStringList siteRows = {
     "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR3) VALUES (2, 1, 'Охрана проходной', 8, 2, 1)",
     "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (1, 1, 'Вход', 1, 0)",
     "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (2, 1, 'Выход', 1, 1)",
-    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (3, 1, 'Датчик двери 2', 2, 5)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR, SOUND) VALUES (3, 1, 'Датчик двери 2', 2, 5, 'RIFF')",
     "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR, PAR35) VALUES (4, 2, 'Шлейф 1', 5, 0, 0)",
     "INSERT INTO AZONES (ID, NAME) VALUES (1, 'Офис')",
     "INSERT INTO GZONES (ID, NAME) VALUES (1, 'Периметр')",
@@ -46,7 +57,8 @@ public:
     {
         db.run(siteRows);
         start(addOperator(QStringLiteral("Техник"),
-                          {"RIGHT_HARD", "RIGHT_HARD_VIEW", "RIGHT_HARD_NEW", "RIGHT_HARD_EDIT", "RIGHT_HARD_DEL"}));
+                          {"RIGHT_HARD", "RIGHT_HARD_VIEW", "RIGHT_HARD_NEW", "RIGHT_HARD_EDIT", "RIGHT_HARD_DEL",
+                           "RIGHT_AZONES", "RIGHT_GZONES"}));
         SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
             messages << text;
             return QMessageBox::Yes;
@@ -149,10 +161,11 @@ TEST(ConfigHardPage, MovesAPanelAndRebuildsWhenAnotherProgramMovesOne)
     THardPage &page = f.page();
     page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Проходная"));
     QStringList targets;
-    for (QAction *action : page.MenuMoveHard->actions())
-        targets << action->text();
+    for (QAction *action : page.ActionMoveHardN)
+        if (action->isVisible())
+            targets << action->text();
     EXPECT_EQ(targets, QStringList{"Линия VMNET"}) << "controllers in folders are no targets";
-    page.MenuMoveHard->actions().value(0)->trigger();
+    page.ActionMoveHardN.value(0)->trigger();
     EXPECT_EQ(f.messages.value(0), "Переместить Проходная к Линия VMNET ?");
     EXPECT_EQ(f.db.rows("SELECT ID, PCONTROLLER FROM PANELS ORDER BY ID"), (QStringList{"1|2", "2|2"}));
     EXPECT_EQ(page.TreeViewHard->currentItem()->text(0), "Проходная");
@@ -164,13 +177,60 @@ TEST(ConfigHardPage, MovesAPanelAndRebuildsWhenAnotherProgramMovesOne)
     EXPECT_EQ(findItem(page.TreeViewHard, "Проходная")->parent()->text(0), "Линия 1");
 }
 
-TEST(ConfigHardPage, ZoneBoxesKeepOneLinkPerDevice)
+// The operator's answer in the object picker: the node of that caption, or a cancel.
+class PickerAnswer
+{
+public:
+    explicit PickerAnswer(const QString &caption)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, caption] {
+            auto *picker = qobject_cast<TFormSelectObject *>(QApplication::activeModalWidget());
+            if (!picker)
+                return;
+            m_timer.stop();
+            kind = picker->kind();
+            for (QTreeWidgetItemIterator it(picker->TreeViewObjects()); *it; ++it) {
+                offered << (*it)->text(0);
+                if ((*it)->text(0) == caption)
+                    picker->TreeViewObjects()->setCurrentItem(*it);
+            }
+            if (!caption.isEmpty())
+                picker->ActionOkExecute();
+            if (picker->isVisible())
+                picker->ActionCancelExecute();
+        });
+        m_timer.start(10);
+    }
+    QStringList offered;
+    int kind = 0;
+
+private:
+    QTimer m_timer;
+};
+
+TEST(ConfigHardPage, ZoneBoxesPickThroughTheObjectPickerAndKeepOneLinkPerDevice)
 {
     HardPageFixture f;
     THardPage &page = f.page();
+    f.form->show();
+    f.form->activateWindow();
+    QApplication::setActiveWindow(f.form.get());
     page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Вход"));
-    page.ComboAZInR->setCurrentIndex(page.ComboAZInR->findText("Офис"));
-    emit page.ComboAZInR->activated(page.ComboAZInR->currentIndex());
+    {
+        PickerAnswer answer("Офис");
+        page.ComboAZInR->showPopup();
+        EXPECT_EQ(answer.kind, 3) << "access zones";
+        EXPECT_TRUE(answer.offered.contains("Офис")) << answer.offered.join(", ").toStdString();
+    }
+    EXPECT_EQ(f.db.rows("SELECT PDEVICE, PAZONE FROM AZIDEVS"), QStringList{"1|1"});
+    EXPECT_EQ(page.ComboAZInR->currentText(), "Офис");
+    {
+        // The same zone again changes nothing; a cancel neither.
+        PickerAnswer same("Офис");
+        page.ComboAZInR->showPopup();
+        PickerAnswer cancel("");
+        page.ComboAZInR->showPopup();
+    }
     EXPECT_EQ(f.db.rows("SELECT PDEVICE, PAZONE FROM AZIDEVS"), QStringList{"1|1"});
     page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Выход"));
     EXPECT_EQ(page.ComboAZInR->currentIndex(), -1) << "another device shows its own link";
@@ -178,6 +238,183 @@ TEST(ConfigHardPage, ZoneBoxesKeepOneLinkPerDevice)
     EXPECT_EQ(page.ComboAZInR->currentText(), "Офис");
     page.ComboAZInR->parentWidget()->findChild<QPushButton *>()->click();
     EXPECT_TRUE(f.db.rows("SELECT PDEVICE FROM AZIDEVS").isEmpty());
+    EXPECT_EQ(page.ComboAZInR->currentIndex(), -1);
+
+    // A loop's guard zone comes from the guard zones.
+    QApplication::setActiveWindow(f.form.get());
+    page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Шлейф 1"));
+    {
+        PickerAnswer answer("Периметр");
+        page.ComboGZS->showPopup();
+        EXPECT_EQ(answer.kind, 6);
+    }
+    EXPECT_EQ(f.db.rows("SELECT PDEVICE, PGZONE FROM GZDEVS"), QStringList{"4|1"});
+}
+
+TEST(ConfigHardPage, ZoneBoxesStayClosedWithoutTheEditRight)
+{
+    ConfigWindowFixture f;
+    f.db.run(siteRows);
+    f.start(f.addOperator(QStringLiteral("Наблюдатель"), {"RIGHT_HARD", "RIGHT_HARD_VIEW"}));
+    f.form->show();
+    QApplication::setActiveWindow(f.form.get());
+    THardPage &page = *f.form->PageHard;
+    page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Вход"));
+    PickerAnswer answer("Офис");
+    page.ComboAZInR->showPopup();
+    EXPECT_EQ(answer.kind, 0) << "no picker opens";
+    EXPECT_TRUE(f.db.rows("SELECT PDEVICE FROM AZIDEVS").isEmpty());
+}
+
+// The lists of the pages follow the controller's kind and the panel's model,
+// and a choice in them is stored as its code.
+TEST(ConfigHardPage, ListsFollowTheKindAndModelAndStoreCodes)
+{
+    HardPageFixture f;
+    THardPage &page = f.page();
+    const auto items = [&](const char *name) {
+        QStringList texts;
+        auto *box = page.PageControlHard->findChild<TDBComboBox *>(name);
+        for (int i = 0; box && i < box->count(); ++i)
+            texts << box->itemText(i);
+        return texts;
+    };
+    page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Проходная"));
+    EXPECT_EQ(items("DBComboBoxPanelType").value(0), GetPanelTypeName(CommonLibID(), 0));
+    EXPECT_EQ(items("DBComboBoxPanelType").size(), 6);
+    EXPECT_EQ(items("DBComboBoxReader"), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(items("DBComboBoxPanelGuardType"),
+              (QStringList{GetPanelTypeName(CommonLibID(), 8), GetPanelTypeName(CommonLibID(), 9)}));
+    page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Линия VMNET"));
+    EXPECT_EQ(items("DBComboBoxPanelType").value(0), GetPanelTypeName(CommonLibID(), 30))
+        << "a VMNET line offers its own model first";
+    // A VM3100NET reader takes no PIN; a GARDIX Q5 reader does.
+    f.db.run({"INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (3, 2, 'Турникет', 30, 1)",
+              "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (6, 3, 'Считыватель турникета', 1, 0)"});
+    RefreshDataSet(f.form->Tables().TablePanels);
+    const auto pinEnabled = [&](const char *reader) {
+        QTreeWidgetItem *item = findItem(page.TreeViewHard, reader);
+        EXPECT_TRUE(item) << reader;
+        page.TreeViewHard->setCurrentItem(item);
+        EXPECT_EQ(f.shownPage(), "TabSheetReader") << reader;
+        for (TDBCheckBox *box : page.PageControlHard->currentWidget()->findChildren<TDBCheckBox *>())
+            if (box->text() == QStringLiteral("Поддержка ПИН-кода"))
+                return box->isEnabled();
+        return false;
+    };
+    EXPECT_FALSE(pinEnabled("Считыватель турникета"));
+    EXPECT_TRUE(pinEnabled("Вход"));
+
+    // The second reader goes to port 3 through its list.
+    page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Выход"));
+    auto *port = page.PageControlHard->currentWidget()->findChild<TDBComboBox *>("DBComboBoxReader");
+    ASSERT_TRUE(port);
+    EXPECT_EQ(port->currentText(), "2");
+    TFTable *devices = f.form->Tables().TablePanelDevices;
+    devices->edit();
+    port->setCurrentIndex(port->findText("3"));
+    emit port->activated(port->currentIndex()); // as the operator's pick
+    port->updateRecord();
+    devices->post();
+    EXPECT_EQ(f.db.scalar("SELECT ADDR FROM PDEVICES WHERE ID = 2").toInt(), 2);
+}
+
+// A link's modes follow the device it links to: a sensor for an input, the
+// output modes for an output, and an output link left as a sensor is pulsed.
+TEST(ConfigHardPage, LinkGridsOfferTheModesOfTheLinkedDevice)
+{
+    HardPageFixture f;
+    f.db.run({"INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (5, 1, 'Замок', 3, 0)",
+              "INSERT INTO PCDEVS (PDEVICE, PCDEVICE, CTYPE, MODE) VALUES (1, 3, 0, 8)",
+              "INSERT INTO PCDEVS (PDEVICE, PCDEVICE, CTYPE, MODE) VALUES (1, 5, 0, 8)"});
+    for (TFTable *table : {f.form->Tables().TablePanelDevices, f.form->Tables().TablePanelConnectDevices})
+        RefreshDataSet(table);
+    THardPage &page = f.page();
+    page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Выход"));
+    page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Вход"));
+    auto *grid = page.PageControlHard->currentWidget()->findChild<TDBGridEh *>("DBGridPanelConnectDevices");
+    ASSERT_TRUE(grid);
+    TFTable *links = f.form->Tables().TablePanelConnectDevices;
+    const auto modes = [](const QList<int> &codes) {
+        QStringList names;
+        for (int code : codes)
+            names << GetOutModeName(CommonLibID(), code);
+        return names;
+    };
+    ASSERT_TRUE(LocateRecord(links, "PCDEVICE", 3));
+    EXPECT_EQ(grid->columnByField("MODE")->pickList(), modes({9, 8}));
+    ASSERT_TRUE(LocateRecord(links, "PCDEVICE", 5));
+    EXPECT_EQ(grid->columnByField("MODE")->pickList(), modes({9, 0, 1, 2, 3}));
+    // The grid names the linked device instead of the row's IDs.
+    EXPECT_EQ(links->fieldByName("LDEVICE")->asString(), "Замок");
+    EXPECT_EQ(grid->columnByField("LDEVICE")->index(), 0);
+    for (const char *hidden : {"PDEVICE", "PCDEVICE", "CTYPE", "PAR1"})
+        EXPECT_FALSE(grid->columnByField(hidden)->isVisible()) << hidden;
+    links->edit();
+    // The operator goes to the mode cell of the row.
+    const int row = grid->dataModel()->activeRow();
+    grid->setCurrentIndex(grid->model()->index(row, 0));
+    grid->setCurrentIndex(grid->model()->index(row, grid->columnByField("MODE")->index()));
+    links->post();
+    EXPECT_EQ(f.db.scalar("SELECT MODE FROM PCDEVS WHERE PCDEVICE = 5").toInt(), 2);
+}
+
+TEST(ConfigHardPage, MoveTargetsAreTheMenusFixedActionsAndThePopupsItems)
+{
+    HardPageFixture f;
+    f.db.run({"INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (3, 'Линия 3', 0)"});
+    RefreshDataSet(f.form->Tables().TableControllers);
+    THardPage &page = f.page();
+    page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Проходная"));
+    QStringList shown;
+    for (QAction *action : page.ActionMoveHardN)
+        if (action->isVisible())
+            shown << action->objectName() + "=" + action->text();
+    EXPECT_EQ(shown, (QStringList{"ActionMoveHard1=Линия 3", "ActionMoveHard2=Линия VMNET"}));
+    EXPECT_EQ(page.ActionMoveHardN.size(), 16);
+    QStringList popup;
+    for (QAction *item : page.PopupMenuItemMoveHard->actions())
+        popup << item->text();
+    EXPECT_EQ(popup, (QStringList{"Линия 3", "Линия VMNET"}));
+    page.ActionMoveHardN[0]->trigger();
+    EXPECT_EQ(f.messages.value(0), "Переместить Проходная к Линия 3 ?");
+    EXPECT_EQ(f.db.scalar("SELECT PCONTROLLER FROM PANELS WHERE ID = 1").toInt(), 3);
+
+    // A controller is no target of panels while nothing but a controller is selected.
+    page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Линия 3"));
+    for (QAction *action : page.ActionMoveHardN)
+        EXPECT_FALSE(action->isVisible());
+}
+
+// What the service works on shows in bold; a device with a sound carries its picture.
+TEST(ConfigHardPage, MarksWhatTheServiceWorksOnAndRowsWithASound)
+{
+    HardPageFixture f;
+    THardPage &page = f.page();
+    const auto bold = [&](const char *caption) { return findItem(page.TreeViewHard, caption)->font(0).bold(); };
+    EXPECT_FALSE(bold("Линия 1"));
+    page.SetWorkingOn(1, 1);
+    EXPECT_TRUE(bold("Линия 1"));
+    EXPECT_TRUE(bold("Проходная"));
+    EXPECT_FALSE(bold("Линия VMNET"));
+    EXPECT_FALSE(bold("Корпус А")) << "the folder";
+    RefreshDataSet(f.form->Tables().TablePanels);
+    EXPECT_TRUE(bold("Проходная")) << "a rebuild keeps the mark";
+    page.SetWorkingOn(2, 0);
+    EXPECT_FALSE(bold("Проходная"));
+    EXPECT_TRUE(bold("Линия VMNET"));
+
+    auto *drawing = dynamic_cast<THardTreeDelegate *>(page.TreeViewHard->itemDelegate());
+    ASSERT_TRUE(drawing);
+    QTreeWidgetItem *sensor = findItem(page.TreeViewHard, "Датчик двери 2");
+    QTreeWidgetItem *reader = findItem(page.TreeViewHard, "Вход");
+    page.TreeViewHard->expandAll();
+    page.TreeViewHard->setCurrentItem(sensor);
+    const QModelIndex sensorIndex = page.TreeViewHard->currentIndex();
+    page.TreeViewHard->setCurrentItem(reader);
+    const QModelIndex readerIndex = page.TreeViewHard->currentIndex();
+    EXPECT_TRUE(drawing->hasSound(sensorIndex));
+    EXPECT_FALSE(drawing->hasSound(readerIndex));
 }
 
 // Pictures of the page for a look by eye: only when GARDIX_SHOTS names a folder.

@@ -5,13 +5,18 @@
 
 #include "CommonTexts.h"
 #include "DMTables.h"
+#include "DatasetRoutines.h"
+#include "HardPage.h"
 #include "StatusBarPanels.h"
+#include "TColumnEh.h"
+#include "TDBGridEh.h"
 #include "TestApplication.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +29,14 @@ TEST(HostedConfigFormMain, ShowsOnlyThePortableReadersPartOfTheSite)
     // A line controller and a portable reader; the reader's controller kind is 7.
     f.db.run({"INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Линия', 2)",
               "INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (2, 'Переносной считыватель', 7)",
-              "INSERT INTO HOLIDS (NAME, D, HTYPE) VALUES ('Новый год', 1, 0)"});
+              "INSERT INTO HOLIDS (NAME, D, HTYPE) VALUES ('Новый год', 1, 0)",
+              // A guard with his key and a key nobody holds.
+              "INSERT INTO CTYPES (ID, NAME) VALUES (0, 'Карта')",
+              "INSERT INTO CARDS (ID, N, NAME1, NAME2, NAME3, PGROUP, PFIRM, PDEPARTMENT, PPOST, PWGRAPH) "
+              "VALUES (1, 1, 'Петров', 'Иван', 'Ильич', 0, 0, 0, 0, 0)",
+              "INSERT INTO KEYS (ID, K, NAME) VALUES (1, 11, 'Жезл обхода')",
+              "INSERT INTO KEYS (ID, K, NAME) VALUES (2, 12, 'Свободный')",
+              "INSERT INTO CKEYS (PKEY, PCARD) VALUES (1, 1)"});
     f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG"}));
     TFormMain &form = *f.form;
     const TDMTables &t = form.Tables();
@@ -38,6 +50,26 @@ TEST(HostedConfigFormMain, ShowsOnlyThePortableReadersPartOfTheSite)
                            t.TableGuardZones, t.TableHolidays, t.TablePanelConnectDevices, t.TablePanelConfirmDevices})
         EXPECT_FALSE(table->isActive()) << table->objectName().toStdString();
     EXPECT_TRUE(t.TableCards->isActive()) << "the card owners of the reader's keys";
+    // The keys are read with their owners, the owners with their keys.
+    EXPECT_EQ(t.TableKeys->viewName(), QStringLiteral("VKEYSCARD"));
+    EXPECT_EQ(t.TableCards->viewName(), QStringLiteral("VCARDSKEYS"));
+    ASSERT_TRUE(LocateRecord(t.TableKeys, QStringLiteral("ID"), 1));
+    EXPECT_EQ(t.TableKeys->fieldByName(QStringLiteral("LCARD"))->asString(), QStringLiteral("Петров Иван Ильич"));
+    ASSERT_TRUE(LocateRecord(t.TableKeys, QStringLiteral("ID"), 2));
+    EXPECT_TRUE(t.TableKeys->fieldByName(QStringLiteral("LCARD"))->asString().isEmpty());
+    auto *keysGrid = form.findChild<TDBGridEh *>(QStringLiteral("DBGridKeys"));
+    ASSERT_TRUE(keysGrid);
+    EXPECT_TRUE(keysGrid->columnByField(QStringLiteral("LCARD"))->isVisible());
+    EXPECT_FALSE(keysGrid->columnByField(QStringLiteral("PCARD"))->isVisible());
+    // Only the portable reader's part of the add menu.
+    for (const char *group : {"ActionController", "ActionPanel", "ActionPanelGuard", "ActionDevices", "ActionBarcode",
+                              "ActionITV", "ActionVideo", "ActionMass"})
+        EXPECT_FALSE(form.PageHard->GroupActions.value(group)->isVisible()) << group;
+    EXPECT_TRUE(form.PageHard->GroupActions.value("ActionKR")->isVisible());
+    // The hardware tree shows the portable reader's controller alone.
+    QTreeWidget *tree = form.PageHard->TreeViewHard;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Переносной считыватель"));
 
     EXPECT_EQ(form.ActionMenuItemFile->title(), GetStr(2009));
     EXPECT_FALSE(form.ActionMenuItemHelp->menuAction()->isVisible());

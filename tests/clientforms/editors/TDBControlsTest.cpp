@@ -1,9 +1,13 @@
+#include "DataSetTableModel.h"
 #include "FTable.h"
 #include "Field.h"
+#include "GridFieldDelegate.h"
+#include "TColumnEh.h"
 #include "TDBCheckBox.h"
 #include "TDBComboBox.h"
 #include "TDBEdit.h"
 #include "TDBLookupComboBox.h"
+#include "TDBGridEh.h"
 #include "TDBText.h"
 #include "TemplateDatabase.h"
 
@@ -242,4 +246,39 @@ TEST(TDBText, ClicksLikeAButton)
     text->click();
     QTest::mouseClick(text, Qt::LeftButton);
     EXPECT_EQ(clicks, 2);
+}
+
+// A grid column with a pick list is edited through a list of its texts; the
+// other columns through a plain edit, a lookup column through the lookup list.
+TEST(GridFieldDelegate, APickListColumnEditsThroughItsList)
+{
+    ControlsFixture f;
+    auto *grid = new TDBGridEh;
+    f.form.layout()->addWidget(grid);
+    grid->setDataSource(&f.parts);
+    GridFieldDelegate delegate(grid);
+    const int row = grid->dataModel()->activeRow();
+    const auto editorOf = [&](const char *field) {
+        const QModelIndex cell = grid->model()->index(row, grid->columnByField(field)->index());
+        return delegate.createEditor(grid->viewport(), QStyleOptionViewItem(), cell);
+    };
+    grid->columnByField("NAME")->setPickList({"Delta", "Epsilon"});
+    auto *list = qobject_cast<TDBComboBox *>(editorOf("NAME"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(1), "Epsilon");
+    EXPECT_EQ(list->currentText(), "Alpha") << "the field's value shows";
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    f.parts.edit();
+    delegate.setModelData(list, grid->model(), QModelIndex());
+    f.parts.post();
+    EXPECT_EQ(f.stored("NAME", 1), "Epsilon");
+    delete list;
+    QWidget *flag = editorOf("FLAG");
+    EXPECT_TRUE(qobject_cast<TDBEdit *>(flag));
+    delete flag;
+    QWidget *kind = editorOf("LKIND");
+    EXPECT_TRUE(qobject_cast<TDBLookupComboBox *>(kind));
+    delete kind;
 }

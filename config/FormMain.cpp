@@ -2,6 +2,7 @@
 
 #include "FormSelectObject.h"
 #include "FormMediaPlay.h"
+#include "SoundActions.h"
 #include "FrameReps.h"
 #include "TableReports.h"
 
@@ -446,19 +447,20 @@ void TFormMain::applyHostedLook()
 
 QAction *TFormMain::ShownPage() const
 {
-    for (QAction *page : {ActionHard, ActionConfig, ActionPlans})
-        if (page->isChecked())
-            return page;
-    return nullptr;
+    return m_shownPage;
 }
 
+// A click checks its action before this runs, so the checks cannot tell
+// which page is shown: the page switched to last does.
 void TFormMain::ActionPagesExecute(QAction *action)
 {
-    if (!PostAllTables() || ShownPage() == action) {
-        action->setChecked(ShownPage() == action);
+    if (!PostAllTables() || m_shownPage == action) {
+        for (QAction *page : {ActionHard, ActionConfig, ActionPlans})
+            page->setChecked(page == m_shownPage);
         return;
     }
     BeginWait();
+    m_shownPage = action;
     for (QAction *page : {ActionHard, ActionConfig, ActionPlans})
         page->setChecked(page == action);
     PageControl->setCurrentIndex(action->data().toInt());

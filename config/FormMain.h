@@ -109,6 +109,7 @@ public:
     void ScanKey(qint64 key, int keyType, QString &keyStr, bool doAsk);
 
 private:
+    QAction *m_shownPage = nullptr; // the page switched to last
     void createActions();
     void createMenus();
     void createPages();

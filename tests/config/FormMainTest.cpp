@@ -16,6 +16,7 @@
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TTT.h"
+#include "SoundActions.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -77,6 +78,11 @@ TEST(ConfigFormMain, TheHardwareMenuAndTheNamesOfTheControllerKinds)
     EXPECT_TRUE(form.ActionHardView->actions().contains(form.PageHard->ActionMoveHard));
     form.ActionConfig->trigger();
     EXPECT_FALSE(form.ActionHardView->isEnabled());
+    form.ActionHard->trigger();
+    EXPECT_EQ(form.ShownPage(), form.ActionHard) << "back to the hardware from another page";
+    EXPECT_EQ(form.PageControl->currentIndex(), form.ActionHard->data().toInt());
+    EXPECT_TRUE(form.ActionHardView->isEnabled());
+    form.ActionConfig->trigger();
 
     const QHash<QString, QAction *> &add = form.PageHard->AddActions;
     EXPECT_EQ(add.value("ActionControllerNC")->text(), GetContTypeName(CommonLibID(), 0).trimmed());

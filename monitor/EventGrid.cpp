@@ -7,6 +7,7 @@
 #include "FTable.h"
 #include "FieldCache.h"
 #include "JournalGridLook.h"
+#include "StartUp.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "WaitCursor.h"
@@ -52,6 +53,27 @@ void calcOwnerFields(DataSet &table, TFTable *cards)
 
 } // namespace
 
+QColor LightenedRowColor(const QColor &colour)
+{
+    // Half way to white: the row keeps its hue, the current one stands out.
+    const auto half = [](int channel) { return channel + (255 - channel) / 2; };
+    return QColor(half(colour.red()), half(colour.green()), half(colour.blue()));
+}
+
+void EventGridCellParams(const TDBGridEh &grid, TCellParams &params)
+{
+    JournalCellParams(params);
+    if (params.selected && (grid.options() & TDBGridEh::dgRowSelect))
+        params.font.setBold(true);
+    const QColor colour = GetJournalRowColor(params.value(QStringLiteral("EVENT")).toInt(),
+                                             params.value(QStringLiteral("COMMENTTYPE")).toInt());
+    if (params.selected || !colour.isValid() || colour == grid.fontColor())
+        return;
+    params.background = LightenedRowColor(colour);
+    if (!params.font.strikeOut()) // a dismissed owner's row stays grey
+        params.fontColor = grid.fontColor();
+}
+
 TDBGridEh *CreateEventGrid(QWidget *parent, TEventList &events)
 {
     auto *grid = new TDBGridEh(parent);
@@ -71,11 +93,7 @@ TDBGridEh *CreateEventGrid(QWidget *parent, TEventList &events)
 void ConfigureEventGrid(TDBGridEh *grid, TEventList &events, TFTable *cards)
 {
     ConfigureJournalGrid(grid, cards);
-    grid->onGetCellParams = [](TDBGridEh &g, TCellParams &params) {
-        JournalCellParams(params);
-        if (params.selected && (g.options() & TDBGridEh::dgRowSelect))
-            params.font.setBold(true);
-    };
+    grid->onGetCellParams = [](TDBGridEh &g, TCellParams &params) { EventGridCellParams(g, params); };
     events.onCalcOwnerFields = [cards](DataSet &table) { calcOwnerFields(table, cards); };
 }
 

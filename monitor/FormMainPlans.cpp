@@ -59,16 +59,6 @@ void TFormMain::buildPlans()
         Plans->objectsClicked({object}, button, at);
     };
 
-    TFTable *names = t.TableEventNames;
-    States->eventTCheck = [names](int event) {
-        return LookupValue(names, QStringLiteral("ID"), event, QStringLiteral("TCHECK")).toInt();
-    };
-    States->eventSound = [names](int event) {
-        if (!names->locate(QStringLiteral("ID"), event) || names->fieldByName(QStringLiteral("SOUND"))->isNull())
-            return QString();
-        return GetSoundCacheFile(names->fieldByName(QStringLiteral("SOUND")), event, false,
-                                 names->fieldByName(QStringLiteral("DSOUND"))->value().toDateTime());
-    };
     States->cardPhoto = [this](int card) {
         QImage photo;
         ReadRows(m_dm.Database, QStringLiteral("SELECT PHOTO FROM CARDS WHERE ID=?"), {card},
@@ -133,7 +123,7 @@ void TFormMain::buildPlans()
     if (!t.TablePlans->isActive())
         return;
     Plans->BuildPlans(0);
-    States->InitObjectStates();
+    States->InitObjectStates(Events.TableVistor);
     buildStateGridMenu();
     for (TMImage *object : Plans->AllObjects())
         if (Plans->QueryOf(object))

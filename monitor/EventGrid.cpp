@@ -47,7 +47,8 @@ void calcOwnerFields(DataSet &table, TFTable *cards)
     QStringList lines;
     for (const QString &item : FromCommaText(text))
         if (const Field *field = table.findField(item.left(8)); field && field->isCalculated())
-            lines << field->displayLabel() + QStringLiteral(": ") + field->asString();
+            // A label "Group|Name" heads a grouped column; the text names the field alone.
+            lines << field->displayLabel().section(QLatin1Char('|'), -1) + QStringLiteral(": ") + field->asString();
     table.fieldByName("CFields")->setValue(lines.join(QLatin1Char('\n')));
 }
 

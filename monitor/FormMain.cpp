@@ -15,6 +15,7 @@
 #include "InitApplication.h"
 #include "FormFindCard.h"
 #include "MonitorPlans.h"
+#include "ObjectStates.h"
 #include "PlanAnimation.h"
 #include "SoundSink.h"
 #include "TFormImages.h"
@@ -41,7 +42,7 @@ namespace {
 
 // Status bar: texts, then "Статистика:" and label/counter pairs; the
 // number of queued events is counter 14.
-constexpr int panelStatus = 0, panelQueued = 14, panelCount = 17;
+constexpr int panelStatus = 0, panelAlarms = 8, panelInfos = 12, panelQueued = 14, panelTotal = 16, panelCount = 17;
 constexpr int textMenuMonitor = 3000, textConnecting = 9006;
 // Where a running Server registers its monitor port (POBJECT = minus the port).
 constexpr int objectTypeServerPort = -4;
@@ -303,6 +304,12 @@ void TFormMain::TimerVistorTimer()
         }
     }
     StatusBar->setPanelText(panelQueued, QString::number(VistorEvents.size()));
+    // The statistics the plans count as they take each event.
+    if (States)
+        for (const auto &[panel, count] : {std::pair{panelAlarms, States->NAlarmEvents},
+                                           std::pair{panelInfos, States->NInfoEvents},
+                                           std::pair{panelTotal, States->NEvents}})
+            StatusBar->setPanelText(panel, QString::number(count));
     TimerVistor.setProperty("busy", false);
 }
 

@@ -104,6 +104,8 @@ TEST(VistorFormMain, FiveHundredEventsFromAServerAreAllShownInOrder)
     EXPECT_EQ(shownIds(form.Events.TableVistor), expected);
     EXPECT_EQ(form.Events.TableVistor.fieldValue("CFIO").toString(), QStringLiteral("Сотрудник 499"));
     EXPECT_EQ(form.StatusBar->panelText(14), QStringLiteral("0"));
+    EXPECT_EQ(form.StatusBar->panelText(16), QStringLiteral("500")) << "all counted";
+    EXPECT_EQ(form.StatusBar->panelText(8), QStringLiteral("0")) << "passes are no alarms";
 }
 
 // EVIN is read while a registered server has no live connection, rows
@@ -392,7 +394,7 @@ TEST(VistorFormMain, RefreshWithTheGridFocusedEmptiesTheListAfterTheOperatorsYes
 }
 
 // "Дополнительные поля" shows the current event's extra fields above the
-// grid; without extra fields at the site it stays hidden.
+// grid, one line each; without extra fields at the site it stays hidden.
 TEST(VistorFormMain, TheExtraFieldsTextFollowsTheCurrentEvent)
 {
     VistorWindowFixture f;
@@ -402,13 +404,14 @@ TEST(VistorFormMain, TheExtraFieldsTextFollowsTheCurrentEvent)
     EXPECT_TRUE(form.DBTextFields->isHidden()) << "off at first";
     form.ActionShowFields->trigger();
     EXPECT_TRUE(form.DBTextFields->isVisible());
-    writeEvIn(f, ownerEvent(f, 102));
+    writeEvIn(f, ownerEvent(f, 101));
     writeEvIn(f, cardEvent(3));
     form.ReadEvIn();
     ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == 2; }));
     TClientDataSet &table = form.Events.TableVistor;
-    EXPECT_EQ(table.fieldValue("LName1").toString(), QStringLiteral("Сотрудник 102")) << "the later event is current";
-    EXPECT_EQ(form.DBTextFields->text(), QStringLiteral("Размер одежды: 52"));
+    EXPECT_EQ(table.fieldValue("LName1").toString(), QStringLiteral("Сотрудник 101")) << "the later event is current";
+    // The passport field heads a grouped column ("Документы|Паспорт"): the text names it alone.
+    EXPECT_EQ(form.DBTextFields->text(), QStringLiteral("Паспорт: AB 123456\nРазмер одежды: 50"));
     table.first();
     EXPECT_EQ(form.DBTextFields->text(), QString()) << "no owner, no extra fields";
 

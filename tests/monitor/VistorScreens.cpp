@@ -38,7 +38,7 @@ TEST(VistorScreens, LiveList)
     VistorWindowFixture f;
     f.startWatchingAll();
     TFormMain &form = *f.form;
-    form.resize(1200, 800);
+    form.resize(1200, 1000);
     form.show();
     for (const char *column : {"LObject", "LKeyName", "CComment", "CFIO"})
         form.DBGridEvents->columnByField(QString::fromLatin1(column))->setVisible(true);
@@ -66,7 +66,9 @@ TEST(VistorScreens, LiveList)
             record.LName1.setText(owner[1]);
             record.LName2.setText(owner[2]);
             record.LName3.setText(owner[3]);
-            record.DPhoto = wireDays(f.db.scalar(QStringLiteral("SELECT DPHOTO FROM CARDS WHERE ID = %1").arg(e.owner)).toDateTime());
+            const QString card = QStringLiteral(" FROM CARDS WHERE ID = %1").arg(e.owner);
+            record.DPhoto = wireDays(f.db.scalar(QStringLiteral("SELECT DPHOTO") + card).toDateTime());
+            record.DFields = wireDays(f.db.scalar(QStringLiteral("SELECT DFIELDS") + card).toDateTime());
             record.PKey = owner[4].toInt();
             record.LKey = int(owner[5].toUInt() ^ 0x80000000u);
             record.LKeyName.setText(owner[6]);
@@ -78,6 +80,9 @@ TEST(VistorScreens, LiveList)
     form.ActionShowFields->trigger();
     form.Events.TableVistor.first();
     save(form, QStringLiteral("vistor-live-list-first-row"));
+    form.Events.TableVistor.last();
+    form.Events.TableVistor.prior();
+    save(form, QStringLiteral("vistor-live-list-alarm"));
 }
 
 TEST(VistorScreens, PlansAfterEvents)

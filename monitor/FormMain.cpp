@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QToolBar>
@@ -315,6 +316,16 @@ void TFormMain::TimerVistorTimer()
 
 void TFormMain::showCurrentEvent()
 {
+    // The current row in view, once the grid has taken the list's change.
+    // (Through a shown column: a hidden one is never scrolled to.)
+    QMetaObject::invokeMethod(
+        DBGridEvents,
+        [grid = DBGridEvents] {
+            const int row = grid->currentIndex().row(), shown = grid->horizontalHeader()->logicalIndexAt(0);
+            if (row >= 0 && shown >= 0)
+                grid->scrollTo(grid->model()->index(row, shown));
+        },
+        Qt::QueuedConnection);
     const DataSet &table = Events.TableVistor;
     m_eventTime->setText(table.fieldValue("CDateTime").toString());
     m_eventName->setText(table.fieldValue("CEvent").toString());

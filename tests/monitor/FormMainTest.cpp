@@ -457,3 +457,26 @@ TEST(VistorFormMain, OtherColouredRowsAreLightened)
     EXPECT_TRUE(current.font.bold());
     EventTables.colors[100] = QColor();
 }
+
+// More events than the grid has room for: the newest, current, is in view.
+TEST(VistorFormMain, TheNewestEventIsInView)
+{
+    VistorWindowFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    form.resize(900, 1000);
+    form.show();
+    for (int n = 1; n <= 12; ++n)
+        writeEvIn(f, cardEvent(n));
+    form.ReadEvIn();
+    ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == 12; }));
+    TDBGridEh &grid = *form.DBGridEvents;
+    ASSERT_GT(grid.viewport()->height(), 2 * grid.rowHeight(0)) << "room for some rows";
+    const auto inView = [&grid](int row) {
+        const int y = grid.rowViewportPosition(row);
+        return y >= 0 && y + grid.rowHeight(row) <= grid.viewport()->height();
+    };
+    EXPECT_EQ(grid.currentIndex().row(), 11);
+    EXPECT_TRUE(waitUntil([&] { return inView(11); })) << grid.rowViewportPosition(11);
+    EXPECT_FALSE(inView(0)) << "the oldest scrolled away";
+}

@@ -243,6 +243,18 @@ int coloursIn(const QImage &shot, const QRect &cell)
     return int(colours.size());
 }
 
+// The window shown at the size given, with the events read from EVIN into the list.
+void showWithEvents(VistorWindowFixture &f, const QSize &size, const QList<TEventData> &events)
+{
+    TFormMain &form = *f.form;
+    form.resize(size);
+    form.show();
+    for (const TEventData &record : events)
+        writeEvIn(f, record);
+    form.ReadEvIn();
+    ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == events.size(); }));
+}
+
 } // namespace
 
 // The live list shows in the shared journal grid: the newest event is the
@@ -254,13 +266,8 @@ TEST(VistorFormMain, TheJournalGridShowsTheLiveListWithPhotosAndExtraFields)
     VistorWindowFixture f;
     f.startWatchingAll();
     TFormMain &form = *f.form;
-    form.resize(900, 700);
-    form.show();
+    showWithEvents(f, {900, 700}, {cardEvent(1), ownerEvent(f, 102)});
     TDBGridEh &grid = *form.DBGridEvents;
-    writeEvIn(f, cardEvent(1));
-    writeEvIn(f, ownerEvent(f, 102));
-    form.ReadEvIn();
-    ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == 2; }));
     QApplication::processEvents();
     EXPECT_EQ(grid.model()->rowCount(), 2);
     EXPECT_EQ(grid.currentIndex().row(), 1) << "the newest event is current";
@@ -464,12 +471,10 @@ TEST(VistorFormMain, TheNewestEventIsInView)
     VistorWindowFixture f;
     f.startWatchingAll();
     TFormMain &form = *f.form;
-    form.resize(900, 1000);
-    form.show();
+    QList<TEventData> events;
     for (int n = 1; n <= 12; ++n)
-        writeEvIn(f, cardEvent(n));
-    form.ReadEvIn();
-    ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == 12; }));
+        events << cardEvent(n);
+    showWithEvents(f, {900, 1000}, events);
     TDBGridEh &grid = *form.DBGridEvents;
     ASSERT_GT(grid.viewport()->height(), 2 * grid.rowHeight(0)) << "room for some rows";
     const auto inView = [&grid](int row) {

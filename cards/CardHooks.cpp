@@ -7,6 +7,7 @@
 #include "DatasetRoutines.h"
 #include "ExceptionInfo.h"
 #include "OperatorQuestions.h"
+#include "TableHandlers.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ void chainAfter(DataSet::Event &event, DataSet::Event hook)
             previous(d);
         hook(d);
     };
-}
-
-Action keysPostError(DataSet &keys, const std::exception &error)
-{
-    if (!IsKeyViolation(SaveExceptionInfo(error)))
-        return Action::Fail;
-    TellOperator(FormatStr(9184, {keys.fieldByName(QStringLiteral("K"))->displayText()}));
-    keys.cancel();
-    return Action::Abort;
 }
 
 // The references of an issue that another program may delete meanwhile, by
@@ -97,7 +89,7 @@ void InstallCardHooks(TDMTables &t)
         if (name->asString().isEmpty() && !k->isNull())
             name->setValue(StoredKeyText(k->asInteger(), keys.fieldByName(QStringLiteral("KTYPE"))->asInteger()));
     });
-    t.TableKeys->onPostError = keysPostError;
+    t.TableKeys->onPostError = KeysPostError;
     t.TableCardKeys->onPostError = cardKeysPostError;
     TFTable *fields = t.TableFields;
     chain(fields->beforePost, [fields](DataSet &d) {

@@ -131,6 +131,8 @@ public:
     bool OpenRowQuestion(DataSet *dataSource) override;
     void MasterQuestion(QAction *action) override;
     bool LookupQuestion(DataSet *lookup) override;
+    bool TreeColsQuestion(TTreeCols &question) override;
+    bool RefreshQuestion(QAction *action) override;
     // Issue, change and take-back of the current owner's key in the key editor.
     void ActionPutCardExecute();
     void ActionEditCardExecute();

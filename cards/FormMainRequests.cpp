@@ -88,8 +88,25 @@ bool TFormMain::RightsQuestion(const TRights &rights)
                            [this](const char *right, bool checkNoRight) { return isRight(right, checkNoRight); });
 }
 
+// The work-time report grids list their columns by work-time category.
+bool TFormMain::TreeColsQuestion(TTreeCols &question)
+{
+    return WorkTime && WorkTime->TreeColsQuestion(question);
+}
+
+// On the work-time page the tools' refresh also reads the declines again,
+// recomputes the shown person and repeats the last report run.
+bool TFormMain::RefreshQuestion(QAction *)
+{
+    if (ShownPage() == ActionWorkTime && IsFormActive(this))
+        WorkTime->RefreshAll();
+    return false;
+}
+
 bool TFormMain::TitleQuestion(TTitle &title)
 {
+    if (WorkTime->GridTitle(title))
+        return true;
     const auto caption = [](const QTabBar *bar) { return QString(bar->tabText(bar->currentIndex())).remove('&'); };
     if (title.Control == DBGridCards || title.Control == DBGridCardsKeys) {
         QString text = caption(PageControlCards);

@@ -89,10 +89,7 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
 TFormMain::~TFormMain()
 {
     // The active-users window goes first, without touching the actions that go with this one.
-    if (FormActiveUsers) {
-        FormActiveUsers->OnClosed = nullptr;
-        delete FormActiveUsers;
-    }
+    TFormActiveUsers::Free(FormActiveUsers);
     // The tools look into the forms they are attached to while they go.
     delete TT;
 }
@@ -440,20 +437,7 @@ void TFormMain::ScanKey(qint64 key, int keyType, QString &keyStr, bool doAsk)
 
 void TFormMain::ActionActiveUsersExecute(bool byUser)
 {
-    if (!byUser)
-        return;
-    if (!ActionActiveUsers->isChecked()) {
-        if (FormActiveUsers)
-            FormActiveUsers->close();
-        return;
-    }
-    BeginWait();
-    FormActiveUsers = new TFormActiveUsers(m_dm, *m_tables->TableActiveUsers, *m_tables->TableComputers, this);
-    FormActiveUsers->OnClosed = [this] {
-        FormActiveUsers = nullptr;
-        ActionActiveUsers->setChecked(false);
-    };
-    connect(FormActiveUsers, &QObject::destroyed, this, [this] { FormActiveUsers = nullptr; });
-    FormActiveUsers->show();
-    EndWait();
+    if (byUser)
+        TFormActiveUsers::Toggle(ActionActiveUsers, FormActiveUsers, m_dm, *m_tables->TableActiveUsers,
+                                 *m_tables->TableComputers, this);
 }

@@ -29,6 +29,8 @@ class TDBUsersPage;
 class TReplsPage;
 class TFormActiveUsers;
 class TDeskReaderActions;
+class TSoundActions;
+struct TSoundChoice;
 
 // The configurator's main window: three page groups (configuration,
 // hardware, plans) that the operator switches by three actions, each
@@ -72,6 +74,8 @@ public:
     TObjectsPage *ObjectsPage = nullptr;
     TDBUsersPage *DBUsersPage = nullptr;
     TReplsPage *ReplsPage = nullptr;
+    // The sound actions of the event names page and the hardware pages.
+    TSoundActions *SoundActions = nullptr;
     // The active-users window while it is open.
     TFormActiveUsers *FormActiveUsers = nullptr;
     // Shows or closes the active-users window (a check action).
@@ -109,6 +113,8 @@ private:
     QWidget *gridPage(const QString &name, const QList<TGridTab> &tabs);
     QWidget *createConfigPages(); // FormMainConfig.cpp
     void bindConfigPages();
+    TSoundChoice soundChoice(); // FormMainConfig.cpp
+    void hookSoundActions();
     void wireDataModule();
     void setPageRights();
     void openSecondPass();

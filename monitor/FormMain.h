@@ -23,7 +23,9 @@ class TFormFindCard;
 class TFormImages;
 class TFormMediaPlay;
 class TMonitorPlans;
+class TMImage;
 class TObjectCommands;
+class TObjectMenus;
 class TObjectStates;
 class TPlanAnimation;
 class TSoundSink;
@@ -63,6 +65,7 @@ public:
     TPlanAnimation *Animation = nullptr;
     TObjectCommands *Commands = nullptr;
     TStateGrid *StateGrid = nullptr;
+    TObjectMenus *Menus = nullptr;
     QAction *ActionResetAPB = nullptr;
     // "Поиск человека": opens and closes the find-person dialog (at most one).
     QAction *ActionFindCard = nullptr;
@@ -71,6 +74,10 @@ public:
     // Monitoring on and off (ActionPause checked: off).
     void ActionPauseExecute();
     void ActionFindCardExecute(bool checked);
+    // The state of an object chosen by a click on the plans or from a menu.
+    void ShowStateObject(TMImage *object);
+    // The object group the state grid shows at start (the settings' OGRStateID).
+    void ShowStartStates();
     bool isMonitoring() const { return !ActionPause->isChecked(); }
     // An event from any feed: queued when the operator may see it and it
     // is not queued already.
@@ -104,6 +111,8 @@ private:
     void closeSequence();
     void buildPlans();
     void buildStateGridMenu();
+    void buildObjectMenus();
+    void showPerson(TMImage *object);
     void showEventOnPlans(const gardix::link::TEventData &record);
 
     TDM &m_dm;

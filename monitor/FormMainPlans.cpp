@@ -4,18 +4,25 @@
 #include "FormMain.h"
 
 #include "AppState.h"
+#include "CardLayoutPanel.h"
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
+#include "Field.h"
 #include "FieldCache.h"
 #include "FormFindCard.h"
 #include "CommonValues.h"
 #include "FormMediaPlay.h"
+#include "Dialogs.h"
 #include "MonitorPlans.h"
 #include "ObjectCommands.h"
+#include "ObjectMenus.h"
 #include "ObjectStates.h"
+#include "PhotoStrip.h"
 #include "PlanAnimation.h"
+#include "PlanKindSets.h"
 #include "ReferenceLists.h"
+#include "Reg.h"
 #include "SoundSink.h"
 #include "StateGrid.h"
 #include "StartUp.h"
@@ -26,6 +33,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,6 +44,29 @@ namespace {
 
 // A plan button that runs a reaction.
 constexpr int ReactionButtonKind = 23;
+// Object groups chosen from their menus: shown by their state, or in the grid.
+constexpr int GridGroupKind = 254;
+
+// Runs the handler after the table's own after-refresh handler.
+void AfterRefresh(TFTable *table, const std::function<void()> &handler)
+{
+    table->afterRefresh = [previous = table->afterRefresh, handler](DataSet &d) {
+        if (previous)
+            previous(d);
+        handler();
+    };
+}
+
+// What a photo frame tells of the person: the moment, the name, then firm,
+// department and post, each after its label.
+QString personHint(const DataSet &table)
+{
+    QStringList lines{table.fieldValue("CDateTime").toString(), table.fieldValue("CFIO").toString()};
+    for (const char *name : {"LFirm", "LDepartment", "LPost"})
+        if (const Field *field = table.findField(QLatin1String(name)))
+            lines << field->displayLabel() + QStringLiteral(": ") + field->displayText();
+    return lines.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -54,7 +85,11 @@ void TFormMain::buildPlans()
     static_cast<QVBoxLayout *>(centralWidget()->layout())->insertWidget(1, Plans, 2);
     StateGrid = new TStateGrid(*Plans, m_dm.Database, Plans);
     static_cast<QVBoxLayout *>(Plans->layout())->insertWidget(0, StateGrid);
-    States->objectChanged = [this](TMImage *object) { StateGrid->UpdateObject(object); };
+    Plans->EventTable = &Events.TableVistor;
+    States->objectChanged = [this](TMImage *object) {
+        StateGrid->UpdateObject(object);
+        showPerson(object);
+    };
     StateGrid->panelClicked = [this](TMImage *object, Qt::MouseButton button, const QPoint &at) {
         Plans->objectsClicked({object}, button, at);
     };
@@ -70,9 +105,12 @@ void TFormMain::buildPlans()
     };
 
     Plans->objectsClicked = [this](const QList<TMImage *> &objects, Qt::MouseButton button, const QPoint &at) {
-        if (button != Qt::RightButton)
-            return;
-        if (QMenu *menu = Commands->ManageObject(objects, this)) {
+        QMenu *menu = nullptr;
+        if (button == Qt::RightButton)
+            menu = Commands->ManageObject(objects, this);
+        else if (button == Qt::LeftButton)
+            menu = TObjectMenus::StateList(objects, this, [this](TMImage *object) { ShowStateObject(object); });
+        if (menu) {
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->popup(at);
         }
@@ -98,30 +136,21 @@ void TFormMain::buildPlans()
     ActionFindCard->setCheckable(true);
     ActionFindCard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(ActionFindCard, &QAction::toggled, this, &TFormMain::ActionFindCardExecute);
-    // "Реакции": the reactions of the site, each run after its question.
-    auto *reactionsMenu = new QMenu(this);
-    reactionsMenu->setObjectName(QStringLiteral("PopupMenuRunAction"));
-    connect(reactionsMenu, &QMenu::aboutToShow, this, [this, reactionsMenu] {
-        reactionsMenu->clear();
-        ReadRows(m_dm.Database, QStringLiteral("SELECT ID, NAME FROM ACTIONS WHERE ID > 0 ORDER BY NAME"), {},
-                 [this, reactionsMenu](FBStatement &row) {
-                     const int id = row.asInt(0);
-                     const QString name = row.asString(1);
-                     reactionsMenu->addAction(name, this, [this, id, name] { Commands->RunReaction(id, name); });
-                 });
-    });
-    auto *runAction = new QAction(QStringLiteral("Реакции"), this);
-    runAction->setObjectName(QStringLiteral("ActionRunAction"));
-    runAction->setToolTip(QStringLiteral("Запуск реакции"));
-    runAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    runAction->setMenu(reactionsMenu);
-    runAction->setEnabled(Commands->MayRunReactions());
-    connect(runAction, &QAction::triggered, this, [reactionsMenu] { reactionsMenu->popup(QCursor::pos()); });
+    buildObjectMenus();
     if (QToolBar *bar = findChild<QToolBar *>(QStringLiteral("ToolBarButtons")))
-        bar->addActions({ActionResetAPB, ActionFindCard, runAction});
+        bar->addActions({ActionResetAPB, ActionFindCard});
 
-    if (!t.TablePlans->isActive())
+    if (!t.TablePlans->isActive()) {
+        // No plans: the objects are there all the same, unseen, and the
+        // state grid shows their groups.
+        Plans->ToolBarPlans->hide();
+        Plans->PageControlPlans->hide();
+        static_cast<QVBoxLayout *>(centralWidget()->layout())->setStretchFactor(Plans, 0);
+        Plans->BuildWithoutPlans();
+        States->InitObjectStates(Events.TableVistor);
+        buildStateGridMenu();
         return;
+    }
     Plans->BuildPlans(0);
     States->InitObjectStates(Events.TableVistor);
     buildStateGridMenu();
@@ -131,27 +160,142 @@ void TFormMain::buildPlans()
     Animation->TimerAnim.start();
 }
 
-// "Сетка состояния объектов": the object groups; at start the first group
-// with a member on the plans is shown.
+namespace {
+
+QAction *menuAction(const QString &caption, const char *name, QMenu *menu, QWidget *window)
+{
+    auto *action = new QAction(caption, window);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setMenu(menu);
+    QObject::connect(action, &QAction::triggered, menu, [menu] { menu->popup(QCursor::pos()); });
+    window->addAction(action);
+    return action;
+}
+
+} // namespace
+
+// The menus of the site's objects, of object groups and of reactions, made
+// now and again whenever their tables change.
+void TFormMain::buildObjectMenus()
+{
+    const TDMTables &t = *m_tables;
+    Menus = new TObjectMenus(m_dm.Database, *m_tables, [this](int id, int type) { return m_rights.isRight(id, type, false); },
+                             this);
+    Menus->manageObject = [this](const TMenuObject &item) {
+        if (TMImage *object = Plans->FindMenuObject(item.id, item.kind)) {
+            Plans->objectsClicked({object}, Qt::RightButton, QCursor::pos());
+            return;
+        }
+        ShowMessageDlg(QStringLiteral("Объект %1 недоступен для управления.").arg(item.hint), QMessageBox::Information,
+                       QMessageBox::Ok);
+    };
+    Menus->stateObject = [this](const TMenuObject &item) {
+        if (TMImage *object = Plans->FindMenuObject(item.id, item.kind)) {
+            ShowStateObject(object);
+            return;
+        }
+        ShowMessageDlg(QStringLiteral("Объект %1 недоступен.").arg(item.hint), QMessageBox::Information, QMessageBox::Ok);
+    };
+    Menus->groupChosen = [this](const TMenuObject &item) {
+        if (item.kind == GridGroupKind)
+            StateGrid->ShowGroup(item.id, item.hint);
+        else
+            StateGrid->HasVisibleMember(item.id, item.hint);
+    };
+    Menus->runReaction = [this](int id, const QString &caption) { Commands->RunReaction(id, caption); };
+    for (TFTable *table : {t.TablePanels, t.TablePanelDevices, t.TableAccessZones, t.TableAccessGroups,
+                           t.TableGuardZones, t.TableGuardGroups})
+        AfterRefresh(table, [this] { Menus->ObjectMenusAfterRefresh(); });
+    AfterRefresh(t.TableObjectGroups, [this] { Menus->GroupMenusAfterRefresh(); });
+    AfterRefresh(t.TableActions, [this] { Menus->ReactionsAfterRefresh(); });
+    Menus->ObjectMenusAfterRefresh();
+    Menus->GroupMenusAfterRefresh();
+    Menus->ReactionsAfterRefresh();
+
+    QAction *manage = menuAction(QStringLiteral("Управление объектом"), "ActionManageObject", Menus->PopupMenuManageObject, this);
+    manage->setIconText(QStringLiteral("Управление"));
+    manage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    QAction *state = menuAction(QStringLiteral("Состояние объекта"), "ActionStateObject", Menus->PopupMenuStateObject, this);
+    state->setIconText(QStringLiteral("Состояние"));
+    state->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    state->setVisible(false);
+    QAction *groups = menuAction(QStringLiteral("Состояние группы объектов"), "ActionStateObjects",
+                                 Menus->PopupMenuStateObjects, this);
+    groups->setEnabled(false);
+    QAction *run = menuAction(QStringLiteral("Запуск реакции"), "ActionRunAction", Menus->PopupMenuRunAction, this);
+    run->setIconText(QStringLiteral("Реакции"));
+    run->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    run->setEnabled(Commands->MayRunReactions());
+    if (QToolBar *bar = findChild<QToolBar *>(QStringLiteral("ToolBarButtons")))
+        bar->addActions({manage, state, run});
+}
+
+// The state of one object chosen by a click or from a menu: an object
+// group's members are looked for on the plans (and the operator told when
+// none is there); a single object has nothing more to show.
+void TFormMain::ShowStateObject(TMImage *object)
+{
+    if (PlanKindSets::Contains(PlanKindSets::GroupFrames, object->ObjectType))
+        StateGrid->HasVisibleMember(object->ObjectID, object->toolTip());
+}
+
+// A card layout shows the person of the event table's current row, and a
+// strip keeps the person's photo beside the earlier ones.
+void TFormMain::showPerson(TMImage *object)
+{
+    TCardLayoutPanel *layout = TMonitorPlans::LayoutOf(object);
+    TPhotoStrip *strip = TMonitorPlans::StripOf(object);
+    if (!layout && !strip)
+        return;
+    const DataSet &table = Events.TableVistor;
+    const bool hasRow = table.isActive() && !table.isEmpty();
+    TPersonRow row;
+    if (hasRow) {
+        row.pCard = table.fieldValue("PCard").toInt();
+        row.pMaket = table.fieldValue("PMaket").toInt();
+        row.colour = GetJournalRowColor(table.fieldValue("Event").toInt(), table.fieldValue("CommentType").toInt());
+        row.text = [&table](const QString &field) {
+            const Field *f = table.findField(field);
+            return f ? f->displayText() : QString();
+        };
+    }
+    if (row.pCard != 0 && States->cardPhoto)
+        row.photo = States->cardPhoto(row.pCard);
+    if (layout) {
+        layout->ShowPerson(row);
+        States->AnimateImage(object);
+    } else if (row.pCard != 0) {
+        strip->AddPhoto(row.photo, row.colour, personHint(table));
+    }
+}
+// "Сетка состояния объектов": the object groups in the state grid.
 void TFormMain::buildStateGridMenu()
 {
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("PopupMenuRStateObjects"));
-    bool shown = false;
-    ReadRows(m_dm.Database, QStringLiteral("SELECT ID, NAME FROM OGROUPS WHERE ID > 0 ORDER BY NAME"), {},
-             [&](FBStatement &row) {
-                 const int id = row.asInt(0);
-                 const QString name = row.asString(1);
-                 menu->addAction(name, this, [this, id, name] { StateGrid->ShowGroup(id, name); });
-                 if (!shown)
-                     shown = StateGrid->ShowGroup(id, name, false);
-             });
-    auto *action = new QAction(QStringLiteral("Сетка состояния объектов"), this);
-    action->setObjectName(QStringLiteral("ActionRStateObjects"));
-    action->setMenu(menu);
-    connect(action, &QAction::triggered, this, [menu] { menu->popup(QCursor::pos()); });
+    QAction *grid = menuAction(QStringLiteral("Сетка состояния объектов"), "ActionRStateObjects",
+                               Menus->PopupMenuRStateObjects, this);
     if (QToolBar *bar = findChild<QToolBar *>(QStringLiteral("ToolBarButtons")))
-        bar->addAction(action);
+        bar->addAction(grid);
+    ShowStartStates();
+}
+
+// The settings may name the object group the grid shows at start (a group
+// named for its state alone shows nothing more); without one the first
+// group with a member on the plans fills the grid. Nothing is said of a
+// group without one: the window is not up yet.
+void TFormMain::ShowStartStates()
+{
+    int gridGroup = 0;
+    TReg reg;
+    if (reg.OpenKeyReadOnly(MakePath(AppRegKey, objectName(), QString(), true, CurrentUserID))
+        && reg.ValueExists(QStringLiteral("OGRStateID")))
+        gridGroup = reg.ReadInteger(QStringLiteral("OGRStateID"));
+    for (QAction *item : Menus->PopupMenuRStateObjects->actions()) {
+        const int group = item->property("objectId").toInt();
+        if (gridGroup != 0 && group != gridGroup)
+            continue;
+        if (StateGrid->ShowGroup(group, item->text(), false) || gridGroup != 0)
+            break;
+    }
 }
 
 void TFormMain::ActionFindCardExecute(bool checked)
@@ -190,8 +334,7 @@ void TFormMain::showEventOnPlans(const TEventData &record)
     shown.pObject = record.PObject;
     shown.pCard = record.PCard;
     shown.moment = table.fieldValue("CDateTime").toDateTime();
-    shown.hint = QStringList{table.fieldValue("CDateTime").toString(), table.fieldValue("CFIO").toString()}.join(
-        QLatin1Char('\n'));
+    shown.hint = personHint(table);
     shown.colour = GetJournalRowColor(record.Event, record.CommentType);
     States->ShowEventOnPlans(shown);
 }

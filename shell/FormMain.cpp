@@ -6,27 +6,34 @@
 #include "CommonShortcuts.h"
 #include "CommonTexts.h"
 #include "DM.h"
+#include "CurrentPanelTarget.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
+#include "FormActiveUsers.h"
 #include "FormConfigCommands.h"
 #include "FormLook.h"
 #include "FormSelectObject.h"
 #include "FormSettings.h"
+#include "FrameReps.h"
 #include "HostShortcut.h"
 #include "Hosting.h"
+#include "ImageList.h"
 #include "InitApplication.h"
 #include "LoginHandOver.h"
 #include "MessageChannel.h"
+#include "ObjectIcons.h"
 #include "ProgramState.h"
 #include "Restart.h"
 #include "StatusBarPanels.h"
+#include "TTT.h"
 #include "WaitCursor.h"
 #include "Win1251.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
@@ -34,6 +41,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -44,8 +52,12 @@ constexpr int LoadModuleIntervalMs = 300;
 constexpr int BasmarApplication = 13;
 constexpr int eventNoAccess = 2;
 constexpr int commentNoAccess = 3;
-constexpr int ReaderPanelType = 11;
-const QString ReaderEntryName = QStringLiteral("Korvanel");
+// Pictures of the shared image list: the programs of the tabs, the database
+// manager, the active users, and the tool buttons of writing and reading.
+constexpr int ConfigImage = 100, CardsImage = 99, VistorImage = 101, EventsImage = 103, BasmarImage = 104;
+constexpr int ActiveUsersImage = 25, WriteButtonImage = 4, ReadButtonImage = 12;
+constexpr int LoadingSteps = 8;
+constexpr int LoadingSize = 64;
 
 QAction *makeAction(QObject *parent, const char *name, const QString &caption, const QString &shortcut = {})
 {
@@ -69,7 +81,52 @@ QPixmap lampPixmap(TServerLamp lamp, int size)
     return pixmap;
 }
 
+// The hint that the status bar shows for an action: its caption without
+// the hot-key mark and the dots of a dialog.
+void setStatusHint(QAction *action, const QString &hint = QString())
+{
+    action->setStatusTip(hint.isEmpty() ? withoutHotKey(action->text()).remove(QStringLiteral("...")) : hint);
+}
+
+// A tool button that runs the action and follows its caption, hints and
+// state, but keeps a picture of its own (the action's follows its target).
+QToolButton *toolButtonFor(QAction *action, int image)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(QStringLiteral("ToolButton") + action->objectName().mid(6));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    QAction picture;
+    picture.setProperty("imageIndex", image);
+    SetActionImages({&picture});
+    button->setIcon(picture.icon());
+    const auto follow = [button, action] {
+        button->setText(action->text());
+        button->setToolTip(action->text());
+        button->setStatusTip(action->statusTip());
+        button->setEnabled(action->isEnabled());
+    };
+    follow();
+    QObject::connect(action, &QAction::changed, button, follow);
+    QObject::connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    return button;
+}
+
 } // namespace
+
+QPixmap LoadingPicture(const QPixmap &program, int step)
+{
+    QPixmap picture(LoadingSize, LoadingSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect inner(LoadingSize / 4, LoadingSize / 4, LoadingSize / 2, LoadingSize / 2);
+    painter.drawPixmap(inner, program);
+    painter.setPen(QPen(QColor(0x00, 0x40, 0x82), 4, Qt::SolidLine, Qt::RoundCap));
+    // Qt counts arcs in sixteenths of a degree, anticlockwise from three o'clock.
+    const int start = 90 * 16 - (step % LoadingSteps) * (360 / LoadingSteps) * 16;
+    painter.drawArc(picture.rect().adjusted(4, 4, -4, -4), start, -90 * 16);
+    return picture;
+}
 
 TServerLamp ServerLampFor(const QString &statusText)
 {
@@ -86,6 +143,7 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl, TShellPrograms programs)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(AppTitle);
+    TT = new TTT(this);
     createActions();
     createMenus();
     createPages();
@@ -122,6 +180,10 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl, TShellPrograms programs)
 TFormMain::~TFormMain()
 {
     ProcessChannel()->setCopyDataHandler({});
+    // The active-users window goes first, without touching the switch that goes with this window.
+    TFormActiveUsers::Free(FormActiveUsers);
+    // The tools look into the form they are attached to while they go.
+    delete TT;
 }
 
 void TFormMain::createActions()
@@ -131,13 +193,21 @@ void TFormMain::createActions()
     ActionVistor = makeAction(this, "ActionVistor", QStringLiteral("&Мониторинг"), QStringLiteral("Ctrl+F7"));
     ActionEvents = makeAction(this, "ActionEvents", QStringLiteral("&События"), QStringLiteral("Ctrl+F8"));
     int page = 0;
+    const int pictures[] = {ConfigImage, CardsImage, VistorImage, EventsImage};
     for (QAction *action : {ActionConfig, ActionCards, ActionVistor, ActionEvents}) {
         action->setCheckable(true);
+        action->setProperty("imageIndex", pictures[page]);
         action->setData(page++);
         connect(action, &QAction::triggered, this, [this, action] { ActionPagesExecute(action); });
     }
     ActionBasmar = makeAction(this, "ActionBasmar", QStringLiteral("Менеджер &БД"), QStringLiteral("Ctrl+F9"));
+    ActionBasmar->setProperty("imageIndex", BasmarImage);
     connect(ActionBasmar, &QAction::triggered, this, &TFormMain::ActionBasmarExecute);
+    ActionActiveUsers = makeAction(this, "ActionActiveUsers", QStringLiteral("Активные пользователи..."));
+    ActionActiveUsers->setCheckable(true);
+    ActionActiveUsers->setToolTip(QStringLiteral("Список активных пользователей"));
+    ActionActiveUsers->setProperty("imageIndex", ActiveUsersImage);
+    connect(ActionActiveUsers, &QAction::triggered, this, [this] { ActionActiveUsersExecute(true); });
 
     ActionWriteConfig = makeAction(this, "ActionWriteConfig", QStringLiteral("&Записать конфигурацию"), QStringLiteral("F7"));
     ActionWriteConfig->setToolTip(QStringLiteral("Записать конфигурацию"));
@@ -163,6 +233,12 @@ void TFormMain::createActions()
     connect(ActionAbout, &QAction::triggered, this, [this] { ShowAboutBox(this); });
     ActionExit = makeAction(this, "ActionExit", QStringLiteral("Вы&ход"));
     connect(ActionExit, &QAction::triggered, this, &QWidget::close);
+
+    for (QAction *action : {ActionConfig, ActionCards, ActionVistor, ActionEvents, ActionBasmar, ActionWriteConfig,
+                            ActionReadConfig, ActionHelp, ActionAbout, ActionExit})
+        setStatusHint(action);
+    setStatusHint(ActionActiveUsers, ActionActiveUsers->toolTip());
+    SetActionImages({ActionConfig, ActionCards, ActionVistor, ActionEvents, ActionBasmar, ActionActiveUsers});
 }
 
 void TFormMain::createMenus()
@@ -180,6 +256,8 @@ void TFormMain::createMenus()
     QMenu *read = actions->addMenu(withoutHotKey(ActionReadConfig->text()));
     read->setObjectName(QStringLiteral("MenuReadConfig"));
     read->addActions({ActionReadConfigAll, ActionReadConfigCurPanel});
+    actions->addSeparator();
+    actions->addAction(ActionActiveUsers);
     // The shortcuts live on the parent actions, which the menus do not show.
     addActions({ActionWriteConfig, ActionReadConfig});
     QMenu *help = menuBar()->addMenu(GetStrW(8002));
@@ -191,9 +269,10 @@ void TFormMain::createMenus()
     ToolBar->setMovable(false);
     ToolBar->addActions({ActionConfig, ActionCards, ActionVistor, ActionEvents});
     ToolBar->addSeparator();
-    ToolBar->addActions({ActionWriteConfigCurPanel, ActionReadConfigCurPanel});
+    ToolBar->addWidget(toolButtonFor(ActionWriteConfigCurPanel, WriteButtonImage));
+    ToolBar->addWidget(toolButtonFor(ActionReadConfigCurPanel, ReadButtonImage));
     ToolBar->addSeparator();
-    ToolBar->addAction(ActionBasmar);
+    ToolBar->addActions({ActionActiveUsers, ActionBasmar});
     addToolBar(Qt::LeftToolBarArea, ToolBar);
 }
 
@@ -216,7 +295,28 @@ void TFormMain::createPages()
     TabSheetCards = page("TabSheetCards");
     TabSheetVistor = page("TabSheetVistor");
     TabSheetEvents = page("TabSheetEvents");
-    setCentralWidget(PageControl);
+    // The report list, when the reports right gives it, stands at the right edge of the tabs.
+    auto *central = new QWidget;
+    central->setObjectName(QStringLiteral("PanelPages"));
+    auto *layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(PageControl, 1);
+    setCentralWidget(central);
+
+    PanelLoading = new QWidget(PageControl);
+    PanelLoading->setObjectName(QStringLiteral("PanelLoading"));
+    // The tabs are native windows (the programs are embedded into them): only
+    // a native window of its own stands above them.
+    PanelLoading->setAttribute(Qt::WA_NativeWindow);
+    auto *loading = new QVBoxLayout(PanelLoading);
+    ToolButtonLoading = new QToolButton;
+    ToolButtonLoading->setObjectName(QStringLiteral("ToolButtonLoading"));
+    ToolButtonLoading->setAutoRaise(true);
+    ToolButtonLoading->setIconSize(QSize(LoadingSize, LoadingSize));
+    ToolButtonLoading->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    loading->addWidget(ToolButtonLoading, 0, Qt::AlignCenter);
+    PanelLoading->hide();
     m_hosted.AddTab(m_programs.program(QStringLiteral("Config")), 9231, 9221, TabSheetConfig);
     m_hosted.AddTab(m_programs.program(QStringLiteral("Cards")), 9232, 9222, TabSheetCards);
     m_hosted.AddTab(m_programs.program(QStringLiteral("Vistor")), 9233, 9223, TabSheetVistor);
@@ -281,10 +381,43 @@ void TFormMain::AfterLogin()
     if (IsTerminating())
         return;
     LoadFormSettings(this, AppRegKey);
+    createTableTools();
     TFormSelectObject::SetTables(m_tables);
     m_infoReader = std::make_unique<TConfigInfoReader>(m_dm, *this);
     m_started = true;
     DBEditPanelIDChange();
+}
+
+// The table tools with their reports: the report list beside the tabs
+// while reports are offered and the window is shown.
+void TFormMain::createTableTools()
+{
+    const auto right = [this](int id) { return m_rights.isRight(id, 0, true); };
+    TT->ActionReports->setEnabled(TT->ActionReports->isVisible() && right(KANDREL_RIGHT_REPORTS));
+    TT->ActionDesignReports->setEnabled(TT->ActionDesignReports->isVisible() && right(KANDREL_RIGHT_REPORTS_EDIT));
+    if (TT->ActionReports->isVisible() && ShowsMainForm()) {
+        TFrameRepsHost host;
+        host.reports = TT->ActionReports;
+        host.designReports = TT->ActionDesignReports;
+        host.reportsMenu = TT->Reports().PopupMenuReports;
+        host.rebuildMenu = [this] { TT->Reports().ActionReportsExecute(nullptr); };
+        host.templateFile = [](const QAction *item) { return item->toolTip(); };
+        host.runReport = [this](const QString &, const QString &file) { runReport(file); };
+        FrameReps = new TFrameReps(host);
+        centralWidget()->layout()->addWidget(FrameReps);
+    }
+    TT->CreateTableTools(this);
+    menuBar()->actions().value(0)->menu()->insertAction(ActionExit, TT->ActionReports);
+}
+
+// A report of the list runs as its menu item would.
+void TFormMain::runReport(const QString &templateFile)
+{
+    for (QAction *item : TT->Reports().PopupMenuReports->findChildren<QAction *>())
+        if (!item->menu() && item->toolTip() == templateFile) {
+            TT->Reports().ActionReportsExecute(item);
+            return;
+        }
 }
 
 void TFormMain::enableActions()
@@ -296,6 +429,7 @@ void TFormMain::enableActions()
     ActionVistor->setEnabled(false);
     ActionEvents->setEnabled(right(KANDREL_RIGHT_EVENTS));
     ActionBasmar->setEnabled(right(KANDREL_RIGHT_BASMAR));
+    ActionActiveUsers->setEnabled(right(KANDREL_RIGHT_ACTIVE_USERS));
     m_mayWrite = right(KANDREL_RIGHT_WRITE_CONFIG);
     m_mayRead = right(KANDREL_RIGHT_READ_CONFIG);
     for (QAction *a : {ActionWriteConfig, ActionWriteConfigAll, ActionWriteConfigCurPanel})
@@ -393,7 +527,30 @@ void TFormMain::TimerLoadModuleTimer()
     if (!m_hosted.Tick(hostedLine())) {
         RestartProgram(GetStrW(m_hosted.failedText()), 0);
         TerminateApp();
+        return;
     }
+    showLoading();
+}
+
+// The chosen tab's program still starting: its start text, and the loading
+// indicator over the tab with the next picture of that program.
+void TFormMain::showLoading()
+{
+    const int index = PageControl->currentIndex();
+    const THostedTab *tab = index >= 0 ? m_hosted.Tabs()[size_t(index)].get() : nullptr;
+    if (!tab || !tab->enabled || !tab->process || tab->ready) {
+        PanelLoading->hide();
+        return;
+    }
+    SetStatusText(StatusBar, GetStrW(tab->startText), HostedPanel);
+    const int pictures[] = {ConfigImage, CardsImage, VistorImage, EventsImage};
+    ToolButtonLoading->setIcon(QIcon(LoadingPicture(ImageListApp().image(pictures[index]), m_loadingStep++)));
+    ToolButtonLoading->setText(GetStrW(tab->startText));
+    PanelLoading->adjustSize();
+    const QRect page = PageControl->currentWidget()->geometry();
+    PanelLoading->move(page.center() - QPoint(PanelLoading->width() / 2, PanelLoading->height() / 2));
+    PanelLoading->raise();
+    PanelLoading->show();
 }
 
 void TFormMain::tabReady(THostedTab &tab)
@@ -401,8 +558,10 @@ void TFormMain::tabReady(THostedTab &tab)
     if (!tab.tab)
         return;
     tab.tab->setEnabled(true);
-    if (PageControl->currentWidget() == tab.tab)
+    if (PageControl->currentWidget() == tab.tab) {
+        PanelLoading->hide();
         SetStatusText(StatusBar, QString(), HostedPanel);
+    }
 }
 
 void TFormMain::ActionPagesExecute(QAction *action)
@@ -414,6 +573,7 @@ void TFormMain::ActionPagesExecute(QAction *action)
     // Without embedding the programs are windows of their own: the chosen one comes up.
     THostedTab &tab = *m_hosted.Tabs()[size_t(action->data().toInt())];
     m_hosted.Dock(tab);
+    showLoading();
 }
 
 qint64 TFormMain::WMCopyData(const CopyDataMessage &message)
@@ -428,10 +588,12 @@ qint64 TFormMain::WMCopyData(const CopyDataMessage &message)
         // The text ends at its zero (a sender may leave it out).
         const qsizetype end = message.data.indexOf('\0');
         const QString text = fromWin1251(end < 0 ? message.data : message.data.left(end));
-        if (fromServer)
+        if (fromServer) {
+            m_servers.Heard(message.wParam);
             setServerStatus(text);
-        else
+        } else {
             StatusBar->setPanelText(HostedPanel, text);
+        }
         break;
     }
     case COPYDATA_SHORTCUT:
@@ -461,12 +623,22 @@ void TFormMain::TimerShortCutTimer()
     const QKeySequence key(ShortcutKey(*m_pendingShortcut));
     m_pendingShortcut.reset();
     for (QAction *action : {ActionConfig, ActionCards, ActionVistor, ActionEvents, ActionBasmar, ActionHelp, ActionAbout,
-                            ActionWriteConfig, ActionReadConfig})
+                            ActionWriteConfig, ActionReadConfig, TT->ActionReports})
         if (action->shortcut() == key) {
             if (action->isEnabled())
                 action->trigger();
             return;
         }
+    // Ctrl+1 .. Ctrl+9 of a hosted program may name one of the shell's reports.
+    if (TT->ActionReports->isEnabled())
+        TT->Reports().RunReportShortcut(key);
+}
+
+void TFormMain::ActionActiveUsersExecute(bool byUser)
+{
+    if (byUser)
+        TFormActiveUsers::Toggle(ActionActiveUsers, FormActiveUsers, m_dm, *m_tables->TableActiveUsers,
+                                 *m_tables->TableComputers, this);
 }
 
 void TFormMain::ActionBasmarExecute()
@@ -498,23 +670,24 @@ void TFormMain::offerMigration(int table)
 
 void TFormMain::DBEditPanelIDChange()
 {
-    TFTable *panels = m_tables->TablePanels;
-    const bool hasPanel = panels->isActive() && !panels->isEmpty();
-    QVariant target = hasPanel ? panels->fieldByName(QStringLiteral("ID"))->value() : QVariant();
-    QString name = hasPanel ? panels->fieldByName(QStringLiteral("NAME"))->asString() : QString();
-    bool enabled = hasPanel && panels->fieldByName(QStringLiteral("ADDR"))->asInteger() >= 1 &&
-                   panels->fieldByName(QStringLiteral("PAR1"))->asInteger() == 0;
-    // Another reader than the panel's stands on the base: the command goes to whichever reader is there.
-    if (hasPanel && panels->fieldByName(QStringLiteral("PTYPE"))->asInteger() == ReaderPanelType &&
-        panels->fieldByName(QStringLiteral("PAR11"))->displayText() != m_readerIdentity) {
-        target = QVariant();
-        name = ReaderEntryName;
-        enabled = true;
-    }
+    const TCurrentPanelTarget target =
+        CurrentPanelTarget(m_tables->TablePanels, m_readerIdentity, ObjectActionCaption(QStringLiteral("ActionKorvanel")));
+    const int image = target.panelType >= 0 ? GetDeviceImageIndex(0, target.panelType) : -1;
     for (QAction *action : {ActionWriteConfigCurPanel, ActionReadConfigCurPanel}) {
-        action->setData(target);
-        action->setText(action->toolTip() + QLatin1Char(' ') + name);
-        action->setEnabled(enabled && (action == ActionWriteConfigCurPanel ? m_mayWrite : m_mayRead));
+        action->setData(target.id);
+        action->setText(action->toolTip() + QLatin1Char(' ') + target.name);
+        action->setStatusTip(action->text());
+        action->setEnabled(target.enabled && (action == ActionWriteConfigCurPanel ? m_mayWrite : m_mayRead));
+        action->setProperty("imageIndex", image);
+    }
+    SetActionImages({ActionWriteConfigCurPanel, ActionReadConfigCurPanel});
+    // The panel's controller becomes the current one, so that a command goes by the panel's line.
+    TFTable *panels = m_tables->TablePanels;
+    TFTable *controllers = m_tables->TableControllers;
+    if (target.panelType >= 0 && controllers->isActive() && !controllers->isEmpty()) {
+        const QVariant controller = panels->fieldByName(QStringLiteral("PCONTROLLER"))->value();
+        if (controllers->fieldByName(QStringLiteral("ID"))->value() != controller)
+            LocateRecord(controllers, QStringLiteral("ID"), controller);
     }
 }
 

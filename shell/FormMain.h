@@ -13,9 +13,13 @@
 class QLabel;
 class QTabWidget;
 class QToolBar;
+class QToolButton;
 class StatusBarPanels;
 class TDM;
 class TDMTables;
+class TFormActiveUsers;
+class TFrameReps;
+class TTT;
 struct CopyDataMessage;
 
 // The kinds of copy-data messages that hosted programs and reader servers send.
@@ -28,15 +32,22 @@ enum TKandrelRight : int {
     KANDREL_RIGHT_WRITE_CONFIG = 7,
     KANDREL_RIGHT_READ_CONFIG = 8,
     KANDREL_RIGHT_DIAG = 9,
+    KANDREL_RIGHT_ACTIVE_USERS = 11,
     KANDREL_RIGHT_CARDS = 54,
     KANDREL_RIGHT_VISTOR = 128,
     KANDREL_RIGHT_EVENTS = 129,
+    KANDREL_RIGHT_REPORTS = 132,
+    KANDREL_RIGHT_REPORTS_EDIT = 134,
     KANDREL_RIGHT_BASMAR = 135,
 };
 
 // The colour of the servers' lamp for the text of their status panel.
 enum class TServerLamp { Red, Yellow, Green };
 TServerLamp ServerLampFor(const QString &statusText);
+
+// One picture of the loading indicator: the starting program's picture with
+// a mark that goes round it, one step further on each tick.
+QPixmap LoadingPicture(const QPixmap &program, int step);
 
 // Where the shell finds the programs it starts (beside itself) and the
 // command line it passes on to them (its own: the same database and switches).
@@ -76,6 +87,8 @@ public:
     void ActionWriteConfigExecute(QAction *sender);
     void ActionReadConfigExecute(QAction *sender);
     void ActionBasmarExecute();
+    // The active-users window, opened and closed by its switch.
+    void ActionActiveUsersExecute(bool byUser);
     // The current-panel entries follow the current panel and the reader on the base.
     void DBEditPanelIDChange();
 
@@ -97,13 +110,19 @@ public:
     QAction *ActionConfig, *ActionCards, *ActionVistor, *ActionEvents, *ActionBasmar;
     QAction *ActionWriteConfig, *ActionWriteConfigAll, *ActionWriteConfigCurPanel;
     QAction *ActionReadConfig, *ActionReadConfigAll, *ActionReadConfigCurPanel;
-    QAction *ActionHelp, *ActionAbout, *ActionExit;
+    QAction *ActionHelp, *ActionAbout, *ActionExit, *ActionActiveUsers;
     QTabWidget *PageControl;
     QWidget *TabSheetConfig, *TabSheetCards, *TabSheetVistor, *TabSheetEvents;
     QToolBar *ToolBar;
     StatusBarPanels *StatusBar;
     QLabel *ServerLamp;
+    // Over the chosen tab while its program starts.
+    QWidget *PanelLoading;
+    QToolButton *ToolButtonLoading;
     QTimer TimerLoadModule, TimerShortCut;
+    TTT *TT;
+    TFrameReps *FrameReps = nullptr; // the report list, with the reports right
+    TFormActiveUsers *FormActiveUsers = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -122,6 +141,9 @@ private:
     void offerMigration(int table);
     void setServerStatus(const QString &text);
     void tabReady(THostedTab &tab);
+    void showLoading();
+    void createTableTools();
+    void runReport(const QString &templateFile);
 
     TDM &m_dm;
     TDMTables *m_tables;
@@ -136,4 +158,5 @@ private:
     bool m_mayWrite = false, m_mayRead = false;
     bool m_started = false;
     bool m_ending = false;
+    int m_loadingStep = 0;
 };

@@ -59,6 +59,7 @@ void TReaderServers::StopServers()
     for (const auto &server : m_servers)
         EndProcess(*server, StopGraceMs);
     m_servers.clear();
+    m_heard.clear();
 }
 
 QList<qint64> TReaderServers::ThreadIds() const
@@ -74,8 +75,15 @@ bool TReaderServers::IsServer(quint64 threadId) const
     return threadId != 0 && ThreadIds().contains(qint64(threadId));
 }
 
+void TReaderServers::Heard(quint64 threadId)
+{
+    if (IsServer(threadId) && !m_heard.contains(qint64(threadId)))
+        m_heard << qint64(threadId);
+}
+
 bool TReaderServers::AnyRunning() const
 {
-    return std::any_of(m_servers.begin(), m_servers.end(),
-                       [](const auto &server) { return server->state() == QProcess::Running; });
+    return std::any_of(m_servers.begin(), m_servers.end(), [this](const auto &server) {
+        return server->state() == QProcess::Running && m_heard.contains(server->processId());
+    });
 }

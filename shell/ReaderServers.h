@@ -41,8 +41,13 @@ public:
     // The started servers' process ids (the thread ids of their reports), in order.
     QList<qint64> ThreadIds() const;
     bool IsServer(quint64 threadId) const;
-    // Whether a started server still runs. Servers started by the shell do not
-    // register as running programs (they report to the shell instead).
+    // A server spoke to the shell (a status text): it has taken its command
+    // queue's start mark, so commands queued from now on are its.
+    void Heard(quint64 threadId);
+    // Whether a started server runs and has spoken. Servers started by the
+    // shell do not register as running programs (they report to the shell
+    // instead), and a command queued before a server took its start mark
+    // would never be carried out.
     bool AnyRunning() const;
 
 signals:
@@ -52,4 +57,5 @@ signals:
 private:
     QString m_program;
     std::vector<std::unique_ptr<QProcess>> m_servers;
+    QList<qint64> m_heard;
 };

@@ -18,6 +18,7 @@
 #include "FCustomDataSet.h"
 #include "FDataSet.h"
 #include "FTable.h"
+#include "JournalFill.h"
 
 #include "AppState.h"
 #include "DM.h"
@@ -255,23 +256,6 @@ void run(int rows)
     printTimes(ours, raw, timeFirstWindow(ds, db, queries, window), before, peak);
 }
 
-// Journal rows as the Server writes them: a moment every 7 s, references
-// to the schema's empty rows, an object and a comment.
-void fillJournal(FBDatabase &db, int rows)
-{
-    FBTransaction fill(&db);
-    fill.executeImmediate(QString("execute block as declare i integer = 0; begin"
-                                  " while (i < %1) do begin"
-                                  "  insert into EVENTS (D, T, PCARD, PUSER, PCOMPUTER, APPLICATION, EVENT, STATUS,"
-                                  "   POBJECT, PKEY, PALEVEL, PGLEVEL, COMMENTTYPE, COMMENT, PAZONEIN, PAZONEOUT,"
-                                  "   PMAKET, LOBJECT)"
-                                  "  values (730120 + :i / 12000, mod(:i, 12000) * 7000, 0, 0, 0, 6, mod(:i, 50),"
-                                  "   0, mod(:i, 977) + 1, 0, 0, 0, 0, 'Проход ' || :i, 0, 0, 0, 'Дверь ' || mod(:i, 977));"
-                                  "  i = i + 1; end end")
-                              .arg(rows));
-    fill.commit();
-}
-
 // Card owners as a large site keeps them: surnames repeating in a few
 // thousand forms, first names in a few hundred, no patronymic for some.
 void fillOwners(FBDatabase &db, int rows)
@@ -315,7 +299,7 @@ struct GridCase
     RawQueries (*queriesFor)(int n); // the same windows written by hand
 };
 
-const GridCase journalGrid{"journal rows in the real schema", fillJournal, ReportsAppIndex,
+const GridCase journalGrid{"journal rows in the real schema", bench::FillJournal, ReportsAppIndex,
                            "the data module's journal query",
                            [](TDMTables &t) -> TFCustomDataSet & { return *t.QueryEvents; }, journalQueries};
 const GridCase ownersGrid{"card owners", fillOwners, CardsAppIndex, "the card file's owners",

@@ -16,6 +16,7 @@
 #include "DynSQL.h"
 #include "EFBError.h"
 #include "FBTransaction.h"
+#include "JournalFill.h"
 #include "JournalFilter.h"
 #include "TestDatabase.h"
 
@@ -30,26 +31,7 @@
 namespace {
 
 constexpr int ReportsAppIndex = 6;
-constexpr int firstDay = 730120; // 01.01.2000
-constexpr int rowsPerDay = 12000;
 constexpr int repeats = 3;
-
-// Journal rows as the Server writes them: a moment every 7 s, 50 kinds of
-// event on 977 objects, references to the schema's empty rows.
-void fillJournal(FBDatabase &db, int rows)
-{
-    FBTransaction fill(&db);
-    fill.executeImmediate(QString("execute block as declare i integer = 0; begin"
-                                  " while (i < %1) do begin"
-                                  "  insert into EVENTS (D, T, PCARD, PUSER, PCOMPUTER, APPLICATION, EVENT, STATUS,"
-                                  "   POBJECT, PKEY, PALEVEL, PGLEVEL, COMMENTTYPE, COMMENT, PAZONEIN, PAZONEOUT,"
-                                  "   PMAKET, LOBJECT)"
-                                  "  values (%2 + :i / %3, mod(:i, %3) * 7000, 0, 0, 0, 6, mod(:i, 50),"
-                                  "   0, mod(:i, 977) + 1, 0, 0, 0, 0, 'Проход ' || :i, 0, 0, 0, 'Дверь ' || mod(:i, 977));"
-                                  "  i = i + 1; end end")
-                              .arg(rows).arg(firstDay).arg(rowsPerDay));
-    fill.commit();
-}
 
 double ms(const std::function<void()> &work)
 {
@@ -88,7 +70,7 @@ void run(int rows)
     TestDatabase schema(TestDatabase::FromSchema);
     QElapsedTimer timer;
     timer.start();
-    fillJournal(schema.db(), rows);
+    bench::FillJournal(schema.db(), rows);
     std::printf("%d journal rows generated in %.1f s\n", rows, timer.elapsed() / 1000.0);
     std::fflush(stdout);
     schema.db().detach(); // the data module reads through an attachment of its own
@@ -98,8 +80,8 @@ void run(int rows)
     TDMTables tables(dm);
     TFDataSet &journal = *tables.QueryEvents;
     const int n = qMax(100, journal.bufferChunks());
-    const int days = (rows + rowsPerDay - 1) / rowsPerDay;
-    const QString where = QStringLiteral(" WHERE ") + PeriodCondition(GetDateTime(firstDay, 0), GetDateTime(firstDay + days, 0));
+    const int days = (rows + bench::JournalRowsPerDay - 1) / bench::JournalRowsPerDay;
+    const QString where = QStringLiteral(" WHERE ") + PeriodCondition(GetDateTime(bench::JournalFirstDay, 0), GetDateTime(bench::JournalFirstDay + days, 0));
 
     for (const int order : {0, 1}) {
         const bool descending = order == 0;

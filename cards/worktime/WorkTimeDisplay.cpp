@@ -154,6 +154,26 @@ bool DeclineSummaryShown(const WTDeclineChoice &choice, const QString &filter)
     return filter.contains(QStringLiteral("(DType=%1)").arg(choice.typeId));
 }
 
+std::optional<WTColumnGroup> WorkTimeColumnGroup(const QString &fieldName)
+{
+    struct Group
+    {
+        int first, last;
+        const char *caption;
+        int image;
+    };
+    static const Group groups[] = {{0, 0, "Отработанное время", -999}, {1, 1, "Переработки", -1006},
+                                   {2, 4, "Опоздания", -1000},         {5, 7, "Ранние уходы", -1001},
+                                   {8, 10, "Ранние приходы", -1002},   {11, 13, "Поздние уходы", -1003},
+                                   {14, 15, "Отсутствия", -1004},      {16, 17, "Прогулы", -1005},
+                                   {19, 21, "Вечерние часы", -1007},   {22, 24, "Ночные часы", -1008}};
+    const int category = GetWorkTimeCategory(fieldName);
+    for (const Group &group : groups)
+        if (category >= group.first && category <= group.last)
+            return WTColumnGroup{QString::fromUtf8(group.caption), group.image};
+    return std::nullopt;
+}
+
 WTCalendarMark CalendarDayMark(const WTGraphRow &row)
 {
     WTCalendarMark mark;

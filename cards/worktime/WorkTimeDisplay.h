@@ -82,6 +82,15 @@ QString DeclinesPageFilter(const WTDeclineChoice &choice);
 // whose `filter` lists the parts it counts) shows under the choice.
 bool DeclineSummaryShown(const WTDeclineChoice &choice, const QString &filter);
 
+// The group a report column is listed under in the column dialog: its
+// caption and the group node's image; none for a column of no category.
+struct WTColumnGroup
+{
+    QString caption;
+    int image = 0;
+};
+std::optional<WTColumnGroup> WorkTimeColumnGroup(const QString &fieldName);
+
 struct WTGraphRow;
 // How the calendar marks a planned day: its colour, its short text (the
 // decline's letter code on a day off work, else the shift's start and end)

@@ -11,12 +11,12 @@ TWorkTimeReportAccounting::TWorkTimeReportAccounting(FBDatabase &db, const TWork
 TWorkTimeReportAccounting::~TWorkTimeReportAccounting() = default;
 
 bool TWorkTimeReportAccounting::RunReport(const QDate &from, const QDate &to, const std::vector<int> &ids,
-                                          const std::function<bool()> &stop, QStringList *warnings)
+                                          const WTRunProgress &progress, QStringList *warnings)
 {
     m_dataSets.clear(); // they read the tables the run replaces
     m_from = m_to = QDate();
     loadModel();
-    if (!RunWorkTimeReport(m_db, *m_report, GetDayNumber(from), GetDayNumber(to), ids, stop, warnings))
+    if (!RunWorkTimeReport(m_db, *m_report, GetDayNumber(from), GetDayNumber(to), ids, progress, warnings))
         return false;
     m_from = from;
     m_to = to;

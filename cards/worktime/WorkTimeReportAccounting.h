@@ -21,7 +21,7 @@ public:
     // Reads the graphs and decline types again and runs the report over the
     // persons (all when ids is empty); false when stopped.
     bool RunReport(const QDate &from, const QDate &to, const std::vector<int> &ids = {},
-                   const std::function<bool()> &stop = {}, QStringList *warnings = nullptr);
+                   const WTRunProgress &progress = {}, QStringList *warnings = nullptr);
     const TWorkTimeReport &report() const { return *m_report; }
     // The graphs and decline types are read again before the next selection
     // (a work-graph or decline table changed).

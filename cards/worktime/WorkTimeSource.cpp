@@ -151,7 +151,7 @@ QString JournalSql()
 }
 
 bool RunWorkTimeReport(FBDatabase &db, TWorkTimeReport &report, int dFrom, int dTo, const std::vector<int> &ids,
-                       const std::function<bool()> &stop, QStringList *warnings)
+                       const WTRunProgress &progress, QStringList *warnings)
 {
     FBTransaction tr(&db, FBTransaction::readParams());
     tr.start();
@@ -168,7 +168,7 @@ bool RunWorkTimeReport(FBDatabase &db, TWorkTimeReport &report, int dFrom, int d
     journal.execute();
     bool more = journal.fetch();
     for (WTPerson &person : persons) {
-        if (stop && stop()) {
+        if (progress.stopBefore && progress.stopBefore(person)) {
             report.Stop();
             return false;
         }
@@ -184,6 +184,8 @@ bool RunWorkTimeReport(FBDatabase &db, TWorkTimeReport &report, int dFrom, int d
     }
     if (more)
         journal.close();
+    if (progress.summing)
+        progress.summing();
     report.Finish();
     return true;
 }

@@ -37,9 +37,17 @@ std::vector<JournalRow> LoadJournal(FBDatabase &db, FBTransaction &tr, int pCard
 // to dTo, in order of card, day and time.
 QString JournalSql();
 
+// What a report run tells its caller on the way, and the caller's stop.
+struct WTRunProgress
+{
+    // Asked before each person; true stops the run.
+    std::function<bool(const WTPerson &person)> stopBefore;
+    // The persons are done; the totals are counted next.
+    std::function<void()> summing;
+};
+
 // Runs a report over the persons (all card owners when ids is empty) for
 // the days dFrom .. dTo: one pass over the journal, one person at a time.
-// `stop` is asked before each person; a stop empties the tables and the
-// result is false.
+// A stop empties the tables and the result is false.
 bool RunWorkTimeReport(FBDatabase &db, TWorkTimeReport &report, int dFrom, int dTo, const std::vector<int> &ids = {},
-                       const std::function<bool()> &stop = {}, QStringList *warnings = nullptr);
+                       const WTRunProgress &progress = {}, QStringList *warnings = nullptr);

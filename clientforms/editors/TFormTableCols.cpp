@@ -380,6 +380,23 @@ void TFormTableCols::applyToGrid()
 {
     TDBGridEh *grid = curDBGrid;
     grid->setUpdatesEnabled(false);
+    // Also after a failure: the grid paints again and its host hears of the change.
+    const auto resume = [grid] {
+        grid->setUpdatesEnabled(true);
+        if (grid->onLayoutChanged)
+            grid->onLayoutChanged(*grid);
+    };
+    try {
+        applyLayout(grid);
+    } catch (...) {
+        resume();
+        throw;
+    }
+    resume();
+}
+
+void TFormTableCols::applyLayout(TDBGridEh *grid)
+{
     TDBGridEh::Options options = grid->options();
     options.setFlag(TDBGridEh::dgColLines, CheckBoxColLines->isChecked());
     options.setFlag(TDBGridEh::dgRowLines, CheckBoxRowLines->isChecked());
@@ -407,7 +424,6 @@ void TFormTableCols::applyToGrid()
         setWhenChanged(column, column->titleCaption(), copy.title, &TColumnEh::setTitleCaption);
     }
     applyFields();
-    grid->setUpdatesEnabled(true);
 }
 
 // Fields shown as lines of the grid's rows take visibility and label.

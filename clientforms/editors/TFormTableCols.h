@@ -94,6 +94,7 @@ private:
     void takeTree();
     void writePrintTicks();
     void applyToGrid();
+    void applyLayout(TDBGridEh *grid);
     void applyFields();
     QList<QTreeWidgetItem *> columnNodes() const;
 

@@ -111,6 +111,9 @@ public:
 
     // The host's say on a cell's look, asked wherever a cell is painted.
     std::function<void(TDBGridEh &grid, TCellParams &params)> onGetCellParams;
+    // The host's notice that the column dialog changed the grid's layout
+    // (its visible columns, titles or looks).
+    std::function<void(TDBGridEh &grid)> onLayoutChanged;
     // The look the event gives the cell of `column` (none: the row) in the
     // dataset's current record, starting from the column's (or the grid's)
     // own look; false without the event or a current record.

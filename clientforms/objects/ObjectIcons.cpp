@@ -5,6 +5,8 @@
 #include "DMTables.h"
 #include "EventClass.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <iterator>
 
@@ -286,4 +288,17 @@ int GetKeyImageIndex(int keyType, int keyUse)
     if (keyType == 6)
         return image("ActionBarcode");
     return image("ActionKeys");
+}
+
+int GetApplicationImageIndex(int application)
+{
+    // By the program's file name, which stays the same whatever its number.
+    static const QHash<QString, const char *> pictures = {
+        {QStringLiteral("Cards"), "ActionCards"},     {QStringLiteral("Server"), "ActionServer"},
+        {QStringLiteral("Config"), "ActionConfig"},   {QStringLiteral("Vistor"), "ActionMonitor"},
+        {QStringLiteral("Reports"), "ActionReport"},  {QStringLiteral("Basmar"), "ActionBasmar"},
+        {QStringLiteral("Replicator"), "ActionReplic"}, {QStringLiteral("Kandrel"), "ActionKandrel"},
+    };
+    const auto found = pictures.constFind(GetAppName(CommonLibID(), application, 1));
+    return found == pictures.cend() ? -1 : image(*found);
 }

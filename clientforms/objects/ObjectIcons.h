@@ -29,6 +29,9 @@ int GetDeviceImageIndex(int deviceType, int subType);
 // panel of an event shows the portable reader while the program runs in the
 // portable-reader shell.
 int GetDeviceImageIndexByEvent(int event, int commentType);
+// Image index of a running program by its application number (an active
+// user's row holds it negated); -1 for a program without a picture.
+int GetApplicationImageIndex(int application);
 // Image index of a key by its kind and use (check points, programming book,
 // barcodes, ordinary keys).
 int GetKeyImageIndex(int keyType, int keyUse);

@@ -23,11 +23,6 @@ const QColor borderColor(0x00, 0x40, 0x82); // $00824000
 constexpr double opacityStep = 10.0 / 255;
 constexpr double fullOpacity = 250.0 / 255;
 
-QString templateFileOf(const QAction *item)
-{
-    return item->data().toString();
-}
-
 QString plainCaption(const QAction *item)
 {
     return QString(item->text()).remove(QLatin1Char('&'));
@@ -40,6 +35,11 @@ QString reportKey(const QString &caption)
 }
 
 } // namespace
+
+QString TFrameReps::templateFileOf(const QAction *item) const
+{
+    return m_host.templateFile ? m_host.templateFile(item) : item->data().toString();
+}
 
 int MenuItemCount(const QMenu *menu)
 {

@@ -23,6 +23,8 @@ struct TFrameRepsHost
     QMenu *reportsMenu = nullptr;
     std::function<void()> rebuildMenu;
     std::function<void(const QString &caption, const QString &templateFile)> runReport;
+    // Where a menu item keeps its template file; by default its data().
+    std::function<QString(const QAction *item)> templateFile;
 };
 
 // A narrow tab at the right edge of a page; entering it fades in a pop-up
@@ -61,6 +63,7 @@ private:
     void addButton(QAction *item);
     void describeButtons();
     void placePopup();
+    QString templateFileOf(const QAction *item) const;
 
     TFrameRepsHost m_host;
     QTabBar *m_tab;

@@ -62,7 +62,7 @@ std::optional<TDatabaseCredentials> LoadDatabaseCredentials(const QString &datab
             return decode(job.textData());
     }
     TReg reg;
-    if (!reg.OpenKey('\\' + RootRegKey, false) || !reg.ValueExists(databasePath))
+    if (!reg.OpenKey(RootRegKey, false) || !reg.ValueExists(databasePath))
         return std::nullopt;
     return decode(reg.ReadString(databasePath));
 }
@@ -78,7 +78,7 @@ bool StoreDatabaseCredentials(const QString &databasePath, const TDatabaseCreden
             return true;
     }
     TReg reg;
-    if (!reg.OpenKey('\\' + RootRegKey, true))
+    if (!reg.OpenKey(RootRegKey, true))
         return false;
     reg.WriteString(databasePath, encode(credentials));
     return true;

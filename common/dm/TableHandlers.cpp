@@ -284,3 +284,12 @@ void TTableHandlers::remember(DataSet &dataSet, int kind)
     m_changeKind = kind;
     m_recordText = RecordToText(&dataSet);
 }
+
+DataSet::PostErrorAction KeysPostError(DataSet &keys, const std::exception &error)
+{
+    if (!IsKeyViolation(SaveExceptionInfo(error)))
+        return DataSet::PostErrorAction::Fail;
+    TellOperator(FormatStr(9184, {keys.fieldByName(QStringLiteral("K"))->displayText()}));
+    keys.cancel();
+    return DataSet::PostErrorAction::Abort;
+}

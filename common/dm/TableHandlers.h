@@ -83,3 +83,8 @@ private:
     int m_changeKind = ckInsert;
     QString m_recordText;
 };
+
+// The post-error handler of the key list in every program: a key number that
+// exists already is reported (message 9184 with the number as shown) and the
+// row's edits are dropped; any other error fails the post as usual.
+DataSet::PostErrorAction KeysPostError(DataSet &keys, const std::exception &error);

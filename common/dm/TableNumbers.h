@@ -8,6 +8,7 @@ inline constexpr int Cards = 10;     // CARDS
 inline constexpr int Keys = 13;      // KEYS
 inline constexpr int CardKeys = 14;  // CKEYS
 inline constexpr int Panels = 18;    // PANELS
+inline constexpr int PanelDevices = 19; // PDEVICES
 inline constexpr int Controllers = 50; // CONTROLS
 inline constexpr int MaketObjects = 17; // MOBJECTS
 inline constexpr int ObjectImages = 21; // OIMAGES

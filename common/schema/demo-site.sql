@@ -297,6 +297,16 @@ INSERT INTO OIMAGES (POBJECT, ITYPE, ID, IMAGE, DIMAGE)
 FROM KEYS
 WHERE USE = 4
 ORDER BY NAME",', '2026-11-20 12:00' FROM OBJECTS WHERE NAME = 'Контрольные точки';
+-- On the floor plan: the entry's photo frame keeps the two people who came
+-- in before the latest beside him, and the pass of whoever last came in at
+-- the entry shows in each person's own layout.
+INSERT INTO OBJECTS (NAME, OTYPE) VALUES ('Фото входящих', 5);
+INSERT INTO OIMAGES (POBJECT, ITYPE, ID) SELECT ID, 3, 1 FROM OBJECTS WHERE NAME = 'Фото входящих';
+INSERT INTO OBJECTS (NAME, OTYPE) VALUES ('Пропуск входящего', 26);
+INSERT INTO OIMAGES (POBJECT, ITYPE, ID) SELECT ID, 0, 1 FROM OBJECTS WHERE NAME = 'Пропуск входящего';
+UPDATE POBJECTS SET POBJECTTYPE = (SELECT ID FROM OBJECTS WHERE NAME = 'Фото входящих') WHERE PPLAN = 1 AND ID = 8;
+INSERT INTO POBJECTS (PPLAN, ID, POBJECT, OBJECTTYPE, POBJECTTYPE, X, Y, W, H)
+  SELECT 1, 10, 1, 26, ID, 115, 70, 86, 54 FROM OBJECTS WHERE NAME = 'Пропуск входящего';
 -- A branch office whose database takes the journal and the card owners of
 -- this one: the replicator's page lists it.
 INSERT INTO REPLS (ID, DBPATH, INITCONNECT, MODE1, INTERVAL1, MODE2, INTERVAL2) VALUES (1, '/var/lib/gardix/branch/gardix.gdb', '', 0, 1000, 1, 60000);

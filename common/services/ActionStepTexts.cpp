@@ -18,8 +18,25 @@ constexpr ObjectStep objectSteps[] = {
     {11, 18, 19, TStepNameTable::GGroups},     {13, 25, 26, TStepNameTable::PanelDevices},
 };
 
-// The table of the object of a journal event, by the kind of its object.
-TStepNameTable eventObjectTable(int event, int commentType)
+QString tableName(TStepNameTable table)
+{
+    switch (table) {
+    case TStepNameTable::Actions: return QStringLiteral("ACTIONS");
+    case TStepNameTable::PanelDevices: return QStringLiteral("PDEVICES");
+    case TStepNameTable::Panels: return QStringLiteral("PANELS");
+    case TStepNameTable::AZones: return QStringLiteral("AZONES");
+    case TStepNameTable::AGroups: return QStringLiteral("AGROUPS");
+    case TStepNameTable::GZones: return QStringLiteral("GZONES");
+    case TStepNameTable::GGroups: return QStringLiteral("GGROUPS");
+    case TStepNameTable::Systems: return QStringLiteral("SYSTEMS");
+    case TStepNameTable::Controllers: return QStringLiteral("CONTROLS");
+    }
+    return {};
+}
+
+} // namespace
+
+TStepNameTable EventObjectTable(int event, int commentType)
 {
     const int kind = GetEventClass(event, commentType);
     if (kind == 0)
@@ -38,24 +55,6 @@ TStepNameTable eventObjectTable(int event, int commentType)
         return TStepNameTable::Controllers;
     return TStepNameTable::PanelDevices;
 }
-
-QString tableName(TStepNameTable table)
-{
-    switch (table) {
-    case TStepNameTable::Actions: return QStringLiteral("ACTIONS");
-    case TStepNameTable::PanelDevices: return QStringLiteral("PDEVICES");
-    case TStepNameTable::Panels: return QStringLiteral("PANELS");
-    case TStepNameTable::AZones: return QStringLiteral("AZONES");
-    case TStepNameTable::AGroups: return QStringLiteral("AGROUPS");
-    case TStepNameTable::GZones: return QStringLiteral("GZONES");
-    case TStepNameTable::GGroups: return QStringLiteral("GGROUPS");
-    case TStepNameTable::Systems: return QStringLiteral("SYSTEMS");
-    case TStepNameTable::Controllers: return QStringLiteral("CONTROLS");
-    }
-    return {};
-}
-
-} // namespace
 
 QString ActionStepCDParam(int stepId, const QDateTime &dParam)
 {
@@ -86,7 +85,7 @@ QString ActionStepLObject(const TActionStepData &step, const TStepNameLookup &na
         QString prefix = GetEventNameW(par[20]);
         if (const QString comment = GetCommentNameW(par[21]); !comment.isEmpty())
             prefix += QLatin1Char('/') + comment;
-        return prefix + QStringLiteral(": ") + nameOf(eventObjectTable(par[20], par[21]), par[22]);
+        return prefix + QStringLiteral(": ") + nameOf(EventObjectTable(par[20], par[21]), par[22]);
     }
     case 14:
         return (step.FileName + QLatin1Char(' ') + step.Param).trimmed();

@@ -14,6 +14,8 @@ class FBDatabase;
 // The tables whose row names a step shows.
 enum class TStepNameTable { Actions, PanelDevices, Panels, AZones, AGroups, GZones, GGroups, Systems, Controllers };
 using TStepNameLookup = std::function<QString(TStepNameTable table, int id)>;
+// The table of the object of a journal event, by the class of the event.
+TStepNameTable EventObjectTable(int event, int commentType);
 
 // "id/number": the step ID and DPARAM as a day count since 1899-12-30 (the
 // stamp of the step's text); "id/0" without a stamp.

@@ -4,12 +4,14 @@
 #include "CommonTexts.h"
 #include "ConfigInfoReader.h"
 #include "DM.h"
+#include "DatasetRoutines.h"
 #include "DeskReaderLink.h"
 #include "Dialogs.h"
 #include "FBStatement.h"
 #include "FTable.h"
 #include "Hosting.h"
 #include "ReferenceLists.h"
+#include "RouteMembers.h"
 
 #include <QApplication>
 
@@ -43,7 +45,9 @@ void TKeyIntake::takeKey(int stored, int keyType, const QString &keyStr, bool do
              [&known](FBStatement &s) { known = s.asInt(0); });
     if (known.isValid()) {
         // The list may hide the key by its filter.
-        if (!m_keys.locate(QStringLiteral("ID"), known) && doAsk)
+        if (m_keys.locate(QStringLiteral("ID"), known))
+            takeRouteMember(doAsk);
+        else if (doAsk)
             ShowMessageDlg(format(9186), QMessageBox::Information, QMessageBox::Ok);
         return;
     }
@@ -65,6 +69,26 @@ void TKeyIntake::takeKey(int stored, int keyType, const QString &keyStr, bool do
         m_keys.cancel();
         throw;
     }
+    const TFTable *members = m_host.RouteMembersShown();
+    if (m_keys.fieldByName(QStringLiteral("K"))->asInteger() == stored && members && IsEditing(members))
+        takeRouteMember(doAsk);
+}
+
+void TKeyIntake::takeRouteMember(bool doAsk)
+{
+    TFTable *members = m_host.RouteMembersShown();
+    if (!members)
+        return;
+    const QVariant key = m_keys.fieldByName(QStringLiteral("ID"))->value();
+    if (IsEditing(members)) {
+        members->fieldByName(QStringLiteral("POBJECT"))->setValue(key);
+        members->fieldByName(QStringLiteral("OBJECTTYPE"))->setValue(ControlPointKind);
+        return;
+    }
+    if (members->locate(QStringLiteral("POBJECT"), key) || m_host.KeyPickerOpen() || !doAsk)
+        return;
+    ShowMessageDlg(FormatStr(9189, {m_keys.fieldByName(QStringLiteral("NAME"))->asString()}), QMessageBox::Information,
+                   QMessageBox::Ok);
 }
 
 void TKeyIntake::KeyReadAtReader(const TInfoRow &row, QString &passText)

@@ -18,10 +18,17 @@ public:
     virtual bool MayCreateKeys() const = 0;
     // The desk card reader window, when it exists.
     virtual const TDeskReaderLink *DeskReader() const = 0;
+    // The members of the route whose page is shown; none on other pages.
+    virtual TFTable *RouteMembersShown() const = 0;
+    // A key picker window is open: it takes the key, so a key that is no
+    // member of the route is no mistake.
+    virtual bool KeyPickerOpen() const = 0;
 };
 
 // Takes a key presented at a reader into the key list: fills the key row
-// being edited, makes a known key current, or registers a new one.
+// being edited, makes a known key current, or registers a new one. On the
+// routes page the key then becomes the control point of the member being
+// edited, or its member of the route becomes current.
 class TKeyIntake
 {
 public:
@@ -38,6 +45,7 @@ private:
     bool isScanReader(int readerId) const;
     int systemKeyType() const;
     void takeKey(int stored, int keyType, const QString &keyStr, bool doAsk);
+    void takeRouteMember(bool doAsk);
 
     TDM &m_dm;
     TFTable &m_keys;

@@ -11,6 +11,7 @@
 #include "KeyFilters.h"
 #include "ObjectIcons.h"
 #include "StatusBarPanels.h"
+#include "TableHandlers.h"
 #include "KeyCellLook.h"
 #include "TDBGridEh.h"
 #include "TreeData.h"
@@ -31,6 +32,8 @@ const TUsesTreeKinds KeyUsesKinds = {{0, 2, 4, 5, 6}, QStringLiteral("0,1,2,3,4,
 const QList<int> HostedHiddenTabs = {KEYS_DOUBLE, KEYS_NOT_ISSUED, KEYS_ISSUED, KEYS_TO_ISSUE,
                                      KEYS_STOP, KEYS_USE_AREA, KEYS_MASTER};
 constexpr int TextSettingFilter = 9008;
+// KEYS.USE of a control point of the portable reader's rounds.
+constexpr int ControlPointUse = 4;
 
 } // namespace
 
@@ -102,6 +105,7 @@ void TKeysPage::HookKeys()
             afterInsert(table);
         KeysAfterInsert(static_cast<TFTable &>(table));
     };
+    keys->onPostError = KeysPostError;
     for (DataSet::Event *event : {&keys->afterScroll, &keys->afterCancel, &keys->afterPost, &keys->afterRefresh}) {
         DataSet::Event before = *event;
         *event = [this, before](DataSet &table) {
@@ -131,6 +135,20 @@ void TKeysPage::KeysAfterInsert(TFTable &keys)
 {
     keys.fieldByName(QStringLiteral("KTYPE"))->setValue(
         m_tables.TableSystems->fieldByName(QStringLiteral("PAR5"))->value());
+    if (m_useDefault.isValid())
+        keys.fieldByName(QStringLiteral("USE"))->setValue(m_useDefault);
+}
+
+void TKeysPage::ShowKeysFor(const QString &pageName)
+{
+    if (pageName == objectName()) {
+        m_useDefault.clear();
+        PageControlKeysChange();
+        return;
+    }
+    const bool points = pageName == QLatin1String("TabSheetPathes");
+    m_useDefault = points ? QVariant(ControlPointUse) : QVariant();
+    FilterKeys(*m_tables.TableKeys, points ? QStringLiteral("(Use=%1)").arg(ControlPointUse) : QString());
 }
 
 QString TKeysPage::KeyUsesText() const

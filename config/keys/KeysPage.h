@@ -1,4 +1,5 @@
 #pragma once
+#include <QVariant>
 #include <QWidget>
 
 class QLabel;
@@ -30,6 +31,10 @@ public:
 
     // Applies the filter of the tab shown.
     void PageControlKeysChange();
+    // The key list for the page the configuration tree shows: the keys page
+    // filters by its tab; the routes page lists the control points (keys of
+    // use 4), and new keys there are points; any other page lists all keys.
+    void ShowKeysFor(const QString &pageName);
     // Rebuilds the tree of panels (unless the current key's uses are unsaved).
     void RebuildKeyUses();
     // Shows the current key's KUSES in the tree.
@@ -52,4 +57,5 @@ private:
     int m_tab = 0;
     bool m_showingUses = false;
     bool m_usesModified = false;
+    QVariant m_useDefault; // KEYS.USE of new keys; null: none
 };

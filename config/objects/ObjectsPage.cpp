@@ -265,6 +265,8 @@ QWidget *TObjectsPage::queryPage()
     });
     ButtonQueryRun = button(QStringLiteral("ButtonQueryRun"), QStringLiteral("Выполнить запрос"));
     connect(ButtonQueryRun, &QPushButton::clicked, this, &TObjectsPage::ActionQueryRunExecute);
+    ButtonQueryParams = button(QStringLiteral("ButtonQueryParams"), QStringLiteral("Свойства таблицы..."));
+    connect(ButtonQueryParams, &QPushButton::clicked, this, &TObjectsPage::ActionQueryParamsExecute);
     DBGridQuery = new TDBGridEh;
     DBGridQuery->setObjectName(QStringLiteral("DBGridQuery"));
     DBGridQuery->setDataSource(QueryDataSet);
@@ -280,6 +282,7 @@ QWidget *TObjectsPage::queryPage()
     layout->addLayout(form);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ButtonQueryRun);
+    buttons->addWidget(ButtonQueryParams);
     buttons->addStretch();
     layout->addLayout(buttons);
     layout->addWidget(split, 1);
@@ -355,6 +358,7 @@ void TObjectsPage::DataSourceObjectsStateChange()
     ButtonImageSave->setEnabled(!ImageObject->pixmap().isNull());
     ButtonImageClear->setEnabled(permitted && HasRecords(images));
     ButtonQueryRun->setEnabled(true);
+    ButtonQueryParams->setEnabled(permitted);
 }
 
 // A query object keeps its text and layout in one OIMAGES row, made when
@@ -430,6 +434,17 @@ bool TObjectsPage::ActionQueryRunExecute()
     m_loading = false;
     ResetRecordCount(QueryDataSet);
     return true;
+}
+
+void TObjectsPage::ActionQueryParamsExecute()
+{
+    if (kind() != QueryObjectKind || !ShowTableProperty)
+        return;
+    if (!QueryDataSet->isActive() && !ActionQueryRunExecute())
+        return;
+    DBGridQuery->setFocus();
+    if (ShowTableProperty(DBGridQuery))
+        ActionQueryModifyExecute();
 }
 
 void TObjectsPage::loadImageFile(const QString &file)

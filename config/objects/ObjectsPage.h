@@ -40,6 +40,9 @@ public:
     void ActionQueryModifyExecute();
     // Runs the query text; false (the grid stays closed) when it was refused or failed.
     bool ActionQueryRunExecute();
+    // "Свойства таблицы..." of the result grid (the query runs first when
+    // closed); a change of the look is written into the query object.
+    void ActionQueryParamsExecute();
     void ActionImageAddExecute();
     void ActionImageLoadExecute();
     void ActionImageSaveExecute();
@@ -54,7 +57,9 @@ public:
     QPlainTextEdit *MemoQuery = nullptr;
     TDBGridEh *DBGridImages = nullptr, *DBGridQuery = nullptr;
     QPushButton *ButtonImageAdd = nullptr, *ButtonImageLoad = nullptr, *ButtonImageSave = nullptr,
-                *ButtonImageClear = nullptr, *ButtonQueryRun = nullptr;
+                *ButtonImageClear = nullptr, *ButtonQueryRun = nullptr, *ButtonQueryParams = nullptr;
+    // The table tools' column dialog; true when the grid's look changed.
+    std::function<bool(TDBGridEh *)> ShowTableProperty;
     // The query object's result, read in a read-only transaction of its own.
     TFDataSet *QueryDataSet = nullptr;
 

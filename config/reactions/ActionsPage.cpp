@@ -1,9 +1,13 @@
 #include "ActionsPage.h"
 
 #include "CommonBridge.h"
+#include "ActionStepTexts.h"
 #include "CommonNames.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
+#include "Dialogs.h"
+#include "FBStatement.h"
+#include "ReferenceLists.h"
 #include "FormEdActionStep.h"
 #include "TDBComboBox.h"
 #include "TDBEdit.h"
@@ -11,6 +15,8 @@
 #include "TDBLookupComboBox.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -28,8 +34,8 @@ QStringList namesFrom(int first, const std::function<QString(int)> &name)
 
 } // namespace
 
-TActionsPage::TActionsPage(TDMTables &tables, IsRight isRight, QWidget *parent)
-    : QWidget(parent), m_tables(tables), m_isRight(std::move(isRight))
+TActionsPage::TActionsPage(FBDatabase &db, TDMTables &tables, IsRight isRight, QWidget *parent)
+    : QWidget(parent), m_db(db), m_tables(tables), m_isRight(std::move(isRight))
 {
     setObjectName(QStringLiteral("TabSheetActions"));
     addLookups();
@@ -74,13 +80,14 @@ void TActionsPage::CreateControls()
         if (!clearText.isEmpty()) {
             auto *clear = new QPushButton(clearText);
             clear->setObjectName(QStringLiteral("ButtonClearAction") + QString::fromLatin1(column));
-            connect(clear, &QPushButton::clicked, this, [actions, column] {
+            connect(clear, &QPushButton::clicked, this, [this, actions, column] {
                 Field *field = actions->fieldByName(QString::fromLatin1(column));
                 if (field->isReadOnly() || !HasRecords(actions))
                     return;
                 if (!IsEditing(actions))
                     actions->edit();
                 field->clear();
+                DBEditActionEventChange();
             });
             grid->addWidget(clear, row, 2);
         }
@@ -115,8 +122,27 @@ void TActionsPage::CreateControls()
     addRow(QStringLiteral("Событие:"), DBComboBoxActionEvent, "EVENT", all);
     DBComboBoxActionCommentType = combo("COMMENTTYPE", {});
     LabelActionCommentType = addRow(QStringLiteral("Комментарий:"), DBComboBoxActionCommentType, "COMMENTTYPE", all);
-    addRow(QStringLiteral("Объект:"), edit("POBJECT"), "POBJECT", all);
-    addRow(QStringLiteral("Ключ:"), edit("PKEY"), "PKEY", all);
+    // The object and the key are chosen in their pickers; the line shows the name.
+    const auto picked = [this](QLineEdit *&line, QPushButton *&button, const char *name, void (TActionsPage::*pick)()) {
+        auto *box = new QWidget;
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        line = new QLineEdit;
+        line->setObjectName(QStringLiteral("DBLookupComboBoxAction") + QString::fromLatin1(name));
+        line->setReadOnly(true);
+        button = new QPushButton(QStringLiteral("..."));
+        button->setObjectName(QStringLiteral("ButtonAction") + QString::fromLatin1(name));
+        button->setMaximumWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+        connect(button, &QPushButton::clicked, this, pick);
+        row->addWidget(line, 1);
+        row->addWidget(button);
+        return box;
+    };
+    addRow(QStringLiteral("Объект:"),
+           picked(EditActionObject, ButtonActionObject, "Object", &TActionsPage::DBLookupComboBoxActionObjectDropDown),
+           "POBJECT", all);
+    addRow(QStringLiteral("Ключ:"),
+           picked(EditActionKey, ButtonActionKey, "Key", &TActionsPage::DBLookupComboBoxActionKeyDropDown), "PKEY", all);
     addRow(QStringLiteral("Событие не старше (сек.):"), edit("PAR1"), "PAR1", QString());
     addRow(QStringLiteral("Тип карты:"), combo("PAR2", namesFrom(0, [](int code) { return GetCardTypeName(code); })),
            "PAR2", all);
@@ -179,6 +205,90 @@ void TActionsPage::DBEditActionEventChange()
     SetDBComboBoxItems(DBComboBoxActionCommentType, comments);
     DBComboBoxActionCommentType->setEnabled(!comments.isEmpty());
     LabelActionCommentType->setEnabled(!comments.isEmpty());
+    showObjectAndKey();
+}
+
+namespace {
+
+// The picker's object kind for the table of an event's object.
+int pickerKindOf(TStepNameTable table)
+{
+    switch (table) {
+    case TStepNameTable::Panels: return 0;
+    case TStepNameTable::AZones: return 3;
+    case TStepNameTable::AGroups: return 4;
+    case TStepNameTable::GZones: return 6;
+    case TStepNameTable::GGroups: return 7;
+    case TStepNameTable::Systems: return -5;
+    case TStepNameTable::Controllers: return -4;
+    default: return 1; // any device
+    }
+}
+
+} // namespace
+
+void TActionsPage::showObjectAndKey()
+{
+    if (!EditActionObject)
+        return;
+    TFTable *actions = m_tables.TableActions;
+    const bool row = HasRecords(actions) || IsInserting(actions);
+    const auto value = [&](const char *column) {
+        return row ? actions->fieldByName(QString::fromLatin1(column))->asInteger() : 0;
+    };
+    QString object;
+    if (const int id = value("POBJECT"))
+        object = DatabaseStepNames(m_db)(EventObjectTable(value("EVENT"), value("COMMENTTYPE")), id);
+    EditActionObject->setText(object);
+    QString key;
+    if (const int id = value("PKEY"))
+        ReadRows(m_db, QStringLiteral("SELECT NAME FROM KEYS WHERE ID = ?"), {id},
+                 [&key](FBStatement &s) { key = s.asString(0); });
+    EditActionKey->setText(key);
+}
+
+void TActionsPage::store(const char *column, int value)
+{
+    TFTable *actions = m_tables.TableActions;
+    if (!IsEditing(actions))
+        actions->edit();
+    actions->fieldByName(QString::fromLatin1(column))->setValue(value);
+    showObjectAndKey();
+}
+
+// A row to act on, and the permission to edit the page.
+bool TActionsPage::mayPick() const
+{
+    TFTable *actions = m_tables.TableActions;
+    return (HasRecords(actions) || IsInserting(actions)) && (IsEditing(actions) || m_isRight("RIGHT_ACTIONS_EDIT"));
+}
+
+void TActionsPage::DBLookupComboBoxActionObjectDropDown()
+{
+    TFTable *actions = m_tables.TableActions;
+    Field *object = actions->fieldByName(QStringLiteral("POBJECT"));
+    if (!selectObject || object->isReadOnly() || !mayPick())
+        return;
+    const int kind = pickerKindOf(EventObjectTable(actions->fieldByName(QStringLiteral("EVENT"))->asInteger(),
+                                                   actions->fieldByName(QStringLiteral("COMMENTTYPE"))->asInteger()));
+    const TTreeData chosen = selectObject(EditActionObject, object->asInteger(), kind);
+    if (chosen.PObject != 0)
+        store("POBJECT", chosen.PObject);
+}
+
+void TActionsPage::DBLookupComboBoxActionKeyDropDown()
+{
+    TFTable *actions = m_tables.TableActions;
+    Field *key = actions->fieldByName(QStringLiteral("PKEY"));
+    if (!selectKey || key->isReadOnly() || !mayPick())
+        return;
+    if (!m_isRight("RIGHT_KEYS")) {
+        ShowNoRightMessage();
+        return;
+    }
+    const int chosen = selectKey(EditActionKey, key->asInteger());
+    if (chosen != 0 && chosen != key->asInteger())
+        store("PKEY", chosen);
 }
 
 void TActionsPage::EditStep()

@@ -22,6 +22,7 @@
 #include "WaitCursor.h"
 
 #include <QDesktopServices>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -330,14 +331,19 @@ void TReplsPage::ActionMigrationReplExecute(bool current)
     if (path.isEmpty())
         return;
     TFormMasterRepls master(m_dm);
+    PrepareMaster(master);
     bool done;
     {
+        ShowStatus(QStringLiteral("Миграция %1 для репликатора...").arg(path));
         BeginWait();
+        const auto cleared = qScopeGuard([this] {
+            EndWait();
+            ShowStatus(QString());
+        });
         if (current)
             done = master.MigrationRepl(path, 0, &m_dm.Database);
         else
             done = master.MigrationRepl(path, MaskEditNObject->value(), nullptr);
-        EndWait();
     }
     if (done)
         ShowMessageDlg(QStringLiteral("Миграция для репликатора успешно выполнена."), QMessageBox::Information,
@@ -423,7 +429,16 @@ void TReplsPage::SetObjectNumber()
         != QMessageBox::Yes)
         return;
     TFormMasterRepls master(m_dm);
-    master.ReplNObject(path, number, nullptr);
+    PrepareMaster(master);
+    {
+        ShowStatus(QStringLiteral("Установка номера объекта: %1 для %2...").arg(number).arg(path));
+        BeginWait();
+        const auto cleared = qScopeGuard([this] {
+            EndWait();
+            ShowStatus(QString());
+        });
+        master.ReplNObject(path, number, nullptr);
+    }
     m_numberRow = 0;
     DBEditReplsIDChange();
 }

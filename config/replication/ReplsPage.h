@@ -3,12 +3,15 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QLabel;
 class QSpinBox;
 class TDBGridEh;
 class TDM;
 class TFTable;
+class TFormMasterRepls;
 
 // The replicator page: the replicas (REPLS) with their settings, the
 // replicator's commands, the preparation of a database for replication,
@@ -35,6 +38,11 @@ public:
     // The object number of the current replica's database, read again.
     void DBEditReplsIDChange();
     void SetObjectNumber();
+
+    // The main window's status line: the operation under way, cleared after it.
+    std::function<void(const QString &)> ShowStatus = [](const QString &) {};
+    // Each operation's worker before it runs (tests answer its questions there).
+    std::function<void(TFormMasterRepls &)> PrepareMaster = [](TFormMasterRepls &) {};
 
     QAction *ActionStartRepls[4];
     QAction *ActionReplRefresh, *ActionReplPause, *ActionMigrationReplCur, *ActionMigrationReplObject,

@@ -11,6 +11,7 @@
 #include "TDBCheckBox.h"
 #include "TDBComboBox.h"
 #include "TDBEdit.h"
+#include "TDBNavigator.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -97,6 +98,9 @@ TFormEdOGObject::TFormEdOGObject(TDMTables &tables, const TEdOGObjectContext &co
     form->addRow(QStringLiteral("Объект:"), objectLine);
     form->addRow(QString(), PanelNewLine);
     form->addRow(QString(), PanelPointKey);
+    DBNavigator = new TDBNavigator(members);
+    DBNavigator->beforeAction = [this](TDBNavigator::Button) { return mayLeaveRow(); };
+    DBNavigator->afterAction = [this] { memberChanged(); };
     auto *buttons = new QDialogButtonBox;
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("ButtonOk"));
@@ -115,7 +119,10 @@ TFormEdOGObject::TFormEdOGObject(TDMTables &tables, const TEdOGObjectContext &co
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch();
-    layout->addWidget(buttons);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(DBNavigator);
+    bottom->addWidget(buttons, 1);
+    layout->addLayout(bottom);
     setMinimumWidth(480);
 
     const bool writable = m_context.mayEdit;
@@ -123,6 +130,12 @@ TFormEdOGObject::TFormEdOGObject(TDMTables &tables, const TEdOGObjectContext &co
                              PanelNewLine, PanelPointKey})
         control->setEnabled(writable);
     ok->setEnabled(writable || IsEditing(members));
+    DBEditObjectTypeChange();
+}
+
+void TFormEdOGObject::memberChanged()
+{
+    curPObject = column(m_tables, "POBJECT")->value();
     DBEditObjectTypeChange();
 }
 
@@ -189,28 +202,26 @@ void TFormEdOGObject::ButtonCancelClick()
     CancelTable(members);
 }
 
-// Leaving with a row in edit asks whether to keep it: Yes posts, No drops
-// the edits, Cancel stays.
-void TFormEdOGObject::closeEvent(QCloseEvent *event)
+bool TFormEdOGObject::mayLeaveRow()
 {
-    if (result() == QDialog::Accepted || !IsEditing(m_tables.TableOGObjects)) {
-        event->accept();
-        return;
-    }
+    if (!IsEditing(m_tables.TableOGObjects))
+        return true;
     switch (ShowMessageDlg(GetStrW(textSaveChanges), QMessageBox::Question,
                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
-        if (!ButtonOkClick()) {
-            event->ignore();
-            return;
-        }
-        break;
+        return ButtonOkClick();
     case QMessageBox::No:
         ButtonCancelClick();
-        break;
+        return true;
     default:
-        event->ignore();
-        return;
+        return false;
     }
-    event->accept();
+}
+
+void TFormEdOGObject::closeEvent(QCloseEvent *event)
+{
+    if (result() == QDialog::Accepted || mayLeaveRow())
+        event->accept();
+    else
+        event->ignore();
 }

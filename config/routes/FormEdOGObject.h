@@ -6,6 +6,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TDBComboBox;
+class TDBNavigator;
 class TDMTables;
 
 // What the member editor may do and where its object picker copies its trees from.
@@ -20,7 +21,8 @@ struct TEdOGObjectContext
 // The member editor ("Объект") over the current OGOBJS row, new or stored:
 // the member's kind and object, for a control point the time from the
 // previous point and its tolerance, else whether it starts a new line.
-// OK posts (refused without an object); Cancel drops the row's edits.
+// OK posts (refused without an object); Cancel drops the row's edits. The
+// navigator goes to the group's previous or next member.
 class TFormEdOGObject : public QDialog
 {
     Q_OBJECT
@@ -40,11 +42,18 @@ public:
     QPushButton *ButtonObject;
     QWidget *PanelPointKey, *PanelNewLine;
     QLabel *LabelOGObjectDuration;
+    TDBNavigator *DBNavigator;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Leaving a row in edit asks whether to keep it: Yes posts (false when
+    // that failed), No drops the edits, Cancel stays (false).
+    bool mayLeaveRow();
+    // The controls follow the member now current.
+    void memberChanged();
+
     TDMTables &m_tables;
     TEdOGObjectContext m_context;
     // The member's object when the window was shown.

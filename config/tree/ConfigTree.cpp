@@ -237,6 +237,7 @@ void TConfigTree::TreeViewConfigChange(QTreeWidgetItem *node)
         LocateRecord(data.DataSource, QStringLiteral("ID"), data.PObject);
     QWidget *page = Page(pageOf(node));
     LabelTitle->setText(page && node ? titleOf(node) : QString());
+    emit pagePreparing(page);
     if (page && m_prepare.contains(page->objectName()))
         m_prepare.value(page->objectName())(node);
     PageControlConfig->setCurrentIndex(page ? PageControlConfig->indexOf(page) : 0);

@@ -54,6 +54,8 @@ public:
 signals:
     // The time-zone list changed (pickers of time zones refill).
     void timeZonesChanged();
+    // A node was chosen: its page (none for a node without one) is about to show.
+    void pagePreparing(QWidget *page);
 
 private:
     void buildBranch(const Branch &branch, QTreeWidgetItem *parentNode);

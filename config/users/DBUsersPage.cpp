@@ -140,7 +140,7 @@ void TDBUsersPage::EditDBUser(TTableAction action)
     const TFormEdUser::TMode mode = action == TTableAction::New    ? TFormEdUser::TMode::Add
                                     : action == TTableAction::Edit ? TFormEdUser::TMode::Edit
                                                                    : TFormEdUser::TMode::Delete;
-    TFormEdUser editor(m_dm, mode, account, window());
+    TFormEdUser editor(m_dm, mode, account, m_isRight("RIGHT_USERS_EDIT", true), window());
     if (editor.exec() == QDialog::Accepted)
         FillDBUsers();
 }

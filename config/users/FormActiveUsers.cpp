@@ -10,10 +10,13 @@
 #include "FormSendMsg.h"
 #include "FormSettings.h"
 #include "ImageList.h"
+#include "ObjectIcons.h"
 #include "ProgramState.h"
+#include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "WaitCursor.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -37,6 +40,16 @@ QAction *makeAction(QObject *parent, const char *name, const QString &caption, c
 }
 
 } // namespace
+
+void ApplicationCellParams(TCellParams &params)
+{
+    if (!params.column || params.column->fieldName().compare(QLatin1String("CAPPLICATION"), Qt::CaseInsensitive) != 0
+        || params.value(QStringLiteral("CAPPLICATION")).toString().isEmpty())
+        return;
+    const int image = GetApplicationImageIndex(-params.value(QStringLiteral("POBJECT")).toInt());
+    if (image >= 0)
+        params.icon = ImageListApp().image(image);
+}
 
 TFormActiveUsers::TFormActiveUsers(TDM &dm, TFTable &activeUsers, TFTable &computers, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowTitleHint
@@ -99,6 +112,7 @@ TFormActiveUsers::TFormActiveUsers(TDM &dm, TFTable &activeUsers, TFTable &compu
         DBGridActiveUsers->addColumn(field->fieldName())->setWidth(name == columns[0].first ? 150 : 160);
     }
     m_activeUsers.fieldByName(QStringLiteral("CDATETIME"))->setDisplayFormat(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    DBGridActiveUsers->onGetCellParams = [](TDBGridEh &, TCellParams &params) { ApplicationCellParams(params); };
     // A program registered or left: the connections may follow.
     m_refreshed = m_activeUsers.afterRefresh;
     m_activeUsers.afterRefresh = [this](DataSet &table) {
@@ -121,6 +135,36 @@ TFormActiveUsers::~TFormActiveUsers()
     SaveFormSettings(this, AppRegKey);
     if (!IsTerminating() && OnClosed)
         OnClosed();
+}
+
+void TFormActiveUsers::Toggle(QAction *action, TFormActiveUsers *&window, TDM &dm, TFTable &activeUsers,
+                              TFTable &computers, QWidget *parent)
+{
+    if (!action->isChecked()) {
+        if (window)
+            window->close();
+        return;
+    }
+    if (window)
+        return;
+    BeginWait();
+    window = new TFormActiveUsers(dm, activeUsers, computers, parent);
+    window->OnClosed = [&window, action] {
+        window = nullptr;
+        action->setChecked(false);
+    };
+    connect(window, &QObject::destroyed, action, [&window] { window = nullptr; });
+    window->show();
+    EndWait();
+}
+
+void TFormActiveUsers::Free(TFormActiveUsers *&window)
+{
+    if (!window)
+        return;
+    window->OnClosed = nullptr;
+    delete window;
+    window = nullptr;
 }
 
 void TFormActiveUsers::createActions()

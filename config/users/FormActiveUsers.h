@@ -11,6 +11,10 @@ class TClientDataSet;
 class TDBGridEh;
 class TDM;
 class TFTable;
+struct TCellParams;
+
+// The program's picture beside its name in an active user's row.
+void ApplicationCellParams(TCellParams &params);
 
 // Who runs which program of the system on which computer (the running
 // programs' registrations, object type -6), and below it the connections
@@ -24,6 +28,15 @@ public:
     // computers: COMPS, for the message's recipients.
     TFormActiveUsers(TDM &dm, TFTable &activeUsers, TFTable &computers, QWidget *parent = nullptr);
     ~TFormActiveUsers() override;
+
+    // A main window's switch (a check action) run by the user: checked, the
+    // window opens under a wait cursor; unchecked, it closes. The window
+    // clears the holder when it goes and unchecks the switch, unless the
+    // program is ending.
+    static void Toggle(QAction *action, TFormActiveUsers *&window, TDM &dm, TFTable &activeUsers, TFTable &computers,
+                       QWidget *parent);
+    // Frees the window as its main window goes, leaving the switch alone.
+    static void Free(TFormActiveUsers *&window);
 
     // Clears the registrations: every running program registers again, so
     // that only live programs come back.

@@ -1,5 +1,6 @@
 #include "FormEdUser.h"
 
+#include "CommonBridge.h"
 #include "CommonErrors.h"
 #include "CommonTexts.h"
 #include "DM.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int maxPasswordLength = 31;
 constexpr int textConnectionPassword = 9353;
+constexpr int textSaveChanges = 9315;
 
 QLineEdit *textEdit(const char *name, const QString &text, int maxLength)
 {
@@ -64,8 +66,8 @@ struct TUserConnection
 
 } // namespace
 
-TFormEdUser::TFormEdUser(TDM &dm, TMode mode, const TDBUserAccount &account, QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_mode(mode)
+TFormEdUser::TFormEdUser(TDM &dm, TMode mode, const TDBUserAccount &account, bool mayEdit, QWidget *parent)
+    : QDialog(parent), m_dm(dm), m_mode(mode), m_permitted(mode != TMode::Delete && (mode == TMode::Add || mayEdit))
 {
     setObjectName(QStringLiteral("FormEdUser"));
     setWindowTitle(mode == TMode::Add    ? QStringLiteral("Добавление пользователя")
@@ -122,12 +124,38 @@ TFormEdUser::TFormEdUser(TDM &dm, TMode mode, const TDBUserAccount &account, QWi
         for (QWidget *edit : QList<QWidget *>{EditPassword, EditPassword2, EditLastName, EditFirstName, EditMiddleName,
                                               EditUserID, EditGroupID})
             edit->setEnabled(false);
+    applyPermission();
+    for (QLineEdit *edit : {EditName, EditPassword, EditPassword2, EditLastName, EditFirstName, EditMiddleName})
+        connect(edit, &QLineEdit::textEdited, this, [this] { m_modified = true; });
+    for (QSpinBox *edit : {EditUserID, EditGroupID})
+        connect(edit, &QSpinBox::valueChanged, this, [this] { m_modified = true; });
     connect(ButtonOk, &QPushButton::clicked, this, &TFormEdUser::ButtonOkClick);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ButtonCancel, &QPushButton::clicked, this, &TFormEdUser::ButtonCancelClick);
     connect(ButtonGrand, &QPushButton::clicked, this, &TFormEdUser::ButtonGrandClick);
     connect(ButtonRevoke, &QPushButton::clicked, this, &TFormEdUser::ButtonRevokeClick);
     if (mode != TMode::Delete)
         (EditName->isReadOnly() ? EditPassword : EditName)->setFocus();
+}
+
+// Without the right the fields are read-only in the name's colour and the
+// account's access cannot change; the name is written only for a new account.
+void TFormEdUser::applyPermission()
+{
+    QPalette readOnly = palette();
+    readOnly.setColor(QPalette::Base, readOnly.color(QPalette::Window));
+    const auto follow = [&readOnly](QWidget *edit, bool writable) { edit->setPalette(writable ? QPalette() : readOnly); };
+    follow(EditName, m_mode == TMode::Add);
+    for (QLineEdit *edit : {EditPassword, EditPassword2, EditLastName, EditFirstName, EditMiddleName}) {
+        edit->setReadOnly(!m_permitted);
+        follow(edit, m_permitted);
+    }
+    for (QSpinBox *edit : {EditUserID, EditGroupID}) {
+        edit->setReadOnly(!m_permitted);
+        follow(edit, m_permitted);
+    }
+    ButtonGrand->setEnabled(m_permitted);
+    ButtonRevoke->setEnabled(m_permitted);
+    ButtonOk->setEnabled(m_permitted || m_mode == TMode::Delete);
 }
 
 TDBUserAccount TFormEdUser::Account() const
@@ -194,6 +222,31 @@ void TFormEdUser::ButtonOkClick()
     if (m_mode == TMode::Edit && m_dm.Database.params().user == account.name)
         SetStr(textConnectionPassword, account.password);
     accept();
+}
+
+void TFormEdUser::ButtonCancelClick()
+{
+    m_modified = false;
+    QDialog::reject();
+}
+
+void TFormEdUser::reject()
+{
+    if (!m_modified || !m_permitted) {
+        QDialog::reject();
+        return;
+    }
+    switch (ShowMessageDlg(GetStrW(textSaveChanges), QMessageBox::Question,
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        ButtonOkClick(); // closes only when the account went to the server
+        break;
+    case QMessageBox::No:
+        ButtonCancelClick();
+        break;
+    default:
+        break;
+    }
 }
 
 void TFormEdUser::grant(FBDatabase &db)

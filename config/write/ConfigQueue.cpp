@@ -2,13 +2,16 @@
 
 #include "AppState.h"
 #include "DM.h"
+#include "CurrentPanelTarget.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "FormMain.h"
+#include "ObjectGroupPages.h"
 #include "ObjectIcons.h"
 #include "StatusBarPanels.h"
 
+#include <QApplication>
 #include <QMenu>
 
 namespace {
@@ -73,24 +76,27 @@ TConfigQueue::TConfigQueue(TFormMain &form, TDM &dm)
                 DBEditPanelIDChange();
         };
     }
+    PortableReaderPageShown = [this] { return routesPageShown(); };
     DBEditPanelIDChange();
 }
 
 void TConfigQueue::DBEditPanelIDChange()
 {
-    TFTable *panels = m_form.Tables().TablePanels;
-    const bool hasPanel = panels->isActive() && !panels->isEmpty();
-    const QString name = hasPanel ? panels->fieldByName(QStringLiteral("NAME"))->asString() : QString();
-    const bool enabled = hasPanel && panels->fieldByName(QStringLiteral("ADDR"))->asInteger() > 0 &&
-                         panels->fieldByName(QStringLiteral("PAR1"))->asInteger() == 0;
-    const QVariant id = hasPanel ? panels->fieldByName(QStringLiteral("ID"))->value() : QVariant();
-    const int image = hasPanel ? GetDeviceImageIndex(0, panels->fieldByName(QStringLiteral("PTYPE"))->asInteger()) : -1;
+    const TCurrentPanelTarget target = CurrentPanelTarget(m_form.Tables().TablePanels, m_readerIdentity,
+                                                          ObjectActionCaption(QStringLiteral("ActionKorvanel")));
+    const int image = target.panelType >= 0 ? GetDeviceImageIndex(0, target.panelType) : -1;
     for (QAction *action : {ActionWriteConfigCurPanel, ActionReadConfigCurPanel}) {
-        action->setData(id);
-        action->setText(action->toolTip() + QLatin1Char(' ') + name);
-        action->setEnabled(enabled);
+        action->setData(target.id);
+        action->setText(action->toolTip() + QLatin1Char(' ') + target.name);
+        action->setEnabled(target.enabled);
         action->setProperty("imageIndex", image);
     }
+}
+
+void TConfigQueue::ReaderIdentity(const QString &identity)
+{
+    m_readerIdentity = identity;
+    DBEditPanelIDChange();
 }
 
 bool TConfigQueue::mayQueue()
@@ -181,4 +187,21 @@ bool TConfigQueue::MayCreateKeys() const
 {
     return m_form.isRight("RIGHT_KEYS_NEW", false) &&
            (!m_form.Tables().TableKeys->isFiltered() || (PortableReaderPageShown && PortableReaderPageShown()));
+}
+
+bool TConfigQueue::routesPageShown() const
+{
+    return m_form.ObjectGroupPages && m_form.ObjectGroupPages->PathesPage()->isVisible();
+}
+
+TFTable *TConfigQueue::RouteMembersShown() const
+{
+    return routesPageShown() ? m_form.Tables().TableOGObjects : nullptr;
+}
+
+bool TConfigQueue::KeyPickerOpen() const
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget *w) { return w->isVisible() && w->inherits("TFormSelectKey"); });
 }

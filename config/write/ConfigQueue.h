@@ -26,7 +26,7 @@ public:
     TKeyIntake KeyIntake;
     // Whether the page shown lists the portable reader's keys or routes (control
     // points, program book, routes), where keys are registered although the
-    // key list is filtered; the configuration tree's pages answer it.
+    // key list is filtered; at first: the routes page is shown.
     std::function<bool()> PortableReaderPageShown;
     // The desk card reader window, once the program has one.
     const TDeskReaderLink *DeskReaderWindow = nullptr;
@@ -38,16 +38,22 @@ public:
     void DBEditPanelIDChange();
     // The server's working node: the controller (bold in the tree) and panel.
     int WorkingControllerID = 0, WorkingPanelID = 0;
+    // The identity of the portable reader a server last reported on this
+    // computer's base (16 hexadecimal digits; empty: none there).
+    QString LastReaderIdentity() const { return m_readerIdentity; }
 
     // TConfigInfoHost
     void ShowProgress(const QString &text) override;
     void ShowResult(const QString &text, bool isError) override;
     void ShowWorkingOn(int pObject) override;
     void KeyRead(const TInfoRow &row, QString &passText) override;
+    void ReaderIdentity(const QString &identity) override;
     // TKeyIntakeHost
     void ShowIntakeStatus(const QString &text) override;
     bool MayCreateKeys() const override;
     const TDeskReaderLink *DeskReader() const override { return DeskReaderWindow; }
+    TFTable *RouteMembersShown() const override;
+    bool KeyPickerOpen() const override;
 
 signals:
     // The server reported the panel or controller it works on.
@@ -56,8 +62,10 @@ signals:
 private:
     TConfigTarget target(bool writing, QAction *sender) const;
     bool mayQueue();
+    bool routesPageShown() const;
     void queue(TFormConfigCommands::Mode mode, QAction *sender);
 
     TFormMain &m_form;
     TDM &m_dm;
+    QString m_readerIdentity;
 };

@@ -1,12 +1,16 @@
 #include "MonitorPlans.h"
 
+#include "CardLayoutPanel.h"
 #include "DMTables.h"
 #include "FDataSet.h"
-#include "FieldCache.h"
+#include "ObjectIcons.h"
+#include "PhotoStrip.h"
 #include "PlanZoom.h"
 #include "QueryObject.h"
+#include "RecordCache.h"
 #include "ReferenceLists.h"
 #include "TDBGridEh.h"
+#include "TableNumbers.h"
 #include "TFormImages.h"
 #include "TMImage.h"
 #include "TPlanView.h"
@@ -53,7 +57,9 @@ std::optional<int> rightKindOf(int kind)
 } // namespace
 
 // The shared plan view, whose objects carry their companion control (a
-// query grid) along when the zoom places them anew.
+// query grid, a photo strip, a card layout) along when the zoom places them
+// anew: a strip is one portrait photo wide, a card layout is made again at
+// the new size.
 class TMonitorPlans::TMonitorPlanView : public TPlanView
 {
 public:
@@ -62,9 +68,16 @@ public:
 protected:
     void objectPlaced(TMImage *object) override
     {
+        if (StripOf(object))
+            object->resize(qRound(object->height() * PortraitAspect), object->height());
         if (object->Shape)
             object->Shape->setGeometry(object->geometry());
+        if (TCardLayoutPanel *layout = LayoutOf(object))
+            layout->Rebuild(Zoom());
     }
+
+private:
+    static constexpr double PortraitAspect = 0.75;
 };
 
 TMonitorPlans::TMonitorPlans(TDMTables &tables, TFormImages &images, FBDatabase &database, TRightTest isRight,
@@ -93,6 +106,9 @@ TMonitorPlans::TMonitorPlans(TDMTables &tables, TFormImages &images, FBDatabase 
     PageControlPlans = new QStackedWidget(this);
     PageControlPlans->setObjectName(QStringLiteral("PageControlPlans"));
     layout->addWidget(PageControlPlans, 1);
+    m_windowHolder = new QWidget(this);
+    m_windowHolder->setObjectName(QStringLiteral("WindowObjects"));
+    m_windowHolder->hide();
 }
 
 TMonitorPlans::~TMonitorPlans()
@@ -197,6 +213,7 @@ void TMonitorPlans::prepareObject(TPlanView *view, TMImage *object)
         object->hide();
         if (Contains(PhotoFrames, kind))
             CardObjects << object;
+        makePersonFrame(view, object);
         return;
     }
     if (!enabled && !monitored) {
@@ -221,6 +238,36 @@ void TMonitorPlans::addCommandButton(TMImage *object)
             commandClicked(kind, id, button);
     });
     ToolBarPlans->addWidget(button);
+}
+
+// The look's first picture row tells how many older photos a frame keeps
+// beside the newest, or which card layout a layout object shows (0: each
+// person's own).
+void TMonitorPlans::makePersonFrame(TPlanView *view, TMImage *object)
+{
+    int imageType = 0;
+    ReadRows(m_database, QStringLiteral("SELECT FIRST 1 ITYPE FROM OIMAGES WHERE POBJECT=? ORDER BY ITYPE, ID"),
+             {object->ImageType}, [&](FBStatement &row) { imageType = row.asInt(0); });
+    QWidget *canvas = object->parentWidget();
+    if (Contains(PhotoFrames, object->ObjectType)) {
+        object->Params[11] = qMax(0, imageType - 1);
+        if (imageType > 1) {
+            object->Shape = new TPhotoStrip(imageType - 1, canvas);
+            watchMouse(object->Shape);
+            watchMouse(static_cast<TPhotoStrip *>(object->Shape)->viewport());
+        }
+    } else if (EventTable) {
+        object->Params[10] = imageType;
+        object->Shape = new TCardLayoutPanel(m_database, *EventTable, imageType, canvas);
+        watchMouse(object->Shape);
+    }
+    if (object->Shape)
+        view->PlaceObject(object, false);
+}
+
+void TMonitorPlans::watchMouse(QWidget *widget)
+{
+    widget->installEventFilter(this);
 }
 
 // A query object's grid reads its stored select in a read-only transaction,
@@ -304,24 +351,67 @@ void TMonitorPlans::readLinks()
              });
 }
 
-// The sound of a panel or device goes to every object standing for it.
+// The sound of a panel or device goes to every object standing for it,
+// read from the table itself: the monitor keeps no copy of PANELS or
+// PDEVICES open.
 void TMonitorPlans::readSounds()
 {
-    const auto sounds = [this](TFTable *table, TKinds kinds) {
-        if (!table->isActive())
-            return;
-        for (table->first(); !table->eof(); table->next()) {
-            if (table->fieldByName(QStringLiteral("SOUND"))->isNull())
-                continue;
-            const int id = table->fieldByName(QStringLiteral("ID"))->asInteger();
-            const QString file = GetSoundCacheFile(table->fieldByName(QStringLiteral("SOUND")), id, false,
-                                                   table->fieldByName(QStringLiteral("DSOUND"))->value().toDateTime());
+    // SOUND is the sixth column of both tables, as their datasets number it.
+    constexpr int SoundField = 5;
+    const auto sounds = [this](const QString &table, int tableNumber, TKinds kinds) {
+        QList<std::pair<int, QDateTime>> owners;
+        ReadRows(m_database, QStringLiteral("SELECT ID, DSOUND FROM %1 WHERE SOUND IS NOT NULL").arg(table), {},
+                 [&](FBStatement &row) { owners << std::pair{row.asInt(0), row.asDateTime(1)}; });
+        for (const auto &[id, stamp] : owners) {
+            const BlobReader read = [this, &table, id = id]() -> std::optional<QByteArray> {
+                std::optional<QByteArray> bytes;
+                ReadRows(m_database, QStringLiteral("SELECT SOUND FROM %1 WHERE ID = ?").arg(table), {id},
+                         [&](FBStatement &row) { bytes = row.asBlob(0); });
+                return bytes;
+            };
+            const QString file = MakeSoundCacheFile({tableNumber, id, SoundField}, stamp, read);
             for (TMImage *object : FindObjects(id, kinds))
                 object->WAVFile = file;
         }
     };
-    sounds(m_tables.TablePanels, Panels);
-    sounds(m_tables.TablePanelDevices, SoundDevices);
+    sounds(QStringLiteral("PANELS"), TableNumber::Panels, Panels);
+    sounds(QStringLiteral("PDEVICES"), TableNumber::PanelDevices, SoundDevices);
+}
+
+void TMonitorPlans::BuildWithoutPlans()
+{
+    struct TSource
+    {
+        int kind;
+        const char *sql;
+    };
+    const TSource sources[] = {
+        {0, "SELECT ID, NAME, 0 FROM PANELS WHERE ID > 0 ORDER BY ID"},
+        {1, "SELECT ID, NAME, DTYPE FROM PDEVICES WHERE ID > 0 ORDER BY ID"},
+        {3, "SELECT ID, NAME, 0 FROM AZONES WHERE ID > 0 ORDER BY ID"},
+        {6, "SELECT ID, NAME, 0 FROM GZONES WHERE ID > 0 ORDER BY ID"},
+    };
+    for (const TSource &source : sources) {
+        ReadRows(m_database, QString::fromLatin1(source.sql), {}, [&](FBStatement &row) {
+            const int id = row.asInt(0);
+            const bool enabled = m_isRight(id, ViewRights - source.kind);
+            const bool monitored = m_isRight(id, MonitorRights - source.kind);
+            if (!enabled && !monitored)
+                return;
+            auto *object = new TMImage(m_windowHolder);
+            object->ObjectType = source.kind;
+            object->ObjectID = id;
+            // Devices keep their type, by which they offer their commands.
+            object->DevType = row.asInt(2);
+            object->setToolTip(row.asString(1));
+            object->setEnabled(enabled);
+            if (monitored)
+                m_monitored.insert(object);
+            m_windowObjects << object;
+        });
+    }
+    readLinks();
+    readSounds();
 }
 
 QList<TMImage *> TMonitorPlans::AllObjects() const
@@ -329,7 +419,23 @@ QList<TMImage *> TMonitorPlans::AllObjects() const
     QList<TMImage *> objects;
     for (TPlanView *view : ScrollBoxList)
         objects << view->PlanObjects();
-    return objects;
+    return objects << m_windowObjects;
+}
+
+TMImage *TMonitorPlans::FindMenuObject(int objectId, int kind) const
+{
+    const bool ownKind = kind == 0 || kind == 3 || kind == 4 || kind == 6 || kind == 7;
+    return FindObjects(objectId, ownKind ? Of({kind}) : DevicePictures).value(0);
+}
+
+TCardLayoutPanel *TMonitorPlans::LayoutOf(const TMImage *object)
+{
+    return qobject_cast<TCardLayoutPanel *>(object->Shape);
+}
+
+TPhotoStrip *TMonitorPlans::StripOf(const TMImage *object)
+{
+    return qobject_cast<TPhotoStrip *>(object->Shape);
 }
 
 QList<TMImage *> TMonitorPlans::FindObjects(int objectId, TKinds kinds) const
@@ -351,7 +457,10 @@ QList<TMImage *> TMonitorPlans::ObjectsAt(TPlanView *view, const QPoint &canvasP
     QList<TMImage *> found;
     QSet<std::pair<int, int>> seen;
     for (TMImage *object : view->PlanObjects()) {
-        if (object->ObjectID <= 0 || object->isHidden() || !object->geometry().contains(canvasPoint))
+        // Frames and layouts show through their companion control.
+        const bool shown = !object->isHidden() || (object->Shape && !object->Shape->isHidden());
+        if (object->ObjectID <= 0 || !shown || !object->geometry().contains(canvasPoint)
+            || GetDeviceImageIndex(object->ObjectType, object->DevType) < 0)
             continue;
         if (!seen.contains({object->ObjectID, object->ObjectType})) {
             seen.insert({object->ObjectID, object->ObjectType});
@@ -361,14 +470,30 @@ QList<TMImage *> TMonitorPlans::ObjectsAt(TPlanView *view, const QPoint &canvasP
     return found;
 }
 
+TPlanView *TMonitorPlans::viewHolding(QWidget *widget) const
+{
+    for (TPlanView *view : ScrollBoxList)
+        if (widget == view->ScrollBoxPlan || view->ScrollBoxPlan->isAncestorOf(widget))
+            return view;
+    return nullptr;
+}
+
 bool TMonitorPlans::eventFilter(QObject *watched, QEvent *event)
 {
+    auto *widget = static_cast<QWidget *>(watched);
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent
+        || event->type() == QEvent::ZOrderChange) {
+        // A strip shows and hides with its frame, and stays over it.
+        if (auto *frame = qobject_cast<TMImage *>(widget))
+            if (TPhotoStrip *strip = StripOf(frame)) {
+                strip->setVisible(!frame->isHidden());
+                strip->raise();
+            }
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::MouseButtonRelease || !objectsClicked)
         return QWidget::eventFilter(watched, event);
-    auto *widget = static_cast<QWidget *>(watched);
-    for (TPlanView *view : ScrollBoxList) {
-        if (widget != view->ScrollBoxPlan && widget->parentWidget() != view->ScrollBoxPlan)
-            continue;
+    if (TPlanView *view = viewHolding(widget)) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QPoint point = widget->mapTo(view->ScrollBoxPlan, mouse->position().toPoint());
         const QList<TMImage *> objects = ObjectsAt(view, point);

@@ -15,10 +15,13 @@ class QComboBox;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
+class DataSet;
+class TCardLayoutPanel;
 class TDMTables;
 class TFDataSet;
 class TFormImages;
 class TMImage;
+class TPhotoStrip;
 class TPlanView;
 
 // The plans of the monitor: one page per plan the operator may view or
@@ -42,15 +45,25 @@ public:
     // The photo frames (kinds 5 and 27).
     QList<TMImage *> CardObjects;
 
+    // The monitor's event table: the fields card layouts show are its fields.
+    const DataSet *EventTable = nullptr;
+
     // Builds the pages, their objects, the command buttons and the objects'
     // links; the page of that index is shown (the first one when there is none).
     void BuildPlans(int shownPage);
+    // Without plans: an invisible object for every panel, device, access
+    // zone and guard zone the operator may view or monitor, with its links
+    // and sound, so that states, sounds and commands work all the same.
+    void BuildWithoutPlans();
     bool isMonitored(const TMImage *object) const { return m_monitored.contains(object); }
 
     // The plan objects standing for the object whose kind is in the set, in
     // page order; a group frame stands for every device of its group.
     QList<TMImage *> FindObjects(int objectId, PlanKindSets::TKinds kinds) const;
     QList<TMImage *> AllObjects() const;
+    // The object a menu item of that kind stands for (any other kind than
+    // 0, 3, 4, 6 and 7 is a device); none when it has no plan object.
+    TMImage *FindMenuObject(int objectId, int kind) const;
     // The objects under a point of a plan that stand for some object, each
     // (object, kind) once.
     QList<TMImage *> ObjectsAt(TPlanView *view, const QPoint &canvasPoint) const;
@@ -63,6 +76,10 @@ public:
 
     // The query grid of a query object (kind 29) and its dataset; none for other objects.
     TFDataSet *QueryOf(const TMImage *object) const { return m_queries.value(object); }
+    // The card layout of a layout object (kinds 26 and 28), the strip of a
+    // photo frame with a history (kinds 5 and 27); none for other objects.
+    static TCardLayoutPanel *LayoutOf(const TMImage *object);
+    static TPhotoStrip *StripOf(const TMImage *object);
 
     // A click on a plan object with the objects under the point.
     std::function<void(const QList<TMImage *> &objects, Qt::MouseButton button, const QPoint &globalPos)> objectsClicked;
@@ -88,6 +105,9 @@ private:
     void prepareObject(TPlanView *view, TMImage *object);
     void addCommandButton(TMImage *object);
     void makeQueryGrid(TMImage *object);
+    void makePersonFrame(TPlanView *view, TMImage *object);
+    void watchMouse(QWidget *widget);
+    TPlanView *viewHolding(QWidget *widget) const;
     void readGroupMembers();
     void readLinks();
     void readSounds();
@@ -99,5 +119,8 @@ private:
     FBTransaction *m_queryTransaction;
     QSet<const TMImage *> m_monitored;
     QHash<const TMImage *, TFDataSet *> m_queries;
+    // The invisible objects made without plans, and their holder.
+    QWidget *m_windowHolder;
+    QList<TMImage *> m_windowObjects;
     int m_zoom = 100;
 };

@@ -35,5 +35,7 @@ constexpr TKinds PhotoFrames = Of({5, 27});
 constexpr TKinds CardLayouts = Of({26, 28});
 // Frames that stand for an object group and every device in it.
 constexpr TKinds GroupFrames = Of({27, 28});
+// The pictures a device is looked up among from a menu or an object group.
+constexpr TKinds DevicePictures = Of({1, 5, 24, 25, 26});
 
 } // namespace PlanKindSets

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "MonitorPlans.h"
 #include "ReferenceLists.h"
+#include "RowColour.h"
 #include "StartUp.h"
 #include "TMImage.h"
 
@@ -42,14 +43,14 @@ QLabel *TStateGrid::panelOf(int index)
     return RStatePanels[index];
 }
 
-bool TStateGrid::ShowGroup(int groupId, const QString &groupName, bool report)
+QList<TMImage *> TStateGrid::GroupMembers(int groupId) const
 {
     QList<TMImage *> members;
     ReadRows(m_database, QStringLiteral("SELECT POBJECT, OBJECTTYPE, NEWLINE, PRINTNAME FROM OGOBJS WHERE POGROUP=? ORDER BY N"),
              {groupId}, [&](FBStatement &row) {
                  const int kind = row.asInt(1);
                  const QList<TMImage *> found
-                     = m_plans.FindObjects(row.asInt(0), kind == DeviceMember ? Of({1, 5, 24, 25, 26}) : Of({kind}));
+                     = m_plans.FindObjects(row.asInt(0), kind == DeviceMember ? DevicePictures : Of({kind}));
                  if (found.isEmpty() || members.contains(found.first()))
                      return;
                  TMImage *object = found.first();
@@ -58,10 +59,33 @@ bool TStateGrid::ShowGroup(int groupId, const QString &groupName, bool report)
                  object->Params[2] = caption.isEmpty() ? object->toolTip() : caption;
                  members << object;
              });
+    return members;
+}
+
+namespace {
+
+void reportNoMember(const QString &groupName)
+{
+    ShowMessageDlg(QStringLiteral("Ни один объект из группы %1 недоступен.").arg(groupName), QMessageBox::Information,
+                   QMessageBox::Ok);
+}
+
+} // namespace
+
+bool TStateGrid::HasVisibleMember(int groupId, const QString &groupName) const
+{
+    if (!GroupMembers(groupId).isEmpty())
+        return true;
+    reportNoMember(groupName);
+    return false;
+}
+
+bool TStateGrid::ShowGroup(int groupId, const QString &groupName, bool report)
+{
+    const QList<TMImage *> members = GroupMembers(groupId);
     if (members.isEmpty()) {
         if (report)
-            ShowMessageDlg(QStringLiteral("Ни один объект из группы %1 недоступен.").arg(groupName), QMessageBox::Information,
-                           QMessageBox::Ok);
+            reportNoMember(groupName);
         return false;
     }
     m_group = groupId;
@@ -87,7 +111,7 @@ void TStateGrid::UpdateObject(TMImage *object)
     const QVariantList state = object->State.toList();
     const QColor colour = state.isEmpty() ? QColor() : GetJournalRowColor(state.value(0).toInt(), state.value(1).toInt());
     QPalette palette = this->palette();
-    if (colour.isValid() && colour != Qt::black && colour != palette.color(QPalette::WindowText))
+    if (IsOwnRowColour(colour, palette))
         palette.setColor(QPalette::Window, colour);
     panel->setPalette(palette);
 }

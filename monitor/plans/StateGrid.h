@@ -22,6 +22,11 @@ public:
     // The group's members that have a plan object, in order; false when
     // none has (with the message naming the group, when asked to report).
     bool ShowGroup(int groupId, const QString &groupName, bool report = true);
+    // The group's members that have a plan object, in order, each with its
+    // new-line flag (Params[0]) and panel caption (Params[2]).
+    QList<TMImage *> GroupMembers(int groupId) const;
+    // Whether the group has a member on the plans; when not, says so.
+    bool HasVisibleMember(int groupId, const QString &groupName) const;
     int GroupID() const { return m_group; }
 
     // The objects shown and their panels, in the same order.

@@ -885,9 +885,14 @@ void TServerCore::PostInfoEvent(int event, const QVariant &pObject, int info, in
 
 void TServerCore::DropExpiredCommands()
 {
-    m_queue.DropExpired(Ticks(), m_ageLimitMs, [this](const TQueuedCommand &command) {
-        PostInfoEvent(-command.Event, command.PObject, command.Info, -1);
-    });
+    m_queue.DropExpired(Ticks(), m_ageLimitMs, [this](const TQueuedCommand &command) { CommandGivenUp(command); });
+}
+
+// A command for the whole controller names the controller (minus its ID), as its own answers do.
+void TServerCore::CommandGivenUp(const TQueuedCommand &command)
+{
+    const int object = command.PObject != 0 ? command.PObject : -m_model.Controller[0];
+    PostInfoEvent(CommandFailedRow(command.Event), object, command.Info, -1);
 }
 
 void TServerCore::ReadEvInfo()

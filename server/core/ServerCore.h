@@ -111,6 +111,7 @@ public:
     void DispatchCommand(int event, int info, int misc, int pObject) override;
     void LetThrough(const TKeyRef &key, int pObject, int user) override;
     TControllerPort &Port() override { return m_comLine.Port(); }
+    void CommandGivenUp(const TQueuedCommand &command) override;
     // EVINFO row; -1 as INFO or MISC stands for this computer.
     void PostInfoEvent(int event, const QVariant &pObject, int info, int misc) override;
     // Gives up the commands that waited longer than the age limit, each with

@@ -146,6 +146,10 @@ bool TControllerLine::ConnectCOM()
             break;
         i = i >= 8 ? 1 : i + 1;
         if (Speeds[i] == startSpeed) {
+            // A reader's base answers only while a reader stands on it: after
+            // one round the tick goes on, so that commands learn it is absent.
+            if (m_controllerType == PortableReaderLine)
+                break;
             if (m_autoconnect && !nextPort())
                 break;
             setLineText(QString());

@@ -17,6 +17,9 @@ class Clock;
 class TControllerTree;
 namespace gardix { class Clock; }
 
+// The controller type (line) of a portable reader's base.
+constexpr int PortableReaderLine = 7;
+
 // What the line asks of the program that owns it.
 class TLineHost
 {

@@ -48,6 +48,9 @@ public:
     virtual void LetThrough(const TKeyRef &key, int pObject, int user) = 0;
     // The calls to the devices on the line.
     virtual TControllerPort &Port() = 0;
+    // A command given up without an answer of its own (its tries spent or
+    // its time over): its client is told it failed.
+    virtual void CommandGivenUp(const TQueuedCommand &command) = 0;
 };
 
 struct TLineContext

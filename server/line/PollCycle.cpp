@@ -100,8 +100,14 @@ void TPollCycle::runCycle()
 {
     if (m_ctx.host.IsPaused())
         return;
-    if (m_ctx.line.NoLink(false) && !m_ctx.line.ConnectCOM())
+    const int type = m_ctx.model.ControllerType();
+    if (m_ctx.line.NoLink(false) && !m_ctx.line.ConnectCOM()) {
+        // No reader stands on a base that does not answer: the reader's
+        // commands are carried out now and find it absent.
+        if (type == PortableReaderLine)
+            ExecuteOutEvents();
         return;
+    }
     if (doGetSN <= 0) {
         if (!m_init.InitPanels(0))
             return;
@@ -119,8 +125,7 @@ void TPollCycle::runCycle()
             return;
         doRefreshActiveKey = 0;
     }
-    const int type = m_ctx.model.ControllerType();
-    if (type == 1 || type == 7)
+    if (type == 1 || type == PortableReaderLine)
         PollPanel(0, -1);
     else
         pollPanels();
@@ -173,8 +178,12 @@ bool TPollCycle::ExecuteOutEvents()
                              && commands[size_t(at)].PObject == command.PObject
                              && commands[size_t(at)].QueuedAt == command.QueuedAt;
         if (inPlace) {
-            if (result >= 1 && ++commands[size_t(at)].Tries >= MaxTries)
+            if (result >= 1 && ++commands[size_t(at)].Tries >= MaxTries) {
                 result = 0;
+                // A reading or writing that never got to its panel still owes its client an answer.
+                if (isPanelCommand(command.Event))
+                    m_ctx.host.CommandGivenUp(command);
+            }
             if (result == 0)
                 commands.erase(commands.begin() + at);
             else
@@ -189,7 +198,7 @@ bool TPollCycle::ExecuteOutEvents()
 bool TPollCycle::PollPanel(int panelIndex, int maxEvents)
 {
     const int type = m_ctx.model.ControllerType();
-    if (panelIndex == 0 && type == 7)
+    if (panelIndex == 0 && type == PortableReaderLine)
         return m_portableReader ? m_portableReader() : true;
     if (panelIndex == 0 && type == 1)
         return true;

@@ -53,3 +53,13 @@ void TCommandQueue::DropExpired(qint64 nowMs, qint64 ageLimitMs,
             givenUp(command);
     m_commands.erase(std::remove_if(m_commands.begin(), m_commands.end(), expired), m_commands.end());
 }
+
+int CommandFailedRow(int event)
+{
+    switch (event) {
+    case 10: case 11: case 12: return -10;
+    case 15: return -15;
+    case 16: case 17: case 18: case 19: case 20: case 21: case 23: case 34: return -16;
+    default: return -event;
+    }
+}

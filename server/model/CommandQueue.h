@@ -39,3 +39,8 @@ public:
 private:
     std::vector<TQueuedCommand> m_commands;
 };
+
+// The information row that tells a client its command failed: reading
+// -10 (-15 for a reader's events), writing -16 (-22 and -25 for their own
+// commands), and minus the code for every other command.
+int CommandFailedRow(int event);

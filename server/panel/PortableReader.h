@@ -15,9 +15,6 @@
 
 #include <optional>
 
-// The controller type (line) of a portable reader's base.
-constexpr int PortableReaderLine = 7;
-
 class TDM;
 class TPortableReaderWindow;
 class TServerCore;

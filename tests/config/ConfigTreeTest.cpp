@@ -2,8 +2,11 @@
 // branches an operator sees, the rights of right types as stored and read by
 // the other programs, the holiday dialog, reaction steps and event sounds.
 #include "ConfigWindowFixture.h"
+#include "DemoSiteConfigTest.h"
 
 #include "ActionStepKinds.h"
+#include "ActionsPage.h"
+#include "Dialogs.h"
 #include "CommonNames.h"
 #include "CommonRights.h"
 #include "CommonTime.h"
@@ -11,7 +14,9 @@
 #include "DMTables.h"
 #include "DatasetRoutines.h"
 #include "EventNamesPage.h"
+#include "SoundActions.h"
 #include "FormEdActionStep.h"
+#include "HardPage.h"
 #include "FormMasterHolidays.h"
 #include "ReactionScript.h"
 #include "RightTypesPage.h"
@@ -19,12 +24,17 @@
 #include "RightsTree.h"
 #include "TreeData.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QScopeGuard>
 #include <QLabel>
+#include <QMenu>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -39,6 +49,18 @@ QStringList branchCaptions(const TConfigTree &tree)
     for (int i = 0; root && i < root->childCount(); ++i)
         captions << root->child(i)->text(0);
     return captions;
+}
+
+// A WAV file of some thousand bytes; its bytes.
+QByteArray writeWav(const QString &name)
+{
+    QByteArray wav("RIFF\x24\x00\x00\x00WAVEfmt ", 16);
+    for (int i = 0; i < 4000; ++i)
+        wav.append(char(i * 7 % 256));
+    QFile file(name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(wav);
+    return wav;
 }
 
 TEST(ConfigTree, BranchesFollowTheOperatorsRights)
@@ -259,37 +281,91 @@ TEST(ConfigTree, EachReactionStepKindStoresItsColumns)
     SetReactionScriptsFolder(QString());
 }
 
+// The reaction's object picker offers the kind of object the event names;
+// the key picker needs the right to the keys.
+TEST(ConfigTree, AReactionsPickersFollowTheEventAndTheKeysRight)
+{
+    for (const bool keysRight : {true, false}) {
+        ConfigWindowFixture f;
+        f.db.run({QStringLiteral("INSERT INTO ACTIONS (NAME) VALUES ('Тревога')"),
+                  QStringLiteral("INSERT INTO KEYS (ID, K, NAME) VALUES (1, 5, 'Ключ охраны')")});
+        QStringList rights = {"RIGHT_CONFIG_", "RIGHT_ACTIONS", "RIGHT_ACTIONS_EDIT"};
+        if (keysRight)
+            rights << "RIGHT_KEYS";
+        f.start(f.addOperator(QStringLiteral("Оператор"), rights));
+        QStringList messages;
+        SetMessageDialogHook([&messages](const QString &text, QMessageBox::Icon) {
+            messages << text;
+            return QMessageBox::Ok;
+        });
+        const auto unhook = qScopeGuard([] { SetMessageDialogHook(nullptr); });
+        TActionsPage &page = *f.form->ActionsPage;
+        TFTable *actions = f.form->Tables().TableActions;
+        ASSERT_TRUE(LocateRecord(actions, QStringLiteral("NAME"), QStringLiteral("Тревога")));
+        int askedKind = -99;
+        page.selectObject = [&askedKind](QWidget *, int, int kind) {
+            askedKind = kind;
+            TTreeData chosen;
+            chosen.PObject = 7;
+            return chosen;
+        };
+        page.selectKey = [](QWidget *, int) { return 1; };
+        struct Case
+        {
+            int event, comment, kind;
+        };
+        // A panel, an access zone (a reaction's command), a controller, a guard zone, a device.
+        for (const Case &c : {Case{90, 0, 0}, Case{135, 140, 3}, Case{16, 0, -4}, Case{117, 0, 6}, Case{50, 0, 1}}) {
+            actions->edit();
+            actions->fieldByName(QStringLiteral("EVENT"))->setValue(c.event);
+            actions->fieldByName(QStringLiteral("COMMENTTYPE"))->setValue(c.comment);
+            page.DBLookupComboBoxActionObjectDropDown();
+            EXPECT_EQ(askedKind, c.kind) << c.event << "/" << c.comment;
+            EXPECT_EQ(actions->fieldByName(QStringLiteral("POBJECT"))->asInteger(), 7);
+            actions->cancel();
+        }
+        page.DBLookupComboBoxActionKeyDropDown();
+        if (keysRight) {
+            EXPECT_TRUE(messages.isEmpty());
+            EXPECT_EQ(actions->fieldByName(QStringLiteral("PKEY"))->asInteger(), 1);
+            EXPECT_EQ(page.EditActionKey->text(), QStringLiteral("Ключ охраны"));
+            ASSERT_TRUE(PostTable(actions));
+        } else {
+            EXPECT_EQ(messages.size(), 1) << "the no-right message";
+            EXPECT_TRUE(actions->fieldByName(QStringLiteral("PKEY"))->isNull());
+        }
+    }
+}
+
 TEST(ConfigTree, AnEventSoundLoadedAndSavedIsByteIdentical)
 {
     QTemporaryDir folder;
-    QByteArray wav("RIFF\x24\x00\x00\x00WAVEfmt ", 16);
-    for (int i = 0; i < 4000; ++i)
-        wav.append(char(i * 7 % 256));
     const QString in = folder.filePath(QStringLiteral("in.wav")), out = folder.filePath(QStringLiteral("out.wav"));
-    QFile file(in);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(wav);
-    file.close();
+    const QByteArray wav = writeWav(in);
 
     ConfigWindowFixture f;
     f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_EVNAMES", "RIGHT_EVNAMES_EDIT",
                                                        "RIGHT_EVSOUND_LOAD", "RIGHT_EVSOUND_SAVE"}));
     TEventNamesPage &page = *f.form->EventNamesPage;
+    TSoundActions &sound = *f.form->SoundActions;
     TFTable *names = f.form->Tables().TableEventNames;
     ASSERT_TRUE(HasRecords(names));
-    page.DataSourceEventNamesStateChange();
-    EXPECT_TRUE(page.ActionLoadSound->isEnabled());
-    EXPECT_FALSE(page.ActionSaveSound->isEnabled()) << "nothing to save yet";
-    EXPECT_FALSE(page.ActionPlaySound->isEnabled());
-    page.openWAVDialog = [&] { return in; };
-    page.ActionLoadSound->trigger();
+    f.form->ActionConfig->trigger();
+    EXPECT_FALSE(sound.ActionLoadSound->isEnabled()) << "the system page has no sound";
+    f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(names, 0));
+    ASSERT_EQ(f.form->ConfigTree->ShownPage(), &page);
+    EXPECT_TRUE(sound.ActionLoadSound->isEnabled());
+    EXPECT_FALSE(sound.ActionSaveSound->isEnabled()) << "nothing to save yet";
+    EXPECT_FALSE(sound.ActionPlaySound->isEnabled());
+    sound.openWAVDialog = [&] { return in; };
+    sound.ActionLoadSound->trigger();
     EXPECT_TRUE(IsEditing(names)) << "posting is the operator's";
     ASSERT_TRUE(PostTable(names));
-    EXPECT_TRUE(page.ActionSaveSound->isEnabled());
-    EXPECT_TRUE(page.ActionPlaySound->isEnabled());
-    EXPECT_FALSE(page.ActionDeleteSound->isEnabled()) << "no right to clear";
-    page.saveWAVDialog = [&] { return out; };
-    page.ActionSaveSound->trigger();
+    EXPECT_TRUE(sound.ActionSaveSound->isEnabled());
+    EXPECT_TRUE(sound.ActionPlaySound->isEnabled());
+    EXPECT_FALSE(sound.ActionDeleteSound->isEnabled()) << "no right to clear";
+    sound.saveWAVDialog = [&] { return out; };
+    sound.ActionSaveSound->trigger();
     QFile saved(out);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), wav);
@@ -302,6 +378,108 @@ TEST(ConfigTree, AnEventSoundLoadedAndSavedIsByteIdentical)
     page.ActionEventColor->trigger();
     ASSERT_TRUE(PostTable(names));
     EXPECT_EQ(names->fieldByName(QStringLiteral("COLOR"))->asInteger(), 0x563412);
+}
+
+// The same actions on the hardware view: a panel's or a device's page makes
+// its row the target; a controller has none. A loaded sound marks the node
+// before the row is posted.
+TEST(ConfigTree, HardwareSoundsFollowTheNodeShown)
+{
+    QTemporaryDir folder;
+    const QString in = folder.filePath(QStringLiteral("in.wav"));
+    writeWav(in);
+
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO SYSTEMS (ID, NAME) VALUES (1, 'Site')"),
+              QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Main', 2)"),
+              QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Вход', 0, 1)"),
+              QStringLiteral("INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (100, 10, 'Дверь', 1, 0)")});
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_HARD", "RIGHT_EVNAMES",
+                                                       "RIGHT_HSOUND_LOAD"}));
+    TSoundActions &sound = *f.form->SoundActions;
+    THardPage &hard = *f.form->PageHard;
+    f.form->ActionHard->trigger();
+    const auto enabled = [&sound] {
+        return QList<bool>{sound.ActionLoadSound->isEnabled(), sound.ActionSaveSound->isEnabled(),
+                           sound.ActionDeleteSound->isEnabled(), sound.ActionPlaySound->isEnabled()};
+    };
+    ASSERT_TRUE(hard.SelectNode(THardSource::Controllers, 1));
+    EXPECT_EQ(enabled(), (QList<bool>{false, false, false, false})) << "a controller has no sound";
+    ASSERT_TRUE(hard.SelectNode(THardSource::Panels, 10));
+    EXPECT_EQ(enabled(), (QList<bool>{true, false, false, false}));
+    ASSERT_TRUE(hard.SelectNode(THardSource::Devices, 100));
+    EXPECT_EQ(enabled(), (QList<bool>{true, false, false, false}));
+
+    sound.openWAVDialog = [&] { return in; };
+    sound.ActionLoadSound->trigger();
+    TFTable *devices = f.form->Tables().TablePanelDevices;
+    EXPECT_TRUE(IsEditing(devices));
+    EXPECT_EQ(devices->fieldByName(QStringLiteral("ID"))->asInteger(), 100);
+    EXPECT_TRUE(GetTreeData(hard.TreeViewHard->currentItem()).Types.testFlag(TNodeType::ntSound))
+        << "marked before the post";
+    EXPECT_EQ(enabled(), (QList<bool>{true, false, false, true})) << "playing needs no right";
+    ASSERT_TRUE(PostTable(devices));
+    EXPECT_FALSE(f.db.scalar("SELECT SOUND FROM PDEVICES WHERE ID = 100").isNull());
+
+    // The event names page of the configuration is the other target; the
+    // hardware rights do not reach it.
+    f.form->ActionConfig->trigger();
+    f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(f.form->Tables().TableEventNames, 0));
+    EXPECT_EQ(enabled(), (QList<bool>{false, false, false, false}));
+}
+
+// Pictures of the reactions page and the step editor on the demo site, for
+// a look by eye: only when GARDIX_SHOTS names a folder.
+class ReactionScreens : public DemoSiteConfigTest
+{
+};
+
+TEST_F(ReactionScreens, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "GARDIX_SHOTS not set";
+    startAs({"RIGHT_CONFIG_", "RIGHT_ACTIONS", "RIGHT_ACTIONS_EDIT", "RIGHT_KEYS", "RIGHT_EVNAMES",
+             "RIGHT_EVSOUND_LOAD", "RIGHT_EVSOUND_SAVE", "RIGHT_EVSOUND_DEL", "RIGHT_HARD", "RIGHT_HSOUND_LOAD"});
+    f.form->resize(1200, 760);
+    f.form->show();
+    f.form->ActionConfig->trigger();
+    TDMTables &t = const_cast<TDMTables &>(f.form->Tables());
+    f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(t.TableActions, 1));
+    // The object and key as the pickers would give them.
+    TActionsPage &page = *f.form->ActionsPage;
+    page.selectObject = [](QWidget *, int, int) {
+        TTreeData chosen;
+        chosen.PObject = 1;
+        return chosen;
+    };
+    page.selectKey = [](QWidget *, int) { return 1; };
+    page.DBLookupComboBoxActionObjectDropDown();
+    page.DBLookupComboBoxActionKeyDropDown();
+    QApplication::processEvents();
+    f.form->grab().save(QDir(folder).filePath("TabSheetActions.png"));
+    CancelTable(t.TableActions);
+    f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(t.TableEventNames, 0));
+    QApplication::processEvents();
+    f.form->grab().save(QDir(folder).filePath("TabSheetEventNames.png"));
+    TFormEdActionStep editor(t, true, f.form.get());
+    editor.show();
+    QApplication::processEvents();
+    editor.grab().save(QDir(folder).filePath("FormEdActionStep.png"));
+    editor.hide();
+    // The sound menu on a reader's page of the hardware view.
+    f.form->PageControl->setCurrentWidget(f.form->PageHard);
+    const int reader = f.db.scalar("SELECT FIRST 1 ID FROM PDEVICES WHERE DTYPE = 1 ORDER BY ID").toInt();
+    EXPECT_TRUE(f.form->PageHard->SelectNode(THardSource::Devices, reader)) << reader;
+    QApplication::processEvents();
+    f.form->grab().save(QDir(folder).filePath("TabSheetHard-reader.png"));
+    QMenu *sound = nullptr;
+    for (QAction *item : f.form->ActionMenuItemFile->actions())
+        if (item->objectName() == QLatin1String("ActionSoundView"))
+            sound = item->menu();
+    ASSERT_NE(sound, nullptr);
+    sound->adjustSize();
+    sound->grab().save(QDir(folder).filePath("MenuSound.png"));
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "ConfigWindowFixture.h"
 
 #include "CommonKeys.h"
+#include "ObjectIcons.h"
+#include "ObjectGroupPages.h"
+#include "ConfigTree.h"
 #include "CommonTexts.h"
 #include "CommonTime.h"
 #include "ConfigQueue.h"
@@ -15,11 +18,13 @@
 #include "KeyFilters.h"
 #include "KeyIntake.h"
 #include "KeysWizard.h"
+#include "OperatorQuestions.h"
 #include "Reg.h"
 #include "StatusBarPanels.h"
 #include "WaitUntil.h"
 
 #include <QApplication>
+#include <QTreeWidget>
 
 #include <QScopeGuard>
 
@@ -340,6 +345,121 @@ TEST(KeyIntake, AFilteredListOrNoRightRegistersNothing)
     site.keyRead(100, 5);
     EXPECT_EQ(site.messages, QStringList({FormatStr(9188, {GetKeyText(stored(5), 2, -1)})}));
     EXPECT_TRUE(site.keys().isEmpty());
+}
+
+// On the routes page a key read at the reader is a control point of the
+// route: the member being edited takes it, a member visiting it becomes
+// current, another key is named as no member (unless a key picker is open).
+TEST(KeyIntake, OnTheRoutesPageTheKeyIsAPointOfTheRoute)
+{
+    IntakeSite site({QStringLiteral("RIGHT_KEYS_NEW"), QStringLiteral("RIGHT_CONFIG_"), QStringLiteral("RIGHT_OGROUPS"),
+                     QStringLiteral("RIGHT_KEYS")});
+    site.f.db.run({QStringLiteral("INSERT INTO KEYS (ID, K, NAME, KTYPE, USE) VALUES (1, %1, 'Точка: вход', 2, 4)").arg(stored(11)),
+                   QStringLiteral("INSERT INTO KEYS (ID, K, NAME, KTYPE, USE) VALUES (2, %1, 'Точка: склад', 2, 4)").arg(stored(12)),
+                   QStringLiteral("INSERT INTO KEYS (ID, K, NAME, KTYPE, USE) VALUES (3, %1, 'Точка: двор', 2, 4)").arg(stored(13)),
+                   QStringLiteral("INSERT INTO OGROUPS (ID, NAME, RES1) VALUES (1, 'Обход', 1)"),
+                   QStringLiteral("INSERT INTO OGOBJS (POGROUP, POBJECT, N, OBJECTTYPE) VALUES (1, 1, 1, 30)"),
+                   QStringLiteral("INSERT INTO OGOBJS (POGROUP, POBJECT, N, OBJECTTYPE) VALUES (1, 2, 2, 30)")});
+    TFormMain &form = *site.f.form;
+    const TDMTables &t = form.Tables();
+    for (TFTable *table : {t.TableKeys, t.TableObjectGroups, t.TableOGObjects})
+        RefreshDataSet(table);
+    form.ActionConfig->trigger();
+    form.ConfigTree->TreeViewConfigChange(form.ConfigTree->FindNode(t.TableObjectGroups, 1));
+    ASSERT_TRUE(form.ObjectGroupPages->PathesPage()->isVisible());
+    TFTable *members = t.TableOGObjects;
+    const auto member = [members] { return members->fieldByName(QStringLiteral("POBJECT"))->asInteger(); };
+
+    members->first();
+    site.keyRead(100, 12);
+    EXPECT_EQ(member(), 2) << "the member that visits the point becomes current";
+    EXPECT_TRUE(site.messages.isEmpty());
+
+    site.keyRead(100, 13);
+    EXPECT_EQ(site.messages, QStringList({FormatStr(9189, {QStringLiteral("Точка: двор")})})) << "no member of the route";
+
+    site.messages.clear();
+    members->first();
+    members->edit();
+    site.keyRead(100, 13);
+    EXPECT_EQ(member(), 3) << "the member being edited takes the point";
+    EXPECT_EQ(members->fieldByName(QStringLiteral("OBJECTTYPE"))->asInteger(), 30);
+    EXPECT_TRUE(site.messages.isEmpty());
+    members->cancel();
+
+    // The routes page lists control points only; a new key registered there is one.
+    EXPECT_TRUE(SameFilter(t.TableKeys, QStringLiteral("(Use=4)")));
+    site.keyRead(100, 14);
+    EXPECT_EQ(site.messages.value(0), FormatStr(9187, {GetKeyText(stored(14), 2, -1)}));
+    EXPECT_EQ(site.f.db.scalar(QStringLiteral("SELECT USE FROM KEYS WHERE K = %1").arg(stored(14))).toInt(), 4);
+
+    // Any other page lists every key again, and new keys are ordinary ones.
+    form.ConfigTree->TreeViewConfigChange(form.ConfigTree->TreeViewConfig->topLevelItem(0));
+    EXPECT_TRUE(SameFilter(t.TableKeys, QString()));
+    t.TableKeys->append();
+    EXPECT_NE(t.TableKeys->fieldByName(QStringLiteral("USE"))->asInteger(), 4);
+    t.TableKeys->cancel();
+}
+
+// A key number (of the same format) that another key has already is told
+// with its number, and the row's edits are dropped.
+TEST(Keys, ADuplicateNumberIsToldAndTheRowDropped)
+{
+    IntakeSite site;
+    // The program's way of telling the operator, answered by the site's hook.
+    InstallOperatorDialogs();
+    const auto uninstall = qScopeGuard([] { SetOperatorQuestions({}); });
+    site.f.db.run({QStringLiteral("INSERT INTO KEYS (ID, K, NAME, KTYPE) VALUES (1, %1, 'Первый', 2)").arg(stored(21))});
+    TFTable *keys = site.f.form->Tables().TableKeys;
+    RefreshDataSet(keys);
+    keys->append();
+    keys->fieldByName(QStringLiteral("K"))->setValue(stored(21));
+    keys->fieldByName(QStringLiteral("KTYPE"))->setValue(2);
+    const QString shown = keys->fieldByName(QStringLiteral("K"))->displayText();
+    EXPECT_ANY_THROW(keys->post());
+    EXPECT_EQ(site.messages, QStringList({FormatStr(9184, {shown})}));
+    EXPECT_EQ(keys->state(), DataSetState::Browse);
+    EXPECT_EQ(site.keys().size(), 1);
+}
+
+// The configurator follows the portable reader a server reports on this
+// computer's base: a reader panel that is not the one standing there
+// gives its place in the write and read entries to "the reader on the base".
+TEST(ConfigQueue, TheEntriesFollowThePortableReaderOnTheBase)
+{
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO SYSTEMS (ID, NAME) VALUES (1, 'Site')"),
+              QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'База', 7)"),
+              QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR11, PAR12) "
+                             "VALUES (10, 1, 'Обходчик', 11, 1, %1, %2)").arg(0xABCD).arg(0x1234)});
+    f.start(f.addOperator(QStringLiteral("Оператор"), {QStringLiteral("RIGHT_CONFIG_")}));
+    TConfigQueue &queue = *f.form->Queue;
+    RefreshDataSet(f.form->Tables().TablePanels);
+    LocateRecord(f.form->Tables().TablePanels, QStringLiteral("ID"), 10);
+    queue.DBEditPanelIDChange();
+    const QString reader = ObjectActionCaption(QStringLiteral("ActionKorvanel"));
+    EXPECT_EQ(queue.ActionWriteConfigCurPanel->text(), QStringLiteral("В ") + reader) << "no reader reported yet";
+    EXPECT_FALSE(queue.ActionWriteConfigCurPanel->data().isValid());
+
+    const int computer = f.dm->ComputerID();
+    struct Case
+    {
+        int pObject, info, misc;
+        const char *identity; // what the configurator keeps after the row
+        bool thePanel;        // the entries name the panel itself
+    };
+    const Case cases[] = {{0xABCD, 0x1234, computer, "0000ABCD00001234", true},
+                          {0x1111, 0x2222, computer + 1, "0000ABCD00001234", true}, // another computer's base
+                          {0x1111, 0x2222, computer, "0000111100002222", false},    // another reader
+                          {0, 0, computer, "", false}};                             // nobody on the base
+    for (const Case &c : cases) {
+        queue.InfoReader.QueueInfoEvent({-50, c.pObject, c.info, c.misc});
+        queue.InfoReader.TimerInfoTimer();
+        EXPECT_EQ(queue.LastReaderIdentity(), QLatin1String(c.identity)) << c.pObject;
+        EXPECT_EQ(queue.ActionReadConfigCurPanel->text(), QStringLiteral("Из ") + (c.thePanel ? QStringLiteral("Обходчик") : reader))
+            << c.pObject;
+        EXPECT_EQ(queue.ActionReadConfigCurPanel->data().toInt(), c.thePanel ? 10 : 0) << c.pObject;
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "FormEdOGObject.h"
 #include "FormSelectPathes.h"
 #include "ObjectGroupPages.h"
+#include "CommonBridge.h"
+#include "TDBNavigator.h"
 #include "TDBGridEh.h"
 #include "TreeData.h"
 
@@ -173,6 +175,60 @@ TEST_F(ObjectGroupsTest, TheWizardWritesOnlyAChangeAndFindsARouteThatHasThePoint
     wizard.FillTree(route);
     EXPECT_EQ(wizard.TreeViewConfig->topLevelItem(0)->childCount(), 5) << "the point visited twice shows twice";
     EXPECT_EQ(point("проходная"), GetTreeData(wizard.TreeViewConfig->topLevelItem(0)->child(3)).PObject);
+}
+
+// The route's visits stay in the route's order, a point visited again in
+// its place, so that OK on an unchanged route finds the route itself.
+TEST_F(ObjectGroupsTest, TheWizardKeepsAPointVisitedTwiceInItsPlace)
+{
+    f.db.run({QStringLiteral("UPDATE OGOBJS SET N = N + 1 WHERE POGROUP = %1 AND N > 1").arg(route),
+              QStringLiteral("INSERT INTO OGOBJS (POGROUP, POBJECT, N, OBJECTTYPE, RES3, RES4) "
+                             "VALUES (%1, %2, 2, 30, 300000, 30000)").arg(route).arg(point("офис"))});
+    const QStringList before = members(route);
+    ASSERT_EQ(before.size(), 4);
+    TFormSelectPathes wizard(f.dm->Database, f.form->Tables());
+    wizard.FillTree(route);
+    QTreeWidgetItem *points = wizard.TreeViewConfig->topLevelItem(0);
+    QStringList shown;
+    for (int i = 0; i < points->childCount(); ++i)
+        shown << points->child(i)->text(0) + (GetNodeState(points->child(i)) == csChecked ? "+" : "");
+    EXPECT_EQ(shown, (QStringList{"Точка: проходная+", "Точка: офис+", "Точка: склад+", "Точка: офис+",
+                                  "Точка: архив"}));
+    EXPECT_EQ(wizard.AcceptChoice(), route);
+    EXPECT_EQ(members(route), before) << "nothing rewritten";
+}
+
+// The member editor's navigator goes through the group's members; leaving a
+// member in edit asks first: Cancel stays, No drops the edits and goes on.
+TEST_F(ObjectGroupsTest, TheMemberEditorsNavigatorAsksBeforeLeavingAnEdit)
+{
+    show(route);
+    TFTable *rows = tables().TableOGObjects;
+    rows->first();
+    TFormEdOGObject editor(f.form->Tables(), {true, true, nullptr, nullptr});
+    const QString first = editor.EditObject->text();
+    editor.DBNavigator->click(TDBNavigator::Button::Next);
+    EXPECT_NE(editor.EditObject->text(), first) << "the next member shows";
+    editor.DBNavigator->click(TDBNavigator::Button::Prior);
+    EXPECT_EQ(editor.EditObject->text(), first);
+
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        messages << text;
+        return answer;
+    });
+    rows->edit();
+    rows->fieldByName(QStringLiteral("RES3"))->setValue(1000);
+    editor.DBNavigator->click(TDBNavigator::Button::Next);
+    EXPECT_EQ(messages, QStringList{GetStrW(9315)});
+    EXPECT_TRUE(IsEditing(rows)) << "Cancel stays on the member";
+    EXPECT_EQ(editor.EditObject->text(), first);
+    answer = QMessageBox::No;
+    editor.DBNavigator->click(TDBNavigator::Button::Next);
+    EXPECT_FALSE(IsEditing(rows));
+    EXPECT_NE(editor.EditObject->text(), first);
+    EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM OGOBJS WHERE RES3 = 1000")).toInt(), 0)
+        << "the edit was dropped";
 }
 
 TEST_F(ObjectGroupsTest, TheWizardsMovesKeepTheTicks)

@@ -9,6 +9,7 @@
 #include "FDataSet.h"
 #include "ObjectsPage.h"
 #include "QueryObject.h"
+#include "TColumnEh.h"
 #include "TDBGridEh.h"
 
 #include <QApplication>
@@ -156,6 +157,32 @@ TEST_F(ObjectsPageTest, AQueryReadsAtMostTheRowLimit)
     page().MemoQuery->setPlainText(QStringLiteral("SELECT A.RDB$FIELD_NAME AS F FROM RDB$FIELDS A, RDB$FIELDS B"));
     ASSERT_TRUE(page().ActionQueryRunExecute()) << messages.join('\n').toStdString();
     EXPECT_EQ(RecordCount(page().QueryDataSet), QueryRowLimit);
+}
+
+// "Свойства таблицы..." runs the query when its grid is closed; a change of
+// the grid's look is stored with the query, a cancelled dialog stores nothing.
+TEST_F(ObjectsPageTest, TheQueryGridsPropertiesAreStoredWithTheQuery)
+{
+    page().MemoQuery->setPlainText(QStringLiteral("SELECT NAME AS \"Точка\", K FROM KEYS WHERE USE = 4"));
+    ASSERT_TRUE(PostTable(f.form->Tables().TableObjectImages));
+    const QString before = storedImage();
+    page().ShowTableProperty = [](TDBGridEh *) { return false; };
+    page().ActionQueryParamsExecute();
+    EXPECT_TRUE(page().QueryDataSet->isActive()) << "the query ran first";
+    EXPECT_FALSE(IsEditing(f.form->Tables().TableObjectImages)) << "a cancelled dialog changes nothing";
+
+    page().ShowTableProperty = [](TDBGridEh *grid) {
+        grid->columnByField(QStringLiteral("K"))->setVisible(false);
+        return true;
+    };
+    page().ActionQueryParamsExecute();
+    ASSERT_TRUE(PostTable(f.form->Tables().TableObjectImages));
+    EXPECT_NE(storedImage(), before);
+
+    restart();
+    ASSERT_TRUE(page().ActionQueryRunExecute()) << messages.join('\n').toStdString();
+    EXPECT_TRUE(page().DBGridQuery->columnByField(QStringLiteral("Точка"))->isVisible());
+    EXPECT_FALSE(page().DBGridQuery->columnByField(QStringLiteral("K"))->isVisible()) << "hidden in the dialog";
 }
 
 TEST_F(ObjectsPageTest, Screenshots)

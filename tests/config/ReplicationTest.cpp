@@ -16,6 +16,7 @@
 #include "Dialogs.h"
 #include "FTable.h"
 #include "ReplsPage.h"
+#include "StatusBarPanels.h"
 
 #include <QAction>
 #include <QScopeGuard>
@@ -242,6 +243,44 @@ TEST(ReplicatorPage, CommandsGoToTheQueueWithTheirJournalRows)
                            QStringLiteral("266|-99|%1|-1").arg(user), QStringLiteral("267|-99|%1|-1").arg(user)}));
     EXPECT_EQ(f.db.rows("SELECT COMMENTTYPE FROM EVENTS WHERE EVENT = 126 ORDER BY D, T"),
               (QStringList{"272", "268", "266", "267"}));
+}
+
+// The status line tells what runs while a database is prepared or its
+// object number set, and is cleared after it.
+TEST(ReplicatorPage, TheStatusLineShowsTheOperationUnderWay)
+{
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO REPLS (ID, DBPATH) VALUES (1, '%1')").arg(f.db.path())});
+    f.start(f.addOperator(QStringLiteral("Репл"), {"RIGHT_CONFIG_", "RIGHT_REPLS", "RIGHT_REPLS_EDIT",
+                                                   "RIGHT_DB_MIGRATION"}));
+    TReplsPage &page = *f.form->ReplsPage;
+    page.Enter();
+    ASSERT_TRUE(page.MaskEditNObject->isEnabled()) << "the replica's database opens";
+    QStringList shown;
+    const auto shownFirst = page.ShowStatus;
+    page.ShowStatus = [&](const QString &text) {
+        shownFirst(text);
+        shown << f.form->StatusBar->panelText(0);
+    };
+    // The parameters are asked while the status line names the database; then cancelled.
+    QString duringQuestion;
+    page.PrepareMaster = [&](TFormMasterRepls &master) {
+        master.AskParams = [&](const QString &, TReplParams &) {
+            duringQuestion = f.form->StatusBar->panelText(0);
+            return false;
+        };
+    };
+    page.ActionMigrationReplExecute(false);
+    EXPECT_EQ(duringQuestion, QStringLiteral("Миграция %1 для репликатора...").arg(f.db.path()));
+    EXPECT_EQ(f.form->StatusBar->panelText(0), QString());
+
+    shown.clear();
+    SetMessageDialogHook([](const QString &, QMessageBox::Icon) { return QMessageBox::Yes; });
+    const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
+    page.MaskEditNObject->setValue(3);
+    page.SetObjectNumber();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("Установка номера объекта: 3 для %1...").arg(f.db.path()), QString()}));
+    EXPECT_EQ(page.MaskEditNObject->value(), 3);
 }
 
 } // namespace

@@ -78,25 +78,60 @@ Emulator::~Emulator()
         ::close(fd);
     if (udpFd_ >= 0)
         ::close(udpFd_);
+    if (ptyHostEnd_ >= 0) {
+        ::close(ptyHostEnd_);
+        ::unlink(endpoints_.ptyLink.c_str());
+    }
     if (trace_)
         std::fclose(trace_);
 }
 
+// The line's end is set raw: bytes pass as they are, both ways.
+bool Emulator::openSerial(int fd)
+{
+    termios tio{};
+    if (tcgetattr(fd, &tio) == 0) {
+        cfmakeraw(&tio);
+        tcsetattr(fd, TCSANOW, &tio);
+    }
+    serialIndex_ = static_cast<int>(streams_.size());
+    streams_.push_back({fd, false, std::make_unique<RequestParser>(model_.parserMode())});
+    return true;
+}
+
+// The emulator holds the master end itself, so a byte crosses one
+// pseudo-terminal and no relay: the line's timing is the emulator's pacing.
+bool Emulator::openOwnPty()
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const char *hostEnd = master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    if (hostEnd)
+        ptyHostEnd_ = ::open(hostEnd, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (ptyHostEnd_ < 0 || ::symlink(hostEnd, endpoints_.ptyLink.c_str()) != 0) {
+        std::perror(endpoints_.ptyLink.c_str());
+        if (master >= 0)
+            ::close(master);
+        return false;
+    }
+    termios tio{};
+    if (tcgetattr(ptyHostEnd_, &tio) == 0) {
+        cfmakeraw(&tio);
+        tcsetattr(ptyHostEnd_, TCSANOW, &tio);
+    }
+    return openSerial(master);
+}
+
 bool Emulator::open()
 {
+    if (!endpoints_.ptyLink.empty() && !openOwnPty())
+        return false;
     if (!endpoints_.serialPath.empty()) {
         int fd = ::open(endpoints_.serialPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             std::perror(endpoints_.serialPath.c_str());
             return false;
         }
-        termios tio{};
-        if (tcgetattr(fd, &tio) == 0) {
-            cfmakeraw(&tio);
-            tcsetattr(fd, TCSANOW, &tio);
-        }
-        serialIndex_ = static_cast<int>(streams_.size());
-        streams_.push_back({fd, false, std::make_unique<RequestParser>(model_.parserMode())});
+        openSerial(fd);
     }
     for (int port : endpoints_.tcpPorts) {
         int actual = 0;

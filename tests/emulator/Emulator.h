@@ -16,6 +16,7 @@ namespace emulator {
 struct EndpointSetup
 {
     std::string serialPath;
+    std::string ptyLink;       // a pseudo-terminal of the emulator's own, its other end linked here
     std::vector<int> tcpPorts; // 0: any free port
     int udpPort = -1;          // -1: none, 0: any free port
     std::string readyFile;     // written once listening: "tcp <port>" / "udp <port>" lines
@@ -43,6 +44,8 @@ private:
         std::unique_ptr<RequestParser> parser;
     };
 
+    bool openSerial(int fd);
+    bool openOwnPty();
     void serveStream(Stream &s);
     void serveUdp();
     void answerOn(int fd, const Request &r, bool tcp, const sockaddr_in *to);
@@ -59,6 +62,7 @@ private:
     std::vector<int> listenerPorts_;
     std::vector<Stream> streams_;
     int serialIndex_ = -1;
+    int ptyHostEnd_ = -1; // kept open so that the line stays up between the library's opens
     int udpFd_ = -1;
     int udpPort_ = 0;
     size_t nextScan_ = 0;

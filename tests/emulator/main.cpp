@@ -21,6 +21,8 @@ Answers as a Gardix controller and its panels until SIGTERM or SIGINT.
 
 Endpoints:
   --serial PATH          serve the line on this tty (one end of a socat pty pair)
+  --pty LINK             serve the line on a pseudo-terminal of its own, whose
+                         other end is linked at LINK (removed at the end)
   --tcp PORT             listen on this TCP port (repeatable; 0 = any free port)
   --udp PORT             answer datagrams on this UDP port (0 = any free port)
   --ready-file PATH      written once listening: "tcp <port>", "udp <port>", "ready"
@@ -173,6 +175,7 @@ Parsed parse(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--serial") p.endpoints.serialPath = value(i);
+        else if (a == "--pty") p.endpoints.ptyLink = value(i);
         else if (a == "--tcp") p.endpoints.tcpPorts.push_back(std::stoi(value(i)));
         else if (a == "--udp") p.endpoints.udpPort = std::stoi(value(i));
         else if (a == "--ready-file") p.endpoints.readyFile = value(i);

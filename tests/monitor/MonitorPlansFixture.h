@@ -3,6 +3,7 @@
 #include "CommonRights.h"
 #include "MonitorPlans.h"
 #include "ObjectStates.h"
+#include "SocketRecords.h"
 #include "TMImage.h"
 #include "VistorWindowFixture.h"
 
@@ -54,6 +55,32 @@ public:
     {
         const QList<TMImage *> found = plans().FindObjects(objectId, PlanKindSets::Of({kind}));
         return found.isEmpty() ? nullptr : found.first();
+    }
+
+    // A pass at the reader by the demo's owner of that table number, shown
+    // the way the window shows what a Server sends (n keeps passes apart).
+    void pass(int reader, int number, int maket, int n)
+    {
+        gardix::link::TEventData record = gardix::link::TEventData::make();
+        record.Priority = 1;
+        record.D = 739000;
+        record.T = 9 * 3600 * 1000 + n * 1000;
+        record.Event = 100;
+        record.PObject = reader;
+        record.PCard = db.scalar(QStringLiteral("SELECT ID FROM CARDS WHERE N = %1").arg(number)).toInt();
+        record.PMaket = maket;
+        record.LTabN = number;
+        const QStringList owner = db.rows(QStringLiteral("SELECT C.NAME1, C.NAME2, C.NAME3, F.NAME, D.NAME FROM CARDS C "
+                                                         "JOIN FIRMS F ON F.ID = C.PFIRM JOIN DEPARTS D ON D.ID = C.PDEPARTMENT "
+                                                         "WHERE C.N = %1").arg(number))
+                                      .value(0).split(QLatin1Char('|'));
+        record.LName1.setText(owner.value(0));
+        record.LName2.setText(owner.value(1));
+        record.LName3.setText(owner.value(2));
+        record.LFirm.setText(owner.value(3));
+        record.LDepartment.setText(owner.value(4));
+        form->QueueEvent(record);
+        form->TimerVistorTimer();
     }
 
     static TShownEvent event(int event, int pObject, int commentType = 0, int pCard = 0,

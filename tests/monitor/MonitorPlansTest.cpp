@@ -77,10 +77,14 @@ TEST(MonitorPlans, HalfZoomPlacesObjectsAndTheQueryGrid)
     for (TMImage *object : plans.AllObjects()) {
         if (object->isIcon() || !object->isPlaced)
             continue;
-        EXPECT_EQ(object->geometry(), PlanZoom::ToScreen(QRect(object->X, object->Y, object->W, object->H), 50))
-            << object->toolTip().toStdString();
+        QRect expected = PlanZoom::ToScreen(QRect(object->X, object->Y, object->W, object->H), 50);
+        if (TMonitorPlans::StripOf(object)) // a strip is one portrait photo wide
+            expected.setWidth(qRound(expected.height() * 0.75));
+        EXPECT_EQ(object->geometry(), expected) << object->toolTip().toStdString();
+        if (object->Shape) {
+            EXPECT_EQ(object->Shape->geometry(), object->geometry()) << object->toolTip().toStdString();
+        }
     }
-    EXPECT_EQ(grid->geometry(), query->geometry());
     EXPECT_NEAR(grid->width(), fullWidth / 2, 1);
     EXPECT_DOUBLE_EQ(grid->font().pointSizeF(), QFont().pointSizeF() / 2);
 }

@@ -160,19 +160,23 @@ std::vector<uint8_t> sealed(std::vector<uint8_t> frame)
 }
 
 EmulatedSerialLine::EmulatedSerialLine(std::vector<std::string> args, uint8_t connectionType, int speed)
-    : emulator_([&] {
-          args.insert(args.begin(), {"--serial", pty_.deviceEnd()});
+    : folder_(uniqueTempFolder("gardix-line")), emulator_([&] {
+          args.insert(args.begin(), {"--pty", folder_ + "/line"});
           return args;
       }())
 {
     adaptiveState() = AdaptiveState{};
-    mapComPort(Port, pty_.hostEnd());
+    mapComPort(Port, folder_ + "/line");
     TDA def{};
     InitConnection(&def, connectionType, &CallbackRecorder::callback, reinterpret_cast<intptr_t>(&recorder));
     opened = OpenConnection(Port, speed) == -1;
 }
 
-EmulatedSerialLine::~EmulatedSerialLine() { CloseConnection(); }
+EmulatedSerialLine::~EmulatedSerialLine()
+{
+    CloseConnection();
+    std::filesystem::remove_all(folder_);
+}
 
 namespace {
 const int32_t Loopback = 127 | 1 << 24; // 127.0.0.1, first part in the lowest byte

@@ -120,7 +120,8 @@ public:
     bool opened = false;
 };
 
-// ... on a serial line (a pseudo-terminal pair).
+// ... on a serial line: a pseudo-terminal the emulator holds, with no
+// relay between, so that the line's timing is the emulator's own.
 class EmulatedSerialLine : public EmulatedLineBase
 {
 public:
@@ -130,7 +131,7 @@ public:
     TDA device(uint16_t address) const override;
 
 private:
-    PtyPair pty_;
+    std::string folder_; // holds the link to the line's end
     EmulatorProcess emulator_;
 };
 

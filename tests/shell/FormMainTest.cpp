@@ -7,6 +7,13 @@
 #include "ShellWindowFixture.h"
 
 #include "AppState.h"
+#include "FormActiveUsers.h"
+#include "FrameReps.h"
+#include "ImageList.h"
+#include "ObjectIcons.h"
+#include "TColumnEh.h"
+#include "TDBGridEh.h"
+#include "TTT.h"
 #include "ConfigDialogAnswer.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
@@ -26,6 +33,11 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusTipEvent>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
@@ -227,7 +239,10 @@ TEST(ShellFormMain, CommandsAreQueuedForTheServersAndTheirFailureShown)
     f.start(user);
     TFormMain &form = *f.form;
     form.show();
-    ASSERT_TRUE(form.Servers().AnyRunning()) << "the shell's own Server makes the commands possible";
+    // Until it has spoken (it has then taken its command queue's start mark) the server does not count.
+    EXPECT_FALSE(form.Servers().AnyRunning());
+    ASSERT_TRUE(waitUntil([&] { return form.Servers().AnyRunning(); }, 30000))
+        << "the shell's own Server makes the commands possible";
 
     // A plain write: no reader identified yet, so whichever reader stands on the base.
     answerDialog({});
@@ -235,15 +250,16 @@ TEST(ShellFormMain, CommandsAreQueuedForTheServersAndTheirFailureShown)
     EXPECT_EQ(f.db.rows(QStringLiteral("SELECT EVENT, COALESCE(POBJECT, -1), INFO, MISC FROM EVOUT")),
               QStringList({QStringLiteral("34|-1|%1|0").arg(user)}));
     EXPECT_EQ(f.db.rows(QStringLiteral("SELECT COMMENTTYPE FROM EVENTS WHERE EVENT = 16")), QStringList({"34"}));
-    // The server's failure row for this operator on this computer is a
-    // warning naming the controller; one for another operator shows nothing.
+    // No reader stands on the base (the line does not even open): the
+    // shell's own Server answers the write with its failure row for this
+    // operator on this computer, a warning naming the controller. A failure
+    // row for another operator shows nothing.
     const int computer = f.dm->ComputerID();
     f.dm->InfoEvent(-16, -1, user + 1, computer);
-    f.dm->InfoEvent(-16, -1, user, computer);
-    const QString failed = QStringLiteral("Обход.\nОшибка записи конфигурации!");
-    ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }, 20000));
+    const QString writeFailed = QStringLiteral("Обход.\nОшибка записи конфигурации!");
+    ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }, 30000)) << "the server never answered";
     runFor(200);
-    EXPECT_EQ(messages, (QList<std::pair<QString, QMessageBox::Icon>>{{failed, QMessageBox::Warning}}));
+    EXPECT_EQ(messages, (QList<std::pair<QString, QMessageBox::Icon>>{{writeFailed, QMessageBox::Warning}}));
 
     // Nothing picked under "Персонал:": every person (the server waits for a reader).
     answerDialog({{2, true}});
@@ -255,6 +271,157 @@ TEST(ShellFormMain, CommandsAreQueuedForTheServersAndTheirFailureShown)
               QStringList({QStringLiteral("34|-2147483648"), QStringLiteral("15|-2147483648")}));
     EXPECT_EQ(f.db.rows(QStringLiteral("SELECT EVENT, COMMENTTYPE FROM EVENTS WHERE EVENT IN (16, 19) ORDER BY D, T")),
               QStringList({"16|34", "16|34", "19|15"}));
+    // The server waits a few ticks for a reader, then both commands are answered as failed.
+    ASSERT_TRUE(waitUntil([&] { return messages.size() >= 3; }, 30000)) << "the waiting commands were never answered";
+    runFor(200);
+    EXPECT_EQ(messages.mid(1), (QList<std::pair<QString, QMessageBox::Icon>>{
+                                   {writeFailed, QMessageBox::Warning},
+                                   {QStringLiteral("Обход.\nОшибка чтения событий!"), QMessageBox::Warning}}));
+}
+
+// The chosen tab's program, while it starts, shows its start text and the
+// loading indicator over the tab, one picture further each tick; once ready
+// the indicator goes.
+TEST(ShellFormMain, AStartingProgramShowsTheLoadingIndicatorOverItsTab)
+{
+    ShellWindowFixture f;
+    f.addOperator(QStringLiteral("Инженер"), EngineerRights);
+    f.start(f.addOperator(QStringLiteral("Кадровик"), {"RIGHT_KANDREL", "RIGHT_CARDS"}));
+    TFormMain &form = *f.form;
+    // The test stands in for the card file that has not yet come up.
+    THostedTab &cards = *form.Hosted().Tabs()[1];
+    cards.process = std::make_unique<QProcess>();
+    cards.process->start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(cards.process->waitForStarted());
+    const auto stop = qScopeGuard([&cards] {
+        cards.process->kill();
+        cards.process->waitForFinished();
+    });
+
+    form.TimerLoadModuleTimer();
+    EXPECT_TRUE(form.PanelLoading->isVisibleTo(&form));
+    EXPECT_EQ(form.StatusBar->panelText(0), GetStrW(9232));
+    EXPECT_EQ(form.ToolButtonLoading->text(), GetStrW(9232));
+    const QImage first = form.ToolButtonLoading->icon().pixmap(64).toImage();
+    form.TimerLoadModuleTimer();
+    EXPECT_NE(form.ToolButtonLoading->icon().pixmap(64).toImage(), first) << "the picture steps on";
+
+    cards.ready = true;
+    emit form.Hosted().ready(cards);
+    EXPECT_FALSE(form.PanelLoading->isVisibleTo(&form));
+    EXPECT_EQ(form.StatusBar->panelText(0), QString());
+}
+
+// Every tool button has a picture and a hint for the status bar; the
+// writing and reading buttons keep their own pictures while the menu
+// entries show the target panel's.
+TEST(ShellFormMain, ToolButtonsHavePicturesAndStatusHints)
+{
+    ShellWindowFixture f;
+    f.db.run({"INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Обход', 7)",
+              "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Терминал охранника', 11, 1)"});
+    f.addOperator(QStringLiteral("Инженер"), EngineerRights);
+    f.start(f.addOperator(QStringLiteral("Охранник"), {"RIGHT_KANDREL", "RIGHT_HARD_WRITE", "RIGHT_HARD_READ"}));
+    TFormMain &form = *f.form;
+    int buttons = 0;
+    for (QAction *action : form.ToolBar->actions()) {
+        auto *button = qobject_cast<QToolButton *>(form.ToolBar->widgetForAction(action));
+        if (!button)
+            continue;
+        ++buttons;
+        const QString hint = button->statusTip().isEmpty() ? action->statusTip() : button->statusTip();
+        EXPECT_FALSE(button->icon().isNull()) << qPrintable(button->text());
+        EXPECT_FALSE(hint.isEmpty()) << qPrintable(button->text());
+    }
+    EXPECT_EQ(buttons, 8);
+
+    auto *write = form.ToolBar->findChild<QToolButton *>(QStringLiteral("ToolButtonWriteConfigCurPanel"));
+    ASSERT_TRUE(write);
+    EXPECT_EQ(write->text(), QStringLiteral("В Korvanel"));
+    const QImage reader = ImageListApp().image(GetDeviceImageIndex(0, 11)).toImage();
+    EXPECT_EQ(form.ActionWriteConfigCurPanel->icon().pixmap(20).toImage(), reader);
+    EXPECT_NE(write->icon().pixmap(20).toImage(), reader);
+
+    // A hint reaches the status bar.
+    QStatusTipEvent tip(write->statusTip());
+    QCoreApplication::sendEvent(write, &tip);
+    EXPECT_EQ(form.StatusBar->currentMessage(), QStringLiteral("В Korvanel"));
+}
+
+// The current panel's controller becomes the current controller.
+TEST(ShellFormMain, ThePanelsControllerBecomesCurrent)
+{
+    ShellWindowFixture f;
+    f.link(QStringLiteral("Server"), QStringLiteral(GARDIX_FAKE_SERVER));
+    f.db.run({"INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Обход', 7)",
+              "INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (2, 'Склад', 7)",
+              "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Терминал охранника', 11, 1)",
+              "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (20, 2, 'Терминал кладовщика', 11, 1)"});
+    f.addOperator(QStringLiteral("Инженер"), EngineerRights);
+    f.start(f.addOperator(QStringLiteral("Охранник"), {"RIGHT_KANDREL", "RIGHT_HARD_WRITE"}));
+    const TDMTables &t = f.form->Tables();
+    ASSERT_TRUE(LocateRecord(t.TablePanels, QStringLiteral("ID"), 20));
+    EXPECT_EQ(t.TableControllers->fieldByName(QStringLiteral("ID"))->asInteger(), 2);
+    ASSERT_TRUE(LocateRecord(t.TablePanels, QStringLiteral("ID"), 10));
+    EXPECT_EQ(t.TableControllers->fieldByName(QStringLiteral("ID"))->asInteger(), 1);
+}
+
+// The active-users window comes from the shell with its right, each program
+// with its picture; closing it unchecks the switch.
+TEST(ShellFormMain, TheActiveUsersWindowOpensFromTheShell)
+{
+    ShellWindowFixture f;
+    f.addOperator(QStringLiteral("Инженер"), EngineerRights);
+    f.start(f.addOperator(QStringLiteral("Администратор"), {"RIGHT_KANDREL", "RIGHT_ACTIVE_USERS"}));
+    TFormMain &form = *f.form;
+    ASSERT_TRUE(form.ActionActiveUsers->isEnabled());
+    form.ActionActiveUsers->trigger();
+    TFormActiveUsers *window = form.FormActiveUsers;
+    ASSERT_TRUE(window);
+    // A card file running on this computer shows with the card file's picture.
+    TFTable *users = form.Tables().TableActiveUsers;
+    f.db.run({QStringLiteral("INSERT INTO OUSERS (PUSER, PCOMPUTER, POBJECT, OBJECTTYPE, D, T) "
+                             "VALUES (1, %1, -2, -6, 1, 1)").arg(f.dm->ComputerID())});
+    RefreshDataSet(users);
+    TDBGridEh *grid = window->DBGridActiveUsers;
+    // The card file's picture (99) and, for the shell's own row, the shell's (105).
+    const std::pair<int, int> pictures[] = {{-2, 99}, {-ShellWindowFixture::KandrelAppIndex, 105}};
+    for (const auto &[program, picture] : pictures) {
+        ASSERT_TRUE(LocateRecord(users, QStringLiteral("POBJECT"), program)) << program;
+        TCellParams cell;
+        ASSERT_TRUE(grid->currentCellParams(grid->columnByField(QStringLiteral("CAPPLICATION")), cell));
+        EXPECT_FALSE(cell.icon.isNull()) << program;
+        EXPECT_EQ(cell.icon.toImage(), ImageListApp().image(picture).toImage()) << program;
+    }
+
+    window->ActionClose->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form.FormActiveUsers);
+    EXPECT_FALSE(form.ActionActiveUsers->isChecked());
+}
+
+// With a reports folder the report list stands beside the tabs; its tab
+// works only with the reports right.
+TEST(ShellFormMain, TheReportListFollowsTheReportsRight)
+{
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right);
+        QTemporaryDir reports;
+        const QString before = ReportsFolder;
+        const auto restore = qScopeGuard([&before] { ReportsFolder = before; });
+        ShellWindowFixture f;
+        ReportsFolder = reports.path() + QLatin1Char('/');
+        f.addOperator(QStringLiteral("Инженер"), EngineerRights + QStringList{"RIGHT_REPORTS_REP"});
+        QStringList rights{"RIGHT_KANDREL"};
+        if (right)
+            rights << "RIGHT_REPORTS_REP";
+        f.start(f.addOperator(QStringLiteral("Оператор"), rights));
+        TFormMain &form = *f.form;
+        ASSERT_TRUE(form.FrameReps);
+        EXPECT_EQ(form.FrameReps->parentWidget(), form.PageControl->parentWidget());
+        EXPECT_EQ(form.TT->ActionReports->isEnabled(), right);
+        EXPECT_EQ(form.FrameReps->findChild<QTabBar *>()->isEnabled(), right);
+    }
 }
 
 } // namespace

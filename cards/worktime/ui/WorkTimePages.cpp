@@ -10,12 +10,17 @@
 #include "DynSQL.h"
 #include "Dialogs.h"
 #include "FilterExpression.h"
+#include "Field.h"
 #include "FormCalendar.h"
+#include "FormSelectObject.h"
 #include "Hosting.h"
+#include "ObjectIcons.h"
 #include "Reg.h"
 #include "TDBGridEh.h"
 #include "TFRT.h"
 #include "TTT.h"
+#include "TableToolsHost.h"
+#include "TTreeCols.h"
 #include "TreeData.h"
 #include "TreeFilters.h"
 #include "ValueInput.h"
@@ -30,6 +35,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -44,6 +51,7 @@ namespace {
 
 constexpr int textSettingFilter = 9008;
 constexpr int graphKind = -33; // the work-graph branch of the tree (minus the table's number)
+constexpr int graphPicker = -16; // the object picker's kind for work graphs
 constexpr int pageDeclineSummary = 1;
 
 QAction *makeAction(QObject *parent, const char *name, const QString &caption, bool checkable = false)
@@ -125,10 +133,18 @@ void TWorkTimePages::createActions()
     ActionReport = makeAction(this, "ActionReport", QStringLiteral("Рассчитать"));
     ActionReport->setToolTip(QStringLiteral("Рассчитать УРВ за выбранный период"));
     ActionReport->setShortcut(QKeySequence(QStringLiteral("F6")));
+    ActionReportAll = makeAction(this, "ActionReportAll", QStringLiteral("для списка сотрудников"));
+    ActionReportCur = makeAction(this, "ActionReportCur", QStringLiteral("для текущего сотрудника"));
+    // Nothing chooses the persons of this mode: it stays unavailable.
+    ActionReportGroup = makeAction(this, "ActionReportGroup", QStringLiteral("выбрать сотрудников..."));
+    ActionReportGroup->setEnabled(false);
+    ActionReportGroup->setVisible(false);
+    ActionRepRefresh = makeAction(this, "ActionRepRefresh", QStringLiteral("Пересчитать"));
+    ActionRepRefresh->setToolTip(QStringLiteral("Пересчитать УРВ"));
     ActionPrintWT = makeAction(this, "ActionPrintWT", QStringLiteral("&Печать"));
     ActionPrintTabel = makeAction(this, "ActionPrintTabel", QStringLiteral("Табель"));
     ActionPrintTabel->setToolTip(QStringLiteral("Табель учета рабочего времени"));
-    for (QAction *action : {ActionPrintWT, ActionPrintTabel})
+    for (QAction *action : {ActionRepRefresh, ActionPrintWT, ActionPrintTabel})
         action->setEnabled(false); // until a report has been computed
     ActionD = makeAction(this, "ActionD", QStringLiteral("..."));
     ActionFilterWTEmpty = makeAction(this, "ActionFilterWTEmpty", QStringLiteral("Скрыть пустые строки"), true);
@@ -149,7 +165,8 @@ void TWorkTimePages::createActions()
     ActionWDecNameColor = makeAction(this, "ActionWDecNameColor", QStringLiteral("Цвет типа отклонения..."));
     for (QAction *group : {ActionWTReports, ActionWTDeclines, ActionWTGraphics})
         connect(group, &QAction::triggered, this, [this, group] { ActionWTReportsExecute(group); });
-    connect(ActionReport, &QAction::triggered, this, &TWorkTimePages::ActionReportExecute);
+    for (QAction *report : {ActionReport, ActionReportAll, ActionReportCur, ActionReportGroup, ActionRepRefresh})
+        connect(report, &QAction::triggered, this, [this, report] { ActionReportExecute(report); });
     connect(ActionPrintWT, &QAction::triggered, this, &TWorkTimePages::ActionPrintWTExecute);
     connect(ActionPrintTabel, &QAction::triggered, this, &TWorkTimePages::ActionPrintTabelExecute);
     connect(ActionFilterWTEmpty, &QAction::triggered, this, &TWorkTimePages::ActionFilterWTEmptyExecute);
@@ -250,7 +267,11 @@ QWidget *TWorkTimePages::createRight()
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     toolBar->addActions({ActionWTReports, ActionWTDeclines, ActionWTGraphics});
     toolBar->addSeparator();
-    toolBar->addActions({ActionReport, ActionPrintWT, ActionPrintTabel, ActionFilterWTEmpty});
+    toolBar->addAction(ActionReport);
+    auto *persons = new QMenu(toolBar);
+    persons->addActions({ActionReportAll, ActionReportCur, ActionReportGroup});
+    ActionReport->setMenu(persons);
+    toolBar->addActions({ActionRepRefresh, ActionPrintWT, ActionPrintTabel, ActionFilterWTEmpty});
     toolBar->addSeparator();
     toolBar->addWidget(new QLabel(QStringLiteral("Фильтр по: ")));
     toolBar->addActions({ActionFilterWTGroup, ActionFilterWTFirm, ActionFilterWTDepartment, ActionFilterWTPost,
@@ -271,6 +292,13 @@ QWidget *TWorkTimePages::createRight()
     DBGridWTRWorkTime = grid("DBGridWTRWorkTime", wt.TableWTRWorkTime);
     DBGridWTRFILO = grid("DBGridWTRFILO", wt.TableWTRFILO);
     DBGridWTRDeclines = grid("DBGridWTRDeclines", wt.TableWTRDeclines);
+    DBGridWTReport->setToolTip(ObjectActionCaption(QStringLiteral("ActionWorkTimeReport")));
+    DBGridWTRWorkTime->setToolTip(ObjectActionCaption(QStringLiteral("ActionWorkTimeReportInOut")));
+    // The column dialog changed the visible columns: the empty-rows filter follows them.
+    for (TWorkTimeGrid *report : {DBGridWTReport, DBGridWTReportDays, DBGridWTReportProguls, DBGridWTReportTFromProguls,
+                                  DBGridWTReportLAProguls, DBGridWTReportOpozds, DBGridWTReportRanoUshs,
+                                  DBGridWTRWorkTime, DBGridWTRFILO, DBGridWTRDeclines})
+        report->onLayoutChanged = [this](TDBGridEh &) { TreeViewWorkTimeClick(); };
     DBGridWTRWorkTime->ShowOnly({"LTabN", "CFIO", "LGroup", "LFirm", "LDepartment", "LPost", "LWGraph", "CDateTimeIn",
                                  "CDateTimeOut", "WorkTime"});
     DBGridWTReportProguls->ShowOnly(dayColumns({"LAbsentT", "LAbsentC", "LAbsentTFrom", "LAbsentTLA"}));
@@ -407,6 +435,61 @@ TWorkTimeGrid *TWorkTimePages::ActiveReportGrid() const
     return nullptr;
 }
 
+bool TWorkTimePages::TreeColsQuestion(TTreeCols &question) const
+{
+    const TDBGridEh *grouped[] = {DBGridWTReport,         DBGridWTReportDays,   DBGridWTReportProguls,
+                                  DBGridWTReportTFromProguls, DBGridWTReportLAProguls, DBGridWTReportOpozds,
+                                  DBGridWTReportRanoUshs};
+    if (!question.Field || std::find(std::begin(grouped), std::end(grouped), question.DBGrid) == std::end(grouped))
+        return false;
+    const std::optional<WTColumnGroup> group = WorkTimeColumnGroup(question.Field->fieldName());
+    if (!group)
+        return false;
+    QTreeWidgetItem *groupNode = nullptr;
+    for (QTreeWidgetItemIterator it(question.TreeView); *it && !groupNode; ++it)
+        if (GetNodeImage(*it) == group->image)
+            groupNode = *it;
+    if (!groupNode) {
+        QTreeWidgetItem *parent = question.NewNode ? question.NewNode : question.TreeView->topLevelItem(0);
+        groupNode = AddTreeNode(question.TreeView, parent, group->caption, {}, nullptr, 0, 0, group->image);
+    }
+    question.NewNode = new QTreeWidgetItem(groupNode);
+    return true;
+}
+
+bool TWorkTimePages::GridTitle(TTitle &title) const
+{
+    const auto report = [](const char *action) { return ObjectActionCaption(QString::fromLatin1(action)); };
+    QString text;
+    if (title.Control == DBGridWTReport || title.Control == DBGridWTRWorkTime)
+        text = title.Title;
+    else if (title.Control == DBGridWTReportDays)
+        text = report("ActionWorkTimeReportDays");
+    else if (title.Control == DBGridWTReportProguls)
+        text = report("ActionWorkTimeReportProgul");
+    else if (title.Control == DBGridWTReportTFromProguls)
+        text = report("ActionWorkTimeReportProgul") + QStringLiteral(" (не вышедшим на работу)");
+    else if (title.Control == DBGridWTReportLAProguls)
+        text = report("ActionWorkTimeReportProgul") + QStringLiteral(" (длительно отсутствовавшим)");
+    else if (title.Control == DBGridWTReportOpozds)
+        text = report("ActionWorkTimeReportOpozd");
+    else if (title.Control == DBGridWTReportRanoUshs)
+        text = report("ActionWorkTimeReportRanoUsh");
+    else if (title.Control == DBGridWTRFILO)
+        text = report("ActionWorkTimeFILO");
+    else if (title.Control == DBGridWTRDeclines) {
+        text = report("ActionWorkTimeDeclines");
+        const TClientDataSet *declines = m_wtTables->TableWTRDeclines;
+        if (ComboBoxPDeclines->currentIndex() == 1 && HasRecords(declines))
+            text += QStringLiteral(" (для %1)").arg(declines->fieldByName(QStringLiteral("CFIO"))->displayText());
+        else if (ComboBoxPDeclines->currentIndex() > 1)
+            text += QStringLiteral(" (%1)").arg(ComboBoxPDeclines->currentText());
+    } else
+        return false;
+    title.Title = text + QLatin1Char(' ') + StrWTRCaption;
+    return true;
+}
+
 QString TWorkTimePages::treeFilter() const
 {
     const QString base = AddListItem(m_host.groupFilter ? m_host.groupFilter() : QString(),
@@ -527,7 +610,8 @@ void TWorkTimePages::ActionPrintWTExecute()
     if (!grid)
         return;
     grid->setFocus();
-    PrintWorkTimeGrid(grid, PageControlWorkTime->tabText(PageControlWorkTime->currentIndex()), this);
+    if (m_tools)
+        m_tools->ActionTablePrint->trigger();
 }
 
 // ---- the time sheet and the report run ----
@@ -567,52 +651,133 @@ void TWorkTimePages::ActionPrintTabelExecute()
     finish();
 }
 
-// The report over the persons of the card list for the period of the edits.
-void TWorkTimePages::ActionReportExecute()
+// The report over the persons of the card list (or the current person) for
+// the period of the edits.
+void TWorkTimePages::ActionReportExecute(QAction *sender)
 {
+    if (sender == ActionReportCur)
+        m_reportMode = ReportCurrent;
+    else if (sender == ActionReportGroup)
+        m_reportMode = ReportChosen;
+    else if (sender != ActionRepRefresh)
+        m_reportMode = ReportList;
     if (!HasRecords(m_t.TableCards))
         return;
-    DBEditWTCardIDChange(true);
-    std::vector<int> persons;
-    ForEachRecord(m_t.TableCards, [&persons](DataSet &d) { persons.push_back(d.fieldByName(QStringLiteral("ID"))->asInteger()); });
+    QPointer<QWidget> focus = QApplication::focusWidget();
     BusyWait = true;
     BeginWait(true);
-    QStringList warnings;
     bool done = false;
+    QStringList warnings;
     try {
-        m_wtTables->EmptyReport();
-        // Esc clears BusyWait during the wait; the operator then confirms the stop.
-        const auto stop = [] {
-            QCoreApplication::processEvents();
-            if (BusyWait)
-                return false;
-            if (AskStopOperation())
-                return true;
-            BusyWait = true;
-            return false;
-        };
-        done = m_accounting->RunReport(GetDateOfDay(curDFrom), GetDateOfDay(curDTo), persons, stop, &warnings);
+        DBEditWTCardIDChange(true);
+        emptyReport();
+        done = m_accounting->RunReport(GetDateOfDay(curDFrom), GetDateOfDay(curDTo), reportPersons(), runProgress(),
+                                       &warnings);
     } catch (...) {
-        BusyWait = false;
-        EndWait(true);
+        finishReport(false, focus);
         throw;
     }
-    BusyWait = false;
-    if (done)
-        m_wtTables->FillReport(m_accounting->report().tables());
-    ComboBoxPDeclines->clear();
-    ComboBoxPDeclines->addItems({QStringLiteral("Все"), QStringLiteral("По человеку")});
-    for (const auto &[id, name] : m_accounting->report().declineTypes())
-        ComboBoxPDeclines->addItem(name, id);
-    m_reportDone = done;
-    ActionPrintWT->setEnabled(done);
-    ActionPrintTabel->setEnabled(done);
-    EndWait(true);
+    finishReport(done, focus);
     if (!warnings.isEmpty())
         SetStatusText(m_host.statusBar, warnings.join(QStringLiteral("; ")));
+    if (!done)
+        return;
+    StrWTRCaption = AddListItem(QStringLiteral("c ") + curStrDFrom, curStrDTo, QStringLiteral(" по "), false).trimmed();
+    for (QAction *action : {ActionRepRefresh, ActionPrintWT, ActionPrintTabel})
+        action->setEnabled(true);
+    if (sender != ActionRepRefresh)
+        ShowMessageDlg(QStringLiteral("Формирование УРВ успешно завершено."), QMessageBox::Information, QMessageBox::Ok);
+}
+
+void TWorkTimePages::RefreshAll()
+{
+    for (TFTable *declines : {m_t.TableWGDeclines, m_t.TableWGroupDeclines})
+        RefreshDataSet(declines);
+    m_computedPerson = -1;
+    DBEditWTCardIDChange(true);
+    if (ActionRepRefresh->isEnabled())
+        ActionReportExecute(ActionRepRefresh);
+}
+
+std::vector<int> TWorkTimePages::reportPersons() const
+{
+    if (m_reportMode == ReportCurrent)
+        return {currentPerson()};
+    // The chosen persons have no selection of their own: the list is taken.
+    std::vector<int> persons;
+    ForEachRecord(m_t.TableCards, [&persons](DataSet &d) { persons.push_back(d.fieldByName(QStringLiteral("ID"))->asInteger()); });
+    return persons;
+}
+
+// Each person is named in the status bar; Esc during the wait clears
+// BusyWait and the operator then confirms the stop.
+WTRunProgress TWorkTimePages::runProgress()
+{
+    WTRunProgress progress;
+    progress.stopBefore = [this](const WTPerson &person) {
+        SetStatusText(m_host.statusBar, QStringLiteral("Обрабатывается %1...")
+                                            .arg(FormatPersonName(person.Name1, person.Name2, person.Name3, true)));
+        QCoreApplication::processEvents();
+        if (IsTerminating())
+            return true;
+        if (BusyWait)
+            return false;
+        EndWait(true);
+        const bool stop = AskStopOperation();
+        BeginWait(true);
+        BusyWait = !stop;
+        return stop;
+    };
+    progress.summing = [this] {
+        if (m_params.FirmSummary || m_params.DepSummary)
+            SetStatusText(m_host.statusBar, QStringLiteral("Идет подсчет итогов отчета..."));
+    };
+    return progress;
+}
+
+// The report tables and the decline choice are emptied, and the refresh and
+// print actions wait for a run that completes.
+void TWorkTimePages::emptyReport()
+{
+    m_wtTables->EmptyReport();
+    resetDeclineChoice();
+    for (QAction *action : {ActionRepRefresh, ActionPrintWT, ActionPrintTabel})
+        action->setEnabled(false);
+}
+
+void TWorkTimePages::resetDeclineChoice()
+{
+    ComboBoxPDeclines->clear();
+    ComboBoxPDeclines->addItems({QStringLiteral("Все"), QStringLiteral("По человеку")});
+}
+
+// Always after a run: the tables show what the run left, the shown person
+// is computed again, the focus comes back and the report pages open.
+void TWorkTimePages::finishReport(bool done, QWidget *focus)
+{
+    BusyWait = false;
+    SetStatusText(m_host.statusBar, QString());
+    if (IsTerminating()) {
+        EndWait(true);
+        return;
+    }
+    if (done) {
+        m_wtTables->FillReport(m_accounting->report().tables());
+        for (const auto &[id, name] : m_accounting->report().declineTypes())
+            ComboBoxPDeclines->addItem(name, id);
+    } else {
+        emptyReport();
+    }
+    const auto finish = qScopeGuard([this] { EndWait(true); });
+    TreeViewWorkTimeClick();
+    m_computedPerson = -1;
+    DBEditWTCardIDChange(true);
+    for (TClientDataSet *table : m_wtTables->reportTables())
+        table->first();
+    if (focus)
+        focus->setFocus();
     if (!ActionWTReports->isChecked())
         ActionWTReports->trigger();
-    TreeViewWorkTimeClick();
 }
 
 // ---- the period and the shown person ----
@@ -794,6 +959,21 @@ void TWorkTimePages::rebuildGraphBranch()
               });
     EndTreeRebuild(TreeViewWorkTimeCards, 0, true);
     RecalcTreeStates(TreeViewWorkTimeCards);
+    rebuildGraphPicker();
+}
+
+// A work-graph picker open over this tree shows the graphs as they are now,
+// keeping the graph chosen in it.
+void TWorkTimePages::rebuildGraphPicker()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *picker = qobject_cast<TFormSelectObject *>(window);
+        if (!picker || !picker->isVisible() || picker->kind() != graphPicker)
+            continue;
+        const QTreeWidgetItem *chosen = picker->TreeViewObjects()->currentItem();
+        picker->CreateObjects(chosen ? GetTreeData(chosen).PObject : 0, TreeViewWorkTimeCards, graphPicker, -1);
+        return;
+    }
 }
 
 // ---- start, rights and the card file's persons ----

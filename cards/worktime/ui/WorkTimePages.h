@@ -8,6 +8,7 @@
 // and opens the decline editor.
 #include "FormWDec.h"
 #include "WorkTimeParams.h"
+#include "WorkTimeSource.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,6 +31,8 @@ class TDM;
 class TDMTables;
 class TFormCalendar;
 class TTT;
+class TTitle;
+class TTreeCols;
 class TWorkTimeGrid;
 class TWorkTimeReportAccounting;
 class TWorkTimeTables;
@@ -66,7 +69,8 @@ public:
 
     // Actions.
     QAction *ActionWTReports, *ActionWTDeclines, *ActionWTGraphics;
-    QAction *ActionReport, *ActionPrintWT, *ActionPrintTabel, *ActionD;
+    QAction *ActionReport, *ActionReportAll, *ActionReportCur, *ActionReportGroup, *ActionRepRefresh;
+    QAction *ActionPrintWT, *ActionPrintTabel, *ActionD;
     QAction *ActionFilterWTEmpty, *ActionFilterWTGroup, *ActionFilterWTFirm, *ActionFilterWTDepartment,
         *ActionFilterWTPost, *ActionFilterWTGraph;
     QAction *ActionInsertDay, *ActionWDecNameColor;
@@ -102,6 +106,8 @@ public:
     int curDFrom = 0, curDTo = 0;
     int ComputedPerson() const { return m_computedPerson; }
     void ForgetComputedPerson() { m_computedPerson = -1; }
+    // The period of the last completed report, as its titles show it ("c 01.12.2026 по 31.12.2026").
+    QString StrWTRCaption;
 
     // Handlers of the pages.
     void ActionWTReportsExecute(QAction *sender);
@@ -109,14 +115,25 @@ public:
     void ActionFilterWTEmptyExecute();
     void ActionPrintWTExecute();
     void ActionPrintTabelExecute();
-    void ActionReportExecute();
+    // Runs the report; the sender chooses the persons (the refresh action
+    // repeats the last choice).
+    void ActionReportExecute(QAction *sender);
     // fromEdits: take the period from the edits; else recompute only when needed.
     void DBEditWTCardIDChange(bool fromEdits);
     void MaskEditDKeyPress();
     void WorkGraphicsAfterRefresh(const DataSet *dataSet);
     void WDecNamesAfterRefresh(const DataSet *dataSet);
+    // The table tools' refresh on this page: the declines are read again,
+    // the shown person computed again and the last report run repeated.
+    void RefreshAll();
     // The grid of the active report page; none on other pages.
     TWorkTimeGrid *ActiveReportGrid() const;
+    // The column dialog's question: on the work-time grids of days and
+    // persons a column goes under the group of its work-time category.
+    bool TreeColsQuestion(TTreeCols &question) const;
+    // The title of a printed or exported report grid: its report and the
+    // period of the run; false for other controls.
+    bool GridTitle(TTitle &title) const;
 
     // Work graphs' days.
     void DBEditWGDateIDChange();
@@ -163,6 +180,12 @@ private:
     void keepSamePerson(TWorkTimeGrid *grid);
     void locatePerson(TClientDataSet *table, int person);
     void rebuildGraphBranch();
+    void rebuildGraphPicker();
+    std::vector<int> reportPersons() const;
+    WTRunProgress runProgress();
+    void emptyReport();
+    void resetDeclineChoice();
+    void finishReport(bool done, QWidget *focus);
     void drawCalendar();
     void followPersonInTree();
     void applyYearlyDeclines();
@@ -181,7 +204,8 @@ private:
     QString m_hintDFrom, m_hintDTo; // the texts of the period last computed
     int m_computedPerson = -1;
     bool m_started = false;
-    bool m_reportDone = false;
+    enum ReportMode { ReportList, ReportCurrent, ReportChosen };
+    ReportMode m_reportMode = ReportList; // the persons of the last run
     QList<QFrame *> m_monthPanels;
     std::function<void()> m_showCalcMode; // the graph's calculation mode in its radio group
 };

@@ -134,7 +134,7 @@ TEST_F(WorkTimeDatabaseTest, StoppedRunLeavesNoRowsAndChosenPersonsMoveOn)
 {
     TWorkTimeReportAccounting accounting(db.db(), params);
     int asked = 0;
-    EXPECT_FALSE(accounting.RunReport(thursday, wednesday, {}, [&asked] { return ++asked == 2; }));
+    EXPECT_FALSE(accounting.RunReport(thursday, wednesday, {}, {.stopBefore = [&asked](const WTPerson &) { return ++asked == 2; }}));
     EXPECT_TRUE(accounting.report().tables().report.empty());
     EXPECT_FALSE(accounting.WTRDFrom().isValid());
     ASSERT_TRUE(accounting.RunReport(thursday, wednesday, {2, 1}));

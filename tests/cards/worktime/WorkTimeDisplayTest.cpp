@@ -11,6 +11,34 @@ namespace {
 
 constexpr double hour = 1.0 / 24;
 
+// The column dialog's groups of the report columns: caption and the group
+// node's image by the column's work-time category.
+TEST(WorkTimeDisplay, ColumnGroupsByCategory)
+{
+    struct Case
+    {
+        const char *field;
+        const char *caption; // none: not grouped
+        int image;
+    };
+    const Case cases[] = {
+        {"WorkTimeIn", "Отработанное время", -999}, {"UpWorkC", "Переработки", -1006},
+        {"LInTDinTo", "Опоздания", -1000},           {"EOutTToOut", "Ранние уходы", -1001},
+        {"EInCFrom", "Ранние приходы", -1002},      {"LOutTDinFrom", "Поздние уходы", -1003},
+        {"AbsentTFrom", "Отсутствия", -1004},       {"LAbsentTLA", "Прогулы", -1005},
+        {"EveningOut", "Вечерние часы", -1007},     {"Night", "Ночные часы", -1008},
+        {"LTabN", nullptr, 0},                      {"CFIO", nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        const std::optional<WTColumnGroup> group = WorkTimeColumnGroup(QString::fromLatin1(c.field));
+        ASSERT_EQ(group.has_value(), c.caption != nullptr) << c.field;
+        if (group) {
+            EXPECT_EQ(group->caption, QString::fromUtf8(c.caption)) << c.field;
+            EXPECT_EQ(group->image, c.image) << c.field;
+        }
+    }
+}
+
 TEST(WorkTimeDisplay, DurationForms)
 {
     struct Case

@@ -3,6 +3,7 @@
 // grids' filters, the days of a work graph's cycle and the decline editor.
 #include "CardsWindowFixture.h"
 
+#include "AppState.h"
 #include "ClientDataSet.h"
 #include "CommonNames.h"
 #include "CommonTime.h"
@@ -11,6 +12,9 @@
 #include "DemoSite.h"
 #include "Dialogs.h"
 #include "FormCalendar.h"
+#include "FormSelectObject.h"
+#include "TFormTableCols.h"
+#include "TableToolsHost.h"
 #include "FormWDec.h"
 #include "TDBGridEh.h"
 #include "TFRT.h"
@@ -34,6 +38,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -260,6 +265,144 @@ TEST_F(WorkTimePages, ReportGridsAreFilteredByThePageAndTheTree)
         const int card = declines->fieldByName("PCard")->asInteger();
         EXPECT_TRUE(card == ilya || card == 0) << card;
     }
+}
+
+// The run for the current person, repeated by the refresh, and a run the
+// operator stops.
+TEST_F(WorkTimePages, TheRunTakesTheListOrTheCurrentPersonAndAStopLeavesNothing)
+{
+    open();
+    EXPECT_FALSE(page->ActionRepRefresh->isEnabled()) << "no run yet";
+    EXPECT_FALSE(page->ActionReportGroup->isVisible());
+    TClientDataSet *report = page->Tables().TableWTReport;
+    const auto persons = [report] {
+        QList<int> cards;
+        for (report->first(); !report->eof(); report->next())
+            if (const int card = report->fieldByName("PCard")->asInteger(); card != 0)
+                cards << card;
+        std::sort(cards.begin(), cards.end());
+        return cards;
+    };
+    const QString done = "Формирование УРВ успешно завершено.";
+
+    page->ActionReportAll->trigger();
+    EXPECT_EQ(persons(), QList<int>({anna, ilya}));
+    EXPECT_EQ(messages.count(done), 1);
+    EXPECT_EQ(page->StrWTRCaption, "c 23.11.2026 по 02.12.2026");
+    // Printed report grids are titled by their report and the run's period.
+    TTitle title(page->DBGridWTReportOpozds);
+    ASSERT_TRUE(f.form->TitleQuestion(title));
+    EXPECT_EQ(title.Title, "Отчет по опоздавшим c 23.11.2026 по 02.12.2026");
+
+    showPerson(ilya);
+    page->ActionReportCur->trigger();
+    EXPECT_EQ(persons(), QList<int>({ilya}));
+    EXPECT_EQ(messages.count(done), 2);
+    ASSERT_TRUE(page->ActionRepRefresh->isEnabled());
+    showPerson(anna);
+    page->ActionRepRefresh->trigger();
+    EXPECT_EQ(persons(), QList<int>({anna})) << "the refresh keeps the mode: the current person";
+    EXPECT_EQ(messages.count(done), 2) << "the refresh tells nothing";
+    EXPECT_EQ(page->ComputedPerson(), anna) << "the shown person is computed again";
+
+    // The table tools' refresh on the page repeats the run over what the journal holds now.
+    TClientDataSet *days = page->Tables().TableWTRDays;
+    const auto truancy = [days](int card) {
+        for (days->first(); !days->eof(); days->next())
+            if (days->fieldByName("PCard")->asInteger() == card && days->fieldByName("D")->asInteger() == 0)
+                return days->fieldByName("LAbsentT")->asString();
+        return QString("-");
+    };
+    showPerson(ilya);
+    page->ActionReportCur->trigger();
+    const QString before = truancy(ilya); // Wednesday 2 December among his truant days
+    f.db.run({"INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, PAZONEIN) "
+              "VALUES (739952, 32400000, 2, 3, 100, 1, 2, 3, 1)",
+              "INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, PAZONEOUT) "
+              "VALUES (739952, 64800000, 2, 3, 100, 2, 2, 3, 1)"});
+    f.form->show();
+    f.form->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.form->isActiveWindow());
+    f.form->RefreshQuestion(nullptr);
+    EXPECT_NEAR(before.toDouble() - truancy(ilya).toDouble(), 8 / 24.0, 1e-6) << "Wednesday is worked now";
+    EXPECT_EQ(messages.count(done), 3) << "a repeated run tells nothing";
+
+    // Esc during the run, then the stop confirmed (the hook answers OK).
+    QTimer::singleShot(0, [] { BusyWait = false; });
+    page->ActionReport->trigger();
+    EXPECT_EQ(report->recordCount(), 0);
+    EXPECT_EQ(days->recordCount(), 0);
+    EXPECT_EQ(messages.count(done), 3);
+    for (QAction *action : {page->ActionRepRefresh, page->ActionPrintWT, page->ActionPrintTabel})
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    EXPECT_EQ(page->ComboBoxPDeclines->count(), 2);
+}
+
+// The column dialog files the report columns under their work-time
+// categories; its change of the shown columns re-filters the page.
+TEST_F(WorkTimePages, TheColumnDialogGroupsTheColumnsAndThePageFollowsItsChange)
+{
+    open();
+    page->ActionReport->trigger();
+    page->PageControlWorkTime->setCurrentWidget(page->TabSheetWorkTimeReportOpozds);
+    TClientDataSet *days = page->Tables().TableWTRDays;
+    ASSERT_TRUE(days->filter().contains("(not LInT is Null)")) << days->filter().toStdString();
+    const auto show = [](TDBGridEh *grid, const std::function<void(TFormTableCols &)> &act) {
+        TFormTableCols dialog(grid->window());
+        QTimer::singleShot(0, &dialog, [&] { act(dialog); });
+        dialog.ShowProperty(grid);
+    };
+    const auto parentOf = [](TFormTableCols &dialog, const QString &title) {
+        const QList<QTreeWidgetItem *> found = dialog.TreeViewCols->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() || !found[0]->parent() ? QString("-") : found[0]->parent()->text(0);
+    };
+    show(page->DBGridWTReportOpozds, [&](TFormTableCols &dialog) {
+        struct Case
+        {
+            const char *column, *group;
+        };
+        for (const Case &c : {Case{"Сум. время опозд.", "Опоздания"}, {"Опозд. с перерывов", "Опоздания"},
+                              {"Ран. уход с работы", "Ранние уходы"}, {"Сум. время прогулов", "Прогулы"},
+                              {"Отсут. на работе", "Отсутствия"}, {"Сумма вечерних часов", "Вечерние часы"},
+                              {"ФИО", ""}})
+            EXPECT_EQ(parentOf(dialog, c.column), *c.group ? QString(c.group) : dialog.TreeViewCols->topLevelItem(0)->text(0))
+                << c.column;
+        const QList<QTreeWidgetItem *> late = dialog.TreeViewCols->findItems("Сум. время опозд.", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(late.size(), 1);
+        SetNodeState(late[0], csUnchecked);
+        dialog.ButtonOk->click();
+    });
+    EXPECT_FALSE(page->DBGridWTReportOpozds->columnByField("LInT")->isVisible());
+    EXPECT_FALSE(days->filter().contains("(not LInT is Null)")) << "the page filters by the shown columns again";
+    EXPECT_TRUE(days->filter().contains("(not LInTFrom is Null)")) << days->filter().toStdString();
+
+    // Another grid lists its columns plainly.
+    show(page->DBGridWTRWorkTime, [&](TFormTableCols &dialog) {
+        EXPECT_TRUE(dialog.TreeViewCols->findItems("Отработанное время", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+        dialog.ButtonCancel->click();
+    });
+}
+
+// A work-graph picker open while the graphs change shows them as they are.
+TEST_F(WorkTimePages, AnOpenGraphPickerFollowsTheGraphs)
+{
+    open();
+    TFormSelectObject picker;
+    picker.CreateObjects(1, page->TreeViewWorkTimeCards, -16, -1);
+    picker.show();
+    const auto names = [&picker] {
+        QStringList list;
+        for (QTreeWidgetItemIterator it(picker.TreeViewObjects()); *it; ++it)
+            list << (*it)->text(0);
+        return list;
+    };
+    ASSERT_FALSE(names().contains("Ночной"));
+    f.db.run({"INSERT INTO WGRAPHS (NAME) VALUES ('Ночной')"});
+    RefreshDataSet(f.form->Tables().TableWorkGraphics);
+    EXPECT_TRUE(names().contains("Ночной")) << names().join(", ").toStdString();
+    ASSERT_NE(picker.TreeViewObjects()->currentItem(), nullptr);
+    EXPECT_EQ(GetTreeData(picker.TreeViewObjects()->currentItem()).PObject, 1) << "the chosen graph stays chosen";
 }
 
 TEST_F(WorkTimePages, TheTimeSheetGoesToTheReportToolsAndTheShownPersonComesBack)
@@ -508,6 +651,17 @@ TEST_F(WorkTimePages, Screenshots)
                          page->TabSheetWorkTimeFILO, page->TabSheetWorkTimeDeclines}) {
         page->PageControlWorkTime->setCurrentWidget(tab);
         shot(tab->objectName());
+    }
+    page->PageControlWorkTime->setCurrentWidget(page->TabSheetWorkTimeReportOpozds);
+    {
+        TFormTableCols dialog(f.form.get());
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.TreeViewCols->expandAll();
+            QApplication::processEvents();
+            dialog.grab().save(QDir(folder).filePath("FormTableColsOpozds.png"));
+            dialog.reject();
+        });
+        dialog.ShowProperty(page->DBGridWTReportOpozds);
     }
     for (int i = 0; i < page->PageControlPerson->count(); ++i) {
         page->PageControlPerson->setCurrentIndex(i);

@@ -112,6 +112,24 @@ TEST_F(ColumnDialog, OkAppliesTicksTitlesAndOptionsAndCloses)
     EXPECT_TRUE(keys.grid->options() & TDBGridEh::dgColLines);
 }
 
+// The grid's host hears of every change the dialog applies, and of none
+// when it is cancelled.
+TEST_F(ColumnDialog, TheHostIsToldOfEachAppliedChange)
+{
+    int told = 0;
+    keys.grid->onLayoutChanged = [&told](TDBGridEh &) { ++told; };
+    run([&](TFormTableCols &dialog) {
+        tick(node(dialog, "K"), false);
+        dialog.ButtonApply->click();
+        EXPECT_EQ(told, 1);
+        EXPECT_FALSE(column("K")->isVisible()) << "told after the change";
+        dialog.ButtonOk->click();
+    });
+    EXPECT_EQ(told, 2);
+    run([&](TFormTableCols &dialog) { dialog.ButtonCancel->click(); });
+    EXPECT_EQ(told, 2);
+}
+
 namespace {
 
 // A host that puts NAME under a group node of its own and leaves K out.

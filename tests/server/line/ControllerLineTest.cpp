@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <climits>
+#include <memory>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,17 @@ public:
     QStringList stateRows;
     int storedType = -1, opened = 0, lost = 0;
 };
+
+// Each attempt to open the line, as "port:speed".
+void recordAttempts(TControllerLine &line, QStringList &tried)
+{
+    auto shown = std::make_shared<QString>();
+    line.SetChangedHook([&line, &tried, shown] {
+        if (line.LineText() != *shown && line.LineText().endsWith(QStringLiteral("...")))
+            tried << QStringLiteral("%1:%2").arg(line.ComPort()).arg(line.LineText().split(QLatin1Char(' '))[1]);
+        *shown = line.LineText();
+    });
+}
 
 // A line over TCP to the emulator, configured for controller `id`.
 struct TcpLine
@@ -83,12 +95,7 @@ TEST(ControllerLine, SearchesSpeedsThenTheNextPort)
     TestHost host;
     TControllerLine line(host, AppClock());
     QStringList tried;
-    QString shown;
-    line.SetChangedHook([&] {
-        if (line.LineText() != shown && line.LineText().endsWith(QStringLiteral("...")))
-            tried << QStringLiteral("%1:%2").arg(line.ComPort()).arg(line.LineText().split(QLatin1Char(' '))[1]);
-        shown = line.LineText();
-    });
+    recordAttempts(line, tried);
     host.pauseWhen = [&] { return tried.size() >= 10; };
     line.Configure(1, 0, TDA{}, 41);
     line.SetPorts({41, 42});
@@ -98,6 +105,24 @@ TEST(ControllerLine, SearchesSpeedsThenTheNextPort)
     EXPECT_EQ(tried, QStringList({"41:38400", "41:19200", "41:9600", "41:4800", "41:2400", "41:1200", "41:115200",
                                   "41:57600", "42:38400", "42:19200"}));
     EXPECT_TRUE(line.NoLink(false)) << "a search without success leaves no line";
+}
+
+// A portable reader's base answers only while a reader stands on it: one
+// round of the speeds and the search gives way to the tick.
+TEST(ControllerLine, AReadersBaseIsSearchedOneRoundPerCall)
+{
+    mapComPort(43, "/nonexistent/gardix-43");
+    TestHost host;
+    TControllerLine line(host, AppClock());
+    QStringList tried;
+    recordAttempts(line, tried);
+    host.pauseWhen = [&] { return tried.size() >= 20; }; // a search that never ends stops here
+    line.Configure(1, PortableReaderLine, TDA{}, 43);
+    line.SetSerialSpeed(9600);
+    EXPECT_FALSE(line.ConnectCOM());
+    EXPECT_EQ(tried, QStringList({"43:9600", "43:4800", "43:2400", "43:1200", "43:115200", "43:57600", "43:38400",
+                                  "43:19200"}));
+    EXPECT_TRUE(line.NoLink(false));
 }
 
 TEST(ControllerLine, ControllerOfType1NeverOpens)

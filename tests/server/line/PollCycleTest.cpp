@@ -70,6 +70,24 @@ TEST_F(PollCycleTest, TriesAndWaits)
     EXPECT_EQ(core->Queue().Commands().size(), 1u);
 }
 
+// A reading or writing whose tries are spent is answered with the failure
+// row its client reads (the whole controller named as minus its ID); a
+// device command given up so tells nobody.
+TEST_F(PollCycleTest, PanelCommandsGivenUpAreAnsweredAsFailed)
+{
+    startCore();
+    core->SetCommandExecutor(&executor);
+    executor.answer = [](int) { return 1; };
+    queue(34, 0);
+    queue(15, 10);
+    queue(131, 100, 1);
+    for (int walk = 0; walk < 9; ++walk)
+        core->Cycle().ExecuteOutEvents();
+    EXPECT_TRUE(core->Queue().Commands().empty());
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO FROM EVINFO ORDER BY ID")),
+              QStringList({QStringLiteral("-16|-1|1"), QStringLiteral("-15|10|1")}));
+}
+
 // Without a limit per call (PAR4 = 0) the queue first runs after 47 events
 // and then every 100; the events of one second are 10 ms apart.
 TEST_F(PollCycleTest, CommandsInterleaveWithABacklog)

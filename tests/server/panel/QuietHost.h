@@ -30,6 +30,7 @@ public:
     void DispatchCommand(int, int, int, int) override {}
     void LetThrough(const TKeyRef &, int, int) override {}
     TControllerPort &Port() override { return *port; }
+    void CommandGivenUp(const TQueuedCommand &) override {}
 
     // (event, object) of each information row.
     std::vector<std::pair<int, int>> rows;

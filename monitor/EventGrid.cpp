@@ -7,6 +7,7 @@
 #include "FTable.h"
 #include "FieldCache.h"
 #include "JournalGridLook.h"
+#include "StartUp.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "WaitCursor.h"
@@ -46,11 +47,33 @@ void calcOwnerFields(DataSet &table, TFTable *cards)
     QStringList lines;
     for (const QString &item : FromCommaText(text))
         if (const Field *field = table.findField(item.left(8)); field && field->isCalculated())
-            lines << field->displayLabel() + QStringLiteral(": ") + field->asString();
+            // A label "Group|Name" heads a grouped column; the text names the field alone.
+            lines << field->displayLabel().section(QLatin1Char('|'), -1) + QStringLiteral(": ") + field->asString();
     table.fieldByName("CFields")->setValue(lines.join(QLatin1Char('\n')));
 }
 
 } // namespace
+
+QColor LightenedRowColor(const QColor &colour)
+{
+    // Half way to white: the row keeps its hue, the current one stands out.
+    const auto half = [](int channel) { return channel + (255 - channel) / 2; };
+    return QColor(half(colour.red()), half(colour.green()), half(colour.blue()));
+}
+
+void EventGridCellParams(const TDBGridEh &grid, TCellParams &params)
+{
+    JournalCellParams(params);
+    if (params.selected && (grid.options() & TDBGridEh::dgRowSelect))
+        params.font.setBold(true);
+    const QColor colour = GetJournalRowColor(params.value(QStringLiteral("EVENT")).toInt(),
+                                             params.value(QStringLiteral("COMMENTTYPE")).toInt());
+    if (params.selected || !colour.isValid() || colour == grid.fontColor())
+        return;
+    params.background = LightenedRowColor(colour);
+    if (!params.font.strikeOut()) // a dismissed owner's row stays grey
+        params.fontColor = grid.fontColor();
+}
 
 TDBGridEh *CreateEventGrid(QWidget *parent, TEventList &events)
 {
@@ -71,11 +94,7 @@ TDBGridEh *CreateEventGrid(QWidget *parent, TEventList &events)
 void ConfigureEventGrid(TDBGridEh *grid, TEventList &events, TFTable *cards)
 {
     ConfigureJournalGrid(grid, cards);
-    grid->onGetCellParams = [](TDBGridEh &g, TCellParams &params) {
-        JournalCellParams(params);
-        if (params.selected && (g.options() & TDBGridEh::dgRowSelect))
-            params.font.setBold(true);
-    };
+    grid->onGetCellParams = [](TDBGridEh &g, TCellParams &params) { EventGridCellParams(g, params); };
     events.onCalcOwnerFields = [cards](DataSet &table) { calcOwnerFields(table, cards); };
 }
 

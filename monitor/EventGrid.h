@@ -7,6 +7,8 @@ class DataSet;
 class TDBGridEh;
 class TEventList;
 class TFTable;
+struct TCellParams;
+class QColor;
 class QDateTime;
 class QLabel;
 class QWidget;
@@ -18,6 +20,12 @@ TDBGridEh *CreateEventGrid(QWidget *parent, TEventList &events);
 // The journal look; photographs and extra fields come from `cards` (the
 // owners' table with PHOTO, FIELDS and DFIELDS), which must be open.
 void ConfigureEventGrid(TDBGridEh *grid, TEventList &events, TFTable *cards);
+
+// The look of a cell of the live list: the journal's (colours, dismissed
+// owners, pictures), the current row bold, and the other coloured rows on a
+// lightened colour in the grid's font colour, so the current event stands out.
+void EventGridCellParams(const TDBGridEh &grid, TCellParams &params);
+QColor LightenedRowColor(const QColor &colour);
 
 // Gives TableVistor and the grid one field and column per extra card field
 // (FIELDS table) and drops those of fields that are gone. The rows shown

@@ -5,9 +5,14 @@
 #include "CommonNames.h"
 #include "CommonTime.h"
 #include "CommonValues.h"
+#include "PlanTexts.h"
 #include "StartUp.h"
 
+#include "FBStatement.h"
+#include "FBTransaction.h"
+
 #include <QLocale>
+#include <QScopeGuard>
 
 using gardix::link::TEventData;
 
@@ -119,6 +124,35 @@ const std::pair<const char *, NameForm> nameForms[] = {
     {"CIOp", [](const QString &, const QString &n2, const QString &n3) { return FormatPersonName(n2, {}, n3, false); }},
 };
 
+// The events of the site's objects (the Common library's types from the
+// hardware on: access, inputs and outputs, guard, commands); the system's and
+// the operators' own events have no object to show.
+bool isObjectEvent(int event)
+{
+    constexpr int firstObjectEventType = 2;
+    return GetEventTypeW(event) >= firstObjectEventType;
+}
+
+// A journal row's value for a field of the list: the same-named column; the
+// key's number as the servers send it (its stored number with bit 31 flipped
+// back), nothing about a key when there is none.
+QVariant journalValue(const FBStatement &row, const QString &name)
+{
+    if (name == QLatin1String("ID"))
+        return TEventList::JournalRowID;
+    const bool noKey = row.isNull(QStringLiteral("PKEY")) || row.asInt(QStringLiteral("PKEY")) == 0;
+    if (name == QLatin1String("LKey"))
+        return noKey || row.isNull(QStringLiteral("LKEY"))
+                   ? QVariant()
+                   : QVariant(int(uint32_t(row.asInt(QStringLiteral("LKEY"))) ^ 0x80000000u));
+    if (name == QLatin1String("LKeyType") && noKey)
+        return QVariant();
+    const QString column = name.toUpper();
+    if (row.isNull(column))
+        return QVariant();
+    return name == QLatin1String("Comment") ? QVariant(row.asString(column)) : row.value(column);
+}
+
 // Nothing for 0, else the text of the number.
 QString nonZeroText(const Field &field)
 {
@@ -214,10 +248,46 @@ void TEventList::SetFilters(const TVistorFilters &filters)
 
 bool TEventList::Accepts(const TEventData &record)
 {
+    return Accepts(record.Event, record.PObject, record.CommentType, record.PGroup, record.PFirm, record.PDepartment);
+}
+
+bool TEventList::Accepts(int event, int pObject, int commentType, int pGroup, int pFirm, int pDepartment)
+{
     TableVistorFilter.emptyDataSet();
-    TableVistorFilter.appendRecord({int(record.Event), int(record.PObject), int(record.CommentType), int(record.PGroup),
-                                    int(record.PFirm), int(record.PDepartment)});
+    TableVistorFilter.appendRecord({event, pObject, commentType, pGroup, pFirm, pDepartment});
     return TableVistorFilter.recordCount() == 1;
+}
+
+void TEventList::LoadRecentJournal(FBDatabase &db, const QDate &today)
+{
+    const int last = GetDayNumber(today);
+    FBTransaction transaction(&db, FBTransaction::readParams());
+    transaction.start();
+    FBStatement row(&db, &transaction);
+    row.setSQL(QStringLiteral("SELECT * FROM VEvents E WHERE D>=? and D<=? %1 ORDER BY D DESC, T DESC")
+                   .arg(EventsPlanText(QStringLiteral("E"), true)));
+    row.setParam(0, last - RecentJournalDays);
+    row.setParam(1, last);
+    row.execute();
+    const auto &specs = fieldSpecs();
+    TableVistor.disableControls();
+    const auto enable = qScopeGuard([this] {
+        TableVistor.last();
+        TableVistor.enableControls();
+    });
+    while (TableVistor.recordCount() < Capacity && row.fetch()) {
+        const int event = row.asInt(QStringLiteral("EVENT"));
+        if (row.isNull(QStringLiteral("POBJECT")) || !isObjectEvent(event))
+            continue;
+        const auto id = [&row](const char *column) { return row.asInt(QString::fromLatin1(column)); };
+        if (!Accepts(event, id("POBJECT"), id("COMMENTTYPE"), id("PGROUP"), id("PFIRM"), id("PDEPARTMENT")))
+            continue;
+        QVariantList values;
+        for (const FieldSpec &spec : specs)
+            values << journalValue(row, QString::fromLatin1(spec.name));
+        TableVistor.appendRecord(values);
+    }
+    transaction.commit();
 }
 
 bool TEventList::ShowEvent(const TEventData &record)

@@ -10,6 +10,9 @@
 
 #include <QColor>
 
+class FBDatabase;
+class QDate;
+
 class TEventList : public QObject
 {
     Q_OBJECT
@@ -26,9 +29,19 @@ public:
     const TVistorFilters &Filters() const { return m_filters; }
     // Whether an event passes the operator's filters.
     bool Accepts(const gardix::link::TEventData &record);
+    // The same for an event's object and its card owner's group, firm and department.
+    bool Accepts(int event, int pObject, int commentType, int pGroup, int pFirm, int pDepartment);
     // Writes the event into TableVistor (over its oldest row when full) and
     // makes it current; false when the row could not be written.
     bool ShowEvent(const gardix::link::TEventData &record);
+
+    // The events of the site's objects journaled in the last seven days up
+    // to `today` that pass the operator's filters, newest first until the
+    // list is full; they carry no server number (JournalRowID). The list
+    // ends on its newest row.
+    void LoadRecentJournal(FBDatabase &db, const QDate &today);
+    static constexpr int JournalRowID = -2147483647 - 1;
+    static constexpr int RecentJournalDays = 7;
 
     // Fills the row's fields that come from the card owner's record (the
     // extra fields); the window sets it once the cards table is open.

@@ -1,7 +1,9 @@
 #include "FormMain.h"
 
 #include "AppState.h"
+#include "Clock.h"
 #include "CommonBridge.h"
+#include "CommonValues.h"
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
@@ -13,12 +15,15 @@
 #include "InitApplication.h"
 #include "FormFindCard.h"
 #include "MonitorPlans.h"
+#include "ObjectStates.h"
 #include "PlanAnimation.h"
 #include "SoundSink.h"
 #include "TFormImages.h"
 #include "ReferenceLists.h"
+#include "Reg.h"
 #include "StatusBarPanels.h"
 #include "TDBGridEh.h"
+#include "TDBText.h"
 #include "TTT.h"
 #include "WaitCursor.h"
 
@@ -26,6 +31,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QToolBar>
@@ -37,7 +43,7 @@ namespace {
 
 // Status bar: texts, then "Статистика:" and label/counter pairs; the
 // number of queued events is counter 14.
-constexpr int panelStatus = 0, panelQueued = 14, panelCount = 17;
+constexpr int panelStatus = 0, panelAlarms = 8, panelInfos = 12, panelQueued = 14, panelTotal = 16, panelCount = 17;
 constexpr int textMenuMonitor = 3000, textConnecting = 9006;
 // Where a running Server registers its monitor port (POBJECT = minus the port).
 constexpr int objectTypeServerPort = -4;
@@ -48,6 +54,12 @@ int maxId(FBDatabase &db, const QString &table)
     int id = 0;
     ReadRows(db, QStringLiteral("SELECT MAX(ID) FROM %1").arg(table), {}, [&](FBStatement &row) { id = row.asInt(0); });
     return id;
+}
+
+// The main window's per-user settings key.
+QString formKey()
+{
+    return MakePath(AppRegKey, QStringLiteral("FormMain"), QString(), true, CurrentUserID);
 }
 
 QLabel *eventLabel(QWidget *parent, const QString &name)
@@ -100,8 +112,14 @@ void TFormMain::createWindow()
     });
     ActionExit = new QAction(QStringLiteral("Вы&ход"), this);
     connect(ActionExit, &QAction::triggered, this, &QWidget::close);
+    ActionShowFields = new QAction(QStringLiteral("Дополнительные поля"), this);
+    ActionShowFields->setObjectName(QStringLiteral("ActionShowFields"));
+    ActionShowFields->setCheckable(true);
+    connect(ActionShowFields, &QAction::triggered, this, &TFormMain::ActionShowFieldsExecute);
     QMenu *menu = menuBar()->addMenu(GetStrW(textMenuMonitor));
     menu->addAction(ActionPause);
+    menu->addSeparator();
+    menu->addAction(ActionShowFields);
     menu->addSeparator();
     menu->addAction(ActionExit);
     QToolBar *bar = addToolBar(QStringLiteral("ToolBarButtons"));
@@ -135,6 +153,13 @@ void TFormMain::createWindow()
     current->setAutoFillBackground(true);
     layout->addWidget(current);
 
+    DBTextFields = new TDBText(panel);
+    DBTextFields->setObjectName(QStringLiteral("DBTextFields"));
+    DBTextFields->setWordWrap(true);
+    DBTextFields->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    DBTextFields->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    DBTextFields->hide();
+    layout->addWidget(DBTextFields);
     DBGridEvents = CreateEventGrid(panel, Events);
     layout->addWidget(DBGridEvents, 1);
     setCentralWidget(panel);
@@ -162,12 +187,15 @@ void TFormMain::createWindow()
 }
 
 // The database events the monitor follows: its own start (change_users)
-// brings the first server list; EVIN and EVINFO rows come with theirs.
+// brings the first server list; EVIN and EVINFO rows come with theirs; the
+// find-person dialog follows the zones' occupancy (change_azstate).
 void TFormMain::wireDataModule()
 {
     QStringList events = m_dm.IBEvents->events();
-    if (!events.contains(QStringLiteral("change_vistor")))
-        m_dm.IBEvents->setEvents(events << QStringLiteral("change_vistor"));
+    for (const QString &name : {QStringLiteral("change_vistor"), QStringLiteral("change_azstate")})
+        if (!events.contains(name))
+            events << name;
+    m_dm.IBEvents->setEvents(events);
     connect(&m_dm, &TDM::eventAlert, this, [this](const QString &name) {
         if (IsTerminating() || !m_started)
             return;
@@ -182,8 +210,15 @@ void TFormMain::wireDataModule()
     fields->afterRefresh = [this, previous = fields->afterRefresh](DataSet &d) {
         if (previous)
             previous(d);
-        if (m_started)
+        if (m_started) {
             ExtraFieldsAfterRefresh(Events, DBGridEvents, m_tables->TableFields);
+            ActionShowFieldsExecute();
+        }
+    };
+    // The current-event panel follows the operator's moves in the list.
+    Events.TableVistor.afterScroll = [this](DataSet &table) {
+        if (m_started && !table.controlsDisabled())
+            showCurrentEvent();
     };
 }
 
@@ -202,12 +237,17 @@ void TFormMain::AfterLogin()
     ExtraFieldsAfterRefresh(Events, DBGridEvents, t.TableFields);
     ConfigureEventGrid(DBGridEvents, Events, t.TableFCards);
     LoadFormSettings(this, AppRegKey);
+    if (TReg reg; reg.OpenKeyReadOnly(formKey()) && reg.ValueExists(QStringLiteral("ShowFields")))
+        ActionShowFields->setChecked(reg.ReadBool(QStringLiteral("ShowFields")));
     TT->ActionReports->setEnabled(TT->ActionReports->isVisible() && m_rights.isRight(QStringLiteral("RIGHT_VISTOR_REP"), true));
     TT->ActionDesignReports->setEnabled(TT->ActionDesignReports->isVisible()
                                         && m_rights.isRight(QStringLiteral("RIGHT_VISTOR_REP_EDIT"), true));
     TT->CreateTableTools(this);
     buildFilters();
+    Events.LoadRecentJournal(m_dm.Database, Now().date());
     buildPlans();
+    ActionShowFieldsExecute();
+    showCurrentEvent();
     m_evInfo.StartAt(maxId(m_dm.Database, QStringLiteral("EVINFO")));
     m_started = true;
     ActionPauseExecute(); // monitoring on
@@ -265,11 +305,27 @@ void TFormMain::TimerVistorTimer()
         }
     }
     StatusBar->setPanelText(panelQueued, QString::number(VistorEvents.size()));
+    // The statistics the plans count as they take each event.
+    if (States)
+        for (const auto &[panel, count] : {std::pair{panelAlarms, States->NAlarmEvents},
+                                           std::pair{panelInfos, States->NInfoEvents},
+                                           std::pair{panelTotal, States->NEvents}})
+            StatusBar->setPanelText(panel, QString::number(count));
     TimerVistor.setProperty("busy", false);
 }
 
 void TFormMain::showCurrentEvent()
 {
+    // The current row in view, once the grid has taken the list's change.
+    // (Through a shown column: a hidden one is never scrolled to.)
+    QMetaObject::invokeMethod(
+        DBGridEvents,
+        [grid = DBGridEvents] {
+            const int row = grid->currentIndex().row(), shown = grid->horizontalHeader()->logicalIndexAt(0);
+            if (row >= 0 && shown >= 0)
+                grid->scrollTo(grid->model()->index(row, shown));
+        },
+        Qt::QueuedConnection);
     const DataSet &table = Events.TableVistor;
     m_eventTime->setText(table.fieldValue("CDateTime").toString());
     m_eventName->setText(table.fieldValue("CEvent").toString());
@@ -375,6 +431,34 @@ void TFormMain::HandleInfoEvent(int event, int pObject, int info, int misc)
     ShowMessageDlg(unit.isEmpty() ? text : unit + QStringLiteral(".\n") + text, QMessageBox::Warning, QMessageBox::Ok);
 }
 
+bool TFormMain::RefreshQuestion(QAction *action)
+{
+    if (action != TT->ActionRefresh)
+        return false;
+    if (ActionFindCard && ActionFindCard->isChecked() && FindCard && QApplication::activeWindow() == FindCard)
+        return false;
+    if (QApplication::activeWindow() != this || focusWidget() != DBGridEvents)
+        return false;
+    TClientDataSet &table = Events.TableVistor;
+    if (!table.isEmpty()
+        && ShowMessageDlg(QStringLiteral("Очистить список событий ?"), QMessageBox::Question,
+                          QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+        table.emptyDataSet();
+        showCurrentEvent();
+        TT->EnableTableButtons();
+    }
+    return true;
+}
+
+void TFormMain::ActionShowFieldsExecute()
+{
+    TFTable *fields = m_tables->TableFields;
+    DBTextFields->setEnabled(fields->isActive() && !fields->isEmpty());
+    // The field is made again whenever the extra fields change.
+    DBTextFields->setField(Events.TableVistor.findField(QStringLiteral("CFields")));
+    DBTextFields->setVisible(ActionShowFields->isChecked() && DBTextFields->isEnabled());
+}
+
 // Besides the close requests nothing is asked of the monitor: every other
 // question is refused.
 void TFormMain::FormCloseQuery(QObject *sender, bool &canClose)
@@ -401,4 +485,6 @@ void TFormMain::closeSequence()
         Animation->TimerAnim.stop();
     Servers.setMonitoring(false);
     SaveFormSettings(this, AppRegKey);
+    if (TReg reg; m_started && reg.OpenKey(formKey(), true))
+        reg.WriteBool(QStringLiteral("ShowFields"), ActionShowFields->isChecked());
 }

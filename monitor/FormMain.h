@@ -5,6 +5,7 @@
 #include "MonitorLink.h"
 #include "NewRowsReader.h"
 #include "RightsCheck.h"
+#include "TableToolsHost.h"
 
 #include <QAction>
 #include <QTimer>
@@ -13,6 +14,7 @@
 
 class QLabel;
 class TDBGridEh;
+class TDBText;
 class TTT;
 class StatusBarPanels;
 class TDM;
@@ -33,7 +35,7 @@ class TStateGrid;
 // events, the status bar with the queue length; the live feed from the
 // servers' monitor ports, the EVIN reader for the servers without a live
 // connection, and the EVINFO reader of the answers meant for this operator.
-class TFormMain : public MainFormBase
+class TFormMain : public MainFormBase, public TableToolsHost
 {
     Q_OBJECT
 public:
@@ -49,6 +51,10 @@ public:
     gardix::link::MonitorLink Servers;
     QAction *ActionPause, *ActionExit;
     TDBGridEh *DBGridEvents;
+    // The current event's extra card fields, above the grid while
+    // "Дополнительные поля" is checked and the site has extra fields.
+    TDBText *DBTextFields;
+    QAction *ActionShowFields;
     TTT *TT;
     StatusBarPanels *StatusBar;
     QTimer TimerVistor, TimerInitObjectUsers;
@@ -87,6 +93,10 @@ public:
     bool NeedsEvIn() const;
 
     void FormCloseQuery(QObject *sender, bool &canClose) override;
+    // The table tools' refresh with the journal grid focused empties the
+    // list after the operator's yes; elsewhere the focused table is read again.
+    bool RefreshQuestion(QAction *action) override;
+    void ActionShowFieldsExecute();
 
 signals:
     // An event was written into the list (the row is current).

@@ -94,16 +94,6 @@ void TFormMain::buildPlans()
         Plans->objectsClicked({object}, button, at);
     };
 
-    TFTable *names = t.TableEventNames;
-    States->eventTCheck = [names](int event) {
-        return LookupValue(names, QStringLiteral("ID"), event, QStringLiteral("TCHECK")).toInt();
-    };
-    States->eventSound = [names](int event) {
-        if (!names->locate(QStringLiteral("ID"), event) || names->fieldByName(QStringLiteral("SOUND"))->isNull())
-            return QString();
-        return GetSoundCacheFile(names->fieldByName(QStringLiteral("SOUND")), event, false,
-                                 names->fieldByName(QStringLiteral("DSOUND"))->value().toDateTime());
-    };
     States->cardPhoto = [this](int card) {
         QImage photo;
         ReadRows(m_dm.Database, QStringLiteral("SELECT PHOTO FROM CARDS WHERE ID=?"), {card},
@@ -157,12 +147,12 @@ void TFormMain::buildPlans()
         Plans->PageControlPlans->hide();
         static_cast<QVBoxLayout *>(centralWidget()->layout())->setStretchFactor(Plans, 0);
         Plans->BuildWithoutPlans();
-        States->InitObjectStates();
+        States->InitObjectStates(Events.TableVistor);
         buildStateGridMenu();
         return;
     }
     Plans->BuildPlans(0);
-    States->InitObjectStates();
+    States->InitObjectStates(Events.TableVistor);
     buildStateGridMenu();
     for (TMImage *object : Plans->AllObjects())
         if (Plans->QueryOf(object))

@@ -42,6 +42,7 @@ void clearEventTables()
     EventTables.priorities.resize(events);
     EventTables.viewTimes.resize(events);
     EventTables.checkTimes.resize(events);
+    EventTables.sounds.resize(events);
     EventTables.commentColors.resize(GetNCommentsW());
     // Portable-reader comment types stand out in every journal.
     const struct { int type; QRgb bgr; } presets[] = {

@@ -6,14 +6,15 @@
 // Per-event tables of the programs that show events: one entry per event
 // code (length: the Common library's event count) and one colour per
 // comment type; cleared by every first pass of the start-up. The data
-// module fills them from ENAMES.
+// module fills them from ENAMES (EventNames.h).
 struct TEventTables
 {
     QVector<QColor> colors;
     QVector<QString> names;
     QVector<int> priorities;
-    QVector<int> viewTimes;
-    QVector<int> checkTimes;
+    QVector<int> viewTimes;  // ms the monitor stays on the event (TVIEW)
+    QVector<int> checkTimes; // ms a photo or layout of the event stays (TCHECK)
+    QVector<QString> sounds; // the event's sound as a cached file; empty for none
     QVector<QColor> commentColors;
 };
 inline TEventTables EventTables;

@@ -3,6 +3,7 @@
 #include "ColumnDisplay.h"
 #include "DM.h"
 #include "DatasetRoutines.h"
+#include "EventNames.h"
 #include "PlanTexts.h"
 #include "TableHandlers.h"
 #include "TableState.h"
@@ -126,6 +127,7 @@ TDMTables::TDMTables(TDM &dm, QObject *parent)
     addTimeZoneName(TableActions, QStringLiteral("PAR4"), true);
     addTimeZoneName(TableObjectGroups, QStringLiteral("RES2"), false);
     addRightsText();
+    WireEventNames(TableEventNames);
     m_handlers->OwnerDeclines = TableWGDeclines;
     TableWGroupDeclines->afterPost = [this](DataSet &d) { m_handlers->TableWGroupDeclinesAfterPost(d); };
     TableWGroupDeclines->afterDelete = TableWGroupDeclines->afterPost;

@@ -248,6 +248,10 @@ INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, PAZ
 -- stored blue in the high byte); the configurator completes the others.
 INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (117, 'Тревога', 255, 10);
 INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (120, 'Взлом двери', 65535, 9);
+-- Passes in pale green and refusals in pink, so the monitor's list shows
+-- its current row against the lightened others.
+INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (100, 'Проход разрешён', 10544800, 1);
+INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (101, 'Проход запрещён', 8421631, 5);
 -- A reaction to a forced door: wait three seconds, lock the entrance
 -- reader and write an event of its own.
 INSERT INTO ACTIONS (NAME, EVENT, PAR1) VALUES ('Взлом двери офиса', 120, 60000);

@@ -66,6 +66,7 @@ QString GetTableNameW(int tag)
 int GetNEventsW() { return GetNEvents(CommonLibID()); }
 int GetEventTypeW(int event) { return GetEventType(CommonLibID(), event); }
 QString GetEventNameW(int event) { return GetEventName(CommonLibID(), event); }
+void SetEventNameW(int event, const QString &name) { SetEventName(CommonLibID(), event, name); }
 int GetNCommentsW() { return GetNComments(CommonLibID()); }
 QString GetCommentNameW(int commentType) { return GetCommentName(CommonLibID(), commentType); }
 

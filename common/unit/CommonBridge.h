@@ -39,6 +39,8 @@ QString GetTableNameW(int tag);
 int GetNEventsW();
 int GetEventTypeW(int event);
 QString GetEventNameW(int event);
+// Replaces an event's name for the rest of this process (the site's ENAMES).
+void SetEventNameW(int event, const QString &name);
 int GetNCommentsW();
 QString GetCommentNameW(int commentType);
 // Right id of a position of the fixed list; right type 144 is asked with 5.

@@ -3,12 +3,16 @@
 #include "CardTrees.h"
 #include "CommonBridge.h"
 #include "CommonTime.h"
+#include "CommonValues.h"
+#include "AppState.h"
 #include "DM.h"
 #include "DMTables.h"
 #include "Dialogs.h"
 #include "FormLetHimGo.h"
+#include "FormSettings.h"
 #include "PersonCommands.h"
 #include "ReferenceLists.h"
+#include "Reg.h"
 
 #include "FBStatement.h"
 
@@ -16,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTableWidget>
@@ -46,6 +51,12 @@ QAction *toggle(QWidget *owner, const QString &name, const QString &caption)
     return action;
 }
 
+// Where the dialog keeps its settings: per user under the program's key.
+QString settingsKey()
+{
+    return MakePath(AppRegKey, QStringLiteral("FormFindCard"), QString(), true, CurrentUserID);
+}
+
 } // namespace
 
 TFormFindCard::TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibility, bool mayCommand, QWidget *parent)
@@ -66,6 +77,13 @@ TFormFindCard::TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibili
     ActionSetAPB = commands->addAction(QStringLiteral("Установить статус КПВ"), this, [this] { ActionAPBExecute(false); });
     ActionGetEvents = commands->addAction(QStringLiteral("Получить события"), this, &TFormFindCard::ActionGetEventsExecute);
     ActionGetEvents->setShortcut(Qt::Key_F9);
+    ActionAutoRefresh = toggle(this, QStringLiteral("ActionAutoRefresh"), QStringLiteral("Автоматическое обновление"));
+    commands->addAction(ActionAutoRefresh);
+    // A passage moves a person between zones: the list is read again, the person kept.
+    connect(&dm, &TDM::eventAlert, this, [this](const QString &name) {
+        if (name == QLatin1String("change_azstate") && ActionAutoRefresh->isChecked())
+            readCards();
+    });
     ActionClose = commands->addAction(QStringLiteral("Закрыть"), this, &QDialog::close);
     layout->addWidget(commands);
 
@@ -118,7 +136,8 @@ TFormFindCard::TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibili
         connect(tabs, &QTabBar::currentChanged, this, &TFormFindCard::TreeViewCardsClick);
     DBGridCards = grid(right, QStringLiteral("DBGridCards"),
                        {QStringLiteral("Таб. №"), QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Отчество"),
-                        QStringLiteral("Группа"), QStringLiteral("Фирма"), QStringLiteral("Подразделение")});
+                        QStringLiteral("Группа"), QStringLiteral("Фирма"), QStringLiteral("Подразделение"),
+                        QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Зона")});
     connect(DBGridCards, &QTableWidget::itemSelectionChanged, this, [this] {
         DBGridEvents->setRowCount(0);
         LabelEvents->setText(QStringLiteral("Последние события по: ")
@@ -138,10 +157,52 @@ TFormFindCard::TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibili
     split->setSizes({260, 740});
     layout->addWidget(split);
     resize(1000, 600);
-    readCards();
+    loadSettings();
+    applyFilter(true);
+}
+
+TFormFindCard::~TFormFindCard()
+{
+    saveSettings();
+}
+
+void TFormFindCard::loadSettings()
+{
+    LoadFormSettings(this, AppRegKey);
+    TReg reg;
+    if (!reg.OpenKeyReadOnly(settingsKey()))
+        return;
+    const std::pair<const char *, QTabBar *> tabs[] = {{"CardsPageIndex", PageControlCards},
+                                                       {"KeyCardsPageIndex", PageControlKeyCards}};
+    for (const auto &[name, bar] : tabs)
+        if (reg.ValueExists(QString::fromLatin1(name))) {
+            const int index = reg.ReadInteger(QString::fromLatin1(name));
+            const QSignalBlocker quiet(bar); // the filter is applied once, below
+            bar->setCurrentIndex(index >= 0 && index < bar->count() ? index : 0);
+        }
+    if (reg.ValueExists(QStringLiteral("AutoRefresh")))
+        ActionAutoRefresh->setChecked(reg.ReadBool(QStringLiteral("AutoRefresh")));
+}
+
+void TFormFindCard::saveSettings()
+{
+    SaveFormSettings(this, AppRegKey);
+    TReg reg;
+    if (!reg.OpenKey(settingsKey(), true))
+        return;
+    reg.WriteInteger(QStringLiteral("CardsPageIndex"), PageControlCards->currentIndex());
+    reg.WriteInteger(QStringLiteral("KeyCardsPageIndex"), PageControlKeyCards->currentIndex());
+    reg.WriteBool(QStringLiteral("AutoRefresh"), ActionAutoRefresh->isChecked());
 }
 
 void TFormFindCard::TreeViewCardsClick()
+{
+    applyFilter(false);
+}
+
+// The operator's visibility, the tree's ticks and the tabs; the persons are
+// read again when that changes the condition, or always when forced.
+void TFormFindCard::applyFilter(bool force)
 {
     TOwnerFilterChoice choice;
     choice.byGroup = ActionFilterGroup->isChecked();
@@ -156,7 +217,7 @@ void TFormFindCard::TreeViewCardsClick()
         TreeViewCards, {t.TableCardGroups, t.TableFirms, t.TableDeparts, t.TablePosts, nullptr, t.TableVFields}, choice,
         m_visibility);
     CFieldFilter = filter.fieldFilter;
-    if (filter.text == CardsFilter)
+    if (filter.text == CardsFilter && !force)
         return;
     CardsFilter = filter.text;
     readCards();
@@ -168,14 +229,22 @@ void TFormFindCard::readCards()
     const int current = CurrentCard();
     DBGridCards->setRowCount(0);
     const QString where = CardsFilter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + CardsFilter;
+    // The zone each person is in now, with the moment he entered it.
     ReadRows(m_dm.Database,
-             QStringLiteral("SELECT ID, N, NAME1, NAME2, NAME3, LGROUP, LFIRM, LDEPARTMENT, CFIO FROM VCARDS%1 "
-                            "ORDER BY NAME1, NAME2, NAME3").arg(where),
+             QStringLiteral("SELECT V.ID, V.N, V.NAME1, V.NAME2, V.NAME3, V.LGROUP, V.LFIRM, V.LDEPARTMENT, V.CFIO, "
+                            "A.D, A.T, Z.NAME FROM (SELECT * FROM VCARDS%1) V "
+                            "LEFT JOIN AZICARDS A ON A.PCARD = V.ID LEFT JOIN AZONES Z ON Z.ID = A.PAZONE "
+                            "ORDER BY V.NAME1, V.NAME2, V.NAME3").arg(where),
              {}, [this, current](FBStatement &row) {
                  const int r = DBGridCards->rowCount();
                  DBGridCards->insertRow(r);
                  for (int c = 1; c < 8; ++c)
                      DBGridCards->setItem(r, c - 1, new QTableWidgetItem(row.asString(c)));
+                 const QDateTime entered = row.isNull(9) ? QDateTime() : GetDateTime(row.asInt(9), row.asInt(10));
+                 const QStringList zone{entered.date().toString(QStringLiteral("dd.MM.yyyy")),
+                                        entered.time().toString(QStringLiteral("HH:mm:ss")), row.asString(11)};
+                 for (int c = 0; c < zone.size(); ++c)
+                     DBGridCards->setItem(r, 7 + c, new QTableWidgetItem(zone[c]));
                  DBGridCards->item(r, 1)->setData(Qt::UserRole, row.asInt(0));
                  DBGridCards->item(r, 1)->setData(Qt::UserRole + 1, row.asString(8).simplified());
                  if (row.asInt(0) == current)

@@ -22,6 +22,8 @@ public:
     // visibility: the operator's card-group and firm filters; mayCommand:
     // whether the operator may give commands at all.
     TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibility, bool mayCommand, QWidget *parent = nullptr);
+    // The placement, the two tabs and the automatic refresh are kept per user.
+    ~TFormFindCard() override;
 
     QTreeWidget *TreeViewCards;
     QTabBar *PageControlCards, *PageControlKeyCards;
@@ -30,6 +32,8 @@ public:
     QAction *ActionFilterCards, *ActionFilterGroup, *ActionFilterFirm, *ActionFilterDepartment, *ActionFilterPost,
         *ActionFilterFields;
     QAction *ActionLetHimGo, *ActionResetAPB, *ActionSetAPB, *ActionGetEvents, *ActionClose;
+    // "Автоматическое обновление": the persons' zones follow the passages.
+    QAction *ActionAutoRefresh;
 
     // The condition the persons are read with (the extra-field part alone in CFieldFilter).
     QString CardsFilter, CFieldFilter;
@@ -44,7 +48,10 @@ public:
     std::function<std::pair<int, int>()> currentEventPoint;
 
 private:
+    void applyFilter(bool force);
     void readCards();
+    void loadSettings();
+    void saveSettings();
     void updateActions();
 
     TDM &m_dm;

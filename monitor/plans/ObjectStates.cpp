@@ -1,17 +1,25 @@
 #include "ObjectStates.h"
 
+#include "ClientDataSet.h"
 #include "CommonBridge.h"
+#include "CommonTime.h"
+#include "CommonValues.h"
 #include "DM.h"
 #include "EventCategory.h"
+#include "EventClass.h"
 #include "MonitorPlans.h"
 #include "ReferenceLists.h"
 #include "SoundSink.h"
+#include "StartUp.h"
 #include "TMImage.h"
 
 #include "Clock.h"
 #include "FBStatement.h"
 
 #include <QCoreApplication>
+#include <QHash>
+
+#include <algorithm>
 
 using gardix::link::GetEventCategory;
 using namespace PlanKindSets;
@@ -64,6 +72,56 @@ int stateKindOf(int kind)
     return kind == 0 || kind == 3 || kind == 6 ? kind : 1;
 }
 
+// Whether an event of this display class (GetEventClass) concerns an
+// object of the plan kind: panels, access zones and guard zones take their
+// own classes, device-like kinds every other one.
+bool classFitsKind(int eventClass, int kind)
+{
+    switch (kind) {
+    case 0: case 3: case 6: case -4: case -5:
+        return eventClass == kind;
+    case 1: case 5: case 8: case 24: case 25: case 26:
+        return eventClass != 0 && eventClass != 3 && eventClass != 6 && eventClass != -4 && eventClass != -5;
+    default:
+        return false;
+    }
+}
+
+// Commands to an object say nothing of its state.
+bool isCommandEvent(int event)
+{
+    return (event >= 126 && event <= 133) || event == 135;
+}
+
+// The events of the list as the plans take them, by object, newest first.
+QHash<int, QList<TShownEvent>> journalByObject(const TClientDataSet &journal)
+{
+    const auto field = [&journal](const char *name) { return journal.fieldByName(QString::fromLatin1(name)); };
+    const Field *d = field("D"), *t = field("T"), *event = field("Event"), *comment = field("CommentType"),
+                *object = field("PObject"), *card = field("PCard");
+    const Field *names[] = {field("LName1"), field("LName2"), field("LName3")};
+    QHash<int, QList<TShownEvent>> byObject;
+    for (int row = 0; row < journal.recordCount(); ++row) {
+        const Record &record = journal.recordAt(row);
+        const auto value = [&](const Field *f) { return journal.valueIn(*f, record); };
+        TShownEvent shown;
+        shown.event = value(event).toInt();
+        shown.commentType = value(comment).toInt();
+        shown.pObject = value(object).toInt();
+        shown.pCard = value(card).toInt();
+        shown.moment = GetDateTime(value(d).toInt(), value(t).toInt());
+        shown.hint = shown.moment.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QLatin1Char('\n')
+                     + FormatPersonName(value(names[0]).toString(), value(names[1]).toString(),
+                                        value(names[2]).toString(), true);
+        shown.colour = GetJournalRowColor(shown.event, shown.commentType);
+        byObject[shown.pObject].append(shown);
+    }
+    for (QList<TShownEvent> &events : byObject)
+        std::stable_sort(events.begin(), events.end(),
+                         [](const TShownEvent &a, const TShownEvent &b) { return a.moment > b.moment; });
+    return byObject;
+}
+
 } // namespace
 
 TObjectStates::TObjectStates(TMonitorPlans &plans, TDM &dm, TSoundSink &sounds, QObject *parent)
@@ -102,7 +160,7 @@ void TObjectStates::touch(TMImage *object, const TShownEvent &shown)
 void TObjectStates::applyEvent(TMImage *object, const TShownEvent &shown, int commentType)
 {
     object->TimeActive = quint32(AppClock().ticks());
-    object->TimeoutCheck = eventTCheck ? quint32(qMax(0, eventTCheck(shown.event))) : 0;
+    object->TimeoutCheck = quint32(qMax(0, EventTables.checkTimes.value(shown.event)));
     const QVariantList state{shown.event, commentType, shown.pObject, shown.pCard, shown.moment};
     object->State = state;
     if (GetEventCategory(shown.event, commentType) == CategoryAlarm)
@@ -183,25 +241,36 @@ void TObjectStates::setInitialPicture(TMImage *object, int category)
     AnimateImage(object);
 }
 
-void TObjectStates::InitObjectStates()
+void TObjectStates::InitObjectStates(const TClientDataSet &journal)
 {
+    const QHash<int, QList<TShownEvent>> recent = journalByObject(journal);
     for (TMImage *object : m_plans.AllObjects()) {
         if (!m_plans.isMonitored(object) || object->ObjectID <= 0)
             continue;
-        int event = 0, commentType = 0;
-        QDateTime moment;
-        if (!m_dm.GetObjectState(object->ObjectID, stateKindOf(object->ObjectType), event, commentType, moment))
+        const QList<TShownEvent> events = recent.value(object->ObjectID);
+        const auto fits = std::find_if(events.begin(), events.end(), [object](const TShownEvent &e) {
+            return !isCommandEvent(e.event) && classFitsKind(GetEventClass(e.event, e.commentType), object->ObjectType);
+        });
+        if (fits != events.end()) {
+            initObject(object, *fits);
             continue;
-        TShownEvent shown;
-        shown.event = event;
-        shown.commentType = commentType;
-        shown.pObject = object->ObjectID;
-        shown.moment = moment;
-        applyEvent(object, shown, commentType);
-        // An input's state without a comment type is a normal one.
-        const bool input = object->DevType == DevInput && stateKindOf(object->ObjectType) == 1;
-        setInitialPicture(object, GetEventCategory(event, input && commentType == 0 ? CommentInputDefault : commentType));
+        }
+        TShownEvent stored;
+        if (!m_dm.GetObjectState(object->ObjectID, stateKindOf(object->ObjectType), stored.event, stored.commentType,
+                                 stored.moment))
+            continue;
+        stored.pObject = object->ObjectID;
+        initObject(object, stored);
     }
+}
+
+void TObjectStates::initObject(TMImage *object, const TShownEvent &shown)
+{
+    applyEvent(object, shown, shown.commentType);
+    // An input's state without a comment type is a normal one.
+    const bool input = object->DevType == DevInput && stateKindOf(object->ObjectType) == 1;
+    setInitialPicture(object, GetEventCategory(shown.event,
+                                               input && shown.commentType == 0 ? CommentInputDefault : shown.commentType));
 }
 
 // The access zones the reader leads into light up; those it leads out of go back to rest.
@@ -289,6 +358,7 @@ void TObjectStates::ShowEventOnPlans(const TShownEvent &shown)
 {
     VistorObjects.clear();
     SoundObjects.clear();
+    const qint64 shownAt = AppClock().ticks();
     ++NEvents;
     const int category = GetEventCategory(shown.event, shown.commentType);
     bool doAnim = false;
@@ -424,13 +494,15 @@ void TObjectStates::ShowEventOnPlans(const TShownEvent &shown)
         object->isActive = false;
     if (!VistorObjects.isEmpty())
         m_plans.ShowObjectPlan(VistorObjects.first());
-    playSounds(shown);
+    playSounds(shown, shownAt);
 }
 
-void TObjectStates::playSounds(const TShownEvent &shown)
+// The sounds, each to its end, then the rest of the event's TView: the
+// operator sees each event at least that long before the next is shown.
+void TObjectStates::playSounds(const TShownEvent &shown, qint64 shownAt)
 {
-    if (Options.soundEvent && eventSound) {
-        const QString sound = eventSound(shown.event);
+    if (Options.soundEvent) {
+        const QString sound = EventTables.sounds.value(shown.event);
         if (!sound.isEmpty())
             m_sounds.PlaySound(sound);
     }
@@ -445,4 +517,9 @@ void TObjectStates::playSounds(const TShownEvent &shown)
         if (!sound.isEmpty())
             m_sounds.PlaySound(sound);
     }
+    if (QCoreApplication::closingDown())
+        return;
+    const qint64 left = EventTables.viewTimes.value(shown.event) - (AppClock().ticks() - shownAt);
+    if (left > 0)
+        m_sounds.Wait(int(left));
 }

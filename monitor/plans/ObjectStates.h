@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class TClientDataSet;
 class TDM;
 class TFormImages;
 class TMImage;
@@ -47,11 +48,9 @@ public:
         bool soundEvent = true, soundObject = true, soundCard = true;
     } Options;
 
-    // What the event names table and the card file give: the milliseconds
-    // a photo stays (TCheck), the event's sound file, the person's sound
-    // file and photo. None: nothing.
-    std::function<int(int event)> eventTCheck;
-    std::function<QString(int event)> eventSound;
+    // What the card file gives: the person's sound file and photo. None:
+    // nothing. The event's own sound, TView and TCheck are the site's event
+    // settings (EventTables).
     std::function<QString(int card)> cardSound;
     std::function<QImage(int card)> cardPhoto;
     // An object took a new state (the state grid repaints its panel).
@@ -64,8 +63,10 @@ public:
     QStringList SoundObjects;
     int NEvents = 0, NAlarmEvents = 0, NInfoEvents = 0;
 
-    // The stored state of every monitored object (OSTATES), as at start.
-    void InitObjectStates();
+    // The state of every monitored object at start: its newest event in the
+    // recent journal (the event list) that concerns an object of its kind,
+    // else its stored state (OSTATES).
+    void InitObjectStates(const TClientDataSet &journal);
     // Spreads one shown event over the plans, then plays its sounds.
     void ShowEventOnPlans(const TShownEvent &shown);
 
@@ -78,13 +79,14 @@ private:
     void collect(TMImage *object);
     void touch(TMImage *object, const TShownEvent &shown);
     void setInitialPicture(TMImage *object, int category);
+    void initObject(TMImage *object, const TShownEvent &shown);
     void lightZones(TMImage *reader, const TShownEvent &shown, bool doAnim);
     int lightOutputs(TMImage *reader, const TShownEvent &shown, bool doAnim);
     void lightLinks(const std::array<std::pair<int, int>, 16> &links, const TShownEvent &shown, bool doAnim);
     int readerOfButton(int button) const;
     QList<int> readersUnderLoopParent(int loop) const;
     QList<TMImage *> devices(int objectId) const;
-    void playSounds(const TShownEvent &shown);
+    void playSounds(const TShownEvent &shown, qint64 shownAt);
 
     TMonitorPlans &m_plans;
     TDM &m_dm;

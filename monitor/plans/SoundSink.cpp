@@ -1,9 +1,12 @@
 #include "SoundSink.h"
 
 #include "FormMediaPlay.h"
+#include "ProgramState.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 void TMediaSoundSink::PlaySound(const QString &file)
 {
@@ -14,4 +17,18 @@ void TMediaSoundSink::PlaySound(const QString &file)
     waited.start();
     while (m_player.isPlayWAVFile && waited.elapsed() < longestSoundMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void TMediaSoundSink::Wait(int ms)
+{
+    QEventLoop loop;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (waited.elapsed() >= ms || IsTerminating())
+            loop.quit();
+    });
+    check.start(20);
+    loop.exec();
 }

@@ -1,14 +1,20 @@
 #include "VistorWindowFixture.h"
 
+#include "CommonTime.h"
 #include "EventDataText.h"
+#include "EventGrid.h"
 #include "FTable.h"
 #include "LinkTestSupport.h"
 #include "MonitorServer.h"
 #include "ProgramEntry.h"
+#include "StartUp.h"
 #include "StatusBarPanels.h"
+#include "TDBText.h"
+#include "TTT.h"
 #include "TDBGridEh.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSet>
 
 #include <QTest>
@@ -98,6 +104,8 @@ TEST(VistorFormMain, FiveHundredEventsFromAServerAreAllShownInOrder)
     EXPECT_EQ(shownIds(form.Events.TableVistor), expected);
     EXPECT_EQ(form.Events.TableVistor.fieldValue("CFIO").toString(), QStringLiteral("Сотрудник 499"));
     EXPECT_EQ(form.StatusBar->panelText(14), QStringLiteral("0"));
+    EXPECT_EQ(form.StatusBar->panelText(16), QStringLiteral("500")) << "all counted";
+    EXPECT_EQ(form.StatusBar->panelText(8), QStringLiteral("0")) << "passes are no alarms";
 }
 
 // EVIN is read while a registered server has no live connection, rows
@@ -235,6 +243,18 @@ int coloursIn(const QImage &shot, const QRect &cell)
     return int(colours.size());
 }
 
+// The window shown at the size given, with the events read from EVIN into the list.
+void showWithEvents(VistorWindowFixture &f, const QSize &size, const QList<TEventData> &events)
+{
+    TFormMain &form = *f.form;
+    form.resize(size);
+    form.show();
+    for (const TEventData &record : events)
+        writeEvIn(f, record);
+    form.ReadEvIn();
+    ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == events.size(); }));
+}
+
 } // namespace
 
 // The live list shows in the shared journal grid: the newest event is the
@@ -246,13 +266,8 @@ TEST(VistorFormMain, TheJournalGridShowsTheLiveListWithPhotosAndExtraFields)
     VistorWindowFixture f;
     f.startWatchingAll();
     TFormMain &form = *f.form;
-    form.resize(900, 700);
-    form.show();
+    showWithEvents(f, {900, 700}, {cardEvent(1), ownerEvent(f, 102)});
     TDBGridEh &grid = *form.DBGridEvents;
-    writeEvIn(f, cardEvent(1));
-    writeEvIn(f, ownerEvent(f, 102));
-    form.ReadEvIn();
-    ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == 2; }));
     QApplication::processEvents();
     EXPECT_EQ(grid.model()->rowCount(), 2);
     EXPECT_EQ(grid.currentIndex().row(), 1) << "the newest event is current";
@@ -277,4 +292,196 @@ TEST(VistorFormMain, TheJournalGridShowsTheLiveListWithPhotosAndExtraFields)
     EXPECT_EQ(grid.model()->rowCount(), 2);
     EXPECT_EQ(table.fieldValue("LName1").toString(), "Сотрудник 102") << "and so does the current one";
     EXPECT_EQ(table.fieldValue("00000002").toString(), "52");
+}
+
+namespace {
+
+QString journalRow(int day, int t, int event, const QString &object, const QString &more = QString())
+{
+    return QStringLiteral("INSERT INTO EVENTS (D, T, APPLICATION, EVENT, POBJECT%1) VALUES (%2, %3, 3, %4, %5%6)")
+        .arg(more.isEmpty() ? QString() : QStringLiteral(", PKEY, PCARD"))
+        .arg(day).arg(t).arg(event).arg(object).arg(more.isEmpty() ? QString() : QStringLiteral(", ") + more);
+}
+
+} // namespace
+
+// At start the list holds the events of the site's objects journaled in the
+// last seven days, oldest first, the newest current; they have no server
+// number, and their key numbers read as the servers send them.
+TEST(VistorFormMain, TheListStartsWithTheRecentJournalOfTheSitesObjects)
+{
+    VistorWindowFixture f;
+    const int today = GetDayNumber(QDate::currentDate());
+    const QStringList key = f.db.rows(QStringLiteral("SELECT FIRST 1 K.ID, K.K, CK.PCARD FROM CKEYS CK JOIN KEYS K ON K.ID = CK.PKEY "
+                                                   "ORDER BY K.ID")).value(0).split('|');
+    ASSERT_EQ(key.size(), 3);
+    f.db.run({journalRow(today, 9000, 100, QStringLiteral("1"), key[0] + QStringLiteral(", ") + key[2]),
+              journalRow(today - 7, 5000, 117, QStringLiteral("1")),
+              journalRow(today - 8, 5000, 100, QStringLiteral("1")),      // too old
+              journalRow(today, 2000, 3, QStringLiteral("NULL")),         // the program's start: no object
+              journalRow(today, 3000, 100, QStringLiteral("NULL"))});
+    f.startWatchingAll();
+    TClientDataSet &table = f.form->Events.TableVistor;
+    ASSERT_EQ(table.recordCount(), 2);
+    EXPECT_EQ(table.fieldValue("Event").toInt(), 100) << "the newest is current";
+    EXPECT_EQ(table.fieldValue("ID").toInt(), TEventList::JournalRowID);
+    EXPECT_EQ(table.fieldValue("LKey").toInt(), int(key[1].toUInt() ^ 0x80000000u));
+    EXPECT_EQ(table.fieldValue("PCard").toInt(), key[2].toInt());
+    EXPECT_FALSE(table.fieldValue("CFIO").toString().isEmpty());
+    table.first();
+    EXPECT_EQ(table.fieldValue("Event").toInt(), 117);
+}
+
+TEST(VistorFormMain, TheRecentJournalKeepsTheNewestThousandEvents)
+{
+    VistorWindowFixture f;
+    const int today = GetDayNumber(QDate::currentDate());
+    f.db.run({QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1005) DO BEGIN "
+                             "INSERT INTO EVENTS (D, T, APPLICATION, EVENT, POBJECT) VALUES (%1, :I * 10, 3, 100, 1); "
+                             "I = I + 1; END END").arg(today)});
+    f.startWatchingAll();
+    TClientDataSet &table = f.form->Events.TableVistor;
+    EXPECT_EQ(table.recordCount(), TEventList::Capacity);
+    table.first();
+    EXPECT_EQ(table.fieldValue("T").toInt(), 50) << "the five oldest are left out";
+}
+
+// Refresh with the journal grid focused empties the list after a yes; with
+// another control focused the question is not asked and the list stays.
+TEST(VistorFormMain, RefreshWithTheGridFocusedEmptiesTheListAfterTheOperatorsYes)
+{
+    VistorWindowFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto *other = new QLineEdit(form.centralWidget());
+    other->show();
+    writeEvIn(f, cardEvent(1));
+    writeEvIn(f, cardEvent(2));
+    form.ReadEvIn();
+    ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == 2; }));
+    QStringList asked;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        asked << text;
+        return answer;
+    });
+    const struct
+    {
+        const char *what;
+        QWidget *focused;
+        QMessageBox::StandardButton answer;
+        bool handled;
+        int rowsAfter;
+    } cases[] = {
+        {"another control", other, QMessageBox::Yes, false, 2},
+        {"the grid, no", form.DBGridEvents, QMessageBox::No, true, 2},
+        {"the grid, yes", form.DBGridEvents, QMessageBox::Yes, true, 0},
+    };
+    for (const auto &c : cases) {
+        asked.clear();
+        answer = c.answer;
+        c.focused->setFocus();
+        ASSERT_EQ(form.focusWidget(), c.focused) << c.what;
+        EXPECT_EQ(form.RefreshQuestion(form.TT->ActionRefresh), c.handled) << c.what;
+        EXPECT_EQ(asked, c.handled ? QStringList{"Очистить список событий ?"} : QStringList()) << c.what;
+        EXPECT_EQ(form.Events.TableVistor.recordCount(), c.rowsAfter) << c.what;
+    }
+    // The table tools' own refresh (F5) reaches the window.
+    writeEvIn(f, cardEvent(4));
+    form.ReadEvIn();
+    ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == 1; }));
+    asked.clear();
+    form.DBGridEvents->setFocus();
+    form.TT->ActionRefresh->trigger();
+    EXPECT_EQ(asked, QStringList{"Очистить список событий ?"});
+    EXPECT_EQ(form.Events.TableVistor.recordCount(), 0);
+}
+
+// "Дополнительные поля" shows the current event's extra fields above the
+// grid, one line each; without extra fields at the site it stays hidden.
+TEST(VistorFormMain, TheExtraFieldsTextFollowsTheCurrentEvent)
+{
+    VistorWindowFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    form.show();
+    EXPECT_TRUE(form.DBTextFields->isHidden()) << "off at first";
+    form.ActionShowFields->trigger();
+    EXPECT_TRUE(form.DBTextFields->isVisible());
+    writeEvIn(f, ownerEvent(f, 101));
+    writeEvIn(f, cardEvent(3));
+    form.ReadEvIn();
+    ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == 2; }));
+    TClientDataSet &table = form.Events.TableVistor;
+    EXPECT_EQ(table.fieldValue("LName1").toString(), QStringLiteral("Сотрудник 101")) << "the later event is current";
+    // The passport field heads a grouped column ("Документы|Паспорт"): the text names it alone.
+    EXPECT_EQ(form.DBTextFields->text(), QStringLiteral("Паспорт: AB 123456\nРазмер одежды: 50"));
+    table.first();
+    EXPECT_EQ(form.DBTextFields->text(), QString()) << "no owner, no extra fields";
+
+    f.db.run({QStringLiteral("DELETE FROM VFIELDS"), QStringLiteral("DELETE FROM FIELDS")});
+    form.findChild<TFTable *>(QStringLiteral("TableFields"))->refresh();
+    EXPECT_FALSE(form.DBTextFields->isEnabled());
+    EXPECT_TRUE(form.DBTextFields->isHidden());
+    EXPECT_TRUE(form.ActionShowFields->isChecked()) << "the operator's choice stays";
+}
+
+// Coloured rows other than the current one are drawn on a lightened colour
+// in the grid's font colour; the current row is bold.
+TEST(VistorFormMain, OtherColouredRowsAreLightened)
+{
+    VistorWindowFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    EventTables.colors[100] = QColor(200, 0, 0);
+    writeEvIn(f, cardEvent(1));
+    writeEvIn(f, cardEvent(2));
+    form.ReadEvIn();
+    ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == 2; }));
+    TDBGridEh &grid = *form.DBGridEvents;
+    TClientDataSet &table = form.Events.TableVistor;
+    const auto paramsOf = [&](int row, bool selected) {
+        TCellParams params;
+        params.column = grid.columnByField(QStringLiteral("CEvent"));
+        params.dataSet = &table;
+        params.record = &table.recordAt(row);
+        params.selected = selected;
+        params.font = grid.font();
+        params.fontColor = QColor(Qt::darkBlue);
+        params.background = grid.color();
+        EventGridCellParams(grid, params);
+        return params;
+    };
+    const TCellParams other = paramsOf(0, false), current = paramsOf(1, true);
+    EXPECT_EQ(other.background, QColor(227, 127, 127));
+    EXPECT_EQ(other.background, LightenedRowColor(QColor(200, 0, 0)));
+    EXPECT_EQ(other.fontColor, grid.fontColor());
+    EXPECT_FALSE(other.font.bold());
+    EXPECT_NE(current.background, QColor(227, 127, 127));
+    EXPECT_TRUE(current.font.bold());
+    EventTables.colors[100] = QColor();
+}
+
+// More events than the grid has room for: the newest, current, is in view.
+TEST(VistorFormMain, TheNewestEventIsInView)
+{
+    VistorWindowFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    QList<TEventData> events;
+    for (int n = 1; n <= 12; ++n)
+        events << cardEvent(n);
+    showWithEvents(f, {900, 1000}, events);
+    TDBGridEh &grid = *form.DBGridEvents;
+    ASSERT_GT(grid.viewport()->height(), 2 * grid.rowHeight(0)) << "room for some rows";
+    const auto inView = [&grid](int row) {
+        const int y = grid.rowViewportPosition(row);
+        return y >= 0 && y + grid.rowHeight(row) <= grid.viewport()->height();
+    };
+    EXPECT_EQ(grid.currentIndex().row(), 11);
+    EXPECT_TRUE(waitUntil([&] { return inView(11); })) << grid.rowViewportPosition(11);
+    EXPECT_FALSE(inView(0)) << "the oldest scrolled away";
 }

@@ -231,6 +231,7 @@ TEST(MonitorWithoutPlans, EveryObjectIsThereUnseen)
     {
     public:
         void PlaySound(const QString &) override {}
+        void Wait(int) override {}
     } silence;
     TObjectStates states(plans, *f.dm, silence);
     states.ShowEventOnPlans(F::event(100, F::EntryReader));

@@ -12,6 +12,7 @@
 #include "TFormImages.h"
 
 #include "Clock.h"
+#include "CommonTime.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -27,8 +28,18 @@ class RecordedSounds : public TSoundSink
 {
 public:
     void PlaySound(const QString &file) override { played << file; }
+    void Wait(int ms) override { played << QStringLiteral("wait %1").arg(ms); }
     QStringList played;
 };
+
+// Sets an entry of the per-event tables for the case.
+template <typename T>
+auto setForCase(QVector<T> &table, int event, const T &value)
+{
+    const T before = table.value(event);
+    table[event] = value;
+    return qScopeGuard([&table, event, before] { table[event] = before; });
+}
 
 class ObjectStatesTest : public ::testing::Test
 {
@@ -125,18 +136,30 @@ TEST_F(ObjectStatesTest, APersonStaysOnlyInTheFrameOfTheLaterPass)
     EXPECT_FALSE(exitFrame->isHidden());
 }
 
-TEST_F(ObjectStatesTest, SoundsPlayEventObjectThenCard)
+// The event's sound and its TView come from the site's event settings; the
+// wait is what is left of TView after the sounds.
+TEST_F(ObjectStatesTest, SoundsPlayEventObjectThenCardThenTheViewTimeIsWaited)
 {
+    ManualClock clock(QDateTime(QDate(2026, 12, 1), QTime(10, 0)), 1000000);
+    SetAppClock(&clock);
+    const auto restoreClock = qScopeGuard([] { SetAppClock(nullptr); });
+    const auto sound = setForCase(EventTables.sounds, 100, QStringLiteral("event100.wav"));
+    const auto view = setForCase(EventTables.viewTimes, 100, 1500);
     f.find(F::EntryReader, 1)->WAVFile = QStringLiteral("reader.wav");
     f.find(F::DoorRelay, 1)->WAVFile = QStringLiteral("relay.wav");
-    states->eventSound = [](int event) { return QStringLiteral("event%1.wav").arg(event); };
-    states->cardSound = [](int card) { return QStringLiteral("card%1.wav").arg(card); };
+    states->cardSound = [&clock](int card) {
+        clock.advance(400); // the sounds before took their time
+        return QStringLiteral("card%1.wav").arg(card);
+    };
     show(F::event(100, F::EntryReader, 0, 2));
-    EXPECT_EQ(sounds.played, (QStringList{"event100.wav", "reader.wav", "relay.wav", "card2.wav"}));
+    EXPECT_EQ(sounds.played, (QStringList{"event100.wav", "reader.wav", "relay.wav", "card2.wav", "wait 1100"}));
     sounds.played.clear();
     states->Options.soundObject = false;
     show(F::event(100, F::EntryReader));
-    EXPECT_EQ(sounds.played, QStringList{"event100.wav"}) << "no person, object sounds off";
+    EXPECT_EQ(sounds.played, (QStringList{"event100.wav", "wait 1500"})) << "no person, object sounds off";
+    sounds.played.clear();
+    show(F::event(101, F::EntryReader));
+    EXPECT_TRUE(sounds.played.isEmpty()) << "no sound and no view time for the event";
 }
 
 // A look whose pictures are plain colours, one per index, to tell the drawn one.
@@ -192,16 +215,17 @@ TEST(PlanAnimationTest, AlarmsCycleFromPictureFour)
 
 TEST(PlanAnimationTest, PhotosHideAfterTheirTimeAndQueriesRefresh)
 {
-    ManualClock clock(QDateTime(QDate(2026, 12, 1), QTime(10, 0)), 1000000);
+    // Weeks after the demo's passes, which would otherwise start the frames with their owners.
+    ManualClock clock(QDateTime(QDate(2026, 12, 30), QTime(10, 0)), 1000000);
     SetAppClock(&clock);
     const auto restore = qScopeGuard([] { SetAppClock(nullptr); });
     F f;
-    f.db.run({QStringLiteral("UPDATE OIMAGES SET ITYPE = 10 WHERE POBJECT = 5")}); // the grid's period: 10 s
+    f.db.run({QStringLiteral("UPDATE OIMAGES SET ITYPE = 10 WHERE POBJECT = 5"), // the grid's period: 10 s
+              QStringLiteral("UPDATE ENAMES SET TCHECK = 5000 WHERE ID = 100")}); // a pass's photo stays 5 s
     f.startWatchingAll();
     f.form->Animation->TimerAnim.stop();
     RecordedSounds sounds;
     TObjectStates states(f.plans(), *f.dm, sounds);
-    states.eventTCheck = [](int) { return 5000; };
     TFormImages images(f.dm->Database);
     TPlanAnimation animation(states, f.plans(), images);
     TMImage *frame = f.find(F::EntryReader, 5);
@@ -307,6 +331,42 @@ TEST(InitialStatesTest, StoredStatesGiveThePictures)
         EXPECT_EQ(c.object->Color, c.color) << c.what;
         EXPECT_EQ(c.object->isAlarmMode, c.alarmMode) << c.what;
     }
+}
+
+} // namespace
+
+namespace {
+
+// An object's newest event of the recent journal that concerns its kind
+// comes before its stored state; commands and the events of another kind of
+// object with the same id do not count.
+TEST(InitialStatesTest, TheRecentJournalComesBeforeTheStoredState)
+{
+    F f;
+    const int today = GetDayNumber(QDate::currentDate());
+    const auto journal = [today](int t, int event, int object) {
+        return QStringLiteral("INSERT INTO EVENTS (D, T, APPLICATION, EVENT, POBJECT, COMMENTTYPE) "
+                              "VALUES (%1, %2, 3, %3, %4, 0)").arg(today).arg(t).arg(event).arg(object);
+    };
+    const auto state = [](int object, int type, int event) {
+        return QStringLiteral("INSERT INTO OSTATES (POBJECT, OBJECTTYPE, D, T, EVENT, COMMENTTYPE) "
+                              "VALUES (%1, %2, 739951, 36000000, %3, 0)").arg(object).arg(type).arg(event);
+    };
+    f.db.run({QStringLiteral("DELETE FROM OSTATES"), state(F::OfficeGuardZone, 6, 117), state(F::EntryReader, 1, 101),
+              state(F::ExitReader, 1, 101),
+              journal(1000, 120, F::OfficeGuardZone), // armed after the stored alarm
+              journal(2000, 127, F::OfficeGuardZone), // a command: says nothing of the state
+              journal(3000, 100, F::EntryReader),     // a pass after the stored refusal
+              journal(4000, 90, F::EntryReader)});    // panel 1's event, not the reader's
+    f.startWatchingAll();
+    TMImage *guard = f.find(F::OfficeGuardZone, 6), *entry = f.find(F::EntryReader, 1), *exit = f.find(F::ExitReader, 1);
+    ASSERT_TRUE(guard && entry && exit);
+    EXPECT_EQ(guard->Color, 3);
+    EXPECT_FALSE(guard->isAlarmMode);
+    EXPECT_EQ(guard->State.toList().value(0).toInt(), 120);
+    EXPECT_EQ(entry->Color, entry->DefColor);
+    EXPECT_EQ(entry->State.toList().value(0).toInt(), 100);
+    EXPECT_EQ(exit->Color, 0) << "no journal row: the stored refusal";
 }
 
 } // namespace

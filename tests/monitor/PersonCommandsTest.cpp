@@ -5,6 +5,7 @@
 #include "DM.h"
 #include "FormFindCard.h"
 #include "FormLetHimGo.h"
+#include "LinkTestSupport.h"
 #include "PersonCommands.h"
 #include "TreeData.h"
 
@@ -15,6 +16,8 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +188,55 @@ TEST_F(PersonCommandsTest, FindPersonFiltersAndResetsAntiPassback)
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(f.form->FindCard, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The zone shown beside each person, by surname.
+QString zoneOf(TFormFindCard &form, const QString &surname)
+{
+    for (int r = 0; r < form.DBGridCards->rowCount(); ++r)
+        if (form.DBGridCards->item(r, 1)->text() == surname)
+            return form.DBGridCards->item(r, 9)->text();
+    return QStringLiteral("(none)");
+}
+
+// Reopened, the dialog has the same operator's tabs and automatic refresh;
+// with it on, a passage shows the person's new zone at once, with it off
+// the list stays as read.
+TEST_F(PersonCommandsTest, FindPersonKeepsItsSettingsAndFollowsTheZonesWhenAsked)
+{
+    const auto reopen = [this]() -> TFormFindCard & {
+        f.form->ActionFindCard->setChecked(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        f.form->ActionFindCard->setChecked(true);
+        return *f.form->FindCard;
+    };
+    f.form->ActionFindCard->setChecked(true);
+    ASSERT_TRUE(f.form->FindCard);
+    TFormFindCard *form = f.form->FindCard;
+    EXPECT_FALSE(form->ActionAutoRefresh->isChecked());
+    form->PageControlCards->setCurrentIndex(1);
+    form->PageControlKeyCards->setCurrentIndex(1);
+    form->ActionAutoRefresh->setChecked(true);
+    form = &reopen();
+    EXPECT_EQ(form->PageControlCards->currentIndex(), 1);
+    EXPECT_EQ(form->PageControlKeyCards->currentIndex(), 1);
+    ASSERT_TRUE(form->ActionAutoRefresh->isChecked());
+    EXPECT_EQ(zoneOf(*form, QStringLiteral("Соколова")), QString());
+
+    f.db.run({QStringLiteral("INSERT INTO AZICARDS (PAZONE, D, T, PCARD) VALUES (1, 739951, 36000000, %1)").arg(Sokolova)});
+    ASSERT_TRUE(gardix::link::test::waitUntil([&] { return zoneOf(*form, QStringLiteral("Соколова")) == "Офис"; }))
+        << zoneOf(*form, QStringLiteral("Соколова")).toStdString();
+
+    form->ActionAutoRefresh->setChecked(false);
+    f.db.run({QStringLiteral("DELETE FROM AZICARDS")});
+    QTest::qWait(300);
+    EXPECT_EQ(zoneOf(*form, QStringLiteral("Соколова")), QStringLiteral("Офис")) << "read only when asked";
+    form = &reopen();
+    EXPECT_FALSE(form->ActionAutoRefresh->isChecked());
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // Not a test: the monitor's main window on the demo site with its plans
 // after a few events, saved into $VISTOR_SCREENS, so that it can be looked
 // at. Run by hand (offscreen or under Xvfb).
+#include "CommonTime.h"
 #include "FormFindCard.h"
 #include "FormLetHimGo.h"
 #include "MonitorPlansFixture.h"
 #include "ObjectMenus.h"
+#include "TColumnEh.h"
+#include "TDBGridEh.h"
 #include "TPlanView.h"
 
 #include <QApplication>
@@ -20,6 +23,69 @@ void save(QWidget &window, const QString &name)
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
     window.grab().save(QDir(qEnvironmentVariable("VISTOR_SCREENS")).filePath(name + QStringLiteral(".png")));
+}
+
+// A moment as the wire records carry it: days since 1899-12-30.
+double wireDays(const QDateTime &moment)
+{
+    return QDate(1899, 12, 30).daysTo(moment.date()) + moment.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+// The live list as a server fills it: passes and a refusal at the office's
+// readers with their keys and owners, and a guard alarm; the object and key
+// columns shown with their pictures.
+TEST(VistorScreens, LiveList)
+{
+    if (qEnvironmentVariableIsEmpty("VISTOR_SCREENS"))
+        GTEST_SKIP() << "set VISTOR_SCREENS to a folder";
+    VistorWindowFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    form.resize(1200, 1000);
+    form.show();
+    for (const char *column : {"LObject", "LKeyName", "CComment", "CFIO"})
+        form.DBGridEvents->columnByField(QString::fromLatin1(column))->setVisible(true);
+    const int today = GetDayNumber(QDate::currentDate());
+    const struct
+    {
+        int event, object, owner;
+        const char *objectName;
+    } events[] = {{100, 1, 1, "Вход в офис"}, {100, 2, 2, "Выход из офиса"}, {101, 1, 0, "Вход в офис"},
+                  {117, 1, 0, "Офис"},        {100, 1, 2, "Вход в офис"}};
+    int t = 9 * 3600 * 1000;
+    for (const auto &e : events) {
+        gardix::link::TEventData record = gardix::link::TEventData::make();
+        record.D = today;
+        record.T = t += 60000;
+        record.Event = e.event;
+        record.PObject = e.object;
+        record.LObject.setText(QString::fromUtf8(e.objectName));
+        if (e.owner) {
+            const QStringList owner = f.db.rows(QStringLiteral("SELECT C.ID, C.NAME1, C.NAME2, C.NAME3, K.ID, K.K, K.NAME "
+                                                               "FROM CARDS C JOIN CKEYS CK ON CK.PCARD = C.ID "
+                                                               "JOIN KEYS K ON K.ID = CK.PKEY WHERE C.ID = %1").arg(e.owner))
+                                          .value(0).split(QLatin1Char('|'));
+            record.PCard = owner[0].toInt();
+            record.LName1.setText(owner[1]);
+            record.LName2.setText(owner[2]);
+            record.LName3.setText(owner[3]);
+            const QString card = QStringLiteral(" FROM CARDS WHERE ID = %1").arg(e.owner);
+            record.DPhoto = wireDays(f.db.scalar(QStringLiteral("SELECT DPHOTO") + card).toDateTime());
+            record.DFields = wireDays(f.db.scalar(QStringLiteral("SELECT DFIELDS") + card).toDateTime());
+            record.PKey = owner[4].toInt();
+            record.LKey = int(owner[5].toUInt() ^ 0x80000000u);
+            record.LKeyName.setText(owner[6]);
+        }
+        form.QueueEvent(record);
+    }
+    form.TimerVistorTimer();
+    save(form, QStringLiteral("vistor-live-list"));
+    form.ActionShowFields->trigger();
+    form.Events.TableVistor.first();
+    save(form, QStringLiteral("vistor-live-list-first-row"));
+    form.Events.TableVistor.last();
+    form.Events.TableVistor.prior();
+    save(form, QStringLiteral("vistor-live-list-alarm"));
 }
 
 TEST(VistorScreens, PlansAfterEvents)

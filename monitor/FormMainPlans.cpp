@@ -9,7 +9,6 @@
 #include "DMTables.h"
 #include "DatasetRoutines.h"
 #include "Field.h"
-#include "FieldCache.h"
 #include "FormFindCard.h"
 #include "CommonValues.h"
 #include "FormMediaPlay.h"

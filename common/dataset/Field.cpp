@@ -2,6 +2,28 @@
 
 #include "DataSet.h"
 
+namespace {
+
+// The programs' own forms of dates and times, set once for every program:
+// the short date "dd.MM.yyyy" and the long time "hh:mm:ss". A moment at
+// midnight shows as its date alone.
+QString programDateTimeText(FieldType type, const QVariant &value)
+{
+    const QString date = QStringLiteral("dd.MM.yyyy"), time = QStringLiteral("hh:mm:ss");
+    switch (type) {
+    case FieldType::Date: return value.toDate().toString(date);
+    case FieldType::Time: return value.toTime().toString(time);
+    case FieldType::DateTime: {
+        const QDateTime moment = value.toDateTime();
+        return moment.time() == QTime(0, 0) ? moment.date().toString(date)
+                                            : moment.toString(date + QLatin1Char(' ') + time);
+    }
+    default: return QString();
+    }
+}
+
+} // namespace
+
 Field::Field(DataSet *dataSet, const QString &name, FieldType type, FieldKind kind, int size)
     : m_dataSet(dataSet), m_name(name), m_type(type), m_kind(kind), m_size(size)
 {
@@ -47,6 +69,7 @@ QString Field::displayText() const
         return onGetText(*this);
     if (isNull())
         return QString();
+    const bool dateOrTime = m_type == FieldType::DateTime || m_type == FieldType::Date || m_type == FieldType::Time;
     if (!m_displayFormat.isEmpty()) {
         const QVariant v = value();
         switch (m_type) {
@@ -56,7 +79,7 @@ QString Field::displayText() const
         default: break;
         }
     }
-    return asString();
+    return dateOrTime ? programDateTimeText(m_type, value()) : asString();
 }
 
 void Field::setText(const QString &text)

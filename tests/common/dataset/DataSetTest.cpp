@@ -252,6 +252,36 @@ TEST(DataSetTest, FieldsShowTheirValues)
     EXPECT_THROW(ds->fieldByName("NOPE"), EDataSetError);
 }
 
+// Dates and times show in the programs' own form wherever a grid or an edit
+// shows them (never the ISO text of the stored value); a moment at midnight
+// shows its date alone, and a field's own display format still rules.
+TEST(DataSetTest, DatesAndTimesShowInTheProgramsForm)
+{
+    MemDataSet ds;
+    ds.defs = {{"ID", FieldType::Integer}, {"D", FieldType::Date}, {"T", FieldType::Time}, {"M", FieldType::DateTime}};
+    const QDate day(2026, 12, 1);
+    ds.rows = {{1, day, QTime(17, 40), QDateTime(day, QTime(17, 40, 5))},
+               {2, day, QTime(0, 0), QDateTime(day, QTime(0, 0))},
+               {3, QVariant(), QVariant(), QVariant()}};
+    ds.open();
+    const struct
+    {
+        const char *d, *t, *m;
+    } expected[] = {{"01.12.2026", "17:40:00", "01.12.2026 17:40:05"},
+                    {"01.12.2026", "00:00:00", "01.12.2026"},
+                    {"", "", ""}};
+    for (const auto &row : expected) {
+        SCOPED_TRACE(ds.fieldByName("ID")->asInteger());
+        EXPECT_EQ(ds.fieldByName("D")->displayText(), row.d);
+        EXPECT_EQ(ds.fieldByName("T")->displayText(), row.t);
+        EXPECT_EQ(ds.fieldByName("M")->displayText(), row.m);
+        ds.next();
+    }
+    ds.first();
+    ds.fieldByName("M")->setDisplayFormat("yyyy/MM/dd");
+    EXPECT_EQ(ds.fieldByName("M")->displayText(), "2026/12/01");
+}
+
 // A view reads other rows as they are stored while the active record is
 // edited: the edit buffer belongs to the active record only.
 TEST(DataSetTest, ViewRowsIgnoreTheEditBuffer)

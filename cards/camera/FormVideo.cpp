@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMenuBar>
@@ -128,6 +129,8 @@ TFormVideo::TFormVideo(std::unique_ptr<TFrameSource> source, DataSet *owners, st
             SnapShot->setPixmap(QPixmap::fromImage(image));
     });
     updateSaveActions();
+    // The window is as large as its picture: only its place is kept.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     LoadFormSettings(this, AppRegKey);
     loadSettings();
 }

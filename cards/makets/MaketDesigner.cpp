@@ -764,6 +764,9 @@ void TMaketDesigner::RebuildMaketTree()
 
 void TMaketDesigner::TableAfterRefresh(const DataSet *table)
 {
+    // The walk would post a layout or object the operator is still editing.
+    if (IsEditing(m_tables.makets) || IsEditing(m_tables.objects))
+        return;
     RebuildMaketTree();
     if (table == m_tables.makets)
         TFormSelectObject::RefillOpen(maketPickerKind, TreeViewMakets);

@@ -22,6 +22,29 @@ QString programDateTimeText(FieldType type, const QVariant &value)
     }
 }
 
+// Typed text back into a date or time: the programs' form (seconds and the
+// time may be left out) or the ISO form; none when it is neither.
+QVariant programDateTimeValue(FieldType type, const QString &text)
+{
+    const QString typed = text.trimmed();
+    if (type == FieldType::Time) {
+        for (const char *format : {"hh:mm:ss", "hh:mm", "h:mm:ss", "h:mm"})
+            if (const QTime time = QTime::fromString(typed, QLatin1String(format)); time.isValid())
+                return time;
+        const QTime iso = QTime::fromString(typed, Qt::ISODateWithMs);
+        return iso.isValid() ? QVariant(iso) : QVariant();
+    }
+    QDateTime moment;
+    for (const char *format : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy", "d.M.yyyy h:mm:ss", "d.M.yyyy"})
+        if (moment = QDateTime::fromString(typed, QLatin1String(format)); moment.isValid())
+            break;
+    if (!moment.isValid())
+        moment = QDateTime::fromString(typed, Qt::ISODateWithMs);
+    if (!moment.isValid())
+        return QVariant();
+    return type == FieldType::Date ? QVariant(moment.date()) : QVariant(moment);
+}
+
 } // namespace
 
 Field::Field(DataSet *dataSet, const QString &name, FieldType type, FieldKind kind, int size)
@@ -84,8 +107,15 @@ QString Field::displayText() const
 
 void Field::setText(const QString &text)
 {
-    if (onSetText)
+    if (onSetText) {
         onSetText(*this, text);
-    else
-        setValue(text.isEmpty() ? QVariant() : QVariant(text));
+        return;
+    }
+    QVariant value = text.isEmpty() ? QVariant() : QVariant(text);
+    if (!text.isEmpty() && (m_type == FieldType::DateTime || m_type == FieldType::Date || m_type == FieldType::Time)) {
+        // Shown in the programs' form, so taken back in it; other text is left to the database to judge.
+        if (const QVariant typed = programDateTimeValue(m_type, text); typed.isValid())
+            value = typed;
+    }
+    setValue(value);
 }

@@ -280,6 +280,21 @@ TEST(DataSetTest, DatesAndTimesShowInTheProgramsForm)
     ds.first();
     ds.fieldByName("M")->setDisplayFormat("yyyy/MM/dd");
     EXPECT_EQ(ds.fieldByName("M")->displayText(), "2026/12/01");
+    ds.fieldByName("M")->setDisplayFormat(QString());
+
+    // Typed back in the same form (an edit or a grid cell writes its text).
+    ds.edit();
+    ds.fieldByName("M")->setText("02.03.2026 08:30:00");
+    ds.fieldByName("D")->setText("5.3.2026");
+    ds.fieldByName("T")->setText("9:15");
+    EXPECT_EQ(ds.fieldByName("M")->value(), QVariant(QDateTime(QDate(2026, 3, 2), QTime(8, 30))));
+    EXPECT_EQ(ds.fieldByName("D")->value(), QVariant(QDate(2026, 3, 5)));
+    EXPECT_EQ(ds.fieldByName("T")->value(), QVariant(QTime(9, 15)));
+    ds.fieldByName("M")->setText("2026-03-02T09:00:00");
+    EXPECT_EQ(ds.fieldByName("M")->displayText(), "02.03.2026 09:00:00");
+    ds.fieldByName("M")->setText("завтра");
+    EXPECT_EQ(ds.fieldByName("M")->value(), QVariant("завтра")) << "left for the database to refuse";
+    ds.cancel();
 }
 
 // A view reads other rows as they are stored while the active record is

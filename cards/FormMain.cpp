@@ -21,7 +21,6 @@
 #include "camera/FormVideo.h"
 #include "scanify/FormScanify.h"
 #include "CreateAddFields.h"
-#include "TFRT.h"
 #include "OwnerGridLook.h"
 #include "Reg.h"
 #include "StatusBarPanels.h"
@@ -466,16 +465,10 @@ QWidget *TFormMain::createMaketsPage()
     auto *page = qobject_cast<QSplitter *>(gridPage({t.TableMakets}));
     MaketDesigner = new TMaketDesigner({t.TableMakets, t.TableMaketObjects, t.TableCards, t.TableEvents});
     MaketDesigner->mayEdit = [this] { return isRight("RIGHT_MAKETS_EDIT", false); };
+    // The layout as designed, without an owner's data.
     MaketDesigner->previewMaket = [this](bool print) {
-        BeginGray();
-        BeginWait();
-        auto end = qScopeGuard([] {
-            EndWait();
-            EndGray();
-        });
-        const QString key = AppRegKey + QStringLiteral("\\FormRepMaket\\") + QString::number(CurrentUserID);
-        TFRT::Instance()->PreviewMaket(key, print ? QStringLiteral("Печать макета") : QStringLiteral("Просмотр макета"),
-                                       false, print);
+        PreviewMaket(QStringLiteral("FormRepMaket"),
+                     print ? QStringLiteral("Печать макета") : QStringLiteral("Просмотр макета"), print, false);
     };
     page->addWidget(MaketDesigner);
     page->setStretchFactor(1, 4);
@@ -524,6 +517,8 @@ void TFormMain::adaptDataModule()
         afterRefresh(table, [this](DataSet &d) { CardTreesAfterRefresh(&d); });
     for (TFTable *table : {t.TableCardKeys, t.TableCardTypes, t.TableAccessLevels, t.TableGuardLevels})
         afterRefresh(table, [this](DataSet &d) { CardKeyTreeAfterRefresh(&d); });
+    for (TFTable *table : {t.TableMakets, t.TableMaketObjects})
+        afterRefresh(table, [this](DataSet &d) { MaketDesigner->TableAfterRefresh(&d); });
     DataSet::Event cardsScrolled = t.TableCards->afterScroll;
     t.TableCards->afterScroll = [this, cardsScrolled](DataSet &d) {
         if (cardsScrolled)
@@ -664,8 +659,12 @@ void TFormMain::openTables()
           t.TableWGroupDeclines, t.TableWDecNames})
         third << table->tag();
     third.removeAll(-1);
-    if (!InitApplication(&m_dm, third, StatusBar))
+    if (!InitApplication(&m_dm, third, StatusBar)) {
         TerminateApp();
+        return;
+    }
+    // The layout pickers copy the layouts tree, also before its page is shown.
+    MaketDesigner->RebuildMaketTree();
 }
 
 void TFormMain::applyHostedLook()

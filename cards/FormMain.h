@@ -140,9 +140,10 @@ public:
     // The current issued key's layout with its owner's data: printed when
     // the sender's tag is not 0, else previewed. No layout is reported.
     void ActionPrintMaketExecute(QObject *sender);
-    // The current layout row with the current owner's data, under the dimmed
-    // window; formKey names the report's settings. False when not shown.
-    bool PreviewMaket(const QString &formKey, const QString &title, bool isPrint);
+    // The current layout row with the current owner's data (or as designed,
+    // without data), under the dimmed window; formKey names the report's
+    // settings. False when not shown.
+    bool PreviewMaket(const QString &formKey, const QString &title, bool isPrint, bool withData = true);
     // The owner editor (tag 0; 1 from a lookup); its modal result.
     int ShowOwnerEditor(int tag);
     void FormCloseQuery(QObject *sender, bool &canClose) override;

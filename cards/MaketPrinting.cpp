@@ -14,7 +14,7 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 
-bool TFormMain::PreviewMaket(const QString &formKey, const QString &title, bool isPrint)
+bool TFormMain::PreviewMaket(const QString &formKey, const QString &title, bool isPrint, bool withData)
 {
     BusyWait = true; // Esc clears it and the report library then stops
     BeginGray();
@@ -27,7 +27,7 @@ bool TFormMain::PreviewMaket(const QString &formKey, const QString &title, bool 
     TFRT *tools = TFRT::Instance();
     tools->setTables(m_tables);
     const bool shown =
-        tools->PreviewMaket(MakePath(AppRegKey, formKey, QString(), true, CurrentUserID), title, true, isPrint);
+        tools->PreviewMaket(MakePath(AppRegKey, formKey, QString(), true, CurrentUserID), title, withData, isPrint);
     if (!shown && !tools->hasReports())
         ShowMessageDlg(tools->reportProblem(), QMessageBox::Warning, QMessageBox::Ok);
     return shown;

@@ -1,6 +1,7 @@
 #include "OwnerGridLook.h"
 
 #include "CommonTime.h"
+#include "JournalGridLook.h"
 #include "OwnerPhotoDelegate.h"
 #include "TDBGridEh.h"
 
@@ -35,12 +36,6 @@ void greyStruckOut(TCellParams &params)
 
 } // namespace
 
-void OwnerCellParams(TCellParams &params)
-{
-    if (!params.value(QStringLiteral("DDIVORCE")).isNull())
-        greyStruckOut(params);
-}
-
 void KeyCellParams(TCellParams &params, bool hosted)
 {
     const QVariant active = params.value(QStringLiteral("PAR1"));
@@ -73,7 +68,7 @@ void ConfigureOwnerGrid(TDBGridEh *grid)
         grid->moveColumn(photo, 0);
         photo->setWidth(photoWidth);
     }
-    grid->onGetCellParams = [](TDBGridEh &, TCellParams &params) { OwnerCellParams(params); };
+    grid->onGetCellParams = [](TDBGridEh &, TCellParams &params) { DismissedOwnerCellParams(params); };
 }
 
 void ConfigureKeyGrid(TDBGridEh *grid, const QStringList &hiddenColumns, bool hosted)

@@ -15,6 +15,5 @@ void ConfigureOwnerGrid(TDBGridEh *grid);
 // The columns named leave the grid; hosted, inactive keys are not bold.
 void ConfigureKeyGrid(TDBGridEh *grid, const QStringList &hiddenColumns, bool hosted);
 
-// The cell looks, apart for tests.
-void OwnerCellParams(TCellParams &params);
+// The key cells' look, apart for tests (owners: DismissedOwnerCellParams).
 void KeyCellParams(TCellParams &params, bool hosted);

@@ -17,6 +17,7 @@
 #include "ImageList.h"
 #include "InitApplication.h"
 #include "JournalGridLook.h"
+#include "TPanelFFind.h"
 #include "ObjectIcons.h"
 #include "ReportTrees.h"
 #include "Restart.h"
@@ -431,6 +432,7 @@ QWidget *TFormMain::createFilterPanel()
     DBGridCards->setDataSource(t.TableCards);
     for (const char *field : {"N", "NAME1", "NAME2", "NAME3"})
         DBGridCards->addColumn(QString::fromLatin1(field));
+    DBGridCards->onGetCellParams = [](TDBGridEh &, TCellParams &params) { DismissedOwnerCellParams(params); };
 
     PageControl = new QTabWidget;
     PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -1127,6 +1129,14 @@ bool TFormMain::TreeColsQuestion(TTreeCols &question)
     }
     question.NewNode = new QTreeWidgetItem(group);
     return true;
+}
+
+bool TFormMain::FastSearchQuestion(TPanelFFind &panel, bool)
+{
+    if (panel.curDBGrid != DBGridEvents || !panel.curField
+        || !IsAddField(panel.curField->dataSet(), panel.curField->fieldName()))
+        return false;
+    return panel.locateThrough(QStringLiteral("FIELDS"));
 }
 
 bool TFormMain::TitleQuestion(TTitle &title)

@@ -71,6 +71,8 @@ public:
     bool TitleQuestion(TTitle &title) override;
     // The journal's extra-field columns are grouped under one node of the column dialog.
     bool TreeColsQuestion(TTreeCols &question) override;
+    // The journal's extra-field columns are searched through the owners' FIELDS text.
+    bool FastSearchQuestion(TPanelFFind &panel, bool isEnd) override;
     // A double click in the owners or keys grid chooses the row.
     bool OpenRowQuestion(DataSet *dataSource) override;
     void FormCloseQuery(QObject *sender, bool &canClose) override;

@@ -1,10 +1,13 @@
 #include "FormVideo.h"
 
+#include "AppState.h"
 #include "Clock.h"
 #include "DataSet.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "Field.h"
+#include "FormSettings.h"
+#include "Reg.h"
 #include "camera/PhotoCrop.h"
 
 #include <QAction>
@@ -13,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMenuBar>
@@ -117,6 +121,7 @@ TFormVideo::TFormVideo(std::unique_ptr<TFrameSource> source, DataSet *owners, st
     SnapShot->setStyleSheet(QStringLiteral("background: black"));
     SnapShot->installEventFilter(this);
     Shape = new QRubberBand(QRubberBand::Rectangle, SnapShot);
+    Shape->setGeometry(QRect()); // no crop frame until one is drawn
     setCentralWidget(SnapShot);
     connect(m_source.get(), &TFrameSource::Frame, this, [this](const QImage &image) {
         m_live = image;
@@ -124,11 +129,71 @@ TFormVideo::TFormVideo(std::unique_ptr<TFrameSource> source, DataSet *owners, st
             SnapShot->setPixmap(QPixmap::fromImage(image));
     });
     updateSaveActions();
+    // The window is as large as its picture: only its place is kept.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    LoadFormSettings(this, AppRegKey);
+    loadSettings();
 }
 
 TFormVideo::~TFormVideo()
 {
+    SaveFormSettings(this, AppRegKey);
+    saveSettings();
     m_source->Stop();
+}
+
+namespace {
+
+const QString settingsName = QStringLiteral("FormVideo");
+
+// Keys are named from the root: an open key never makes them relative.
+QString ownSettingsKey()
+{
+    return QLatin1Char('\\') + RootRegKey + settingsName + QLatin1Char('\\') + QString::number(CurrentUserID);
+}
+
+} // namespace
+
+// The options and the crop frame are the operator's, kept under the maker's
+// root per user; a user without them yet takes the program's own.
+void TFormVideo::loadSettings()
+{
+    TReg reg;
+    const QString own = ownSettingsKey();
+    const QString program = QLatin1Char('\\') + AppRegKey + QLatin1Char('\\') + settingsName;
+    const auto keyWith = [&reg](const QString &key, const QString &value) {
+        return reg.OpenKeyReadOnly(key) && reg.ValueExists(value);
+    };
+    try {
+        if (keyWith(own, QStringLiteral("CloseAfterSave")) || keyWith(program, QStringLiteral("CloseAfterSave"))) {
+            ActionCloseAfterSave->setChecked(reg.ReadBool(QStringLiteral("CloseAfterSave")));
+            if (reg.ValueExists(QStringLiteral("StopOnClose")))
+                ActionStopOnClose->setChecked(reg.ReadBool(QStringLiteral("StopOnClose")));
+        }
+        const QString snapShot = QStringLiteral("\\SnapShot");
+        if (keyWith(own + snapShot, QStringLiteral("Left")) || keyWith(program + snapShot, QStringLiteral("Left")))
+            Shape->setGeometry(reg.ReadInteger(QStringLiteral("Left")), reg.ReadInteger(QStringLiteral("Top")),
+                               reg.ReadInteger(QStringLiteral("Width")), reg.ReadInteger(QStringLiteral("Height")));
+    } catch (const ERegistryException &) {
+        // A damaged value keeps the defaults.
+    }
+}
+
+void TFormVideo::saveSettings()
+{
+    TReg reg;
+    const QString own = ownSettingsKey();
+    if (!reg.OpenKey(own, true))
+        return;
+    reg.WriteBool(QStringLiteral("CloseAfterSave"), ActionCloseAfterSave->isChecked());
+    reg.WriteBool(QStringLiteral("StopOnClose"), ActionStopOnClose->isChecked());
+    if (!reg.OpenKey(own + QStringLiteral("\\SnapShot"), true))
+        return;
+    const QRect crop = Shape->geometry();
+    reg.WriteInteger(QStringLiteral("Left"), crop.left());
+    reg.WriteInteger(QStringLiteral("Top"), crop.top());
+    reg.WriteInteger(QStringLiteral("Height"), crop.height());
+    reg.WriteInteger(QStringLiteral("Width"), crop.width());
 }
 
 bool TFormVideo::isVideoExists() const
@@ -152,6 +217,8 @@ void TFormVideo::ActionPauseExecute()
     if (ActionPause->isChecked() && !m_live.isNull()) {
         m_still = m_live;
         SnapShot->setPixmap(QPixmap::fromImage(m_still));
+        // The last crop frame (also a kept one) is offered again.
+        Shape->setVisible(!Shape->geometry().isEmpty());
     } else {
         ActionPause->setChecked(false);
         m_still = QImage();

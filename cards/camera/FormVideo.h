@@ -63,6 +63,8 @@ protected:
 
 private:
     void updateSaveActions();
+    void loadSettings();
+    void saveSettings();
 
     std::unique_ptr<TFrameSource> m_source;
     DataSet *m_owners;

@@ -13,6 +13,7 @@ class QPlainTextEdit;
 class QScrollArea;
 class QTabBar;
 class QTabWidget;
+class QToolButton;
 class TDBEdit;
 class TDBGridEh;
 class TFormMain;
@@ -56,6 +57,11 @@ public:
     QAction *ActionPreviewMaket, *ActionPrintMaket, *ActionPerCard, *ActionSelectPerCard;
     QLabel *LabelMaketFor;
     TDBEdit *DBEditMaket, *DBEditWGraph;
+    QToolButton *ButtonMaket;
+
+    // A layout for the owner's current key, posted and sent to the
+    // controllers as a layout change. False when the post failed.
+    bool SetKeyMaket(int maketId);
 
     // The status, group, firm, department and post pickers' common step:
     // a chosen id goes into the key column (a new firm clears the department).
@@ -79,6 +85,7 @@ private:
     QWidget *createMaketPanel();
     void setMaketEnabling(bool hasKey);
     void PerCardExecute(bool ask);
+    void pickMaket();
     void loadSettings();
     void saveSettings();
     void installPostHandlers();

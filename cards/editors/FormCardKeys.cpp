@@ -18,6 +18,7 @@
 #include "FormSelectKey.h"
 #include "FormSettings.h"
 #include "Hosting.h"
+#include "IssueChange.h"
 #include "KeyCommands.h"
 #include "OperatorQuestions.h"
 #include "Reg.h"
@@ -503,7 +504,7 @@ void TFormCardKeys::showRow()
 void TFormCardKeys::takeSnapshot()
 {
     m_filling = true;
-    m_was = currentValues();
+    m_was = ReadIssueValues(m_issues);
     const auto show = [](QComboBox *combo, int id) { combo->setCurrentIndex(combo->findData(id)); };
     show(ComboBoxALevel, m_was.pALevel);
     show(ComboBoxGLevel, m_was.pGLevel);
@@ -520,23 +521,6 @@ void TFormCardKeys::takeSnapshot()
     EditKeyName->setText(field(m_issues, "LKEYNAME")->asString());
     EditPassName->setText(field(m_issues, "LKEYNAME")->asString());
     m_filling = false;
-}
-
-TIssueValues TFormCardKeys::currentValues() const
-{
-    TIssueValues v;
-    v.pKey = intOf(field(m_issues, "PKEY"));
-    v.pALevel = intOf(field(m_issues, "PALEVEL"));
-    v.pGLevel = intOf(field(m_issues, "PGLEVEL"));
-    v.pin = intOf(field(m_issues, "PIN"));
-    v.cardType = intOf(field(m_issues, "CARDTYPE"));
-    v.pMaket = intOf(field(m_issues, "PMAKET"));
-    v.gid = intOf(field(m_issues, "PAR3"));
-    v.dFrom = field(m_issues, "DFROM")->asDateTime();
-    v.dTo = field(m_issues, "DTO")->asDateTime();
-    v.apb = field(m_issues, "APB")->asString() == QLatin1String("T");
-    v.guard = intOf(field(m_issues, "PAR2")) != 0;
-    return v;
 }
 
 void TFormCardKeys::PageControlKeyChange(int page)
@@ -819,15 +803,10 @@ bool TFormCardKeys::issueKey(bool reissue)
         m_main.DM().PutRefresh(keys, true);
         reissue = true;
     }
+    const TIssueValues now = ReadIssueValues(m_issues);
     if (IsEditing(m_issues) && !PostTable(m_issues))
         return false;
-    const TIssueCommand command = DecideIssueCommand(m_was, currentValues(), reissue);
-    if (command.takeBackOld)
-        m_main.Commands->GetKey(m_was.pKey, owner, 0, EditComment->text());
-    if (command.issue) {
-        LocateRecord(m_issues, QStringLiteral("PKEY"), key);
-        m_main.Commands->PutKey(key, owner, command.commentType, EditComment->text());
-    }
+    SendIssueCommand(*m_main.Commands, m_issues, m_was, now, reissue, EditComment->text());
     m_was.pKey = key;
     return true;
 }

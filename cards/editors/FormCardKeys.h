@@ -85,7 +85,6 @@ private:
     QWidget *createSelectionPanel();
     void fillLists();
     void takeSnapshot();
-    TIssueValues currentValues() const;
     void showRow();
     void PageControlKeyChange(int page);
     void CardTypeClick(int type);

@@ -9,16 +9,22 @@
 #include "FTable.h"
 #include "FormMain.h"
 #include "FormPerCardMaket.h"
+#include "FormSelectObject.h"
+#include "IssueChange.h"
+#include "MaketDesigner.h"
 #include "TDBEdit.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
-constexpr int maketObjectKind = -13;
+constexpr int maketObjectKind = -13; // a layout as the object of a right
+constexpr int maketPickerKind = -15;  // the object picker's kind for layouts
 
 // A push button that runs the action and follows its enabled state (a tool
 // button beside an edit would be taken for the edit's picker).
@@ -68,9 +74,14 @@ QWidget *TFormCard::createMaketPanel()
     DBEditMaket = new TDBEdit;
     DBEditMaket->setObjectName(QStringLiteral("DBEditMaket"));
     DBEditMaket->setField(m_main.Tables().TableCardKeys->fieldByName(QStringLiteral("LMAKET")));
-    DBEditMaket->setReadOnly(true); // the key editor changes a key's layout
+    DBEditMaket->setReadOnly(true); // changed through its picker only
+    ButtonMaket = new QToolButton;
+    ButtonMaket->setObjectName(QStringLiteral("ButtonMaket"));
+    ButtonMaket->setText(QStringLiteral("..."));
+    connect(ButtonMaket, &QToolButton::clicked, this, &TFormCard::pickMaket);
     layout->addWidget(LabelMaketFor);
     layout->addWidget(DBEditMaket, 1);
+    layout->addWidget(ButtonMaket);
     layout->addWidget(actionButton(ActionPreviewMaket));
     layout->addWidget(actionButton(ActionPrintMaket));
     layout->addSpacing(12);
@@ -86,9 +97,40 @@ void TFormCard::setMaketEnabling(bool hasKey)
         hasKey ? m_main.Tables().TableCardKeys->fieldByName(QStringLiteral("LKEYNAME"))->asString() : QString();
     LabelMaketFor->setText(QStringLiteral("Макет для: ") + key);
     LabelMaketFor->parentWidget()->setEnabled(hasKey);
+    ButtonMaket->setEnabled(hasKey && m_main.isRight("RIGHT_PKEY_ACMAKETS", true));
     // The personal card needs no key, so it stays offered.
     ActionPerCard->setEnabled(true);
     ActionSelectPerCard->setEnabled(true);
+}
+
+void TFormCard::pickMaket()
+{
+    TFTable *issues = m_main.Tables().TableCardKeys;
+    if (!ButtonMaket->isEnabled() || !isActiveWindow() || !HasRecords(issues))
+        return;
+    const int current = issues->fieldByName(QStringLiteral("PMAKET"))->asInteger();
+    const TTreeData chosen = TFormSelectObject::SelectObject(DBEditMaket, current, m_main.MaketDesigner->TreeViewMakets,
+                                                             maketPickerKind, -1, true);
+    if (chosen.PObject != 0 && chosen.PObject != current)
+        SetKeyMaket(chosen.PObject);
+}
+
+// Posted at once: the controllers and the journal learn of the new layout
+// as from the key editor, before the operator may move to another key.
+bool TFormCard::SetKeyMaket(int maketId)
+{
+    TFTable *issues = m_main.Tables().TableCardKeys;
+    const TIssueValues was = ReadIssueValues(issues);
+    if (!IsEditing(issues))
+        issues->edit();
+    issues->fieldByName(QStringLiteral("PMAKET"))->setValue(maketId);
+    const TIssueValues now = ReadIssueValues(issues);
+    if (!PostTable(issues)) {
+        CancelTable(issues);
+        return false;
+    }
+    SendIssueCommand(*m_main.Commands, issues, was, now, false, EditComment->text());
+    return true;
 }
 
 // The remembered layout (the action's tag) serves while it exists and the

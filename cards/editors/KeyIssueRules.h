@@ -23,6 +23,7 @@ std::optional<QDateTime> KeyPeriodEnd(int cardType, const QDateTime &from);
 struct TIssueValues
 {
     int pKey = 0; // 0: a new issue
+    int pCard = 0; // the owner (not compared)
     int pALevel = 0, pGLevel = 0, pin = 0, cardType = 0, pMaket = 0, gid = 0;
     QDateTime dFrom, dTo;
     bool apb = false, guard = false;

@@ -7,7 +7,9 @@
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "Field.h"
+#include "FormSelectObject.h"
 #include "Pictures.h"
+#include "TreeData.h"
 #include "WaitCursor.h"
 
 #include <QAction>
@@ -37,6 +39,11 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The object kind a layout's node carries in the tree, and the kind of the
+// object picker that offers layouts.
+constexpr int maketNodeKind = -16;
+constexpr int maketPickerKind = -15;
 
 const char *const idProperty = "objectId";
 const char *const kindProperty = "maketKind";
@@ -125,6 +132,10 @@ protected:
     }
     void mousePressEvent(QMouseEvent *event) override
     {
+        if (event->button() == Qt::MiddleButton) {
+            m_designer.PanStart(event->globalPosition().toPoint());
+            return;
+        }
         m_designer.SelectFrame(this);
         m_press = event->pos();
         m_pressed = event->button() == Qt::LeftButton && m_designer.isEditable();
@@ -390,8 +401,11 @@ void TMaketDesigner::createLayout()
     connect(TreeViewMakets, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         if (m_rebuilding)
             return;
-        const int maketId = item->data(0, Qt::UserRole + 1).toInt();
-        const int objectId = item->data(0, Qt::UserRole).toInt();
+        // A layout's node names the layout; an object's node the object, and its layout as its kind.
+        const TTreeData data = GetTreeData(item);
+        const bool object = data.DataSource == m_tables.objects;
+        const int maketId = object ? data.ObjectType : data.PObject;
+        const int objectId = object ? data.PObject : 0;
         if (maketId != currentMaketId())
             m_tables.makets->locate(QStringLiteral("ID"), maketId);
         if (objectId != 0)
@@ -724,7 +738,8 @@ void TMaketDesigner::RebuildMaketTree()
     const Bookmark position = makets->bookmark();
     for (makets->first(); !makets->eof(); makets->next()) {
         auto *node = new QTreeWidgetItem(TreeViewMakets, {value(makets, "NAME").toString()});
-        node->setData(0, Qt::UserRole + 1, value(makets, "ID"));
+        // The data the layout pickers copy their nodes by.
+        SetTreeData(node, {value(makets, "ID").toInt(), maketNodeKind, makets, {}});
         if (value(makets, "ID").toInt() == current)
             currentNode = node;
     }
@@ -739,13 +754,22 @@ void TMaketDesigner::RebuildMaketTree()
             if (value(objects, "PMAKET").toInt() != current)
                 continue;
             auto *child = new QTreeWidgetItem(currentNode, {kind >= 1 && kind <= 5 ? kindHints[kind - 1] : QString()});
-            child->setData(0, Qt::UserRole, value(objects, "ID"));
-            child->setData(0, Qt::UserRole + 1, current);
+            SetTreeData(child, {value(objects, "ID").toInt(), current, objects, {}});
         }
         objects->gotoBookmark(at);
         objects->enableControls();
         currentNode->setExpanded(true);
     }
+}
+
+void TMaketDesigner::TableAfterRefresh(const DataSet *table)
+{
+    // The walk would post a layout or object the operator is still editing.
+    if (IsEditing(m_tables.makets) || IsEditing(m_tables.objects))
+        return;
+    RebuildMaketTree();
+    if (table == m_tables.makets)
+        TFormSelectObject::RefillOpen(maketPickerKind, TreeViewMakets);
 }
 
 bool TMaketDesigner::LocateObject()
@@ -822,7 +846,7 @@ void TMaketDesigner::ShowSelection()
     if (!TreeViewMakets->hasFocus()) {
         m_rebuilding = true;
         for (QTreeWidgetItemIterator it(TreeViewMakets); *it; ++it)
-            if ((*it)->data(0, Qt::UserRole).toInt() == id)
+            if (const TTreeData data = GetTreeData(*it); data.DataSource == m_tables.objects && data.PObject == id)
                 TreeViewMakets->setCurrentItem(*it);
         m_rebuilding = false;
     }
@@ -912,6 +936,30 @@ int TMaketDesigner::nextObjectId() const
     for (QWidget *child : Canvas->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         largest = qMax(largest, child->property(idProperty).toInt());
     return largest + 1;
+}
+
+void TMaketDesigner::PanStart(QPoint globalAt)
+{
+    Canvas->setFocus();
+    m_panPoint = globalAt;
+    m_panning = true;
+    Canvas->grabMouse(Qt::ClosedHandCursor);
+}
+
+// The picture follows the pointer: the scroll bars move against it.
+void TMaketDesigner::PanMove(QPoint globalAt)
+{
+    const QPoint moved = globalAt - m_panPoint;
+    QScrollBar *h = ScrollBoxMaket->horizontalScrollBar(), *v = ScrollBoxMaket->verticalScrollBar();
+    h->setValue(h->value() - moved.x());
+    v->setValue(v->value() - moved.y());
+    m_panPoint = globalAt;
+}
+
+void TMaketDesigner::PanEnd()
+{
+    m_panning = false;
+    Canvas->releaseMouse();
 }
 
 void TMaketDesigner::CanvasPress(QPoint at)
@@ -1181,17 +1229,30 @@ bool TMaketDesigner::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Canvas) {
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonPress: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
             // The right button opens the context menu and keeps the selection.
-            if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+            if (mouse->button() == Qt::RightButton)
                 return false;
-            CanvasPress(static_cast<QMouseEvent *>(event)->pos());
+            if (mouse->button() == Qt::MiddleButton)
+                PanStart(mouse->globalPosition().toPoint());
+            else
+                CanvasPress(mouse->pos());
             return true;
-        case QEvent::MouseMove:
-            CanvasDrag(static_cast<QMouseEvent *>(event)->pos());
+        }
+        case QEvent::MouseMove: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (m_panning)
+                PanMove(mouse->globalPosition().toPoint());
+            else
+                CanvasDrag(mouse->pos());
             return true;
+        }
         case QEvent::MouseButtonRelease:
-            CanvasRelease(static_cast<QMouseEvent *>(event)->pos());
+            if (m_panning)
+                PanEnd();
+            else
+                CanvasRelease(static_cast<QMouseEvent *>(event)->pos());
             return true;
         case QEvent::Wheel: {
             auto *wheel = static_cast<QWheelEvent *>(event);

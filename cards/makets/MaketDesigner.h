@@ -87,6 +87,9 @@ public:
     // when the current layout changes.
     void RebuildCanvas();
     void RebuildMaketTree();
+    // After a refresh of the layouts or their objects: the tree follows, and
+    // an open layout picker takes the refreshed layouts.
+    void TableAfterRefresh(const DataSet *table);
     void ApplyZoomText(const QString &text);
     void DataSourceMaketsStateChange();
     void LoadBackground();
@@ -99,6 +102,12 @@ public:
     void CanvasPress(QPoint at);
     void CanvasDrag(QPoint at);
     void CanvasRelease(QPoint at);
+    // Panning with the middle button, on the canvas or on a frame: the
+    // canvas takes the mouse until the release (screen coordinates).
+    void PanStart(QPoint globalAt);
+    void PanMove(QPoint globalAt);
+    void PanEnd();
+    bool isPanning() const { return m_panning; }
     void HandleDragged(TMaketHandle *handle, QPoint offset);
     void FrameDragged(TMaketFrame *frame, QPoint offset);
     void ActionDuplicateExecute();
@@ -143,6 +152,8 @@ private:
     QList<QPair<QString, QString>> m_fieldList; // shown text, field name
     QPoint m_pressPoint;
     bool m_drawing = false;
+    QPoint m_panPoint;
+    bool m_panning = false;
     QLabel *m_lastSelected = nullptr;
     bool m_rebuilding = false;
     TMaketFrame *m_newFrame = nullptr; // the frame being drawn for a new object

@@ -8,6 +8,7 @@
 #include "CommonPlaces.h"
 #include "DataSet.h"
 #include "DatasetRoutines.h"
+#include "DeviceChanges.h"
 #include "Dialogs.h"
 #include "Field.h"
 #include "FormLook.h"
@@ -31,6 +32,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -122,6 +124,12 @@ TFormScanify::TFormScanify(THost host, QWidget *parent)
     }
     LoadFormSettings(this, AppRegKey + QStringLiteral("\\") + registryKey);
     loadSettings();
+    // A scanner plugged in or removed: the sources are asked again.
+    TimerRefreshDevice = new QTimer(this);
+    TimerRefreshDevice->setSingleShot(true);
+    TimerRefreshDevice->setInterval(1000);
+    connect(TimerRefreshDevice, &QTimer::timeout, this, [this] { OnSelectDevice(nullptr); });
+    WatchDeviceChanges(TimerRefreshDevice);
 }
 
 TFormScanify::~TFormScanify()
@@ -318,8 +326,7 @@ void TFormScanify::showEvent(QShowEvent *event)
 {
     ApplyFormLook(this);
     Reset();
-    // No word of plugged or removed scanners reaches the window: the list is
-    // asked again at every showing (an unchanged list keeps the choice).
+    // The list is asked again at every showing too (an unchanged list keeps the choice).
     OnSelectDevice(nullptr);
     for (QAction *binding : bindingActions())
         BindField(binding, binding->toolTip());

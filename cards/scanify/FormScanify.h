@@ -15,6 +15,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QTimer;
 class DataSet;
 
 // The passport scanning window ("Сканирование паспорта"): scans a passport
@@ -68,6 +69,8 @@ public:
         *edtPspNum, *edtPspIssuePlace, *edtPspIssueDate;
     QAction *ActionDevice; // the menu of the scanner sources
     QList<QAction *> ActionDevices;
+    // Started by device changes; its tick asks the kit for the sources again.
+    QTimer *TimerRefreshDevice = nullptr;
     QAction *ActionScanAndRecog, *ActionOpenAndRecog, *ActionSaveToCards, *ActionSaveAsFile, *ActionCloseAfterSave,
         *ActionSaveOnlyPhoto, *ActionExit;
     QAction *ActionPP_Sex, *ActionPP_BirthDate, *ActionPP_BirthPlace, *ActionPP_Ser2, *ActionPP_Num2, *ActionPP_Kem,

@@ -2,12 +2,15 @@
 
 #include "AppState.h"
 #include "Comm.h"
+#include "ClientDataSet.h"
 #include "CommonConvert.h"
 #include "CommonNames.h"
 #include "DataLink.h"
 #include "DataSet.h"
+#include "DeviceChanges.h"
 #include "Dialogs.h"
 #include "FBStatement.h"
+#include "FTable.h"
 #include "FormLook.h"
 #include "FormSelectObject.h"
 #include "FormSettings.h"
@@ -85,6 +88,17 @@ QGroupBox *group(const QString &title, QWidget *content)
     return box;
 }
 
+// The switch of a filtered key list's filter (a table of the database or in
+// memory); none when the list is not filtered.
+std::function<void(bool)> filterSwitch(DataSet *keys)
+{
+    if (auto *table = qobject_cast<TFTable *>(keys); table && table->isFiltered())
+        return [table](bool on) { table->setFiltered(on); };
+    if (auto *table = qobject_cast<TClientDataSet *>(keys); table && table->filtered())
+        return [table](bool on) { table->setFiltered(on); };
+    return {};
+}
+
 // A port that opens, or answers "busy" three times 5 ms apart, is there.
 bool portPresent(int number)
 {
@@ -112,6 +126,8 @@ TFormComReader::TFormComReader(TComReaderHost host, Mode mode, QWidget *parent)
         m_host.driverFolder = QCoreApplication::applicationDirPath();
     if (m_host.arguments.isEmpty())
         m_host.arguments = QCoreApplication::arguments();
+    if (m_host.deviceFolder.isEmpty())
+        m_host.deviceFolder = QStringLiteral("/dev");
     createActions();
     createPages();
     TimerRefreshDevice = new QTimer(this);
@@ -125,6 +141,7 @@ TFormComReader::TFormComReader(TComReaderHost host, Mode mode, QWidget *parent)
             FillReaderList();
         ComboBoxCOMClick();
     });
+    WatchDeviceChanges(TimerRefreshDevice, m_host.deviceFolder);
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(100);
     connect(m_progressTimer, &QTimer::timeout, this, [this] {
@@ -325,7 +342,7 @@ void TFormComReader::FillReaderList()
     const bool hidOff = HidNames == QStringList{QString()};
     if (!hidOff) {
         HidNames.clear();
-        QDir dev(QStringLiteral("/dev"));
+        QDir dev(m_host.deviceFolder);
         QStringList nodes = dev.entryList({QStringLiteral("hidraw*")}, QDir::System);
         std::sort(nodes.begin(), nodes.end(), [](const QString &a, const QString &b) {
             return StrToIntEx(a) < StrToIntEx(b);
@@ -555,14 +572,20 @@ void TFormComReader::ActionAddKeysRangeExecute()
     const int format = ComboBoxKeyFmtHand->currentData().toInt();
     BeginWait();
     m_host.keys->disableControls();
+    // A key the list's filter hides is still found by the intake, not added again.
+    const std::function<void(bool)> filter = filterSwitch(m_host.keys);
+    if (filter)
+        filter(false);
     HookKeys(false);
     ProgressBar->setRange(0, int(qMin<qint64>(to - from, INT_MAX)));
     ProgressBar->setValue(0);
-    auto restore = qScopeGuard([this] {
+    auto restore = qScopeGuard([this, filter] {
         ProgressBar->setRange(0, 100);
         ProgressBar->setValue(0);
-        m_host.keys->enableControls();
         HookKeys(true);
+        if (filter)
+            filter(true);
+        m_host.keys->enableControls();
         EndWait();
     });
     for (qint64 number = from; number <= to; ++number) {

@@ -40,6 +40,8 @@ struct TComReaderHost
     QString driverFolder;
     // The program's command line, for USBREADER_OFF and HIDREADER_OFF.
     QStringList arguments;
+    // Where the device nodes are (hidraw readers, serial ports); /dev when empty.
+    QString deviceFolder;
 };
 
 // The desk card reader window: reads keys at a reader on this computer (a

@@ -316,6 +316,28 @@ bool TPanelFFind::scanWay(Search kind)
 
 // Starting: the text begins with the search value; containing: holds it;
 // every mode: equals it. Case is ignored.
+bool TPanelFFind::locateThrough(const QString &column)
+{
+    auto *table = qobject_cast<TFCustomDataSet *>(curDataSet);
+    if (!table || !curField || !table->findField(column))
+        return false;
+    // CONTAINING ignores case by itself; the column may be a text blob.
+    const TFCustomDataSet::LocateOptionsExt options = TFCustomDataSet::leContaining;
+    const auto locate = [&](bool backwards) {
+        return backwards ? table->locatePrior(column, FindStr, options) : table->locateNext(column, FindStr, options);
+    };
+    try {
+        bool hit = isFindFirst ? table->locateExt(column, FindStr, options) : locate(isFindPrior);
+        // A hit elsewhere in the text (another field) goes on in the same direction.
+        while (hit && !matchesCurrent())
+            hit = locate(isFindPrior);
+        isFind = hit;
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
 bool TPanelFFind::matchesCurrent() const
 {
     const QString text = curField ? curField->displayText().toUpper() : QString();

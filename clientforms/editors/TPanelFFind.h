@@ -59,6 +59,13 @@ public:
     bool isFindNext = false;
     bool isFindPrior = false;
 
+    // The host's search of a column shown from a stored text column (the
+    // extra card fields, kept in FIELDS): rows whose column contains the
+    // typed text are located in the search's direction until one shows a
+    // value that matches in the panel's mode. Sets isFind; false when the
+    // dataset cannot locate (the column is missing, or the database refused).
+    bool locateThrough(const QString &column);
+
     // A data field (integer or text) the locate can search.
     static bool isSearchable(const Field *field);
     // Closes the open panels of a form (the grid gets its options and the

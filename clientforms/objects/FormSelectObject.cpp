@@ -453,6 +453,16 @@ TTreeData TFormSelectObject::SelectObject(QWidget *curObject, int pObj, QWidget 
     return result;
 }
 
+void TFormSelectObject::RefillOpen(int objectType, QWidget *objectAssign)
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *picker = qobject_cast<TFormSelectObject *>(window);
+            picker && picker->isVisible() && picker->kind() == objectType) {
+            picker->CreateObjects(0, objectAssign, objectType, -1);
+            return;
+        }
+}
+
 TTreeData TFormSelectObject::SelectObjectEx(QWidget *curObject, int pObj, QWidget *objectAssignHard,
                                             QWidget *objectAssignConfig, int objectType)
 {

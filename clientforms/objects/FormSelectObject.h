@@ -38,6 +38,10 @@ public:
     static TTreeData SelectObjectEx(QWidget *curObject, int pObj, QWidget *objectAssignHard,
                                     QWidget *objectAssignConfig, int objectType);
 
+    // The first open picker of the kind fills its tree again from objectAssign,
+    // with nothing preselected (after the host's table of that kind changed).
+    static void RefillOpen(int objectType, QWidget *objectAssign);
+
     explicit TFormSelectObject(QWidget *parent = nullptr);
     ~TFormSelectObject() override;
 

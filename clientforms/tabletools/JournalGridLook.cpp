@@ -40,10 +40,16 @@ void JournalCellParams(TCellParams &params)
     const QColor colour = GetJournalRowColor(event, params.value(QStringLiteral("COMMENTTYPE")).toInt());
     if (colour.isValid() && colour != params.fontColor && !params.selected)
         params.background = colour;
-    if (params.value(QStringLiteral("PCARD")).toInt() != 0 && !params.value(QStringLiteral("DDIVORCE")).isNull()) {
-        params.font.setStrikeOut(true);
-        params.fontColor = QColor(0x6d, 0x6d, 0x6d);
-    }
+    if (params.value(QStringLiteral("PCARD")).toInt() != 0)
+        DismissedOwnerCellParams(params);
+}
+
+void DismissedOwnerCellParams(TCellParams &params)
+{
+    if (params.value(QStringLiteral("DDIVORCE")).isNull())
+        return;
+    params.font.setStrikeOut(true);
+    params.fontColor = QColor(0x6d, 0x6d, 0x6d);
 }
 
 void ConfigureJournalGrid(TDBGridEh *grid, DataSet *ownerPhotos)

@@ -11,5 +11,8 @@ struct TCellParams;
 void ConfigureJournalGrid(TDBGridEh *grid, DataSet *ownerPhotos = nullptr);
 // The cell look alone, for tests.
 void JournalCellParams(TCellParams &params);
+// A dismissed owner's row (DDIVORCE set), grey and struck out: the owners
+// grids, and the journal's rows of such owners.
+void DismissedOwnerCellParams(TCellParams &params);
 // The keys grid of the journal filter: the key's state and its picture by kind and use.
 void KeysGridCellParams(TCellParams &params);

@@ -2,6 +2,51 @@
 
 #include "DataSet.h"
 
+namespace {
+
+// The programs' own forms of dates and times, set once for every program:
+// the short date "dd.MM.yyyy" and the long time "hh:mm:ss". A moment at
+// midnight shows as its date alone.
+QString programDateTimeText(FieldType type, const QVariant &value)
+{
+    const QString date = QStringLiteral("dd.MM.yyyy"), time = QStringLiteral("hh:mm:ss");
+    switch (type) {
+    case FieldType::Date: return value.toDate().toString(date);
+    case FieldType::Time: return value.toTime().toString(time);
+    case FieldType::DateTime: {
+        const QDateTime moment = value.toDateTime();
+        return moment.time() == QTime(0, 0) ? moment.date().toString(date)
+                                            : moment.toString(date + QLatin1Char(' ') + time);
+    }
+    default: return QString();
+    }
+}
+
+// Typed text back into a date or time: the programs' form (seconds and the
+// time may be left out) or the ISO form; none when it is neither.
+QVariant programDateTimeValue(FieldType type, const QString &text)
+{
+    const QString typed = text.trimmed();
+    if (type == FieldType::Time) {
+        for (const char *format : {"hh:mm:ss", "hh:mm", "h:mm:ss", "h:mm"})
+            if (const QTime time = QTime::fromString(typed, QLatin1String(format)); time.isValid())
+                return time;
+        const QTime iso = QTime::fromString(typed, Qt::ISODateWithMs);
+        return iso.isValid() ? QVariant(iso) : QVariant();
+    }
+    QDateTime moment;
+    for (const char *format : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy", "d.M.yyyy h:mm:ss", "d.M.yyyy"})
+        if (moment = QDateTime::fromString(typed, QLatin1String(format)); moment.isValid())
+            break;
+    if (!moment.isValid())
+        moment = QDateTime::fromString(typed, Qt::ISODateWithMs);
+    if (!moment.isValid())
+        return QVariant();
+    return type == FieldType::Date ? QVariant(moment.date()) : QVariant(moment);
+}
+
+} // namespace
+
 Field::Field(DataSet *dataSet, const QString &name, FieldType type, FieldKind kind, int size)
     : m_dataSet(dataSet), m_name(name), m_type(type), m_kind(kind), m_size(size)
 {
@@ -47,6 +92,7 @@ QString Field::displayText() const
         return onGetText(*this);
     if (isNull())
         return QString();
+    const bool dateOrTime = m_type == FieldType::DateTime || m_type == FieldType::Date || m_type == FieldType::Time;
     if (!m_displayFormat.isEmpty()) {
         const QVariant v = value();
         switch (m_type) {
@@ -56,13 +102,20 @@ QString Field::displayText() const
         default: break;
         }
     }
-    return asString();
+    return dateOrTime ? programDateTimeText(m_type, value()) : asString();
 }
 
 void Field::setText(const QString &text)
 {
-    if (onSetText)
+    if (onSetText) {
         onSetText(*this, text);
-    else
-        setValue(text.isEmpty() ? QVariant() : QVariant(text));
+        return;
+    }
+    QVariant value = text.isEmpty() ? QVariant() : QVariant(text);
+    if (!text.isEmpty() && (m_type == FieldType::DateTime || m_type == FieldType::Date || m_type == FieldType::Time)) {
+        // Shown in the programs' form, so taken back in it; other text is left to the database to judge.
+        if (const QVariant typed = programDateTimeValue(m_type, text); typed.isValid())
+            value = typed;
+    }
+    setValue(value);
 }

@@ -10,6 +10,8 @@
 #include "DataRec.h"
 #include "DatasetRoutines.h"
 #include "FormCard.h"
+#include "FormSelectObject.h"
+#include "TDBEdit.h"
 #include "TFRT.h"
 #include "Win1251.h"
 
@@ -21,11 +23,23 @@
 #include <QLibrary>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+QStringList nodeTexts(TFormSelectObject *picker)
+{
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(picker->TreeViewObjects()); *it; ++it)
+        texts << (*it)->text(0);
+    return texts;
+}
 
 // Layouts "Карточка" (1) and "Пропуск" (2) with a text showing the owner's
 // surname; key 201 of Иванов prints "Пропуск", key 202 has no layout. A right
@@ -184,6 +198,46 @@ TEST_F(CardPrinting, APersonalCardWithoutALayoutIsRefused)
     EXPECT_TRUE(offered.isEmpty());
     EXPECT_TRUE(reported().isEmpty());
     EXPECT_EQ(questions.asked, QStringList{QStringLiteral("Не задан макет для карточки.")});
+}
+
+// The layout picker beside the current key offers the layouts of the
+// layouts tree (refilled when the layouts are refreshed while it is open);
+// the chosen one is posted and sent as a layout change (comment type 260)
+// with its journal row, as the key editor sends it.
+TEST_F(CardPrinting, TheOwnerEditorsLayoutPickerChangesTheKeyAsTheKeyEditorDoes)
+{
+    currentKey(201);
+    TFormCard &e = openEditor();
+    e.show();
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    ASSERT_TRUE(e.ButtonMaket->isEnabled());
+    QStringList offeredFirst, offeredAfterRefresh;
+    QTimer::singleShot(0, [&] {
+        auto *picker = qobject_cast<TFormSelectObject *>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        offeredFirst = nodeTexts(picker);
+        f.db.run({"INSERT INTO MAKETS (ID, NAME, W, H) VALUES (3, 'Гость', 86, 54)"});
+        t().TableMakets->refresh();
+        offeredAfterRefresh = nodeTexts(picker);
+        const QList<QTreeWidgetItem *> chosen =
+            picker->TreeViewObjects()->findItems(QStringLiteral("Карточка"), Qt::MatchRecursive);
+        ASSERT_EQ(chosen.size(), 1);
+        picker->TreeViewObjects()->setCurrentItem(chosen.first());
+        picker->ActionOkExecute();
+    });
+    e.ButtonMaket->click();
+    EXPECT_EQ(offeredFirst, (QStringList{"Макеты карт", "Карточка", "Пропуск"})) << offeredFirst.join(',').toStdString();
+    EXPECT_TRUE(offeredAfterRefresh.contains(QStringLiteral("Гость"))) << offeredAfterRefresh.join(',').toStdString();
+    EXPECT_EQ(f.db.scalar("SELECT PMAKET FROM CKEYS WHERE PKEY=201").toInt(), 1);
+    EXPECT_EQ(f.db.rows("SELECT EVENT, POBJECT, MISC FROM EVOUT WHERE EVENT IN (28, 29)"), QStringList{"28|201|260"});
+    EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM EVENTS WHERE EVENT=28 AND COMMENTTYPE=260 AND PKEY=201").toInt(), 1);
+    EXPECT_TRUE(e.DBEditMaket->text().contains(QStringLiteral("Карточка"))) << e.DBEditMaket->text().toStdString();
+
+    // The same layout again changes nothing and sends nothing.
+    f.db.run({"DELETE FROM EVOUT"});
+    EXPECT_TRUE(e.SetKeyMaket(1));
+    EXPECT_TRUE(f.db.rows("SELECT EVENT FROM EVOUT").isEmpty());
 }
 
 // A lookup into the owners opens the owner editor with tag 1 (Esc answers

@@ -25,6 +25,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,22 @@ TEST(CardsScreens, EveryEditorAndMaster)
             if (owner.PageControlFields->tabText(i) == QStringLiteral("Документы"))
                 owner.PageControlFields->setCurrentIndex(i);
         save(owner, QStringLiteral("owner-editor-documents"));
+        // The layout picker of the current key, over the editor.
+        owner.show();
+        owner.activateWindow();
+        QApplication::processEvents();
+        QTimer::singleShot(500, [&owner] {
+            QWidget *picker = QApplication::activeModalWidget();
+            ASSERT_NE(picker, nullptr);
+            QPixmap both = owner.grab();
+            QPainter painter(&both);
+            painter.drawPixmap(owner.mapFromGlobal(picker->pos()), picker->grab());
+            painter.end();
+            both.save(QDir(qEnvironmentVariable("CARDS_SCREENS")).filePath(QStringLiteral("owner-editor-layout-picker.png")));
+            picker->close();
+        });
+        owner.ButtonMaket->click();
+        owner.hide();
     }
     {
         TFormCardKeys change(*f.form, TFormCardKeys::kmChange);
@@ -92,8 +110,9 @@ TEST(CardsScreens, EveryEditorAndMaster)
         TFormTypeOfField master(QStringLiteral("Документы|Паспорт"), 3, false);
         save(*master.Dialog(), QStringLiteral("field-type-master"));
     }
-    f.form->ActionCards->trigger();
     f.form->resize(1100, 700);
+    save(*f.form, QStringLiteral("issued-keys"));
+    f.form->ActionCards->trigger();
     save(*f.form, QStringLiteral("main-window"));
 }
 

@@ -136,7 +136,7 @@ TEST(CardsFormMain, KeyRowsShowWhetherTheyAreActiveOrExpired)
     form.ActionCards->trigger();
     ASSERT_TRUE(LocateRecord(t.TableCards, QStringLiteral("ID"), 104));
     owner.dataSet = t.TableCards;
-    OwnerCellParams(owner);
+    form.DBGridCards->onGetCellParams(*form.DBGridCards, owner);
     EXPECT_TRUE(owner.font.strikeOut()) << "a fired owner";
 }
 

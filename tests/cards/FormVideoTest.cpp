@@ -2,9 +2,11 @@
 // crop frame, saving into the owner's photo (with the right) or a file.
 #include "camera/FormVideo.h"
 
+#include "AppState.h"
 #include "ClientDataSet.h"
 #include "Dialogs.h"
 #include "PrivateSettings.h"
+#include "Reg.h"
 
 #include <QAction>
 #include <QImageReader>
@@ -108,6 +110,49 @@ TEST_F(FormVideo, WithoutThePhotoRightOnlyAFileCanBeSaved)
     freeze();
     EXPECT_TRUE(form->ActionSaveAsFile->isEnabled());
     EXPECT_FALSE(form->ActionSaveToCards->isEnabled());
+}
+
+// The options and the crop frame come back for the same operator; another
+// operator, without values of his own, takes the program's.
+TEST_F(FormVideo, OptionsAndTheCropFrameAreKeptPerOperator)
+{
+    const auto reopen = [this] {
+        form.reset();
+        auto source = std::make_unique<FakeFrames>();
+        frames = source.get();
+        form = std::make_unique<TFormVideo>(std::move(source), &owners, [this] { return mayLoad; });
+        form->show();
+        QImage picture(320, 240, QImage::Format_RGB888);
+        picture.fill(Qt::darkCyan);
+        frames->show(picture);
+    };
+    freeze();
+    form->DrawCrop({20, 10}, {20, 130});
+    const QRect drawn = form->Shape->geometry();
+    form->ActionCloseAfterSave->setChecked(true);
+    form->ActionStopOnClose->setChecked(true);
+    reopen();
+    EXPECT_TRUE(form->ActionCloseAfterSave->isChecked());
+    EXPECT_TRUE(form->ActionStopOnClose->isChecked());
+    freeze();
+    EXPECT_TRUE(form->Shape->isVisible()) << "the kept frame is offered on the still";
+    EXPECT_EQ(form->Shape->geometry(), drawn);
+
+    // The program's own values serve an operator who has none.
+    {
+        TReg reg;
+        ASSERT_TRUE(reg.OpenKey(AppRegKey + QStringLiteral("\\FormVideo"), true));
+        reg.WriteBool(QStringLiteral("CloseAfterSave"), false);
+        reg.WriteBool(QStringLiteral("StopOnClose"), true);
+    }
+    form.reset(); // keeps the first operator's values
+    const int firstOperator = CurrentUserID;
+    CurrentUserID = firstOperator + 1;
+    reopen();
+    EXPECT_FALSE(form->ActionCloseAfterSave->isChecked());
+    EXPECT_TRUE(form->ActionStopOnClose->isChecked());
+    form.reset();
+    CurrentUserID = firstOperator;
 }
 
 } // namespace

@@ -18,6 +18,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -149,6 +152,44 @@ TEST_F(MaketDesigner, ZoomEntriesOutsideTheListRangeAreRefused)
     designer->ApplyZoomText("510");
     EXPECT_EQ(designer->zoom(), 500);
     EXPECT_EQ(designer->ComboBoxScale->currentText(), "500%");
+}
+
+// The middle button pans the canvas, pressed on the canvas or on an object:
+// the picture follows the pointer, and no object is selected, moved or made.
+TEST_F(MaketDesigner, TheMiddleButtonPansTheCanvas)
+{
+    f.form->resize(800, 600);
+    f.form->show();
+    designer->ApplyZoomText("500");
+    QApplication::processEvents(); // the scroll area lays the larger canvas out
+    QScrollBar *h = designer->ScrollBoxMaket->horizontalScrollBar(), *v = designer->ScrollBoxMaket->verticalScrollBar();
+    ASSERT_GT(h->maximum(), 100);
+    ASSERT_GT(v->maximum(), 100);
+    h->setValue(50);
+    v->setValue(50);
+    const auto send = [](QWidget *to, QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, to->mapFromGlobal(global), global,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::MiddleButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(to, &event);
+    };
+    const QRect object = designer->objectBounds(1);
+    QWidget *frame = designer->Canvas->childAt(object.topLeft() + QPoint(2, 2)); // the object's frame lies on top
+    ASSERT_NE(frame, nullptr);
+    const QPoint start = designer->Canvas->mapToGlobal(object.topLeft() + QPoint(2, 2));
+    for (QWidget *pressed : {frame, designer->Canvas}) {
+        const int h0 = h->value(), v0 = v->value();
+        send(pressed, QEvent::MouseButtonPress, start, Qt::MiddleButton);
+        EXPECT_TRUE(designer->isPanning());
+        send(designer->Canvas, QEvent::MouseMove, start - QPoint(30, 20), Qt::MiddleButton);
+        send(designer->Canvas, QEvent::MouseMove, start - QPoint(40, 25), Qt::MiddleButton);
+        EXPECT_EQ(h->value(), h0 + 40) << "dragged left: the picture moves left";
+        EXPECT_EQ(v->value(), v0 + 25);
+        send(designer->Canvas, QEvent::MouseButtonRelease, start - QPoint(40, 25), Qt::NoButton);
+        EXPECT_FALSE(designer->isPanning());
+    }
+    EXPECT_EQ(designer->curObject(), nullptr) << "nothing selected";
+    EXPECT_EQ(designer->objectBounds(1), object) << "nothing moved";
+    EXPECT_EQ(objectCount(), 1) << "nothing made";
 }
 
 // The question is answered by whoever presses its buttons.

@@ -9,11 +9,17 @@
 #include "ReportTrees.h"
 #include "Reg.h"
 #include "StartUp.h"
+#include "CreateAddFields.h"
+#include "TColumnEh.h"
 #include "TDBGridEh.h"
+#include "TPanelFFind.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +162,69 @@ TEST(ReportsFormMain, TheJournalRunsInEitherOrderAndIsCounted)
     title.Title = QStringLiteral("Журнал событий");
     EXPECT_TRUE(m.TitleQuestion(title));
     EXPECT_EQ(title.Title, QStringLiteral("Журнал событий c 10.03.2026 по 12.03.2026"));
+}
+
+// The hour of the journal's current row, counted as the fixture names rows.
+int currentHour(TFormMain &m)
+{
+    const DataSet *query = m.Tables().QueryEvents;
+    return (query->fieldValue(QStringLiteral("D")).toInt() - ReportsWindowFixture::firstDay()) * 24
+           + query->fieldValue(QStringLiteral("T")).toInt() / 3600000;
+}
+
+// An extra-field column of the journal is searched through the owners'
+// FIELDS text: a row whose text merely contains the typed value ("50" for
+// "5") is passed over unless the panel's mode accepts it.
+TEST(ReportsFormMain, TheFastSearchFindsExtraFieldValuesThroughTheOwnersFieldsText)
+{
+    ReportsWindowFixture f;
+    f.startSeeded();
+    TFormMain &m = *f.form;
+    f.setPeriod(QStringLiteral("10.03.2026"), QStringLiteral("12.03.2026"));
+    m.ComboBoxOrderBy->setCurrentIndex(1);
+    m.ActionRunExecute();
+    TColumnEh *column = m.DBGridEvents->columnByField(AddFieldName(10));
+    ASSERT_NE(column, nullptr);
+    column->setVisible(true);
+    m.DBGridEvents->setSelectedColumn(column);
+    QPointer<TPanelFFind> panel =
+        new TPanelFFind(&m, m.DBGridEvents->visualRect(m.DBGridEvents->currentIndex()), m.DBGridEvents, QChar('5'), nullptr);
+    panel->SpeedButtonEqual->click();
+    const struct
+    {
+        Qt::KeyboardModifiers keys;
+        int hour;
+    } equal[] = {{Qt::NoModifier, 8}, {Qt::NoModifier, 10}, {Qt::NoModifier, 10}, {Qt::ShiftModifier, 8}};
+    for (const auto &step : equal) {
+        QTest::keyClick(panel, Qt::Key_F3, step.keys);
+        EXPECT_EQ(currentHour(m), step.hour) << "Петров's 50 is not 5";
+    }
+    EXPECT_TRUE(m.FastSearchQuestion(*panel, false)) << "the report generator searches extra fields itself";
+    panel->SpeedButtonStarting->click();
+    QTest::keyClick(panel, Qt::Key_F3);
+    EXPECT_EQ(currentHour(m), 8) << "a new mode keeps a row that matches";
+    QTest::keyClick(panel, Qt::Key_F3);
+    EXPECT_EQ(currentHour(m), 9) << "50 starts with 5";
+    panel->curField = m.Tables().QueryEvents->findField(QStringLiteral("CFIO"));
+    EXPECT_FALSE(m.FastSearchQuestion(*panel, false)) << "other columns are the panel's own";
+    TPanelFFind::closeOn(&m);
+}
+
+// A dismissed owner is grey and struck out in the owners grid of the filter.
+TEST(ReportsFormMain, DismissedOwnersAreStruckOutInTheOwnersGrid)
+{
+    ReportsWindowFixture f;
+    f.startSeeded();
+    TFormMain &m = *f.form;
+    f.db.run({"UPDATE CARDS SET DDIVORCE=CURRENT_TIMESTAMP WHERE ID=103"});
+    m.Tables().TableCards->refresh();
+    for (const auto &[owner, struck] : {std::pair{101, false}, std::pair{103, true}}) {
+        ASSERT_TRUE(LocateRecord(m.Tables().TableCards, QStringLiteral("ID"), owner));
+        TCellParams params;
+        params.dataSet = m.Tables().TableCards;
+        m.DBGridCards->onGetCellParams(*m.DBGridCards, params);
+        EXPECT_EQ(params.font.strikeOut(), struck) << owner;
+    }
 }
 
 TEST(ReportsFormMain, StoredPageAndOrderOutOfRangeFallBackAndThePeriodIsThisMonth)

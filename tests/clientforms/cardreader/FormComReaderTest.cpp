@@ -15,10 +15,13 @@
 #include <QComboBox>
 #include <QLibrary>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -63,6 +66,17 @@ protected:
         host.keys = keyTable.get();
         form = std::make_unique<TFormComReader>(host, mode);
         return *form;
+    }
+    // The configurator's key list (ID, K, KTYPE) in memory.
+    void makeKeyList(std::initializer_list<QVariantList> rows)
+    {
+        keyTable = std::make_unique<TClientDataSet>();
+        keyTable->addField("ID", FieldType::Integer);
+        keyTable->addField("K", FieldType::LargeInt);
+        keyTable->addField("KTYPE", FieldType::Integer);
+        keyTable->createDataSet();
+        for (const QVariantList &row : rows)
+            keyTable->appendRecord(row);
     }
     void choose(QComboBox *box, const QString &text)
     {
@@ -215,12 +229,7 @@ TEST_F(FormComReaderTest, ClaimingAControllerReaderNeedsTheRight)
 
 TEST_F(FormComReaderTest, ManualPageRegistersValidRangesOnly)
 {
-    keyTable = std::make_unique<TClientDataSet>();
-    keyTable->addField("ID", FieldType::Integer);
-    keyTable->addField("K", FieldType::LargeInt);
-    keyTable->addField("KTYPE", FieldType::Integer);
-    keyTable->createDataSet();
-    keyTable->appendRecord({1, qint64(0x80C8004D), 2});
+    makeKeyList({{1, qint64(0x80C8004D), 2}});
     TFormComReader &f = make(TFormComReader::ModeConfig);
     f.ActionReaderPageExecute(f.ActionHandPage);
     EXPECT_EQ(f.EditSiteCode->text(), "200"); // the current key's site code
@@ -257,6 +266,65 @@ TEST_F(FormComReaderTest, ManualPageRegistersValidRangesOnly)
     f.ActionAddKeysRangeExecute();
     EXPECT_TRUE(keys.empty());
     EXPECT_EQ(messages.last(), "3 карты будет добавлено.\r\n\r\nПродолжить ?");
+}
+
+// A range is registered against the whole key list: the list's filter is
+// off while the keys go to the intake (a hidden key is found, not added
+// again), and on again afterwards, also when the intake fails.
+TEST_F(FormComReaderTest, RangeRegistrationSeesKeysTheFilterHides)
+{
+    makeKeyList({{1, qint64(0x30005), 2}, {2, qint64(0x30006), 2}});
+    keyTable->setFilter("ID = 2");
+    keyTable->setFiltered(true);
+    QList<bool> filteredDuringIntake;
+    bool fail = false;
+    TComReaderHost host;
+    host.scanKey = [&](qint64, int, QString &, bool) {
+        filteredDuringIntake << keyTable->filtered();
+        if (fail)
+            throw std::runtime_error("intake failed");
+    };
+    host.driverFolder = QStringLiteral(FAKE_DRIVER_DIR);
+    host.arguments = arguments;
+    host.keys = keyTable.get();
+    form = std::make_unique<TFormComReader>(host, TFormComReader::ModeConfig);
+    form->ActionReaderPageExecute(form->ActionHandPage);
+    form->ComboBoxKeyFmtHand->setCurrentIndex(form->ComboBoxKeyFmtHand->findData(2));
+    form->EditFrom->setText("5");
+    form->EditTo->setText("6");
+    form->EditSiteCode->setText("3");
+    form->ActionAddKeysRangeExecute();
+    EXPECT_EQ(filteredDuringIntake, (QList<bool>{false, false}));
+    EXPECT_TRUE(keyTable->filtered());
+    EXPECT_EQ(keyTable->recordCount(), 1) << "the filter shows its rows again";
+
+    EXPECT_EQ(messages, QStringList{"2 карты будет добавлено.\r\n\r\nПродолжить ?"});
+    fail = true;
+    filteredDuringIntake.clear();
+    form->EditSiteCode->setText("3"); // the page showed the current key's site code again
+    EXPECT_THROW(form->ActionAddKeysRangeExecute(), std::runtime_error);
+    EXPECT_EQ(filteredDuringIntake, QList<bool>{false});
+    EXPECT_TRUE(keyTable->filtered()) << "restored after a failure";
+}
+
+// A reader plugged in while the window is open is offered without reopening
+// it: a new hidraw node in the device folder rebuilds the reader list.
+TEST_F(FormComReaderTest, APluggedInHidReaderJoinsTheReaderList)
+{
+    QTemporaryDir devices;
+    ASSERT_TRUE(devices.isValid());
+    arguments = {QStringLiteral("Cards")};
+    TComReaderHost host;
+    host.scanKey = [this](qint64 key, int keyType, QString &, bool doAsk) { keys.push_back({key, keyType, doAsk}); };
+    host.driverFolder = QStringLiteral(FAKE_DRIVER_DIR);
+    host.arguments = arguments;
+    host.deviceFolder = devices.path();
+    form = std::make_unique<TFormComReader>(host, TFormComReader::ModeCards);
+    EXPECT_EQ(form->ComboBoxRdrType->findText(QStringLiteral("HID-устройство 1")), -1);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(devices.filePath(QStringLiteral("hidraw0"))).constData(), 0600), 0);
+    EXPECT_TRUE(waitUntil([&] { return form->ComboBoxRdrType->findText(QStringLiteral("HID-устройство 1")) >= 0; }));
+    ASSERT_EQ(::unlink(QFile::encodeName(devices.filePath(QStringLiteral("hidraw0"))).constData()), 0);
+    EXPECT_TRUE(waitUntil([&] { return form->ComboBoxRdrType->findText(QStringLiteral("HID-устройство 1")) < 0; }));
 }
 
 } // namespace

@@ -252,6 +252,51 @@ TEST(DataSetTest, FieldsShowTheirValues)
     EXPECT_THROW(ds->fieldByName("NOPE"), EDataSetError);
 }
 
+// Dates and times show in the programs' own form wherever a grid or an edit
+// shows them (never the ISO text of the stored value); a moment at midnight
+// shows its date alone, and a field's own display format still rules.
+TEST(DataSetTest, DatesAndTimesShowInTheProgramsForm)
+{
+    MemDataSet ds;
+    ds.defs = {{"ID", FieldType::Integer}, {"D", FieldType::Date}, {"T", FieldType::Time}, {"M", FieldType::DateTime}};
+    const QDate day(2026, 12, 1);
+    ds.rows = {{1, day, QTime(17, 40), QDateTime(day, QTime(17, 40, 5))},
+               {2, day, QTime(0, 0), QDateTime(day, QTime(0, 0))},
+               {3, QVariant(), QVariant(), QVariant()}};
+    ds.open();
+    const struct
+    {
+        const char *d, *t, *m;
+    } expected[] = {{"01.12.2026", "17:40:00", "01.12.2026 17:40:05"},
+                    {"01.12.2026", "00:00:00", "01.12.2026"},
+                    {"", "", ""}};
+    for (const auto &row : expected) {
+        SCOPED_TRACE(ds.fieldByName("ID")->asInteger());
+        EXPECT_EQ(ds.fieldByName("D")->displayText(), row.d);
+        EXPECT_EQ(ds.fieldByName("T")->displayText(), row.t);
+        EXPECT_EQ(ds.fieldByName("M")->displayText(), row.m);
+        ds.next();
+    }
+    ds.first();
+    ds.fieldByName("M")->setDisplayFormat("yyyy/MM/dd");
+    EXPECT_EQ(ds.fieldByName("M")->displayText(), "2026/12/01");
+    ds.fieldByName("M")->setDisplayFormat(QString());
+
+    // Typed back in the same form (an edit or a grid cell writes its text).
+    ds.edit();
+    ds.fieldByName("M")->setText("02.03.2026 08:30:00");
+    ds.fieldByName("D")->setText("5.3.2026");
+    ds.fieldByName("T")->setText("9:15");
+    EXPECT_EQ(ds.fieldByName("M")->value(), QVariant(QDateTime(QDate(2026, 3, 2), QTime(8, 30))));
+    EXPECT_EQ(ds.fieldByName("D")->value(), QVariant(QDate(2026, 3, 5)));
+    EXPECT_EQ(ds.fieldByName("T")->value(), QVariant(QTime(9, 15)));
+    ds.fieldByName("M")->setText("2026-03-02T09:00:00");
+    EXPECT_EQ(ds.fieldByName("M")->displayText(), "02.03.2026 09:00:00");
+    ds.fieldByName("M")->setText("завтра");
+    EXPECT_EQ(ds.fieldByName("M")->value(), QVariant("завтра")) << "left for the database to refuse";
+    ds.cancel();
+}
+
 // A view reads other rows as they are stored while the active record is
 // edited: the edit buffer belongs to the active record only.
 TEST(DataSetTest, ViewRowsIgnoreTheEditBuffer)

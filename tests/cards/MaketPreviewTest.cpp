@@ -1,0 +1,72 @@
+// The layout designer's preview through the real report library: the
+// current layout, as designed, saved from the preview as a PDF.
+#include "CardsWindowFixture.h"
+#include "RecordedQuestions.h"
+
+#include "DMTables.h"
+#include "DataRec.h"
+#include "FBStatement.h"
+#include "MaketDesigner.h"
+#include "PdfText.h"
+#include "TFRT.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MaketPreview, TheDesignersPreviewShowsTheLayoutAndSavesItAsPdf)
+{
+    TFRT::SetInstanceFolder(QFileInfo(QStringLiteral(LODRIN_LIBRARY)).path());
+    CardsWindowFixture f;
+    RecordedQuestions questions;
+    f.db.run({"INSERT INTO MAKETS (ID, NAME, W, H) VALUES (1, 'Пропуск', 86, 54)"});
+    TDataRec look;
+    look.Caption = QStringLiteral("ПОСТОЯННЫЙ ПРОПУСК");
+    look.FontName = QStringLiteral("Arial");
+    look.FontHeight = -16;
+    FBTransaction write(&f.db.db());
+    write.start();
+    FBStatement insert(&f.db.db(), &write);
+    insert.setSQL("INSERT INTO MOBJECTS (PMAKET, ID, OBJECTTYPE, X, Y, W, H, IMAGE) VALUES (1, 1, 1, 5, 5, 76, 10, ?)");
+    insert.setParam(0, look.toBytes());
+    insert.execute();
+    write.commit();
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_MAKETS", "RIGHT_MAKETS_EDIT"}));
+    f.form->ActionPagesExecute(f.form->ActionMakets);
+    TMaketDesigner *designer = f.form->MaketDesigner;
+    designer->show();
+    ASSERT_TRUE(f.form->Tables().TableMakets->locate(QStringLiteral("ID"), 1));
+    designer->RebuildCanvas();
+
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("layout.pdf"));
+    bool saved = false;
+    QString title;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, &watcher, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("ReportPreview") && widget->isVisible()) {
+                title = widget->windowTitle();
+                QMetaObject::invokeMethod(widget, "exportTo", Q_RETURN_ARG(bool, saved), Q_ARG(QString, pdf));
+                QMetaObject::invokeMethod(widget, "reject");
+                watcher.stop();
+            }
+    });
+    watcher.start(20);
+    designer->ActionPreview->trigger();
+    TFRT::SetInstanceFolder(QString());
+
+    ASSERT_TRUE(saved) << "the preview was shown and saved";
+    EXPECT_TRUE(title.contains(QStringLiteral("Просмотр макета"))) << title.toStdString();
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("ПОСТОЯННЫЙ ПРОПУСК"))) << text.toStdString();
+    EXPECT_TRUE(questions.asked.isEmpty()) << questions.asked.join('\n').toStdString();
+}
+
+} // namespace

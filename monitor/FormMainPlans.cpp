@@ -9,6 +9,7 @@
 #include "DMTables.h"
 #include "DatasetRoutines.h"
 #include "Field.h"
+#include "FieldCache.h"
 #include "FormFindCard.h"
 #include "CommonValues.h"
 #include "FormMediaPlay.h"
@@ -98,6 +99,12 @@ void TFormMain::buildPlans()
         ReadRows(m_dm.Database, QStringLiteral("SELECT PHOTO FROM CARDS WHERE ID=?"), {card},
                  [&](FBStatement &row) { photo = QImage::fromData(row.asBlob(0)); });
         return photo;
+    };
+    States->cardSound = [this](int card) {
+        std::optional<QDateTime> stamp;
+        ReadRows(m_dm.Database, QStringLiteral("SELECT DSOUND FROM CARDS WHERE ID=? AND SOUND IS NOT NULL"), {card},
+                 [&](FBStatement &row) { stamp = row.asDateTime(0); });
+        return stamp ? GetRowSoundCacheFile(*m_tables->TableFCards, QStringLiteral("CARDS"), card, *stamp) : QString();
     };
     Animation->systemsInterval = [tables = m_tables] {
         return tables->TableSystems->fieldByName(QStringLiteral("PAR3"))->asInteger();

@@ -4,7 +4,7 @@
 #include "DynSQL.h"
 #include "FBStatement.h"
 #include "FTable.h"
-#include "RecordCache.h"
+#include "FieldCache.h"
 #include "StartUp.h"
 
 #include <QDateTime>
@@ -15,22 +15,6 @@ namespace {
 QColor storedColour(int value)
 {
     return value == 0 ? QColor() : QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-// The cached file of an event's sound, under the same key as the sound
-// field of the table shows it (so the configurator's file is this one).
-QString soundFile(TFTable &names, int event, const QDateTime &stamp)
-{
-    Field *sound = names.findField(QStringLiteral("SOUND"));
-    if (!sound)
-        return {};
-    const TCacheKey key{std::abs(names.tag()), event, int(names.fields().indexOf(sound))};
-    return MakeSoundCacheFile(key, stamp, [&names, event]() -> std::optional<QByteArray> {
-        QByteArray blob;
-        RunOneOff(names.database(), QStringLiteral("SELECT SOUND FROM ENAMES WHERE ID=?"), {event},
-                  [&](FBStatement &row) { blob = row.isNull(0) ? QByteArray() : row.asBlob(0); });
-        return blob;
-    });
 }
 
 } // namespace
@@ -62,7 +46,7 @@ void EventNamesAfterRefresh(TFTable &names)
                       sounds.append({event, row.asDateTime(6)});
               });
     for (const auto &[event, stamp] : std::as_const(sounds))
-        tables.sounds[event] = soundFile(names, event, stamp);
+        tables.sounds[event] = GetRowSoundCacheFile(names, QStringLiteral("ENAMES"), event, stamp);
 }
 
 void WireEventNames(TFTable *names)

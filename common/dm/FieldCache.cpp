@@ -2,6 +2,8 @@
 
 #include "DataSet.h"
 #include "DatasetRoutines.h"
+#include "DynSQL.h"
+#include "FBStatement.h"
 #include "Field.h"
 #include "FTable.h"
 #include "TableState.h"
@@ -71,6 +73,19 @@ QString GetScaledPhotoCacheFile(Field *field, int recordId, TPicture *picture, c
 QString GetSoundCacheFile(Field *field, int recordId, bool locate, const QDateTime &stamp)
 {
     return MakeSoundCacheFile(keyOf(field, recordId), stamp, blobReader(field, recordId, locate));
+}
+
+QString GetRowSoundCacheFile(TFTable &table, const QString &tableName, int recordId, const QDateTime &stamp)
+{
+    Field *sound = table.findField(QStringLiteral("SOUND"));
+    if (!sound)
+        return {};
+    return MakeSoundCacheFile(keyOf(sound, recordId), stamp, [&table, tableName, recordId]() -> std::optional<QByteArray> {
+        QByteArray blob;
+        RunOneOff(table.database(), QStringLiteral("SELECT SOUND FROM %1 WHERE ID=?").arg(tableName), {recordId},
+                  [&](FBStatement &row) { blob = row.isNull(0) ? QByteArray() : row.asBlob(0); });
+        return blob;
+    });
 }
 
 QString GetFieldTextCacheFile(Field *field, int recordId, QStringList *lines, const QDateTime &stamp, bool locate)

@@ -14,6 +14,7 @@
 #include "Clock.h"
 #include "CommonTime.h"
 
+#include <QFile>
 #include <QBuffer>
 #include <QLabel>
 #include <QScopeGuard>
@@ -46,8 +47,10 @@ class ObjectStatesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The entry reader opens the door relay (on) and the exit relay (a pulse).
-        f.db.run({QStringLiteral("INSERT INTO PCDEVS (PDEVICE, PCDEVICE, CTYPE, MODE) VALUES (1, 3, 0, 0)"),
+        // The entry reader opens the door relay (on) and the exit relay (a pulse);
+        // the demo site links the entry reader already, in a mode of its own.
+        f.db.run({QStringLiteral("UPDATE OR INSERT INTO PCDEVS (PDEVICE, PCDEVICE, CTYPE, MODE) VALUES (1, 3, 0, 0) "
+                                 "MATCHING (PDEVICE, PCDEVICE, CTYPE)"),
                   QStringLiteral("INSERT INTO PCDEVS (PDEVICE, PCDEVICE, CTYPE, MODE) VALUES (2, 3, 0, 2)")});
         f.startWatchingAll();
         states = std::make_unique<TObjectStates>(f.plans(), *f.dm, sounds);
@@ -300,6 +303,22 @@ TEST(StateGridTest, GroupMembersInRowsAndColours)
 } // namespace
 
 namespace {
+
+// A person's own sound comes from the card file: the monitor plays the
+// card's stored sound, and nothing for a card without one.
+TEST(CardSoundTest, ACardsSoundIsTheCardsOwn)
+{
+    F f;
+    f.db.run({QStringLiteral("INSERT INTO CARDS (ID, NAME1, SOUND, DSOUND) VALUES (900, 'Звонкий', x'5249464604', "
+                             "'2026-12-01 10:00')"),
+              QStringLiteral("INSERT INTO CARDS (ID, NAME1) VALUES (901, 'Тихий')")});
+    f.startWatchingAll();
+    ASSERT_TRUE(f.form->States->cardSound);
+    QFile played(f.form->States->cardSound(900));
+    ASSERT_TRUE(played.open(QIODevice::ReadOnly)) << played.fileName().toStdString();
+    EXPECT_EQ(played.readAll(), QByteArray::fromHex("5249464604"));
+    EXPECT_TRUE(f.form->States->cardSound(901).isEmpty());
+}
 
 // At start each monitored object shows the picture of its stored state.
 TEST(InitialStatesTest, StoredStatesGiveThePictures)

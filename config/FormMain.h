@@ -125,6 +125,8 @@ private:
     void bindConfigPages();
     TSoundChoice soundChoice(); // FormMainConfig.cpp
     void hookSoundActions();
+    // The key picker at the current key; KEYS.ID of the chosen key, else 0.
+    int selectKey(QWidget *anchor, int current, bool showFilter);
     void wireDataModule();
     void showKeyOwners();
     void setPageRights();

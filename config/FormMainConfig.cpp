@@ -92,6 +92,12 @@ QWidget *TFormMain::createConfigPages()
     return ConfigTree;
 }
 
+int TFormMain::selectKey(QWidget *anchor, int current, bool showFilter)
+{
+    TFormSelectKey picker({m_tables->TableKeys, TT, DeskReader->ActionExtReader}, this);
+    return picker.SelectKey(anchor, current, showFilter);
+}
+
 // The controls bound to columns, once their tables are open; then the tree.
 void TFormMain::bindConfigPages()
 {
@@ -100,9 +106,12 @@ void TFormMain::bindConfigPages()
     ActionsPage->selectObject = [this](QWidget *anchor, int current, int kind) {
         return TFormSelectObject::SelectObjectEx(anchor, current, PageHard->TreeViewHard, ConfigTree->TreeViewConfig, kind);
     };
-    ActionsPage->selectKey = [this](QWidget *anchor, int current) {
-        TFormSelectKey picker({m_tables->TableKeys, TT, DeskReader->ActionExtReader}, this);
-        return picker.SelectKey(anchor, current, true);
+    ActionsPage->selectKey = [this](QWidget *anchor, int current) { return selectKey(anchor, current, true); };
+    // Control points are the keys of use 4: the list shows them only, and a
+    // key added from the picker becomes one.
+    ObjectGroupPages->selectControlPoint = [this](QWidget *anchor, int current) {
+        KeysPage->ShowKeysFor(ObjectGroupPages->PathesPage()->objectName());
+        return selectKey(anchor, current, false);
     };
     ObjectGroupPages->CreateControls();
     ObjectsPage->CreateControls();

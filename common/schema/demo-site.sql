@@ -294,9 +294,8 @@ INSERT INTO OGOBJS (POGROUP, POBJECT, N, OBJECTTYPE, RES1, RES3, RES4, RES5)
   SELECT 2, ID, 2, 30, 2, 300000, 30000, 0 FROM KEYS WHERE K = 3100002;
 INSERT INTO OGOBJS (POGROUP, POBJECT, N, OBJECTTYPE, RES1, RES3, RES4, RES5)
   SELECT 2, ID, 3, 30, 3, 300000, 30000, 0 FROM KEYS WHERE K = 3100003;
--- Objects for the plans: a reader, and a query object listing the control
--- points, refreshed every minute (its grid keeps the default layout).
-INSERT INTO OBJECTS (NAME, OTYPE) VALUES ('Считыватель', 1);
+-- A query object for the plans, listing the control points, refreshed every
+-- minute (its grid keeps the default layout).
 INSERT INTO OBJECTS (NAME, OTYPE) VALUES ('Контрольные точки', 29);
 INSERT INTO OIMAGES (POBJECT, ITYPE, ID, IMAGE, DIMAGE)
   SELECT ID, 60, 1,

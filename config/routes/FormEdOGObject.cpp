@@ -167,14 +167,19 @@ void TFormEdOGObject::DBLookupComboBoxOGObjectDropDown()
         return;
     }
     Field *object = column(m_tables, "POBJECT");
-    const TTreeData chosen =
-        TFormSelectObject::SelectObjectEx(EditObject, object->asInteger(), m_context.hardTree, m_context.configTree, kind);
-    if (chosen.PObject == 0)
+    const int current = object->asInteger();
+    int chosen = 0;
+    if (kind == ControlPointKind)
+        chosen = m_context.selectControlPoint ? m_context.selectControlPoint(EditObject, current) : 0;
+    else
+        chosen = TFormSelectObject::SelectObjectEx(EditObject, current, m_context.hardTree, m_context.configTree, kind)
+                     .PObject;
+    if (chosen == 0 || chosen == current)
         return;
     TFTable *members = m_tables.TableOGObjects;
     if (!IsEditing(members))
         members->edit();
-    object->setValue(chosen.PObject);
+    object->setValue(chosen);
     EditObject->setText(column(m_tables, "LOBJECT")->displayText());
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -16,6 +18,8 @@ struct TEdOGObjectContext
     bool keysRight = false; // control points are keys: picking one needs the keys' right
     QWidget *hardTree = nullptr;
     QWidget *configTree = nullptr;
+    // The key picker over the control points, at the current key; KEYS.ID or 0.
+    std::function<int(QWidget *anchor, int current)> selectControlPoint;
 };
 
 // The member editor ("Объект") over the current OGOBJS row, new or stored:

@@ -325,7 +325,7 @@ void TObjectGroupPages::EditMember(QWidget *hardTree, QWidget *configTree)
     if (!HasRecords(members) && !IsInserting(members))
         return;
     const bool mayEdit = IsEditing(m_tables.TableObjectGroups) || m_isRight("RIGHT_OGROUPS_EDIT");
-    TFormEdOGObject editor(m_tables, {mayEdit, m_isRight("RIGHT_KEYS"), hardTree, configTree},
+    TFormEdOGObject editor(m_tables, {mayEdit, m_isRight("RIGHT_KEYS"), hardTree, configTree, selectControlPoint},
                            m_pathesPage->window());
     if (editor.exec() != QDialog::Accepted)
         CancelTable(members);

@@ -42,6 +42,8 @@ public:
     QString PathUsesText() const;
     // Opens the member editor on the current member row (new or stored).
     void EditMember(QWidget *hardTree, QWidget *configTree);
+    // The key picker the member editor offers control points through.
+    std::function<int(QWidget *anchor, int current)> selectControlPoint;
 
     QLabel *LabelPathDuration = nullptr, *LabelPathPeriod = nullptr, *LabelPathPeriodType = nullptr;
     QWidget *PanelPathPeriodType = nullptr;

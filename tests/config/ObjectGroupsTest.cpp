@@ -109,6 +109,31 @@ TEST_F(ObjectGroupsTest, TheMemberEditorRefusesAMemberWithoutObject)
     EXPECT_FALSE(IsEditing(rows));
 }
 
+// A route's control point is picked from the keys, at the member's key;
+// the same key again changes nothing.
+TEST_F(ObjectGroupsTest, TheMemberEditorPicksAControlPointFromTheKeys)
+{
+    show(route);
+    TFTable *rows = tables().TableOGObjects;
+    ASSERT_TRUE(HasRecords(rows));
+    ASSERT_EQ(rows->fieldByName(QStringLiteral("OBJECTTYPE"))->asInteger(), 30);
+    const int before = rows->fieldByName(QStringLiteral("POBJECT"))->asInteger();
+    int offered = 0, answer = before;
+    TFormEdOGObject editor(f.form->Tables(), {true, true, nullptr, nullptr, [&](QWidget *, int current) {
+                                                  offered = current;
+                                                  return answer;
+                                              }});
+    editor.DBLookupComboBoxOGObjectDropDown();
+    EXPECT_EQ(offered, before);
+    EXPECT_FALSE(IsEditing(rows)) << "the same key changes nothing";
+    answer = point("архив");
+    editor.DBLookupComboBoxOGObjectDropDown();
+    EXPECT_EQ(rows->fieldByName(QStringLiteral("POBJECT"))->asInteger(), answer);
+    editor.ButtonCancelClick();
+    EXPECT_EQ(rows->fieldByName(QStringLiteral("POBJECT"))->asInteger(), before);
+    EXPECT_TRUE(f.form->ObjectGroupPages->selectControlPoint) << "the configurator gives the editor its key picker";
+}
+
 TEST_F(ObjectGroupsTest, UntickedReadersAreStoredAndNoneIsNull)
 {
     show(route);

@@ -19,11 +19,13 @@ public:
     static constexpr int EntryReader = 1, ExitReader = 2, DoorRelay = 3, ExitButton = 7, WindowLoop = 9;
     static constexpr int OfficeZone = 1, OfficeGuardZone = 1;
     static constexpr int GuardZoneOnPlan = 5; // the guard zone's POBJECTS row on the floor plan
+    const int QueryLook;                      // the control points' query object
 
     MonitorPlansFixture()
+        : QueryLook(db.scalar(QStringLiteral("SELECT ID FROM OBJECTS WHERE NAME = 'Контрольные точки'")).toInt())
     {
         db.run({QStringLiteral("INSERT INTO PLANS (ID, N, NAME, X, Y, W, H) VALUES (2, 2, 'Склад', 0, 0, 0, 0)"),
-                object(14, ExitReader, 5, 1, 100, 10, 20, 27), object(15, 0, 29, 5, 10, 50, 80, 40),
+                object(14, ExitReader, 5, 1, 100, 10, 20, 27), object(15, 0, 29, QueryLook, 10, 50, 80, 40),
                 object(17, ExitButton, 1, 1, 130, 10, 10, 10)});
     }
 

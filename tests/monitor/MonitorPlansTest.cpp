@@ -67,7 +67,7 @@ TEST(MonitorPlans, HalfZoomPlacesObjectsAndTheQueryGrid)
     MonitorPlansFixture f;
     f.startWatchingAll();
     TMonitorPlans &plans = f.plans();
-    TMImage *query = plans.FindObjects(5, PlanKindSets::Of({29})).value(0);
+    TMImage *query = plans.FindObjects(f.QueryLook, PlanKindSets::Of({29})).value(0);
     ASSERT_TRUE(query);
     auto *grid = qobject_cast<TDBGridEh *>(query->Shape);
     ASSERT_TRUE(grid);
@@ -94,10 +94,10 @@ TEST(MonitorPlans, HalfZoomPlacesObjectsAndTheQueryGrid)
 TEST(MonitorPlans, AQueryThatWritesIsNotRun)
 {
     MonitorPlansFixture f;
-    f.db.run({QStringLiteral("UPDATE OIMAGES SET IMAGE = '\"DELETE FROM KEYS\",' WHERE POBJECT = 5")});
+    f.db.run({QStringLiteral("UPDATE OIMAGES SET IMAGE = '\"DELETE FROM KEYS\",' WHERE POBJECT = %1").arg(f.QueryLook)});
     const int keys = f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM KEYS")).toInt();
     f.startWatchingAll();
-    TMImage *query = f.plans().FindObjects(5, PlanKindSets::Of({29})).value(0);
+    TMImage *query = f.plans().FindObjects(f.QueryLook, PlanKindSets::Of({29})).value(0);
     ASSERT_TRUE(query);
     EXPECT_FALSE(f.plans().QueryOf(query)->isActive());
     EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM KEYS")).toInt(), keys);

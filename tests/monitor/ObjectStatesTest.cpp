@@ -223,7 +223,7 @@ TEST(PlanAnimationTest, PhotosHideAfterTheirTimeAndQueriesRefresh)
     SetAppClock(&clock);
     const auto restore = qScopeGuard([] { SetAppClock(nullptr); });
     F f;
-    f.db.run({QStringLiteral("UPDATE OIMAGES SET ITYPE = 10 WHERE POBJECT = 5"), // the grid's period: 10 s
+    f.db.run({QStringLiteral("UPDATE OIMAGES SET ITYPE = 10 WHERE POBJECT = %1").arg(f.QueryLook), // the grid's period: 10 s
               QStringLiteral("UPDATE ENAMES SET TCHECK = 5000 WHERE ID = 100")}); // a pass's photo stays 5 s
     f.startWatchingAll();
     f.form->Animation->TimerAnim.stop();
@@ -232,7 +232,7 @@ TEST(PlanAnimationTest, PhotosHideAfterTheirTimeAndQueriesRefresh)
     TFormImages images(f.dm->Database);
     TPlanAnimation animation(states, f.plans(), images);
     TMImage *frame = f.find(F::EntryReader, 5);
-    TMImage *query = f.plans().FindObjects(5, PlanKindSets::Of({29})).value(0);
+    TMImage *query = f.plans().FindObjects(f.QueryLook, PlanKindSets::Of({29})).value(0);
     ASSERT_TRUE(frame && query);
     states.AnimateImage(query);
     TFDataSet *rows = f.plans().QueryOf(query);

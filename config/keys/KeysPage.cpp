@@ -46,8 +46,11 @@ QWidget *portableKeysPage(const QString &page, const QString &grid, TFTable *key
     auto *view = new TDBGridEh(widget);
     view->setObjectName(grid);
     view->setDataSource(keys);
-    for (const char *field : {"K", "NAME", "KTYPE"})
-        view->addColumn(QString::fromLatin1(field));
+    // Names and formats are read whole: "Точка: проходная", "Шестнадцатеричный".
+    const QList<std::pair<const char *, int>> columns = {{"K", 0}, {"NAME", 240}, {"KTYPE", 160}};
+    for (const auto &[field, width] : columns)
+        if (TColumnEh *column = view->addColumn(QString::fromLatin1(field)); width > 0)
+            column->setWidth(width);
     if (alarmFlag)
         view->addColumn(QStringLiteral("STOPCARD"))->setTitleCaption(QStringLiteral("Тревога"));
     view->onGetCellParams = [](TDBGridEh &, TCellParams &p) { KeyStateCellParams(p); };

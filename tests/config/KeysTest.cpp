@@ -2,6 +2,7 @@
 // keys wizard's selection, statements and stored settings, and the intake
 // of a key read at a reader.
 #include "ConfigWindowFixture.h"
+#include "DemoSiteConfigTest.h"
 
 #include "CommonKeys.h"
 #include "ObjectIcons.h"
@@ -27,6 +28,7 @@
 #include "WaitUntil.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTreeWidget>
 
 #include <QScopeGuard>
@@ -463,6 +465,32 @@ TEST(KeyIntake, ThePagesOfThePortableReadersKeysKeepToTheirUse)
     for (const Case &c : cases)
         EXPECT_EQ(tree.FindNode(&keys, -ObjectActionImage(QLatin1String(c.action))), nullptr) << c.page;
     EXPECT_NE(tree.FindNode(&keys, 0), nullptr);
+}
+
+// Pictures of the control points and the program book on the demo site, for
+// a look by eye: only when GARDIX_SHOTS names a folder.
+class PortableKeysScreens : public DemoSiteConfigTest
+{
+};
+
+TEST_F(PortableKeysScreens, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "GARDIX_SHOTS not set";
+    startAs({"RIGHT_CONFIG_", "RIGHT_KEYS", "RIGHT_KEYS_NEW", "RIGHT_KEYS_EDIT"});
+    f.form->resize(1200, 760);
+    f.form->show();
+    f.form->ActionConfig->trigger();
+    TConfigTree &tree = *f.form->ConfigTree;
+    TFTable *keys = f.form->Tables().TableKeys;
+    for (const char *action : {"ActionPoints", "ActionPrBook"}) {
+        QTreeWidgetItem *node = tree.FindNode(keys, -ObjectActionImage(QLatin1String(action)));
+        ASSERT_NE(node, nullptr) << action;
+        tree.TreeViewConfigChange(node);
+        QApplication::processEvents();
+        f.form->grab().save(QDir(folder).filePath(tree.ShownPage()->objectName() + QStringLiteral(".png")));
+    }
 }
 
 // A key number (of the same format) that another key has already is told

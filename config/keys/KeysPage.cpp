@@ -12,7 +12,7 @@
 #include "ObjectIcons.h"
 #include "StatusBarPanels.h"
 #include "TableHandlers.h"
-#include "KeyCellLook.h"
+#include "JournalGridLook.h"
 #include "TDBGridEh.h"
 #include "TreeData.h"
 #include "UsesTree.h"
@@ -53,7 +53,7 @@ QWidget *portableKeysPage(const QString &page, const QString &grid, TFTable *key
             column->setWidth(width);
     if (alarmFlag)
         view->addColumn(QStringLiteral("STOPCARD"))->setTitleCaption(QStringLiteral("Тревога"));
-    view->onGetCellParams = [](TDBGridEh &, TCellParams &p) { KeyStateCellParams(p); };
+    view->onGetCellParams = [](TDBGridEh &, TCellParams &p) { KeysGridCellParams(p); };
     auto *layout = new QVBoxLayout(widget);
     layout->addWidget(view);
     return widget;
@@ -89,7 +89,7 @@ TKeysPage::TKeysPage(TDM &dm, TDMTables &tables, StatusBarPanels *statusBar, QWi
     DBGridKeys = new TDBGridEh;
     DBGridKeys->setObjectName(QStringLiteral("DBGridKeys"));
     DBGridKeys->setDataSource(m_tables.TableKeys);
-    DBGridKeys->onGetCellParams = [](TDBGridEh &, TCellParams &p) { KeyStateCellParams(p); };
+    DBGridKeys->onGetCellParams = [](TDBGridEh &, TCellParams &p) { KeysGridCellParams(p); };
 
     auto *uses = new QWidget;
     auto *usesLayout = new QVBoxLayout(uses);

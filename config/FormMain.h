@@ -96,6 +96,7 @@ public:
     bool RightsQuestion(const TRights &rights) override;
     void FormCloseQuery(QObject *sender, bool &canClose) override;
     void MasterQuestion(QAction *action) override;
+    bool TitleQuestion(TTitle &title) override;
     // The page group showing: the action of the checked page, none before the start page.
     QAction *ShownPage() const;
     bool isRight(const char *right, bool noHolder);

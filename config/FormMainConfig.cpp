@@ -66,6 +66,12 @@ QWidget *TFormMain::createConfigPages()
                                         {{QStringLiteral("Устройства уровня охраны"), t.TableGLDevices}}));
     KeysPage = new TKeysPage(m_dm, *m_tables, StatusBar);
     ConfigTree->AddPage(KeysPage);
+    ConfigTree->AddPage(KeysPage->PointsPage);
+    ConfigTree->AddPage(KeysPage->PrBookPage);
+    ConfigTree->PortableReaderShown = [this] {
+        const QAction *reader = PageHard ? PageHard->AddActions.value(QStringLiteral("ActionKorvanel")) : nullptr;
+        return reader && reader->isVisible();
+    };
     connect(ConfigTree, &TConfigTree::pagePreparing, KeysPage,
             [this](QWidget *page) { KeysPage->ShowKeysFor(page ? page->objectName() : QString()); });
     ObjectGroupPages = new TObjectGroupPages(m_dm, *m_tables, full, this);

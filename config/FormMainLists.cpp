@@ -27,6 +27,9 @@ void TFormMain::fillNameLists()
     const QList<std::tuple<const char *, const char *, QStringList>> pickLists = {
         {"DBGridKeys", "KTYPE", keyTypes},
         {"DBGridKeys", "USE", NamedCodes(GetUseKeyName, {1, 2, 3, 4, 5})},
+        // The portable reader reads only these formats.
+        {"DBGridPoints", "KTYPE", NamedCodes(GetKeyTypeName, {0, 3})},
+        {"DBGridPrBook", "KTYPE", NamedCodes(GetKeyTypeName, {0, 3})},
         {"DBGridGLDevices", "PAR1", NamedCodes(GetShleifActionName, {0, 1, 2, 3})},
         {"DBGridHolidays", "HTYPE", NamedCodes(GetHolidayTypeName, {0, 1})},
     };

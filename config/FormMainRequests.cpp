@@ -14,6 +14,7 @@
 #include "FormMasterKeys.h"
 #include "FormSelectPathes.h"
 #include "ObjectGroupPages.h"
+#include "ObjectIcons.h"
 #include "FormSettings.h"
 #include "KeysPage.h"
 #include "Hosting.h"
@@ -108,6 +109,20 @@ void TFormMain::endProgram()
         if (MediaPlayer)
             MediaPlayer->close();
     });
+}
+
+// The grids of the portable reader's keys are printed under the name of
+// their list, not of the keys table.
+bool TFormMain::TitleQuestion(TTitle &title)
+{
+    const QString grid = title.Control ? title.Control->objectName() : QString();
+    if (grid == QLatin1String("DBGridPoints"))
+        title.Title = ObjectActionCaption(QStringLiteral("ActionPoints"));
+    else if (grid == QLatin1String("DBGridPrBook"))
+        title.Title = ObjectActionCaption(QStringLiteral("ActionPrBook"));
+    else
+        return false;
+    return true;
 }
 
 // The wizard of the page shown: keys on the keys page, with the user's own

@@ -12,7 +12,7 @@
 #include "ObjectIcons.h"
 #include "StatusBarPanels.h"
 #include "TableHandlers.h"
-#include "KeyCellLook.h"
+#include "JournalGridLook.h"
 #include "TDBGridEh.h"
 #include "TreeData.h"
 #include "UsesTree.h"
@@ -32,10 +32,43 @@ const TUsesTreeKinds KeyUsesKinds = {{0, 2, 4, 5, 6}, QStringLiteral("0,1,2,3,4,
 const QList<int> HostedHiddenTabs = {KEYS_DOUBLE, KEYS_NOT_ISSUED, KEYS_ISSUED, KEYS_TO_ISSUE,
                                      KEYS_STOP, KEYS_USE_AREA, KEYS_MASTER};
 constexpr int TextSettingFilter = 9008;
-// KEYS.USE of a control point of the portable reader's rounds.
+// KEYS.USE of a control point of the portable reader's rounds and of an
+// entry of its program book.
 constexpr int ControlPointUse = 4;
+constexpr int ProgramBookUse = 5;
+
+// A page of the portable reader's keys: the number, the name and the format
+// of each; the program book adds its alarm flag.
+QWidget *portableKeysPage(const QString &page, const QString &grid, TFTable *keys, bool alarmFlag)
+{
+    auto *widget = new QWidget;
+    widget->setObjectName(page);
+    auto *view = new TDBGridEh(widget);
+    view->setObjectName(grid);
+    view->setDataSource(keys);
+    // Names and formats are read whole: "Точка: проходная", "Шестнадцатеричный".
+    const QList<std::pair<const char *, int>> columns = {{"K", 0}, {"NAME", 240}, {"KTYPE", 160}};
+    for (const auto &[field, width] : columns)
+        if (TColumnEh *column = view->addColumn(QString::fromLatin1(field)); width > 0)
+            column->setWidth(width);
+    if (alarmFlag)
+        view->addColumn(QStringLiteral("STOPCARD"))->setTitleCaption(QStringLiteral("Тревога"));
+    view->onGetCellParams = [](TDBGridEh &, TCellParams &p) { KeysGridCellParams(p); };
+    auto *layout = new QVBoxLayout(widget);
+    layout->addWidget(view);
+    return widget;
+}
 
 } // namespace
+
+QVariant PortableKeysUse(const QString &pageName)
+{
+    if (pageName == QLatin1String("TabSheetPoints") || pageName == QLatin1String("TabSheetPathes"))
+        return ControlPointUse;
+    if (pageName == QLatin1String("TabSheetPrBook"))
+        return ProgramBookUse;
+    return {};
+}
 
 TKeysPage::TKeysPage(TDM &dm, TDMTables &tables, StatusBarPanels *statusBar, QWidget *parent)
     : QWidget(parent), m_dm(dm), m_tables(tables), m_statusBar(statusBar)
@@ -56,7 +89,7 @@ TKeysPage::TKeysPage(TDM &dm, TDMTables &tables, StatusBarPanels *statusBar, QWi
     DBGridKeys = new TDBGridEh;
     DBGridKeys->setObjectName(QStringLiteral("DBGridKeys"));
     DBGridKeys->setDataSource(m_tables.TableKeys);
-    DBGridKeys->onGetCellParams = [](TDBGridEh &, TCellParams &p) { KeyStateCellParams(p); };
+    DBGridKeys->onGetCellParams = [](TDBGridEh &, TCellParams &p) { KeysGridCellParams(p); };
 
     auto *uses = new QWidget;
     auto *usesLayout = new QVBoxLayout(uses);
@@ -83,6 +116,11 @@ TKeysPage::TKeysPage(TDM &dm, TDMTables &tables, StatusBarPanels *statusBar, QWi
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControlKeys);
     layout->addWidget(splitter);
+
+    PointsPage = portableKeysPage(QStringLiteral("TabSheetPoints"), QStringLiteral("DBGridPoints"),
+                                  m_tables.TableKeys, false);
+    PrBookPage = portableKeysPage(QStringLiteral("TabSheetPrBook"), QStringLiteral("DBGridPrBook"),
+                                  m_tables.TableKeys, true);
 }
 
 bool TKeysPage::ownerStored() const
@@ -146,9 +184,9 @@ void TKeysPage::ShowKeysFor(const QString &pageName)
         PageControlKeysChange();
         return;
     }
-    const bool points = pageName == QLatin1String("TabSheetPathes");
-    m_useDefault = points ? QVariant(ControlPointUse) : QVariant();
-    FilterKeys(*m_tables.TableKeys, points ? QStringLiteral("(Use=%1)").arg(ControlPointUse) : QString());
+    m_useDefault = PortableKeysUse(pageName);
+    FilterKeys(*m_tables.TableKeys,
+               m_useDefault.isValid() ? QStringLiteral("(Use=%1)").arg(m_useDefault.toInt()) : QString());
 }
 
 QString TKeysPage::KeyUsesText() const

@@ -12,6 +12,11 @@ class TDM;
 class TDMTables;
 class TFTable;
 
+// The use (KEYS.USE) of the keys a configuration page lists: control points
+// (4) on the points and the routes pages, program-book entries (5) on the
+// program book page; null on any other page.
+QVariant PortableKeysUse(const QString &pageName);
+
 // The keys page of the configuration: filter tabs over the key list, the
 // grid, and the tree of panels where the current key may be used (the
 // panels unticked there are stored in KEYS.KUSES). Sets the keys' defaults
@@ -32,9 +37,15 @@ public:
     // Applies the filter of the tab shown.
     void PageControlKeysChange();
     // The key list for the page the configuration tree shows: the keys page
-    // filters by its tab; the routes page lists the control points (keys of
-    // use 4), and new keys there are points; any other page lists all keys.
+    // filters by its tab; the pages of the portable reader's keys (see
+    // PortableKeysUse) list the keys of their use, and new keys there get
+    // it; any other page lists all keys.
     void ShowKeysFor(const QString &pageName);
+    // The pages of the portable reader's keys: the control points
+    // (TabSheetPoints) and the program book (TabSheetPrBook), each a grid
+    // over the key list; the configuration tree hosts them.
+    QWidget *PointsPage;
+    QWidget *PrBookPage;
     // Rebuilds the tree of panels (unless the current key's uses are unsaved).
     void RebuildKeyUses();
     // Shows the current key's KUSES in the tree.

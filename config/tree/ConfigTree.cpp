@@ -43,6 +43,9 @@ struct TConfigTree::Branch
     // its children hang from the parent.
     bool hostedFlat = false;
     bool defaultUserOnly = false; // only while connected under the server's default user
+    // Only while the portable reader is offered; the node shows its parent's
+    // table again, so its object is minus its image to tell it apart.
+    bool portableReaderOnly = false;
 };
 
 namespace {
@@ -121,6 +124,8 @@ void TConfigTree::hookRefreshes()
 bool TConfigTree::branchAllowed(const Branch &branch) const
 {
     TFTable *table = branch.table ? m_tables.*branch.table : nullptr;
+    if (branch.portableReaderOnly && !(PortableReaderShown && PortableReaderShown()))
+        return false;
     if (branch.defaultUserOnly)
         return IsDefaultUser && IsDefaultUser() && m_isRight(branch.right, branch.free);
     return table && table->isActive() && m_isRight(branch.right, branch.free);
@@ -131,22 +136,23 @@ void TConfigTree::buildBranch(const Branch &branch, QTreeWidgetItem *parentNode)
     TFTable *table = branch.table ? m_tables.*branch.table : nullptr;
     const QString action = QString::fromLatin1(branch.action);
     const TNodeTypes types = branch.list ? TNodeTypes(TNodeType::ntGroupList) : TNodeTypes(TNodeType::ntGroupDataSource);
+    const int image = ObjectActionImage(action);
+    const int groupObject = branch.portableReaderOnly ? -image : 0;
     QTreeWidgetItem *group = nullptr;
     for (int i = 0; i < parentNode->childCount() && !group; ++i) {
         const TTreeData data = GetTreeData(parentNode->child(i));
-        if (data.DataSource == table && data.PObject == 0
+        if (data.DataSource == table && data.PObject == groupObject
             && pageOf(parentNode->child(i)) == (branch.list ? QString() : QString::fromLatin1(branch.page)))
             group = parentNode->child(i);
     }
-    const int image = ObjectActionImage(action);
     const QString caption = ObjectActionCaption(action, &m_tables);
     const TFTable *typeTable = branch.nodeTypeTable ? m_tables.*branch.nodeTypeTable : table;
     const int nodeType = typeTable ? -typeTable->tag() : 0;
     if (group) {
         qDeleteAll(group->takeChildren());
-        AddTreeNode(group, caption, types, table, nodeType, 0, image);
+        AddTreeNode(group, caption, types, table, nodeType, groupObject, image);
     } else {
-        group = AddTreeNode(TreeViewConfig, parentNode, caption, types, table, nodeType, 0, image);
+        group = AddTreeNode(TreeViewConfig, parentNode, caption, types, table, nodeType, groupObject, image);
     }
     if (!branch.list) {
         group->setData(0, pageRole, QString::fromLatin1(branch.page));
@@ -261,7 +267,11 @@ const QList<TConfigTree::Branch> &branches()
     static const QList<TConfigTree::Branch> list = {
         {"ActionUsers", &T::TableUsers, "RIGHT_USERS", true, false, "TabSheetUsers", false, {&T::TableRightTypes},
          {{"ActionRightTypes", &T::TableRightTypes, "RIGHT_RIGHTS", true, true, "TabSheetRightTypes", false, {}, {}}}},
-        {"ActionKeys", &T::TableKeys, "RIGHT_KEYS", false, false, "TabSheetKeys", false, {}, {}},
+        {"ActionKeys", &T::TableKeys, "RIGHT_KEYS", false, false, "TabSheetKeys", false, {},
+         {{.action = "ActionPoints", .table = &T::TableKeys, .right = "RIGHT_KEYS", .page = "TabSheetPoints",
+           .portableReaderOnly = true},
+          {.action = "ActionPrBook", .table = &T::TableKeys, .right = "RIGHT_KEYS", .page = "TabSheetPrBook",
+           .portableReaderOnly = true}}},
         {"ActionTimeZones", &T::TableTimeZones, "RIGHT_TZONES", false, true, "TabSheetTimeZones", true, {}, {}},
         {"ActionHolidays", &T::TableHolidays, "RIGHT_HOLIDAYS", false, false, "TabSheetHolidays", false, {}, {}},
         {"ActionAccessZones", &T::TableAccessZones, "RIGHT_AZONES", false, true, "TabSheetAccessZones", false,

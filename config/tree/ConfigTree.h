@@ -50,6 +50,9 @@ public:
     // Whether the program is connected under the server's default user (the
     // database users and the replicator need it); none: never.
     std::function<bool()> IsDefaultUser;
+    // Whether the portable reader is offered (its action shows): the pages
+    // of its keys need it; none: never.
+    std::function<bool()> PortableReaderShown;
 
 signals:
     // The time-zone list changed (pickers of time zones refill).

@@ -7,6 +7,8 @@
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "FormMain.h"
+#include "ConfigTree.h"
+#include "KeysPage.h"
 #include "ObjectGroupPages.h"
 #include "ObjectIcons.h"
 #include "StatusBarPanels.h"
@@ -76,7 +78,10 @@ TConfigQueue::TConfigQueue(TFormMain &form, TDM &dm)
                 DBEditPanelIDChange();
         };
     }
-    PortableReaderPageShown = [this] { return routesPageShown(); };
+    PortableReaderPageShown = [this] {
+        const QWidget *page = m_form.ConfigTree ? m_form.ConfigTree->ShownPage() : nullptr;
+        return page && page->isVisible() && PortableKeysUse(page->objectName()).isValid();
+    };
     DBEditPanelIDChange();
 }
 

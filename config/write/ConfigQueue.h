@@ -26,7 +26,7 @@ public:
     TKeyIntake KeyIntake;
     // Whether the page shown lists the portable reader's keys or routes (control
     // points, program book, routes), where keys are registered although the
-    // key list is filtered; at first: the routes page is shown.
+    // key list is filtered.
     std::function<bool()> PortableReaderPageShown;
     // The desk card reader window, once the program has one.
     const TDeskReaderLink *DeskReaderWindow = nullptr;

@@ -2,6 +2,7 @@
 // keys wizard's selection, statements and stored settings, and the intake
 // of a key read at a reader.
 #include "ConfigWindowFixture.h"
+#include "DemoSiteConfigTest.h"
 
 #include "CommonKeys.h"
 #include "ObjectIcons.h"
@@ -21,9 +22,13 @@
 #include "OperatorQuestions.h"
 #include "Reg.h"
 #include "StatusBarPanels.h"
+#include "TDBGridEh.h"
+#include "TableToolsHost.h"
+#include "HardPage.h"
 #include "WaitUntil.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTreeWidget>
 
 #include <QScopeGuard>
@@ -399,6 +404,93 @@ TEST(KeyIntake, OnTheRoutesPageTheKeyIsAPointOfTheRoute)
     t.TableKeys->append();
     EXPECT_NE(t.TableKeys->fieldByName(QStringLiteral("USE"))->asInteger(), 4);
     t.TableKeys->cancel();
+}
+
+// The control points and the program book of the portable reader hang
+// under the keys while the reader is offered; each lists the keys of its
+// use, gives it to a key read there, and prints under its own title.
+TEST(KeyIntake, ThePagesOfThePortableReadersKeysKeepToTheirUse)
+{
+    IntakeSite site({QStringLiteral("RIGHT_KEYS_NEW"), QStringLiteral("RIGHT_CONFIG_"), QStringLiteral("RIGHT_KEYS")});
+    site.f.db.run({QStringLiteral("INSERT INTO KEYS (ID, K, NAME, KTYPE) VALUES (1, %1, 'Карта', 2)").arg(stored(11)),
+                   QStringLiteral("INSERT INTO KEYS (ID, K, NAME, KTYPE, USE) VALUES (2, %1, 'Точка', 2, 4)").arg(stored(12)),
+                   QStringLiteral("INSERT INTO KEYS (ID, K, NAME, KTYPE, USE) VALUES (3, %1, 'Запись', 2, 5)").arg(stored(13)),
+                   QStringLiteral("INSERT INTO KEYS (ID, K, NAME, KTYPE, USE, STOPCARD) VALUES (4, %1, 'Пожар', 2, 5, 'T')")
+                       .arg(stored(14))});
+    TFormMain &form = *site.f.form;
+    TFTable &keys = *form.Tables().TableKeys;
+    RefreshDataSet(&keys);
+    form.ActionConfig->trigger();
+    TConfigTree &tree = *form.ConfigTree;
+
+    struct Case
+    {
+        const char *action, *page, *grid;
+        int use;
+        QList<int> ids;
+        qint64 newCode;
+    };
+    const Case cases[] = {{"ActionPoints", "TabSheetPoints", "DBGridPoints", 4, {2}, 21},
+                          {"ActionPrBook", "TabSheetPrBook", "DBGridPrBook", 5, {3, 4}, 22}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        QTreeWidgetItem *node = tree.FindNode(&keys, -ObjectActionImage(QLatin1String(c.action)));
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->parent(), tree.FindNode(&keys, 0)) << "under the keys";
+        EXPECT_EQ(node->text(0), ObjectActionCaption(QLatin1String(c.action)));
+        tree.TreeViewConfigChange(node);
+        ASSERT_TRUE(tree.Page(QLatin1String(c.page))->isVisible());
+        EXPECT_EQ(shownIds(keys), c.ids);
+        auto *grid = tree.Page(QLatin1String(c.page))->findChild<TDBGridEh *>(QLatin1String(c.grid));
+        ASSERT_NE(grid, nullptr);
+        TTitle title(grid);
+        EXPECT_TRUE(form.TitleQuestion(title));
+        EXPECT_EQ(title.Title, ObjectActionCaption(QLatin1String(c.action)));
+
+        site.messages.clear();
+        site.keyRead(100, c.newCode);
+        EXPECT_EQ(site.messages.value(0), FormatStr(9187, {GetKeyText(stored(c.newCode), 2, -1)}))
+            << "registered although the list is filtered";
+        EXPECT_EQ(site.f.db.scalar(QStringLiteral("SELECT USE FROM KEYS WHERE K = %1").arg(stored(c.newCode))).toInt(),
+                  c.use);
+    }
+
+    // The keys page lists every key again.
+    tree.TreeViewConfigChange(tree.FindNode(&keys, 0));
+    EXPECT_EQ(shownIds(keys).size(), 6);
+
+    // Without the portable reader the two pages are not offered.
+    form.PageHard->AddActions.value(QStringLiteral("ActionKorvanel"))->setVisible(false);
+    tree.RebuildConfigTree(nullptr);
+    for (const Case &c : cases)
+        EXPECT_EQ(tree.FindNode(&keys, -ObjectActionImage(QLatin1String(c.action))), nullptr) << c.page;
+    EXPECT_NE(tree.FindNode(&keys, 0), nullptr);
+}
+
+// Pictures of the control points and the program book on the demo site, for
+// a look by eye: only when GARDIX_SHOTS names a folder.
+class PortableKeysScreens : public DemoSiteConfigTest
+{
+};
+
+TEST_F(PortableKeysScreens, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "GARDIX_SHOTS not set";
+    startAs({"RIGHT_CONFIG_", "RIGHT_KEYS", "RIGHT_KEYS_NEW", "RIGHT_KEYS_EDIT"});
+    f.form->resize(1200, 760);
+    f.form->show();
+    f.form->ActionConfig->trigger();
+    TConfigTree &tree = *f.form->ConfigTree;
+    TFTable *keys = f.form->Tables().TableKeys;
+    for (const char *action : {"ActionPoints", "ActionPrBook"}) {
+        QTreeWidgetItem *node = tree.FindNode(keys, -ObjectActionImage(QLatin1String(action)));
+        ASSERT_NE(node, nullptr) << action;
+        tree.TreeViewConfigChange(node);
+        QApplication::processEvents();
+        f.form->grab().save(QDir(folder).filePath(tree.ShownPage()->objectName() + QStringLiteral(".png")));
+    }
 }
 
 // A key number (of the same format) that another key has already is told

@@ -16,6 +16,7 @@
 #include "TDBComboBox.h"
 #include "TDBEdit.h"
 #include "TDBGridEh.h"
+#include "TDBLookupComboBox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -357,6 +358,96 @@ TEST(ConfigHardPage, LinkGridsOfferTheModesOfTheLinkedDevice)
     grid->setCurrentIndex(grid->model()->index(row, grid->columnByField("MODE")->index()));
     links->post();
     EXPECT_EQ(f.db.scalar("SELECT MODE FROM PCDEVS WHERE PCDEVICE = 5").toInt(), 2);
+}
+
+// The names a link grid's device column offers, as its drop-down lists them.
+QStringList offeredDevices(Field *linkedDevice)
+{
+    TDBLookupComboBox list;
+    list.setField(linkedDevice);
+    QStringList names;
+    for (int i = 0; i < list.count(); ++i)
+        names << list.itemText(i);
+    return names;
+}
+
+// Beside the small site: an output, an exit button and an inactive input of
+// the access panel, a keypad on the guard panel behind it, a camera, a lock
+// of another controller's panel and a VM3100NET panel whose ports decide.
+const QStringList linkRows = {
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (5, 1, 'Замок', 3, 0)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (6, 1, 'Кнопка', 4, 0)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR, PAR1) VALUES (7, 1, 'Старый датчик', 2, 6, 1)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (8, 2, 'Клавиатура', 6, 0)",
+    "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (3, 2, 'Камеры', 7, 1)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (9, 3, 'Камера 1', 7, 0)",
+    "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (4, 2, 'Склад', 0, 2)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (10, 4, 'Замок склада', 3, 0)",
+    "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (5, 2, 'Турникет', 30, 3)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (11, 5, 'Считыватель 30', 1, 0)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (12, 5, 'Вход 2', 2, 2)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (13, 5, 'Вход 6', 2, 6)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (14, 5, 'Реле 0', 3, 0)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (15, 5, 'Реле 2', 3, 2)",
+};
+
+// Each link grid offers only the devices its links may take: of the device's
+// own panel (a keypad: of the panel its panel stands behind; a camera: of
+// every panel), of the kinds and ports that suit, confirmations from active
+// inputs only.
+TEST(ConfigHardPage, LinkGridsOfferOnlyTheDevicesALinkMayTake)
+{
+    HardPageFixture f;
+    f.db.run(linkRows);
+    const TDMTables &t = f.form->Tables();
+    for (TFTable *table : {t.TableControllers, t.TablePanels, t.TablePanelDevices})
+        RefreshDataSet(table);
+    struct Case
+    {
+        const char *device;
+        TFTable *links;
+        QStringList offered;
+    };
+    const QStringList accessPanel = {"Датчик двери 2", "Старый датчик", "Замок", "Кнопка"};
+    const Case cases[] = {
+        {"Вход", t.TablePanelConnectDevices, accessPanel},
+        {"Вход", t.TablePanelConnectDevicesAlarm, accessPanel},
+        {"Вход", t.TablePanelConfirmDevices, {"Датчик двери 2"}},
+        {"Датчик двери 2", t.TablePanelConnectDevices, accessPanel},
+        {"Считыватель 30", t.TablePanelConnectDevices, {"Считыватель 30", "Вход 6", "Реле 0"}},
+        {"Клавиатура", t.TablePanelConnectDevicesGuard,
+         {"Вход", "Выход", "Датчик двери 2", "Старый датчик", "Замок", "Кнопка"}},
+        {"Камера 1", t.TablePanelConnectDevicesVideo,
+         {"Вход", "Выход", "Датчик двери 2", "Замок", "Кнопка", "Шлейф 1", "Клавиатура", "Камера 1", "Замок склада",
+          "Считыватель 30", "Вход 2", "Вход 6", "Реле 0", "Реле 2"}},
+    };
+    THardPage &page = f.page();
+    for (const Case &c : cases) {
+        page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, c.device));
+        EXPECT_EQ(offeredDevices(c.links->fieldByName("LDEVICE")), c.offered)
+            << c.device << " " << c.links->objectName().toStdString();
+    }
+}
+
+// A device chosen in a link grid is stored as the link, and the grid names it.
+TEST(ConfigHardPage, ALinkStoresTheChosenDevice)
+{
+    HardPageFixture f;
+    f.db.run(linkRows);
+    const TDMTables &t = f.form->Tables();
+    RefreshDataSet(t.TablePanelDevices);
+    THardPage &page = f.page();
+    page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Вход"));
+    TFTable *links = t.TablePanelConnectDevices;
+    TDBLookupComboBox list;
+    list.setField(links->fieldByName("LDEVICE"));
+    links->append();
+    list.setCurrentIndex(list.findText("Замок"));
+    emit list.activated(list.currentIndex()); // as the operator's pick
+    links->post();
+    EXPECT_EQ(f.db.scalar("SELECT PCDEVICE FROM PCDEVS WHERE PDEVICE = 1 AND CTYPE = 0").toInt(), 5);
+    EXPECT_EQ(links->fieldByName("LDEVICE")->asString(), "Замок");
+    EXPECT_EQ(list.findText("Замок склада"), -1);
 }
 
 TEST(ConfigHardPage, MoveTargetsAreTheMenusFixedActionsAndThePopupsItems)

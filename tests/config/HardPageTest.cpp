@@ -1,5 +1,6 @@
 // The hardware page of the configurator on a real database, offscreen.
 #include "ConfigWindowFixture.h"
+#include "DemoSiteConfigTest.h"
 
 #include "DMTables.h"
 #include "DataSetTableModel.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QDir>
 #include <QMenu>
 #include <QScopeGuard>
@@ -524,4 +526,40 @@ TEST(ConfigHardPage, Screenshots)
         QApplication::processEvents();
         f.form->grab().save(QDir(folder).filePath(f.shownPage() + ".png"));
     }
+}
+
+// A picture of a reader's link grid with its device list dropped down, on the
+// demo site: only when GARDIX_SHOTS names a folder (under an X server, where
+// the drop-down is a window of its own).
+class LinkGridScreens : public DemoSiteConfigTest
+{
+};
+
+TEST_F(LinkGridScreens, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "GARDIX_SHOTS not set";
+    startAs({"RIGHT_HARD", "RIGHT_HARD_VIEW", "RIGHT_HARD_NEW", "RIGHT_HARD_EDIT", "RIGHT_HARD_DEL"});
+    f.form->resize(1200, 760);
+    f.form->show();
+    f.form->PageControl->setCurrentWidget(f.form->PageHard);
+    const int reader = f.db.scalar("SELECT FIRST 1 ID FROM PDEVICES WHERE DTYPE = 1 ORDER BY ID").toInt();
+    ASSERT_TRUE(f.form->PageHard->SelectNode(THardSource::Devices, reader));
+    auto *grid = f.form->PageHard->PageControlHard->currentWidget()->findChild<TDBGridEh *>("DBGridPanelConnectDevices");
+    ASSERT_TRUE(grid);
+    f.form->Tables().TablePanelConnectDevices->append();
+    QApplication::processEvents();
+    const QModelIndex cell = grid->model()->index(grid->dataModel()->activeRow(), grid->columnByField("LDEVICE")->index());
+    grid->setCurrentIndex(cell);
+    // The editor the grid gives the cell, in the cell.
+    auto *list = new TDBLookupComboBox(grid->viewport());
+    list->setGeometry(grid->visualRect(cell));
+    list->setField(f.form->Tables().TablePanelConnectDevices->fieldByName("LDEVICE"));
+    list->show();
+    list->showPopup();
+    QApplication::processEvents();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath("LinkGridDevices.png"));
+    list->hidePopup();
+    CancelTable(f.form->Tables().TablePanelConnectDevices);
 }

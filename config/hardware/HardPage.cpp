@@ -470,6 +470,8 @@ QWidget *THardPage::devicePage(int dtype)
         hookZone(ComboGZIn, clear, W::Guard);
         links(formOf(page, QStringLiteral("PanelAccessIn")), t.TablePanelConnectDevices,
               QStringLiteral("DBGridPanelConnectDevicesIn"), M::LinkedDevice);
+        formOf(page, QStringLiteral("PanelCheckDoorIn"))
+            ->addRow(linkGrid(t.TablePanelConfirmDevices, QStringLiteral("DBGridPanelConfirmDevicesIn")));
         break;
     case dkShleif:
         ComboGZS = zoneRow(formOf(page, QStringLiteral("PanelMain")), QStringLiteral("Принадлежит разделу"),
@@ -572,6 +574,10 @@ void THardPage::arrangeLinkColumns(TDBGridEh *grid)
     for (TColumnEh *column : grid->columns())
         column->setVisible(shown.contains(column->fieldName(), Qt::CaseInsensitive)
                            || (timed && column->fieldName().compare(QLatin1String("PAR1"), Qt::CaseInsensitive) == 0));
+    // The input's confirmations confirm that the door has closed.
+    if (TColumnEh *device = grid->columnByField(QStringLiteral("LDEVICE"));
+        device && grid->objectName() == QLatin1String("DBGridPanelConfirmDevicesIn"))
+        device->setTitleCaption(QStringLiteral("Подтверждение закрытия от"));
     int position = 0;
     for (const QString &field : shown)
         if (TColumnEh *column = grid->columnByField(field))

@@ -422,6 +422,7 @@ TEST(ConfigHardPage, LinkGridsOfferOnlyTheDevicesALinkMayTake)
         {"Камера 1", t.TablePanelConnectDevicesVideo,
          {"Вход", "Выход", "Датчик двери 2", "Замок", "Кнопка", "Шлейф 1", "Клавиатура", "Камера 1", "Замок склада",
           "Считыватель 30", "Вход 2", "Вход 6", "Реле 0", "Реле 2"}},
+        {"Датчик двери 2", t.TablePanelConfirmDevices, {"Датчик двери 2"}},
     };
     THardPage &page = f.page();
     for (const Case &c : cases) {
@@ -429,6 +430,23 @@ TEST(ConfigHardPage, LinkGridsOfferOnlyTheDevicesALinkMayTake)
         EXPECT_EQ(offeredDevices(c.links->fieldByName("LDEVICE")), c.offered)
             << c.device << " " << c.links->objectName().toStdString();
     }
+}
+
+// An input's door-closing check names the inputs that confirm the closing.
+TEST(ConfigHardPage, AnInputsClosingCheckListsItsConfirmations)
+{
+    HardPageFixture f;
+    f.db.run({"UPDATE PDEVICES SET PAR8 = 1 WHERE ID = 3",
+              "INSERT INTO PCCDEVS (PDEVICE, PCDEVICE, T) VALUES (3, 3, '00:00:05')"});
+    for (TFTable *table : {f.form->Tables().TablePanelDevices, f.form->Tables().TablePanelConfirmDevices})
+        RefreshDataSet(table);
+    THardPage &page = f.page();
+    page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Датчик двери 2"));
+    auto *grid = page.PageControlHard->currentWidget()->findChild<TDBGridEh *>("DBGridPanelConfirmDevicesIn");
+    ASSERT_TRUE(grid);
+    EXPECT_FALSE(page.PageControlHard->currentWidget()->findChild<QWidget *>("PanelCheckDoorIn")->isHidden());
+    EXPECT_EQ(grid->columnByField("LDEVICE")->titleCaption(), "Подтверждение закрытия от");
+    EXPECT_EQ(f.form->Tables().TablePanelConfirmDevices->fieldByName("LDEVICE")->asString(), "Датчик двери 2");
 }
 
 // A device chosen in a link grid is stored as the link, and the grid names it.
@@ -562,4 +580,14 @@ TEST_F(LinkGridScreens, Screenshot)
     QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath("LinkGridDevices.png"));
     list->hidePopup();
     CancelTable(f.form->Tables().TablePanelConnectDevices);
+    // A door sensor whose closing is checked, with its confirmations.
+    const int sensor = f.db.scalar("SELECT FIRST 1 ID FROM PDEVICES WHERE DTYPE = 2 ORDER BY ID").toInt();
+    f.db.run({QStringLiteral("UPDATE PDEVICES SET PAR8 = 1 WHERE ID = %1").arg(sensor)});
+    RefreshDataSet(f.form->Tables().TablePanelDevices);
+    ASSERT_TRUE(f.form->PageHard->SelectNode(THardSource::Devices, sensor));
+    auto *tabs = f.form->PageHard->PageControlHard->currentWidget()->findChild<QTabWidget *>();
+    if (tabs)
+        tabs->setCurrentIndex(tabs->count() - 1);
+    QApplication::processEvents();
+    f.form->grab().save(QDir(folder).filePath("InputClosingCheck.png"));
 }

@@ -98,3 +98,48 @@ QSet<QString> OptionalDeviceParts()
             "PanelModeShleif", "PanelLogicShleif", "PanelIntegrationShleif", "PanelTacticShleif",
             "PanelGuardTimerIn", "PanelGuardTimerOut", "PanelGuardTimerPause"};
 }
+
+namespace {
+
+// Inputs, outputs and exit buttons; on model 30 only those of its own ports
+// that can serve a door, and its two readers.
+QString linkableDevices(int ptype)
+{
+    if (ptype != 30)
+        return QStringLiteral("(DType=%1)or(DType=%2)or(DType=%3)").arg(dkIn).arg(dkOut).arg(dkButton);
+    return QStringLiteral("(DType=%1 and(Addr=0 or Addr=1))or(DType=%2 and(Addr=6 or Addr=7 or Addr=8 or Addr=9))"
+                          "or(DType=%3 and(Addr=3 or Addr=4))or(DType=%4 and(Addr=0 or Addr=1))")
+        .arg(dkOut)
+        .arg(dkIn)
+        .arg(dkButton)
+        .arg(dkReader);
+}
+
+const QString activeInputs = QStringLiteral("(Par1=0)and(DType=%1)").arg(dkIn);
+
+} // namespace
+
+TLinkSources DeviceLinkSources(const TDeviceState &device, const QSet<QString> &parts)
+{
+    using P = TLinkSource::Panel;
+    TLinkSources sources;
+    switch (device.dtype) {
+    case dkReader:
+        if (parts.contains("TabReaderAccess") || parts.contains("TabReaderOPS"))
+            sources.linked = TLinkSource{P::This, linkableDevices(device.ptype)};
+        if (parts.contains("TabReaderAccess"))
+            sources.confirming = TLinkSource{P::This, activeInputs};
+        break;
+    case dkIn:
+        if (parts.contains("TabInAccess"))
+            sources.linked = TLinkSource{P::This, linkableDevices(device.ptype)};
+        if (parts.contains("TabInGuard"))
+            sources.confirming = TLinkSource{P::This, activeInputs};
+        break;
+    case dkPyronix: sources.linked = TLinkSource{P::Parent, QString()}; break;
+    case dkVideoCam:
+    case dkWeight: sources.confirming = TLinkSource{P::Any, QStringLiteral("(Par1=0)")}; break;
+    default: break;
+    }
+    return sources;
+}

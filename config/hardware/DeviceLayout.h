@@ -2,6 +2,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 // Which parts of a device's page show, by the device's kind, port and
 // modes and the model of its panel. Parts are named by the object names of
 // the page's widgets; the view shows exactly these of the page's parts.
@@ -23,3 +25,24 @@ struct TDeviceState
 QSet<QString> DeviceParts(const TDeviceState &device);
 // Every part a device page may hide (the others always show).
 QSet<QString> OptionalDeviceParts();
+
+// Which devices a link grid of the device's page offers: those of one panel
+// (or of every panel) that pass a filter.
+struct TLinkSource
+{
+    enum class Panel { This, Parent, Any }; // Parent: the panel the current one stands behind
+    Panel panel = Panel::This;
+    QString filter; // an SQL condition on PDEVICES; empty for none
+    bool operator==(const TLinkSource &) const = default;
+};
+
+// The devices the page's links may take (kinds 0-3, the linked lookup) and
+// the devices that may confirm or that a camera or scales may take (the
+// confirming lookup); none where the page shows no such grid.
+struct TLinkSources
+{
+    std::optional<TLinkSource> linked;
+    std::optional<TLinkSource> confirming;
+};
+
+TLinkSources DeviceLinkSources(const TDeviceState &device, const QSet<QString> &parts);

@@ -470,6 +470,8 @@ QWidget *THardPage::devicePage(int dtype)
         hookZone(ComboGZIn, clear, W::Guard);
         links(formOf(page, QStringLiteral("PanelAccessIn")), t.TablePanelConnectDevices,
               QStringLiteral("DBGridPanelConnectDevicesIn"), M::LinkedDevice);
+        formOf(page, QStringLiteral("PanelCheckDoorIn"))
+            ->addRow(linkGrid(t.TablePanelConfirmDevices, QStringLiteral("DBGridPanelConfirmDevicesIn")));
         break;
     case dkShleif:
         ComboGZS = zoneRow(formOf(page, QStringLiteral("PanelMain")), QStringLiteral("Принадлежит разделу"),
@@ -497,22 +499,69 @@ QWidget *THardPage::devicePage(int dtype)
 
 // The link grids name the linked device (the rows hold its ID); added
 // before the tables open.
+// Links of kinds 0-3 take their devices from the linked lookup list;
+// confirmations, cameras' and scales' links from the confirming one (the page
+// narrows both, below).
 void THardPage::nameLinkedDevices()
 {
     const TDMTables &t = m_tables;
-    for (TFTable *table : {t.TablePanelConnectDevices, t.TablePanelConnectDevicesGuard, t.TablePanelConnectDevicesUnGuard,
-                           t.TablePanelConnectDevicesAlarm, t.TablePanelConnectDevicesVideo,
-                           t.TablePanelConnectDevicesWeight, t.TablePanelConfirmDevices}) {
+    for (TFTable *table : linkTables()) {
         if (table->isActive() || table->findField(QStringLiteral("LDEVICE")))
             continue;
+        const bool confirming = table == t.TablePanelConfirmDevices || table == t.TablePanelConnectDevicesVideo
+                                || table == t.TablePanelConnectDevicesWeight;
         Field *name = table->addField(QStringLiteral("LDEVICE"), FieldType::String, FieldKind::Lookup);
         name->setDisplayLabel(table == t.TablePanelConfirmDevices ? QStringLiteral("Подтверждение прохода от")
                                                                   : QStringLiteral("Устройство"));
         name->keyFields = QStringLiteral("PCDEVICE");
-        name->lookupDataSet = t.TableFPanelDevices;
+        name->lookupDataSet = confirming ? t.TableLFPanelDevices : t.TableLPanelDevices;
         name->lookupKeyFields = QStringLiteral("ID");
         name->lookupResultField = QStringLiteral("NAME");
     }
+}
+
+QList<TFTable *> THardPage::linkTables() const
+{
+    const TDMTables &t = m_tables;
+    return {t.TablePanelConnectDevices,      t.TablePanelConnectDevicesGuard, t.TablePanelConnectDevicesUnGuard,
+            t.TablePanelConnectDevicesAlarm, t.TablePanelConnectDevicesVideo, t.TablePanelConnectDevicesWeight,
+            t.TablePanelConfirmDevices};
+}
+
+// The link grids offer only the devices the current device may take; their
+// rows are read again so that they name their devices from the new lists.
+void THardPage::narrowLinkSources(const TLinkSources &sources)
+{
+    bool changed = false;
+    if (sources.linked)
+        changed |= narrowLinkSource(m_tables.TableLPanelDevices, *sources.linked);
+    if (sources.confirming)
+        changed |= narrowLinkSource(m_tables.TableLFPanelDevices, *sources.confirming);
+    if (!changed)
+        return;
+    for (TFTable *table : linkTables())
+        if (table->isActive() && !IsEditing(table))
+            RefreshDataSet(table);
+}
+
+// True when the list changed.
+bool THardPage::narrowLinkSource(TFTable *table, const TLinkSource &source)
+{
+    if (!table->isActive())
+        return false;
+    using P = TLinkSource::Panel;
+    const int panel = source.panel == P::Parent ? currentInt(m_tables.TablePanels, "PAR3")
+                                                : currentId(m_tables.TablePanels);
+    const QString shown = (source.panel == P::Any ? QString() : QString::number(panel)) + u'|' + source.filter;
+    if (m_linkSourcesShown.value(table) == shown && SameFilter(table, source.filter))
+        return false;
+    if (source.panel == P::Any)
+        CancelRange(table);
+    else
+        SetRange(table, {panel}, {panel}, QStringLiteral("PPANEL"));
+    FilterTable(table, source.filter);
+    m_linkSourcesShown.insert(table, shown);
+    return true;
 }
 
 // A link grid shows the linked device, its port and how it is driven (and
@@ -525,6 +574,10 @@ void THardPage::arrangeLinkColumns(TDBGridEh *grid)
     for (TColumnEh *column : grid->columns())
         column->setVisible(shown.contains(column->fieldName(), Qt::CaseInsensitive)
                            || (timed && column->fieldName().compare(QLatin1String("PAR1"), Qt::CaseInsensitive) == 0));
+    // The input's confirmations confirm that the door has closed.
+    if (TColumnEh *device = grid->columnByField(QStringLiteral("LDEVICE"));
+        device && grid->objectName() == QLatin1String("DBGridPanelConfirmDevicesIn"))
+        device->setTitleCaption(QStringLiteral("Подтверждение закрытия от"));
     int position = 0;
     for (const QString &field : shown)
         if (TColumnEh *column = grid->columnByField(field))
@@ -849,6 +902,7 @@ void THardPage::layoutDevicePage()
     state.loopLogic = currentInt(d, "PAR36");
     state.loopTactic = currentInt(d, "PAR38");
     const QSet<QString> shown = DeviceParts(state);
+    narrowLinkSources(DeviceLinkSources(state, shown));
     QWidget *page = PageControlHard->currentWidget();
     for (const QString &part : OptionalDeviceParts()) {
         QWidget *widget = page->findChild<QWidget *>(part);

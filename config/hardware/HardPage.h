@@ -17,6 +17,8 @@ class TDM;
 class TDMTables;
 class TDBGridEh;
 class TFTable;
+struct TLinkSource;
+struct TLinkSources;
 
 // The hardware page group: the tree of controllers, panels and devices on
 // the left and, on the right, the page of the node chosen with the fields of
@@ -119,6 +121,10 @@ private:
     void fillModeList(const TModeGrid &links);
     void hookModeLists();
     void nameLinkedDevices();
+    QList<TFTable *> linkTables() const;
+    void narrowLinkSources(const TLinkSources &sources);
+    bool narrowLinkSource(TFTable *table, const TLinkSource &source);
+    QHash<const TFTable *, QString> m_linkSourcesShown; // the range and filter each lookup list has
     void arrangeLinkColumns(TDBGridEh *grid);
 
     TDM &m_dm;

@@ -152,6 +152,7 @@ THardPageLayout DevicePageLayout(int dtype)
                    {"PAR22", QStringLiteral("Контроль удержания двери открытой"), K::Check},
                    {"PAR7", QStringLiteral("Контроль открытия двери"), K::Check},
                    {"PAR8", QStringLiteral("Контроль закрытия двери"), K::Check}}},
+                 {QStringLiteral("PanelCheckDoorIn"), guard, {}},
                  {QStringLiteral("PanelDoorUnlockIn"), guard,
                   {{"PAR12", QStringLiteral("Сбрасывает реле двери"), K::Check}}},
                  {QStringLiteral("PanelDoorIn"), guard,

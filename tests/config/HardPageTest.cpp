@@ -1,5 +1,6 @@
 // The hardware page of the configurator on a real database, offscreen.
 #include "ConfigWindowFixture.h"
+#include "DemoSiteConfigTest.h"
 
 #include "DMTables.h"
 #include "DataSetTableModel.h"
@@ -16,10 +17,12 @@
 #include "TDBComboBox.h"
 #include "TDBEdit.h"
 #include "TDBGridEh.h"
+#include "TDBLookupComboBox.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QDir>
 #include <QMenu>
 #include <QScopeGuard>
@@ -359,6 +362,114 @@ TEST(ConfigHardPage, LinkGridsOfferTheModesOfTheLinkedDevice)
     EXPECT_EQ(f.db.scalar("SELECT MODE FROM PCDEVS WHERE PCDEVICE = 5").toInt(), 2);
 }
 
+// The names a link grid's device column offers, as its drop-down lists them.
+QStringList offeredDevices(Field *linkedDevice)
+{
+    TDBLookupComboBox list;
+    list.setField(linkedDevice);
+    QStringList names;
+    for (int i = 0; i < list.count(); ++i)
+        names << list.itemText(i);
+    return names;
+}
+
+// Beside the small site: an output, an exit button and an inactive input of
+// the access panel, a keypad on the guard panel behind it, a camera, a lock
+// of another controller's panel and a VM3100NET panel whose ports decide.
+const QStringList linkRows = {
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (5, 1, 'Замок', 3, 0)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (6, 1, 'Кнопка', 4, 0)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR, PAR1) VALUES (7, 1, 'Старый датчик', 2, 6, 1)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (8, 2, 'Клавиатура', 6, 0)",
+    "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (3, 2, 'Камеры', 7, 1)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (9, 3, 'Камера 1', 7, 0)",
+    "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (4, 2, 'Склад', 0, 2)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (10, 4, 'Замок склада', 3, 0)",
+    "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (5, 2, 'Турникет', 30, 3)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (11, 5, 'Считыватель 30', 1, 0)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (12, 5, 'Вход 2', 2, 2)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (13, 5, 'Вход 6', 2, 6)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (14, 5, 'Реле 0', 3, 0)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (15, 5, 'Реле 2', 3, 2)",
+};
+
+// Each link grid offers only the devices its links may take: of the device's
+// own panel (a keypad: of the panel its panel stands behind; a camera: of
+// every panel), of the kinds and ports that suit, confirmations from active
+// inputs only.
+TEST(ConfigHardPage, LinkGridsOfferOnlyTheDevicesALinkMayTake)
+{
+    HardPageFixture f;
+    f.db.run(linkRows);
+    const TDMTables &t = f.form->Tables();
+    for (TFTable *table : {t.TableControllers, t.TablePanels, t.TablePanelDevices})
+        RefreshDataSet(table);
+    struct Case
+    {
+        const char *device;
+        TFTable *links;
+        QStringList offered;
+    };
+    const QStringList accessPanel = {"Датчик двери 2", "Старый датчик", "Замок", "Кнопка"};
+    const Case cases[] = {
+        {"Вход", t.TablePanelConnectDevices, accessPanel},
+        {"Вход", t.TablePanelConnectDevicesAlarm, accessPanel},
+        {"Вход", t.TablePanelConfirmDevices, {"Датчик двери 2"}},
+        {"Датчик двери 2", t.TablePanelConnectDevices, accessPanel},
+        {"Считыватель 30", t.TablePanelConnectDevices, {"Считыватель 30", "Вход 6", "Реле 0"}},
+        {"Клавиатура", t.TablePanelConnectDevicesGuard,
+         {"Вход", "Выход", "Датчик двери 2", "Старый датчик", "Замок", "Кнопка"}},
+        {"Камера 1", t.TablePanelConnectDevicesVideo,
+         {"Вход", "Выход", "Датчик двери 2", "Замок", "Кнопка", "Шлейф 1", "Клавиатура", "Камера 1", "Замок склада",
+          "Считыватель 30", "Вход 2", "Вход 6", "Реле 0", "Реле 2"}},
+        {"Датчик двери 2", t.TablePanelConfirmDevices, {"Датчик двери 2"}},
+    };
+    THardPage &page = f.page();
+    for (const Case &c : cases) {
+        page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, c.device));
+        EXPECT_EQ(offeredDevices(c.links->fieldByName("LDEVICE")), c.offered)
+            << c.device << " " << c.links->objectName().toStdString();
+    }
+}
+
+// An input's door-closing check names the inputs that confirm the closing.
+TEST(ConfigHardPage, AnInputsClosingCheckListsItsConfirmations)
+{
+    HardPageFixture f;
+    f.db.run({"UPDATE PDEVICES SET PAR8 = 1 WHERE ID = 3",
+              "INSERT INTO PCCDEVS (PDEVICE, PCDEVICE, T) VALUES (3, 3, '00:00:05')"});
+    for (TFTable *table : {f.form->Tables().TablePanelDevices, f.form->Tables().TablePanelConfirmDevices})
+        RefreshDataSet(table);
+    THardPage &page = f.page();
+    page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Датчик двери 2"));
+    auto *grid = page.PageControlHard->currentWidget()->findChild<TDBGridEh *>("DBGridPanelConfirmDevicesIn");
+    ASSERT_TRUE(grid);
+    EXPECT_FALSE(page.PageControlHard->currentWidget()->findChild<QWidget *>("PanelCheckDoorIn")->isHidden());
+    EXPECT_EQ(grid->columnByField("LDEVICE")->titleCaption(), "Подтверждение закрытия от");
+    EXPECT_EQ(f.form->Tables().TablePanelConfirmDevices->fieldByName("LDEVICE")->asString(), "Датчик двери 2");
+}
+
+// A device chosen in a link grid is stored as the link, and the grid names it.
+TEST(ConfigHardPage, ALinkStoresTheChosenDevice)
+{
+    HardPageFixture f;
+    f.db.run(linkRows);
+    const TDMTables &t = f.form->Tables();
+    RefreshDataSet(t.TablePanelDevices);
+    THardPage &page = f.page();
+    page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Вход"));
+    TFTable *links = t.TablePanelConnectDevices;
+    TDBLookupComboBox list;
+    list.setField(links->fieldByName("LDEVICE"));
+    links->append();
+    list.setCurrentIndex(list.findText("Замок"));
+    emit list.activated(list.currentIndex()); // as the operator's pick
+    links->post();
+    EXPECT_EQ(f.db.scalar("SELECT PCDEVICE FROM PCDEVS WHERE PDEVICE = 1 AND CTYPE = 0").toInt(), 5);
+    EXPECT_EQ(links->fieldByName("LDEVICE")->asString(), "Замок");
+    EXPECT_EQ(list.findText("Замок склада"), -1);
+}
+
 TEST(ConfigHardPage, MoveTargetsAreTheMenusFixedActionsAndThePopupsItems)
 {
     HardPageFixture f;
@@ -433,4 +544,50 @@ TEST(ConfigHardPage, Screenshots)
         QApplication::processEvents();
         f.form->grab().save(QDir(folder).filePath(f.shownPage() + ".png"));
     }
+}
+
+// A picture of a reader's link grid with its device list dropped down, on the
+// demo site: only when GARDIX_SHOTS names a folder (under an X server, where
+// the drop-down is a window of its own).
+class LinkGridScreens : public DemoSiteConfigTest
+{
+};
+
+TEST_F(LinkGridScreens, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "GARDIX_SHOTS not set";
+    startAs({"RIGHT_HARD", "RIGHT_HARD_VIEW", "RIGHT_HARD_NEW", "RIGHT_HARD_EDIT", "RIGHT_HARD_DEL"});
+    f.form->resize(1200, 760);
+    f.form->show();
+    f.form->PageControl->setCurrentWidget(f.form->PageHard);
+    const int reader = f.db.scalar("SELECT FIRST 1 ID FROM PDEVICES WHERE DTYPE = 1 ORDER BY ID").toInt();
+    ASSERT_TRUE(f.form->PageHard->SelectNode(THardSource::Devices, reader));
+    auto *grid = f.form->PageHard->PageControlHard->currentWidget()->findChild<TDBGridEh *>("DBGridPanelConnectDevices");
+    ASSERT_TRUE(grid);
+    f.form->Tables().TablePanelConnectDevices->append();
+    QApplication::processEvents();
+    const QModelIndex cell = grid->model()->index(grid->dataModel()->activeRow(), grid->columnByField("LDEVICE")->index());
+    grid->setCurrentIndex(cell);
+    // The editor the grid gives the cell, in the cell.
+    auto *list = new TDBLookupComboBox(grid->viewport());
+    list->setGeometry(grid->visualRect(cell));
+    list->setField(f.form->Tables().TablePanelConnectDevices->fieldByName("LDEVICE"));
+    list->show();
+    list->showPopup();
+    QApplication::processEvents();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath("LinkGridDevices.png"));
+    list->hidePopup();
+    CancelTable(f.form->Tables().TablePanelConnectDevices);
+    // A door sensor whose closing is checked, with its confirmations.
+    const int sensor = f.db.scalar("SELECT FIRST 1 ID FROM PDEVICES WHERE DTYPE = 2 ORDER BY ID").toInt();
+    f.db.run({QStringLiteral("UPDATE PDEVICES SET PAR8 = 1 WHERE ID = %1").arg(sensor)});
+    RefreshDataSet(f.form->Tables().TablePanelDevices);
+    ASSERT_TRUE(f.form->PageHard->SelectNode(THardSource::Devices, sensor));
+    auto *tabs = f.form->PageHard->PageControlHard->currentWidget()->findChild<QTabWidget *>();
+    if (tabs)
+        tabs->setCurrentIndex(tabs->count() - 1);
+    QApplication::processEvents();
+    f.form->grab().save(QDir(folder).filePath("InputClosingCheck.png"));
 }

@@ -1,6 +1,8 @@
 #include "TDBNavigator.h"
 
+#include "CommonBridge.h"
 #include "DataSet.h"
+#include "Dialogs.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -45,4 +47,19 @@ void TDBNavigator::updateButtons()
     const bool rows = m_dataSet->isActive() && !m_dataSet->isEmpty();
     ButtonPrior->setEnabled(rows && !m_dataSet->bof());
     ButtonNext->setEnabled(rows && !m_dataSet->eof());
+}
+
+bool MayLeaveEditedRow(const std::function<bool()> &save, const std::function<void()> &drop)
+{
+    constexpr int textSaveChanges = 9315;
+    switch (ShowMessageDlg(GetStrW(textSaveChanges), QMessageBox::Question,
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return save();
+    case QMessageBox::No:
+        drop();
+        return true;
+    default:
+        return false;
+    }
 }

@@ -30,3 +30,8 @@ public:
 private:
     DataSet *m_dataSet;
 };
+
+// The question an editor window asks before it leaves an edited row, by the
+// navigator or by closing: Yes saves (false when that failed), No drops the
+// edits, Cancel stays (false).
+bool MayLeaveEditedRow(const std::function<bool()> &save, const std::function<void()> &drop);

@@ -58,6 +58,7 @@ struct TStepValues
     int delay = 0;         // milliseconds
     int event = 0, comment = 0, eventObject = 0;
     QString script, parameters;
+    bool operator==(const TStepValues &) const = default;
 };
 // Writes the step's kind and its columns into the current row (which must be
 // in edit or insert); a script step gets its PARAM and DPARAM only when they

@@ -5,11 +5,14 @@
 #include "DMTables.h"
 #include "DatasetRoutines.h"
 #include "FTable.h"
+#include "TDBNavigator.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,7 +76,14 @@ TFormEdActionStep::TFormEdActionStep(TDMTables &tables, bool mayEdit, QWidget *p
     kindRow->addRow(QStringLiteral("Вид шага:"), ComboBoxKind);
     layout->addLayout(kindRow);
     layout->addWidget(PageControlKinds, 1);
-    layout->addWidget(buttons);
+    DBNavigator = new TDBNavigator(tables.TableActionSteps);
+    DBNavigator->beforeAction = [this](TDBNavigator::Button) { return mayLeaveRow(); };
+    DBNavigator->afterAction = [this] { load(); };
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(DBNavigator);
+    bottom->addStretch(1);
+    bottom->addWidget(buttons);
+    layout->addLayout(bottom);
     connect(ComboBoxKind, &QComboBox::activated, this, [this] { SetKind(Kind()); });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (ButtonOkClick())
@@ -222,6 +232,29 @@ void TFormEdActionStep::load()
         ComboBoxScript->addItem(values.script); // no longer installed: shown, but the runner refuses it
     ComboBoxScript->setCurrentText(values.script);
     EditScriptParams->setText(values.parameters);
+    m_loadedKind = Kind();
+    m_loadedValues = Values();
+}
+
+bool TFormEdActionStep::isModified() const
+{
+    return IsEditing(m_tables.TableActionSteps) || Kind() != m_loadedKind || !(Values() == m_loadedValues);
+}
+
+bool TFormEdActionStep::mayLeaveRow()
+{
+    return !isModified() || MayLeaveEditedRow([this] { return ButtonOkClick(); }, [this] {
+               ButtonCancelClick();
+               load();
+           });
+}
+
+void TFormEdActionStep::closeEvent(QCloseEvent *event)
+{
+    if (result() == QDialog::Accepted || mayLeaveRow())
+        event->accept();
+    else
+        event->ignore();
 }
 
 TStepValues TFormEdActionStep::Values() const

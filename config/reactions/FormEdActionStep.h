@@ -8,11 +8,13 @@ class QComboBox;
 class QLineEdit;
 class QSpinBox;
 class QStackedWidget;
+class TDBNavigator;
 class TDMTables;
 
 // The step editor ("Шаг реакции") over the current ASTEPS row, new or
 // stored: the step's kind and the values its kind stores. OK writes them
-// and posts; Cancel drops the row's edits.
+// and posts; Cancel drops the row's edits. The navigator goes to the
+// reaction's previous or next step.
 class TFormEdActionStep : public QDialog
 {
     Q_OBJECT
@@ -35,8 +37,17 @@ public:
     QSpinBox *EditProgramNumber, *EditDelay;
     QComboBox *ComboBoxEvent, *ComboBoxComment, *ComboBoxEventObject, *ComboBoxScript;
     QLineEdit *EditScriptParams;
+    TDBNavigator *DBNavigator;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The step is being edited: its row is, or the controls differ from it.
+    bool isModified() const;
+    // Leaving an edited step asks whether to keep it: Yes posts (false when
+    // that failed), No drops the edits, Cancel stays (false).
+    bool mayLeaveRow();
     QWidget *objectPage();
     QWidget *delayPage();
     QWidget *eventPage();
@@ -46,6 +57,9 @@ private:
     void load();
 
     TDMTables &m_tables;
+    // What the controls showed of the row when it was loaded.
+    int m_loadedKind = 0;
+    TStepValues m_loadedValues;
     QWidget *m_objectPage, *m_delayPage, *m_eventPage, *m_scriptPage, *m_emptyPage;
     class QGroupBox *m_commands;
 };

@@ -24,8 +24,7 @@
 
 namespace {
 
-constexpr int textSaveChanges = 9315, textTolerance = 9332, textNotAbove = 9331, textNotBelow = 9330,
-              textUnlimited = 9333;
+constexpr int textTolerance = 9332, textNotAbove = 9331, textNotBelow = 9330, textUnlimited = 9333;
 
 Field *column(TDMTables &tables, const char *name)
 {
@@ -209,18 +208,8 @@ void TFormEdOGObject::ButtonCancelClick()
 
 bool TFormEdOGObject::mayLeaveRow()
 {
-    if (!IsEditing(m_tables.TableOGObjects))
-        return true;
-    switch (ShowMessageDlg(GetStrW(textSaveChanges), QMessageBox::Question,
-                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
-        return ButtonOkClick();
-    case QMessageBox::No:
-        ButtonCancelClick();
-        return true;
-    default:
-        return false;
-    }
+    return !IsEditing(m_tables.TableOGObjects)
+           || MayLeaveEditedRow([this] { return ButtonOkClick(); }, [this] { ButtonCancelClick(); });
 }
 
 void TFormEdOGObject::closeEvent(QCloseEvent *event)

@@ -7,6 +7,7 @@
 #include "ActionStepKinds.h"
 #include "ActionsPage.h"
 #include "TDBComboBox.h"
+#include "TDBNavigator.h"
 #include "Dialogs.h"
 #include "CommonNames.h"
 #include "CommonRights.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QSpinBox>
 #include <QDir>
 #include <QScopeGuard>
 #include <QLabel>
@@ -280,6 +282,44 @@ TEST(ConfigTree, EachReactionStepKindStoresItsColumns)
     EXPECT_EQ(editor.ComboBoxScript->count(), 1);
     EXPECT_EQ(editor.ComboBoxScript->itemText(0), QStringLiteral("notify.sh"));
     SetReactionScriptsFolder(QString());
+}
+
+// The step editor's navigator goes through the reaction's steps; leaving a
+// step whose controls were changed asks first: Cancel stays, No drops the
+// change and goes on.
+TEST(ConfigTree, TheStepEditorsNavigatorAsksBeforeLeavingAChangedStep)
+{
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO ACTIONS (ID, NAME) VALUES (1, 'Тревога')"),
+              QStringLiteral("INSERT INTO ASTEPS (PACTION, N, ACT, PAR1) VALUES (1, 1, %1, 1000)").arg(stepDelay),
+              QStringLiteral("INSERT INTO ASTEPS (PACTION, N, ACT, PAR1) VALUES (1, 2, %1, 2000)").arg(stepDelay)});
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_ACTIONS", "RIGHT_ACTIONS_EDIT"}));
+    const TDMTables &t = f.form->Tables();
+    ASSERT_TRUE(LocateRecord(t.TableActions, QStringLiteral("NAME"), QStringLiteral("Тревога")));
+    t.TableActionSteps->first();
+    TFormEdActionStep editor(const_cast<TDMTables &>(t), true);
+    EXPECT_EQ(editor.EditDelay->value(), 1000);
+    editor.DBNavigator->click(TDBNavigator::Button::Next);
+    EXPECT_EQ(editor.EditDelay->value(), 2000) << "the next step shows";
+
+    QStringList messages;
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        messages << text;
+        return answer;
+    });
+    const auto unhook = qScopeGuard([] { SetMessageDialogHook(nullptr); });
+    editor.EditDelay->setValue(2500);
+    editor.DBNavigator->click(TDBNavigator::Button::Prior);
+    EXPECT_EQ(messages, QStringList{GetStrW(9315)});
+    EXPECT_EQ(editor.EditDelay->value(), 2500) << "Cancel stays on the step";
+    answer = QMessageBox::No;
+    editor.DBNavigator->click(TDBNavigator::Button::Prior);
+    EXPECT_EQ(editor.EditDelay->value(), 1000);
+    EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ASTEPS WHERE PAR1 = 2500")).toInt(), 0)
+        << "the change was dropped";
+    editor.DBNavigator->click(TDBNavigator::Button::Next);
+    EXPECT_EQ(messages.size(), 2) << "an unchanged step is left without a question";
 }
 
 // The reaction's object picker offers the kind of object the event names;

@@ -6,6 +6,7 @@
 #include "DM.h"
 #include "Dialogs.h"
 #include "ExceptionInfo.h"
+#include "TDBNavigator.h"
 #include "AppState.h"
 #include "WaitCursor.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int maxPasswordLength = 31;
 constexpr int textConnectionPassword = 9353;
-constexpr int textSaveChanges = 9315;
 
 QLineEdit *textEdit(const char *name, const QString &text, int maxLength)
 {
@@ -236,17 +236,8 @@ void TFormEdUser::reject()
         QDialog::reject();
         return;
     }
-    switch (ShowMessageDlg(GetStrW(textSaveChanges), QMessageBox::Question,
-                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
-        ButtonOkClick(); // closes only when the account went to the server
-        break;
-    case QMessageBox::No:
-        ButtonCancelClick();
-        break;
-    default:
-        break;
-    }
+    // Yes closes only when the account went to the server.
+    MayLeaveEditedRow([this] { ButtonOkClick(); return false; }, [this] { ButtonCancelClick(); });
 }
 
 void TFormEdUser::grant(FBDatabase &db)

@@ -92,6 +92,9 @@ QString Field::displayText() const
         return onGetText(*this);
     if (isNull())
         return QString();
+    // Pictures and sounds are bytes, not text: a grid shows only that there is one.
+    if (m_type == FieldType::Blob)
+        return QStringLiteral("(BLOB)");
     const bool dateOrTime = m_type == FieldType::DateTime || m_type == FieldType::Date || m_type == FieldType::Time;
     if (!m_displayFormat.isEmpty()) {
         const QVariant v = value();

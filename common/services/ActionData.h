@@ -12,7 +12,7 @@ struct TActionStepData
     int ID = 0;
     int Act = 0;                 // the step type
     int PAObject = 0;
-    QString Param;               // a message text, or a script step's parameter line
+    QString Param;               // a script step's parameter line
     std::array<int, 31> Par{};   // Par[1] .. Par[30] (PAR1 .. PAR30); Par[0] unused
     QString FileName;            // a script step: the script's name in the scripts folder
 };

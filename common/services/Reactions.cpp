@@ -23,8 +23,10 @@ constexpr int stopReactionCommand = 265;
 constexpr int timeZoneCheckPeriod = 10000;
 constexpr int actionsCopyTag = -76;
 
+// The step types that do something when run; pictures (0) and sounds (1)
+// are kept with the reaction but do nothing here, nor do 4 and 6.
 enum StepType {
-    StepMessage = 1, StepDelay = 2, StepReaction = 3, StepDevice = 5, StepJournal = 12, StepKeyCommand = 13,
+    StepDelay = 2, StepReaction = 3, StepDevice = 5, StepJournal = 12, StepKeyCommand = 13,
     StepScript = 14
 };
 
@@ -86,9 +88,7 @@ TActionStepData stepOf(FBStatement &s)
     step.PAObject = s.asInt("PAOBJECT");
     for (int k = 1; k <= 30; ++k)
         step.Par[k] = s.asInt(QStringLiteral("PAR%1").arg(k));
-    if (step.Act == StepMessage) {
-        step.Param = s.asString("PARAM");
-    } else if (step.Act == StepScript) {
+    if (step.Act == StepScript) {
         // The script's name in the scripts folder, then its parameter line.
         const QStringList items = FromCommaText(s.asString("PARAM"));
         step.FileName = items.value(0);

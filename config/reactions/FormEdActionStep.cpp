@@ -5,6 +5,8 @@
 #include "DMTables.h"
 #include "DatasetRoutines.h"
 #include "FTable.h"
+#include "FieldCache.h"
+#include "SoundActions.h"
 #include "TDBNavigator.h"
 
 #include <QButtonGroup>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -60,6 +63,7 @@ TFormEdActionStep::TFormEdActionStep(TDMTables &tables, bool mayEdit, QWidget *p
     : QDialog(parent), m_tables(tables)
 {
     setObjectName(QStringLiteral("FormEdActionStep"));
+    const bool editable = mayEdit || IsEditing(tables.TableActions);
     setWindowTitle(QStringLiteral("Шаг реакции"));
     ComboBoxKind = new QComboBox;
     ComboBoxKind->setObjectName(QStringLiteral("ComboBoxKind"));
@@ -68,7 +72,8 @@ TFormEdActionStep::TFormEdActionStep(TDMTables &tables, bool mayEdit, QWidget *p
     PageControlKinds = new QStackedWidget;
     m_emptyPage = new QLabel(QStringLiteral("Шаг этого вида не имеет параметров"));
     for (QWidget *page : {m_emptyPage, m_objectPage = objectPage(), m_delayPage = delayPage(),
-                          m_eventPage = eventPage(), m_scriptPage = scriptPage()})
+                          m_eventPage = eventPage(), m_scriptPage = scriptPage(), m_picturePage = picturePage(),
+                          m_soundPage = soundPage(editable)})
         PageControlKinds->addWidget(page);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     auto *layout = new QVBoxLayout(this);
@@ -94,7 +99,7 @@ TFormEdActionStep::TFormEdActionStep(TDMTables &tables, bool mayEdit, QWidget *p
         reject();
     });
     for (QWidget *control : {static_cast<QWidget *>(ComboBoxKind), static_cast<QWidget *>(PageControlKinds)})
-        control->setEnabled(mayEdit || IsEditing(tables.TableActions));
+        control->setEnabled(editable);
     load();
 }
 
@@ -167,6 +172,59 @@ QWidget *TFormEdActionStep::scriptPage()
     return page;
 }
 
+QWidget *TFormEdActionStep::picturePage()
+{
+    ImageStep = new QLabel;
+    ImageStep->setObjectName(QStringLiteral("ImageStep"));
+    ImageStep->setAlignment(Qt::AlignCenter);
+    ImageStep->setMinimumSize(160, 120);
+    return ImageStep;
+}
+
+// The sound actions act on the step's PARAM; loading needs the edit
+// permission, saving and clearing it and a sound, playing only a sound.
+QWidget *TFormEdActionStep::soundPage(bool mayEdit)
+{
+    SoundActions = new TSoundActions(this);
+    TSoundChoice choice;
+    choice.target.table = m_tables.TableActionSteps;
+    choice.target.soundField = QStringLiteral("PARAM");
+    choice.target.stampField = QStringLiteral("DPARAM");
+    choice.rights = {mayEdit, mayEdit, mayEdit};
+    SoundActions->currentTarget = [choice] { return choice; };
+    auto *page = new QWidget;
+    auto *layout = new QHBoxLayout(page);
+    for (QAction *action : {SoundActions->ActionLoadSound, SoundActions->ActionSaveSound,
+                            SoundActions->ActionDeleteSound, SoundActions->ActionPlaySound}) {
+        auto *button = new QToolButton;
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        layout->addWidget(button);
+    }
+    layout->addStretch(1);
+    return page;
+}
+
+void TFormEdActionStep::loadParam()
+{
+    DataSet *steps = m_tables.TableActionSteps;
+    Field *param = steps->fieldByName(QStringLiteral("PARAM"));
+    const QDateTime stamp = steps->fieldByName(QStringLiteral("DPARAM"))->asDateTime();
+    TPicture picture;
+    if (Kind() == stepPicture && !param->isNull())
+        GetPhotoCacheFile(param, steps->fieldByName(QStringLiteral("ID"))->asInteger(), &picture, stamp, false);
+    // A large picture is shown smaller; a small one as it is.
+    const QSize bound(320, 240);
+    QImage shown = picture.image;
+    if (shown.width() > bound.width() || shown.height() > bound.height())
+        shown = shown.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (shown.isNull())
+        ImageStep->setText(QStringLiteral("Нет изображения"));
+    else
+        ImageStep->setPixmap(QPixmap::fromImage(shown));
+    SoundActions->DataSourceSoundChange();
+}
+
 int TFormEdActionStep::Kind() const { return ComboBoxKind->currentData().toInt(); }
 
 void TFormEdActionStep::fillObjects(int kind)
@@ -207,6 +265,10 @@ void TFormEdActionStep::SetKind(int kind)
         page = m_eventPage;
     else if (kind == stepScript)
         page = m_scriptPage;
+    else if (kind == stepPicture)
+        page = m_picturePage;
+    else if (kind == stepSound)
+        page = m_soundPage;
     else if (const TStepKindColumns *columns = StepKindColumns(kind); columns && *columns->commandColumn)
         page = m_objectPage;
     PageControlKinds->setCurrentWidget(page);
@@ -232,6 +294,7 @@ void TFormEdActionStep::load()
         ComboBoxScript->addItem(values.script); // no longer installed: shown, but the runner refuses it
     ComboBoxScript->setCurrentText(values.script);
     EditScriptParams->setText(values.parameters);
+    loadParam();
     m_loadedKind = Kind();
     m_loadedValues = Values();
 }

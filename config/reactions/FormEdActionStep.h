@@ -10,11 +10,14 @@ class QSpinBox;
 class QStackedWidget;
 class TDBNavigator;
 class TDMTables;
+class TSoundActions;
 
 // The step editor ("Шаг реакции") over the current ASTEPS row, new or
 // stored: the step's kind and the values its kind stores. OK writes them
 // and posts; Cancel drops the row's edits. The navigator goes to the
-// reaction's previous or next step.
+// reaction's previous or next step. A picture or sound step keeps its
+// picture or WAV in PARAM: the picture is shown, the sound loaded, saved,
+// cleared and played by the sound actions.
 class TFormEdActionStep : public QDialog
 {
     Q_OBJECT
@@ -37,6 +40,8 @@ public:
     QSpinBox *EditProgramNumber, *EditDelay;
     QComboBox *ComboBoxEvent, *ComboBoxComment, *ComboBoxEventObject, *ComboBoxScript;
     QLineEdit *EditScriptParams;
+    class QLabel *ImageStep;
+    TSoundActions *SoundActions;
     TDBNavigator *DBNavigator;
 
 protected:
@@ -52,6 +57,10 @@ private:
     QWidget *delayPage();
     QWidget *eventPage();
     QWidget *scriptPage();
+    QWidget *picturePage();
+    QWidget *soundPage(bool mayEdit);
+    // The picture or sound of the row's PARAM, as of its DPARAM.
+    void loadParam();
     void fillObjects(int kind);
     void fillCommands(int kind);
     void load();
@@ -60,7 +69,7 @@ private:
     // What the controls showed of the row when it was loaded.
     int m_loadedKind = 0;
     TStepValues m_loadedValues;
-    QWidget *m_objectPage, *m_delayPage, *m_eventPage, *m_scriptPage, *m_emptyPage;
+    QWidget *m_objectPage, *m_delayPage, *m_eventPage, *m_scriptPage, *m_picturePage, *m_soundPage, *m_emptyPage;
     class QGroupBox *m_commands;
 };
 

@@ -27,6 +27,8 @@
 #include "TreeData.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QCheckBox>
 #include <QSpinBox>
 #include <QDir>
@@ -444,6 +446,68 @@ TEST(ConfigTree, AnEventSoundLoadedAndSavedIsByteIdentical)
     EXPECT_EQ(names->fieldByName(QStringLiteral("COLOR"))->asInteger(), 0x563412);
 }
 
+// A stored sound step opens on its sound page: a WAV loaded there and
+// posted comes back byte for byte, and a clear empties PARAM; a picture
+// step shows its picture. Without the edit permission nothing is loaded.
+TEST(ConfigTree, AStepsSoundAndPictureAreKeptInItsParam)
+{
+    QTemporaryDir folder;
+    const QString in = folder.filePath(QStringLiteral("in.wav")), out = folder.filePath(QStringLiteral("out.wav"));
+    const QByteArray wav = writeWav(in);
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO ACTIONS (ID, NAME) VALUES (1, 'Тревога')"),
+              QStringLiteral("INSERT INTO ASTEPS (PACTION, N, ACT) VALUES (1, 1, %1)").arg(stepSound),
+              QStringLiteral("INSERT INTO ASTEPS (PACTION, N, ACT, PARAM, DPARAM) VALUES (1, 2, %1, x'%2', "
+                             "'2026-11-02 08:00')").arg(stepPicture).arg(QString::fromLatin1(png.toHex()))});
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_ACTIONS", "RIGHT_ACTIONS_EDIT"}));
+    TDMTables &t = const_cast<TDMTables &>(f.form->Tables());
+    ASSERT_TRUE(LocateRecord(t.TableActions, QStringLiteral("NAME"), QStringLiteral("Тревога")));
+    t.TableActionSteps->first();
+    {
+        TFormEdActionStep editor(t, true);
+        ASSERT_EQ(editor.Kind(), stepSound);
+        TSoundActions &sound = *editor.SoundActions;
+        EXPECT_TRUE(sound.ActionLoadSound->isEnabled());
+        EXPECT_FALSE(sound.ActionPlaySound->isEnabled()) << "no sound yet";
+        sound.openWAVDialog = [&] { return in; };
+        sound.ActionLoadSound->trigger();
+        EXPECT_TRUE(sound.ActionSaveSound->isEnabled());
+        ASSERT_TRUE(editor.ButtonOkClick());
+    }
+    EXPECT_EQ(f.db.scalar("SELECT OCTET_LENGTH(PARAM) FROM ASTEPS WHERE N = 1").toInt(), wav.size());
+    EXPECT_EQ(f.db.scalar("SELECT ACT FROM ASTEPS WHERE N = 1").toInt(), stepSound) << "OK keeps the kind";
+    {
+        TFormEdActionStep editor(t, true);
+        editor.SoundActions->saveWAVDialog = [&] { return out; };
+        editor.SoundActions->ActionSaveSound->trigger();
+        QFile saved(out);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), wav);
+
+        SetMessageDialogHook([](const QString &, QMessageBox::Icon) { return QMessageBox::Yes; });
+        const auto unhook = qScopeGuard([] { SetMessageDialogHook(nullptr); });
+        editor.SoundActions->ActionDeleteSound->trigger();
+        ASSERT_TRUE(editor.ButtonOkClick());
+        EXPECT_TRUE(f.db.scalar("SELECT PARAM FROM ASTEPS WHERE N = 1").isNull());
+
+        editor.DBNavigator->click(TDBNavigator::Button::Next);
+        EXPECT_EQ(editor.Kind(), stepPicture);
+        EXPECT_EQ(editor.PageControlKinds->currentWidget(), editor.ImageStep);
+        ASSERT_FALSE(editor.ImageStep->pixmap().isNull());
+        EXPECT_EQ(editor.ImageStep->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
+    }
+    t.TableActionSteps->first();
+    TFormEdActionStep readOnly(t, false);
+    EXPECT_FALSE(readOnly.SoundActions->ActionLoadSound->isEnabled());
+}
+
 // The same actions on the hardware view: a panel's or a device's page makes
 // its row the target; a controller has none. A loaded sound marks the node
 // before the row is posted.
@@ -530,6 +594,14 @@ TEST_F(ReactionScreens, Screenshots)
     editor.show();
     QApplication::processEvents();
     editor.grab().save(QDir(folder).filePath("FormEdActionStep.png"));
+    // The demo reaction's sound and picture steps.
+    for (const int kind : {stepSound, stepPicture}) {
+        ASSERT_TRUE(LocateRecord(t.TableActionSteps, QStringLiteral("ACT"), kind));
+        TFormEdActionStep step(t, true, f.form.get());
+        step.show();
+        QApplication::processEvents();
+        step.grab().save(QDir(folder).filePath(QStringLiteral("FormEdActionStep-%1.png").arg(kind)));
+    }
     editor.hide();
     // The sound menu on a reader's page of the hardware view.
     f.form->PageControl->setCurrentWidget(f.form->PageHard);

@@ -174,6 +174,21 @@ TEST_F(Reactions, AZeroDelayStillEndsTheTick)
     EXPECT_EQ(journalCount(40), 1);
 }
 
+// A picture or sound step keeps its bytes in PARAM, which need not be text
+// (0x98 has no letter in the stored code page; 0xFF 0xFE is no UTF-8); the
+// runner loads such steps and goes past them.
+TEST_F(Reactions, PictureAndSoundStepsLoadAndDoNothing)
+{
+    addReaction(1, "EVENT", "30");
+    addStep(1, 1, 1, "PARAM", "x'52494646249800005741564566FFFE98'");
+    addStep(1, 2, 0, "PARAM", "x'89504E470D0A1A0AFF98'");
+    addStep(1, 3, 12, "PAR20, PAR21, PAR22", "40, 1, 5");
+    load();
+    journal(30);
+    tick();
+    EXPECT_EQ(journalCount(40), 1);
+}
+
 TEST_F(Reactions, ATimeZoneReactionFiresOncePerEdgeInTheProgramItNames)
 {
     test.run({"INSERT INTO TZONES (ID, NAME) VALUES (5, 'Утро')",

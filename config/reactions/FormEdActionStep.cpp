@@ -72,7 +72,7 @@ TFormEdActionStep::TFormEdActionStep(TDMTables &tables, bool mayEdit, QWidget *p
     PageControlKinds = new QStackedWidget;
     m_emptyPage = new QLabel(QStringLiteral("Шаг этого вида не имеет параметров"));
     for (QWidget *page : {m_emptyPage, m_objectPage = objectPage(), m_delayPage = delayPage(),
-                          m_eventPage = eventPage(), m_scriptPage = scriptPage(), m_picturePage = picturePage(),
+                          m_eventPage = eventPage(), m_scriptPage = scriptPage(), picturePage(),
                           m_soundPage = soundPage(editable)})
         PageControlKinds->addWidget(page);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -266,7 +266,7 @@ void TFormEdActionStep::SetKind(int kind)
     else if (kind == stepScript)
         page = m_scriptPage;
     else if (kind == stepPicture)
-        page = m_picturePage;
+        page = ImageStep;
     else if (kind == stepSound)
         page = m_soundPage;
     else if (const TStepKindColumns *columns = StepKindColumns(kind); columns && *columns->commandColumn)

@@ -5,6 +5,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QStackedWidget;
@@ -40,7 +41,7 @@ public:
     QSpinBox *EditProgramNumber, *EditDelay;
     QComboBox *ComboBoxEvent, *ComboBoxComment, *ComboBoxEventObject, *ComboBoxScript;
     QLineEdit *EditScriptParams;
-    class QLabel *ImageStep;
+    QLabel *ImageStep;
     TSoundActions *SoundActions;
     TDBNavigator *DBNavigator;
 
@@ -69,7 +70,7 @@ private:
     // What the controls showed of the row when it was loaded.
     int m_loadedKind = 0;
     TStepValues m_loadedValues;
-    QWidget *m_objectPage, *m_delayPage, *m_eventPage, *m_scriptPage, *m_picturePage, *m_soundPage, *m_emptyPage;
+    QWidget *m_objectPage, *m_delayPage, *m_eventPage, *m_scriptPage, *m_soundPage, *m_emptyPage;
     class QGroupBox *m_commands;
 };
 

@@ -44,7 +44,7 @@ Field *GridFieldDelegate::editableField(const QModelIndex &index) const
     auto *grid = qobject_cast<TDBGridEh *>(parent());
     DataSet *data = grid ? grid->dataSource() : nullptr;
     const TColumnEh *column = grid ? grid->columnAtSection(index.column()) : nullptr;
-    if (!data || !data->isActive() || !column || column->showsCheckBoxes()
+    if (!data || !data->isActive() || !column || column->showsCheckBoxes() || column->isReadOnly()
         || index.row() != grid->dataModel()->activeRow())
         return nullptr;
     Field *field = column->field();

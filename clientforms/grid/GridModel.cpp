@@ -41,6 +41,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return column->titleFontColor();
     case Qt::BackgroundRole:
         return column->titleColor();
+    case Qt::DecorationRole:
+        return column->titleImage().isNull() ? QVariant() : QVariant(column->titleImage());
     default:
         return QIdentityProxyModel::headerData(section, orientation, role);
     }

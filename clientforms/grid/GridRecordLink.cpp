@@ -5,6 +5,7 @@
 #include "TDBGridEh.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 
@@ -64,7 +65,22 @@ void GridRecordLink::showActiveRecord()
     if (m_grid->currentIndex().isValid())
         m_column = m_grid->currentIndex().column();
     if (m_grid->currentIndex().row() != row)
-        m_grid->setCurrentIndex(model->index(row, qMin(m_column, model->columnCount() - 1)));
+        m_grid->setCurrentIndex(model->index(row, columnToSelect()));
+}
+
+// The user's last column, or the first one shown when that one is hidden
+// (a grid of declared columns hides the dataset's other fields): a current
+// cell in a hidden column is moved by the view itself, and the dataset with it.
+int GridRecordLink::columnToSelect() const
+{
+    const QHeaderView *header = m_grid->horizontalHeader();
+    const int columns = m_grid->model()->columnCount();
+    if (m_column < columns && !header->isSectionHidden(m_column))
+        return m_column;
+    for (int visual = 0; visual < columns; ++visual)
+        if (const int logical = header->logicalIndex(visual); !header->isSectionHidden(logical))
+            return logical;
+    return qMin(m_column, columns - 1);
 }
 
 void GridRecordLink::rowSelected(const QModelIndex &current, const QModelIndex &previous)

@@ -43,6 +43,7 @@ private:
     void dataSetScrolled() override { showActiveRecord(); }
     void rowSelected(const QModelIndex &current, const QModelIndex &previous);
     void followDataSource();
+    int columnToSelect() const;
 
     QPointer<TDBGridEh> m_grid;
     bool m_syncing = false;

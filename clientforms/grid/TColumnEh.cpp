@@ -75,6 +75,12 @@ void TColumnEh::setTitleColor(const QColor &color)
     changed();
 }
 
+void TColumnEh::setTitleImage(const QIcon &image)
+{
+    m_titleImage = image;
+    changed();
+}
+
 QFont TColumnEh::font() const
 {
     return m_ownFont ? m_font : m_grid->font();

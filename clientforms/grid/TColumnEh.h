@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
@@ -48,9 +49,15 @@ public:
     void setTitleFont(const QFont &font);
     QColor titleFontColor() const;
     void setTitleFontColor(const QColor &color);
+    // A picture drawn before the title's caption; none when null.
+    QIcon titleImage() const { return m_titleImage; }
+    void setTitleImage(const QIcon &image);
     // The fonts and their colours follow the grid again.
     void resetFonts();
 
+    // The grid does not edit the column's cells (the field may still be set).
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     // The cells show check boxes for yes/no values.
     bool showsCheckBoxes() const { return m_checkBoxes; }
     void setShowsCheckBoxes(bool on);
@@ -72,8 +79,10 @@ private:
     bool m_visible = true;
     QColor m_color, m_titleColor, m_fontColor, m_titleFontColor; // invalid: the grid's
     QFont m_font, m_titleFont;
+    QIcon m_titleImage;
     bool m_ownFont = false, m_ownTitleFont = false;
     bool m_checkBoxes = false;
+    bool m_readOnly = false;
     ButtonStyle m_buttonStyle = ButtonStyle::Auto;
     QStringList m_pickList;
 };

@@ -2,6 +2,7 @@
 // journal, names of codes, person name forms and change stamps of blobs.
 #include "ColumnDisplay.h"
 
+#include "ActionStepTexts.h"
 #include "CommaText.h"
 #include "CommonBridge.h"
 #include "CommonNames.h"
@@ -166,6 +167,16 @@ QVariant stepNumber(const DataSet &d, const OpenValues &)
     return before + 1;
 }
 
+// The step's object or value: what it commands, waits or writes.
+QVariant stepObject(const DataSet &d, const OpenValues &)
+{
+    FBDatabase *database = static_cast<const TFCustomDataSet &>(d).database();
+    if (!database || !database->isConnected())
+        return QVariant();
+    const TActionStepData step = ActionStepOfRow([&d](const QString &column) { return valueOf(d, column); });
+    return ActionStepLObject(step, DatabaseStepNames(*database));
+}
+
 // A stamp as the day count with its fraction since 1899-12-30, in full:
 // forms compare this text to notice that a picture or text list changed,
 // so two stamps of one day must never read the same.
@@ -272,6 +283,7 @@ const QList<CalcColumn> &calcColumns()
          }},
         {{"ASTEPS"}, "CN", "№", FieldType::Integer, stepNumber},
         {{"ASTEPS"}, "CDPARAM", " ", FieldType::String, changeStamp("DPARAM")},
+        {{"ASTEPS"}, "LOBJECT", "Значение", FieldType::String, stepObject},
         {{"PCDEVS", "PCCDEVS"}, "LADDR", "Порт", FieldType::String,
          [](const DataSet &d, const OpenValues &) -> QVariant {
              return ColumnDisplay::LinkedDeviceAddress(d, number(d, "PCDEVICE"));

@@ -1,8 +1,8 @@
 #include "Reactions.h"
 
+#include "ActionStepTexts.h"
 #include "AppState.h"
 #include "Clock.h"
-#include "CommaText.h"
 #include "CommonTime.h"
 #include "DBLog.h"
 #include "DM.h"
@@ -22,24 +22,6 @@ constexpr int numberedCommand = 134;      // a command whose number travels in M
 constexpr int stopReactionCommand = 265;
 constexpr int timeZoneCheckPeriod = 10000;
 constexpr int actionsCopyTag = -76;
-
-// The step types that do something when run; pictures (0) and sounds (1)
-// are kept with the reaction but do nothing here, nor do 4 and 6.
-enum StepType {
-    StepDelay = 2, StepReaction = 3, StepDevice = 5, StepJournal = 12, StepKeyCommand = 13,
-    StepScript = 14
-};
-
-// Steps that journal a command on one object and queue it: the parameters of
-// the object and of the command code.
-struct ObjectCommandStep { int type; int objectPar; int codePar; };
-constexpr ObjectCommandStep objectCommandSteps[] = {
-    {7, 6, 7},     // access zone
-    {8, 9, 10},    // access group
-    {9, 12, 13},   // device
-    {10, 15, 16},  // guard zone
-    {11, 18, 19},  // guard group
-};
 
 bool actionsOff()
 {
@@ -82,19 +64,10 @@ TActionData definitionOf(FBStatement &s)
 
 TActionStepData stepOf(FBStatement &s)
 {
-    TActionStepData step;
-    step.ID = s.asInt("ID");
-    step.Act = s.asInt("ACT");
-    step.PAObject = s.asInt("PAOBJECT");
-    for (int k = 1; k <= 30; ++k)
-        step.Par[k] = s.asInt(QStringLiteral("PAR%1").arg(k));
-    if (step.Act == StepScript) {
-        // The script's name in the scripts folder, then its parameter line.
-        const QStringList items = FromCommaText(s.asString("PARAM"));
-        step.FileName = items.value(0);
-        step.Param = items.value(1);
-    }
-    return step;
+    return ActionStepOfRow([&s](const QString &column) {
+        const int index = s.columnIndex(column);
+        return index < 0 ? QVariant() : s.plainValue(index);
+    });
 }
 
 } // namespace
@@ -339,14 +312,14 @@ TReactions::StepResult TReactions::executeStep(const TActionStepData &step, TAct
 {
     const auto &par = step.Par;
     switch (step.Act) {
-    case StepDelay:
+    case stepDelay:
         run.State = TActionData::Waiting;
         run.DelayTo = Now().addMSecs(par[1]);
         return StepResult::Wait;
-    case StepReaction:
+    case stepReaction:
         startOrStop(step, run);
         return StepResult::Next;
-    case StepDevice: {
+    case stepDevice: {
         const bool numbered = par[4] == numberedCommand && par[5] > 0;
         TJournalEvent row;
         row.event = journalCommandEvent;
@@ -358,7 +331,7 @@ TReactions::StepResult TReactions::executeStep(const TActionStepData &step, TAct
         m_dm.OutEvent(par[4], par[3], CurrentUserID, numbered ? par[5] : -1);
         return StepResult::Next;
     }
-    case StepJournal: {
+    case stepEvent: {
         TJournalEvent row;
         row.event = par[20];
         row.commentType = par[21];
@@ -366,7 +339,7 @@ TReactions::StepResult TReactions::executeStep(const TActionStepData &step, TAct
         m_dm.AddEvent(row);
         return StepResult::Next;
     }
-    case StepKeyCommand: {
+    case stepAntiPassback: {
         TJournalEvent row;
         row.event = journalCommandEvent;
         row.commentType = par[26];
@@ -377,12 +350,12 @@ TReactions::StepResult TReactions::executeStep(const TActionStepData &step, TAct
         m_dm.OutEvent(par[26], run.PKey, par[25], GetDateTimePack2000I(Now()));
         return StepResult::Next;
     }
-    case StepScript:
+    case stepScript:
         return startScript(step, run) ? StepResult::Next : StepResult::Failed;
     default:
-        for (const ObjectCommandStep &kind : objectCommandSteps)
-            if (kind.type == step.Act)
-                journalAndCommand(par[kind.codePar], par[kind.objectPar]);
+        // Zones, groups and loops: the command is journalled and queued.
+        if (const TStepCommandPars *pars = StepCommandParsOf(step.Act))
+            journalAndCommand(par[pars->codePar], par[pars->objectPar]);
         return StepResult::Next;
     }
 }

@@ -1,20 +1,15 @@
 #pragma once
+#include "ActionData.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 class DataSet;
 
-// The kinds of reaction steps (ASTEPS.ACT) and which columns each stores:
-// the object it acts on, the command (an event code of the command queue)
-// or its other values. ACT is also the page of the step editor.
-
-enum TActionStepKind {
-    stepPicture = 0, stepSound = 1, stepDelay = 2, stepReaction = 3, stepSystem = 4, stepDevice = 5,
-    stepConnectedDevice = 6, stepAccessZone = 7, stepAccessGroup = 8, stepLoop = 9, stepGuardZone = 10,
-    stepGuardGroup = 11, stepEvent = 12, stepAntiPassback = 13, stepScript = 14
-};
-constexpr int ActionStepKindCount = 15;
+// Which columns each kind of reaction step stores: the object it acts on,
+// the command (an event code of the command queue) or its other values.
+// ACT is also the page of the step editor.
 
 struct TStepCommand
 {

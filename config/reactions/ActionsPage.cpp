@@ -10,6 +10,9 @@
 #include "FBStatement.h"
 #include "ReferenceLists.h"
 #include "FormEdActionStep.h"
+#include "ImageList.h"
+#include "ObjectIcons.h"
+#include "TColumnEh.h"
 #include "TDBComboBox.h"
 #include "TDBEdit.h"
 #include "TDBGridEh.h"
@@ -162,6 +165,13 @@ void TActionsPage::CreateControls()
     DBGridActionSteps = new TDBGridEh;
     DBGridActionSteps->setObjectName(QStringLiteral("DBGridActionSteps"));
     DBGridActionSteps->setDataSource(m_tables.TableActionSteps);
+    // The row number, the kind and what the step acts on.
+    const std::pair<const char *, int> stepColumns[] = {{"CN", 40}, {"ACT", 260}, {"LOBJECT", 480}};
+    for (const auto &[name, width] : stepColumns)
+        DBGridActionSteps->addColumn(QString::fromLatin1(name))->setWidth(width);
+    DBGridActionSteps->onGetCellParams = [](TDBGridEh &, TCellParams &params) {
+        DBGridActionStepsLObjectGetCellParams(params);
+    };
     connect(DBGridActionSteps, &QAbstractItemView::doubleClicked, this, [this] { EditStep(); });
     auto *split = new QSplitter(Qt::Vertical);
     split->addWidget(form);
@@ -290,6 +300,15 @@ void TActionsPage::DBLookupComboBoxActionKeyDropDown()
     const int chosen = selectKey(EditActionKey, key->asInteger());
     if (chosen != 0 && chosen != key->asInteger())
         store("PKEY", chosen);
+}
+
+void TActionsPage::DBGridActionStepsLObjectGetCellParams(TCellParams &params)
+{
+    if (!params.column || params.column->fieldName() != QLatin1String("LOBJECT"))
+        return;
+    const TActionStepData step = ActionStepOfRow([&params](const QString &column) { return params.value(column); });
+    if (const std::optional<TStepIconEvent> event = ActionStepIconEvent(step))
+        params.icon = ImageListApp().image(GetDeviceImageIndexByEvent(event->event, event->commentType));
 }
 
 void TActionsPage::EditStep()

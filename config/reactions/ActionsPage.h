@@ -13,6 +13,7 @@ class QPushButton;
 class TDBComboBox;
 class TDBGridEh;
 class TDMTables;
+struct TCellParams;
 
 // The page of a reaction: its condition (event, comment type, object, key,
 // age, card type, schedule, hot key, operator, computer, program), each
@@ -30,6 +31,9 @@ public:
 
     // The comment types of the chosen event fill their drop-down.
     void DBEditActionEventChange();
+    // The step grid's value column shows the icon of the object class the
+    // step's command or event names.
+    static void DBGridActionStepsLObjectGetCellParams(TCellParams &params);
     // Opens the step editor on the current step row (new or stored).
     void EditStep();
     // The pickers of the reaction's object (of the kind the event's class

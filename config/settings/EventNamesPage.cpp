@@ -5,7 +5,9 @@
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "ImageList.h"
+#include "ObjectIcons.h"
 #include "SoundActions.h"
+#include "TColumnEh.h"
 #include "TDBGridEh.h"
 
 #include <QAction>
@@ -57,7 +59,12 @@ TEventNamesPage::TEventNamesPage(TDMTables &tables, IsRight isRight, TSoundActio
     DBGridEventNames = new TDBGridEh;
     DBGridEventNames->setObjectName(QStringLiteral("DBGridEventNames"));
     DBGridEventNames->setDataSource(tables.TableEventNames);
-    DBGridEventNames->onGetCellParams = [this](TDBGridEh &, TCellParams &params) { DBGridEventNamesGetCellParams(params); };
+    addColumns();
+    DBGridEventNames->onGetCellParams = [this](TDBGridEh &, TCellParams &params) {
+        DBGridEventNamesSoundGetCellParams(params);
+        DBGridEventNamesNameGetCellParams(params);
+        DBGridEventNamesGetCellParams(params);
+    };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ActionToolBarEventNames);
@@ -118,6 +125,37 @@ bool TEventNamesPage::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// The code, the sound (hidden until the column dialog shows it), the name
+// and the category, then the priority and the times.
+void TEventNamesPage::addColumns()
+{
+    const std::pair<const char *, int> columns[] = {
+        {"ID", 50}, {"SOUND", 70}, {"NAME", 240}, {"CEVENTTYPE", 160}, {"PRIORITY", 80}, {"TVIEW", 160}, {"TCHECK", 170}};
+    for (const auto &[name, width] : columns)
+        DBGridEventNames->addColumn(QString::fromLatin1(name))->setWidth(width);
+    TColumnEh *sound = DBGridEventNames->columnByField(QStringLiteral("SOUND"));
+    sound->setTitleImage(QIcon(ImageListApp().image(ObjectActionImage(QStringLiteral("ActionSound")))));
+    sound->setVisible(false);
+    DBGridEventNames->columnByField(QStringLiteral("ID"))->setReadOnly(true);
+}
+
+bool TEventNamesPage::inColumn(const TCellParams &params, const char *field)
+{
+    return params.column && params.column->fieldName() == QLatin1String(field);
+}
+
+void TEventNamesPage::DBGridEventNamesSoundGetCellParams(TCellParams &params) const
+{
+    if (inColumn(params, "SOUND") && !params.value(QStringLiteral("SOUND")).isNull())
+        params.icon = ImageListApp().image(ObjectActionImage(QStringLiteral("ActionSound")));
+}
+
+void TEventNamesPage::DBGridEventNamesNameGetCellParams(TCellParams &params) const
+{
+    if (inColumn(params, "NAME"))
+        params.icon = ImageListApp().image(GetDeviceImageIndexByEvent(params.value(QStringLiteral("ID")).toInt(), 0));
 }
 
 // A row with a colour of its own (other than the text's) is painted in it.

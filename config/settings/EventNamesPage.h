@@ -41,6 +41,12 @@ protected:
 
 private:
     void DBEditEventColorChange();
+    void addColumns();
+    static bool inColumn(const TCellParams &params, const char *field);
+    // The sound's icon where the event has one, the icon of the event's
+    // object class beside its name, and the event's colour behind the row.
+    void DBGridEventNamesSoundGetCellParams(TCellParams &params) const;
+    void DBGridEventNamesNameGetCellParams(TCellParams &params) const;
     void DBGridEventNamesGetCellParams(TCellParams &params) const;
 
     TDMTables &m_tables;

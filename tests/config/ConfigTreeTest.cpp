@@ -19,6 +19,10 @@
 #include "SoundActions.h"
 #include "FormEdActionStep.h"
 #include "HardPage.h"
+#include "ImageList.h"
+#include "ObjectIcons.h"
+#include "TColumnEh.h"
+#include "TDBGridEh.h"
 #include "FormMasterHolidays.h"
 #include "ReactionScript.h"
 #include "RightTypesPage.h"
@@ -423,10 +427,28 @@ TEST(ConfigTree, AnEventSoundLoadedAndSavedIsByteIdentical)
     EXPECT_TRUE(sound.ActionLoadSound->isEnabled());
     EXPECT_FALSE(sound.ActionSaveSound->isEnabled()) << "nothing to save yet";
     EXPECT_FALSE(sound.ActionPlaySound->isEnabled());
+    // The grid: the code, the name with the icon of the event's object class,
+    // its category and times; the sound column waits in the column dialog.
+    TDBGridEh *grid = page.DBGridEventNames;
+    QStringList shown;
+    for (const TColumnEh *column : grid->columns())
+        if (column->isVisible())
+            shown << column->fieldName() + '=' + column->titleCaption();
+    EXPECT_EQ(shown.join(';'), "ID=Код;NAME=Событие;CEVENTTYPE=Категория;PRIORITY=Приоритет;"
+                               "TVIEW=Время просмотра (мс.);TCHECK=Время подтвержд. (мс.)");
+    const auto iconIn = [grid](const char *field) {
+        TCellParams cell;
+        grid->currentCellParams(grid->columnByField(QString::fromLatin1(field)), cell);
+        return cell.icon.toImage();
+    };
+    const int event = names->fieldByName(QStringLiteral("ID"))->asInteger();
+    EXPECT_EQ(iconIn("NAME"), ImageListApp().image(GetDeviceImageIndexByEvent(event, 0)).toImage());
+    EXPECT_TRUE(iconIn("SOUND").isNull()) << "no sound yet";
     sound.openWAVDialog = [&] { return in; };
     sound.ActionLoadSound->trigger();
     EXPECT_TRUE(IsEditing(names)) << "posting is the operator's";
     ASSERT_TRUE(PostTable(names));
+    EXPECT_FALSE(iconIn("SOUND").isNull()) << "the sound's mark";
     EXPECT_TRUE(sound.ActionSaveSound->isEnabled());
     EXPECT_TRUE(sound.ActionPlaySound->isEnabled());
     EXPECT_FALSE(sound.ActionDeleteSound->isEnabled()) << "no right to clear";
@@ -556,6 +578,54 @@ TEST(ConfigTree, HardwareSoundsFollowTheNodeShown)
     EXPECT_EQ(enabled(), (QList<bool>{false, false, false, false}));
 }
 
+// The step grid of the demo reaction: each step's number, kind and value,
+// with the icon of the object class its command or event names.
+class ReactionStepGrid : public DemoSiteConfigTest
+{
+};
+
+TEST_F(ReactionStepGrid, ShowsEachStepsNumberKindAndValue)
+{
+    startAs({"RIGHT_CONFIG_", "RIGHT_ACTIONS", "RIGHT_ACTIONS_EDIT"});
+    f.form->ActionConfig->trigger();
+    TDMTables &t = const_cast<TDMTables &>(f.form->Tables());
+    f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(t.TableActions, 1));
+    TDBGridEh *grid = f.form->ActionsPage->DBGridActionSteps;
+    QStringList shown;
+    for (const TColumnEh *column : grid->columns())
+        if (column->isVisible())
+            shown << column->titleCaption();
+    EXPECT_EQ(shown.join(';'), "№;Действие;Значение");
+
+    const QString device = f.db.scalar("SELECT NAME FROM PDEVICES WHERE ID = 1").toString();
+    const QString zone = f.db.scalar("SELECT NAME FROM GZONES WHERE ID = 1").toString();
+    struct Row { int kind; QString value; int iconEvent, iconComment; };
+    const Row rows[] = {
+        {stepDelay, "3000", -1, 0},
+        {stepDevice, GetCommentNameW(132) + ": " + device, 135, 132},
+        {stepEvent, GetEventNameW(117) + "/" + GetCommentNameW(0) + ": " + zone, 117, 0},
+        {stepSound, "", -1, 0},
+        {stepPicture, "", -1, 0},
+    };
+    TFTable *steps = t.TableActionSteps;
+    steps->first();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.kind);
+        ASSERT_FALSE(steps->eof());
+        EXPECT_EQ(steps->fieldByName(QStringLiteral("CN"))->asInteger(), int(&row - rows) + 1);
+        EXPECT_EQ(steps->fieldByName(QStringLiteral("ACT"))->displayText(), GetActionTypeName(CommonLibID(), row.kind));
+        EXPECT_EQ(steps->fieldByName(QStringLiteral("LOBJECT"))->asString(), row.value);
+        TCellParams cell;
+        grid->currentCellParams(grid->columnByField(QStringLiteral("LOBJECT")), cell);
+        if (row.iconEvent < 0)
+            EXPECT_TRUE(cell.icon.isNull());
+        else
+            EXPECT_EQ(cell.icon.toImage(),
+                      ImageListApp().image(GetDeviceImageIndexByEvent(row.iconEvent, row.iconComment)).toImage());
+        steps->next();
+    }
+}
+
 // Pictures of the reactions page and the step editor on the demo site, for
 // a look by eye: only when GARDIX_SHOTS names a folder.
 class ReactionScreens : public DemoSiteConfigTest
@@ -590,6 +660,12 @@ TEST_F(ReactionScreens, Screenshots)
     f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(t.TableEventNames, 0));
     QApplication::processEvents();
     f.form->grab().save(QDir(folder).filePath("TabSheetEventNames.png"));
+    // The sound column as the column dialog shows it.
+    TColumnEh *soundColumn = f.form->EventNamesPage->DBGridEventNames->columnByField(QStringLiteral("SOUND"));
+    soundColumn->setVisible(true);
+    QApplication::processEvents();
+    f.form->grab().save(QDir(folder).filePath("TabSheetEventNames-sound.png"));
+    soundColumn->setVisible(false);
     TFormEdActionStep editor(t, true, f.form.get());
     editor.show();
     QApplication::processEvents();

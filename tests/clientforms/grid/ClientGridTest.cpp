@@ -100,3 +100,29 @@ TEST(ClientGridTest, TheSelectedRowAndTheCurrentRecordFollowEachOther)
     EXPECT_EQ(shownNames(grid).constLast(), "n9");
     EXPECT_EQ(grid.currentIndex().row(), 5) << "the new record is current";
 }
+
+// A grid that declares only some columns hides the dataset's other fields;
+// a record inserted and posted stays current, though the first field's
+// column, where a current cell starts, is hidden.
+TEST(ClientGridTest, APostedNewRecordStaysCurrentUnderDeclaredColumns)
+{
+    NumberTable numbers;
+    for (int n = 1; n <= 3; ++n)
+        numbers.add(n);
+    TDBGridEh grid;
+    grid.setDataSource(&numbers.table);
+    grid.addColumn(QStringLiteral("NAME"));
+    GridRecordLink::of(&grid);
+    grid.resize(300, 300);
+    grid.show();
+    QApplication::processEvents();
+
+    numbers.table.first();
+    numbers.table.insert();
+    numbers.table.fieldByName(QStringLiteral("N"))->setValue(9);
+    numbers.table.fieldByName(QStringLiteral("NAME"))->setValue(QStringLiteral("n9"));
+    numbers.table.post();
+    QApplication::processEvents();
+    EXPECT_EQ(numbers.table.fieldValue(QStringLiteral("N")).toInt(), 9);
+    EXPECT_EQ(grid.currentIndex().data().toString(), "n9");
+}

@@ -6,11 +6,36 @@
 
 #include <array>
 
+// The kinds of reaction steps (ASTEPS.ACT). Pictures, sounds and kinds 4 and
+// 6 are kept with a reaction but do nothing when it runs.
+enum TActionStepKind {
+    stepPicture = 0, stepSound = 1, stepDelay = 2, stepReaction = 3, stepSystem = 4, stepDevice = 5,
+    stepConnectedDevice = 6, stepAccessZone = 7, stepAccessGroup = 8, stepLoop = 9, stepGuardZone = 10,
+    stepGuardGroup = 11, stepEvent = 12, stepAntiPassback = 13, stepScript = 14
+};
+constexpr int ActionStepKindCount = 15;
+
+// Where a step that commands one object keeps the object and the command
+// code (an event code of the command queue), as indexes of Par.
+struct TStepCommandPars { int kind; int objectPar; int codePar; };
+inline constexpr TStepCommandPars StepCommandPars[] = {
+    {stepDevice, 3, 4},      {stepAccessZone, 6, 7},   {stepAccessGroup, 9, 10},     {stepLoop, 12, 13},
+    {stepGuardZone, 15, 16}, {stepGuardGroup, 18, 19}, {stepAntiPassback, 25, 26},
+};
+// The kind's places; none for a kind that commands no object.
+constexpr const TStepCommandPars *StepCommandParsOf(int kind)
+{
+    for (const TStepCommandPars &pars : StepCommandPars)
+        if (pars.kind == kind)
+            return &pars;
+    return nullptr;
+}
+
 // One step of a reaction (an ASTEPS row).
 struct TActionStepData
 {
     int ID = 0;
-    int Act = 0;                 // the step type
+    int Act = 0;                 // the step kind (TActionStepKind)
     int PAObject = 0;
     QString Param;               // a script step's parameter line
     std::array<int, 31> Par{};   // Par[1] .. Par[30] (PAR1 .. PAR30); Par[0] unused

@@ -1,22 +1,27 @@
 #include "ActionStepTexts.h"
 
+#include "CommaText.h"
 #include "CommonBridge.h"
+#include "DynSQL.h"
 #include "EventClass.h"
 #include "FBStatement.h"
-#include "ReferenceLists.h"
 
 namespace {
 
 constexpr int journalCommandEvent = 135;
 constexpr int numberedCommand = 134;
 
-// Steps that name one object and a command code: the parameters and the table.
-struct ObjectStep { int type; int objectPar; int codePar; TStepNameTable table; };
-constexpr ObjectStep objectSteps[] = {
-    {7, 6, 7, TStepNameTable::AZones},        {8, 9, 10, TStepNameTable::AGroups},
-    {9, 12, 13, TStepNameTable::PanelDevices}, {10, 15, 16, TStepNameTable::GZones},
-    {11, 18, 19, TStepNameTable::GGroups},     {13, 25, 26, TStepNameTable::PanelDevices},
-};
+// The table of the object a commanding step names.
+TStepNameTable commandedObjectTable(int kind)
+{
+    switch (kind) {
+    case stepAccessZone: return TStepNameTable::AZones;
+    case stepAccessGroup: return TStepNameTable::AGroups;
+    case stepGuardZone: return TStepNameTable::GZones;
+    case stepGuardGroup: return TStepNameTable::GGroups;
+    default: return TStepNameTable::PanelDevices; // devices, loops and readers
+    }
+}
 
 QString tableName(TStepNameTable table)
 {
@@ -56,48 +61,39 @@ TStepNameTable EventObjectTable(int event, int commentType)
     return TStepNameTable::PanelDevices;
 }
 
-QString ActionStepCDParam(int stepId, const QDateTime &dParam)
-{
-    double days = 0;
-    if (dParam.isValid())
-        days = QDate(1899, 12, 30).daysTo(dParam.date()) + dParam.time().msecsSinceStartOfDay() / 86400000.0;
-    return QStringLiteral("%1/%2").arg(stepId).arg(days, 0, 'g', 15);
-}
-
 QString ActionStepLObject(const TActionStepData &step, const TStepNameLookup &nameOf)
 {
     const auto &par = step.Par;
     switch (step.Act) {
-    case 2:
+    case stepDelay:
         return QString::number(par[1]);
-    case 3: {
+    case stepReaction: {
         QString command = GetCommentNameW(par[30]);
         if (command.isEmpty())
             command = GetEventNameW(journalCommandEvent);
         return command + QStringLiteral(": ") + nameOf(TStepNameTable::Actions, par[2]);
     }
-    case 5: {
+    case stepDevice: {
         const QString number = par[4] == numberedCommand ? QString::number(par[5]) : QString();
         return GetCommentNameW(par[4]) + number + QStringLiteral(": ")
                + nameOf(TStepNameTable::PanelDevices, par[3]);
     }
-    case 12: {
+    case stepEvent: {
         QString prefix = GetEventNameW(par[20]);
         if (const QString comment = GetCommentNameW(par[21]); !comment.isEmpty())
             prefix += QLatin1Char('/') + comment;
         return prefix + QStringLiteral(": ") + nameOf(EventObjectTable(par[20], par[21]), par[22]);
     }
-    case 14:
+    case stepScript:
         return (step.FileName + QLatin1Char(' ') + step.Param).trimmed();
-    default:
-        for (const ObjectStep &kind : objectSteps) {
-            if (kind.type != step.Act)
-                continue;
-            const QString name = nameOf(kind.table, par[kind.objectPar]);
-            const QString command = GetCommentNameW(par[kind.codePar]);
-            return command.isEmpty() ? name : command + QStringLiteral(": ") + name;
-        }
-        return {};
+    default: {
+        const TStepCommandPars *pars = StepCommandParsOf(step.Act);
+        if (!pars)
+            return {};
+        const QString name = nameOf(commandedObjectTable(step.Act), par[pars->objectPar]);
+        const QString command = GetCommentNameW(par[pars->codePar]);
+        return command.isEmpty() ? name : command + QStringLiteral(": ") + name;
+    }
     }
 }
 
@@ -105,8 +101,46 @@ TStepNameLookup DatabaseStepNames(FBDatabase &db)
 {
     return [&db](TStepNameTable table, int id) {
         QString name;
-        ReadRows(db, QStringLiteral("SELECT NAME FROM %1 WHERE ID=?").arg(tableName(table)), {id},
-                 [&](FBStatement &s) { name = s.asString(0); });
+        RunOneOff(&db, QStringLiteral("SELECT NAME FROM %1 WHERE ID=?").arg(tableName(table)), {id},
+                  [&](FBStatement &s) { name = s.asString(0); });
         return name;
     };
+}
+
+TActionStepData ActionStepOfRow(const std::function<QVariant(const QString &column)> &columnValue)
+{
+    TActionStepData step;
+    step.ID = columnValue(QStringLiteral("ID")).toInt();
+    step.Act = columnValue(QStringLiteral("ACT")).toInt();
+    step.PAObject = columnValue(QStringLiteral("PAOBJECT")).toInt();
+    for (int k = 1; k < int(step.Par.size()); ++k)
+        step.Par[k] = columnValue(QStringLiteral("PAR%1").arg(k)).toInt();
+    if (step.Act == stepScript) {
+        // The script's name in the scripts folder, then its parameter line.
+        const QStringList items = FromCommaText(columnValue(QStringLiteral("PARAM")).toString());
+        step.FileName = items.value(0);
+        step.Param = items.value(1);
+    }
+    return step;
+}
+
+std::optional<TStepIconEvent> ActionStepIconEvent(const TActionStepData &step)
+{
+    const auto &par = step.Par;
+    if (step.Act < 0 || step.Act >= ActionStepKindCount)
+        return std::nullopt;
+    switch (step.Act) {
+    case stepPicture:
+    case stepSound:
+    case stepDelay:
+        return std::nullopt;
+    case stepEvent:
+        return TStepIconEvent{par[20], par[21]};
+    case stepConnectedDevice: // stores no command; it reads as a device's
+        return TStepIconEvent{journalCommandEvent, par[StepCommandParsOf(stepDevice)->codePar]};
+    default: {
+        const TStepCommandPars *pars = StepCommandParsOf(step.Act);
+        return TStepIconEvent{journalCommandEvent, pars ? par[pars->codePar] : 0};
+    }
+    }
 }

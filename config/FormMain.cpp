@@ -28,8 +28,10 @@
 #include "ImageList.h"
 #include "Hosting.h"
 #include "InitApplication.h"
+#include "LinkPages.h"
 #include "StartUp.h"
 #include "StatusBarPanels.h"
+#include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TTT.h"
 #include "WaitCursor.h"
@@ -232,6 +234,7 @@ void TFormMain::wireDataModule()
     const TDMTables &t = *m_tables;
     // The object picker finds zones, groups, panels and keys in these tables.
     TFormSelectObject::SetTables(m_tables);
+    NameLinkColumns(*m_tables);
     // The configurator lists the computers from the start.
     t.TableComputers->setTag(qAbs(t.TableComputers->tag()));
     t.TablePosts->setTag(-qAbs(t.TablePosts->tag()));
@@ -277,6 +280,7 @@ void TFormMain::showKeyOwners()
     owner->lookupDataSet = t.TableCards;
     owner->lookupKeyFields = QStringLiteral("ID");
     owner->lookupResultField = QStringLiteral("CFIO");
+    KeysPage->DBGridKeys->addColumn(QStringLiteral("LCARD"))->setWidth(240);
 }
 
 void TFormMain::AfterLogin()

@@ -6,6 +6,7 @@
 #include "CommonBridge.h"
 #include "ActionsPage.h"
 #include "ConfigPages.h"
+#include "LinkPages.h"
 #include "ConfigTree.h"
 #include "DBUserAccounts.h"
 #include "DBUsersPage.h"
@@ -43,27 +44,12 @@ QWidget *TFormMain::createConfigPages()
     ConfigTree->AddPage(CreateUsersPage(*m_tables));
     RightTypesPage = new TRightTypesPage(*m_tables, IsKandrelOn());
     ConfigTree->AddPage(RightTypesPage, [this](QTreeWidgetItem *) { RightTypesPage->Prepare(); });
-    ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetTimeZones"),
-                                        {{QStringLiteral("Временные интервалы"), t.TableTZIntervals}}));
     HolidaysPage = new THolidaysPage(*m_tables, full);
     ConfigTree->AddPage(HolidaysPage, [this](QTreeWidgetItem *) {
         if (HolidaysPage->isNeedRefreshHolidays)
             QMetaObject::invokeMethod(HolidaysPage, [this] { HolidaysPage->RebuildHolidayCalendar(); }, Qt::QueuedConnection);
     });
-    ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetAccessZones"),
-                                        {{QStringLiteral("Входные устройства"), t.TableAZInDevices},
-                                         {QStringLiteral("Выходные устройства"), t.TableAZOutDevices},
-                                         {QStringLiteral("Лимит владельцев карт в зоне доступа"), t.TableAZLimits}}));
-    ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetAccessGroups"),
-                                        {{QStringLiteral("Зоны доступа группы"), t.TableAGZones}}));
-    ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetGuardZones"),
-                                        {{QStringLiteral("Устройства зоны охраны"), t.TableGZDevices}}));
-    ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetGuardGroups"),
-                                        {{QStringLiteral("Зоны охраны группы"), t.TableGGZones}}));
-    ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetAccessLevels"),
-                                        {{QStringLiteral("Устройства уровня доступа"), t.TableALDevices}}));
-    ConfigTree->AddPage(CreateGridsPage(QStringLiteral("TabSheetGuardLevels"),
-                                        {{QStringLiteral("Устройства уровня охраны"), t.TableGLDevices}}));
+    AddLinkPages(*ConfigTree, t);
     KeysPage = new TKeysPage(m_dm, *m_tables, StatusBar);
     ConfigTree->AddPage(KeysPage);
     ConfigTree->AddPage(KeysPage->PointsPage);
@@ -74,6 +60,8 @@ QWidget *TFormMain::createConfigPages()
     };
     connect(ConfigTree, &TConfigTree::pagePreparing, KeysPage,
             [this](QWidget *page) { KeysPage->ShowKeysFor(page ? page->objectName() : QString()); });
+    connect(ConfigTree, &TConfigTree::pagePreparing, this,
+            [this](QWidget *page) { FilterDeviceLookup(*m_tables, page ? page->objectName() : QString()); });
     ObjectGroupPages = new TObjectGroupPages(m_dm, *m_tables, full, this);
     ConfigTree->AddPage(ObjectGroupPages->GroupsPage(), [this](QTreeWidgetItem *) { ObjectGroupPages->PrepareDefaults(false); });
     ConfigTree->AddPage(ObjectGroupPages->PathesPage(), [this](QTreeWidgetItem *) { ObjectGroupPages->PrepareDefaults(true); });

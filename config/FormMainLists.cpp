@@ -37,11 +37,20 @@ void TFormMain::fillNameLists()
         if (TColumnEh *column = gridColumn(grid, field))
             column->setPickList(texts);
 
-    // Hosted, the portable reader has no stop lists, event sounds or second
-    // holidays; a key shows its owner's name (LCARD) instead of his ID.
+    // Yes/no columns the operator ticks.
+    const QList<std::pair<const char *, QStringList>> checkBoxes = {
+        {"DBGridKeys", {"STOPCARD"}},
+        {"DBGridPrBook", {"STOPCARD"}},
+        {"DBGridALDevices", {"ISPIN"}},
+        {"DBGridTZIntervals", {"MO", "TU", "WE", "TH", "FR", "SA", "SU", "HOLIDAY1", "HOLIDAY2"}}};
+    for (const auto &[grid, fields] : checkBoxes)
+        for (const QString &field : fields)
+            if (TColumnEh *column = gridColumn(grid, field.toLatin1().constData()))
+                column->setShowsCheckBoxes(true);
+
+    // Hosted, the portable reader has no stop lists, event sounds or second holidays.
     const QList<std::pair<const char *, const char *>> hostedHidden = {
-        {"DBGridKeys", "STOPCARD"}, {"DBGridKeys", "PCARD"}, {"DBGridEventNames", "SOUND"},
-        {"DBGridTZIntervals", "HOLIDAY1"}};
+        {"DBGridKeys", "STOPCARD"}, {"DBGridEventNames", "SOUND"}, {"DBGridTZIntervals", "HOLIDAY1"}};
     for (const auto &[grid, field] : hostedHidden)
         if (TColumnEh *column = gridColumn(grid, field); column && hosted)
             column->setVisible(false);

@@ -32,7 +32,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return QIdentityProxyModel::headerData(section, orientation, role);
     switch (role) {
     case Qt::DisplayRole:
-        return column->titleCaption();
+        // A caption "group|name" shows the group above the column's own name.
+        return column->titleCaption().replace(u'|', u'\n');
     case Qt::ToolTipRole:
         return m_grid->cellHints() ? QVariant(column->titleCaption()) : QVariant();
     case Qt::FontRole:

@@ -150,7 +150,9 @@ void TDBGridEh::FitColumnTitles()
 {
     const QFontMetrics metrics(horizontalHeader()->font());
     for (const auto &column : m_columns) {
-        const int titleWidth = metrics.horizontalAdvance(column->titleCaption()) + titleMargin;
+        int titleWidth = 0; // the widest line of a "group|name" title
+        for (const QString &line : column->titleCaption().split(u'|'))
+            titleWidth = qMax(titleWidth, metrics.horizontalAdvance(line) + titleMargin);
         if (column->width() < titleWidth)
             column->setWidth(titleWidth);
     }

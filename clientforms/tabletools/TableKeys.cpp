@@ -151,12 +151,14 @@ void placeUpDown(TUpDown *upDown, TMaskEdit *edit)
     upDown->setGeometry(x, edit->y(), upDown->width(), edit->height());
 }
 
-// A yes/no value flipped in the form it is stored: 'T'/'F' text or a number.
-QVariant flipped(const QVariant &value)
+// A yes/no value flipped in the form its field stores: 'T'/'F' text or a
+// number (a null text field becomes 'T', not a number written as text).
+QVariant flipped(const Field &field)
 {
-    if (value.typeId() == QMetaType::QString)
-        return GridCellDelegate::isChecked(value) ? QStringLiteral("F") : QStringLiteral("T");
-    return GridCellDelegate::isChecked(value) ? 0 : 1;
+    const bool checked = GridCellDelegate::isChecked(field.value());
+    if (field.dataType() == FieldType::String)
+        return checked ? QStringLiteral("F") : QStringLiteral("T");
+    return checked ? 0 : 1;
 }
 
 bool isPrintable(const QKeyEvent *event)
@@ -444,7 +446,7 @@ bool TableKeys::GridKeyPress(TDBGridEh *grid, QKeyEvent *event)
         if (!editing && m_tools.ActionEditRec->isEnabled())
             rows.ActionNewRecExecute(m_tools.ActionEditRec);
         if (IsEditing(data) && !column->field()->isReadOnly())
-            column->field()->setValue(flipped(column->field()->value()));
+            column->field()->setValue(flipped(*column->field()));
         return true;
     }
     default:

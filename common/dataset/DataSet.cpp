@@ -353,6 +353,14 @@ Field *DataSet::fieldByName(const QString &name) const
     return field;
 }
 
+const Field *DataSet::findCalculated(const QString &name) const
+{
+    for (const auto &field : m_fields)
+        if (field->isCalculated() && field->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return field.get();
+    return nullptr;
+}
+
 void DataSet::bindFields(const QList<FieldDef> &defs)
 {
     const bool persistentData = std::any_of(m_fields.begin(), m_fields.end(),
@@ -360,6 +368,9 @@ void DataSet::bindFields(const QList<FieldDef> &defs)
     m_fieldList.clear();
     if (!persistentData) {
         for (const FieldDef &def : defs) {
+            // A calculated or look-up field of the column's name shows in its place.
+            if (findCalculated(def.name))
+                continue;
             m_autoFields.push_back(std::make_unique<Field>(this, def.name, def.type, FieldKind::Data, def.size));
             m_autoFields.back()->m_fixedChar = def.charColumn;
             m_fieldList << m_autoFields.back().get();

@@ -228,6 +228,7 @@ protected:
     // Creates fields for the definitions (unless persistent ones exist) and
     // binds data fields to their column indexes.
     void bindFields(const QList<FieldDef> &defs);
+    const Field *findCalculated(const QString &name) const;
     int dataFieldCount() const { return m_dataFieldCount; }
     Record newRecord() const;
     // Fills the calculated and lookup fields of a record (a new or edited

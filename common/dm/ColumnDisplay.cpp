@@ -85,7 +85,7 @@ TColumnConverter CodeByName(const CodeName &name, bool zeroForUnnamed)
                 const QString text = FieldCodeToText(&field, name);
                 return text.isEmpty() && zeroForUnnamed && !field.isNull() ? name(0) : text;
             },
-            [name](Field &field, const QString &text) { FieldTextToCode(&field, text, name); }};
+            [name](Field &field, const QString &text) { FieldTextToCode(&field, text, name); }, true};
 }
 
 TColumnConverter SparseCodeByName(const CodeName &name, const std::function<int()> &count)
@@ -97,7 +97,8 @@ TColumnConverter SparseCodeByName(const CodeName &name, const std::function<int(
                         field.setValue(code);
                         return;
                     }
-            }};
+            },
+            true};
 }
 
 TColumnConverter YesNo()
@@ -110,7 +111,8 @@ TColumnConverter YesNo()
                 }
                 const bool yes = text.trimmed().compare(GetNoYesW(true), Qt::CaseInsensitive) == 0;
                 field.setValue(isTextColumn(field) ? QVariant(yes ? "T" : "F") : QVariant(yes ? 1 : 0));
-            }};
+            },
+            true};
 }
 
 TColumnConverter DayNumber()
@@ -272,7 +274,8 @@ TColumnConverter ShortCut()
                 if (sequence.count() != 1 || !isHotKey(sequence[0].key()))
                     refuse(text, "hot key");
                 field.setValue(int(ShortcutValue(sequence[0])));
-            }};
+            },
+            true};
 }
 
 TColumnConverter CachedText(const QString &stampField, const QString &idField)
@@ -312,4 +315,6 @@ void ApplyConverter(Field *field, const TColumnConverter &converter)
         field->onGetText = converter.display;
     if (converter.entry)
         field->onSetText = converter.entry;
+    if (converter.showsName)
+        field->setAlignment(Qt::AlignLeft);
 }

@@ -13,6 +13,7 @@ struct TColumnConverter
 {
     std::function<QString(const Field &)> display;
     std::function<void(Field &, const QString &)> entry;
+    bool showsName = false; // a code shown by its name: aligned as text, not as a number
 };
 
 namespace ColumnDisplay {

@@ -25,6 +25,9 @@ public:
     TTableHandlers &handlers() { return *m_handlers; }
     // Every dataset above, QueryEvents last.
     QList<TFCustomDataSet *> allDataSets() const;
+    // LTIMEZONE: the name of the time zone whose id the key field holds
+    // (null shows "Нет" when nullIsNo); added before the table opens.
+    void addTimeZoneName(TFTable *table, const QString &keyField, bool nullIsNo);
 
     // System tables.
     TFTable *TableRightTypes, *TableUsers, *TableComputers, *TableSystems, *TableApplications;
@@ -64,7 +67,6 @@ private:
     void create(TDM &dm, const Definition &definition);
     void showLinkKind(TFTable *table, int kind);
     void followRegistrations(TDM &dm);
-    void addTimeZoneName(TFTable *table, const QString &keyField, bool nullIsNo);
     void addRightsText();
 
     TDM &m_dm;

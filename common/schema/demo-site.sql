@@ -93,6 +93,10 @@ INSERT INTO AGROUPS (NAME) VALUES ('Этаж 1');
 INSERT INTO AGZONES (PAGROUP, PAZONE) VALUES (1, 1);
 INSERT INTO GZONES (NAME) VALUES ('Офис под охраной');
 INSERT INTO GZDEVS (PDEVICE, PGZONE) SELECT ID, 1 FROM PDEVICES WHERE NAME = 'Шлейф окна';
+INSERT INTO GGROUPS (NAME) VALUES ('Весь офис');
+INSERT INTO GGZONES (PGGROUP, PGZONE) VALUES (1, 1);
+-- The office guard level: the office's guard zone, numbered 1 at the entry reader.
+INSERT INTO GLDEVS (PGLEVEL, PDEVICE, PGZONE, PAR1, PAR2) VALUES (3, 1, 1, 0, 1);
 -- The floor plan (its picture at its own size) with the two readers at the
 -- office door (transparent, at their pictures' size), the office's access
 -- zone and the button that unlocks it; places in millimetres.

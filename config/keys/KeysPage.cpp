@@ -61,6 +61,16 @@ QWidget *portableKeysPage(const QString &page, const QString &grid, TFTable *key
 
 } // namespace
 
+// The number, the name with the key's icon, the format, the stop flag and
+// the use (hosted, the main window adds the owner's name).
+void TKeysPage::addKeyColumns()
+{
+    const std::pair<const char *, int> columns[] = {{"K", 0}, {"NAME", 240}, {"KTYPE", 160}, {"STOPCARD", 0}, {"USE", 160}};
+    for (const auto &[field, width] : columns)
+        if (TColumnEh *column = DBGridKeys->addColumn(QString::fromLatin1(field)); width > 0)
+            column->setWidth(width);
+}
+
 QVariant PortableKeysUse(const QString &pageName)
 {
     if (pageName == QLatin1String("TabSheetPoints") || pageName == QLatin1String("TabSheetPathes"))
@@ -89,6 +99,7 @@ TKeysPage::TKeysPage(TDM &dm, TDMTables &tables, StatusBarPanels *statusBar, QWi
     DBGridKeys = new TDBGridEh;
     DBGridKeys->setObjectName(QStringLiteral("DBGridKeys"));
     DBGridKeys->setDataSource(m_tables.TableKeys);
+    addKeyColumns();
     DBGridKeys->onGetCellParams = [](TDBGridEh &, TCellParams &p) { KeysGridCellParams(p); };
 
     auto *uses = new QWidget;

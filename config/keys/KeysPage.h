@@ -57,6 +57,7 @@ public:
     void HookKeys();
 
 private:
+    void addKeyColumns();
     void PostKey(TFTable &keys);
     void KeysAfterInsert(TFTable &keys);
     void tabChanging(int index);

@@ -1,10 +1,12 @@
 #include "ConfigPages.h"
 
+#include "ColumnDisplay.h"
 #include "CommonNames.h"
 #include "DMTables.h"
 #include "TDBCheckBox.h"
 #include "TDBComboBox.h"
 #include "TDBEdit.h"
+#include "TColumnEh.h"
 #include "TDBGridEh.h"
 
 #include <QFormLayout>
@@ -15,11 +17,18 @@
 
 namespace {
 
-TDBGridEh *gridOf(TFCustomDataSet *table)
+TDBGridEh *gridOf(TFCustomDataSet *table, const QList<TGridColumn> &columns)
 {
     auto *grid = new TDBGridEh;
     grid->setObjectName(QStringLiteral("DBGrid") + table->objectName().mid(int(qstrlen("Table"))));
     grid->setDataSource(table);
+    for (const TGridColumn &column : columns) {
+        TColumnEh *added = grid->addColumn(column.field);
+        if (column.width > 0)
+            added->setWidth(column.width);
+        if (column.ellipsis)
+            added->setButtonStyle(TColumnEh::ButtonStyle::Ellipsis);
+    }
     return grid;
 }
 
@@ -73,9 +82,17 @@ QWidget *CreateSystemPage(TDMTables &tables)
     return page;
 }
 
+// The operators with their right types, chosen by name.
 QWidget *CreateUsersPage(TDMTables &tables)
 {
-    return CreateGridsPage(QStringLiteral("TabSheetUsers"), {{QString(), tables.TableUsers}});
+    Field *rightType = tables.TableUsers->addField(QStringLiteral("LRIGHTTYPE"), FieldType::String, FieldKind::Lookup);
+    rightType->setDisplayLabel(ColumnCaption(QStringLiteral("RTYPES"), QStringLiteral("NAME")));
+    rightType->keyFields = QStringLiteral("PRIGHTTYPE");
+    rightType->lookupDataSet = tables.TableRightTypes;
+    rightType->lookupKeyFields = QStringLiteral("ID");
+    rightType->lookupResultField = QStringLiteral("NAME");
+    return CreateGridsPage(QStringLiteral("TabSheetUsers"),
+                           {{QString(), tables.TableUsers, {{"NAME", 200}, {"PASSWRD", 160}, {"LRIGHTTYPE", 240}}}});
 }
 
 QWidget *CreateGridsPage(const QString &name, const QList<TGridPart> &parts)
@@ -88,7 +105,7 @@ QWidget *CreateGridsPage(const QString &name, const QList<TGridPart> &parts)
         layout->setContentsMargins(0, 0, 0, 0);
         if (!part.caption.isEmpty())
             layout->addWidget(new QLabel(part.caption));
-        layout->addWidget(gridOf(part.table));
+        layout->addWidget(gridOf(part.table, part.columns));
         page->addWidget(box);
     }
     return page;

@@ -14,9 +14,16 @@ QWidget *CreateSystemPage(TDMTables &tables);
 QWidget *CreateUsersPage(TDMTables &tables);
 
 // A page of captioned grids, one per table, stacked from top to bottom.
+struct TGridColumn
+{
+    QString field;
+    int width = 0;         // 0: the grid's default
+    bool ellipsis = false; // F4 in the cell opens the value's picker
+};
 struct TGridPart
 {
     QString caption;
     TFCustomDataSet *table;
+    QList<TGridColumn> columns = {}; // the grid's columns in order; empty: every field
 };
 QWidget *CreateGridsPage(const QString &name, const QList<TGridPart> &parts);

@@ -626,6 +626,102 @@ TEST_F(ReactionStepGrid, ShowsEachStepsNumberKindAndValue)
     }
 }
 
+// The zone, group and level pages name what their rows hold by id, and the
+// device list their grids choose from follows the page: readers for access
+// zones and levels, loops and alarm inputs for guard zones.
+class LinkPages : public DemoSiteConfigTest
+{
+};
+
+TEST_F(LinkPages, NameWhatTheirRowsHoldAndNarrowTheDeviceChoice)
+{
+    startAs({"RIGHT_CONFIG_", "RIGHT_TZONES", "RIGHT_ALEVELS", "RIGHT_AZONES", "RIGHT_AGROUPS", "RIGHT_GZONES",
+             "RIGHT_GGROUPS", "RIGHT_GLEVELS"});
+    f.form->ActionConfig->trigger();
+    TDMTables &t = const_cast<TDMTables &>(f.form->Tables());
+    const QString readers = "(Par1=0)and(DType=1)and(Par2<>1)";
+    const QString guardInputs = "(Par1=0)and((DType=5)or(DType=2 and(Addr=6 or Addr=7 or Addr=8 or Addr=9)))";
+    struct Case
+    {
+        TFTable *list;
+        int id;
+        const char *grid;
+        QString columns;   // caption=value of the first row, by visible column
+        QString devices;   // the device list's filter
+    };
+    const Case cases[] = {
+        {t.TableAccessZones, 1, "DBGridAZInDevices", "Устройство=Вход в офис", readers},
+        {t.TableAccessZones, 1, "DBGridAZOutDevices", "Устройство=Выход из офиса", readers},
+        {t.TableAccessGroups, 1, "DBGridAGZones", "Зона доступа=Офис", "(Par1=0)"},
+        {t.TableGuardZones, 1, "DBGridGZDevices", "Устройство=Шлейф окна", guardInputs},
+        {t.TableGuardGroups, 1, "DBGridGGZones", "Раздел=Офис под охраной", "(Par1=0)"},
+        {t.TableAccessLevels, 4, "DBGridALDevices",
+         "Устройство=Вход в офис;Временная зона=Рабочее время;Исп. ПИН=Нет", readers},
+        {t.TableGuardLevels, 3, "DBGridGLDevices", "Раздел=Офис под охраной;Устройство=Вход в офис;Действие=Нет;№=1",
+         "(Par1=0)and(((DType=1)and(Par2<>1))or(DType=5)or(DType=6))"},
+        {t.TableTimeZones, 4, "DBGridTZIntervals",
+         "Временной интервал=Будни;с=08:00:00;по=20:00:00;Дни недели|Пн=Да;Дни недели|Вт=Да;Дни недели|Ср=Да;"
+         "Дни недели|Чт=Да;Дни недели|Пт=Да;Дни недели|Сб=Нет;Дни недели|Вс=Нет;Исключения|Праздник=Нет;"
+         "Исключения|Запрещено=Да",
+         "(Par1=0)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.grid);
+        QTreeWidgetItem *node = f.form->ConfigTree->FindNode(c.list, c.id);
+        ASSERT_NE(node, nullptr);
+        f.form->ConfigTree->TreeViewConfigChange(node);
+        auto *grid = f.form->findChild<TDBGridEh *>(QString::fromLatin1(c.grid));
+        ASSERT_NE(grid, nullptr);
+        DataSet *rows = grid->dataSource();
+        ASSERT_TRUE(HasRecords(rows));
+        rows->first();
+        QStringList shown;
+        for (const TColumnEh *column : grid->columns())
+            if (column->isVisible())
+                shown << column->titleCaption() + '=' + column->field()->displayText();
+        EXPECT_EQ(shown.join(';'), c.columns);
+        EXPECT_TRUE(SameFilter(t.TableLFPanelDevices, c.devices));
+    }
+    // The flags of the intervals and the PIN flag are ticked in their cells.
+    const QStringList boxes = {"MO", "TU", "WE", "TH", "FR", "SA", "SU", "HOLIDAY1", "HOLIDAY2"};
+    auto *intervals = f.form->findChild<TDBGridEh *>(QStringLiteral("DBGridTZIntervals"));
+    for (const QString &flag : boxes)
+        EXPECT_TRUE(intervals->columnByField(flag)->showsCheckBoxes()) << flag.toStdString();
+    EXPECT_TRUE(f.form->findChild<TDBGridEh *>(QStringLiteral("DBGridALDevices"))
+                    ->columnByField(QStringLiteral("ISPIN"))->showsCheckBoxes());
+    // The times open their picker (F4).
+    for (const char *time : {"TFROM", "TTO"})
+        EXPECT_EQ(intervals->columnByField(QLatin1String(time))->buttonStyle(), TColumnEh::ButtonStyle::Ellipsis);
+}
+
+// The operators show their right type by name; choosing another one stores its id.
+TEST_F(LinkPages, OperatorsShowTheirRightTypeByName)
+{
+    startAs({"RIGHT_CONFIG_", "RIGHT_USERS", "RIGHT_USERS_EDIT"});
+    f.form->ActionConfig->trigger();
+    TDMTables &t = const_cast<TDMTables &>(f.form->Tables());
+    f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(t.TableUsers, 0));
+    auto *grid = f.form->findChild<TDBGridEh *>(QStringLiteral("DBGridUsers"));
+    ASSERT_NE(grid, nullptr);
+    QStringList shown;
+    for (const TColumnEh *column : grid->columns())
+        if (column->isVisible())
+            shown << column->titleCaption();
+    EXPECT_EQ(shown.join(';'), "Имя пользователя;Пароль;Полномочие");
+
+    TFTable *users = t.TableUsers;
+    ASSERT_TRUE(LocateRecord(users, QStringLiteral("NAME"), QStringLiteral("Оператор")));
+    const auto typeName = [&](int id) { return f.db.scalar(QStringLiteral("SELECT NAME FROM RTYPES WHERE ID = %1").arg(id)); };
+    const int before = users->fieldByName(QStringLiteral("PRIGHTTYPE"))->asInteger();
+    EXPECT_EQ(users->fieldByName(QStringLiteral("LRIGHTTYPE"))->asString(), typeName(before).toString());
+    const int other = f.db.scalar(QStringLiteral("SELECT MIN(ID) FROM RTYPES WHERE ID <> %1 AND ID > 0").arg(before)).toInt();
+    users->edit();
+    users->fieldByName(QStringLiteral("PRIGHTTYPE"))->setValue(other);
+    EXPECT_EQ(users->fieldByName(QStringLiteral("LRIGHTTYPE"))->asString(), typeName(other).toString());
+    ASSERT_TRUE(PostTable(users));
+    EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT PRIGHTTYPE FROM USERS WHERE NAME = 'Оператор'")).toInt(), other);
+}
+
 // Pictures of the reactions page and the step editor on the demo site, for
 // a look by eye: only when GARDIX_SHOTS names a folder.
 class ReactionScreens : public DemoSiteConfigTest
@@ -638,7 +734,9 @@ TEST_F(ReactionScreens, Screenshots)
     if (folder.isEmpty())
         GTEST_SKIP() << "GARDIX_SHOTS not set";
     startAs({"RIGHT_CONFIG_", "RIGHT_ACTIONS", "RIGHT_ACTIONS_EDIT", "RIGHT_KEYS", "RIGHT_EVNAMES",
-             "RIGHT_EVSOUND_LOAD", "RIGHT_EVSOUND_SAVE", "RIGHT_EVSOUND_DEL", "RIGHT_HARD", "RIGHT_HSOUND_LOAD"});
+             "RIGHT_EVSOUND_LOAD", "RIGHT_EVSOUND_SAVE", "RIGHT_EVSOUND_DEL", "RIGHT_HARD", "RIGHT_HSOUND_LOAD",
+             "RIGHT_TZONES", "RIGHT_ALEVELS", "RIGHT_AZONES", "RIGHT_AGROUPS", "RIGHT_GZONES", "RIGHT_GGROUPS",
+             "RIGHT_GLEVELS", "RIGHT_USERS"});
     f.form->resize(1200, 760);
     f.form->show();
     f.form->ActionConfig->trigger();
@@ -666,6 +764,24 @@ TEST_F(ReactionScreens, Screenshots)
     QApplication::processEvents();
     f.form->grab().save(QDir(folder).filePath("TabSheetEventNames-sound.png"));
     soundColumn->setVisible(false);
+    f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(t.TableUsers, 0));
+    QApplication::processEvents();
+    f.form->grab().save(QDir(folder).filePath("TabSheetUsers.png"));
+    // A time zone with its intervals, and the zone, group and level pages.
+    const std::pair<TFTable *, const char *> lists[] = {
+        {t.TableTimeZones, "TZONES"},    {t.TableAccessLevels, "ALEVELS"}, {t.TableAccessZones, "AZONES"},
+        {t.TableAccessGroups, "AGROUPS"}, {t.TableGuardZones, "GZONES"},    {t.TableGuardGroups, "GGROUPS"},
+        {t.TableGuardLevels, "GLEVELS"}};
+    for (const auto &[table, name] : lists) {
+        // The last row: the first two of time zones and levels have no page.
+        const int id = f.db.scalar(QStringLiteral("SELECT MAX(ID) FROM %1").arg(QLatin1String(name))).toInt();
+        QTreeWidgetItem *node = f.form->ConfigTree->FindNode(table, id);
+        if (!node)
+            continue;
+        f.form->ConfigTree->TreeViewConfigChange(node);
+        QApplication::processEvents();
+        f.form->grab().save(QDir(folder).filePath(table->objectName() + QStringLiteral(".png")));
+    }
     TFormEdActionStep editor(t, true, f.form.get());
     editor.show();
     QApplication::processEvents();

@@ -60,7 +60,7 @@ TEST(HostedConfigFormMain, ShowsOnlyThePortableReadersPartOfTheSite)
     auto *keysGrid = form.findChild<TDBGridEh *>(QStringLiteral("DBGridKeys"));
     ASSERT_TRUE(keysGrid);
     EXPECT_TRUE(keysGrid->columnByField(QStringLiteral("LCARD"))->isVisible());
-    EXPECT_FALSE(keysGrid->columnByField(QStringLiteral("PCARD"))->isVisible());
+    EXPECT_EQ(keysGrid->columnByField(QStringLiteral("PCARD")), nullptr) << "the owner by name, not by id";
     // Only the portable reader's part of the add menu.
     for (const char *group : {"ActionController", "ActionPanel", "ActionPanelGuard", "ActionDevices", "ActionBarcode",
                               "ActionITV", "ActionVideo", "ActionMass"})

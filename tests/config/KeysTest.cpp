@@ -467,7 +467,7 @@ TEST(KeyIntake, ThePagesOfThePortableReadersKeysKeepToTheirUse)
     EXPECT_NE(tree.FindNode(&keys, 0), nullptr);
 }
 
-// Pictures of the control points and the program book on the demo site, for
+// Pictures of the keys, the control points and the program book on the demo site, for
 // a look by eye: only when GARDIX_SHOTS names a folder.
 class PortableKeysScreens : public DemoSiteConfigTest
 {
@@ -484,9 +484,10 @@ TEST_F(PortableKeysScreens, Screenshots)
     f.form->ActionConfig->trigger();
     TConfigTree &tree = *f.form->ConfigTree;
     TFTable *keys = f.form->Tables().TableKeys;
-    for (const char *action : {"ActionPoints", "ActionPrBook"}) {
-        QTreeWidgetItem *node = tree.FindNode(keys, -ObjectActionImage(QLatin1String(action)));
-        ASSERT_NE(node, nullptr) << action;
+    for (const int id : {0, -ObjectActionImage(QStringLiteral("ActionPoints")),
+                         -ObjectActionImage(QStringLiteral("ActionPrBook"))}) {
+        QTreeWidgetItem *node = tree.FindNode(keys, id);
+        ASSERT_NE(node, nullptr) << id;
         tree.TreeViewConfigChange(node);
         QApplication::processEvents();
         f.form->grab().save(QDir(folder).filePath(tree.ShownPage()->objectName() + QStringLiteral(".png")));

@@ -76,6 +76,11 @@ TEST_F(ColumnDisplay, EveryFamilyRoundTrips)
         f->setText(c.shown);
         EXPECT_EQ(f->value().toString(), c.stored.toString());
     }
+    // Codes shown by their names line up as text; numbers stay right.
+    EXPECT_EQ(field(tables->TableKeys, "KTYPE")->alignment(), Qt::AlignLeft);
+    EXPECT_EQ(field(tables->TableWDecNames, "RES3")->alignment(), Qt::AlignLeft);
+    EXPECT_EQ(field(tables->TableActions, "PAR5")->alignment(), Qt::AlignLeft);
+    EXPECT_EQ(field(tables->TableCards, "N")->alignment(), Qt::AlignRight);
 }
 
 TEST_F(ColumnDisplay, EmptyEntryRestoresTheDefault)

@@ -83,6 +83,7 @@ const QList<Binding> &bindings()
         {{"TZINTS"}, {"MO", "TU", "WE", "TH", "FR", "SA", "SU", "HOLIDAY1", "HOLIDAY2"}, YesNo},
         {{"WDECNAME"}, {"RES3"}, YesNo},
         {{"WGDATES"}, {"DFROM"}, DayNumber},
+        {{"HOLIDS"}, {"D"}, HolidayDate},
         {{"WGDECS"}, {"DFROM", "DTO", "PAR8"}, DayNumber},
         {{"OGOBJS"}, {"RES3", "RES4", "RES5"}, MsTime},
         {{"OGROUPS"}, {"RES4", "RES5", "RES7", "RES8"}, MsTime},

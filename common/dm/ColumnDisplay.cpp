@@ -8,6 +8,7 @@
 #include "CommonShortcuts.h"
 #include "CommonTime.h"
 #include "CommonTexts.h"
+#include "HolidayDates.h"
 #include "DatasetRoutines.h"
 #include "FTable.h"
 #include "Field.h"
@@ -24,6 +25,7 @@ namespace ColumnDisplay {
 namespace {
 
 const QString dateFormat = QStringLiteral("dd.MM.yyyy");
+const QString yearlyFormat = QStringLiteral("dd.MM");
 const QString timeFormat = QStringLiteral("hh:mm:ss");
 
 bool isTextColumn(const Field &field)
@@ -128,6 +130,31 @@ TColumnConverter DayNumber()
                 if (!date.isValid())
                     refuse(typed, "date");
                 field.setValue(GetDayNumber(date));
+            }};
+}
+
+TColumnConverter HolidayDate()
+{
+    return {[](const Field &field) {
+                if (field.isNull())
+                    return QString();
+                const int d = field.asInteger();
+                return GetDateOfDay(d).toString(IsYearlyHoliday(d) ? yearlyFormat : dateFormat);
+            },
+            [](Field &field, const QString &text) {
+                QString typed;
+                if (!takeTyped(field, text, typed))
+                    return;
+                if (const QDate date = QDate::fromString(typed, dateFormat); date.isValid()) {
+                    field.setValue(GetDayNumber(date));
+                    return;
+                }
+                // A day and month alone: every year (29 February cannot recur).
+                const QDate day = QDate::fromString(typed + QStringLiteral(".2000"), dateFormat);
+                const std::optional<int> yearly = day.isValid() ? YearlyHolidayDay(day) : std::nullopt;
+                if (!yearly)
+                    refuse(typed, "date");
+                field.setValue(*yearly);
             }};
 }
 

@@ -34,6 +34,8 @@ TColumnConverter SparseCodeByName(const CodeName &name, const std::function<int(
 TColumnConverter YesNo();
 // Day numbers as "dd.MM.yyyy".
 TColumnConverter DayNumber();
+// A holiday's day number: "dd.MM" for a yearly one, "dd.MM.yyyy" for a one-off date.
+TColumnConverter HolidayDate();
 // Milliseconds since midnight as "hh:mm:ss".
 TColumnConverter MsTime();
 // A TIME column as "hh:mm:ss".

@@ -38,7 +38,7 @@ const QHash<QString, QString> &captions()
         {"TZINTS.TU", "Дни недели|Вт"}, {"TZINTS.WE", "Дни недели|Ср"}, {"TZINTS.TH", "Дни недели|Чт"},
         {"TZINTS.FR", "Дни недели|Пт"}, {"TZINTS.SA", "Дни недели|Сб"}, {"TZINTS.SU", "Дни недели|Вс"},
         {"TZINTS.TTO", "по"}, {"TZINTS.HOLIDAY1", "Исключения|Праздник"}, {"TZINTS.HOLIDAY2", "Исключения|Запрещено"},
-        {"HOLIDS.NAME", "Праздник"}, {"ALEVELS.NAME", "Уровень доступа"}, {"ALDEVS.ISPIN", "Исп. ПИН"},
+        {"HOLIDS.NAME", "Праздник"}, {"HOLIDS.D", "Дата"}, {"HOLIDS.HTYPE", "Тип"}, {"ALEVELS.NAME", "Уровень доступа"}, {"ALDEVS.ISPIN", "Исп. ПИН"},
         {"ALDEVS.PTIMEZONE", "Временная зона"}, {"GLDEVS.PTIMEZONE", "Временная зона"},
         {"GLEVELS.NAME", "Уровень ОПС"}, {"GLDEVS.PAR1", "Действие"}, {"GLDEVS.PAR2", "№"},
         {"PLANS.NAME", "План"}, {"OBJECTS.NAME", "Объект"}, {"OBJECTS.OTYPE", "Тип"},

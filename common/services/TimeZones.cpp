@@ -1,10 +1,6 @@
 #include "TimeZones.h"
 
-#include "CommonTime.h"
-
 namespace {
-
-constexpr int firstYearDays = 366;
 
 bool inWindow(const TTZInterval &interval, const QTime &t)
 {
@@ -31,24 +27,6 @@ HolidayRule holidayRule(const TTZInterval &interval, const QDate &day, const QLi
 }
 
 } // namespace
-
-bool IsYearlyHoliday(int d) { return d < firstYearDays; }
-
-QDate HolidayDateInYear(int d, int year)
-{
-    const QDate stored = GetDateOfDay(d);
-    if (!IsYearlyHoliday(d))
-        return stored.year() == year ? stored : QDate();
-    return QDate(year, stored.month(), stored.day());
-}
-
-std::optional<int> YearlyHolidayDay(const QDate &date)
-{
-    const QDate inFirstYear(1, date.month(), date.day());
-    if (!inFirstYear.isValid())
-        return std::nullopt;
-    return GetDayNumber(inFirstYear);
-}
 
 bool isTimeZone(int tz, const QDateTime &onDate, const QList<TTZInterval> *intervals,
                 const QList<THoliday> *holidays)

@@ -1,9 +1,9 @@
 #pragma once
+#include "HolidayDates.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QTime>
-
-#include <optional>
 
 // Time zones: daily intervals by weekday with holiday rules (TZINTS, HOLIDS).
 
@@ -26,15 +26,6 @@ struct THoliday
     int HType = 0;
 };
 
-// Holidays with a day number of year 1 (D below 366) recur every year.
-bool IsYearlyHoliday(int d);
-// The holiday's date in a year: a yearly one on its day and month there,
-// a one-off one on its own date (invalid in any other year).
-QDate HolidayDateInYear(int d, int year);
-// The day number that keeps a date's day and month as a yearly holiday;
-// none for 29 February, which year 1 does not have: such a holiday can only
-// be kept as a one-off date.
-std::optional<int> YearlyHolidayDay(const QDate &date);
 
 // Whether time zone tz is active at onDate. Zones 0 and 2 are always active,
 // 1 never; without an interval list (none given) a zone counts as active.

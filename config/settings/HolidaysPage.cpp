@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "FormCalendar.h"
 #include "FormMasterHolidays.h"
+#include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TimeZones.h"
 
@@ -35,6 +36,9 @@ THolidaysPage::THolidaysPage(TDMTables &tables, IsRight isRight, QWidget *parent
     DBGridHolidays = new TDBGridEh;
     DBGridHolidays->setObjectName(QStringLiteral("DBGridHolidays"));
     DBGridHolidays->setDataSource(tables.TableHolidays);
+    const std::pair<const char *, int> columns[] = {{"NAME", 260}, {"D", 100}, {"HTYPE", 160}};
+    for (const auto &[field, width] : columns)
+        DBGridHolidays->addColumn(QString::fromLatin1(field))->setWidth(width);
     DBGridHolidays->onGetCellParams = [this](TDBGridEh &, TCellParams &params) { DBGridHolidaysGetCellParams(params); };
     PageControlHolidays->addTab(DBGridHolidays, QStringLiteral("Список"));
 

@@ -736,7 +736,7 @@ TEST_F(ReactionScreens, Screenshots)
     startAs({"RIGHT_CONFIG_", "RIGHT_ACTIONS", "RIGHT_ACTIONS_EDIT", "RIGHT_KEYS", "RIGHT_EVNAMES",
              "RIGHT_EVSOUND_LOAD", "RIGHT_EVSOUND_SAVE", "RIGHT_EVSOUND_DEL", "RIGHT_HARD", "RIGHT_HSOUND_LOAD",
              "RIGHT_TZONES", "RIGHT_ALEVELS", "RIGHT_AZONES", "RIGHT_AGROUPS", "RIGHT_GZONES", "RIGHT_GGROUPS",
-             "RIGHT_GLEVELS", "RIGHT_USERS"});
+             "RIGHT_GLEVELS", "RIGHT_USERS", "RIGHT_HOLIDAYS", "RIGHT_RIGHTS"});
     f.form->resize(1200, 760);
     f.form->show();
     f.form->ActionConfig->trigger();
@@ -764,9 +764,14 @@ TEST_F(ReactionScreens, Screenshots)
     QApplication::processEvents();
     f.form->grab().save(QDir(folder).filePath("TabSheetEventNames-sound.png"));
     soundColumn->setVisible(false);
-    f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(t.TableUsers, 0));
+    for (TFTable *list : {t.TableUsers, t.TableHolidays}) {
+        f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(list, 0));
+        QApplication::processEvents();
+        f.form->grab().save(QDir(folder).filePath(f.form->ConfigTree->ShownPage()->objectName() + ".png"));
+    }
+    f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(t.TableRightTypes, 2));
     QApplication::processEvents();
-    f.form->grab().save(QDir(folder).filePath("TabSheetUsers.png"));
+    f.form->grab().save(QDir(folder).filePath("TabSheetRightTypes.png"));
     // A time zone with its intervals, and the zone, group and level pages.
     const std::pair<TFTable *, const char *> lists[] = {
         {t.TableTimeZones, "TZONES"},    {t.TableAccessLevels, "ALEVELS"}, {t.TableAccessZones, "AZONES"},

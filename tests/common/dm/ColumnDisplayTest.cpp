@@ -7,6 +7,7 @@
 #include "CommonNames.h"
 #include "CommaText.h"
 #include "CommonTexts.h"
+#include "CommonTime.h"
 #include "CommonValues.h"
 #include "DataSet.h"
 #include "PasswordHash.h"
@@ -53,6 +54,9 @@ TEST_F(ColumnDisplay, EveryFamilyRoundTrips)
         {tables->TableWDecNames, "RES3", 1, GetNoYesW(true)},
         {tables->TableWDecNames, "RES3", 0, GetNoYesW(false)},
         {tables->TableWGDates, "DFROM", 730120, "01.01.2000"},
+        {tables->TableHolidays, "D", 1, "01.01"},
+        {tables->TableHolidays, "D", 365, "31.12"},
+        {tables->TableHolidays, "D", GetDayNumber(QDate(2028, 2, 29)), "29.02.2028"},
         {tables->TableObjectGroups, "RES4", 3723000, "01:02:03"},
         {tables->TableObjectGroups, "RES3", 90, "0:01:30"},
         {tables->TableRepls, "TFROM1", QTime(8, 30), "08:30:00"},
@@ -116,6 +120,7 @@ TEST_F(ColumnDisplay, EntryEdgeCases)
     EXPECT_EQ(thousandths->asInteger(), 12) << "halves go to the even neighbour";
 
     EXPECT_THROW(field(tables->TableWGDates, "DFROM")->setText("31.02.2020"), EDataSetError);
+    EXPECT_THROW(field(tables->TableHolidays, "D")->setText("29.02"), EDataSetError) << "year 1 has no 29 February";
     EXPECT_THROW(field(tables->TableActions, "PAR5")->setText("Ctrl+Home"), EDataSetError) << "no hot key";
     EXPECT_THROW(field(tables->TableObjectGroups, "RES4")->setText("25:99"), EDataSetError);
 }

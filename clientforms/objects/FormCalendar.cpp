@@ -1,6 +1,5 @@
 #include "FormCalendar.h"
 
-#include "CommonNames.h"
 #include "CommonTime.h"
 
 #include <QApplication>
@@ -26,7 +25,27 @@ void setColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
     QPalette look = widget->palette();
     look.setColor(role, color);
     widget->setPalette(look);
-    widget->setAutoFillBackground(role == QPalette::Window);
+    if (role == QPalette::Window)
+        widget->setAutoFillBackground(true);
+}
+
+QString capitalized(const QString &text)
+{
+    return text.left(1).toUpper() + text.mid(1);
+}
+
+// The month alone, as a title names it ("Январь 2026", not the "января" of a date).
+QString monthTitle(const QDate &first)
+{
+    const QLocale russian(QLocale::Russian);
+    return capitalized(russian.standaloneMonthName(first.month())) + u' ' + QString::number(first.year());
+}
+
+// A weekday counted from Sunday = 1 in its short form ("Пн"): a day's
+// column is too narrow for the full name.
+QString shortDayName(int dayFromSunday)
+{
+    return capitalized(QLocale(QLocale::Russian).standaloneDayName((dayFromSunday + 5) % 7 + 1, QLocale::ShortFormat));
 }
 
 QString weekRowName(int row)
@@ -186,9 +205,9 @@ void TFormCalendar::InitCalendar(QFrame *panel, const QDate &month, bool visible
 {
     const QDate first(month.year(), month.month(), 1);
     panel->setProperty(tagProperty, GetDayNumber(first));
-    Title(panel)->setText(QLocale(QLocale::Russian).toString(first, QStringLiteral("MMMM yyyy")));
+    Title(panel)->setText(monthTitle(first));
     for (int day = 1; day <= 7; ++day)
-        WeekdayName(panel, (day + 5) % 7)->setText(GetDayOfWeekName(day));
+        WeekdayName(panel, (day + 5) % 7)->setText(shortDayName(day));
     for (int row = 0; row < WeekRows; ++row)
         for (int column = 0; column < 7; ++column)
             resetCell(panel, DayCell(panel, row, column));

@@ -19,6 +19,7 @@
 #include "SoundActions.h"
 #include "FormEdActionStep.h"
 #include "HardPage.h"
+#include "HolidaysPage.h"
 #include "ImageList.h"
 #include "ObjectIcons.h"
 #include "TColumnEh.h"
@@ -769,6 +770,9 @@ TEST_F(ReactionScreens, Screenshots)
         QApplication::processEvents();
         f.form->grab().save(QDir(folder).filePath(f.form->ConfigTree->ShownPage()->objectName() + ".png"));
     }
+    f.form->HolidaysPage->PageControlHolidays->setCurrentIndex(1);
+    QApplication::processEvents();
+    f.form->grab().save(QDir(folder).filePath("TabSheetHolidays-calendar.png"));
     f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(t.TableRightTypes, 2));
     QApplication::processEvents();
     f.form->grab().save(QDir(folder).filePath("TabSheetRightTypes.png"));

@@ -1,6 +1,5 @@
 #include "FormCalendar.h"
 
-#include "CommonNames.h"
 #include "CommonTime.h"
 #include "ObjectsFixture.h"
 
@@ -59,12 +58,21 @@ TEST_F(FormCalendarTest, MonthsShowTheWeekRowsTheyReach)
     EXPECT_EQ(panel->height(), full);
 }
 
-TEST_F(FormCalendarTest, WeekdaysStartOnMonday)
+// Short weekday names, Monday first, fit their columns; the title names the
+// month in its own form ("Май", not the "мая" of a date) on a filled band.
+TEST_F(FormCalendarTest, WeekdaysStartOnMondayUnderTheMonthsName)
 {
     calendar.InitCalendar(panel, QDate(2024, 5, 1), false);
-    EXPECT_EQ(TFormCalendar::WeekdayName(panel, 0)->text(), GetDayOfWeekName(2));
-    EXPECT_EQ(TFormCalendar::WeekdayName(panel, 6)->text(), GetDayOfWeekName(1));
-    EXPECT_FALSE(TFormCalendar::Title(panel)->text().isEmpty());
+    QStringList names;
+    for (int column = 0; column < 7; ++column) {
+        QLabel *name = TFormCalendar::WeekdayName(panel, column);
+        names << name->text();
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width()) << column;
+    }
+    EXPECT_EQ(names.join(' '), "Пн Вт Ср Чт Пт Сб Вс");
+    QLabel *title = TFormCalendar::Title(panel);
+    EXPECT_EQ(title->text(), "Май 2024");
+    EXPECT_TRUE(title->autoFillBackground()) << "white text needs its dark band";
 }
 
 TEST_F(FormCalendarTest, DaysOfTheMonthAloneAreMarked)

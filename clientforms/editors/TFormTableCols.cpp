@@ -87,9 +87,11 @@ TFormTableCols::TFormTableCols(QWidget *parent, int tag)
     buildButtons();
     layout->addWidget(ButtonOk->parentWidget());
 
-    setMinimumSize(designSize);
-    setMaximumWidth(designSize.width());
-    resize(designSize);
+    // At least wide enough for the captions of its controls in this font.
+    const QSize size = designSize.expandedTo(minimumSizeHint());
+    setMinimumSize(size);
+    setMaximumWidth(size.width());
+    resize(size);
     LoadFormSettings(this, AppRegKey);
     BeginGray();
     m_root = AddTreeNode(TreeViewCols, nullptr, GetStr(9920), {}, nullptr, 0, 0, -1);

@@ -98,6 +98,9 @@ TEST_F(ColumnDialog, ApplyThenCancelKeepsTheAppliedLayoutWhichPersistsPerUser)
 TEST_F(ColumnDialog, OkAppliesTicksTitlesAndOptionsAndCloses)
 {
     const int result = run([&](TFormTableCols &dialog) {
+        // The window is wide enough for its check boxes' captions.
+        for (const QCheckBox *box : {dialog.CheckBoxColLines, dialog.CheckBoxRowLines})
+            EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
         EXPECT_TRUE(dialog.CheckBoxTitles->isChecked());
         EXPECT_EQ(GetNodeState(dialog.TreeViewCols->topLevelItem(0)), csChecked);
         tick(node(dialog, "ID"), false);

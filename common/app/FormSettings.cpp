@@ -6,6 +6,7 @@
 #include "Reg.h"
 #include "Win1251.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSplitter>
@@ -26,6 +27,13 @@ QString formKey(QWidget *form, const QString &key)
 bool isSizeable(QWidget *form)
 {
     return form->minimumSize() != form->maximumSize();
+}
+
+// A dialog that was given a size of its own (a picker) keeps it; main
+// windows and other dialogs take most of the screen the first time.
+bool hasDesignedSize(QWidget *form)
+{
+    return qobject_cast<QDialog *>(form) && form->testAttribute(Qt::WA_Resized);
 }
 
 QScreen *screenOf(QWidget *form, int monitor)
@@ -103,7 +111,7 @@ void LoadFormSettings(QWidget *form, const QString &key)
     QScreen *screen = screenOf(form, nothingStored ? -1 : pos.Monitor);
     const QRect area = screen->availableGeometry();
     if (nothingStored) {
-        if (isSizeable(form) && form->isWindow())
+        if (isSizeable(form) && !hasDesignedSize(form) && form->isWindow())
             form->resize(area.width() * 7 / 8, area.height() * 4 / 5);
         form->move(area.center() - form->rect().center());
     } else {

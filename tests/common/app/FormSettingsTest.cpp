@@ -4,6 +4,7 @@
 #include "TestProgramState.h"
 
 #include <QFile>
+#include <QDialog>
 #include <QLabel>
 #include <QScreen>
 #include <QSplitter>
@@ -47,6 +48,18 @@ TEST_F(FormSettings, AFormSeenForTheFirstTimeTakesMostOfItsScreen)
     const QRect area = form->screen()->availableGeometry();
     EXPECT_EQ(form->width(), area.width() * 7 / 8);
     EXPECT_EQ(form->height(), area.height() * 4 / 5);
+}
+
+// A dialog given its own size (a picker) opens at it, centred, the first time.
+TEST_F(FormSettings, ADialogSeenForTheFirstTimeKeepsItsSize)
+{
+    QDialog picker;
+    picker.setObjectName(QStringLiteral("FormSelectObject"));
+    picker.resize(240, 280);
+    picker.setMinimumSize(picker.size());
+    LoadFormSettings(&picker, QStringLiteral("Software\\Gardix\\Config"));
+    EXPECT_EQ(picker.size(), QSize(240, 280));
+    EXPECT_EQ(picker.geometry().center(), picker.screen()->availableGeometry().center());
 }
 
 TEST_F(FormSettings, PlacementAndSplittersComeBackPerUser)

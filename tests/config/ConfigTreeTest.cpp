@@ -61,6 +61,17 @@ QStringList branchCaptions(const TConfigTree &tree)
     return captions;
 }
 
+// What the grid's visible columns show, in order, joined by ";" (their captions unless told).
+QString shownColumns(const TDBGridEh *grid, const std::function<QString(const TColumnEh &)> &text =
+                                                [](const TColumnEh &column) { return column.titleCaption(); })
+{
+    QStringList shown;
+    for (const TColumnEh *column : grid->columns())
+        if (column->isVisible())
+            shown << text(*column);
+    return shown.join(';');
+}
+
 // A WAV file of some thousand bytes; its bytes.
 QByteArray writeWav(const QString &name)
 {
@@ -431,12 +442,9 @@ TEST(ConfigTree, AnEventSoundLoadedAndSavedIsByteIdentical)
     // The grid: the code, the name with the icon of the event's object class,
     // its category and times; the sound column waits in the column dialog.
     TDBGridEh *grid = page.DBGridEventNames;
-    QStringList shown;
-    for (const TColumnEh *column : grid->columns())
-        if (column->isVisible())
-            shown << column->fieldName() + '=' + column->titleCaption();
-    EXPECT_EQ(shown.join(';'), "ID=Код;NAME=Событие;CEVENTTYPE=Категория;PRIORITY=Приоритет;"
-                               "TVIEW=Время просмотра (мс.);TCHECK=Время подтвержд. (мс.)");
+    EXPECT_EQ(shownColumns(grid, [](const TColumnEh &c) { return c.fieldName() + '=' + c.titleCaption(); }),
+              "ID=Код;NAME=Событие;CEVENTTYPE=Категория;PRIORITY=Приоритет;"
+              "TVIEW=Время просмотра (мс.);TCHECK=Время подтвержд. (мс.)");
     const auto iconIn = [grid](const char *field) {
         TCellParams cell;
         grid->currentCellParams(grid->columnByField(QString::fromLatin1(field)), cell);
@@ -592,11 +600,7 @@ TEST_F(ReactionStepGrid, ShowsEachStepsNumberKindAndValue)
     TDMTables &t = const_cast<TDMTables &>(f.form->Tables());
     f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(t.TableActions, 1));
     TDBGridEh *grid = f.form->ActionsPage->DBGridActionSteps;
-    QStringList shown;
-    for (const TColumnEh *column : grid->columns())
-        if (column->isVisible())
-            shown << column->titleCaption();
-    EXPECT_EQ(shown.join(';'), "№;Действие;Значение");
+    EXPECT_EQ(shownColumns(grid), "№;Действие;Значение");
 
     const QString device = f.db.scalar("SELECT NAME FROM PDEVICES WHERE ID = 1").toString();
     const QString zone = f.db.scalar("SELECT NAME FROM GZONES WHERE ID = 1").toString();
@@ -676,11 +680,10 @@ TEST_F(LinkPages, NameWhatTheirRowsHoldAndNarrowTheDeviceChoice)
         DataSet *rows = grid->dataSource();
         ASSERT_TRUE(HasRecords(rows));
         rows->first();
-        QStringList shown;
-        for (const TColumnEh *column : grid->columns())
-            if (column->isVisible())
-                shown << column->titleCaption() + '=' + column->field()->displayText();
-        EXPECT_EQ(shown.join(';'), c.columns);
+        EXPECT_EQ(shownColumns(grid, [](const TColumnEh &column) {
+                      return column.titleCaption() + '=' + column.field()->displayText();
+                  }),
+                  c.columns);
         EXPECT_TRUE(SameFilter(t.TableLFPanelDevices, c.devices));
     }
     // The flags of the intervals and the PIN flag are ticked in their cells.
@@ -704,11 +707,7 @@ TEST_F(LinkPages, OperatorsShowTheirRightTypeByName)
     f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(t.TableUsers, 0));
     auto *grid = f.form->findChild<TDBGridEh *>(QStringLiteral("DBGridUsers"));
     ASSERT_NE(grid, nullptr);
-    QStringList shown;
-    for (const TColumnEh *column : grid->columns())
-        if (column->isVisible())
-            shown << column->titleCaption();
-    EXPECT_EQ(shown.join(';'), "Имя пользователя;Пароль;Полномочие");
+    EXPECT_EQ(shownColumns(grid), "Имя пользователя;Пароль;Полномочие");
 
     TFTable *users = t.TableUsers;
     ASSERT_TRUE(LocateRecord(users, QStringLiteral("NAME"), QStringLiteral("Оператор")));

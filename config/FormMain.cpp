@@ -31,7 +31,6 @@
 #include "LinkPages.h"
 #include "StartUp.h"
 #include "StatusBarPanels.h"
-#include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TTT.h"
 #include "WaitCursor.h"
@@ -274,13 +273,9 @@ void TFormMain::showKeyOwners()
     t.TableKeys->setViewName(QStringLiteral("VKEYSCARD"));
     t.TableCards->setViewName(QStringLiteral("VCARDSKEYS"));
     t.TableCards->setIndexFieldNames(QStringLiteral("NAME1;NAME2;NAME3;PKEY"));
-    Field *owner = t.TableKeys->addField(QStringLiteral("LCARD"), FieldType::String, FieldKind::Lookup);
-    owner->setDisplayLabel(QStringLiteral("Владелец"));
-    owner->keyFields = QStringLiteral("PCARD");
-    owner->lookupDataSet = t.TableCards;
-    owner->lookupKeyFields = QStringLiteral("ID");
-    owner->lookupResultField = QStringLiteral("CFIO");
-    KeysPage->DBGridKeys->addColumn(QStringLiteral("LCARD"))->setWidth(240);
+    AddLookupField(t.TableKeys, QStringLiteral("LCARD"), QStringLiteral("PCARD"), t.TableCards,
+                   QStringLiteral("Владелец"), QStringLiteral("CFIO"));
+    KeysPage->DBGridKeys->addColumn(QStringLiteral("LCARD"), 240);
 }
 
 void TFormMain::AfterLogin()

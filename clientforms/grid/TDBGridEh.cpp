@@ -199,11 +199,13 @@ TColumnEh *TDBGridEh::columnByField(const QString &fieldName) const
     return nullptr;
 }
 
-TColumnEh *TDBGridEh::addColumn(const QString &fieldName)
+TColumnEh *TDBGridEh::addColumn(const QString &fieldName, int width)
 {
     // The first declared column replaces the ones made from the fields.
     std::erase_if(m_columns, [](const auto &c) { return !c->isDesigned(); });
     m_columns.push_back(std::make_unique<TColumnEh>(this, fieldName, true));
+    if (width > 0)
+        m_columns.back()->setWidth(width);
     mapColumns();
     return m_columns.back().get();
 }

@@ -75,8 +75,8 @@ public:
     QList<TColumnEh *> columns() const;
     TColumnEh *column(int position) const;
     TColumnEh *columnByField(const QString &fieldName) const;
-    // Declares a column for a field at the end.
-    TColumnEh *addColumn(const QString &fieldName);
+    // Declares a column for a field at the end, of the width given (0: the default).
+    TColumnEh *addColumn(const QString &fieldName, int width = 0);
     void moveColumn(TColumnEh *column, int position);
     // Deletes the column; its field stays with the dataset.
     void removeColumn(TColumnEh *column);

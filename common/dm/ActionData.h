@@ -15,6 +15,11 @@ enum TActionStepKind {
 };
 constexpr int ActionStepKindCount = 15;
 
+// The journal event of a command a step gives (its comment type is the command).
+constexpr int StepCommandEvent = 135;
+// The device command "Запустить программу управления №": its program number is kept in PAR5.
+constexpr int StartProgramCommand = 134;
+
 // Where a step that commands one object keeps the object and the command
 // code (an event code of the command queue), as indexes of Par.
 struct TStepCommandPars { int kind; int objectPar; int codePar; };

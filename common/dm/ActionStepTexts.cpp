@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int journalCommandEvent = 135;
-constexpr int numberedCommand = 134;
-
 // The table of the object a commanding step names.
 TStepNameTable commandedObjectTable(int kind)
 {
@@ -70,11 +67,11 @@ QString ActionStepLObject(const TActionStepData &step, const TStepNameLookup &na
     case stepReaction: {
         QString command = GetCommentNameW(par[30]);
         if (command.isEmpty())
-            command = GetEventNameW(journalCommandEvent);
+            command = GetEventNameW(StepCommandEvent);
         return command + QStringLiteral(": ") + nameOf(TStepNameTable::Actions, par[2]);
     }
     case stepDevice: {
-        const QString number = par[4] == numberedCommand ? QString::number(par[5]) : QString();
+        const QString number = par[4] == StartProgramCommand ? QString::number(par[5]) : QString();
         return GetCommentNameW(par[4]) + number + QStringLiteral(": ")
                + nameOf(TStepNameTable::PanelDevices, par[3]);
     }
@@ -137,10 +134,10 @@ std::optional<TStepIconEvent> ActionStepIconEvent(const TActionStepData &step)
     case stepEvent:
         return TStepIconEvent{par[20], par[21]};
     case stepConnectedDevice: // stores no command; it reads as a device's
-        return TStepIconEvent{journalCommandEvent, par[StepCommandParsOf(stepDevice)->codePar]};
+        return TStepIconEvent{StepCommandEvent, par[StepCommandParsOf(stepDevice)->codePar]};
     default: {
         const TStepCommandPars *pars = StepCommandParsOf(step.Act);
-        return TStepIconEvent{journalCommandEvent, pars ? par[pars->codePar] : 0};
+        return TStepIconEvent{StepCommandEvent, pars ? par[pars->codePar] : 0};
     }
     }
 }

@@ -159,12 +159,8 @@ void TDMTables::followRegistrations(TDM &dm)
 // The time zone's name beside the column that holds its id, looked up in TZONES.
 void TDMTables::addTimeZoneName(TFTable *table, const QString &keyField, bool nullIsNo)
 {
-    Field *name = table->addField(QStringLiteral("LTIMEZONE"), FieldType::String, FieldKind::Lookup);
-    name->setDisplayLabel(ColumnCaption(table->tableName(), keyField));
-    name->keyFields = keyField;
-    name->lookupDataSet = TableTimeZones;
-    name->lookupKeyFields = QStringLiteral("ID");
-    name->lookupResultField = QStringLiteral("NAME");
+    Field *name = AddLookupField(table, QStringLiteral("LTIMEZONE"), keyField, TableTimeZones,
+                                 ColumnCaption(table->tableName(), keyField));
     ApplyConverter(name, ColumnDisplay::TimeZoneName(keyField, nullIsNo));
 }
 

@@ -895,6 +895,19 @@ bool LocateByIndex(TFTable *table, const QVariantList &values)
 
 // ---- fields and lists ----
 
+Field *AddLookupField(DataSet *dataSet, const QString &name, const QString &keyField, DataSet *source,
+                      const QString &label, const QString &resultField)
+{
+    Field *field = dataSet->addField(name, FieldType::String, FieldKind::Lookup);
+    if (!label.isNull())
+        field->setDisplayLabel(label);
+    field->keyFields = keyField;
+    field->lookupDataSet = source;
+    field->lookupKeyFields = QStringLiteral("ID");
+    field->lookupResultField = resultField;
+    return field;
+}
+
 Field *FindMasterLookupField(const Field *lookupField)
 {
     const auto *lookupTable = qobject_cast<const TFTable *>(lookupField->lookupDataSet);

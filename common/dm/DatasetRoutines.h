@@ -174,6 +174,11 @@ bool LocateByIndex(TFTable *table, const QVariantList &values);
 
 // ---- fields and lists ----
 
+// A look-up field added before the dataset opens: the result field of the
+// source's row whose ID is the key field's value, under the label (a null one: its name).
+Field *AddLookupField(DataSet *dataSet, const QString &name, const QString &keyField, DataSet *source,
+                      const QString &label = {}, const QString &resultField = QStringLiteral("NAME"));
+
 // The field of the same dataset whose lookup dataset is the master of this
 // lookup field's (table) lookup dataset; none otherwise.
 Field *FindMasterLookupField(const Field *lookupField);

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int journalCommandEvent = 135;
-constexpr int numberedCommand = 134;      // a command whose number travels in MISC
 constexpr int stopReactionCommand = 265;
 constexpr int timeZoneCheckPeriod = 10000;
 constexpr int actionsCopyTag = -76;
@@ -320,9 +318,9 @@ TReactions::StepResult TReactions::executeStep(const TActionStepData &step, TAct
         startOrStop(step, run);
         return StepResult::Next;
     case stepDevice: {
-        const bool numbered = par[4] == numberedCommand && par[5] > 0;
+        const bool numbered = par[4] == StartProgramCommand && par[5] > 0;
         TJournalEvent row;
-        row.event = journalCommandEvent;
+        row.event = StepCommandEvent;
         row.commentType = par[4];
         row.pObject = par[3];
         if (numbered)
@@ -341,7 +339,7 @@ TReactions::StepResult TReactions::executeStep(const TActionStepData &step, TAct
     }
     case stepAntiPassback: {
         TJournalEvent row;
-        row.event = journalCommandEvent;
+        row.event = StepCommandEvent;
         row.commentType = par[26];
         row.pObject = par[25];
         row.pKey = run.PKey;
@@ -363,7 +361,7 @@ TReactions::StepResult TReactions::executeStep(const TActionStepData &step, TAct
 void TReactions::journalAndCommand(int commandCode, int object)
 {
     TJournalEvent row;
-    row.event = journalCommandEvent;
+    row.event = StepCommandEvent;
     row.commentType = commandCode;
     row.pObject = object;
     m_dm.AddEvent(row);

@@ -510,13 +510,10 @@ void THardPage::nameLinkedDevices()
             continue;
         const bool confirming = table == t.TablePanelConfirmDevices || table == t.TablePanelConnectDevicesVideo
                                 || table == t.TablePanelConnectDevicesWeight;
-        Field *name = table->addField(QStringLiteral("LDEVICE"), FieldType::String, FieldKind::Lookup);
-        name->setDisplayLabel(table == t.TablePanelConfirmDevices ? QStringLiteral("Подтверждение прохода от")
-                                                                  : QStringLiteral("Устройство"));
-        name->keyFields = QStringLiteral("PCDEVICE");
-        name->lookupDataSet = confirming ? t.TableLFPanelDevices : t.TableLPanelDevices;
-        name->lookupKeyFields = QStringLiteral("ID");
-        name->lookupResultField = QStringLiteral("NAME");
+        AddLookupField(table, QStringLiteral("LDEVICE"), QStringLiteral("PCDEVICE"),
+                       confirming ? t.TableLFPanelDevices : t.TableLPanelDevices,
+                       table == t.TablePanelConfirmDevices ? QStringLiteral("Подтверждение прохода от")
+                                                           : QStringLiteral("Устройство"));
     }
 }
 

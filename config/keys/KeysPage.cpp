@@ -49,8 +49,7 @@ QWidget *portableKeysPage(const QString &page, const QString &grid, TFTable *key
     // Names and formats are read whole: "Точка: проходная", "Шестнадцатеричный".
     const QList<std::pair<const char *, int>> columns = {{"K", 0}, {"NAME", 240}, {"KTYPE", 160}};
     for (const auto &[field, width] : columns)
-        if (TColumnEh *column = view->addColumn(QString::fromLatin1(field)); width > 0)
-            column->setWidth(width);
+        view->addColumn(QString::fromLatin1(field), width);
     if (alarmFlag)
         view->addColumn(QStringLiteral("STOPCARD"))->setTitleCaption(QStringLiteral("Тревога"));
     view->onGetCellParams = [](TDBGridEh &, TCellParams &p) { KeysGridCellParams(p); };
@@ -67,8 +66,7 @@ void TKeysPage::addKeyColumns()
 {
     const std::pair<const char *, int> columns[] = {{"K", 0}, {"NAME", 240}, {"KTYPE", 160}, {"STOPCARD", 0}, {"USE", 160}};
     for (const auto &[field, width] : columns)
-        if (TColumnEh *column = DBGridKeys->addColumn(QString::fromLatin1(field)); width > 0)
-            column->setWidth(width);
+        DBGridKeys->addColumn(QString::fromLatin1(field), width);
 }
 
 QVariant PortableKeysUse(const QString &pageName)

@@ -35,8 +35,7 @@ const TStepKindColumns *StepKindColumns(int kind);
 // such a kind is still shown.
 QList<int> OfferedStepKinds(bool guardLevelsOpen);
 
-// The program number of "Запустить программу управления №" (kind 5) is kept in PAR5.
-constexpr int StartProgramCommand = 134;
+// The program number of StartProgramCommand (kind 5) is kept in PAR5.
 constexpr char StartProgramColumn[] = "PAR5";
 // Delay of kind 2, in milliseconds.
 constexpr char DelayColumn[] = "PAR1";

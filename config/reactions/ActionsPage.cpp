@@ -12,7 +12,6 @@
 #include "FormEdActionStep.h"
 #include "ImageList.h"
 #include "ObjectIcons.h"
-#include "TColumnEh.h"
 #include "TDBComboBox.h"
 #include "TDBEdit.h"
 #include "TDBGridEh.h"
@@ -168,7 +167,7 @@ void TActionsPage::CreateControls()
     // The row number, the kind and what the step acts on.
     const std::pair<const char *, int> stepColumns[] = {{"CN", 40}, {"ACT", 260}, {"LOBJECT", 480}};
     for (const auto &[name, width] : stepColumns)
-        DBGridActionSteps->addColumn(QString::fromLatin1(name))->setWidth(width);
+        DBGridActionSteps->addColumn(QString::fromLatin1(name), width);
     DBGridActionSteps->onGetCellParams = [](TDBGridEh &, TCellParams &params) {
         DBGridActionStepsLObjectGetCellParams(params);
     };
@@ -194,13 +193,8 @@ void TActionsPage::addLookups()
     TFTable *actions = m_tables.TableActions;
     const std::pair<const char *, std::pair<const char *, TFTable *>> lookups[] = {
         {"LUSER", {"PUSER", m_tables.TableUsers}}, {"LCOMPUTER", {"PCOMPUTER", m_tables.TableComputers}}};
-    for (const auto &[name, source] : lookups) {
-        Field *field = actions->addField(QString::fromLatin1(name), FieldType::String, FieldKind::Lookup);
-        field->keyFields = QString::fromLatin1(source.first);
-        field->lookupDataSet = source.second;
-        field->lookupKeyFields = QStringLiteral("ID");
-        field->lookupResultField = QStringLiteral("NAME");
-    }
+    for (const auto &[name, source] : lookups)
+        AddLookupField(actions, QString::fromLatin1(name), QString::fromLatin1(source.first), source.second);
 }
 
 void TActionsPage::DBEditActionEventChange()

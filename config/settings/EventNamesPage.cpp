@@ -134,7 +134,7 @@ void TEventNamesPage::addColumns()
     const std::pair<const char *, int> columns[] = {
         {"ID", 50}, {"SOUND", 70}, {"NAME", 240}, {"CEVENTTYPE", 160}, {"PRIORITY", 80}, {"TVIEW", 160}, {"TCHECK", 170}};
     for (const auto &[name, width] : columns)
-        DBGridEventNames->addColumn(QString::fromLatin1(name))->setWidth(width);
+        DBGridEventNames->addColumn(QString::fromLatin1(name), width);
     TColumnEh *sound = DBGridEventNames->columnByField(QStringLiteral("SOUND"));
     sound->setTitleImage(QIcon(ImageListApp().image(ObjectActionImage(QStringLiteral("ActionSound")))));
     sound->setVisible(false);

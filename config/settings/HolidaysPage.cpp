@@ -7,7 +7,6 @@
 #include "Dialogs.h"
 #include "FormCalendar.h"
 #include "FormMasterHolidays.h"
-#include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TimeZones.h"
 
@@ -38,7 +37,7 @@ THolidaysPage::THolidaysPage(TDMTables &tables, IsRight isRight, QWidget *parent
     DBGridHolidays->setDataSource(tables.TableHolidays);
     const std::pair<const char *, int> columns[] = {{"NAME", 260}, {"D", 100}, {"HTYPE", 160}};
     for (const auto &[field, width] : columns)
-        DBGridHolidays->addColumn(QString::fromLatin1(field))->setWidth(width);
+        DBGridHolidays->addColumn(QString::fromLatin1(field), width);
     DBGridHolidays->onGetCellParams = [this](TDBGridEh &, TCellParams &params) { DBGridHolidaysGetCellParams(params); };
     PageControlHolidays->addTab(DBGridHolidays, QStringLiteral("Список"));
 

@@ -3,6 +3,7 @@
 #include "ColumnDisplay.h"
 #include "CommonNames.h"
 #include "DMTables.h"
+#include "DatasetRoutines.h"
 #include "TDBCheckBox.h"
 #include "TDBComboBox.h"
 #include "TDBEdit.h"
@@ -22,13 +23,9 @@ TDBGridEh *gridOf(TFCustomDataSet *table, const QList<TGridColumn> &columns)
     auto *grid = new TDBGridEh;
     grid->setObjectName(QStringLiteral("DBGrid") + table->objectName().mid(int(qstrlen("Table"))));
     grid->setDataSource(table);
-    for (const TGridColumn &column : columns) {
-        TColumnEh *added = grid->addColumn(column.field);
-        if (column.width > 0)
-            added->setWidth(column.width);
-        if (column.ellipsis)
+    for (const TGridColumn &column : columns)
+        if (TColumnEh *added = grid->addColumn(column.field, column.width); column.ellipsis)
             added->setButtonStyle(TColumnEh::ButtonStyle::Ellipsis);
-    }
     return grid;
 }
 
@@ -85,12 +82,8 @@ QWidget *CreateSystemPage(TDMTables &tables)
 // The operators with their right types, chosen by name.
 QWidget *CreateUsersPage(TDMTables &tables)
 {
-    Field *rightType = tables.TableUsers->addField(QStringLiteral("LRIGHTTYPE"), FieldType::String, FieldKind::Lookup);
-    rightType->setDisplayLabel(ColumnCaption(QStringLiteral("RTYPES"), QStringLiteral("NAME")));
-    rightType->keyFields = QStringLiteral("PRIGHTTYPE");
-    rightType->lookupDataSet = tables.TableRightTypes;
-    rightType->lookupKeyFields = QStringLiteral("ID");
-    rightType->lookupResultField = QStringLiteral("NAME");
+    AddLookupField(tables.TableUsers, QStringLiteral("LRIGHTTYPE"), QStringLiteral("PRIGHTTYPE"),
+                   tables.TableRightTypes, ColumnCaption(QStringLiteral("RTYPES"), QStringLiteral("NAME")));
     return CreateGridsPage(QStringLiteral("TabSheetUsers"),
                            {{QString(), tables.TableUsers, {{"NAME", 200}, {"PASSWRD", 160}, {"LRIGHTTYPE", 240}}}});
 }

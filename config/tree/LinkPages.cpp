@@ -47,6 +47,7 @@ QList<LinkPage> linkPages(const TDMTables &t)
 {
     const QList<TGridColumn> device = {{"LDEVICE", 300}};
     const QString readers = QStringLiteral("(Par1=0)and(DType=1)and(Par2<>1)");
+    // The times are typed or chosen in their picker.
     QList<TGridColumn> intervals = {{"NAME", 200}, {"TFROM", 80, true}, {"TTO", 80, true}};
     for (const char *flag : {"MO", "TU", "WE", "TH", "FR", "SA", "SU", "HOLIDAY1", "HOLIDAY2"})
         intervals.append({flag, 80});
@@ -77,15 +78,9 @@ QList<LinkPage> linkPages(const TDMTables &t)
 
 void NameLinkColumns(TDMTables &tables)
 {
-    for (const LinkName &link : linkNames) {
-        TFTable *table = tables.*link.table;
-        Field *name = table->addField(QString::fromLatin1(link.name), FieldType::String, FieldKind::Lookup);
-        name->setDisplayLabel(QString::fromUtf8(link.label));
-        name->keyFields = QString::fromLatin1(link.keyField);
-        name->lookupDataSet = tables.*link.source;
-        name->lookupKeyFields = QStringLiteral("ID");
-        name->lookupResultField = QStringLiteral("NAME");
-    }
+    for (const LinkName &link : linkNames)
+        AddLookupField(tables.*link.table, QString::fromLatin1(link.name), QString::fromLatin1(link.keyField),
+                       tables.*link.source, QString::fromUtf8(link.label));
     tables.addTimeZoneName(tables.TableALDevices, QStringLiteral("PTIMEZONE"), false);
     tables.addTimeZoneName(tables.TableGLDevices, QStringLiteral("PTIMEZONE"), false);
 }

@@ -109,7 +109,7 @@ TFormActiveUsers::TFormActiveUsers(TDM &dm, TFTable &activeUsers, TFTable &compu
         Field *field = m_activeUsers.fieldByName(QString::fromLatin1(name));
         if (label)
             field->setDisplayLabel(QString::fromUtf8(label));
-        DBGridActiveUsers->addColumn(field->fieldName())->setWidth(name == columns[0].first ? 150 : 160);
+        DBGridActiveUsers->addColumn(field->fieldName(), name == columns[0].first ? 150 : 160);
     }
     m_activeUsers.fieldByName(QStringLiteral("CDATETIME"))->setDisplayFormat(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     DBGridActiveUsers->onGetCellParams = [](TDBGridEh &, TCellParams &params) { ApplicationCellParams(params); };

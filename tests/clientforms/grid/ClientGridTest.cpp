@@ -37,6 +37,15 @@ QStringList shownNames(const TDBGridEh &grid)
     return names;
 }
 
+// The grid on screen, its selected row and the table's record linked.
+void showLinked(TDBGridEh &grid)
+{
+    GridRecordLink::of(&grid);
+    grid.resize(300, 300);
+    grid.show();
+    QApplication::processEvents();
+}
+
 } // namespace
 
 TEST(ClientGridTest, ShowsTheRowsInTheTablesOrderThroughEveryChange)
@@ -80,10 +89,7 @@ TEST(ClientGridTest, TheSelectedRowAndTheCurrentRecordFollowEachOther)
         numbers.add(n);
     TDBGridEh grid;
     grid.setDataSource(&numbers.table);
-    GridRecordLink::of(&grid);
-    grid.resize(300, 300);
-    grid.show();
-    QApplication::processEvents();
+    showLinked(grid);
 
     ASSERT_TRUE(numbers.table.findKey({2}));
     EXPECT_EQ(grid.currentIndex().row(), 1);
@@ -112,10 +118,7 @@ TEST(ClientGridTest, APostedNewRecordStaysCurrentUnderDeclaredColumns)
     TDBGridEh grid;
     grid.setDataSource(&numbers.table);
     grid.addColumn(QStringLiteral("NAME"));
-    GridRecordLink::of(&grid);
-    grid.resize(300, 300);
-    grid.show();
-    QApplication::processEvents();
+    showLinked(grid);
 
     numbers.table.first();
     numbers.table.insert();

@@ -4,6 +4,9 @@
 
 #include <QRegularExpression>
 
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 constexpr qint64 serialMask = 0xFFFFFFFFFFFFLL; // 48 bits
@@ -14,6 +17,15 @@ qint64 keyOfRawBytes(qint64 raw, int keyType)
     if (keyType == 3)
         return (raw >> 8) & serialMask;
     return raw;
+}
+
+// Key numbers are 32-bit words on the wire and in KEYS.K, which is signed:
+// a number with the top bit set reads negative there but is a whole number.
+quint64 keyNumber(qint64 code)
+{
+    if (code < 0 && code >= std::numeric_limits<int32_t>::min())
+        return quint32(code);
+    return quint64(code);
 }
 
 QString bcdText(qint64 code)
@@ -60,15 +72,15 @@ QString GetKeyText(qint64 code, int keyType, int)
         code = keyOfRawBytes(code, keyType);
     }
     switch (keyType) {
-    case 0: return QString::number(quint64(code), 16).toUpper();
+    case 0: return QString::number(keyNumber(code), 16).toUpper();
     case 1: {
         const uint32_t number = Wiegand26Number(uint32_t(code));
         return QStringLiteral("%1,%2").arg(number >> 16).arg(number & 0xFFFF, 5, 10, QChar('0'));
     }
-    case 2: return QString::number(code);
+    case 2: return QString::number(keyNumber(code));
     case 3: return QStringLiteral("%1").arg(code & serialMask, 12, 16, QChar('0')).toUpper();
     case 4: return bcdText(code);
-    default: return QString::number(code);
+    default: return QString::number(keyNumber(code));
     }
 }
 

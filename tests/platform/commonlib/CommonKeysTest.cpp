@@ -18,6 +18,15 @@ TEST(CommonKeys, TextsRoundTripInEveryKeyType)
     }
 }
 
+TEST(CommonKeys, AKeyWordWithItsTopBitSetReadsAsAWholeNumber)
+{
+    // KEYS.K is a signed 32-bit column: the word 0x8010000A is stored as -2146435062.
+    const qint64 stored = -2146435062;
+    EXPECT_EQ(GetKeyText(stored, 2, -1), QStringLiteral("2148532234"));
+    EXPECT_EQ(GetKeyText(stored, 0, -1), QStringLiteral("8010000A"));
+    EXPECT_EQ(GetKeyText(stored, 7, -1), QStringLiteral("2148532234"));
+}
+
 TEST(CommonKeys, RawReaderBytesGiveTheTouchMemorySerial)
 {
     // Family 0x01, serial 0x0000ABCDEF12, CRC 0x7E, as the reader hands them (little-endian).

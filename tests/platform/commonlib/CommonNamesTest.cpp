@@ -135,3 +135,47 @@ TEST(CommonNames, TableNamesCoverTheWatchedTables)
         EXPECT_FALSE(GetTableName(CommonAppMain, table).isEmpty()) << table;
     EXPECT_TRUE(GetTableName(CommonAppMain, 2).isEmpty());
 }
+
+// Every pair of event and comment type that the programs journal: program
+// start and end, logins, table changes, configuration commands, key issue,
+// operators' actions (let-through, close programs, anti-passback reset),
+// panel states, passages, commands and reactions, diagnostics saves.
+TEST(CommonNames, EveryCodeTheProgramsWriteHasAName)
+{
+    struct Written { int event, commentType; };
+    const Written written[] = {
+        {1, 1}, {2, 2}, {2, 3}, {3, 0}, {4, 0}, {5, 6}, {5, 7}, {5, 8}, {8, 0},
+        {16, 16}, {16, 17}, {16, 19}, {16, 20}, {16, 34},
+        {19, 10}, {19, 11}, {19, 12}, {19, 14}, {19, 15},
+        {28, 0}, {29, 0}, {29, 218}, {30, 45}, {30, 48},
+        {90, 31}, {90, 49}, {90, 50}, {90, 51}, {90, 52},
+        {91, 15}, {91, 31}, {91, 49}, {91, 191}, {91, 192}, {91, 193}, {91, 194}, {91, 195},
+        {100, 70}, {100, 78}, {100, 80}, {100, 81}, {100, 108}, {100, 109}, {100, 110}, {100, 111},
+        {101, 81}, {101, 85}, {101, 88}, {101, 89}, {101, 183},
+        {106, 60}, {114, 79}, {114, 83}, {115, 0}, {116, 0},
+        {122, 95}, {123, 96}, {125, 98}, {125, 101}, {125, 102}, {125, 103},
+        {126, 122}, {126, 123},
+        {127, 131}, {127, 132}, {127, 133}, {127, 139},
+        {128, 140}, {128, 141}, {128, 147}, {129, 148}, {129, 149}, {129, 155},
+        {131, 156}, {131, 157}, {131, 158}, {131, 163},
+        {132, 164}, {132, 165}, {132, 166}, {132, 171}, {133, 172}, {133, 173}, {133, 174}, {133, 179},
+        {135, 122}, {135, 131}, {135, 134}, {135, 140}, {135, 164}, {135, 179},
+        {136, 0}, {137, 0}, {138, 0}, {139, 0}, {140, 0},
+    };
+    for (const Written &w : written) {
+        const QString event = GetEventName(CommonAppMain, w.event);
+        const QString comment = GetCommentName(CommonAppMain, w.commentType);
+        EXPECT_FALSE(event.startsWith(QStringLiteral("Событие "))) << w.event;
+        EXPECT_FALSE(comment.startsWith(QStringLiteral("Комментарий "))) << w.commentType;
+        EXPECT_TRUE(IsCommentOfEvent(CommonAppMain, w.event, w.commentType)) << w.commentType << " of " << w.event;
+    }
+}
+
+TEST(CommonNames, CodesNobodyWritesAreOfferedInNoList)
+{
+    // Lists and filters offer the events of categories 1 and above: a code
+    // without a name of its own must not stand there as "Событие N".
+    for (int event = 0; event < GetNEvents(CommonAppMain); ++event)
+        if (GetEventName(CommonAppMain, event).startsWith(QStringLiteral("Событие ")))
+            EXPECT_EQ(GetEventType(CommonAppMain, event), 0) << event;
+}

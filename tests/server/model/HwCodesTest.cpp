@@ -1,4 +1,5 @@
 // Hardware codes to journal codes.
+#include "CommonNames.h"
 #include "HwCodes.h"
 
 #include <gtest/gtest.h>
@@ -27,5 +28,26 @@ TEST(HwCodes, MapsCodesToJournalEvents)
         EXPECT_EQ(MapHwCode(code, comment), c.result) << std::hex << c.code;
         EXPECT_EQ(code, c.event) << std::hex << c.code;
         EXPECT_EQ(comment, c.comment) << std::hex << c.code;
+    }
+}
+
+TEST(HwCodes, RefusalsAreJournaledWithTheirReason)
+{
+    struct Case { int code; const char *reason; };
+    const Case cases[] = {
+        {0x5, "Нет доступа"},
+        {0x8, "Ключ не зарегистрирован"},
+        {0x9, "Вне временной зоны"},
+        {0xA, "Антипассбэк"},
+        {0xF0F, "Зона переполнена"},
+        {0xF10, "Ключ не активен"},
+        {0xF11, "Дверь не закрыта"},
+    };
+    for (const Case &c : cases) {
+        int code = c.code;
+        int comment = 0;
+        ASSERT_TRUE(MapHwCode(code, comment));
+        EXPECT_EQ(code, 101) << std::hex << c.code;
+        EXPECT_EQ(GetCommentName(CommonAppMain, comment), QString::fromUtf8(c.reason)) << std::hex << c.code;
     }
 }

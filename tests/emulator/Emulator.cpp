@@ -281,7 +281,7 @@ void Emulator::answerOn(int fd, const Request &r, bool tcp, const sockaddr_in *t
     writeState();
     if (answer && faults_.drops(r.command))
         return;
-    if (!answer || !faults_.shape(*answer))
+    if (!answer || !faults_.shape(r.address, *answer))
         return;
     if (std::optional<Bytes> replay = faults_.replayBefore(*answer))
         send(fd, *replay, r.wireLength, to);

@@ -1,11 +1,21 @@
 #include "LineFaults.h"
 
+#include "DeviceConstants.h"
+
 namespace emulator {
 
-bool LineFaults::shape(Bytes &answer)
+bool LineFaults::shape(uint8_t address, Bytes &answer)
 {
     if (silent)
         return false;
+    if (address == answerAsFrom && answer.size() >= 6) {
+        using namespace gardix::device;
+        const size_t at = answer[0] == LongFrame ? 4 : answer[0] == ShortFrame || answer[0] == ThreeByteFrame ? 2 : 0;
+        if (at > 0) {
+            answer[at] = static_cast<uint8_t>(answerAs);
+            answer[answer.size() - 2] = crc8(answer.data(), static_cast<int>(answer.size()) - 2);
+        }
+    }
     if (badSeals > 0 && answer.size() >= 2) {
         --badSeals;
         answer[answer.size() - 2] ^= 0xFF;

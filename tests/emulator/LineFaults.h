@@ -22,9 +22,13 @@ struct LineFaults
     int pauseSeconds = 0;
     // Every replayEvery-th request is first answered with the answer before it.
     int replayEvery = 0;
+    // Answers to requests for address answerAsFrom carry address answerAs.
+    int answerAsFrom = -1;
+    int answerAs = 0;
 
-    // Applies the counted faults to an answer; false when nothing goes out.
-    bool shape(Bytes &answer);
+    // Applies the counted faults to an answer to a request for `address`;
+    // false when nothing goes out.
+    bool shape(uint8_t address, Bytes &answer);
     // Counts a lost answer to `command`; true when this one is lost.
     bool drops(uint8_t command);
     std::chrono::nanoseconds byteTime() const;

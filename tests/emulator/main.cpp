@@ -66,6 +66,7 @@ Faults:
   --stall M:S            after the M-th next-event record, take no request for
                          S seconds, then answer the piled-up ones late
   --replay N             answer every N-th request first with the answer before it
+  --answer-as ADDR:AS    answers to requests for wire address ADDR carry address AS
   --help                 this text
 )";
 
@@ -206,6 +207,7 @@ Parsed parse(int argc, char **argv)
         else if (a == "--throttle") p.faults.throttleBaud = std::stoi(value(i));
         else if (a == "--stall") { auto [events, seconds] = splitAddress(value(i)); p.faults.pauseAfterEvents = events; p.faults.pauseSeconds = std::stoi(seconds); }
         else if (a == "--replay") p.faults.replayEvery = std::stoi(value(i));
+        else if (a == "--answer-as") { auto [from, as] = splitAddress(value(i)); p.faults.answerAsFrom = from; p.faults.answerAs = std::stoi(as); }
         else throw std::invalid_argument("unknown option " + a + " (see --help)");
     }
     if (p.setup.serial.size() != 16 && p.serialGiven)

@@ -13,6 +13,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <thread>
@@ -68,6 +69,10 @@ void writeAll(int fd, const uint8_t *bytes, size_t count)
 Emulator::Emulator(ControllerModel &model, LineFaults faults, EndpointSetup endpoints)
     : model_(model), faults_(faults), endpoints_(std::move(endpoints))
 {
+    // The line's byte times are a tenth of a millisecond at the higher
+    // speeds: the system's default timer slack (50 us a sleep) would make
+    // the imitated line slower than the one it imitates.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
 }
 
 Emulator::~Emulator()

@@ -22,6 +22,8 @@ bool LineFaults::shape(uint8_t address, Bytes &answer)
     } else if (truncated > 0) {
         --truncated;
         answer.resize(answer.size() / 2);
+    } else if (truncateEvery > 0 && ++shaped_ % truncateEvery == 0) {
+        answer.resize(answer.size() / 2);
     }
     return true;
 }
@@ -51,7 +53,9 @@ std::chrono::seconds LineFaults::stallAfterEvent()
 std::optional<Bytes> LineFaults::replayBefore(const Bytes &answer)
 {
     std::optional<Bytes> replay;
-    if (replayEvery > 0 && ++answersSent_ % replayEvery == 0 && !previousAnswer_.empty())
+    const bool due = (replayEvery > 0 && ++answersSent_ % replayEvery == 0) ||
+                     (replayPercent > 0 && int(replayChoice_() % 100) < replayPercent);
+    if (due && !previousAnswer_.empty())
         replay = previousAnswer_;
     previousAnswer_ = answer;
     return replay;

@@ -65,6 +65,37 @@ TEST_P(ServerStall, EveryEventIsJournaledOnce)
     EXPECT_TRUE(server.waitForFinished(20000));
 }
 
+// A panel whose every answer carries another device's address fails each
+// try as soon as its answer is in: the other panel of its line is polled
+// meanwhile and its events are journaled without waiting on it.
+TEST(ServerLineFaults, APanelAnsweringFromAWrongAddressHoldsUpNoOther)
+{
+    constexpr int Events = 20;
+    PrivateSettings settings;
+    TemplateDatabase db;
+    EmulatorProcess emulator({"--tcp", "0", "--line", "2", "--panel", "1:0", "--panel", "2:0", "--throttle", "9600",
+                              "--answer-as", "1:3", "--generate", "2:" + std::to_string(Events)});
+    QTcpServer monitor;
+    monitor.listen(QHostAddress::LocalHost, 0);
+    SeedLineSite(db, emulator.tcpPort(), monitor.serverPort(), 20);
+    db.run({QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR3, PAR9) "
+                           "VALUES (11, 1, 'Exit', 0, 2, 0, %1)")
+                .arg(emulator.tcpPort()),
+            QStringLiteral("INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (101, 11, 'Door 2', 1, 0)")});
+    const auto granted = [&] {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 100 AND POBJECT = 101")).toInt();
+    };
+
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedChannels);
+    server.start(QStringLiteral(GARDIX_SERVER_PROGRAM), {QStringLiteral("-D") + db.path(), QStringLiteral("-k1")});
+    ASSERT_TRUE(server.waitForStarted());
+    // The wrong panel's ten tries of 1000 ms would take far longer.
+    EXPECT_TRUE(waitUntil([&] { return granted() >= Events; }, 15000)) << granted();
+    server.terminate();
+    EXPECT_TRUE(server.waitForFinished(20000));
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, ServerStall,
                          ::testing::Values(StallCase{"stall", {"--stall", "20:15"}},
                                            StallCase{"replay", {"--replay", "7"}},

@@ -31,6 +31,11 @@ AdaptiveState adaptive;
 // until it falls silent, so that no such answer is taken for that one.
 bool answersOwed = false;
 constexpr int OwedDrainLimitMs = 500;
+// After a sealed answer from another device the line is given this long to
+// carry more (late answers come back to back) before the try fails: a panel
+// that answers from a wrong address must not hold its line for the whole
+// time-out of every try.
+constexpr int ForeignAnswerGapMs = 100;
 
 bool codeAccepted(uint8_t code, uint16_t answer)
 {
@@ -72,8 +77,8 @@ private:
     enum class TryEnd { Next, Stop };
     enum class Special { Send, Answered };
     enum class Sent { Ok, AnsweredByLine, Refused, WriteFailed };
-    // A sealed frame of another device or command answers an earlier request.
-    enum class Check { Accepted, Bad, Other };
+    // A sealed frame of another command or device answers an earlier request.
+    enum class Check { Accepted, Bad, OtherCommand, OtherDevice };
 
     TryEnd attempt(int i);
     Sent send(int i);
@@ -103,6 +108,7 @@ private:
     bool anyByte_ = false;
     bool otherAnswer_ = false;
     int timeOut_ = 0;
+    int silenceLimit_ = 0; // the wait ends after this much silence
     std::vector<uint8_t> raw_;
 };
 
@@ -288,11 +294,12 @@ void Transaction::waitForAnswer(int timeOut)
     anyByte_ = false;
     otherAnswer_ = false;
     timeOut_ = timeOut;
+    silenceLimit_ = timeOut;
     raw_.clear();
     const int chunkSize = library().connectionType == ConnBarcode ? 1 : ReadChunk;
     uint8_t chunk[ReadChunk];
     int64_t last = clock().tickMs();
-    while (clock().tickMs() - last < timeOut && r_ == -1 && !stop_) {
+    while (clock().tickMs() - last < silenceLimit_ && r_ == -1 && !stop_) {
         if (!report(req_.da, CodeWaiting)) {
             quiet_ = true;
             stop_ = true;
@@ -352,7 +359,10 @@ void Transaction::checkComplete()
         case Check::Bad:
             r_ = 0;
             break;
-        case Check::Other:
+        case Check::OtherDevice:
+            silenceLimit_ = std::min(silenceLimit_, ForeignAnswerGapMs);
+            [[fallthrough]];
+        case Check::OtherCommand:
             // A late answer to an earlier request (a stalled controller
             // answers what piled up): never taken for this one; the wait goes on.
             logLine(rxBuffer, len_, "Err_Answer(DA,CMD,CRC):", DirectionReceived, timeOut_, secretDepth > 0);
@@ -385,15 +395,19 @@ Transaction::Check Transaction::checkBinary()
     }
     case LongFrame:
         sealed = frame::frameSeal(rxBuffer, len_, false);
-        matches = codeAccepted(rxBuffer[5], answer_) && addressAccepted(rxBuffer[4], *req_.da, wireAddress_);
+        if (sealed && !addressAccepted(rxBuffer[4], *req_.da, wireAddress_))
+            return Check::OtherDevice;
+        matches = codeAccepted(rxBuffer[5], answer_);
         break;
     default:
         sealed = frame::frameSeal(rxBuffer, len_, false);
-        matches = codeAccepted(rxBuffer[3], answer_) && addressAccepted(rxBuffer[2], *req_.da, wireAddress_);
+        if (sealed && !addressAccepted(rxBuffer[2], *req_.da, wireAddress_))
+            return Check::OtherDevice;
+        matches = codeAccepted(rxBuffer[3], answer_);
     }
     if (!sealed)
         return Check::Bad;
-    return matches ? Check::Accepted : Check::Other;
+    return matches ? Check::Accepted : Check::OtherCommand;
 }
 
 void Transaction::afterNoAnswer(int i)

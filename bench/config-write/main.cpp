@@ -10,6 +10,13 @@
 // percentage printed is the bound's share of the time taken: the part of
 // the write that was the image on the line. The unchanged write must cost
 // one parameter-block exchange.
+// A second bound counts every request the write must make: the image's
+// pages and block commits, the parameter block written back, and every
+// other request it made once (panel type, parameter reads and writes,
+// modes, the check of the configuration, the restart), each with its exact
+// frame and answer sizes, and the wait the restart takes after it is
+// answered (1000 ms for a type-0 panel); page writes or commits beyond
+// those and repeated requests are not in it.
 // Usage: bench-config-write [keys]
 #include "CommandQueue.h"
 #include "ConfigImage.h"
@@ -21,6 +28,7 @@
 #include "QuietHost.h"
 #include "SiteModel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,22 +66,108 @@ struct ImageRequests
     double seconds() const { return double(lineBytes) * 10 / Baud; }
 };
 
+constexpr int ShortBytes = 6, ThreeByteBytes = 9, LongOverhead = 8;
+constexpr int FirstPageWrite = 88, LastPageWrite = 95, FirstPageRead = 32, LastPageRead = 39;
+constexpr int CommitA5 = 125, CommitCD = 116, PanelTypeCommand = 1, KeyCountRead = 101, Restart = 83;
+constexpr double RestartWaitSeconds = 1.0;
+
+// The requests the write must make and their bytes on the line.
+struct RequiredRequests
+{
+    long requests = 0;
+    long lineBytes = 0;
+    double waitSeconds = 0;
+
+    void add(int requestBytes, int answerBytes)
+    {
+        ++requests;
+        lineBytes += requestBytes + answerBytes;
+    }
+    void pages(int size)
+    {
+        const int page = gardix::pageSize(PanelType);
+        for (int i = 0; i < (size + page - 1) / page; ++i)
+            add(page + LongOverhead, ShortBytes);
+        for (int i = 0; i < (size + BlockBytes - 1) / BlockBytes; ++i)
+            add(ThreeByteBytes, ShortBytes);
+    }
+    double lineSeconds() const { return double(lineBytes) * 10 / Baud; }
+    double seconds() const { return lineSeconds() + waitSeconds; }
+};
+
+bool writesMemory(const TracedRequest &r)
+{
+    return (r.kind == 'L' && r.command >= FirstPageWrite && r.command <= LastPageWrite) ||
+           (r.kind == 'T' && (r.command == CommitA5 || r.command == CommitCD));
+}
+
+int requestBytes(const TracedRequest &r)
+{
+    return r.kind == 'S' ? ShortBytes : r.kind == 'T' ? ThreeByteBytes : int(r.data.size() / 2) + LongOverhead;
+}
+
+int answerBytes(const TracedRequest &r)
+{
+    if (r.kind == 'S' && r.command >= FirstPageRead && r.command <= LastPageRead)
+        return gardix::pageSize(PanelType) + LongOverhead;
+    if (r.kind == 'S' && (r.command == PanelTypeCommand || r.command == KeyCountRead))
+        return ThreeByteBytes;
+    return ShortBytes;
+}
+
+// The image's pages and commits, the parameter block written back, and the
+// other requests of the write, each once.
+RequiredRequests requiredRequests(const std::vector<QByteArray> &areas, const std::vector<TracedRequest> &sent)
+{
+    RequiredRequests required;
+    for (const QByteArray &area : areas)
+        required.pages(int(area.size()));
+    required.pages(gardix::pageSize(PanelType)); // the parameter block
+    // Never more memory requests than went out: any excess is taken off at
+    // the size of a page write, so the bound errs low.
+    const long memoryRequests = long(std::count_if(sent.begin(), sent.end(), writesMemory));
+    if (const long excess = required.requests - memoryRequests; excess > 0) {
+        required.requests -= excess;
+        required.lineBytes -= excess * (gardix::pageSize(PanelType) + LongOverhead + ShortBytes);
+    }
+    const TracedRequest *previous = nullptr;
+    for (const TracedRequest &r : sent) {
+        const bool repeat = previous && previous->kind == r.kind && previous->command == r.command &&
+                            previous->address == r.address && previous->data == r.data;
+        if (!writesMemory(r) && !repeat)
+            required.add(requestBytes(r), answerBytes(r));
+        if (r.kind == 'S' && r.command == Restart && !repeat)
+            required.waitSeconds += RestartWaitSeconds;
+        previous = &r;
+    }
+    return required;
+}
+
 // What command 16 writes to a new panel: its configuration, then its keys
 // and their rights, made by the writer's own image builders.
-ImageRequests firstWriteImage(const TParentPanel &panel, const std::vector<TPanelKey> &keys, const TSiteLists &lists)
+std::vector<QByteArray> firstWriteAreas(const TParentPanel &panel, const std::vector<TPanelKey> &keys,
+                                        const TSiteLists &lists)
 {
-    ImageRequests image;
-    for (const TImageStep &step : BuildConfigImage(panel).Steps) {
+    std::vector<QByteArray> areas;
+    for (const TImageStep &step : BuildConfigImage(panel).Steps)
         if (step.Area)
-            image.area(int(step.Bytes.size()));
-        else
-            image.request(int(step.Data.size()));
-    }
+            areas.push_back(step.Bytes);
     int count = 0;
     for (const QByteArray &area :
          {KeyCodesImage(PanelType, keys), PINsImage(PanelType, keys), TimeZonesImage(lists, count),
           AccessTZImage(panel, keys, lists), AccessBitsImage(panel, keys, lists), QByteArray(qsizetype(keys.size()), 0),
           HolidaysImage(lists.Holids, QDate::currentDate(), count)})
+        areas.push_back(area);
+    return areas;
+}
+
+ImageRequests firstWriteImage(const TParentPanel &panel, const std::vector<QByteArray> &areas)
+{
+    ImageRequests image;
+    for (const TImageStep &step : BuildConfigImage(panel).Steps)
+        if (!step.Area)
+            image.request(int(step.Data.size()));
+    for (const QByteArray &area : areas)
         image.area(int(area.size()));
     return image;
 }
@@ -110,7 +204,8 @@ int main(int argc, char **argv)
     TCommandQueue queue;
     TPanelWriter writer(host, model, queue, lists, {});
 
-    const ImageRequests image = firstWriteImage(*panel, *model.PanelKeys.List(PanelIndex), lists);
+    const std::vector<QByteArray> areas = firstWriteAreas(*panel, *model.PanelKeys.List(PanelIndex), lists);
+    const ImageRequests image = firstWriteImage(*panel, areas);
     for (const char *pass : {"first", "unchanged"}) {
         const size_t from = trace.requests().size();
         const auto start = std::chrono::steady_clock::now();
@@ -120,11 +215,16 @@ int main(int argc, char **argv)
         const size_t sent = trace.since(from).size();
         std::printf("%-9s write of %d keys: %.2f s, %zu requests, row %d\n", pass, keys, seconds, sent,
                     host.rows.back().first);
-        if (pass == std::string_view("first"))
+        if (pass == std::string_view("first")) {
             std::printf("          image: %ld requests at the fewest, line bound %.2f s; the write ran at %.1f %% of "
                         "the bound (%.2f times the bound)\n",
                         image.requests, image.seconds(), 100 * image.seconds() / seconds, seconds / image.seconds());
-        else
+            const RequiredRequests required = requiredRequests(areas, trace.since(from));
+            std::printf("          required: %ld requests, line bound %.2f s with %.2f s of restart wait; the write ran "
+                        "at %.1f %% of the bound (goal: 85 %%)\n",
+                        required.requests, required.seconds(), required.waitSeconds,
+                        100 * required.seconds() / seconds);
+        } else
             std::printf("          goal: one parameter-block exchange\n");
     }
     return 0;

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace gardix::testing;
 
@@ -23,10 +25,12 @@ struct Result
     double seconds = 0;
 };
 
-Result measure(int baud, int count)
+Result measure(int baud, int count, const std::vector<std::string> &faults = {})
 {
-    EmulatedSerialLine line({"--panel", "1:30", "--generate", "1:" + std::to_string(count), "--throttle", std::to_string(baud)},
-                            0, baud);
+    std::vector<std::string> args{"--panel", "1:30", "--generate", "1:" + std::to_string(count), "--throttle",
+                                  std::to_string(baud)};
+    args.insert(args.end(), faults.begin(), faults.end());
+    EmulatedSerialLine line(args, 0, baud);
     if (!line.opened)
         return {};
     TDA da = line.device(1);
@@ -43,8 +47,23 @@ Result measure(int baud, int count)
 
 } // namespace
 
-int main()
+// With arguments (baud, event count, emulator fault switches): one run on
+// that line, its time and the line's bound for it.
+int oneLine(int argc, char **argv)
 {
+    const int baud = std::atoi(argv[1]);
+    const int count = std::atoi(argv[2]);
+    const Result r = measure(baud, count, std::vector<std::string>(argv + 3, argv + argc));
+    const double bound = count * (RequestBytes + AnswerBytes) * 10.0 / baud;
+    std::printf("%d bit/s: %d of %d events in %.1f s; the line's bound %.1f s\n", baud, r.events, count, r.seconds,
+                bound);
+    return r.events == count ? 0 : 1;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3)
+        return oneLine(argc, argv);
     std::printf("%8s %10s %12s %12s %7s\n", "baud", "events", "events/s", "bound/s", "ratio");
     bool allMet = true;
     for (int baud : {9600, 38400, 115200}) {

@@ -3,7 +3,13 @@
 #include "ControllerTree.h"
 #include "PanelMemory.h"
 
+#include <algorithm>
+
 namespace {
+
+// Bytes per call of the library's streams: a whole number of pages of
+// every panel type, within the 16-bit count a call takes.
+constexpr qsizetype MaxStreamCall = 32768;
 
 bool streamToPanels(TControllerPort &port, TAreaStream how, const TControllerTree &tree, QByteArray &data, int area,
                     int32_t *pos, bool flag, int index)
@@ -54,5 +60,17 @@ bool SendArea(TControllerPort &port, const TDA &da, int panelType, int area, QBy
 {
     int32_t positions[gardix::MaxDeviceAddress + 1] = {};
     const TAreaStream how = check ? TAreaStream::Check : TAreaStream::Write;
-    return port.StreamArea(how, da, bytes, panelType, area, positions, true);
+    // The stream is closed only with the image's last page: a closing call
+    // commits the block after every page it completes, so an image handed
+    // over closed in one call would cost a commit per page instead of one
+    // per block. One call also carries at most 65535 bytes.
+    const int page = gardix::pageSize(panelType);
+    const qsizetype tailFrom = bytes.isEmpty() ? 0 : (bytes.size() - 1) / page * page;
+    for (qsizetype from = 0; from < tailFrom; from += MaxStreamCall) {
+        QByteArray part = bytes.mid(from, std::min<qsizetype>(MaxStreamCall, tailFrom - from));
+        if (!port.StreamArea(how, da, part, panelType, area, positions, false))
+            return false;
+    }
+    QByteArray tail = bytes.mid(tailFrom);
+    return port.StreamArea(how, da, tail, panelType, area, positions, true);
 }

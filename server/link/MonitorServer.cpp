@@ -18,6 +18,7 @@ namespace gardix::link {
 namespace {
 
 constexpr int registeredNameSize = 15;
+constexpr int monitorSendBuffer = 32 * 1024;
 
 // One text per address, an IPv4 peer seen through an IPv6 socket included.
 QString addressKey(const QHostAddress &address)
@@ -243,9 +244,19 @@ std::optional<Refusal> MonitorServer::refusalOf(const QTcpSocket &socket) const
 void MonitorServer::onNewConnection()
 {
     while (QTcpSocket *socket = server_->nextPendingConnection()) {
-        if (const std::optional<Refusal> refusal = refusalOf(*socket)) {
-            // Near the descriptor limit, further connections wait in the
-            // system's queue instead of taking descriptors one by one.
+        std::optional<Refusal> refusal = refusalOf(*socket);
+        // A cap is no way to keep monitors out: a connection that has not
+        // asked recently makes room for the newcomer.
+        while (refusal && *refusal != Refusal::NotAllowed) {
+            const QHostAddress peer = socket->peerAddress();
+            if (!makeRoom(*refusal == Refusal::PeerCap ? &peer : nullptr))
+                break;
+            refusal = refusalOf(*socket);
+        }
+        if (refusal) {
+            // Near the descriptor limit with every connection a live
+            // monitor, further connections wait in the system's queue
+            // instead of taking descriptors one by one.
             if (*refusal == Refusal::NoDescriptors) {
                 server_->pauseAccepting();
                 accepting_ = false;
@@ -256,8 +267,11 @@ void MonitorServer::onNewConnection()
             continue;
         }
         InitSocketData(*socket);
+        // A monitor has one answer under way at a time; a small send buffer
+        // makes a peer that takes none of them show soon.
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, monitorSendBuffer);
         connections_.append(socket);
-        lastHeard_[socket].start();
+        conduct_[socket].sinceRequest.start();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onClientRead(socket); });
         connect(socket, &QTcpSocket::bytesWritten, socket, [socket] { SendPending(*socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onClientGone(socket); });
@@ -269,25 +283,55 @@ void MonitorServer::onNewConnection()
     }
 }
 
+bool MonitorServer::makeRoom(const QHostAddress *samePeer)
+{
+    const QString peer = samePeer ? addressKey(*samePeer) : QString();
+    QTcpSocket *quietest = nullptr;
+    qint64 longest = -1;
+    for (QTcpSocket *socket : std::as_const(connections_)) {
+        const Conduct &conduct = conduct_[socket];
+        const qint64 since = conduct.sinceRequest.elapsed();
+        if (conduct.hasAsked && since < limits_.liveWithinMs)
+            continue;
+        if (samePeer && addressKey(socket->peerAddress()) != peer)
+            continue;
+        if (since > longest) {
+            longest = since;
+            quietest = socket;
+        }
+    }
+    if (!quietest)
+        return false;
+    drop(quietest, Closure::MadeRoom);
+    return true;
+}
+
 void MonitorServer::onClientGone(QTcpSocket *socket)
 {
     if (!connections_.removeOne(socket))
         return;
-    lastHeard_.remove(socket);
+    conduct_.remove(socket);
     FreeSocketData(*socket);
     socket->deleteLater();
     emit connectionsChanged();
     resumeAcceptingWhenThereIsRoom();
 }
 
+void MonitorServer::drop(QTcpSocket *socket, Closure why)
+{
+    emit connectionClosed(remoteText(*socket), why);
+    socket->abort();
+    onClientGone(socket);
+}
+
 void MonitorServer::closeIdleConnections()
 {
     for (QTcpSocket *socket : QList<QTcpSocket *>(connections_)) {
-        if (!lastHeard_.value(socket).hasExpired(limits_.idleLimitMs))
-            continue;
-        emit idleClosed(remoteText(*socket));
-        socket->abort();
-        onClientGone(socket);
+        const Conduct &conduct = conduct_[socket];
+        if (conduct.sinceRequest.hasExpired(limits_.idleLimitMs))
+            drop(socket, Closure::Idle);
+        else if (conduct.sinceRecordBegun.isValid() && conduct.sinceRecordBegun.hasExpired(limits_.partialRecordMs))
+            drop(socket, Closure::Partial);
     }
 }
 
@@ -302,49 +346,58 @@ void MonitorServer::resumeAcceptingWhenThereIsRoom()
 
 void MonitorServer::onClientRead(QTcpSocket *socket)
 {
-    if (const auto heard = lastHeard_.find(socket); heard != lastHeard_.end())
-        heard->start();
-    const uint8_t kind = ReceiveRecord(*socket);
-    if (kind == sdNone)
-        return;
     TSocketData *data = socketData(*socket);
-    if (!data) // the connection went while the record was being read
+    if (!data || !connections_.contains(socket))
         return;
+    Conduct &conduct = conduct_[socket];
+    // A monitor sends nothing but requests: any other first byte is a peer
+    // that does not speak the protocol.
+    char first = 0;
+    if (data->Kind == sdNone && socket->peek(&first, 1) == 1 && uint8_t(first) != sdEventIn)
+        return drop(socket, Closure::Malformed);
+    const uint8_t kind = ReceiveRecord(*socket);
+    if (kind == sdNone) {
+        if (data->Kind != sdNone && !conduct.sinceRecordBegun.isValid())
+            conduct.sinceRecordBegun.start();
+        return;
+    }
+    conduct.sinceRecordBegun.invalidate();
     TEventInData request;
-    const bool valid = kind == sdEventIn && recordFromBytes(data->InStream, request) && SealRecord(request, false);
+    const bool valid = recordFromBytes(data->InStream, request) && SealRecord(request, false);
     data->InStream.clear();
-    // A monitor that has not taken the last answer yet gets no new one: it
-    // asks again when its countdown runs out.
-    if (!valid || !data->OutStream.isEmpty())
-        return;
-    answer(*socket, request);
+    if (!valid)
+        return drop(socket, Closure::Malformed);
+    conduct.sinceRequest.start();
+    conduct.hasAsked = true;
+    // A live monitor takes each answer before it asks again, so the system
+    // always has room for the next one; a peer whose answers fill the
+    // system's send buffer unread only costs memory.
+    if (!answer(*socket, request) || socket->bytesToWrite() > 0)
+        return drop(socket, Closure::NotReading);
     emit requestAnswered(int(connections_.indexOf(socket)), data->Remote);
 }
 
-void MonitorServer::answer(QTcpSocket &socket, TEventInData request)
+bool MonitorServer::answer(QTcpSocket &socket, TEventInData request)
 {
     const qint64 asked = request.ID;
     if (asked == MaxInt) {
         request.ID = newestNumber();
-        SendRecord(socket, request);
-        return;
+        return SendRecord(socket, request);
     }
     const qint64 index = asked - indexEvents_ + 1;
     if (index >= 0 && index < qint64(events_.size())) {
         TEventData &record = events_[size_t(index)];
         record.ID = int32_t(indexEvents_ + index);
-        SendRecord(socket, record);
-        return;
+        return SendRecord(socket, record);
     }
     // A monitor that fell behind the list gets the oldest record held;
     // echoed unchanged, it would ask the same number for ever.
     if (index < 0 && !events_.empty()) {
         TEventData &oldest = events_.front();
         oldest.ID = int32_t(indexEvents_);
-        SendRecord(socket, oldest);
-        return;
+        return SendRecord(socket, oldest);
     }
-    SendRecord(socket, request);
+    return SendRecord(socket, request);
 }
 
 } // namespace gardix::link

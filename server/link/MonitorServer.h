@@ -22,21 +22,33 @@ class QTimer;
 
 namespace gardix::link {
 
-// How many monitors the port serves and how long one may stay silent. A
-// live monitor asks again at once after each answer and repeats a request
-// after 1000 ms without one, so a connection silent for many seconds is
-// dead; and whatever the monitors take, descriptors stay for the lines, the
-// database and the journal's files.
+// How many monitors the port serves and how long one may go without a
+// request. A live monitor asks again at once after each answer and repeats a
+// request after 1000 ms without one, so a connection without a whole valid
+// request for many seconds is dead, whatever bytes it sends; and whatever
+// the monitors take, descriptors stay for the lines, the database and the
+// journal's files.
 struct MonitorLimits
 {
     int maxConnections = 64;     // all monitors together
     int maxPerPeer = 16;         // from one address (a terminal server runs several)
-    int idleLimitMs = 30000;     // silence after which a connection is closed
+    int idleLimitMs = 30000;     // time without a valid request after which a connection is closed
+    int partialRecordMs = 3000;  // time a record may take to arrive whole
+    int liveWithinMs = 2000;     // a connection that asked this recently is a live monitor
     int descriptorReserve = 64;  // below the process's limit, never taken by a monitor
 };
 
 // Why a connection was closed as soon as it was accepted.
 enum class Refusal { NotAllowed, PeerCap, TotalCap, NoDescriptors };
+
+// Why a served connection was closed.
+enum class Closure {
+    Idle,      // no valid request within the idle limit
+    Malformed, // a record of an unknown kind, of a kind monitors never send, or badly sealed
+    Partial,   // a record begun and not finished within its deadline
+    NotReading,// answers pile up unread
+    MadeRoom,  // a cap was reached and this connection had not asked recently
+};
 
 class MonitorServer : public QObject
 {
@@ -112,22 +124,36 @@ signals:
     // A connection was closed at once ("address/port"): its peer is not
     // among the allowed hosts, or a limit is reached.
     void peerRefused(const QString &remote, gardix::link::Refusal why);
-    // A monitor silent past the idle limit was closed.
-    void idleClosed(const QString &remote);
+    // A served connection was closed ("address/port").
+    void connectionClosed(const QString &remote, gardix::link::Closure why);
 
 private:
+    // What the server knows of one served connection's manners.
+    struct Conduct
+    {
+        QElapsedTimer sinceRequest;  // since its last valid request, or since accepted
+        bool hasAsked = false;       // made a valid request at all
+        QElapsedTimer sinceRecordBegun; // invalid while no record is under way
+    };
+
     void onNewConnection();
     std::optional<Refusal> refusalOf(const QTcpSocket &socket) const;
+    // Closes the connection that has gone longest without asking, among those
+    // not asking recently (and from the peer's address when samePeer); false
+    // when every one of them is a live monitor.
+    bool makeRoom(const QHostAddress *samePeer);
     void closeIdleConnections();
     void resumeAcceptingWhenThereIsRoom();
     void onClientRead(QTcpSocket *socket);
     void onClientGone(QTcpSocket *socket);
-    void answer(QTcpSocket &socket, TEventInData request);
+    void drop(QTcpSocket *socket, Closure why);
+    // False when the answer could not all be handed to the system.
+    bool answer(QTcpSocket &socket, TEventInData request);
 
     QTcpServer *server_;
     QTimer *idleCheck_;
     QList<QTcpSocket *> connections_;
-    QHash<const QTcpSocket *, QElapsedTimer> lastHeard_;
+    QHash<const QTcpSocket *, Conduct> conduct_;
     MonitorLimits limits_;
     bool accepting_ = true;
     std::deque<TEventData> events_;

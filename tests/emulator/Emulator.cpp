@@ -13,6 +13,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <thread>
@@ -68,6 +69,10 @@ void writeAll(int fd, const uint8_t *bytes, size_t count)
 Emulator::Emulator(ControllerModel &model, LineFaults faults, EndpointSetup endpoints)
     : model_(model), faults_(faults), endpoints_(std::move(endpoints))
 {
+    // The line's byte times are a tenth of a millisecond at the higher
+    // speeds: the system's default timer slack (50 us a sleep) would make
+    // the imitated line slower than the one it imitates.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
 }
 
 Emulator::~Emulator()
@@ -281,7 +286,7 @@ void Emulator::answerOn(int fd, const Request &r, bool tcp, const sockaddr_in *t
     writeState();
     if (answer && faults_.drops(r.command))
         return;
-    if (!answer || !faults_.shape(*answer))
+    if (!answer || !faults_.shape(r.address, *answer))
         return;
     if (std::optional<Bytes> replay = faults_.replayBefore(*answer))
         send(fd, *replay, r.wireLength, to);

@@ -60,12 +60,15 @@ Faults:
   --silent               never answer
   --bad-seal N           the first N answers carry a wrong checksum
   --truncate N           the first N answers stop halfway
+  --truncate-every N     every N-th answer stops halfway
   --byte-delay MS        pause between answer bytes
   --throttle BAUD        imitate a line of this speed (10 bits a byte, both ways)
   --drop CMD:N           lose the first N answers to command CMD
   --stall M:S            after the M-th next-event record, take no request for
                          S seconds, then answer the piled-up ones late
   --replay N             answer every N-th request first with the answer before it
+  --replay-random P      so answer P requests in 100, chosen at random
+  --answer-as ADDR:AS    answers to requests for wire address ADDR carry address AS
   --help                 this text
 )";
 
@@ -206,6 +209,9 @@ Parsed parse(int argc, char **argv)
         else if (a == "--throttle") p.faults.throttleBaud = std::stoi(value(i));
         else if (a == "--stall") { auto [events, seconds] = splitAddress(value(i)); p.faults.pauseAfterEvents = events; p.faults.pauseSeconds = std::stoi(seconds); }
         else if (a == "--replay") p.faults.replayEvery = std::stoi(value(i));
+        else if (a == "--truncate-every") p.faults.truncateEvery = std::stoi(value(i));
+        else if (a == "--replay-random") p.faults.replayPercent = std::stoi(value(i));
+        else if (a == "--answer-as") { auto [from, as] = splitAddress(value(i)); p.faults.answerAsFrom = from; p.faults.answerAs = std::stoi(as); }
         else throw std::invalid_argument("unknown option " + a + " (see --help)");
     }
     if (p.setup.serial.size() != 16 && p.serialGiven)

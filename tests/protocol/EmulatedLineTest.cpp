@@ -3,7 +3,9 @@
 #include "ProtocolHarness.h"
 #include "TransactionEngine.h"
 
+#include <chrono>
 #include <cstring>
+#include <iostream>
 #include <gtest/gtest.h>
 
 using namespace gardix;
@@ -78,6 +80,26 @@ TEST(EmulatedLine, TruncatedAnswerFailsItsTryOnly)
         if (c == 0 || c == 1 || c == -1)
             tries.push_back(c);
     EXPECT_EQ(tries, (Codes{-1, 1}));
+}
+
+// A panel whose answers all carry another device's address fails each try
+// as soon as its answer has come, not after the try's time-out: its line
+// goes on to the next panel at once.
+TEST_P(LineSpeed, AnswersFromAWrongAddressFailWithoutHoldingTheLine)
+{
+    EmulatedSerialLine line({"--panel", "1:0", "--panel", "3:0", "--answer-as", "1:2", "--throttle", speed()}, 0, GetParam());
+    ASSERT_TRUE(line.opened);
+    TDA wrong = line.device(1);
+    TDA right = line.device(3);
+    uint8_t type = 0xEE;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(GetPanelType(&wrong, &type), 0);
+    const auto failedAfter = std::chrono::steady_clock::now() - start;
+    // Ten tries of the standard 1000 ms time-out.
+    EXPECT_LT(failedAfter, std::chrono::seconds(10));
+    EXPECT_EQ(GetPanelType(&right, &type), -1);
+    std::cout << "wrong address failed after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(failedAfter).count() << " ms\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, LineSpeed, ::testing::Values(9600, 115200));

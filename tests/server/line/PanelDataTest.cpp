@@ -88,6 +88,41 @@ TEST_F(PanelDataTest, FirstFailureEndsTheWalk)
     EXPECT_EQ(addressed(), std::vector<int>({1})) << "panel 3 is not reached";
 }
 
+// An area goes to one panel page by page with one commit per block, however
+// long the image: the stream is closed with its last page only, and an
+// image longer than one library call carries is handed over in parts.
+TEST_F(PanelDataTest, SendAreaCommitsEachBlockOnce)
+{
+    constexpr int PinArea = 18;
+    struct Case { const char *name; int address; int type; int area; int size; };
+    const Case cases[] = {
+        {"part of a block at the end", 1, 0, PinArea, 600},
+        {"longer than one call", 5, 1, KeyCodesArea, 70000},
+    };
+    start({{1, true}}, {"--panel", "5:1"});
+    TParentPanel *second = tree.PlacePanel(5);
+    second->Active = true;
+    second->Params[6] = Loopback;
+    second->Params[9] = line->device(0).IPPort;
+    for (const Case &c : cases) {
+        QByteArray image(c.size, '\0');
+        for (int i = 0; i < c.size; ++i)
+            image[i] = char(i * 7 + i / 256);
+        TDA da{};
+        tree.MakeDA(c.address, 0, da);
+        const size_t from = trace.requests().size();
+        ASSERT_TRUE(SendArea(port, da, c.type, c.area, image, false)) << c.name;
+        int pages = 0, commits = 0;
+        for (const TracedRequest &r : trace.since(from)) {
+            pages += r.kind == 'L' && r.command >= 88 && r.command <= 95;
+            commits += r.kind == 'T' && r.command == 125;
+        }
+        EXPECT_EQ(pages, (c.size + 31) / 32) << c.name;
+        EXPECT_EQ(commits, (c.size + 255) / 256) << c.name;
+        EXPECT_TRUE(SendArea(port, da, c.type, c.area, image, true)) << c.name << ": the panel holds the image";
+    }
+}
+
 // One request: true when answered, and the answer's bytes are kept when asked for.
 TEST_F(PanelDataTest, ReadDeviceKeepsTheAnswer)
 {

@@ -4,14 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMap>
+
 #include <limits>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace gardix::link;
 using namespace gardix::link::test;
 
 namespace {
+
+int descriptorsOpen()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
 
 // A real MonitorServer on loopback and a bare monitor connection to it.
 class MonitorServerTest : public ::testing::Test
@@ -146,42 +159,76 @@ TEST_F(MonitorServerTest, CapacityIsClamped)
 }
 
 // A monitor that sends requests but never reads the answers: answers do not
-// pile up for it without bound, and the other monitors are served meanwhile.
-TEST_F(MonitorServerTest, AMonitorThatStopsReadingHoldsNobodyUp)
+// pile up for it without bound, it is dropped once the system holds answers
+// it has not taken, and the other monitors are served meanwhile.
+TEST_F(MonitorServerTest, AMonitorThatStopsReadingIsDropped)
 {
     addEvents(100, 50);
-    QTcpSocket greedy;
-    greedy.setReadBufferSize(1);
-    greedy.connectToHost(QHostAddress::LocalHost, server.port());
+    std::vector<Closure> closures;
+    QObject::connect(&server, &MonitorServer::connectionClosed, [&](const QString &, Closure why) { closures.push_back(why); });
+    // A plain socket whose small receive buffer is set before it connects:
+    // over loopback the system would otherwise take megabytes of answers.
+    const int greedy = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(greedy, 0);
+    const int small = 4096;
+    ::setsockopt(greedy, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(greedy, reinterpret_cast<const sockaddr *>(&to), sizeof to), 0);
     ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
-    for (int i = 0; i < 300; ++i) {
-        greedy.write(request(-1));
-        greedy.flush();
+    const QByteArray again = request(-1);
+    for (int i = 0; i < 5000 && closures.empty(); ++i) {
+        if (::send(greedy, again.constData(), size_t(again.size()), MSG_NOSIGNAL) != again.size())
+            break;
         pump(1);
+        for (const QTcpSocket *connection : server.findChildren<QTcpSocket *>())
+            ASSERT_LE(connection->bytesToWrite(), qint64(sizeof(TEventData)));
     }
-    for (const QTcpSocket *connection : server.findChildren<QTcpSocket *>()) {
-        const TSocketData *data = socketData(*connection);
-        EXPECT_LE(connection->bytesToWrite(), 64 * 1024);
-        EXPECT_LE(data ? data->OutStream.size() : 0, qsizetype(sizeof(TEventData)));
-    }
+    ::close(greedy);
+    EXPECT_EQ(closures, std::vector<Closure>{Closure::NotReading});
+    EXPECT_EQ(server.connectionCount(), 1);
     EXPECT_EQ(event(ask(0)).ID, 1) << "the other monitor is still served";
 }
 
-TEST_F(MonitorServerTest, BadRequestsGetNoAnswer)
+// A peer that does not speak the protocol is closed at its first wrong
+// record, without an answer.
+TEST_F(MonitorServerTest, AConnectionThatBreaksTheProtocolIsClosedAtOnce)
 {
     addEvents(100, 2);
     QByteArray badSeal = request(0);
     badSeal[10] = 1;
+    QByteArray badEnd = request(0);
+    badEnd[badEnd.size() - 2] = 0;
     QByteArray kindThree = request(0);
     kindThree[0] = char(sdEventOut);
     TEventData record = sampleEvent(1, 1);
     SealRecord(record, true);
-    for (const QByteArray &bad : {badSeal, kindThree, recordBytes(record)}) {
-        send(bad);
-        pump(150);
-        EXPECT_TRUE(monitor->records.empty());
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"bad seal", badSeal},       {"bad end mark", badEnd},   {"kind of an answer", kindThree},
+        {"an event record", recordBytes(record)}, {"unknown kind", QByteArray("\x07" "abc", 4)},
+        {"zero byte", QByteArray(1, '\0') + request(0)},
+    };
+    for (const auto &[name, bytes] : cases) {
+        std::vector<Closure> closures;
+        QObject watcher;
+        QObject::connect(&server, &MonitorServer::connectionClosed, &watcher,
+                         [&](const QString &, Closure why) { closures.push_back(why); });
+        QTcpSocket peer;
+        RecordCollector answers(&peer);
+        peer.connectToHost(QHostAddress::LocalHost, server.port());
+        ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; })) << name;
+        ASSERT_TRUE(peer.waitForConnected(1000)) << name;
+        peer.write(bytes);
+        peer.flush();
+        EXPECT_TRUE(waitUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }, 1000)) << name;
+        EXPECT_EQ(closures, std::vector<Closure>{Closure::Malformed}) << name;
+        EXPECT_TRUE(answers.records.empty()) << name;
+        peer.abort();
+        ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 1; })) << name;
     }
-    // The connection still serves a sound request.
+    // The monitor that speaks the protocol is still served.
     EXPECT_EQ(event(ask(0)).ID, 1);
 }
 
@@ -254,31 +301,41 @@ TEST_F(MonitorServerTest, OnlyListedHostsAreServed)
     EXPECT_FALSE(server.isAllowedPeer(QHostAddress(QStringLiteral("10.9.9.9"))));
 }
 
-// A live monitor asks at least once a second; one silent past the limit is
-// dead and goes, the live one stays.
-TEST_F(MonitorServerTest, ASilentConnectionIsClosedAfterTheIdleLimit)
+// A live monitor asks at least once a second. A connection without a whole
+// valid request past the idle limit is dead and goes, whatever bytes it
+// sends meanwhile; a record begun and left unfinished goes sooner.
+TEST_F(MonitorServerTest, OnlyWholeRequestsKeepAConnectionOpen)
 {
     MonitorLimits limits;
-    limits.idleLimitMs = 300;
+    limits.idleLimitMs = 600;
+    limits.partialRecordMs = 200;
     server.setLimits(limits);
-    QStringList closed;
-    QObject::connect(&server, &MonitorServer::idleClosed, [&](const QString &remote) { closed << remote; });
-    QTcpSocket silent;
-    silent.connectToHost(QHostAddress::LocalHost, server.port());
-    ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
-    const QString silentEnd = QStringLiteral("127.0.0.1/%1").arg(silent.localPort());
+    QMap<QString, Closure> closed;
+    QObject::connect(&server, &MonitorServer::connectionClosed,
+                     [&](const QString &remote, Closure why) { closed.insert(remote, why); });
+    QTcpSocket silent, drip;
+    for (QTcpSocket *peer : {&silent, &drip})
+        peer->connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 3; }));
+    const auto end = [](const QTcpSocket &peer) { return QStringLiteral("127.0.0.1/%1").arg(peer.localPort()); };
+    const QMap<QString, Closure> expected {{end(silent), Closure::Idle}, {end(drip), Closure::Partial}};
+    const QByteArray slowRequest = request(MaxInt);
     for (int i = 0; i < 12; ++i) {
         ASSERT_EQ(echoed(ask(MaxInt)), -1) << "the monitor that asks is served";
+        if (drip.state() == QAbstractSocket::ConnectedState) {
+            drip.write(slowRequest.mid(i, 1)); // one byte of a request now and then
+            drip.flush();
+        }
         pump(80);
     }
-    EXPECT_TRUE(waitUntil([&] { return silent.state() == QAbstractSocket::UnconnectedState; }));
-    EXPECT_EQ(server.connectionCount(), 1);
-    EXPECT_EQ(closed, QStringList{silentEnd});
+    EXPECT_TRUE(waitUntil([&] { return server.connectionCount() == 1; }));
+    EXPECT_EQ(closed, expected);
 }
 
-// A connection past a cap is closed at once; the monitors already served
-// go on being served.
-TEST_F(MonitorServerTest, ConnectionsPastACapAreClosedAtOnce)
+// Past a cap, a newcomer takes the place of a connection that has not asked
+// recently; while every connection is a live monitor, it is closed at once
+// and the monitors already served go on being served.
+TEST_F(MonitorServerTest, ACapMakesRoomOrRefuses)
 {
     struct Case { const char *name; int maxPerPeer; int maxConnections; Refusal why; };
     const Case cases[] = {
@@ -289,33 +346,111 @@ TEST_F(MonitorServerTest, ConnectionsPastACapAreClosedAtOnce)
         MonitorLimits limits;
         limits.maxPerPeer = c.maxPerPeer;
         limits.maxConnections = c.maxConnections;
+        limits.liveWithinMs = 300;
         server.setLimits(limits);
         std::vector<Refusal> refusals;
+        std::vector<Closure> closures;
         QObject watcher;
         QObject::connect(&server, &MonitorServer::peerRefused, &watcher,
                          [&](const QString &, Refusal why) { refusals.push_back(why); });
-        QTcpSocket second, third;
+        QObject::connect(&server, &MonitorServer::connectionClosed, &watcher,
+                         [&](const QString &, Closure why) { closures.push_back(why); });
+        ASSERT_EQ(echoed(ask(MaxInt)), -1) << c.name;
+        QTcpSocket second, third, fourth;
+        RecordCollector secondAnswers(&second);
         second.connectToHost(QHostAddress::LocalHost, server.port());
         ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; })) << c.name;
+        second.write(request(MaxInt));
+        ASSERT_TRUE(waitUntil([&] { return !secondAnswers.records.empty(); })) << c.name;
+
         third.connectToHost(QHostAddress::LocalHost, server.port());
         ASSERT_TRUE(waitUntil([&] { return !refusals.empty(); })) << c.name;
         EXPECT_EQ(refusals, std::vector<Refusal>{c.why}) << c.name;
         EXPECT_TRUE(waitUntil([&] { return third.state() == QAbstractSocket::UnconnectedState; }, 1000)) << c.name;
         EXPECT_EQ(server.connectionCount(), 2) << c.name;
-        EXPECT_EQ(echoed(ask(MaxInt)), -1) << c.name;
-        second.abort();
+
+        // The second falls silent; the first goes on asking.
+        for (int i = 0; i < 8; ++i) {
+            ASSERT_EQ(echoed(ask(MaxInt)), -1) << c.name;
+            pump(50);
+        }
+        fourth.connectToHost(QHostAddress::LocalHost, server.port());
+        EXPECT_TRUE(waitUntil([&] { return second.state() == QAbstractSocket::UnconnectedState; }, 1000)) << c.name;
+        EXPECT_EQ(closures, std::vector<Closure>{Closure::MadeRoom}) << c.name;
+        EXPECT_EQ(fourth.state(), QAbstractSocket::ConnectedState) << c.name;
+        EXPECT_EQ(refusals.size(), 1u) << c.name;
+        fourth.abort();
         ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 1; })) << c.name;
     }
 }
 
-// With the process's descriptors near their limit, a new connection is
-// closed and the next ones wait in the system's queue until there is room.
+// Peers that misbehave in every way the link allows, a hundred of each from
+// one address, neither keep a monitor that speaks the protocol out nor cost
+// descriptors once they are gone.
+TEST_F(MonitorServerTest, BadConnectionsNeverLockAMonitorOut)
+{
+    MonitorLimits limits;
+    limits.liveWithinMs = 300;
+    server.setLimits(limits);
+    addEvents(100, 3);
+    monitor->socket->abort();
+    ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 0; }));
+    pump(100);
+    const int baseline = descriptorsOpen();
+
+    QByteArray badSeal = request(0);
+    badSeal[10] = 1;
+    const std::pair<const char *, QByteArray> kinds[] = {
+        {"idle", {}},
+        {"short record", request(0).left(9)},
+        {"badly sealed", badSeal},
+        {"odd number", request(-123456)},
+        {"not reading", request(0)},
+    };
+    std::vector<std::unique_ptr<QTcpSocket>> bad;
+    for (const auto &[name, bytes] : kinds) {
+        for (int i = 0; i < 100; ++i) {
+            auto peer = std::make_unique<QTcpSocket>();
+            peer->setReadBufferSize(1);
+            peer->connectToHost(QHostAddress::LocalHost, server.port());
+            if (!bytes.isEmpty())
+                QObject::connect(peer.get(), &QTcpSocket::connected, peer.get(), [p = peer.get(), bytes = bytes] {
+                    p->write(bytes);
+                });
+            bad.push_back(std::move(peer));
+        }
+        pump(100);
+    }
+    pump(limits.liveWithinMs + 100);
+    server.addEvent(sampleEvent(200, 1));
+
+    QTcpSocket good;
+    RecordCollector answers(&good);
+    QElapsedTimer took;
+    took.start();
+    good.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(waitUntil([&] { return good.state() == QAbstractSocket::ConnectedState; }, 1000));
+    good.write(request(2));
+    ASSERT_TRUE(waitUntil([&] { return !answers.records.empty(); }, 1000)) << "a fresh answer within a second";
+    ::testing::Test::RecordProperty("answerMs", int(took.elapsed()));
+    EXPECT_EQ(event(answers.records.back()).Event, 200);
+
+    good.abort();
+    bad.clear();
+    EXPECT_TRUE(waitUntil([&] { return server.connectionCount() == 0; })) << server.connectionCount();
+    EXPECT_TRUE(waitUntil([&] { return descriptorsOpen() == baseline; }));
+}
+
+// With the process's descriptors near their limit and every connection a
+// live monitor, a new connection is closed and the next ones wait in the
+// system's queue until there is room.
 TEST_F(MonitorServerTest, NearTheDescriptorLimitNewConnectionsWait)
 {
     rlimit limit {};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > rlim_t(std::numeric_limits<int>::max()))
         GTEST_SKIP() << "no descriptor limit to come near";
+    ASSERT_EQ(echoed(ask(MaxInt)), -1);
     MonitorLimits limits;
     limits.descriptorReserve = int(limit.rlim_cur); // every descriptor in reserve
     server.setLimits(limits);

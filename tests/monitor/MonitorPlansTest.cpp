@@ -7,6 +7,11 @@
 #include "ObjectCommands.h"
 #include "Reactions.h"
 #include "PlanZoom.h"
+#include "TColumnEh.h"
+#include <QTest>
+#include <QWheelEvent>
+#include <QLineEdit>
+#include <QComboBox>
 #include "TDBGridEh.h"
 #include "TPlanView.h"
 
@@ -62,6 +67,8 @@ TEST(MonitorPlans, PagesObjectsAndButtonsFollowTheRights)
     }
 }
 
+// Every object takes the zoom, icons too, and the query grid its font and
+// its columns' widths.
 TEST(MonitorPlans, HalfZoomPlacesObjectsAndTheQueryGrid)
 {
     MonitorPlansFixture f;
@@ -73,9 +80,12 @@ TEST(MonitorPlans, HalfZoomPlacesObjectsAndTheQueryGrid)
     ASSERT_TRUE(grid);
     EXPECT_TRUE(plans.QueryOf(query)->isActive()) << "the control points' query ran";
     const int fullWidth = grid->width();
+    QList<int> columnWidths;
+    for (const TColumnEh *column : grid->columns())
+        columnWidths << column->width();
     plans.SetZoom(50);
     for (TMImage *object : plans.AllObjects()) {
-        if (object->isIcon() || !object->isPlaced)
+        if (!object->isPlaced)
             continue;
         QRect expected = PlanZoom::ToScreen(QRect(object->X, object->Y, object->W, object->H), 50);
         if (TMonitorPlans::StripOf(object)) // a strip is one portrait photo wide
@@ -87,6 +97,54 @@ TEST(MonitorPlans, HalfZoomPlacesObjectsAndTheQueryGrid)
     }
     EXPECT_NEAR(grid->width(), fullWidth / 2, 1);
     EXPECT_DOUBLE_EQ(grid->font().pointSizeF(), QFont().pointSizeF() / 2);
+    QList<int> halfWidths;
+    for (const TColumnEh *column : grid->columns())
+        halfWidths << column->width();
+    for (int &width : columnWidths)
+        width /= 2;
+    EXPECT_EQ(halfWidths, columnWidths);
+    plans.SetZoom(100);
+    for (int &width : columnWidths)
+        width *= 2;
+    EXPECT_NEAR(grid->columns().value(0)->width(), columnWidths.value(0), 1) << "back at full size";
+}
+
+// The zoom box takes a typed zoom between its first and last steps, with or
+// without "%", and puts the current zoom back for anything else; Ctrl and
+// the wheel over a plan change it by 10 % a notch.
+TEST(MonitorPlans, TheZoomBoxTakesTypedValuesAndTheWheel)
+{
+    MonitorPlansFixture f;
+    f.startWatchingAll();
+    TMonitorPlans &plans = f.plans();
+    QComboBox *box = plans.ComboBoxScale;
+    const struct
+    {
+        const char *typed;
+        int zoom;
+        const char *shown;
+    } cases[] = {
+        {"150", 150, "150%"}, {"700", 150, "150%"}, {"abc", 150, "150%"}, {" 60 % ", 60, "60%"}, {"5%", 60, "60%"},
+    };
+    for (const auto &c : cases) {
+        box->lineEdit()->setText(QString::fromUtf8(c.typed));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(plans.Zoom(), c.zoom) << c.typed;
+        EXPECT_EQ(box->currentText(), QString::fromUtf8(c.shown)) << c.typed;
+    }
+    QWidget *canvas = plans.ScrollBoxList.value(0)->ScrollBoxPlan;
+    const auto wheel = [&](int notches, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(5, 5), canvas->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(canvas, &event);
+    };
+    wheel(2, Qt::ControlModifier);
+    EXPECT_EQ(plans.Zoom(), 80);
+    wheel(-1, Qt::ControlModifier);
+    EXPECT_EQ(plans.Zoom(), 70);
+    wheel(1, Qt::NoModifier);
+    EXPECT_EQ(plans.Zoom(), 70) << "the wheel alone scrolls";
+    EXPECT_EQ(box->currentText(), QStringLiteral("70%"));
 }
 
 // The query object's stored text may only read: a text that would write is

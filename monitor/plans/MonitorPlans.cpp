@@ -21,15 +21,15 @@
 #include "FBTransaction.h"
 
 #include <QComboBox>
-#include <QWheelEvent>
-#include <QScrollBar>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <optional>

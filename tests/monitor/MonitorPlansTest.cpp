@@ -5,19 +5,22 @@
 #include "DM.h"
 #include "FDataSet.h"
 #include "ObjectCommands.h"
-#include "Reactions.h"
 #include "PlanZoom.h"
+#include "Reactions.h"
+#include "StateGrid.h"
 #include "TColumnEh.h"
-#include <QTest>
-#include <QWheelEvent>
-#include <QLineEdit>
-#include <QComboBox>
 #include "TDBGridEh.h"
 #include "TPlanView.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +148,40 @@ TEST(MonitorPlans, TheZoomBoxTakesTypedValuesAndTheWheel)
     wheel(1, Qt::NoModifier);
     EXPECT_EQ(plans.Zoom(), 70) << "the wheel alone scrolls";
     EXPECT_EQ(box->currentText(), QStringLiteral("70%"));
+
+    // The middle button drags a plan larger than its window.
+    f.form->resize(600, 500);
+    f.form->show();
+    plans.SetZoom(500);
+    TPlanView *view = plans.ScrollBoxList.value(0);
+    view->horizontalScrollBar()->setValue(200);
+    view->verticalScrollBar()->setValue(200);
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), canvas->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &event);
+    };
+    mouse(QEvent::MouseButtonPress, QPoint(300, 300), Qt::MiddleButton, Qt::MiddleButton);
+    mouse(QEvent::MouseMove, QPoint(340, 320), Qt::NoButton, Qt::MiddleButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(340, 320), Qt::MiddleButton, Qt::NoButton);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 160);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 180);
+    mouse(QEvent::MouseMove, QPoint(400, 400), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 160) << "released: the plan stays";
+}
+
+// A right click on a state-grid panel offers its object's commands; a left
+// click offers nothing.
+TEST(MonitorPlans, OnlyARightClickOnAStateGridPanelOffersCommands)
+{
+    MonitorPlansFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    ASSERT_FALSE(form.StateGrid->RStateObjects.isEmpty()) << "the demo site's first group fills the grid";
+    QList<Qt::MouseButton> offered;
+    form.Plans->objectsClicked = [&](const QList<TMImage *> &, Qt::MouseButton button, const QPoint &) { offered << button; };
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton})
+        form.StateGrid->panelClicked(form.StateGrid->RStateObjects.first(), button, QPoint());
+    EXPECT_EQ(offered, QList<Qt::MouseButton>{Qt::RightButton});
 }
 
 // The query object's stored text may only read: a text that would write is

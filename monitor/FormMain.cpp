@@ -314,6 +314,13 @@ void TFormMain::showCurrentEvent()
         },
         Qt::QueuedConnection);
     const DataSet &table = Events.TableVistor;
+    if (table.isEmpty()) { // no event: nothing to tell, not the texts of an empty row
+        for (QLabel *label : {m_eventTime, m_eventName, m_eventObject, m_eventPerson, m_eventComment})
+            label->clear();
+        m_eventPhoto->clear();
+        m_eventName->parentWidget()->setPalette(QPalette());
+        return;
+    }
     m_eventTime->setText(table.fieldValue("CDateTime").toString());
     m_eventName->setText(table.fieldValue("CEvent").toString());
     m_eventObject->setText(table.fieldValue("LObject").toString());

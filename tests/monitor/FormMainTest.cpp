@@ -17,6 +17,7 @@
 
 #include <QHeaderView>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMap>
@@ -480,6 +481,8 @@ TEST(VistorFormMain, RefreshWithTheGridFocusedEmptiesTheListAfterTheOperatorsYes
         EXPECT_EQ(asked, c.handled ? QStringList{"Очистить список событий ?"} : QStringList()) << c.what;
         EXPECT_EQ(form.Events.TableVistor.recordCount(), c.rowsAfter) << c.what;
     }
+    for (const char *label : {"DBTextDateTime", "DBTextEvent"})
+        EXPECT_EQ(form.findChild<QLabel *>(QLatin1String(label))->text(), QString()) << "an empty list tells of no event";
     // The table tools' own refresh (F5) reaches the window.
     writeEvIn(f, cardEvent(4));
     form.ReadEvIn();

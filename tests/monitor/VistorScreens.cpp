@@ -148,7 +148,14 @@ TEST(VistorScreens, Switches)
     save(*form.MenuActions, QStringLiteral("vistor-menu-actions-silenced"));
     form.MenuActions->close();
     form.ActionShowStatus->trigger();
-    form.States->ShowEventOnPlans(MonitorPlansFixture::event(117, MonitorPlansFixture::OfficeGuardZone));
+    gardix::link::TEventData alarm = gardix::link::TEventData::make();
+    alarm.D = GetDayNumber(QDate::currentDate());
+    alarm.T = 10 * 3600 * 1000;
+    alarm.Event = 117;
+    alarm.PObject = MonitorPlansFixture::WindowLoop;
+    alarm.LObject.setText(QStringLiteral("Окно офиса"));
+    form.QueueEvent(alarm);
+    form.TimerVistorTimer();
     save(form, QStringLiteral("vistor-alarm-silenced"));
 }
 

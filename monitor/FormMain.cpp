@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "Clock.h"
 #include "CommonBridge.h"
+#include "CommonTime.h"
 #include "CommonValues.h"
 #include "DM.h"
 #include "DMTables.h"
@@ -44,7 +45,7 @@ namespace {
 // Status bar: texts, then "Статистика:" and label/counter pairs; the
 // number of queued events is counter 14.
 constexpr int panelStatus = 0, panelAlarms = 8, panelInfos = 12, panelQueued = 14, panelTotal = 16, panelCount = 17;
-constexpr int textMenuMonitor = 3000, textConnecting = 9006;
+constexpr int textConnecting = 9006;
 // Where a running Server registers its monitor port (POBJECT = minus the port).
 constexpr int objectTypeServerPort = -4;
 constexpr int infoResetApbFailed = -22;
@@ -54,12 +55,6 @@ int maxId(FBDatabase &db, const QString &table)
     int id = 0;
     ReadRows(db, QStringLiteral("SELECT MAX(ID) FROM %1").arg(table), {}, [&](FBStatement &row) { id = row.asInt(0); });
     return id;
-}
-
-// The main window's per-user settings key.
-QString formKey()
-{
-    return MakePath(AppRegKey, QStringLiteral("FormMain"), QString(), true, CurrentUserID);
 }
 
 QLabel *eventLabel(QWidget *parent, const QString &name)
@@ -112,16 +107,8 @@ void TFormMain::createWindow()
     });
     ActionExit = new QAction(QStringLiteral("Вы&ход"), this);
     connect(ActionExit, &QAction::triggered, this, &QWidget::close);
-    ActionShowFields = new QAction(QStringLiteral("Дополнительные поля"), this);
-    ActionShowFields->setObjectName(QStringLiteral("ActionShowFields"));
-    ActionShowFields->setCheckable(true);
-    connect(ActionShowFields, &QAction::triggered, this, &TFormMain::ActionShowFieldsExecute);
-    QMenu *menu = menuBar()->addMenu(GetStrW(textMenuMonitor));
-    menu->addAction(ActionPause);
-    menu->addSeparator();
-    menu->addAction(ActionShowFields);
-    menu->addSeparator();
-    menu->addAction(ActionExit);
+    createSwitches();
+    createMenus();
     QToolBar *bar = addToolBar(QStringLiteral("ToolBarButtons"));
     bar->setObjectName(QStringLiteral("ToolBarButtons"));
     bar->addAction(ActionPause);
@@ -237,8 +224,6 @@ void TFormMain::AfterLogin()
     ExtraFieldsAfterRefresh(Events, DBGridEvents, t.TableFields);
     ConfigureEventGrid(DBGridEvents, Events, t.TableFCards);
     LoadFormSettings(this, AppRegKey);
-    if (TReg reg; reg.OpenKeyReadOnly(formKey()) && reg.ValueExists(QStringLiteral("ShowFields")))
-        ActionShowFields->setChecked(reg.ReadBool(QStringLiteral("ShowFields")));
     TT->ActionReports->setEnabled(TT->ActionReports->isVisible() && m_rights.isRight(QStringLiteral("RIGHT_VISTOR_REP"), true));
     TT->ActionDesignReports->setEnabled(TT->ActionDesignReports->isVisible()
                                         && m_rights.isRight(QStringLiteral("RIGHT_VISTOR_REP_EDIT"), true));
@@ -246,7 +231,9 @@ void TFormMain::AfterLogin()
     buildFilters();
     Events.LoadRecentJournal(m_dm.Database, Now().date());
     buildPlans();
-    ActionShowFieldsExecute();
+    readSwitches();
+    ApplyEventOptions();
+    ApplyShowActions();
     showCurrentEvent();
     m_evInfo.StartAt(maxId(m_dm.Database, QStringLiteral("EVINFO")));
     m_started = true;
@@ -327,6 +314,13 @@ void TFormMain::showCurrentEvent()
         },
         Qt::QueuedConnection);
     const DataSet &table = Events.TableVistor;
+    if (table.isEmpty()) { // no event: nothing to tell, not the texts of an empty row
+        for (QLabel *label : {m_eventTime, m_eventName, m_eventObject, m_eventPerson, m_eventComment})
+            label->clear();
+        m_eventPhoto->clear();
+        m_eventName->parentWidget()->setPalette(QPalette());
+        return;
+    }
     m_eventTime->setText(table.fieldValue("CDateTime").toString());
     m_eventName->setText(table.fieldValue("CEvent").toString());
     m_eventObject->setText(table.fieldValue("LObject").toString());
@@ -353,44 +347,48 @@ void TFormMain::TimerInitObjectUsersTimer()
              {objectTypeServerPort}, [this](FBStatement &row) {
                  const int port = -row.asInt(0);
                  const QString host = row.asString(1).trimmed();
-                 if (Servers.AddServerSocket(host, port)) {
-                     m_serverList << std::pair(host, port);
+                 if (Servers.AddServerSocket(host, port))
                      StatusBar->setPanelText(panelStatus, GetStrW(textConnecting));
-                 }
              });
-    // The objects this operator observes, announced once per run: the row
-    // raises change_users, which would bring this timer back for ever.
-    if (!m_announced) {
-        QStringList objects;
-        ReadRows(m_dm.Database, QStringLiteral("SELECT ID, 0 FROM PANELS WHERE ID>0 UNION ALL "
-                                               "SELECT ID, 1 FROM PDEVICES WHERE ID>0"),
-                 {}, [&](FBStatement &row) {
-                     if (m_rights.isRight(row.asInt(0), -row.asInt(1) - 300, false))
-                         objects << QStringLiteral("%1%2").arg(row.asInt(0), 8, 16, QLatin1Char('0'))
-                                        .arg(row.asInt(1), 8, 16, QLatin1Char('0')).toUpper();
-                 });
-        m_announced = true;
-        if (!objects.isEmpty())
-            m_dm.SaveObjectState(0, 0, 0, 0, AppStartMoment, objects.join(QLatin1Char(',')));
-    }
+    announceObjects();
     EndWait();
     ReadEvIn();
 }
 
-bool TFormMain::NeedsEvIn() const
+// The objects this operator observes, named with the operator and this
+// computer for the servers. The journal drops the row whenever the operator
+// starts or ends a program on this computer; the change brings this timer
+// back, and the row is written again. A row already there is left alone:
+// each row written brings the timer back too.
+void TFormMain::announceObjects()
 {
-    if (m_serverList.isEmpty())
-        return true;
-    for (const auto &[host, port] : m_serverList)
-        if (!Servers.isConnected(host, port))
-            return true;
-    return false;
+    const int d = GetDayNumber(AppStartMoment.date()), t = GetMilliseconds(AppStartMoment.time());
+    bool present = false;
+    ReadRows(m_dm.Database,
+             QStringLiteral("SELECT 1 FROM OUsers WHERE PUSER=? AND PCOMPUTER=? AND POBJECT=0 AND OBJECTTYPE=0 "
+                            "AND D=? AND T=?"),
+             {CurrentUserID, m_dm.ComputerID(), d, t}, [&](FBStatement &) { present = true; });
+    if (present)
+        return;
+    QStringList objects;
+    ReadRows(m_dm.Database, QStringLiteral("SELECT ID, 0 FROM PANELS WHERE ID>0 UNION ALL "
+                                           "SELECT ID, 1 FROM PDEVICES WHERE ID>0"),
+             {}, [&](FBStatement &row) {
+                 if (m_rights.isRight(row.asInt(0), -row.asInt(1) - 300, false))
+                     objects << QStringLiteral("%1%2").arg(row.asInt(0), 8, 16, QLatin1Char('0'))
+                                    .arg(row.asInt(1), 8, 16, QLatin1Char('0')).toUpper();
+             });
+    if (!objects.isEmpty())
+        m_dm.SaveObjectState(0, 0, CurrentUserID, m_dm.ComputerID(), AppStartMoment, objects.join(QLatin1Char(',')));
 }
 
 void TFormMain::ReadEvIn()
 {
-    if (!isMonitoring() || IsTerminating() || !NeedsEvIn())
+    if (!isMonitoring() || IsTerminating())
         return;
+    // Read whether or not the servers' sockets feed: the socket's own events
+    // come back here as repeats and are dropped by the queue, and when a
+    // connection drops the reader is already where the socket stopped.
     m_evIn.Read(m_dm.Database, [this](const FBStatement &row) {
         TEventData record = TEventData::make();
         if (!gardix::link::ParseEvInComment(record, row.asString(QStringLiteral("COMMENT"))))
@@ -456,7 +454,7 @@ void TFormMain::ActionShowFieldsExecute()
     DBTextFields->setEnabled(fields->isActive() && !fields->isEmpty());
     // The field is made again whenever the extra fields change.
     DBTextFields->setField(Events.TableVistor.findField(QStringLiteral("CFields")));
-    DBTextFields->setVisible(ActionShowFields->isChecked() && DBTextFields->isEnabled());
+    DBTextFields->setVisible(ActionShowFields->isChecked() && DBTextFields->isEnabled() && ActionShowVistor->isChecked());
 }
 
 // Besides the close requests nothing is asked of the monitor: every other
@@ -485,6 +483,6 @@ void TFormMain::closeSequence()
         Animation->TimerAnim.stop();
     Servers.setMonitoring(false);
     SaveFormSettings(this, AppRegKey);
-    if (TReg reg; m_started && reg.OpenKey(formKey(), true))
-        reg.WriteBool(QStringLiteral("ShowFields"), ActionShowFields->isChecked());
+    if (m_started)
+        writeSwitches();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QLabel;
+class QMenu;
 class TDBGridEh;
 class TDBText;
 class TTT;
@@ -54,7 +55,14 @@ public:
     // The current event's extra card fields, above the grid while
     // "Дополнительные поля" is checked and the site has extra fields.
     TDBText *DBTextFields;
-    QAction *ActionShowFields;
+    // The operator's switches (FormMainSwitches.cpp): the parts of the
+    // window shown, the plans' animation, the sounds that follow events.
+    QAction *ActionShowFields, *ActionShowPlan, *ActionShowVistor, *ActionShowEvent, *ActionShowEvents,
+        *ActionShowMenu, *ActionShowStatus;
+    QAction *ActionAnim, *ActionAnimAlarm, *ActionAnimError, *ActionAnimInfo;
+    QAction *ActionSoundEvent, *ActionSoundObject, *ActionSoundCard;
+    QAction *ActionHelp, *ActionAbout;
+    QMenu *MenuMonitor, *MenuActions, *MenuHelp;
     TTT *TT;
     StatusBarPanels *StatusBar;
     QTimer TimerVistor, TimerInitObjectUsers;
@@ -86,17 +94,17 @@ public:
     void TimerVistorTimer();
     // Reads the server list and announces the observed objects.
     void TimerInitObjectUsersTimer();
-    // Reads the new EVIN rows while some server has no live connection.
+    // Reads the new EVIN rows (the live feed of the servers without a connection).
     void ReadEvIn();
     void ReadEvInfo();
-    // Whether EVIN is to be read now: no server is known, or one has no live connection.
-    bool NeedsEvIn() const;
 
     void FormCloseQuery(QObject *sender, bool &canClose) override;
     // The table tools' refresh with the journal grid focused empties the
     // list after the operator's yes; elsewhere the focused table is read again.
     bool RefreshQuestion(QAction *action) override;
     void ActionShowFieldsExecute();
+    void ApplyShowActions();
+    void ApplyEventOptions();
 
 signals:
     // An event was written into the list (the row is current).
@@ -109,6 +117,14 @@ private:
     void showCurrentEvent();
     void HandleInfoEvent(int event, int pObject, int info, int misc);
     void closeSequence();
+    void announceObjects();
+    void createSwitches();
+    void createMenus();
+    QList<std::pair<QAction *, QString>> switches() const;
+    void readSwitches();
+    void writeSwitches();
+    int savedPlanPage() const;
+    static QString formKey();
     void buildPlans();
     void buildStateGridMenu();
     void buildObjectMenus();
@@ -120,8 +136,6 @@ private:
     TRightsCheck m_rights;
     TNewRowsReader m_evIn{QStringLiteral("EVIN")};
     TNewRowsReader m_evInfo{QStringLiteral("EVINFO")};
-    QList<std::pair<QString, int>> m_serverList; // host and port of every server registered
-    bool m_announced = false;
     bool m_started = false;
     bool m_closed = false;
     std::unique_ptr<TFormImages> m_images;

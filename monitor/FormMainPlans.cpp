@@ -90,8 +90,11 @@ void TFormMain::buildPlans()
         StateGrid->UpdateObject(object);
         showPerson(object);
     };
+    // A right click on a grid panel offers its object's commands; a left
+    // click only picks the panel.
     StateGrid->panelClicked = [this](TMImage *object, Qt::MouseButton button, const QPoint &at) {
-        Plans->objectsClicked({object}, button, at);
+        if (button == Qt::RightButton)
+            Plans->objectsClicked({object}, button, at);
     };
 
     States->cardPhoto = [this](int card) {
@@ -151,13 +154,14 @@ void TFormMain::buildPlans()
         // state grid shows their groups.
         Plans->ToolBarPlans->hide();
         Plans->PageControlPlans->hide();
+        ActionShowPlan->setVisible(false);
         static_cast<QVBoxLayout *>(centralWidget()->layout())->setStretchFactor(Plans, 0);
         Plans->BuildWithoutPlans();
         States->InitObjectStates(Events.TableVistor);
         buildStateGridMenu();
         return;
     }
-    Plans->BuildPlans(0);
+    Plans->BuildPlans(savedPlanPage());
     States->InitObjectStates(Events.TableVistor);
     buildStateGridMenu();
     for (TMImage *object : Plans->AllObjects())
@@ -314,12 +318,17 @@ void TFormMain::ActionFindCardExecute(bool checked)
     if (FindCard)
         return;
     const TVistorFilters &filters = Events.Filters();
+    const DataSet &table = Events.TableVistor;
     FindCard = new TFormFindCard(m_dm, *m_tables, AddListItem(filters.CGroupFilter, filters.CFirmFilter, QStringLiteral("and"), false),
-                                 m_rights.isRight(QStringLiteral("RIGHT_VISTOR_COMMANDS"), true), this);
+                                 m_rights.isRight(QStringLiteral("RIGHT_VISTOR_COMMANDS"), true),
+                                 table.isEmpty() ? 0 : table.fieldValue("PCard").toInt(), this);
     FindCard->setAttribute(Qt::WA_DeleteOnClose);
     FindCard->currentEventPoint = [this] {
         const DataSet &table = Events.TableVistor;
-        return std::pair{table.fieldValue("PObject").toInt(), table.fieldValue("PKey").toInt()};
+        if (table.isEmpty())
+            return TFormFindCard::TEventPoint{};
+        return TFormFindCard::TEventPoint{table.fieldValue("PCard").toInt(), table.fieldValue("PObject").toInt(),
+                                          table.fieldValue("PKey").toInt()};
     };
     connect(FindCard, &QObject::destroyed, this, [this] {
         FindCard = nullptr;

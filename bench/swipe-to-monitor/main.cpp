@@ -173,7 +173,7 @@ private:
             if (record.Event == 100)
                 shown.push_back(SteadyNowUs());
         });
-        if (m_path == Path::Socket && !waitFor([this] { return !m_form->NeedsEvIn(); }, 30000))
+        if (m_path == Path::Socket && !waitFor([this] { return m_form->Servers.serverCount() > 0 && m_form->Servers.connectedCount() == m_form->Servers.serverCount(); }, 30000))
             throw std::runtime_error("the monitor did not reach Server");
     }
 

@@ -51,3 +51,10 @@ void TFormMediaPlay::PlayWAVFile(const QString &wavFile)
     sound->play();
     isPlayWAVFile = sound->error() == QMediaPlayer::NoError;
 }
+
+void TFormMediaPlay::StopWAVFile()
+{
+    if (m_player)
+        m_player->stop();
+    isPlayWAVFile = false;
+}

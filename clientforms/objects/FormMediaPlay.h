@@ -14,6 +14,8 @@ public:
     // or a machine without a sound device, and a file the player cannot open
     // ends the call silently.
     void PlayWAVFile(const QString &wavFile);
+    // Ends the sound playing now (the operator silenced it).
+    void StopWAVFile();
 
     // A sound is playing: set when the player started without error,
     // cleared when it reports the end.

@@ -152,7 +152,7 @@ void TPlanView::PlaceObject(TMImage *object, bool doDraw)
     if (!object->isPlaced)
         return;
     QRect shown = PlanZoom::ToScreen(QRect(object->X, object->Y, object->W, object->H), m_zoom);
-    if (object->isIcon())
+    if (object->isIcon() && !ScaleIcons)
         shown.setSize(QSize(object->W, object->H));
     object->setGeometry(shown);
     objectPlaced(object);

@@ -40,8 +40,13 @@ public:
     // A new object from the current VPOBJECTS row, not yet drawn or placed.
     TMImage *CreatePlanObject();
     // Draws picture Color of the object's look (when doDraw) and puts the
-    // object at its place by the zoom rule; an icon keeps its own size.
+    // object at its place by the zoom rule; an icon keeps its own size
+    // unless icons scale too.
     void PlaceObject(TMImage *object, bool doDraw);
+    // The editor keeps icons at their size, so that a small one stays easy
+    // to grip; the monitor scales them with the plan, so that a zoomed-out
+    // plan is not covered by them.
+    bool ScaleIcons = false;
     QList<TMImage *> PlanObjects() const;
     // The object of that number, none when the plan has none.
     TMImage *FindObject(int id) const;

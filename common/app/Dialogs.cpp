@@ -23,7 +23,12 @@ std::unique_ptr<QMessageBox> CreateAppMessageDialog(const QString &text, QMessag
                                                     QMessageBox::StandardButtons buttons,
                                                     QMessageBox::StandardButton defaultButton)
 {
-    auto box = std::make_unique<QMessageBox>(kind, AppTitle, text, buttons, MainForm());
+    // Over the window the operator works in, so that a question from a
+    // window kept on top is not hidden under it while it takes the keys.
+    QWidget *owner = QApplication::activeWindow() ? QApplication::activeWindow() : MainForm();
+    auto box = std::make_unique<QMessageBox>(kind, AppTitle, text, buttons, owner);
+    if (owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
     if (defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(defaultButton);
     return box;

@@ -9,14 +9,19 @@
 #include "DMTables.h"
 #include "Dialogs.h"
 #include "FormLetHimGo.h"
+#include "FieldCache.h"
 #include "FormSettings.h"
+#include "ImageList.h"
+#include "ObjectIcons.h"
 #include "PersonCommands.h"
 #include "ReferenceLists.h"
 #include "Reg.h"
+#include "StartUp.h"
 
 #include "FBStatement.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,7 +33,20 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
+
+void StrikeOutDismissed(QTableWidgetItem &item)
+{
+    QFont font = item.font();
+    font.setStrikeOut(true);
+    item.setFont(font);
+    item.setForeground(Qt::gray);
+}
+
+// The photo column: a photograph of 3 by 4 in the row's height.
+constexpr int photoWidth = 45, photoHeight = 60;
 
 QTableWidget *grid(QWidget *parent, const QString &name, const QStringList &titles)
 {
@@ -59,9 +77,10 @@ QString settingsKey()
 
 } // namespace
 
-TFormFindCard::TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibility, bool mayCommand, QWidget *parent)
+TFormFindCard::TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibility, bool mayCommand, int startCard,
+                             QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_dm(dm), m_tables(tables), m_visibility(visibility),
-      m_mayCommand(mayCommand)
+      m_mayCommand(mayCommand), m_startCard(startCard)
 {
     setObjectName(QStringLiteral("FormFindCard"));
     setWindowTitle(QStringLiteral("Поиск человека"));
@@ -135,13 +154,18 @@ TFormFindCard::TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibili
     for (QTabBar *tabs : {PageControlCards, PageControlKeyCards})
         connect(tabs, &QTabBar::currentChanged, this, &TFormFindCard::TreeViewCardsClick);
     DBGridCards = grid(right, QStringLiteral("DBGridCards"),
-                       {QStringLiteral("Таб. №"), QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Отчество"),
-                        QStringLiteral("Группа"), QStringLiteral("Фирма"), QStringLiteral("Подразделение"),
-                        QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Зона")});
+                       {QStringLiteral("Фото"), QStringLiteral("Таб. №"), QStringLiteral("Фамилия"), QStringLiteral("Имя"),
+                        QStringLiteral("Отчество"), QStringLiteral("Группа"), QStringLiteral("Фирма"),
+                        QStringLiteral("Подразделение"), QStringLiteral("Дата"), QStringLiteral("Время"),
+                        QStringLiteral("Зона")});
+    DBGridCards->setIconSize(QSize(photoWidth, photoHeight));
+    DBGridCards->setColumnWidth(ColPhoto, photoWidth);
+    DBGridCards->verticalHeader()->setDefaultSectionSize(photoHeight);
+    DBGridCards->setColumnHidden(ColN, true);
     connect(DBGridCards, &QTableWidget::itemSelectionChanged, this, [this] {
         DBGridEvents->setRowCount(0);
         LabelEvents->setText(QStringLiteral("Последние события по: ")
-                             + (CurrentCard() ? DBGridCards->item(DBGridCards->currentRow(), 1)->data(Qt::UserRole + 1).toString()
+                             + (CurrentCard() ? DBGridCards->item(DBGridCards->currentRow(), ColName1)->data(Qt::UserRole + 1).toString()
                                               : QString()));
         updateActions();
     });
@@ -223,41 +247,75 @@ void TFormFindCard::applyFilter(bool force)
     readCards();
 }
 
-// The persons the condition keeps; the one current before stays current.
+// The persons the condition keeps; the one current before stays current
+// (at the first reading, the person the dialog was opened for).
 void TFormFindCard::readCards()
 {
-    const int current = CurrentCard();
+    const int current = DBGridCards->rowCount() > 0 ? CurrentCard() : std::exchange(m_startCard, 0);
     DBGridCards->setRowCount(0);
     const QString where = CardsFilter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + CardsFilter;
     // The zone each person is in now, with the moment he entered it.
     ReadRows(m_dm.Database,
              QStringLiteral("SELECT V.ID, V.N, V.NAME1, V.NAME2, V.NAME3, V.LGROUP, V.LFIRM, V.LDEPARTMENT, V.CFIO, "
-                            "A.D, A.T, Z.NAME FROM (SELECT * FROM VCARDS%1) V "
+                            "A.D, A.T, Z.NAME, V.DPHOTO, V.DDIVORCE FROM (SELECT * FROM VCARDS%1) V "
                             "LEFT JOIN AZICARDS A ON A.PCARD = V.ID LEFT JOIN AZONES Z ON Z.ID = A.PAZONE "
                             "ORDER BY V.NAME1, V.NAME2, V.NAME3").arg(where),
              {}, [this, current](FBStatement &row) {
-                 const int r = DBGridCards->rowCount();
-                 DBGridCards->insertRow(r);
-                 for (int c = 1; c < 8; ++c)
-                     DBGridCards->setItem(r, c - 1, new QTableWidgetItem(row.asString(c)));
-                 const QDateTime entered = row.isNull(9) ? QDateTime() : GetDateTime(row.asInt(9), row.asInt(10));
-                 const QStringList zone{entered.date().toString(QStringLiteral("dd.MM.yyyy")),
-                                        entered.time().toString(QStringLiteral("HH:mm:ss")), row.asString(11)};
-                 for (int c = 0; c < zone.size(); ++c)
-                     DBGridCards->setItem(r, 7 + c, new QTableWidgetItem(zone[c]));
-                 DBGridCards->item(r, 1)->setData(Qt::UserRole, row.asInt(0));
-                 DBGridCards->item(r, 1)->setData(Qt::UserRole + 1, row.asString(8).simplified());
+                 addCardRow(row);
                  if (row.asInt(0) == current)
-                     DBGridCards->selectRow(r);
+                     DBGridCards->selectRow(DBGridCards->rowCount() - 1);
              });
     if (DBGridCards->currentRow() < 0 && DBGridCards->rowCount() > 0)
         DBGridCards->selectRow(0);
     updateActions();
 }
 
+// One person: the photograph (grey once dismissed), the names, and the
+// zone he is in with the moment he entered it; a dismissed person's row is
+// struck out in grey.
+void TFormFindCard::addCardRow(const FBStatement &row)
+{
+    const int r = DBGridCards->rowCount();
+    DBGridCards->insertRow(r);
+    const QDateTime entered = row.isNull(9) ? QDateTime() : GetDateTime(row.asInt(9), row.asInt(10));
+    const bool dismissed = !row.isNull(13);
+    const QStringList cells{QString(), row.asString(1), row.asString(2), row.asString(3), row.asString(4),
+                            row.asString(5), row.asString(6), row.asString(7),
+                            entered.date().toString(QStringLiteral("dd.MM.yyyy")),
+                            entered.time().toString(QStringLiteral("HH:mm:ss")), row.asString(11)};
+    for (int c = 0; c < cells.size(); ++c) {
+        auto *item = new QTableWidgetItem(cells[c]);
+        if (dismissed)
+            StrikeOutDismissed(*item);
+        DBGridCards->setItem(r, c, item);
+    }
+    const int card = row.asInt(0);
+    QTableWidgetItem *name = DBGridCards->item(r, ColName1);
+    name->setData(Qt::UserRole, card);
+    name->setData(Qt::UserRole + 1, row.asString(8).simplified());
+    name->setData(Qt::UserRole + 2, dismissed);
+    if (Field *photo = m_tables.TableFCards->isActive() ? m_tables.TableFCards->findField(QStringLiteral("PHOTO")) : nullptr;
+        photo && !row.isNull(12)) {
+        TPicture picture;
+        GetScaledPhotoCacheFile(photo, card, &picture, row.asDateTime(12), photoWidth, photoHeight, false, true);
+        QImage image = picture.image;
+        if (dismissed && !image.isNull())
+            image = image.convertToFormat(QImage::Format_Grayscale8);
+        if (!image.isNull())
+            DBGridCards->item(r, ColPhoto)->setData(Qt::DecorationRole, QPixmap::fromImage(image).scaled(
+                QSize(photoWidth, photoHeight), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+}
+
+bool TFormFindCard::isDismissed(int row) const
+{
+    const QTableWidgetItem *item = DBGridCards->item(row, ColName1);
+    return item && item->data(Qt::UserRole + 2).toBool();
+}
+
 int TFormFindCard::CurrentCard() const
 {
-    const QTableWidgetItem *item = DBGridCards->item(DBGridCards->currentRow(), 1);
+    const QTableWidgetItem *item = DBGridCards->item(DBGridCards->currentRow(), ColName1);
     return item ? item->data(Qt::UserRole).toInt() : 0;
 }
 
@@ -269,24 +327,40 @@ void TFormFindCard::updateActions()
     ActionGetEvents->setEnabled(person);
 }
 
+// Every event of the person on an object, newest first, each row in its
+// event's colour with the icon of its object, struck out in grey for a
+// dismissed person.
 void TFormFindCard::ActionGetEventsExecute()
 {
     DBGridEvents->setRowCount(0);
     if (!CurrentCard())
         return;
+    const bool dismissed = isDismissed(DBGridCards->currentRow());
     ReadRows(m_dm.Database,
-             QStringLiteral("SELECT FIRST 100 D, T, EVENT, COMMENTTYPE, LOBJECT, LKEYNAME FROM VEvents E "
+             QStringLiteral("SELECT D, T, EVENT, COMMENTTYPE, LOBJECT, LKEYNAME, COMMENT FROM VEvents E "
                             "WHERE PCard=? and not(PObject is Null) ORDER BY D DESC, T DESC"),
-             {CurrentCard()}, [this](FBStatement &row) {
+             {CurrentCard()}, [this, dismissed](FBStatement &row) {
                  const QDateTime moment = GetDateTime(row.asInt(0), row.asInt(1));
+                 const int event = row.asInt(2);
+                 int commentType = row.asInt(3);
                  const int r = DBGridEvents->rowCount();
                  DBGridEvents->insertRow(r);
                  const QStringList cells{moment.date().toString(QStringLiteral("dd.MM.yyyy")),
-                                         moment.time().toString(QStringLiteral("HH:mm:ss")), GetEventNameW(row.asInt(2)),
-                                         row.isNull(3) ? QString() : GetCommentNameW(row.asInt(3)), row.asString(4),
+                                         moment.time().toString(QStringLiteral("HH:mm:ss")), GetEventNameW(event),
+                                         GetCommentText(event, commentType, row.asString(6)), row.asString(4),
                                          row.asString(5)};
-                 for (int c = 0; c < cells.size(); ++c)
-                     DBGridEvents->setItem(r, c, new QTableWidgetItem(cells[c]));
+                 const QColor colour = GetJournalRowColor(event, row.asInt(3));
+                 for (int c = 0; c < cells.size(); ++c) {
+                     auto *item = new QTableWidgetItem(cells[c]);
+                     if (colour.isValid() && colour != Qt::black)
+                         item->setBackground(colour);
+                     if (dismissed)
+                         StrikeOutDismissed(*item);
+                     DBGridEvents->setItem(r, c, item);
+                 }
+                 if (!cells[ColEvObject].isEmpty())
+                     DBGridEvents->item(r, ColEvObject)
+                         ->setIcon(ImageListApp().image(GetDeviceImageIndexByEvent(event, row.asInt(3))));
              });
 }
 
@@ -295,7 +369,7 @@ bool TFormFindCard::ActionAPBExecute(bool reset)
     const int card = CurrentCard();
     if (!card || !m_mayCommand)
         return false;
-    const QString name = DBGridCards->item(DBGridCards->currentRow(), 1)->data(Qt::UserRole + 1).toString();
+    const QString name = DBGridCards->item(DBGridCards->currentRow(), ColName1)->data(Qt::UserRole + 1).toString();
     const QString question = (reset ? QStringLiteral("Сбросить статус контроля повторного входа")
                                     : QStringLiteral("Включить статус контроля повторного входа"))
                              + QStringLiteral("\nдля ") + name + QStringLiteral(" ?");
@@ -309,7 +383,14 @@ void TFormFindCard::ActionLetHimGoExecute()
 {
     if (!CurrentCard() || !m_mayCommand)
         return;
-    const auto [device, key] = currentEventPoint ? currentEventPoint() : std::pair<int, int>{0, 0};
-    TFormLetHimGo form(m_dm, CurrentCard(), device, key, this);
+    const TEventPoint point = LetThroughPoint();
+    TFormLetHimGo form(m_dm, CurrentCard(), point.pObject, point.pKey, this);
     form.exec();
+}
+
+// Another person's reader is no guess for this one.
+TFormFindCard::TEventPoint TFormFindCard::LetThroughPoint() const
+{
+    const TEventPoint point = currentEventPoint ? currentEventPoint() : TEventPoint{};
+    return point.pCard != 0 && point.pCard == CurrentCard() ? point : TEventPoint{};
 }

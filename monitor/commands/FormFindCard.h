@@ -8,6 +8,7 @@ class QLabel;
 class QTabBar;
 class QTableWidget;
 class QTreeWidget;
+class FBStatement;
 class TDM;
 class TDMTables;
 
@@ -21,9 +22,17 @@ class TFormFindCard : public QDialog
 public:
     // visibility: the operator's card-group and firm filters; mayCommand:
     // whether the operator may give commands at all.
-    TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibility, bool mayCommand, QWidget *parent = nullptr);
+    // startCard: the person made current first (the monitor's current event's).
+    TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibility, bool mayCommand, int startCard = 0,
+                  QWidget *parent = nullptr);
     // The placement, the two tabs and the automatic refresh are kept per user.
     ~TFormFindCard() override;
+
+    // The persons grid's columns.
+    enum TCardColumn { ColPhoto, ColN, ColName1, ColName2, ColName3, ColGroup, ColFirm, ColDepartment, ColDate, ColTime,
+                       ColZone, CardColumns };
+    // The events grid's columns; the object's cell carries its icon.
+    enum TEventColumn { ColEvDate, ColEvTime, ColEvEvent, ColEvComment, ColEvObject, ColEvKeyName, EventColumns };
 
     QTreeWidget *TreeViewCards;
     QTabBar *PageControlCards, *PageControlKeyCards;
@@ -44,8 +53,18 @@ public:
     bool ActionAPBExecute(bool reset);
     void ActionLetHimGoExecute();
     int CurrentCard() const;
-    // The access point and key the let-through dialog starts on (the monitor's current event).
-    std::function<std::pair<int, int>()> currentEventPoint;
+    // Whether the current person is dismissed (his rows are struck out in grey).
+    bool isDismissed(int row) const;
+    // The monitor's current event: its person, access point and key. The
+    // let-through dialog starts on that point only for that person.
+    struct TEventPoint
+    {
+        int pCard = 0, pObject = 0, pKey = 0;
+    };
+    std::function<TEventPoint()> currentEventPoint;
+    // Where the let-through dialog starts: the current event's point and key
+    // when that event is the current person's, none otherwise.
+    TEventPoint LetThroughPoint() const;
 
 private:
     void applyFilter(bool force);
@@ -53,9 +72,11 @@ private:
     void loadSettings();
     void saveSettings();
     void updateActions();
+    void addCardRow(const FBStatement &row);
 
     TDM &m_dm;
     TDMTables &m_tables;
     QString m_visibility;
     bool m_mayCommand;
+    int m_startCard;
 };

@@ -9,6 +9,7 @@
 #include "QueryObject.h"
 #include "RecordCache.h"
 #include "ReferenceLists.h"
+#include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TableNumbers.h"
 #include "TFormImages.h"
@@ -21,11 +22,17 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <optional>
 
 using namespace PlanKindSets;
 
@@ -97,9 +104,12 @@ TMonitorPlans::TMonitorPlans(TDMTables &tables, TFormImages &images, FBDatabase 
     ComboBoxScale->setObjectName(QStringLiteral("ComboBoxScale"));
     for (int step : PlanZoom::Steps)
         ComboBoxScale->addItem(PlanZoom::ZoomText(step), step);
+    // The operator picks a step or types a zoom of his own ("150" is 150 %).
+    ComboBoxScale->setEditable(true);
+    ComboBoxScale->setInsertPolicy(QComboBox::NoInsert);
     ComboBoxScale->setCurrentText(PlanZoom::ZoomText(PlanZoom::Normal));
-    connect(ComboBoxScale, &QComboBox::currentIndexChanged, this,
-            [this](int index) { SetZoom(ComboBoxScale->itemData(index).toInt()); });
+    connect(ComboBoxScale, &QComboBox::activated, this, [this] { ComboBoxScaleClick(); });
+    connect(ComboBoxScale->lineEdit(), &QLineEdit::returnPressed, this, &TMonitorPlans::ComboBoxScaleClick);
     ToolBarPlans->addWidget(ComboBoxScale);
     ToolBarPlans->addSeparator();
     layout->addWidget(ToolBarPlans);
@@ -146,6 +156,7 @@ void TMonitorPlans::addPlanPage(const TPlanRow &plan)
 {
     auto *view = new TMonitorPlanView(m_tables, m_images, PageControlPlans);
     view->setObjectName(QStringLiteral("ScrollBoxPlan%1").arg(plan.id));
+    view->ScaleIcons = true;
     view->ShowPlan(plan.id);
     view->ScrollBoxPlan->installEventFilter(this);
     const int index = int(ScrollBoxList.size());
@@ -491,6 +502,10 @@ bool TMonitorPlans::eventFilter(QObject *watched, QEvent *event)
             }
         return QWidget::eventFilter(watched, event);
     }
+    if (event->type() == QEvent::Wheel)
+        return PlanMouseWheel(static_cast<QWheelEvent *>(event));
+    if (panWithMiddleButton(widget, event))
+        return true;
     if (event->type() != QEvent::MouseButtonRelease || !objectsClicked)
         return QWidget::eventFilter(watched, event);
     if (TPlanView *view = viewHolding(widget)) {
@@ -532,8 +547,7 @@ int TMonitorPlans::CurrentPage() const
 void TMonitorPlans::SetZoom(int zoom)
 {
     m_zoom = zoom;
-    if (ComboBoxScale->currentData().toInt() != zoom)
-        ComboBoxScale->setCurrentText(PlanZoom::ZoomText(zoom));
+    ComboBoxScale->setCurrentText(PlanZoom::ZoomText(zoom));
     for (TPlanView *view : ScrollBoxList) {
         view->SetZoom(zoom);
         for (TMImage *object : view->PlanObjects())
@@ -541,6 +555,74 @@ void TMonitorPlans::SetZoom(int zoom)
                 QFont font = grid->font();
                 font.setPointSizeF(QFont().pointSizeF() * zoom / PlanZoom::Normal);
                 grid->setFont(font);
+                // The columns' widths as the layout gave them at 100 %, kept
+                // on the grid the first time the plan is zoomed.
+                const QList<TColumnEh *> columns = grid->columns();
+                if (!grid->property("normalWidths").isValid()) {
+                    QVariantList widths;
+                    for (const TColumnEh *column : columns)
+                        widths << column->width();
+                    grid->setProperty("normalWidths", widths);
+                }
+                const QVariantList widths = grid->property("normalWidths").toList();
+                for (int i = 0; i < columns.size() && i < widths.size(); ++i)
+                    columns[i]->setWidth(widths[i].toInt() * zoom / PlanZoom::Normal);
             }
+    }
+}
+
+// A typed zoom between the first and the last step applies; anything else
+// puts the current zoom back.
+void TMonitorPlans::ComboBoxScaleClick()
+{
+    QString text = ComboBoxScale->currentText();
+    const std::optional<int> zoom = PlanZoom::ParseZoomText(text);
+    if (zoom && *zoom != m_zoom)
+        SetZoom(*zoom);
+    else
+        ComboBoxScale->setCurrentText(PlanZoom::ZoomText(m_zoom));
+}
+
+// Ctrl and the wheel: 10 % more or less per notch.
+bool TMonitorPlans::PlanMouseWheel(QWheelEvent *event)
+{
+    if (event->modifiers() != Qt::ControlModifier)
+        return false;
+    const int notches = event->angleDelta().y() / 120;
+    if (notches != 0) {
+        const int zoom = std::clamp(m_zoom + 10 * notches, PlanZoom::Min, PlanZoom::Max);
+        if (zoom != m_zoom)
+            SetZoom(zoom);
+    }
+    return true;
+}
+
+// The middle button held down drags the plan under the cursor.
+bool TMonitorPlans::panWithMiddleButton(QWidget *widget, QEvent *event)
+{
+    TPlanView *view = nullptr;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton || !(view = viewHolding(widget)))
+            return false;
+        m_panFrom = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        m_panning = view;
+        return true;
+    case QEvent::MouseMove: {
+        if (!m_panning)
+            return false;
+        const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint(), moved = at - m_panFrom;
+        m_panFrom = at;
+        m_panning->horizontalScrollBar()->setValue(m_panning->horizontalScrollBar()->value() - moved.x());
+        m_panning->verticalScrollBar()->setValue(m_panning->verticalScrollBar()->value() - moved.y());
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton || !m_panning)
+            return false;
+        m_panning = nullptr;
+        return true;
+    default:
+        return false;
     }
 }

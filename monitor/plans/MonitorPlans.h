@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +13,7 @@
 class FBDatabase;
 class FBTransaction;
 class QComboBox;
+class QWheelEvent;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
@@ -73,6 +75,11 @@ public:
     void ShowPlanPage(int index);
     int CurrentPage() const;
     void SetZoom(int zoom);
+    int Zoom() const { return m_zoom; }
+    // The zoom box's text applied (a pick, or Enter after typing).
+    void ComboBoxScaleClick();
+    // Ctrl and the wheel over a plan; whether the event was taken.
+    bool PlanMouseWheel(QWheelEvent *event);
 
     // The query grid of a query object (kind 29) and its dataset; none for other objects.
     TFDataSet *QueryOf(const TMImage *object) const { return m_queries.value(object); }
@@ -107,6 +114,7 @@ private:
     void makeQueryGrid(TMImage *object);
     void makePersonFrame(TPlanView *view, TMImage *object);
     void watchMouse(QWidget *widget);
+    bool panWithMiddleButton(QWidget *widget, QEvent *event);
     TPlanView *viewHolding(QWidget *widget) const;
     void readGroupMembers();
     void readLinks();
@@ -123,4 +131,6 @@ private:
     QWidget *m_windowHolder;
     QList<TMImage *> m_windowObjects;
     int m_zoom = 100;
+    QPointer<TPlanView> m_panning; // the plan the middle button drags
+    QPoint m_panFrom;
 };

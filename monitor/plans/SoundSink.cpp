@@ -32,3 +32,8 @@ void TMediaSoundSink::Wait(int ms)
     check.start(20);
     loop.exec();
 }
+
+void TMediaSoundSink::Stop()
+{
+    m_player.StopWAVFile();
+}

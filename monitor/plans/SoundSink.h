@@ -13,6 +13,8 @@ public:
     virtual ~TSoundSink() = default;
     virtual void PlaySound(const QString &file) = 0;
     virtual void Wait(int ms) = 0;
+    // The sound playing now ends at once.
+    virtual void Stop() {}
 };
 
 // The program's sink: the media player, the window kept alive while a sound plays.
@@ -22,6 +24,7 @@ public:
     explicit TMediaSoundSink(TFormMediaPlay &player) : m_player(player) {}
     void PlaySound(const QString &file) override;
     void Wait(int ms) override;
+    void Stop() override;
 
 private:
     TFormMediaPlay &m_player;

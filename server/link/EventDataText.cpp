@@ -84,20 +84,22 @@ struct TextReader
     qsizetype next = 0;
     bool ok = true;
 
-    // The next item as a number of 1 to 8 hexadecimal digits.
+    // The next item as a number of 1 to 8 hexadecimal digits; an item that
+    // is no such number reads as 0 (the row stays), a missing one fails.
     uint32_t number()
     {
-        if (!ok || next >= items.size() || items[next].isEmpty() || items[next].size() > 8) {
+        if (!ok || next >= items.size()) {
             ok = false;
             return 0;
         }
+        const QString &item = items[next++];
+        if (item.isEmpty() || item.size() > 8)
+            return 0;
         uint32_t value = 0;
-        for (QChar c : items[next++]) {
+        for (QChar c : item) {
             const int digit = hexDigit(c);
-            if (digit < 0) {
-                ok = false;
+            if (digit < 0)
                 return 0;
-            }
             value = value << 4 | uint32_t(digit);
         }
         return value;
@@ -106,8 +108,7 @@ struct TextReader
     void operator()(uint8_t &kind)
     {
         const uint32_t value = number();
-        ok = ok && value <= 0xFF;
-        kind = static_cast<uint8_t>(value);
+        kind = value <= 0xFF ? static_cast<uint8_t>(value) : 0;
     }
     void operator()(LeInt32 &value) { value = static_cast<int32_t>(number()); }
     void operator()(LeDateTime &moment)

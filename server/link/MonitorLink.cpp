@@ -71,9 +71,12 @@ void MonitorLink::TimerCheckServersTimer()
             continue;
         }
         data->Countdown = RepeatAfterMs;
-        if (server->socket->state() == QAbstractSocket::ConnectedState) {
+        // A request still unanswered: the peer is gone without a word (a
+        // half-open connection), so the connection is made anew.
+        if (server->socket->state() == QAbstractSocket::ConnectedState && !server->awaitingAnswer) {
             sendRequest(*server);
         } else {
+            server->awaitingAnswer = false;
             server->socket->abort(); // an attempt still under way is given up
             server->socket->connectToHost(server->host, quint16(server->port));
         }
@@ -92,6 +95,13 @@ bool MonitorLink::isConnected(const QString &host, int port) const
     return server && server->socket->state() == QAbstractSocket::ConnectedState;
 }
 
+int MonitorLink::connectedCount() const
+{
+    return int(std::count_if(servers_.begin(), servers_.end(), [](const auto &server) {
+        return server->socket->state() == QAbstractSocket::ConnectedState;
+    }));
+}
+
 const MonitorLink::ServerSocket *MonitorLink::find(const QString &host, int port) const
 {
     for (const auto &server : servers_)
@@ -104,6 +114,7 @@ void MonitorLink::sendRequest(ServerSocket &server)
 {
     TEventInData request = TEventInData::make(server.Tag);
     SealRecord(request, true);
+    server.awaitingAnswer = true;
     socketData(*server.socket)->OutStream.clear();
     SendRecord(*server.socket, request);
 }
@@ -112,6 +123,7 @@ void MonitorLink::ServerSocketConnect(ServerSocket &server)
 {
     InitSocketData(*server.socket);
     server.Tag = MaxInt;
+    server.awaitingAnswer = false;
     emit serverConnected(server.host, server.port);
 }
 
@@ -121,6 +133,7 @@ void MonitorLink::ServerSocketRead(ServerSocket &server)
     TSocketData *data = socketData(*server.socket);
     if (kind == sdNone || !data)
         return;
+    server.awaitingAnswer = false;
     const QByteArray bytes = data->InStream;
     data->InStream.clear();
     if (kind == sdEvent) {

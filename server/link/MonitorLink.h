@@ -49,7 +49,10 @@ public:
     // The last number held from a server (MaxInt: none yet); MaxInt also for
     // an unknown server.
     int lastNumber(const QString &host, int port) const;
+    // Connected and answering: a connection on which a request went
+    // unanswered for RepeatAfterMs is taken for down and opened again.
     bool isConnected(const QString &host, int port) const;
+    int connectedCount() const;
 
 signals:
     // A server's event record was accepted; per server they come in number
@@ -65,6 +68,7 @@ private:
         int port;
         QTcpSocket *socket;
         int Tag = MaxInt; // last number held
+        bool awaitingAnswer = false;
     };
 
     const ServerSocket *find(const QString &host, int port) const;

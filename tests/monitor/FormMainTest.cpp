@@ -5,7 +5,9 @@
 #include "EventGrid.h"
 #include "FTable.h"
 #include "LinkTestSupport.h"
+#include "MonitorPlans.h"
 #include "MonitorServer.h"
+#include "ObjectStates.h"
 #include "ProgramEntry.h"
 #include "StartUp.h"
 #include "StatusBarPanels.h"
@@ -14,8 +16,18 @@
 #include "TDBGridEh.h"
 
 #include <QHeaderView>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QMap>
 #include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <QTest>
 
@@ -108,10 +120,76 @@ TEST(VistorFormMain, FiveHundredEventsFromAServerAreAllShownInOrder)
     EXPECT_EQ(form.StatusBar->panelText(8), QStringLiteral("0")) << "passes are no alarms";
 }
 
-// EVIN is read while a registered server has no live connection, rows
-// committed out of id order are each shown once, and an event that also
-// came over the socket is not shown again.
-TEST(VistorFormMain, EvInIsReadForAServerWithoutAConnection)
+// A server's events reach the monitor twice, as a Server writes them: over
+// its monitor port and as EVIN rows. While the socket feeds, the EVIN rows
+// are taken too, so that when the connection is cut the monitor goes on
+// from EVIN where the socket stopped: no event is lost, none shown twice,
+// however long the socket fed (longer than the queue remembers events).
+TEST(VistorFormMain, AServersConnectionCutAfterFiveThousandEventsShowsEachEventOnce)
+{
+    VistorWindowFixture f;
+    FakeServer fake(f);
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    QMap<int, int> shown; // moment -> times shown
+    QObject::connect(&form, &TFormMain::eventShown, [&](const TEventData &r) { ++shown[r.T]; });
+    form.TimerInitObjectUsersTimer();
+    ASSERT_TRUE(waitUntil([&] { return form.Servers.lastNumber("127.0.0.1", fake.server.port()) != gardix::link::MaxInt; }));
+
+    constexpr int total = 5000, batch = 250;
+    const auto record = [&](int n) {
+        fake.server.addEvent(cardEvent(n));
+        writeEvIn(f, cardEvent(n));
+    };
+    for (int n = 0; n < total; ++n) {
+        record(n);
+        if ((n + 1) % batch == 0) {
+            ASSERT_TRUE(waitUntil([&] { return shown.size() == n + 1; }, 20000)) << shown.size();
+        }
+    }
+    form.ReadEvIn(); // the last change_vistor alert
+    fake.server.close(); // the server's connection is cut
+    ASSERT_TRUE(waitUntil([&] { return !form.Servers.isConnected("127.0.0.1", fake.server.port()); }));
+    for (int n = total; n < total + 3; ++n)
+        writeEvIn(f, cardEvent(n)); // written while the monitor has no connection
+    form.ReadEvIn();
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == total + 3; }, 20000)) << shown.size();
+    QTest::qWait(100);
+    EXPECT_EQ(shown.size(), total + 3);
+    const QList<int> times = shown.values();
+    EXPECT_EQ(*std::max_element(times.begin(), times.end()), 1) << "an event was shown again";
+    EXPECT_EQ(form.VistorEvents.size(), 0);
+}
+
+// A connection on which a request gets no answer in time is taken for down
+// and opened again; meanwhile EVIN is read.
+TEST(VistorFormMain, AConnectionThatNeverAnswersCountsAsDown)
+{
+    VistorWindowFixture f;
+    QTcpServer silent; // accepts and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    int accepted = 0;
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection()) {
+            held.emplace_back(socket);
+            ++accepted;
+        }
+    });
+    f.registerServer(silent.serverPort());
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    form.TimerInitObjectUsersTimer();
+    ASSERT_TRUE(waitUntil([&] { return accepted == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return accepted == 2; }, 4000)) << "the silent connection was kept";
+    writeEvIn(f, cardEvent(4));
+    form.ReadEvIn();
+    ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == 1; }));
+}
+
+// Rows committed out of id order are each shown once, and an event that
+// also came over the socket is not shown again.
+TEST(VistorFormMain, EvInRowsCommittedOutOfOrderAreShownOnce)
 {
     VistorWindowFixture f;
     FakeServer fake(f);
@@ -119,12 +197,11 @@ TEST(VistorFormMain, EvInIsReadForAServerWithoutAConnection)
     TFormMain &form = *f.form;
     form.TimerInitObjectUsersTimer();
     ASSERT_TRUE(waitUntil([&] { return form.Servers.lastNumber("127.0.0.1", fake.server.port()) != gardix::link::MaxInt; }));
-    EXPECT_FALSE(form.NeedsEvIn());
 
     fake.server.addEvent(cardEvent(1));
     ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == 1; }));
     fake.server.close(); // the server goes away
-    ASSERT_TRUE(waitUntil([&] { return form.NeedsEvIn(); }));
+    ASSERT_TRUE(waitUntil([&] { return !form.Servers.isConnected("127.0.0.1", fake.server.port()); }));
 
     const int next = f.db.scalar(QStringLiteral("SELECT GEN_ID(EVINID_GENERATOR, 3) FROM RDB$DATABASE")).toInt();
     writeEvIn(f, cardEvent(1), next - 2); // the socket's event: not shown twice
@@ -156,19 +233,34 @@ TEST(VistorFormMain, AMalformedEvInRowIsSkipped)
     EXPECT_EQ(form.Events.TableVistor.fieldValue("LName1").toString(), QStringLiteral("Сотрудник 5"));
 }
 
-// The monitor announces its objects once per run, however often the server
-// list is read again (each row written would make it read the list again).
-TEST(VistorFormMain, TheAnnouncementRowIsWrittenOncePerRun)
+// The monitor names its operator and computer on the objects it watches.
+// The row is stored once however often the server list is read (each row
+// written would make it read the list again); the journal removes it when
+// the same operator starts or ends another program on this computer, and
+// the monitor writes it again.
+TEST(VistorFormMain, TheAnnouncementRowSurvivesAnotherProgramsStartAndEnd)
 {
     VistorWindowFixture f;
     f.startWatchingAll();
     TFormMain &form = *f.form;
+    const QString rows = QStringLiteral("SELECT COUNT(*) FROM OUSERS WHERE OBJECTTYPE=0 AND POBJECT=0 AND PUSER=%1 "
+                                        "AND PCOMPUTER=%2").arg(CurrentUserID).arg(f.dm->ComputerID());
     form.TimerInitObjectUsersTimer();
     form.TimerInitObjectUsersTimer();
     form.TimerInitObjectUsersTimer();
-    EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM OUSERS WHERE OBJECTTYPE=0 AND POBJECT=0")).toInt(), 1);
+    EXPECT_EQ(f.db.scalar(rows).toInt(), 1);
     const QString objects = f.db.scalar(QStringLiteral("SELECT CAST(OBJECTS AS VARCHAR(4000)) FROM OUSERS WHERE OBJECTTYPE=0")).toString();
     EXPECT_TRUE(objects.contains(QStringLiteral("00000000"))) << objects.toStdString(); // panels: kind 0
+
+    f.dm->TimerRefreshTables.start(); // database events handled, as in the program
+    for (const int event : {3, 4}) { // another program of the operator starts, then ends
+        TJournalEvent row;
+        row.event = event;
+        f.dm->AddEvent(row);
+        ASSERT_TRUE(waitUntil([&] { return f.db.scalar(rows).toInt() == 1; }, 5000)) << "after event " << event;
+    }
+    form.TimerInitObjectUsersTimer();
+    EXPECT_EQ(f.db.scalar(rows).toInt(), 1);
 }
 
 // Monitoring off drops the queue and ignores the feeds; on again it starts
@@ -389,6 +481,8 @@ TEST(VistorFormMain, RefreshWithTheGridFocusedEmptiesTheListAfterTheOperatorsYes
         EXPECT_EQ(asked, c.handled ? QStringList{"Очистить список событий ?"} : QStringList()) << c.what;
         EXPECT_EQ(form.Events.TableVistor.recordCount(), c.rowsAfter) << c.what;
     }
+    for (const char *label : {"DBTextDateTime", "DBTextEvent"})
+        EXPECT_EQ(form.findChild<QLabel *>(QLatin1String(label))->text(), QString()) << "an empty list tells of no event";
     // The table tools' own refresh (F5) reaches the window.
     writeEvIn(f, cardEvent(4));
     form.ReadEvIn();
@@ -484,4 +578,88 @@ TEST(VistorFormMain, TheNewestEventIsInView)
     EXPECT_EQ(grid.currentIndex().row(), 11);
     EXPECT_TRUE(waitUntil([&] { return inView(11); })) << grid.rowViewportPosition(11);
     EXPECT_FALSE(inView(0)) << "the oldest scrolled away";
+}
+
+// The operator's switches: the menus hold them, each shows or hides its
+// part of the window or turns the plans' animation and the sounds on and
+// off, and the next run starts with them as they were left, with the zoom.
+TEST(VistorFormMain, TheOperatorsSwitchesActAndAreKeptForTheNextRun)
+{
+    VistorWindowFixture f;
+    const int user = f.addOperator(QStringLiteral("Оператор"), {QStringLiteral("RIGHT_VISTOR")});
+    f.start(user);
+    TFormMain *form = f.form.get();
+    form->show();
+    QStringList menus;
+    for (QAction *menu : form->menuBar()->actions())
+        menus << menu->text();
+    EXPECT_EQ(menus, (QStringList{"&Монитор", "&Действия", "&Помощь"}));
+    EXPECT_TRUE(form->MenuHelp->actions().contains(form->ActionAbout));
+    EXPECT_TRUE(form->MenuActions->actions().contains(form->ActionSoundEvent));
+    EXPECT_TRUE(form->MenuMonitor->actions().contains(form->ActionShowPlan));
+
+    const struct
+    {
+        QAction *action;
+        QWidget *part;
+    } views[] = {
+        {form->ActionShowPlan, form->Plans},
+        {form->ActionShowEvent, form->findChild<QWidget *>(QStringLiteral("PanelEvent"))},
+        {form->ActionShowEvents, form->DBGridEvents},
+        {form->ActionShowMenu, form->menuBar()},
+        {form->ActionShowStatus, form->StatusBar},
+    };
+    for (const auto &v : views) {
+        ASSERT_TRUE(v.part->isVisible()) << v.action->text().toStdString();
+        v.action->trigger();
+        EXPECT_FALSE(v.part->isVisible()) << v.action->text().toStdString();
+        v.action->trigger();
+        EXPECT_TRUE(v.part->isVisible()) << v.action->text().toStdString();
+    }
+    form->ActionShowVistor->trigger();
+    EXPECT_FALSE(form->DBGridEvents->isVisible()) << "the monitoring panel holds the list";
+    form->ActionShowVistor->trigger();
+
+    // The switches as members: the window is made anew for the next run.
+    const struct
+    {
+        QAction *TFormMain::*action;
+        bool TObjectStates::TOptions::*option;
+    } options[] = {
+        {&TFormMain::ActionAnim, &TObjectStates::TOptions::anim},
+        {&TFormMain::ActionAnimAlarm, &TObjectStates::TOptions::animAlarm},
+        {&TFormMain::ActionAnimInfo, &TObjectStates::TOptions::animInfo},
+        {&TFormMain::ActionSoundEvent, &TObjectStates::TOptions::soundEvent},
+        {&TFormMain::ActionSoundObject, &TObjectStates::TOptions::soundObject},
+        {&TFormMain::ActionSoundCard, &TObjectStates::TOptions::soundCard},
+    };
+    for (const auto &o : options) {
+        QAction *action = form->*o.action;
+        EXPECT_TRUE(form->States->Options.*o.option) << action->text().toStdString();
+        action->trigger();
+        EXPECT_FALSE(form->States->Options.*o.option) << action->text().toStdString();
+    }
+
+    form->ActionShowStatus->trigger();
+    form->Plans->ComboBoxScale->setCurrentText(QStringLiteral("150"));
+    form->Plans->ComboBoxScaleClick();
+    bool canClose = false;
+    form->FormCloseQuery(qApp, canClose);
+    ASSERT_TRUE(canClose);
+    SetMainForm(nullptr);
+    f.form.reset();
+    Terminating = false;
+
+    f.start(user);
+    form = f.form.get();
+    form->show();
+    for (const auto &o : options) {
+        QAction *action = form->*o.action;
+        EXPECT_FALSE(action->isChecked()) << action->text().toStdString();
+        EXPECT_FALSE(form->States->Options.*o.option) << action->text().toStdString();
+    }
+    EXPECT_FALSE(form->ActionShowStatus->isChecked());
+    EXPECT_FALSE(form->StatusBar->isVisible());
+    EXPECT_TRUE(form->ActionShowEvents->isChecked());
+    EXPECT_EQ(form->Plans->Zoom(), 150);
 }

@@ -5,14 +5,22 @@
 #include "DM.h"
 #include "FDataSet.h"
 #include "ObjectCommands.h"
-#include "Reactions.h"
 #include "PlanZoom.h"
+#include "Reactions.h"
+#include "StateGrid.h"
+#include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TPlanView.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +70,8 @@ TEST(MonitorPlans, PagesObjectsAndButtonsFollowTheRights)
     }
 }
 
+// Every object takes the zoom, icons too, and the query grid its font and
+// its columns' widths.
 TEST(MonitorPlans, HalfZoomPlacesObjectsAndTheQueryGrid)
 {
     MonitorPlansFixture f;
@@ -73,9 +83,12 @@ TEST(MonitorPlans, HalfZoomPlacesObjectsAndTheQueryGrid)
     ASSERT_TRUE(grid);
     EXPECT_TRUE(plans.QueryOf(query)->isActive()) << "the control points' query ran";
     const int fullWidth = grid->width();
+    QList<int> columnWidths;
+    for (const TColumnEh *column : grid->columns())
+        columnWidths << column->width();
     plans.SetZoom(50);
     for (TMImage *object : plans.AllObjects()) {
-        if (object->isIcon() || !object->isPlaced)
+        if (!object->isPlaced)
             continue;
         QRect expected = PlanZoom::ToScreen(QRect(object->X, object->Y, object->W, object->H), 50);
         if (TMonitorPlans::StripOf(object)) // a strip is one portrait photo wide
@@ -87,6 +100,88 @@ TEST(MonitorPlans, HalfZoomPlacesObjectsAndTheQueryGrid)
     }
     EXPECT_NEAR(grid->width(), fullWidth / 2, 1);
     EXPECT_DOUBLE_EQ(grid->font().pointSizeF(), QFont().pointSizeF() / 2);
+    QList<int> halfWidths;
+    for (const TColumnEh *column : grid->columns())
+        halfWidths << column->width();
+    for (int &width : columnWidths)
+        width /= 2;
+    EXPECT_EQ(halfWidths, columnWidths);
+    plans.SetZoom(100);
+    for (int &width : columnWidths)
+        width *= 2;
+    EXPECT_NEAR(grid->columns().value(0)->width(), columnWidths.value(0), 1) << "back at full size";
+}
+
+// The zoom box takes a typed zoom between its first and last steps, with or
+// without "%", and puts the current zoom back for anything else; Ctrl and
+// the wheel over a plan change it by 10 % a notch.
+TEST(MonitorPlans, TheZoomBoxTakesTypedValuesAndTheWheel)
+{
+    MonitorPlansFixture f;
+    f.startWatchingAll();
+    TMonitorPlans &plans = f.plans();
+    QComboBox *box = plans.ComboBoxScale;
+    const struct
+    {
+        const char *typed;
+        int zoom;
+        const char *shown;
+    } cases[] = {
+        {"150", 150, "150%"}, {"700", 150, "150%"}, {"abc", 150, "150%"}, {" 60 % ", 60, "60%"}, {"5%", 60, "60%"},
+    };
+    for (const auto &c : cases) {
+        box->lineEdit()->setText(QString::fromUtf8(c.typed));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(plans.Zoom(), c.zoom) << c.typed;
+        EXPECT_EQ(box->currentText(), QString::fromUtf8(c.shown)) << c.typed;
+    }
+    QWidget *canvas = plans.ScrollBoxList.value(0)->ScrollBoxPlan;
+    const auto wheel = [&](int notches, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(5, 5), canvas->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(canvas, &event);
+    };
+    wheel(2, Qt::ControlModifier);
+    EXPECT_EQ(plans.Zoom(), 80);
+    wheel(-1, Qt::ControlModifier);
+    EXPECT_EQ(plans.Zoom(), 70);
+    wheel(1, Qt::NoModifier);
+    EXPECT_EQ(plans.Zoom(), 70) << "the wheel alone scrolls";
+    EXPECT_EQ(box->currentText(), QStringLiteral("70%"));
+
+    // The middle button drags a plan larger than its window.
+    f.form->resize(600, 500);
+    f.form->show();
+    plans.SetZoom(500);
+    TPlanView *view = plans.ScrollBoxList.value(0);
+    view->horizontalScrollBar()->setValue(200);
+    view->verticalScrollBar()->setValue(200);
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), canvas->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &event);
+    };
+    mouse(QEvent::MouseButtonPress, QPoint(300, 300), Qt::MiddleButton, Qt::MiddleButton);
+    mouse(QEvent::MouseMove, QPoint(340, 320), Qt::NoButton, Qt::MiddleButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(340, 320), Qt::MiddleButton, Qt::NoButton);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 160);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 180);
+    mouse(QEvent::MouseMove, QPoint(400, 400), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 160) << "released: the plan stays";
+}
+
+// A right click on a state-grid panel offers its object's commands; a left
+// click offers nothing.
+TEST(MonitorPlans, OnlyARightClickOnAStateGridPanelOffersCommands)
+{
+    MonitorPlansFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    ASSERT_FALSE(form.StateGrid->RStateObjects.isEmpty()) << "the demo site's first group fills the grid";
+    QList<Qt::MouseButton> offered;
+    form.Plans->objectsClicked = [&](const QList<TMImage *> &, Qt::MouseButton button, const QPoint &) { offered << button; };
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton})
+        form.StateGrid->panelClicked(form.StateGrid->RStateObjects.first(), button, QPoint());
+    EXPECT_EQ(offered, QList<Qt::MouseButton>{Qt::RightButton});
 }
 
 // The query object's stored text may only read: a text that would write is

@@ -7,12 +7,14 @@
 #include "FormLetHimGo.h"
 #include "LinkTestSupport.h"
 #include "PersonCommands.h"
+#include "StartUp.h"
 #include "TreeData.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
 #include <QTabBar>
+#include <QPixmap>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -147,7 +149,7 @@ QStringList shownPersons(TFormFindCard &form)
 {
     QStringList names;
     for (int r = 0; r < form.DBGridCards->rowCount(); ++r)
-        names << form.DBGridCards->item(r, 1)->text();
+        names << form.DBGridCards->item(r, TFormFindCard::ColName1)->text();
     return names;
 }
 
@@ -198,8 +200,8 @@ namespace {
 QString zoneOf(TFormFindCard &form, const QString &surname)
 {
     for (int r = 0; r < form.DBGridCards->rowCount(); ++r)
-        if (form.DBGridCards->item(r, 1)->text() == surname)
-            return form.DBGridCards->item(r, 9)->text();
+        if (form.DBGridCards->item(r, TFormFindCard::ColName1)->text() == surname)
+            return form.DBGridCards->item(r, TFormFindCard::ColZone)->text();
     return QStringLiteral("(none)");
 }
 
@@ -237,6 +239,89 @@ TEST_F(PersonCommandsTest, FindPersonKeepsItsSettingsAndFollowsTheZonesWhenAsked
     EXPECT_EQ(zoneOf(*form, QStringLiteral("Соколова")), QStringLiteral("Офис")) << "read only when asked";
     form = &reopen();
     EXPECT_FALSE(form->ActionAutoRefresh->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+int rowOf(TFormFindCard &form, const QString &surname)
+{
+    for (int r = 0; r < form.DBGridCards->rowCount(); ++r)
+        if (form.DBGridCards->item(r, TFormFindCard::ColName1)->text() == surname)
+            return r;
+    return -1;
+}
+
+// Opened while the monitor shows her event, the dialog stands on her, with
+// her photograph; a dismissed person is struck out; her events are all
+// there, each in its event's colour with its object's icon; the let-through
+// dialog starts on the event's reader only for the person of that event.
+TEST_F(PersonCommandsTest, FindPersonOpensOnTheCurrentEventsPersonWithPhotosAndColouredEvents)
+{
+    // The demo site's owners have photographs.
+    f.db.run({QStringLiteral("UPDATE CARDS SET DDIVORCE = '2026-12-01' WHERE NAME1 = 'Громов'")});
+    f.form->Events.TableVistor.emptyDataSet();
+    // More of her events than a page of a hundred, the newest of a coloured comment type.
+    const int before = f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE PCARD = %1 AND POBJECT IS NOT NULL")
+                                       .arg(Sokolova)).toInt();
+    for (int n = 0; n < 120; ++n) {
+        TJournalEvent row;
+        row.event = 100;
+        row.commentType = n == 119 ? 193 : 0;
+        row.pObject = EntryReader;
+        row.pCard = Sokolova;
+        row.moment = QDateTime(QDate(2027, 1, 11), QTime(8, 0).addSecs(n));
+        f.dm->AddEvent(row);
+    }
+    gardix::link::TEventData event = gardix::link::TEventData::make();
+    event.D = 739951;
+    event.T = 1;
+    event.Event = 100;
+    event.PObject = EntryReader;
+    event.PCard = Sokolova;
+    ASSERT_TRUE(f.form->Events.ShowEvent(event));
+
+    f.form->ActionFindCard->setChecked(true);
+    ASSERT_TRUE(f.form->FindCard);
+    TFormFindCard &form = *f.form->FindCard;
+    EXPECT_EQ(form.CurrentCard(), Sokolova) << "the current event's person";
+    const int her = rowOf(form, QStringLiteral("Соколова")), his = rowOf(form, QStringLiteral("Громов"));
+    ASSERT_GE(her, 0);
+    ASSERT_GE(his, 0);
+    EXPECT_FALSE(form.DBGridCards->item(her, TFormFindCard::ColPhoto)->data(Qt::DecorationRole).value<QPixmap>().isNull());
+    EXPECT_TRUE(form.DBGridCards->item(his, TFormFindCard::ColName1)->font().strikeOut()) << "dismissed";
+    EXPECT_FALSE(form.DBGridCards->item(her, TFormFindCard::ColName1)->font().strikeOut());
+
+    form.ActionGetEventsExecute();
+    ASSERT_EQ(form.DBGridEvents->rowCount(), before + 120);
+    EXPECT_EQ(form.DBGridEvents->item(0, TFormFindCard::ColEvDate)->background().color(), GetJournalRowColor(100, 193));
+    EXPECT_NE(form.DBGridEvents->item(1, TFormFindCard::ColEvDate)->background().color(), GetJournalRowColor(100, 193));
+    EXPECT_FALSE(form.DBGridEvents->item(0, TFormFindCard::ColEvObject)->icon().isNull());
+
+    f.form->Events.TableVistor.last();
+    EXPECT_EQ(form.LetThroughPoint().pObject, EntryReader) << "her event, her reader";
+    form.DBGridCards->selectRow(his);
+    EXPECT_EQ(form.LetThroughPoint().pObject, 0) << "not his event";
+}
+
+} // namespace
+
+namespace {
+
+// A question asked from the find-person window (kept on top) stands over
+// it, not under it where it would take the keys unseen.
+TEST_F(PersonCommandsTest, AQuestionFromFindPersonStandsOverIt)
+{
+    f.form->show();
+    f.form->ActionFindCard->setChecked(true);
+    TFormFindCard &form = *f.form->FindCard;
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const auto box = CreateAppMessageDialog(QStringLiteral("Сбросить статус?"), QMessageBox::Question,
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    EXPECT_EQ(box->parentWidget(), &form);
+    EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 } // namespace

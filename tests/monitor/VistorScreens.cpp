@@ -127,4 +127,36 @@ TEST(VistorScreens, PlansAfterEvents)
     save(letThrough, QStringLiteral("vistor-let-through"));
 }
 
+// The operator's switches: the monitor's menu with its view switches, the
+// actions menu with an alarm's sound switched off, and the window after an
+// alarm shown with it silenced.
+TEST(VistorScreens, Switches)
+{
+    if (qEnvironmentVariableIsEmpty("VISTOR_SCREENS"))
+        GTEST_SKIP() << "set VISTOR_SCREENS to a folder";
+    MonitorPlansFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    form.resize(1200, 950);
+    form.show();
+    form.ActionSoundEvent->trigger();
+    form.ActionShowStatus->trigger();
+    form.MenuMonitor->popup(form.mapToGlobal(QPoint(10, 30)));
+    save(*form.MenuMonitor, QStringLiteral("vistor-menu-monitor"));
+    form.MenuMonitor->close();
+    form.MenuActions->popup(form.mapToGlobal(QPoint(80, 30)));
+    save(*form.MenuActions, QStringLiteral("vistor-menu-actions-silenced"));
+    form.MenuActions->close();
+    form.ActionShowStatus->trigger();
+    gardix::link::TEventData alarm = gardix::link::TEventData::make();
+    alarm.D = GetDayNumber(QDate::currentDate());
+    alarm.T = 10 * 3600 * 1000;
+    alarm.Event = 117;
+    alarm.PObject = MonitorPlansFixture::WindowLoop;
+    alarm.LObject.setText(QStringLiteral("Окно офиса"));
+    form.QueueEvent(alarm);
+    form.TimerVistorTimer();
+    save(form, QStringLiteral("vistor-alarm-silenced"));
+}
+
 } // namespace

@@ -165,30 +165,43 @@ TEST(ParseEvInComment, AcceptsLowerCaseDigitsAndExtraItems)
     EXPECT_EQ(parsed.PObject, -1);
 }
 
-TEST(ParseEvInComment, MalformedTextGivesFalseAndLeavesTheRecord)
+// Only missing items fail a row; an item that is no number reads as 0.
+TEST(ParseEvInComment, MissingItemsGiveFalseAndLeaveTheRecord)
 {
     const QStringList good = FromCommaText(EventDataText(cardEvent()));
     struct Case { const char *name; QString text; };
-    const auto with = [&](int index, const QString &item) {
-        QStringList items = good;
-        items[index] = item;
-        return ToCommaText(items);
-    };
     const Case cases[] = {
         {"empty text", QString()},
         {"60 items", ToCommaText(good.mid(0, 60))},
         {"date without its milliseconds", ToCommaText(good.mid(0, 25))},
-        {"letter in a number", with(8, QStringLiteral("12G4"))},
-        {"nine digits", with(4, QStringLiteral("100000000"))},
-        {"empty number", with(2, QString())},
-        {"sign", with(3, QStringLiteral("-1"))},
-        {"kind above a byte", with(0, QStringLiteral("100"))},
     };
     for (const Case &c : cases) {
         TEventData record = sampleEvent(77, 5);
         const QByteArray before = recordBytes(record);
         EXPECT_FALSE(ParseEvInComment(record, c.text)) << c.name;
         EXPECT_EQ(recordBytes(record), before) << c.name;
+    }
+}
+
+TEST(ParseEvInComment, AnItemThatIsNoNumberReadsAsZero)
+{
+    const QStringList good = FromCommaText(EventDataText(cardEvent()));
+    struct Case { const char *name; int index; QString item; void (*zero)(TEventData &); };
+    const Case cases[] = {
+        {"letter in a number", 8, QStringLiteral("12G4"), [](TEventData &r) { r.Event = 0; }},
+        {"nine digits", 4, QStringLiteral("100000000"), [](TEventData &r) { r.PCard = 0; }},
+        {"empty number", 10, QString(), [](TEventData &r) { r.PObject = 0; }},
+        {"sign", 12, QStringLiteral("-1"), [](TEventData &r) { r.CommentType = 0; }},
+        {"kind above a byte", 0, QStringLiteral("100"), [](TEventData &r) { r.SDType = 0; }},
+    };
+    for (const Case &c : cases) {
+        QStringList text = good;
+        text[c.index] = c.item;
+        TEventData record = sampleEvent(77, 5);
+        ASSERT_TRUE(ParseEvInComment(record, ToCommaText(text))) << c.name;
+        TEventData expected = cardEvent();
+        c.zero(expected);
+        EXPECT_EQ(EventDataText(record), EventDataText(expected)) << c.name;
     }
 }
 

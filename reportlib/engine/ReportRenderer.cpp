@@ -1,5 +1,6 @@
 #include "ReportRenderer.h"
 
+#include "ReportError.h"
 #include "ReportScript.h"
 
 #include <QDateTime>
@@ -35,8 +36,8 @@ class PageLayout
 {
 public:
     PageLayout(const ReportPage &page, const QList<ReportTable> &tables, ReportScript &script, RenderedReport &out,
-               const std::function<bool()> &cancelled)
-        : m_page(page), m_tables(tables), m_script(script), m_out(out), m_cancelled(cancelled)
+               const std::function<bool()> &cancelled, int maxPages)
+        : m_page(page), m_tables(tables), m_script(script), m_out(out), m_cancelled(cancelled), m_maxPages(maxPages)
     {
         for (const ReportBand &band : page.bands) {
             if (band.type == BandType::GroupHeader)
@@ -68,6 +69,8 @@ private:
 
     void startPage()
     {
+        if (m_out.pages.size() >= m_maxPages)
+            throw ReportError(QStringLiteral("Отчёт длиннее %1 страниц и прерван").arg(m_maxPages));
         m_out.pages.append(RenderedPage{QSizeF(m_page.width, m_page.height), {}});
         m_script.setVariable(QStringLiteral("Page#"), int(m_out.pages.size()));
         m_y = m_page.topMargin;
@@ -232,6 +235,7 @@ private:
     ReportScript &m_script;
     RenderedReport &m_out;
     const std::function<bool()> &m_cancelled;
+    const int m_maxPages;
     QList<const ReportBand *> m_groupHeaders;
     QList<const ReportBand *> m_groupFooters;
     double m_y = 0;
@@ -261,14 +265,14 @@ RenderedReport ReportRenderer::pass(int totalPages)
 {
     RenderedReport out;
     out.name = m_report.name;
-    ReportScript script(m_tables, m_extension);
+    ReportScript script(m_tables, m_extension, m_limits);
     const QDateTime now = QDateTime::currentDateTime();
     script.setVariable(QStringLiteral("Date"), now.date());
     script.setVariable(QStringLiteral("Time"), now.time());
     script.setVariable(QStringLiteral("Report.Name"), m_report.name);
     script.setVariable(QStringLiteral("TotalPages#"), totalPages);
     for (const ReportPage &page : m_report.pages)
-        PageLayout(page, m_tables, script, out, m_cancelled).run();
+        PageLayout(page, m_tables, script, out, m_cancelled, m_limits.maxPages).run();
     return out;
 }
 

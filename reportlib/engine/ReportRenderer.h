@@ -1,4 +1,5 @@
 #pragma once
+#include "ReportLimits.h"
 #include "ReportTable.h"
 #include "ReportTemplate.h"
 
@@ -46,6 +47,8 @@ public:
     void setCancelCheck(std::function<bool()> check) { m_cancelled = std::move(check); }
     // Functions the fields' scripts may call besides the language's own.
     void setScriptExtension(ReportScriptExtension *extension) { m_extension = extension; }
+    // Past these the layout ends with a ReportError.
+    void setLimits(const ReportLimits &limits) { m_limits = limits; }
 
     RenderedReport render();
 
@@ -60,6 +63,7 @@ private:
     const QList<ReportTable> &m_tables;
     std::function<bool()> m_cancelled;
     ReportScriptExtension *m_extension = nullptr;
+    ReportLimits m_limits;
 };
 
 // The host stopped the report.

@@ -21,8 +21,10 @@ QString scriptName(const QString &variable)
 // A plain QJSEngine offers only the language itself: no extensions (console,
 // translation, garbage-collector hooks) are installed, and it has no module
 // loader that scripts could reach.
-ReportScript::ReportScript(const QList<ReportTable> &tables, ReportScriptExtension *extension)
-    : m_tables(tables), m_rows(tables.size(), -1), m_extension(extension)
+ReportScript::ReportScript(const QList<ReportTable> &tables, ReportScriptExtension *extension,
+                           const ReportLimits &limits)
+    : m_tables(tables), m_rows(tables.size(), -1), m_extension(extension), m_limits(limits),
+      m_watchdog(m_engine, limits)
 {
     if (m_extension)
         m_extension->install(m_engine);
@@ -102,7 +104,7 @@ QVariant ReportScript::evaluate(const QString &expression)
     if (lookupField(expression, value))
         return value;
     publishRows();
-    const QJSValue result = m_engine.evaluate(expression);
+    const QJSValue result = run(expression);
     if (m_extension)
         if (const QString failure = m_extension->takeFailure(); !failure.isEmpty())
             throw ReportError(failure);
@@ -113,6 +115,24 @@ QVariant ReportScript::evaluate(const QString &expression)
     if (result.isNull() || result.isUndefined())
         return QVariant();
     return result.toVariant();
+}
+
+QJSValue ReportScript::run(const QString &expression)
+{
+    m_watchdog.start();
+    const QJSValue result = m_engine.evaluate(expression);
+    switch (m_watchdog.finish()) {
+    case ScriptWatchdog::Breach::None: return result;
+    case ScriptWatchdog::Breach::Time:
+        throw ReportError(QStringLiteral("Поле «%1» вычисляется дольше %2 мс и прервано")
+                              .arg(expression.left(200))
+                              .arg(m_limits.scriptBudget.count()));
+    case ScriptWatchdog::Breach::Memory:
+        throw ReportError(QStringLiteral("Поле «%1» заняло больше %2 МБ памяти и прервано")
+                              .arg(expression.left(200))
+                              .arg(m_limits.scriptMemoryBytes >> 20));
+    }
+    return result;
 }
 
 QString ReportScript::expand(const QString &text)

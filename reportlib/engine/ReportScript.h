@@ -1,5 +1,7 @@
 #pragma once
+#include "ReportLimits.h"
 #include "ReportTable.h"
+#include "ScriptWatchdog.h"
 
 #include <QHash>
 #include <QJSEngine>
@@ -18,7 +20,8 @@
 //   an object of the current row's fields. The engine has no file, process
 //   or network access.
 // A field that fails to evaluate shows its error text, as a report designer
-// wants to see it.
+// wants to see it. A field that runs past the limits' time budget or memory
+// allowance is interrupted and ends the report (ReportError naming it).
 //
 // A function a host offers scripts, as the designer lists it: its
 // declaration, the category it is listed under and what it does.
@@ -42,7 +45,8 @@ public:
 class ReportScript
 {
 public:
-    explicit ReportScript(const QList<ReportTable> &tables, ReportScriptExtension *extension = nullptr);
+    explicit ReportScript(const QList<ReportTable> &tables, ReportScriptExtension *extension = nullptr,
+                          const ReportLimits &limits = {});
 
     void setVariable(const QString &name, const QVariant &value);
     // The current row of a dataset (by index into the tables).
@@ -58,11 +62,14 @@ public:
 private:
     bool lookupField(const QString &expression, QVariant &value) const;
     void publishRows();
+    QJSValue run(const QString &expression);
 
     const QList<ReportTable> &m_tables;
     QList<int> m_rows;
     QHash<QString, QVariant> m_variables;
     QJSEngine m_engine;
     ReportScriptExtension *m_extension;
+    ReportLimits m_limits;
+    ScriptWatchdog m_watchdog;
     bool m_rowsDirty = true;
 };

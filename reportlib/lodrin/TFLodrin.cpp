@@ -91,11 +91,12 @@ RenderedReport TFLodrin::prepare()
         if (!m_loaded)
             throw ReportError(QStringLiteral("Не найден шаблон отчёта %1").arg(m_fileName));
         for (const ReportDataSetDef &dataSet : m_report.dataSets)
-            tables << m_connection->read(dataSet);
+            tables << m_connection->read(dataSet, m_limits.maxRows);
         functions = std::make_unique<ReportScriptFunctions>(m_host);
     }
     ReportRenderer renderer(layout, tables);
     renderer.setScriptExtension(functions.get());
+    renderer.setLimits(m_limits);
     // A long report can be stopped from the host while it is laid out.
     renderer.setCancelCheck([this, rows = 0]() mutable { return ++rows % stopCheckRows == 0 && m_host.stopRequested(); });
     return renderer.render();

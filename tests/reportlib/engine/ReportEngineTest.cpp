@@ -1,4 +1,5 @@
 #include "PdfText.h"
+#include "ReportError.h"
 #include "ReportExport.h"
 #include "ReportPainter.h"
 #include "ReportRenderer.h"
@@ -105,6 +106,46 @@ TEST_F(ReportEngineTest, ScriptsSeeTheLanguageButNoFilesProcessesOrNetwork)
         EXPECT_EQ(script.evaluate(QStringLiteral("typeof %1").arg(QLatin1String(name))).toString(),
                   QStringLiteral("undefined"))
             << name;
+}
+
+// A runaway field ends the report with an error that names it, and a
+// following report runs normally: the engine was not left interrupted.
+TEST_F(ReportEngineTest, FieldsPastTheirLimitsEndTheReportWithAClearError)
+{
+    ReportLimits quick;
+    quick.scriptBudget = std::chrono::milliseconds(300);
+    ReportLimits lean;
+    lean.scriptBudget = std::chrono::minutes(2);
+    lean.scriptMemoryBytes = qint64(64) << 20;
+    ReportLimits fewPages;
+    fewPages.maxPages = 1;
+    const struct
+    {
+        const char *field;
+        ReportLimits limits;
+        const char *error;
+    } cases[] = {
+        {"[(function(){var i=0;while(true){i++;}})()]", quick, "«(function(){var i=0;while(true){i++;}})()» вычисляется дольше 300 мс"},
+        {"[(function(){var a=new Array();while(true){a.push(new Array(1000).fill(a.length));}})()]", lean,
+         "заняло больше 64 МБ памяти"},
+        {"[Events.NAME]", fewPages, "Отчёт длиннее 1 страниц"},
+    };
+    const QList<ReportTable> tables{passages()};
+    for (const auto &c : cases) {
+        ReportTemplate report = ParseReportTemplate(groupedTemplate);
+        report.pages[0].bands[3].objects[0].text = QString::fromUtf8(c.field);
+        ReportRenderer renderer(report, tables);
+        renderer.setLimits(c.limits);
+        try {
+            renderer.render();
+            ADD_FAILURE() << "no error for " << c.field;
+        } catch (const ReportError &error) {
+            EXPECT_TRUE(error.text().contains(QString::fromUtf8(c.error))) << error.text().toStdString();
+        }
+    }
+    ReportScript script(tables, nullptr, quick);
+    EXPECT_THROW(script.evaluate(QStringLiteral("while(true){}")), ReportError);
+    EXPECT_EQ(script.evaluate(QStringLiteral("6 * 7")).toInt(), 42);
 }
 
 TEST_F(ReportEngineTest, TextExportsLayTheTextsOutInRowsAndColumns)

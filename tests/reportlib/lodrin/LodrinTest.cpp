@@ -394,6 +394,23 @@ TEST_F(LodrinDatabaseTest, TemplateWithoutAConnectionFails)
     EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Карты", path.constData(), ScriptedHost::callBack, host.info()), 0);
 }
 
+// A template's datasets only read: a generator step is refused before it
+// reaches the server, and the report fails.
+TEST_F(LodrinDatabaseTest, DatasetThatStepsAGeneratorIsRefused)
+{
+    ScriptedHost host;
+    host.database = toWin1251(db.path());
+    host.parameters = "user_name=SYSDBA\r\nlc_ctype=UTF8\r\nattachment=" + QByteArray::number(*db.db().handle());
+    const auto generator = [this] { return db.scalar("select gen_id(CARDSID_GENERATOR, 0) from RDB$DATABASE").toLongLong(); };
+    const qint64 before = generator();
+    QByteArray stepping = cardsTemplate;
+    stepping.replace("select NAME1, NAME2 from CARDS where ID &gt; 0 order by NAME1",
+                     "select gen_id(CARDSID_GENERATOR, 1000000) as NAME1, 'x' as NAME2 from RDB$DATABASE");
+    const QByteArray path = toWin1251(file(QStringLiteral("stepping.fr3"), stepping));
+    EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Карты", path.constData(), ScriptedHost::callBack, host.info()), 0);
+    EXPECT_EQ(generator(), before);
+}
+
 TEST_F(LodrinTest, DesignerSavesTheTemplateItOpened)
 {
     const QString source = file(QStringLiteral("cards.fr3"), cardsTemplate);

@@ -271,8 +271,12 @@ RenderedReport ReportRenderer::pass(int totalPages)
     script.setVariable(QStringLiteral("Time"), now.time());
     script.setVariable(QStringLiteral("Report.Name"), m_report.name);
     script.setVariable(QStringLiteral("TotalPages#"), totalPages);
+    // Each pass starts from the run's variables: the counting pass must not
+    // change what the printed pass sees.
+    script.setReportVariables(m_variables);
     for (const ReportPage &page : m_report.pages)
         PageLayout(page, m_tables, script, out, m_cancelled, m_limits.maxPages).run();
+    m_variablesAfter = script.reportVariables();
     return out;
 }
 

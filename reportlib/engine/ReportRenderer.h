@@ -50,6 +50,10 @@ public:
     // Past these the layout ends with a ReportError.
     void setLimits(const ReportLimits &limits) { m_limits = limits; }
 
+    // The report variables a run starts from, and those it ended with.
+    void setReportVariables(const QVariantMap &values) { m_variables = values; }
+    QVariantMap reportVariables() const { return m_variablesAfter; }
+
     RenderedReport render();
 
     // Inner padding of texts, and the height a word-wrapped text needs, in mm.
@@ -64,6 +68,7 @@ private:
     std::function<bool()> m_cancelled;
     ReportScriptExtension *m_extension = nullptr;
     ReportLimits m_limits;
+    QVariantMap m_variables, m_variablesAfter;
 };
 
 // The host stopped the report.

@@ -28,6 +28,17 @@ ReportScript::ReportScript(const QList<ReportTable> &tables, ReportScriptExtensi
 {
     if (m_extension)
         m_extension->install(m_engine);
+    setReportVariables({});
+}
+
+void ReportScript::setReportVariables(const QVariantMap &values)
+{
+    m_engine.globalObject().setProperty(QStringLiteral("Variables"), m_engine.toScriptValue(values));
+}
+
+QVariantMap ReportScript::reportVariables()
+{
+    return m_engine.globalObject().property(QStringLiteral("Variables")).toVariant().toMap();
 }
 
 void ReportScript::setVariable(const QString &name, const QVariant &value)

@@ -53,6 +53,12 @@ public:
     void setRow(int table, int row);
     int tableIndex(const QString &name) const;
 
+    // The report's variables: the script object "Variables", whose
+    // properties a template's fields set and read. The host keeps them from
+    // one run of the report to the next.
+    void setReportVariables(const QVariantMap &values);
+    QVariantMap reportVariables();
+
     QVariant evaluate(const QString &expression);
     QString expand(const QString &text);
 

@@ -362,6 +362,26 @@ TEST_F(LodrinTest, StoredFileNameThatIsNoTemplateIsForgottenAndTheGridReportShow
     EXPECT_DOUBLE_EQ(reg.ReadFloat(QStringLiteral("LeftMargin")), 10);
 }
 
+// A template that counts its runs in a report variable: each run under the
+// same key takes up the count where the last left it; another key starts
+// afresh, and the two layout passes of one run count once.
+TEST_F(LodrinTest, ReportVariablesAreKeptForTheNextRunUnderTheSameKey)
+{
+    const QString path = file(QStringLiteral("runs.fr3"), R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Запуски">
+<Page>
+  <Band Type="ReportTitle" Height="8"><Text Left="0" Top="0" Width="100" Height="8">Запуск номер [Variables.runs = (Variables.runs || 0) + 1]</Text></Band>
+</Page>
+</LodrinReport>
+)");
+    ScriptedHost host;
+    for (const auto &[key, expected] : {std::pair{"first", "Запуск номер 1"}, std::pair{"first", "Запуск номер 2"},
+                                        std::pair{"other", "Запуск номер 1"}, std::pair{"first", "Запуск номер 3"}}) {
+        const QString text = previewText(host, QString::fromUtf8(key), QStringLiteral("Запуски"), path);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << key << " " << expected << "\n" << text.toStdString();
+    }
+}
+
 class LodrinDatabaseTest : public LodrinTest
 {
 protected:

@@ -169,7 +169,7 @@ TEST_F(JournalFilterTest, EachFilterStateGivesItsConditionAndItsRows)
          },
          QStringLiteral("(((PAZoneIn=2))and(PCard>0)and(NOT EXISTS (SELECT PCard FROM Events Ev WHERE "
                         "(Ev.PCard=E.PCard)and(Ev.PAZoneIn<>Ev.PAZoneOut)and(Ev.D>E.D or(Ev.D=E.D and Ev.T>E.T))"
-                        "and((Ev.D>%1)or((Ev.D=%1)and(Ev.T>=0)))and((Ev.D<%2)or((Ev.D=%2)and(Ev.T<=0))))))")
+                        "and(Ev.D>=%1)and(Ev.D<=%2)and((Ev.D>%1)or(Ev.T>=0))and((Ev.D<%2)or(Ev.T<=0)))))")
              .arg(day).arg(day + 2),
          {10, 32}},
         {"several filters joined with and",

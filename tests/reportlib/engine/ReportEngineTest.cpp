@@ -2,11 +2,16 @@
 #include "ReportError.h"
 #include "ReportExport.h"
 #include "ReportPainter.h"
+#include "ReportPreview.h"
 #include "ReportRenderer.h"
 #include "ReportScript.h"
 #include "ReportTemplate.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -146,6 +151,50 @@ TEST_F(ReportEngineTest, FieldsPastTheirLimitsEndTheReportWithAClearError)
     ReportScript script(tables, nullptr, quick);
     EXPECT_THROW(script.evaluate(QStringLiteral("while(true){}")), ReportError);
     EXPECT_EQ(script.evaluate(QStringLiteral("6 * 7")).toInt(), 42);
+}
+
+// The outline lists the groups where they start; finding goes from one
+// match to the next over the pages (case ignored) and round to the first.
+TEST_F(ReportEngineTest, PreviewFindsTextsAndOutlinesTheGroups)
+{
+    const QList<ReportTable> tables{passages()};
+    const RenderedReport rendered = ReportRenderer(ParseReportTemplate(groupedTemplate), tables).render();
+    ReportPreview preview(rendered, PrinterChoice{});
+    const auto *outline = preview.findChild<QTreeWidget *>(QStringLiteral("ReportOutline"));
+    ASSERT_NE(outline, nullptr);
+    ASSERT_EQ(outline->topLevelItemCount(), 2);
+    EXPECT_EQ(outline->topLevelItem(0)->text(0), QStringLiteral("Отдел: Охрана"));
+    EXPECT_EQ(outline->topLevelItem(1)->text(0), QStringLiteral("Отдел: Бухгалтерия"));
+    EXPECT_EQ(outline->topLevelItem(1)->data(0, Qt::UserRole).toInt(), 0); // its first row fits on page 1
+
+    const struct
+    {
+        int page;
+        const char *text;
+    } expected[] = {{0, "4. Орлова"}, {0, "Итого по отделу Охрана: 4, ОРЛОВА"}, {1, "8. Орлова"},
+                  {1, "Итого по отделу Бухгалтерия: 4, ОРЛОВА"}, {0, "4. Орлова"}};
+    ReportPlace at{0, -1};
+    for (const auto &e : expected) {
+        const std::optional<ReportPlace> found = FindInReport(rendered, QStringLiteral("орлова"), at);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->page, e.page);
+        EXPECT_EQ(rendered.pages[found->page].items[found->item].text, QString::fromUtf8(e.text));
+        at = *found;
+        ASSERT_TRUE(preview.findNext(QStringLiteral("орлова")));
+        EXPECT_EQ(preview.currentPage(), e.page);
+    }
+    EXPECT_FALSE(preview.findNext(QStringLiteral("Смирнов")));
+
+    const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+    if (!folder.isEmpty()) { // a look by eye: the grouped first page with a found name marked
+        ReportPreview shown(rendered, PrinterChoice{});
+        shown.findChild<QLineEdit *>(QStringLiteral("ReportFind"))->setText(QStringLiteral("Сидоров"));
+        shown.findNext(QStringLiteral("Сидоров"));
+        shown.resize(1100, 800);
+        shown.show();
+        QApplication::processEvents();
+        shown.grab().save(QDir(folder).filePath(QStringLiteral("ReportPreviewFindOutline.png")));
+    }
 }
 
 TEST_F(ReportEngineTest, TextExportsLayTheTextsOutInRowsAndColumns)

@@ -215,4 +215,39 @@ TEST_F(ReportEngineTest, TextExportsLayTheTextsOutInRowsAndColumns)
     EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("1. Иванов;15.03.2024 08:30:00")));
 }
 
+// RTF is 7-bit: Cyrillic goes as Unicode escapes, RTF's own characters are
+// escaped so that a text cannot break the document's groups, and each row
+// of texts is a table row.
+TEST_F(ReportEngineTest, RtfExportEscapesTextsIntoATable)
+{
+    RenderedReport report;
+    report.pages.append(RenderedPage{QSizeF(210, 297), {}});
+    for (const auto &[left, text] : {std::pair{0.0, "Ёж {a}\\b"}, std::pair{50.0, "1\n2"}}) {
+        RenderedItem item;
+        item.rect = QRectF(left, 10, 40, 6);
+        item.text = QString::fromUtf8(text);
+        report.pages[0].items.append(item);
+    }
+    const QString rtf = dir.filePath(QStringLiteral("report.rtf"));
+    ExportRenderedReport(report, rtf);
+    QFile file(rtf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("{\\rtf1")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\\intbl \\u1025?\\u1078? \\{a\\}\\\\b\\cell \\pard\\intbl 1\\line 2\\cell \\row"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("\\cellx5000") && text.contains("\\cellx10000")) << text.toStdString();
+    // Unescaped braces balance.
+    int depth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == '\\')
+            ++i;
+        else if (text.at(i) == '{')
+            ++depth;
+        else if (text.at(i) == '}')
+            --depth;
+    }
+    EXPECT_EQ(depth, 0);
+}
+
 } // namespace

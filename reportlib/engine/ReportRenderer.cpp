@@ -59,6 +59,8 @@ public:
             printData(*master);
         if (const ReportBand *summary = m_page.band(BandType::ReportSummary)) {
             m_script.setVariable(QStringLiteral("Count#"), m_total);
+            if (const ReportBand *master = m_page.band(BandType::MasterData))
+                m_script.setAggregateRows(m_script.tableIndex(master->dataSet), 0, m_total - 1);
             place(*summary);
         }
         finishPage();
@@ -113,7 +115,7 @@ private:
                 ++changed;
             if (row > 0 && changed < rowKeys.size()) {
                 m_script.setRow(table, row - 1); // footers show the group's last row
-                printFooters(changed, counts);
+                printFooters(changed, counts, table, row - 1);
                 m_script.setRow(table, row);
             }
             for (int level = row == 0 ? 0 : changed; level < rowKeys.size(); ++level) {
@@ -128,16 +130,18 @@ private:
             ++m_total;
         }
         if (!rows.isEmpty())
-            printFooters(0, counts);
+            printFooters(0, counts, table, int(rows.size()) - 1);
     }
 
-    // Footers of the groups from the innermost down to level.
-    void printFooters(int level, const QList<int> &counts)
+    // Footers of the groups from the innermost down to level; a group's
+    // count rows end at lastRow, and its aggregates run over them.
+    void printFooters(int level, const QList<int> &counts, int table, int lastRow)
     {
         for (int inner = int(m_groupHeaders.size()) - 1; inner >= level; --inner) {
             const int footer = int(m_groupHeaders.size()) - 1 - inner;
             if (footer < m_groupFooters.size()) {
                 m_script.setVariable(QStringLiteral("Count#"), counts.at(inner));
+                m_script.setAggregateRows(table, lastRow - counts.at(inner) + 1, lastRow);
                 place(*m_groupFooters.at(footer));
             }
         }

@@ -3,8 +3,11 @@
 #include "ReportError.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QTime>
+
+#include <cmath>
 
 namespace {
 
@@ -109,8 +112,60 @@ void ReportScript::publishRows()
     m_rowsDirty = false;
 }
 
+void ReportScript::setAggregateRows(int table, int first, int last)
+{
+    m_aggregateTable = table;
+    m_aggregateFirst = first;
+    m_aggregateLast = last;
+}
+
+std::optional<QVariant> ReportScript::aggregate(const QString &expression)
+{
+    static const QRegularExpression call(QStringLiteral(R"(^\s*(SUM|MIN|MAX|AVG)\s*\((.+)\)\s*$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = call.match(expression);
+    if (!match.hasMatch() || m_aggregateTable < 0 || m_aggregateTable >= m_tables.size())
+        return std::nullopt;
+    const QString function = match.captured(1).toUpper();
+    const QString inner = match.captured(2);
+    // "SUM(a) + SUM(b)" is no single aggregate: the script reports it.
+    int depth = 0;
+    for (const QChar c : inner) {
+        depth += c == QLatin1Char('(') ? 1 : c == QLatin1Char(')') ? -1 : 0;
+        if (depth < 0)
+            return std::nullopt;
+    }
+    const int here = m_rows.at(m_aggregateTable);
+    double sum = 0;
+    int count = 0;
+    QVariant least, greatest;
+    for (int row = m_aggregateFirst; row <= m_aggregateLast; ++row) {
+        setRow(m_aggregateTable, row);
+        const QVariant value = evaluate(inner);
+        // An expression over an empty value comes out as NaN: empty too.
+        if (!value.isValid() || value.isNull() || (value.typeId() == QMetaType::Double && std::isnan(value.toDouble())))
+            continue;
+        ++count;
+        sum += value.toDouble();
+        if (!least.isValid() || QVariant::compare(value, least) == QPartialOrdering::Less)
+            least = value;
+        if (!greatest.isValid() || QVariant::compare(value, greatest) == QPartialOrdering::Greater)
+            greatest = value;
+    }
+    setRow(m_aggregateTable, here);
+    if (function == QLatin1String("SUM"))
+        return QVariant(sum);
+    if (function == QLatin1String("MIN"))
+        return least;
+    if (function == QLatin1String("MAX"))
+        return greatest;
+    return count ? QVariant(sum / count) : QVariant();
+}
+
 QVariant ReportScript::evaluate(const QString &expression)
 {
+    if (const std::optional<QVariant> total = aggregate(expression))
+        return *total;
     QVariant value;
     if (lookupField(expression, value))
         return value;

@@ -9,12 +9,17 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 // The fields of report texts: "[...]" parts are evaluated and replaced by
 // their value's text. A field is one of
 // - a report variable: "Page#", "TotalPages#", "Line#" (the data row's
 //   number), "Count#" (rows of the group or report just ended), "Date",
 //   "Time", "Report.Name" (also "Report.ReportOptions.Name");
 // - a dataset's field of the current row: "Events.NAME";
+// - an aggregate "SUM(expr)", "MIN(expr)", "MAX(expr)" or "AVG(expr)" of a
+//   field or expression over the rows of the group or report just ended
+//   (empty values left out; AVG and the others of no values are empty);
 // - any other script expression, run in a sandboxed QJSEngine that sees the
 //   variables (Page, TotalPages, Line, Count, Date, Time) and each dataset as
 //   an object of the current row's fields. The engine has no file, process
@@ -57,6 +62,8 @@ public:
     // properties a template's fields set and read. The host keeps them from
     // one run of the report to the next.
     void setReportVariables(const QVariantMap &values);
+    // The rows aggregates run over: first..last of a table.
+    void setAggregateRows(int table, int first, int last);
     QVariantMap reportVariables();
 
     QVariant evaluate(const QString &expression);
@@ -67,6 +74,7 @@ public:
 
 private:
     bool lookupField(const QString &expression, QVariant &value) const;
+    std::optional<QVariant> aggregate(const QString &expression);
     void publishRows();
     QJSValue run(const QString &expression);
 
@@ -78,4 +86,5 @@ private:
     ReportLimits m_limits;
     ScriptWatchdog m_watchdog;
     bool m_rowsDirty = true;
+    int m_aggregateTable = -1, m_aggregateFirst = 0, m_aggregateLast = -1;
 };

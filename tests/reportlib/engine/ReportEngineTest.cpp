@@ -113,6 +113,39 @@ TEST_F(ReportEngineTest, ScriptsSeeTheLanguageButNoFilesProcessesOrNetwork)
             << name;
 }
 
+// Aggregates run over the rows of the group just ended, or of the whole
+// report in the summary; empty values are left out.
+TEST_F(ReportEngineTest, GroupFootersAndTheSummaryAggregateTheirRows)
+{
+    const char *const xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Суммы">
+<Page>
+  <Band Type="GroupHeader" Height="6" Condition="[T.DEPT]"><Text Left="0" Top="0" Width="100" Height="6">[T.DEPT]</Text></Band>
+  <Band Type="MasterData" DataSet="T" Height="6"><Text Left="0" Top="0" Width="100" Height="6">[T.A]</Text></Band>
+  <Band Type="GroupFooter" Height="6"><Text Left="0" Top="0" Width="190" Height="6">[SUM(T.A)] [MIN(T.A)] [MAX(T.A)] [AVG(T.A)] [sum(T.A * 2)]</Text></Band>
+  <Band Type="ReportSummary" Height="6"><Text Left="0" Top="0" Width="190" Height="6">[SUM(T.A)] [MAX(T.A)] [Count#] [SUM(T.A) + SUM(T.A)]</Text></Band>
+</Page>
+</LodrinReport>
+)";
+    ReportTable table{QStringLiteral("T"), {QStringLiteral("DEPT"), QStringLiteral("A")}, {}};
+    table.rows = {{QStringLiteral("Охрана"), 10}, {QStringLiteral("Охрана"), 20}, {QStringLiteral("Охрана"), QVariant()},
+                  {QStringLiteral("Склад"), 5.5}};
+    const QList<ReportTable> tables{table};
+    const RenderedReport rendered = ReportRenderer(ParseReportTemplate(xml), tables).render();
+    QStringList footers, summary;
+    for (const RenderedItem &item : rendered.pages.at(0).items) {
+        if (item.band == BandType::GroupFooter)
+            footers << item.text;
+        else if (item.band == BandType::ReportSummary)
+            summary << item.text;
+    }
+    EXPECT_EQ(footers, (QStringList{QStringLiteral("30 10 20 15 60"), QStringLiteral("5.5 5.5 5.5 5.5 11")}));
+    ASSERT_EQ(summary.size(), 1);
+    EXPECT_TRUE(summary.at(0).startsWith(QStringLiteral("35.5 20 4 "))) << summary.at(0).toStdString();
+    // Two aggregates in one field are no aggregate: the script says so.
+    EXPECT_TRUE(summary.at(0).contains(QStringLiteral("Error"))) << summary.at(0).toStdString();
+}
+
 // A runaway field ends the report with an error that names it, and a
 // following report runs normally: the engine was not left interrupted.
 TEST_F(ReportEngineTest, FieldsPastTheirLimitsEndTheReportWithAClearError)

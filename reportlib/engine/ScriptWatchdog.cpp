@@ -7,7 +7,7 @@
 
 namespace {
 
-// How often memory is looked at while a script runs.
+// How often the evaluation under way is looked at.
 constexpr std::chrono::milliseconds pollInterval{20};
 
 } // namespace
@@ -27,17 +27,15 @@ ScriptWatchdog::~ScriptWatchdog()
     m_thread.join();
 }
 
+// Cheap, as it runs for every script evaluation: the watching thread looks
+// on its own at the evaluation under way.
 void ScriptWatchdog::start()
 {
-    const qint64 baseline = residentBytes();
-    {
-        const std::lock_guard lock(m_mutex);
-        m_armed = true;
-        m_breach = Breach::None;
-        m_deadline = std::chrono::steady_clock::now() + m_limits.scriptBudget;
-        m_baseline = baseline;
-    }
-    m_wake.notify_one();
+    const std::lock_guard lock(m_mutex);
+    m_armed = true;
+    m_breach = Breach::None;
+    m_deadline = std::chrono::steady_clock::now() + m_limits.scriptBudget;
+    ++m_evaluation;
 }
 
 ScriptWatchdog::Breach ScriptWatchdog::finish()
@@ -58,27 +56,26 @@ qint64 ScriptWatchdog::residentBytes()
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-bool ScriptWatchdog::overdrawn() const
-{
-    const qint64 resident = residentBytes();
-    return m_baseline > 0 && resident - m_baseline > m_limits.scriptMemoryBytes;
-}
-
+// Every poll interval while the watchdog lives: an evaluation past its
+// deadline, or grown past its allowance since it was first seen, is
+// interrupted. Evaluations shorter than the interval are never measured.
 void ScriptWatchdog::watch()
 {
     std::unique_lock lock(m_mutex);
+    quint64 measured = 0;
+    qint64 baseline = 0;
     while (!m_quit) {
-        if (!m_armed || m_breach != Breach::None) {
-            m_wake.wait(lock);
+        m_wake.wait_for(lock, pollInterval);
+        if (m_quit || !m_armed || m_breach != Breach::None)
             continue;
-        }
-        m_wake.wait_for(lock, std::min<std::chrono::steady_clock::duration>(pollInterval, m_deadline - std::chrono::steady_clock::now()));
-        if (!m_armed || m_quit)
-            continue;
-        if (std::chrono::steady_clock::now() >= m_deadline)
+        if (std::chrono::steady_clock::now() >= m_deadline) {
             m_breach = Breach::Time;
-        else if (overdrawn())
+        } else if (measured != m_evaluation) {
+            measured = m_evaluation;
+            baseline = residentBytes();
+        } else if (baseline > 0 && residentBytes() - baseline > m_limits.scriptMemoryBytes) {
             m_breach = Breach::Memory;
+        }
         if (m_breach != Breach::None)
             m_engine.setInterrupted(true);
     }

@@ -32,7 +32,6 @@ public:
 
 private:
     void watch();
-    bool overdrawn() const;
 
     QJSEngine &m_engine;
     const ReportLimits m_limits;
@@ -42,6 +41,6 @@ private:
     bool m_quit = false;
     Breach m_breach = Breach::None;
     std::chrono::steady_clock::time_point m_deadline;
-    qint64 m_baseline = 0;
+    quint64 m_evaluation = 0; // counts the evaluations started
     std::thread m_thread;
 };

@@ -7,12 +7,14 @@
 // moved to its last page; and the count of a filtered selection. Each is
 // timed against the plain queries it stands for ("SELECT FIRST n" over the
 // view with the same plan, in the order asked and reversed; the count
-// statement itself), in one run. Prints the times and their ratios (goal:
+// statement itself), in one run. The first page is timed also with the
+// record count the grid's status bar asks for. Prints the times and their ratios (goal:
 // at most 1.5).
 #include "AppState.h"
 #include "CommonTime.h"
 #include "DM.h"
 #include "DMTables.h"
+#include "DatasetRoutines.h"
 #include "DynSQL.h"
 #include "EFBError.h"
 #include "FBTransaction.h"
@@ -100,6 +102,13 @@ void run(int rows)
         readFirst(dm.Database, where, descending, query.planForAsc, n);
         std::printf(" %s:\n", descending ? "newest first" : "oldest first");
         report("first page", ms(open), ms([&] { readFirst(dm.Database, where, descending, query.planForAsc, n); }));
+        // "Получить события": the first page and the status bar's "Записей".
+        report("first page with its record count", ms([&] {
+                   open();
+                   ResetRecordCount(&journal);
+                   RecordCount(&journal);
+               }),
+               ms([&] { readFirst(dm.Database, where, descending, query.planForAsc, n); }));
         const double last = ms([&] {
             open();
             journal.last();

@@ -205,7 +205,16 @@ int countOnServer(const TFTable *table)
     return 1;
 }
 
-// Walks the rows and comes back to the current one.
+// A query reads its rows a window at a time: walking it to the end would
+// read the whole selection (a month of the journal) before the grid shows
+// anything. It counts the records it holds; an exact count is a COUNT
+// query, which the windows that need one run when the user asks.
+int heldCount(const TFCustomDataSet *query)
+{
+    return query->isActive() ? query->windowCount() : 0;
+}
+
+// Walks the rows of a dataset held in memory and comes back to the current one.
 int countByWalking(DataSet *dataSet)
 {
     const Bookmark here = dataSet->bookmark();
@@ -980,6 +989,8 @@ int RecordCount(DataSet *dataSet)
         count = 0;
     else if (table)
         count = countOnServer(table);
+    else if (const auto *query = qobject_cast<const TFCustomDataSet *>(dataSet))
+        count = heldCount(query);
     else if (dataSet->isActive())
         count = countByWalking(dataSet);
     storeCount(dataSet, count);

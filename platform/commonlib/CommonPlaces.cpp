@@ -4,9 +4,15 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,14 +95,43 @@ QString GetAppVersion()
     return QStringLiteral("0.1.0");
 }
 
-QString GetTempFileName(const QString &folder, const QString &baseName, const QString &extension)
+namespace {
+
+// The n-th candidate name of a temporary file: the base name itself, then
+// "_2", "_3"...
+QString tempCandidate(const QString &folder, const QString &baseName, const QString &extension, int n)
 {
     const QString dir = withSlash(folder.isEmpty() ? QDir::tempPath() : folder);
     const QString suffix = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
-    QString path = dir + baseName + suffix;
+    return dir + baseName + (n > 1 ? QLatin1Char('_') + QString::number(n) : QString()) + suffix;
+}
+
+} // namespace
+
+QString GetTempFileName(const QString &folder, const QString &baseName, const QString &extension)
+{
+    QString path = tempCandidate(folder, baseName, extension, 1);
     for (int n = 2; QFileInfo::exists(path); ++n)
-        path = dir + baseName + QLatin1Char('_') + QString::number(n) + suffix;
+        path = tempCandidate(folder, baseName, extension, n);
     return path;
+}
+
+QString CreatePrivateTempFile(const QString &folder, const QString &baseName, const QString &extension)
+{
+    // Bounded so that a folder we may not write into ends the search.
+    constexpr int attempts = 10000;
+    for (int n = 1; n <= attempts; ++n) {
+        const QString path = tempCandidate(folder, baseName, extension, n);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              S_IRUSR | S_IWUSR);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            return QString();
+    }
+    return QString();
 }
 
 bool DeleteDirectory(const QString &folder)

@@ -30,6 +30,12 @@ QString GetAppVersion();
 // base name and extension, with "_2", "_3"... added to the base name when needed.
 QString GetTempFileName(const QString &folder, const QString &baseName, const QString &extension);
 
+// Creates a new empty file named as GetTempFileName names it, readable by
+// its owner alone (0600), and answers its path; empty when none could be
+// created. The name is taken atomically: a file or link planted at it in a
+// shared temporary folder is never followed or written into.
+QString CreatePrivateTempFile(const QString &folder, const QString &baseName, const QString &extension);
+
 // Removes a folder with everything in it; true when it is gone.
 bool DeleteDirectory(const QString &folder);
 

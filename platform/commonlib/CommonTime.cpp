@@ -85,7 +85,9 @@ QString GetDateTimePeriod(const QDateTime &from, const QDateTime &to)
     const int t1 = from.time().msecsSinceStartOfDay();
     const int d2 = GetDayNumber(to.date());
     const int t2 = to.time().msecsSinceStartOfDay();
-    return QStringLiteral("((D>%1)or((D=%1)and(T>=%2)))and((D<%3)or((D=%3)and(T<=%4)))")
+    // The days' range comes first and alone: it bounds the walk of the
+    // journal's (D, T) index, which a plain OR of the bounds cannot.
+    return QStringLiteral("(D>=%1)and(D<=%3)and((D>%1)or(T>=%2))and((D<%3)or(T<=%4))")
         .arg(d1).arg(t1).arg(d2).arg(t2);
 }
 

@@ -7,6 +7,10 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSplitter>
+#include <QTreeWidget>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScrollArea>
@@ -46,6 +50,29 @@ ReportPreview::ReportPreview(const RenderedReport &report, const PrinterChoice &
     tools->addAction(QStringLiteral(">|"), this, [this] { showPage(int(m_report.pages.size()) - 1); })
         ->setToolTip(QStringLiteral("Последняя страница"));
     tools->addSeparator();
+    m_find = new QLineEdit(this);
+    m_find->setObjectName(QStringLiteral("ReportFind"));
+    m_find->setPlaceholderText(QStringLiteral("Найти"));
+    m_find->setClearButtonEnabled(true);
+    m_find->setMaximumWidth(220);
+    tools->addWidget(m_find);
+    QAction *findNextAction =
+        tools->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QStringLiteral("Найти далее"), this,
+                         [this] { findNext(m_find->text()); });
+    findNextAction->setShortcut(QKeySequence::FindNext);
+    connect(m_find, &QLineEdit::returnPressed, findNextAction, &QAction::trigger);
+    connect(m_find, &QLineEdit::textChanged, this, [this] {
+        m_found.reset(); // a new text is looked for from the page shown
+        redraw();
+    });
+    m_outline = makeOutline();
+    QAction *outlineAction = tools->addAction(QStringLiteral("Структура"));
+    outlineAction->setCheckable(true);
+    outlineAction->setChecked(m_outline->topLevelItemCount() > 0);
+    outlineAction->setEnabled(m_outline->topLevelItemCount() > 0);
+    m_outline->setVisible(outlineAction->isChecked());
+    connect(outlineAction, &QAction::toggled, m_outline, &QWidget::setVisible);
+    tools->addSeparator();
     tools->addAction(QStringLiteral("Закрыть"), this, &QDialog::reject);
 
     m_image = new QLabel(this);
@@ -56,10 +83,15 @@ ReportPreview::ReportPreview(const RenderedReport &report, const PrinterChoice &
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_message = new QLabel(this);
 
+    auto *split = new QSplitter(this);
+    split->addWidget(m_outline);
+    split->addWidget(m_scroll);
+    split->setStretchFactor(1, 1);
+    split->setSizes({220, 680});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tools);
-    layout->addWidget(m_scroll, 1);
+    layout->addWidget(split, 1);
     layout->addWidget(m_message);
     resize(900, 1000);
 
@@ -70,6 +102,37 @@ ReportPreview::ReportPreview(const RenderedReport &report, const PrinterChoice &
             reject();
     });
     showPage(0);
+}
+
+// The groups' headers in the order printed, each leading to its page.
+QTreeWidget *ReportPreview::makeOutline()
+{
+    auto *outline = new QTreeWidget(this);
+    outline->setObjectName(QStringLiteral("ReportOutline"));
+    outline->setHeaderHidden(true);
+    outline->setRootIsDecorated(false);
+    for (const OutlineEntry &entry : ReportOutline(m_report)) {
+        auto *node = new QTreeWidgetItem(outline, {entry.text});
+        node->setData(0, Qt::UserRole, entry.place.page);
+        node->setToolTip(0, QStringLiteral("Стр. %1").arg(entry.place.page + 1));
+    }
+    connect(outline, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *node) { showPage(node->data(0, Qt::UserRole).toInt()); });
+    return outline;
+}
+
+bool ReportPreview::findNext(const QString &text)
+{
+    const ReportPlace after = m_found ? *m_found : ReportPlace{m_page, -1};
+    m_found = FindInReport(m_report, text, after);
+    if (!m_found) {
+        showMessage(QStringLiteral("Текст «%1» не найден").arg(text));
+        redraw();
+        return false;
+    }
+    showMessage(QStringLiteral("Найдено на странице %1").arg(m_found->page + 1));
+    showPage(m_found->page);
+    return true;
 }
 
 void ReportPreview::setStopCheck(std::function<bool()> check)
@@ -103,7 +166,17 @@ void ReportPreview::redraw()
         m_image->setText(QStringLiteral("Отчёт пуст"));
         return;
     }
-    m_image->setPixmap(QPixmap::fromImage(ReportPageImage(m_report.pages.at(m_page), int(screenDpi * m_zoom))));
+    const int dpi = int(screenDpi * m_zoom);
+    QImage image = ReportPageImage(m_report.pages.at(m_page), dpi);
+    if (m_found && m_found->page == m_page) {
+        // The found text under a translucent marker.
+        const double scale = dpi / 25.4;
+        const QRectF mm = m_report.pages.at(m_page).items.at(m_found->item).rect;
+        QPainter painter(&image);
+        painter.fillRect(QRectF(mm.x() * scale, mm.y() * scale, mm.width() * scale, mm.height() * scale),
+                         QColor(255, 200, 0, 110));
+    }
+    m_image->setPixmap(QPixmap::fromImage(image));
 }
 
 void ReportPreview::print()

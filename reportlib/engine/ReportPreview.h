@@ -1,17 +1,21 @@
 #pragma once
 #include "ReportPrinting.h"
 #include "ReportRenderer.h"
+#include "ReportSearch.h"
 
 #include <QDialog>
 
 #include <functional>
 
 class QLabel;
+class QLineEdit;
 class QScrollArea;
 class QTimer;
+class QTreeWidget;
 
 // The preview window of a prepared report: its pages one at a time, zoom,
-// printing and saving to a file of any of the export formats.
+// finding a text, the outline of its groups, printing and saving to a file
+// of any of the export formats.
 class ReportPreview : public QDialog
 {
     Q_OBJECT
@@ -24,17 +28,22 @@ public:
     void showMessage(const QString &text);
 
     void showPage(int index);
+    int currentPage() const { return m_page; }
     void setZoom(double zoom);
     const PrinterChoice &printerChoice() const { return m_printer; }
 
     // Saves the report in the format its extension names; false (with the
     // reason in the message line) when it cannot.
     Q_INVOKABLE bool exportTo(const QString &fileName);
+    // Shows the next place after the last found one whose text holds the
+    // text, marked on its page; false (and a message) when none does.
+    Q_INVOKABLE bool findNext(const QString &text);
 
 private:
     void print();
     void exportAsked();
     void redraw();
+    QTreeWidget *makeOutline();
 
     RenderedReport m_report;
     PrinterChoice m_printer;
@@ -45,5 +54,8 @@ private:
     QLabel *m_message = nullptr;
     QScrollArea *m_scroll = nullptr;
     QTimer *m_stopTimer = nullptr;
+    QLineEdit *m_find = nullptr;
+    QTreeWidget *m_outline = nullptr;
+    std::optional<ReportPlace> m_found;
     std::function<bool()> m_stopCheck;
 };

@@ -1,5 +1,6 @@
 #include "ReportRenderer.h"
 
+#include "ReportError.h"
 #include "ReportScript.h"
 
 #include <QDateTime>
@@ -35,8 +36,8 @@ class PageLayout
 {
 public:
     PageLayout(const ReportPage &page, const QList<ReportTable> &tables, ReportScript &script, RenderedReport &out,
-               const std::function<bool()> &cancelled)
-        : m_page(page), m_tables(tables), m_script(script), m_out(out), m_cancelled(cancelled)
+               const std::function<bool()> &cancelled, int maxPages)
+        : m_page(page), m_tables(tables), m_script(script), m_out(out), m_cancelled(cancelled), m_maxPages(maxPages)
     {
         for (const ReportBand &band : page.bands) {
             if (band.type == BandType::GroupHeader)
@@ -58,6 +59,8 @@ public:
             printData(*master);
         if (const ReportBand *summary = m_page.band(BandType::ReportSummary)) {
             m_script.setVariable(QStringLiteral("Count#"), m_total);
+            if (const ReportBand *master = m_page.band(BandType::MasterData))
+                m_script.setAggregateRows(m_script.tableIndex(master->dataSet), 0, m_total - 1);
             place(*summary);
         }
         finishPage();
@@ -68,6 +71,8 @@ private:
 
     void startPage()
     {
+        if (m_out.pages.size() >= m_maxPages)
+            throw ReportError(QStringLiteral("Отчёт длиннее %1 страниц и прерван").arg(m_maxPages));
         m_out.pages.append(RenderedPage{QSizeF(m_page.width, m_page.height), {}});
         m_script.setVariable(QStringLiteral("Page#"), int(m_out.pages.size()));
         m_y = m_page.topMargin;
@@ -110,7 +115,7 @@ private:
                 ++changed;
             if (row > 0 && changed < rowKeys.size()) {
                 m_script.setRow(table, row - 1); // footers show the group's last row
-                printFooters(changed, counts);
+                printFooters(changed, counts, table, row - 1);
                 m_script.setRow(table, row);
             }
             for (int level = row == 0 ? 0 : changed; level < rowKeys.size(); ++level) {
@@ -125,16 +130,18 @@ private:
             ++m_total;
         }
         if (!rows.isEmpty())
-            printFooters(0, counts);
+            printFooters(0, counts, table, int(rows.size()) - 1);
     }
 
-    // Footers of the groups from the innermost down to level.
-    void printFooters(int level, const QList<int> &counts)
+    // Footers of the groups from the innermost down to level; a group's
+    // count rows end at lastRow, and its aggregates run over them.
+    void printFooters(int level, const QList<int> &counts, int table, int lastRow)
     {
         for (int inner = int(m_groupHeaders.size()) - 1; inner >= level; --inner) {
             const int footer = int(m_groupHeaders.size()) - 1 - inner;
             if (footer < m_groupFooters.size()) {
                 m_script.setVariable(QStringLiteral("Count#"), counts.at(inner));
+                m_script.setAggregateRows(table, lastRow - counts.at(inner) + 1, lastRow);
                 place(*m_groupFooters.at(footer));
             }
         }
@@ -232,6 +239,7 @@ private:
     ReportScript &m_script;
     RenderedReport &m_out;
     const std::function<bool()> &m_cancelled;
+    const int m_maxPages;
     QList<const ReportBand *> m_groupHeaders;
     QList<const ReportBand *> m_groupFooters;
     double m_y = 0;
@@ -261,14 +269,18 @@ RenderedReport ReportRenderer::pass(int totalPages)
 {
     RenderedReport out;
     out.name = m_report.name;
-    ReportScript script(m_tables, m_extension);
+    ReportScript script(m_tables, m_extension, m_limits);
     const QDateTime now = QDateTime::currentDateTime();
     script.setVariable(QStringLiteral("Date"), now.date());
     script.setVariable(QStringLiteral("Time"), now.time());
     script.setVariable(QStringLiteral("Report.Name"), m_report.name);
     script.setVariable(QStringLiteral("TotalPages#"), totalPages);
+    // Each pass starts from the run's variables: the counting pass must not
+    // change what the printed pass sees.
+    script.setReportVariables(m_variables);
     for (const ReportPage &page : m_report.pages)
-        PageLayout(page, m_tables, script, out, m_cancelled).run();
+        PageLayout(page, m_tables, script, out, m_cancelled, m_limits.maxPages).run();
+    m_variablesAfter = script.reportVariables();
     return out;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "ReportLimits.h"
 #include "ReportTable.h"
 #include "ReportTemplate.h"
 
@@ -46,6 +47,12 @@ public:
     void setCancelCheck(std::function<bool()> check) { m_cancelled = std::move(check); }
     // Functions the fields' scripts may call besides the language's own.
     void setScriptExtension(ReportScriptExtension *extension) { m_extension = extension; }
+    // Past these the layout ends with a ReportError.
+    void setLimits(const ReportLimits &limits) { m_limits = limits; }
+
+    // The report variables a run starts from, and those it ended with.
+    void setReportVariables(const QVariantMap &values) { m_variables = values; }
+    QVariantMap reportVariables() const { return m_variablesAfter; }
 
     RenderedReport render();
 
@@ -60,6 +67,8 @@ private:
     const QList<ReportTable> &m_tables;
     std::function<bool()> m_cancelled;
     ReportScriptExtension *m_extension = nullptr;
+    ReportLimits m_limits;
+    QVariantMap m_variables, m_variablesAfter;
 };
 
 // The host stopped the report.

@@ -3,8 +3,11 @@
 #include "ReportError.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QTime>
+
+#include <cmath>
 
 namespace {
 
@@ -21,11 +24,24 @@ QString scriptName(const QString &variable)
 // A plain QJSEngine offers only the language itself: no extensions (console,
 // translation, garbage-collector hooks) are installed, and it has no module
 // loader that scripts could reach.
-ReportScript::ReportScript(const QList<ReportTable> &tables, ReportScriptExtension *extension)
-    : m_tables(tables), m_rows(tables.size(), -1), m_extension(extension)
+ReportScript::ReportScript(const QList<ReportTable> &tables, ReportScriptExtension *extension,
+                           const ReportLimits &limits)
+    : m_tables(tables), m_rows(tables.size(), -1), m_extension(extension), m_limits(limits),
+      m_watchdog(m_engine, limits)
 {
     if (m_extension)
         m_extension->install(m_engine);
+    setReportVariables({});
+}
+
+void ReportScript::setReportVariables(const QVariantMap &values)
+{
+    m_engine.globalObject().setProperty(QStringLiteral("Variables"), m_engine.toScriptValue(values));
+}
+
+QVariantMap ReportScript::reportVariables()
+{
+    return m_engine.globalObject().property(QStringLiteral("Variables")).toVariant().toMap();
 }
 
 void ReportScript::setVariable(const QString &name, const QVariant &value)
@@ -96,13 +112,65 @@ void ReportScript::publishRows()
     m_rowsDirty = false;
 }
 
+void ReportScript::setAggregateRows(int table, int first, int last)
+{
+    m_aggregateTable = table;
+    m_aggregateFirst = first;
+    m_aggregateLast = last;
+}
+
+std::optional<QVariant> ReportScript::aggregate(const QString &expression)
+{
+    static const QRegularExpression call(QStringLiteral(R"(^\s*(SUM|MIN|MAX|AVG)\s*\((.+)\)\s*$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = call.match(expression);
+    if (!match.hasMatch() || m_aggregateTable < 0 || m_aggregateTable >= m_tables.size())
+        return std::nullopt;
+    const QString function = match.captured(1).toUpper();
+    const QString inner = match.captured(2);
+    // "SUM(a) + SUM(b)" is no single aggregate: the script reports it.
+    int depth = 0;
+    for (const QChar c : inner) {
+        depth += c == QLatin1Char('(') ? 1 : c == QLatin1Char(')') ? -1 : 0;
+        if (depth < 0)
+            return std::nullopt;
+    }
+    const int here = m_rows.at(m_aggregateTable);
+    double sum = 0;
+    int count = 0;
+    QVariant least, greatest;
+    for (int row = m_aggregateFirst; row <= m_aggregateLast; ++row) {
+        setRow(m_aggregateTable, row);
+        const QVariant value = evaluate(inner);
+        // An expression over an empty value comes out as NaN: empty too.
+        if (!value.isValid() || value.isNull() || (value.typeId() == QMetaType::Double && std::isnan(value.toDouble())))
+            continue;
+        ++count;
+        sum += value.toDouble();
+        if (!least.isValid() || QVariant::compare(value, least) == QPartialOrdering::Less)
+            least = value;
+        if (!greatest.isValid() || QVariant::compare(value, greatest) == QPartialOrdering::Greater)
+            greatest = value;
+    }
+    setRow(m_aggregateTable, here);
+    if (function == QLatin1String("SUM"))
+        return QVariant(sum);
+    if (function == QLatin1String("MIN"))
+        return least;
+    if (function == QLatin1String("MAX"))
+        return greatest;
+    return count ? QVariant(sum / count) : QVariant();
+}
+
 QVariant ReportScript::evaluate(const QString &expression)
 {
+    if (const std::optional<QVariant> total = aggregate(expression))
+        return *total;
     QVariant value;
     if (lookupField(expression, value))
         return value;
     publishRows();
-    const QJSValue result = m_engine.evaluate(expression);
+    const QJSValue result = run(expression);
     if (m_extension)
         if (const QString failure = m_extension->takeFailure(); !failure.isEmpty())
             throw ReportError(failure);
@@ -113,6 +181,24 @@ QVariant ReportScript::evaluate(const QString &expression)
     if (result.isNull() || result.isUndefined())
         return QVariant();
     return result.toVariant();
+}
+
+QJSValue ReportScript::run(const QString &expression)
+{
+    m_watchdog.start();
+    const QJSValue result = m_engine.evaluate(expression);
+    switch (m_watchdog.finish()) {
+    case ScriptWatchdog::Breach::None: return result;
+    case ScriptWatchdog::Breach::Time:
+        throw ReportError(QStringLiteral("Поле «%1» вычисляется дольше %2 мс и прервано")
+                              .arg(expression.left(200))
+                              .arg(m_limits.scriptBudget.count()));
+    case ScriptWatchdog::Breach::Memory:
+        throw ReportError(QStringLiteral("Поле «%1» заняло больше %2 МБ памяти и прервано")
+                              .arg(expression.left(200))
+                              .arg(m_limits.scriptMemoryBytes >> 20));
+    }
+    return result;
 }
 
 QString ReportScript::expand(const QString &text)

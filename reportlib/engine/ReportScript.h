@@ -1,5 +1,7 @@
 #pragma once
+#include "ReportLimits.h"
 #include "ReportTable.h"
+#include "ScriptWatchdog.h"
 
 #include <QHash>
 #include <QJSEngine>
@@ -7,18 +9,24 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 // The fields of report texts: "[...]" parts are evaluated and replaced by
 // their value's text. A field is one of
 // - a report variable: "Page#", "TotalPages#", "Line#" (the data row's
 //   number), "Count#" (rows of the group or report just ended), "Date",
 //   "Time", "Report.Name" (also "Report.ReportOptions.Name");
 // - a dataset's field of the current row: "Events.NAME";
+// - an aggregate "SUM(expr)", "MIN(expr)", "MAX(expr)" or "AVG(expr)" of a
+//   field or expression over the rows of the group or report just ended
+//   (empty values left out; AVG and the others of no values are empty);
 // - any other script expression, run in a sandboxed QJSEngine that sees the
 //   variables (Page, TotalPages, Line, Count, Date, Time) and each dataset as
 //   an object of the current row's fields. The engine has no file, process
 //   or network access.
 // A field that fails to evaluate shows its error text, as a report designer
-// wants to see it.
+// wants to see it. A field that runs past the limits' time budget or memory
+// allowance is interrupted and ends the report (ReportError naming it).
 //
 // A function a host offers scripts, as the designer lists it: its
 // declaration, the category it is listed under and what it does.
@@ -42,12 +50,21 @@ public:
 class ReportScript
 {
 public:
-    explicit ReportScript(const QList<ReportTable> &tables, ReportScriptExtension *extension = nullptr);
+    explicit ReportScript(const QList<ReportTable> &tables, ReportScriptExtension *extension = nullptr,
+                          const ReportLimits &limits = {});
 
     void setVariable(const QString &name, const QVariant &value);
     // The current row of a dataset (by index into the tables).
     void setRow(int table, int row);
     int tableIndex(const QString &name) const;
+
+    // The report's variables: the script object "Variables", whose
+    // properties a template's fields set and read. The host keeps them from
+    // one run of the report to the next.
+    void setReportVariables(const QVariantMap &values);
+    // The rows aggregates run over: first..last of a table.
+    void setAggregateRows(int table, int first, int last);
+    QVariantMap reportVariables();
 
     QVariant evaluate(const QString &expression);
     QString expand(const QString &text);
@@ -57,12 +74,17 @@ public:
 
 private:
     bool lookupField(const QString &expression, QVariant &value) const;
+    std::optional<QVariant> aggregate(const QString &expression);
     void publishRows();
+    QJSValue run(const QString &expression);
 
     const QList<ReportTable> &m_tables;
     QList<int> m_rows;
     QHash<QString, QVariant> m_variables;
     QJSEngine m_engine;
     ReportScriptExtension *m_extension;
+    ReportLimits m_limits;
+    ScriptWatchdog m_watchdog;
     bool m_rowsDirty = true;
+    int m_aggregateTable = -1, m_aggregateFirst = 0, m_aggregateLast = -1;
 };

@@ -165,7 +165,7 @@ public:
 
     ReportTemplate read()
     {
-        if (!m_xml.readNextStartElement() || m_xml.name() != QLatin1String("LodrinReport"))
+        if (!toRoot() || m_xml.name() != QLatin1String("LodrinReport"))
             fail(QStringLiteral("это не шаблон отчёта"));
         const QXmlStreamAttributes root = m_xml.attributes();
         m_report.name = text(root, "ReportOptions.Name");
@@ -194,6 +194,20 @@ public:
     }
 
 private:
+    // Our templates carry no document type: one that declares entities
+    // could make a few bytes expand into gigabytes, so any is refused.
+    bool toRoot()
+    {
+        while (!m_xml.atEnd()) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::DTD: fail(QStringLiteral("объявления DTD и сущности в шаблонах не допускаются"));
+            case QXmlStreamReader::StartElement: return true;
+            default: break;
+            }
+        }
+        return false;
+    }
+
     [[noreturn]] void fail(const QString &why)
     {
         throw ReportError(QStringLiteral("Шаблон отчёта не прочитан (строка %1): %2").arg(m_xml.lineNumber()).arg(why));
@@ -324,11 +338,18 @@ ReportTemplate ParseReportTemplate(const QByteArray &xml)
     return TemplateReader(xml).read();
 }
 
+void RefuseOversizedTemplate(const QString &fileName, qint64 size)
+{
+    if (size > MaxTemplateBytes)
+        throw ReportError(QStringLiteral("Шаблон %1 больше %2 МБ и не прочитан").arg(fileName).arg(MaxTemplateBytes >> 20));
+}
+
 ReportTemplate LoadReportTemplate(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ReportError(QStringLiteral("Не удалось открыть шаблон %1: %2").arg(fileName, file.errorString()));
+    RefuseOversizedTemplate(fileName, file.size());
     return ParseReportTemplate(file.readAll());
 }
 

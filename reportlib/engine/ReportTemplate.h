@@ -16,6 +16,8 @@
 //
 // Lengths are millimetres, colours "#rrggbb" (empty: none). Texts hold fields
 // in square brackets, evaluated by ReportScript.
+#include "ReportLimits.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
@@ -118,6 +120,8 @@ struct ReportTemplate
 // Loading and saving; load errors raise ReportError with a readable text.
 ReportTemplate LoadReportTemplate(const QString &fileName);
 ReportTemplate ParseReportTemplate(const QByteArray &xml);
+// A template file larger than MaxTemplateBytes raises ReportError unread.
+void RefuseOversizedTemplate(const QString &fileName, qint64 size);
 QByteArray SerializeReportTemplate(const ReportTemplate &report);
 void SaveReportTemplate(const ReportTemplate &report, const QString &fileName);
 

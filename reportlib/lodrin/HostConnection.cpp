@@ -4,6 +4,7 @@
 #include "FBDatabase.h"
 #include "FBStatement.h"
 #include "FBTransaction.h"
+#include "ReadOnlySql.h"
 #include "ReportError.h"
 
 #include <QDebug>
@@ -73,17 +74,35 @@ bool HostConnection::isOpen() const
     return m_database && m_database->isConnected();
 }
 
-ReportTable HostConnection::read(const ReportDataSetDef &dataSet)
+ReportTable HostConnection::read(const ReportDataSetDef &dataSet, qint64 maxRows)
 {
     if (!isOpen())
         throw ReportError(QStringLiteral("Нет соединения с базой данных для набора данных %1").arg(dataSet.name));
+    if (const QString refusal = ReadOnlySelectRefusal(dataSet.sql); !refusal.isEmpty())
+        throw ReportError(QStringLiteral("Набор данных %1 не прочитан: %2").arg(dataSet.name, refusal));
     ReportTable table;
     table.name = dataSet.name;
+    FBTransaction transaction(m_database.get(), FBTransaction::readParams());
     try {
-        FBRows read = FBQueryRows(m_database.get(), dataSet.sql, {}, FBTransaction::readParams());
-        table.fields = read.columns;
-        table.rows = std::move(read.rows);
+        transaction.start();
+        FBStatement statement(m_database.get(), &transaction);
+        statement.setSQL(dataSet.sql);
+        statement.prepare();
+        // The text check's second line: the server's own word on the kind.
+        if (statement.type() != FBStatement::Type::Select)
+            throw ReportError(QStringLiteral("Набор данных %1 не прочитан: допускается только запрос SELECT").arg(dataSet.name));
+        statement.execute();
+        for (int i = 0; i < statement.columnCount(); ++i)
+            table.fields << statement.column(i).name;
+        while (statement.fetch()) {
+            if (table.rows.size() >= maxRows)
+                throw ReportError(QStringLiteral("Набор данных %1 длиннее %2 строк и не прочитан").arg(dataSet.name).arg(maxRows));
+            table.rows << statement.plainRow();
+        }
+        statement.close();
+        transaction.commit();
     } catch (const EFBError &error) {
+        // The transaction rolls back as it goes.
         throw ReportError(QStringLiteral("Набор данных %1 не прочитан: %2").arg(dataSet.name, QString::fromUtf8(error.what())));
     }
     return table;

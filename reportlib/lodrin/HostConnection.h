@@ -21,8 +21,9 @@ public:
     ~HostConnection();
 
     bool isOpen() const;
-    // All rows of a template's dataset; ReportError when it cannot be read.
-    ReportTable read(const ReportDataSetDef &dataSet);
+    // All rows of a template's dataset; ReportError when it cannot be read,
+    // is no plain SELECT or gives more than maxRows rows.
+    ReportTable read(const ReportDataSetDef &dataSet, qint64 maxRows);
 
 private:
     void open(const QString &path, const QString &parameterLines);

@@ -15,6 +15,10 @@
 #include <functional>
 #include <vector>
 
+// The largest table (source length times destination length) the script
+// functions compute: about 80 MB.
+constexpr qint64 LevenshteinMaxCells = 16'000'000;
+
 struct EditDistance
 {
     int distance = 0;

@@ -138,9 +138,9 @@ QString reportPicture(const QString &, const QString &title, const QString &file
     const QString baseName = QString(title).replace(QLatin1Char('/'), QLatin1Char('_'));
     if (report.picture.isEmpty())
         return GetTempFileName(QString(), baseName, QStringLiteral("tmp"));
-    const QString path = GetTempFileName(QString(), baseName, report.pictureFormat);
+    const QString path = CreatePrivateTempFile(QString(), baseName, report.pictureFormat);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(report.picture) != report.picture.size())
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(report.picture) != report.picture.size())
         throw ReportError(QStringLiteral("Не удалось записать рисунок отчёта в %1").arg(path));
     return path;
 }

@@ -1,6 +1,7 @@
 #include "PreparedReportRun.h"
 
 #include "CommonPlaces.h"
+#include "ReportError.h"
 #include "ReportExport.h"
 #include "ReportPreview.h"
 #include "ReportPrinting.h"
@@ -66,7 +67,10 @@ void PreparedReportRun::print(const RenderedReport &report, ReportSettings &sett
 
 QString PreparedReportRun::exportSpreadsheet(const RenderedReport &report, const QString &baseName) const
 {
-    const QString path = GetTempFileName(QString(), baseName, QStringLiteral("xlsx"));
+    // The workbook holds people's times: private to the user who made it.
+    const QString path = CreatePrivateTempFile(QString(), baseName, QStringLiteral("xlsx"));
+    if (path.isEmpty())
+        throw ReportError(QStringLiteral("Не удалось создать файл для книги %1 во временной папке").arg(baseName));
     ExportRenderedReport(report, path);
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     return path;

@@ -177,13 +177,29 @@ void ReportScriptFunctions::beep()
     QApplication::beep();
 }
 
+// The distance table has a cell for every pair of items: two long lists
+// would take gigabytes, so their product is bounded.
+QString ReportScriptFunctions::tableTooLarge(const char *function, const QJSValue &source, const QJSValue &dest)
+{
+    const qint64 cells = qint64(source.property(QStringLiteral("length")).toUInt()) *
+                         qint64(dest.property(QStringLiteral("length")).toUInt());
+    if (cells <= LevenshteinMaxCells)
+        return QString();
+    return QStringLiteral("%1: списки слишком длинны (произведение длин больше %2)")
+        .arg(QLatin1String(function))
+        .arg(LevenshteinMaxCells);
+}
+
 QJSValue ReportScriptFunctions::levenshtein(const QJSValue &source, const QJSValue &dest)
 {
     QList<int> lists[2];
     const QJSValue arrays[2] = {source, dest};
-    for (int a = 0; a < 2; ++a) {
+    for (int a = 0; a < 2; ++a)
         if (!arrays[a].isArray())
             return fail(QStringLiteral("Levenshtein: аргумент %1 не является массивом").arg(a + 1));
+    if (const QString refusal = tableTooLarge("Levenshtein", source, dest); !refusal.isEmpty())
+        return fail(refusal);
+    for (int a = 0; a < 2; ++a) {
         const int length = arrays[a].property(QStringLiteral("length")).toInt();
         for (int i = 0; i < length; ++i) {
             const QJSValue item = arrays[a].property(quint32(i));
@@ -205,9 +221,12 @@ QJSValue ReportScriptFunctions::levenshtein2(const QJSValue &source, const QJSVa
 {
     QList<QJSValue> lists[2];
     const QJSValue arrays[2] = {source, dest};
-    for (int a = 0; a < 2; ++a) {
+    for (int a = 0; a < 2; ++a)
         if (!arrays[a].isArray())
             return fail(QStringLiteral("Levenshtein2: аргумент %1 не является списком").arg(a + 1));
+    if (const QString refusal = tableTooLarge("Levenshtein2", source, dest); !refusal.isEmpty())
+        return fail(refusal);
+    for (int a = 0; a < 2; ++a) {
         const int length = arrays[a].property(QStringLiteral("length")).toInt();
         for (int i = 0; i < length; ++i)
             lists[a] << arrays[a].property(quint32(i));

@@ -47,6 +47,7 @@ public:
 private:
     QJSValue timeStamp(qint64 day, qint64 mSecs);
     QJSValue fail(const QString &text);
+    static QString tableTooLarge(const char *function, const QJSValue &source, const QJSValue &dest);
 
     HostCallback m_host;
     QJSEngine *m_engine = nullptr;

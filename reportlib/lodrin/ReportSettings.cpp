@@ -2,7 +2,14 @@
 
 #include "Reg.h"
 
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace {
+
+// The largest variables stream read back from the registry, and so kept.
+constexpr int maxVariablesBytes = 64 * 1024;
 
 QString settingsKey(const QString &rKey)
 {
@@ -49,9 +56,24 @@ void ReportSettings::load(const QString &rKey, ReportTemplate &report)
             page.bottomMargin = reg.ReadFloat(QStringLiteral("BottomMargin"));
     }
     if (has("Variables")) {
-        variables.resize(64 * 1024);
+        variables.resize(maxVariablesBytes);
         variables.resize(reg.ReadBinaryData(QStringLiteral("Variables"), variables.data(), int(variables.size())));
     }
+}
+
+QVariantMap ReportSettings::reportVariables() const
+{
+    return QJsonDocument::fromJson(variables).object().toVariantMap();
+}
+
+void ReportSettings::setReportVariables(const QVariantMap &values)
+{
+    const QByteArray stream = QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Compact);
+    if (stream.size() > maxVariablesBytes) {
+        qWarning().noquote() << "Lodrin: the report variables are too large to keep:" << stream.size() << "bytes";
+        return;
+    }
+    variables = stream;
 }
 
 void ReportSettings::save(const QString &rKey, const ReportTemplate &report) const

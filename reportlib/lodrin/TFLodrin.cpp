@@ -91,14 +91,19 @@ RenderedReport TFLodrin::prepare()
         if (!m_loaded)
             throw ReportError(QStringLiteral("Не найден шаблон отчёта %1").arg(m_fileName));
         for (const ReportDataSetDef &dataSet : m_report.dataSets)
-            tables << m_connection->read(dataSet);
+            tables << m_connection->read(dataSet, m_limits.maxRows);
         functions = std::make_unique<ReportScriptFunctions>(m_host);
     }
     ReportRenderer renderer(layout, tables);
     renderer.setScriptExtension(functions.get());
+    renderer.setLimits(m_limits);
+    renderer.setReportVariables(m_settings.reportVariables());
     // A long report can be stopped from the host while it is laid out.
     renderer.setCancelCheck([this, rows = 0]() mutable { return ++rows % stopCheckRows == 0 && m_host.stopRequested(); });
-    return renderer.render();
+    RenderedReport rendered = renderer.render();
+    // What the run left in its variables is there for the next run.
+    m_settings.setReportVariables(renderer.reportVariables());
+    return rendered;
 }
 
 void TFLodrin::adopt(QWidget *window, const QIcon *icon)

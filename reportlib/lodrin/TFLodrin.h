@@ -1,5 +1,6 @@
 #pragma once
 #include "HostCallback.h"
+#include "ReportLimits.h"
 #include "ReportSettings.h"
 #include "ReportTemplate.h"
 
@@ -51,4 +52,5 @@ private:
     ReportSettings m_settings;
     bool m_loaded = false; // the template was read from its file
     std::unique_ptr<HostConnection> m_connection;
+    ReportLimits m_limits;
 };

@@ -2,6 +2,7 @@
 
 #include "CommonPlaces.h"
 #include "ReportError.h"
+#include "ReportTemplate.h"
 
 #include <QFile>
 
@@ -27,6 +28,7 @@ std::optional<QString> ReadReportOption(const QString &fileName, const QString &
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         throw ReportError(QStringLiteral("Не удалось открыть шаблон %1: %2").arg(fileName, file.errorString()));
+    RefuseOversizedTemplate(fileName, file.size());
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine());
         if (!line.contains(QLatin1String("ReportOptions")))

@@ -21,6 +21,16 @@
 
 namespace {
 
+// The rows a query gave, walked to its end: RecordCount answers only the
+// records a query holds in its window.
+int rowsRead(DataSet *query)
+{
+    int rows = 0;
+    for (query->first(); !query->eof(); query->next())
+        ++rows;
+    return rows;
+}
+
 TEST(QueryObject, TheStoredFormKeepsTextAndLayoutApart)
 {
     const QString sql = QStringLiteral("SELECT NAME AS \"Имя, точки\", 'a \"b\"' AS T\r\nFROM KEYS");
@@ -119,7 +129,7 @@ TEST_F(ObjectsPageTest, AQueryWithAMovedColumnSurvivesARestart)
     page().MemoQuery->setPlainText(sql);
     ASSERT_TRUE(page().ActionQueryRunExecute()) << messages.join('\n').toStdString();
     EXPECT_EQ(columnFields(), (QStringList{"Имя точки", "K", "Метка \"Т\""})) << "the row number stays hidden";
-    EXPECT_EQ(RecordCount(page().QueryDataSet), 4);
+    EXPECT_EQ(rowsRead(page().QueryDataSet), 4);
     page().DBGridQuery->moveColumn(page().DBGridQuery->columnByField(QStringLiteral("Имя точки")), 2);
     page().ActionQueryModifyExecute();
     ASSERT_TRUE(PostTable(f.form->Tables().TableObjectImages));
@@ -156,7 +166,7 @@ TEST_F(ObjectsPageTest, AQueryReadsAtMostTheRowLimit)
 {
     page().MemoQuery->setPlainText(QStringLiteral("SELECT A.RDB$FIELD_NAME AS F FROM RDB$FIELDS A, RDB$FIELDS B"));
     ASSERT_TRUE(page().ActionQueryRunExecute()) << messages.join('\n').toStdString();
-    EXPECT_EQ(RecordCount(page().QueryDataSet), QueryRowLimit);
+    EXPECT_EQ(rowsRead(page().QueryDataSet), QueryRowLimit);
 }
 
 // "Свойства таблицы..." runs the query when its grid is closed; a change of

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         f.startSeeded();
-        period = QStringLiteral("((D>%1)or((D=%1)and(T>=0)))and((D<%2)or((D=%2)and(T<=0)))")
+        period = QStringLiteral("(D>=%1)and(D<=%2)and((D>%1)or(T>=0))and((D<%2)or(T<=0))")
                      .arg(ReportsWindowFixture::firstDay())
                      .arg(ReportsWindowFixture::firstDay() + 2);
     }
@@ -169,7 +169,7 @@ TEST_F(JournalFilterTest, EachFilterStateGivesItsConditionAndItsRows)
          },
          QStringLiteral("(((PAZoneIn=2))and(PCard>0)and(NOT EXISTS (SELECT PCard FROM Events Ev WHERE "
                         "(Ev.PCard=E.PCard)and(Ev.PAZoneIn<>Ev.PAZoneOut)and(Ev.D>E.D or(Ev.D=E.D and Ev.T>E.T))"
-                        "and((Ev.D>%1)or((Ev.D=%1)and(Ev.T>=0)))and((Ev.D<%2)or((Ev.D=%2)and(Ev.T<=0))))))")
+                        "and(Ev.D>=%1)and(Ev.D<=%2)and((Ev.D>%1)or(Ev.T>=0))and((Ev.D<%2)or(Ev.T<=0)))))")
              .arg(day).arg(day + 2),
          {10, 32}},
         {"several filters joined with and",
@@ -251,7 +251,7 @@ TEST_F(JournalFilterTest, PeriodTextsAreNormalisedAndABadOneGivesWayToTheLastAcc
     reset();
     f.setPeriod(QStringLiteral("10.03.2026 00:00:00"), QStringLiteral("11.03.2026 12:30"));
     EXPECT_EQ(m.GetCorrectRangeEvent(),
-              QStringLiteral("((D>%1)or((D=%1)and(T>=0)))and((D<%2)or((D=%2)and(T<=45000000)))")
+              QStringLiteral("(D>=%1)and(D<=%2)and((D>%1)or(T>=0))and((D<%2)or(T<=45000000))")
                   .arg(ReportsWindowFixture::firstDay())
                   .arg(ReportsWindowFixture::firstDay() + 1));
     EXPECT_EQ(m.MaskEditDFrom->toolTip(), QStringLiteral("10.03.2026"));
@@ -259,7 +259,7 @@ TEST_F(JournalFilterTest, PeriodTextsAreNormalisedAndABadOneGivesWayToTheLastAcc
 
     f.setPeriod(QStringLiteral("31.02.2020"), QString());
     EXPECT_EQ(m.GetCorrectRangeEvent(),
-              QStringLiteral("((D>%1)or((D=%1)and(T>=0)))and((D<3652059)or((D=3652059)and(T<=86399999)))")
+              QStringLiteral("(D>=%1)and(D<=3652059)and((D>%1)or(T>=0))and((D<3652059)or(T<=86399999))")
                   .arg(ReportsWindowFixture::firstDay()));
     EXPECT_EQ(m.MaskEditDFrom->text().trimmed().left(10), QStringLiteral("10.03.2026"));
 

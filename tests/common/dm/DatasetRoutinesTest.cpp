@@ -195,6 +195,28 @@ TEST_F(Routines, RecordCountFallsBackToTheView)
     EXPECT_EQ(RecordCount(&cards), 1);
 }
 
+// A query reads a window at a time: it counts what it holds instead of
+// reading its whole selection, and its cursor stays where it was.
+TEST_F(Routines, QueryCountsTheRecordsItHoldsWithoutReadingToTheEnd)
+{
+    QStringList inserts;
+    for (int id = 100; id < 400; ++id)
+        inserts << QStringLiteral("insert into FIRMS (ID, NAME) values (%1, 'F%1')").arg(id);
+    db.run(inserts);
+    TFDataSet query;
+    query.setDatabase(&db.db());
+    query.setTransaction(&read);
+    query.setBufferChunks(100);
+    query.setSelectSQL(QStringLiteral("select ID from FIRMS order by ID"));
+    query.open();
+    query.next();
+    const int held = RecordCount(&query);
+    EXPECT_GE(held, 2);
+    EXPECT_LE(held, 100);
+    EXPECT_EQ(query.fieldByName(QStringLiteral("ID"))->asInteger(), 1);
+    EXPECT_FALSE(query.lastIsReal());
+}
+
 // ---- deleting ----
 
 // One DELETE for the rows the table shows: the master's rows, the filtered

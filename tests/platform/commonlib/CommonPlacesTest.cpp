@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 // Points the desktop's data and configuration folders into a fresh folder.
@@ -60,6 +62,32 @@ TEST_F(CommonPlaces, TemporaryNamesAreNotTaken)
     touch(first);
     EXPECT_EQ(GetTempFileName(path(QString()), QStringLiteral("Табель"), QStringLiteral("xls")),
               path(QStringLiteral("Табель_2.xls")));
+}
+
+// Another user may plant a link at the predictable name in a shared
+// temporary folder: it is neither followed nor written, and the file made
+// is new and the owner's alone.
+TEST_F(CommonPlaces, PrivateTemporaryFilesAreNewAndTheOwnersAlone)
+{
+    const QString victim = path(QStringLiteral("victim.txt"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+    }
+    ASSERT_TRUE(QFile::link(victim, path(QStringLiteral("Табель.xlsx"))));
+    touch(path(QStringLiteral("Табель_2.xlsx")));
+
+    const QString made = CreatePrivateTempFile(path(QString()), QStringLiteral("Табель"), QStringLiteral("xlsx"));
+    EXPECT_EQ(made, path(QStringLiteral("Табель_3.xlsx")));
+    EXPECT_EQ(QFileInfo(made).size(), 0);
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(made.toStdString()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep"));
+
+    EXPECT_EQ(CreatePrivateTempFile(path(QStringLiteral("missing")), QStringLiteral("Табель"), QStringLiteral("xlsx")), QString());
 }
 
 TEST_F(CommonPlaces, ReportsAreListedAsCommaTextWithBackslashes)

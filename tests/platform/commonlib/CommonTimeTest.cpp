@@ -45,7 +45,7 @@ TEST(CommonTime, PeriodConditionSpansBothEnds)
 {
     const QString sql = GetDateTimePeriod(QDateTime(QDate(2000, 1, 1), QTime(0, 0, 1)),
                                           QDateTime(QDate(2000, 1, 2), QTime(0, 0)));
-    EXPECT_EQ(sql, QStringLiteral("((D>730120)or((D=730120)and(T>=1000)))and((D<730121)or((D=730121)and(T<=0)))"));
+    EXPECT_EQ(sql, QStringLiteral("(D>=730120)and(D<=730121)and((D>730120)or(T>=1000))and((D<730121)or(T<=0))"));
 }
 
 TEST(CommonTime, DurationsReadAndWriteTheMaskForm)

@@ -1,11 +1,17 @@
 #include "PdfText.h"
+#include "ReportError.h"
 #include "ReportExport.h"
 #include "ReportPainter.h"
+#include "ReportPreview.h"
 #include "ReportRenderer.h"
 #include "ReportScript.h"
 #include "ReportTemplate.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -107,6 +113,123 @@ TEST_F(ReportEngineTest, ScriptsSeeTheLanguageButNoFilesProcessesOrNetwork)
             << name;
 }
 
+// Aggregates run over the rows of the group just ended, or of the whole
+// report in the summary; empty values are left out.
+TEST_F(ReportEngineTest, GroupFootersAndTheSummaryAggregateTheirRows)
+{
+    const char *const xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Суммы">
+<Page>
+  <Band Type="GroupHeader" Height="6" Condition="[T.DEPT]"><Text Left="0" Top="0" Width="100" Height="6">[T.DEPT]</Text></Band>
+  <Band Type="MasterData" DataSet="T" Height="6"><Text Left="0" Top="0" Width="100" Height="6">[T.A]</Text></Band>
+  <Band Type="GroupFooter" Height="6"><Text Left="0" Top="0" Width="190" Height="6">[SUM(T.A)] [MIN(T.A)] [MAX(T.A)] [AVG(T.A)] [sum(T.A * 2)]</Text></Band>
+  <Band Type="ReportSummary" Height="6"><Text Left="0" Top="0" Width="190" Height="6">[SUM(T.A)] [MAX(T.A)] [Count#] [SUM(T.A) + SUM(T.A)]</Text></Band>
+</Page>
+</LodrinReport>
+)";
+    ReportTable table{QStringLiteral("T"), {QStringLiteral("DEPT"), QStringLiteral("A")}, {}};
+    table.rows = {{QStringLiteral("Охрана"), 10}, {QStringLiteral("Охрана"), 20}, {QStringLiteral("Охрана"), QVariant()},
+                  {QStringLiteral("Склад"), 5.5}};
+    const QList<ReportTable> tables{table};
+    const RenderedReport rendered = ReportRenderer(ParseReportTemplate(xml), tables).render();
+    QStringList footers, summary;
+    for (const RenderedItem &item : rendered.pages.at(0).items) {
+        if (item.band == BandType::GroupFooter)
+            footers << item.text;
+        else if (item.band == BandType::ReportSummary)
+            summary << item.text;
+    }
+    EXPECT_EQ(footers, (QStringList{QStringLiteral("30 10 20 15 60"), QStringLiteral("5.5 5.5 5.5 5.5 11")}));
+    ASSERT_EQ(summary.size(), 1);
+    EXPECT_TRUE(summary.at(0).startsWith(QStringLiteral("35.5 20 4 "))) << summary.at(0).toStdString();
+    // Two aggregates in one field are no aggregate: the script says so.
+    EXPECT_TRUE(summary.at(0).contains(QStringLiteral("Error"))) << summary.at(0).toStdString();
+}
+
+// A runaway field ends the report with an error that names it, and a
+// following report runs normally: the engine was not left interrupted.
+TEST_F(ReportEngineTest, FieldsPastTheirLimitsEndTheReportWithAClearError)
+{
+    ReportLimits quick;
+    quick.scriptBudget = std::chrono::milliseconds(300);
+    ReportLimits lean;
+    lean.scriptBudget = std::chrono::minutes(2);
+    lean.scriptMemoryBytes = qint64(64) << 20;
+    ReportLimits fewPages;
+    fewPages.maxPages = 1;
+    const struct
+    {
+        const char *field;
+        ReportLimits limits;
+        const char *error;
+    } cases[] = {
+        {"[(function(){var i=0;while(true){i++;}})()]", quick, "«(function(){var i=0;while(true){i++;}})()» вычисляется дольше 300 мс"},
+        {"[(function(){var a=new Array();while(true){a.push(new Array(1000).fill(a.length));}})()]", lean,
+         "заняло больше 64 МБ памяти"},
+        {"[Events.NAME]", fewPages, "Отчёт длиннее 1 страниц"},
+    };
+    const QList<ReportTable> tables{passages()};
+    for (const auto &c : cases) {
+        ReportTemplate report = ParseReportTemplate(groupedTemplate);
+        report.pages[0].bands[3].objects[0].text = QString::fromUtf8(c.field);
+        ReportRenderer renderer(report, tables);
+        renderer.setLimits(c.limits);
+        try {
+            renderer.render();
+            ADD_FAILURE() << "no error for " << c.field;
+        } catch (const ReportError &error) {
+            EXPECT_TRUE(error.text().contains(QString::fromUtf8(c.error))) << error.text().toStdString();
+        }
+    }
+    ReportScript script(tables, nullptr, quick);
+    EXPECT_THROW(script.evaluate(QStringLiteral("while(true){}")), ReportError);
+    EXPECT_EQ(script.evaluate(QStringLiteral("6 * 7")).toInt(), 42);
+}
+
+// The outline lists the groups where they start; finding goes from one
+// match to the next over the pages (case ignored) and round to the first.
+TEST_F(ReportEngineTest, PreviewFindsTextsAndOutlinesTheGroups)
+{
+    const QList<ReportTable> tables{passages()};
+    const RenderedReport rendered = ReportRenderer(ParseReportTemplate(groupedTemplate), tables).render();
+    ReportPreview preview(rendered, PrinterChoice{});
+    const auto *outline = preview.findChild<QTreeWidget *>(QStringLiteral("ReportOutline"));
+    ASSERT_NE(outline, nullptr);
+    ASSERT_EQ(outline->topLevelItemCount(), 2);
+    EXPECT_EQ(outline->topLevelItem(0)->text(0), QStringLiteral("Отдел: Охрана"));
+    EXPECT_EQ(outline->topLevelItem(1)->text(0), QStringLiteral("Отдел: Бухгалтерия"));
+    EXPECT_EQ(outline->topLevelItem(1)->data(0, Qt::UserRole).toInt(), 0); // its first row fits on page 1
+
+    const struct
+    {
+        int page;
+        const char *text;
+    } expected[] = {{0, "4. Орлова"}, {0, "Итого по отделу Охрана: 4, ОРЛОВА"}, {1, "8. Орлова"},
+                  {1, "Итого по отделу Бухгалтерия: 4, ОРЛОВА"}, {0, "4. Орлова"}};
+    ReportPlace at{0, -1};
+    for (const auto &e : expected) {
+        const std::optional<ReportPlace> found = FindInReport(rendered, QStringLiteral("орлова"), at);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->page, e.page);
+        EXPECT_EQ(rendered.pages[found->page].items[found->item].text, QString::fromUtf8(e.text));
+        at = *found;
+        ASSERT_TRUE(preview.findNext(QStringLiteral("орлова")));
+        EXPECT_EQ(preview.currentPage(), e.page);
+    }
+    EXPECT_FALSE(preview.findNext(QStringLiteral("Смирнов")));
+
+    const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+    if (!folder.isEmpty()) { // a look by eye: the grouped first page with a found name marked
+        ReportPreview shown(rendered, PrinterChoice{});
+        shown.findChild<QLineEdit *>(QStringLiteral("ReportFind"))->setText(QStringLiteral("Сидоров"));
+        shown.findNext(QStringLiteral("Сидоров"));
+        shown.resize(1100, 800);
+        shown.show();
+        QApplication::processEvents();
+        shown.grab().save(QDir(folder).filePath(QStringLiteral("ReportPreviewFindOutline.png")));
+    }
+}
+
 TEST_F(ReportEngineTest, TextExportsLayTheTextsOutInRowsAndColumns)
 {
     const ReportTemplate report = ParseReportTemplate(groupedTemplate);
@@ -123,6 +246,41 @@ TEST_F(ReportEngineTest, TextExportsLayTheTextsOutInRowsAndColumns)
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("1. Иванов;15.03.2024 08:30:00")));
+}
+
+// RTF is 7-bit: Cyrillic goes as Unicode escapes, RTF's own characters are
+// escaped so that a text cannot break the document's groups, and each row
+// of texts is a table row.
+TEST_F(ReportEngineTest, RtfExportEscapesTextsIntoATable)
+{
+    RenderedReport report;
+    report.pages.append(RenderedPage{QSizeF(210, 297), {}});
+    for (const auto &[left, text] : {std::pair{0.0, "Ёж {a}\\b"}, std::pair{50.0, "1\n2"}}) {
+        RenderedItem item;
+        item.rect = QRectF(left, 10, 40, 6);
+        item.text = QString::fromUtf8(text);
+        report.pages[0].items.append(item);
+    }
+    const QString rtf = dir.filePath(QStringLiteral("report.rtf"));
+    ExportRenderedReport(report, rtf);
+    QFile file(rtf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("{\\rtf1")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\\intbl \\u1025?\\u1078? \\{a\\}\\\\b\\cell \\pard\\intbl 1\\line 2\\cell \\row"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("\\cellx5000") && text.contains("\\cellx10000")) << text.toStdString();
+    // Unescaped braces balance.
+    int depth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == '\\')
+            ++i;
+        else if (text.at(i) == '{')
+            ++depth;
+        else if (text.at(i) == '}')
+            --depth;
+    }
+    EXPECT_EQ(depth, 0);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "ReportError.h"
 #include "ReportTemplate.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,6 +66,38 @@ TEST(ReportTemplateTest, OtherFilesAreNoTemplates)
     for (const char *xml : {"", "plain text", "<?xml version=\"1.0\"?><TfrxReport/>",
                             "<LodrinReport><Page><Band Type=\"Nonsense\"/></Page></LodrinReport>"})
         EXPECT_THROW(ParseReportTemplate(xml), ReportError) << xml;
+}
+
+// A few bytes of entity declarations would expand into gigabytes; a file
+// the size of no template is not even read.
+TEST(ReportTemplateTest, EntityBombsAndOversizedFilesAreRefused)
+{
+    const char *const bomb = R"(<?xml version="1.0"?>
+<!DOCTYPE r [<!ENTITY a "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa">
+<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">
+<!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">
+<!ENTITY d "&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;">]>
+<LodrinReport ReportOptions.Name="&d;"><Page/></LodrinReport>
+)";
+    try {
+        ParseReportTemplate(bomb);
+        ADD_FAILURE() << "the entity bomb was read";
+    } catch (const ReportError &error) {
+        EXPECT_TRUE(error.text().contains(QStringLiteral("DTD"))) << error.text().toStdString();
+    }
+
+    QTemporaryDir dir;
+    QFile big(dir.filePath(QStringLiteral("big.fr3")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("<?xml version=\"1.0\"?><LodrinReport>");
+    big.resize(qint64(100) << 20); // sparse: the test writes no 100 MB
+    big.close();
+    try {
+        LoadReportTemplate(big.fileName());
+        ADD_FAILURE() << "the 100 MB file was read";
+    } catch (const ReportError &error) {
+        EXPECT_TRUE(error.text().contains(QStringLiteral("больше 16 МБ"))) << error.text().toStdString();
+    }
 }
 
 } // namespace

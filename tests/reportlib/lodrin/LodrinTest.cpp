@@ -362,6 +362,26 @@ TEST_F(LodrinTest, StoredFileNameThatIsNoTemplateIsForgottenAndTheGridReportShow
     EXPECT_DOUBLE_EQ(reg.ReadFloat(QStringLiteral("LeftMargin")), 10);
 }
 
+// A template that counts its runs in a report variable: each run under the
+// same key takes up the count where the last left it; another key starts
+// afresh, and the two layout passes of one run count once.
+TEST_F(LodrinTest, ReportVariablesAreKeptForTheNextRunUnderTheSameKey)
+{
+    const QString path = file(QStringLiteral("runs.fr3"), R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Запуски">
+<Page>
+  <Band Type="ReportTitle" Height="8"><Text Left="0" Top="0" Width="100" Height="8">Запуск номер [Variables.runs = (Variables.runs || 0) + 1]</Text></Band>
+</Page>
+</LodrinReport>
+)");
+    ScriptedHost host;
+    for (const auto &[key, expected] : {std::pair{"first", "Запуск номер 1"}, std::pair{"first", "Запуск номер 2"},
+                                        std::pair{"other", "Запуск номер 1"}, std::pair{"first", "Запуск номер 3"}}) {
+        const QString text = previewText(host, QString::fromUtf8(key), QStringLiteral("Запуски"), path);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << key << " " << expected << "\n" << text.toStdString();
+    }
+}
+
 class LodrinDatabaseTest : public LodrinTest
 {
 protected:
@@ -392,6 +412,23 @@ TEST_F(LodrinDatabaseTest, TemplateWithoutAConnectionFails)
     ScriptedHost host;
     const QByteArray path = toWin1251(file(QStringLiteral("cards.fr3"), cardsTemplate));
     EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Карты", path.constData(), ScriptedHost::callBack, host.info()), 0);
+}
+
+// A template's datasets only read: a generator step is refused before it
+// reaches the server, and the report fails.
+TEST_F(LodrinDatabaseTest, DatasetThatStepsAGeneratorIsRefused)
+{
+    ScriptedHost host;
+    host.database = toWin1251(db.path());
+    host.parameters = "user_name=SYSDBA\r\nlc_ctype=UTF8\r\nattachment=" + QByteArray::number(*db.db().handle());
+    const auto generator = [this] { return db.scalar("select gen_id(CARDSID_GENERATOR, 0) from RDB$DATABASE").toLongLong(); };
+    const qint64 before = generator();
+    QByteArray stepping = cardsTemplate;
+    stepping.replace("select NAME1, NAME2 from CARDS where ID &gt; 0 order by NAME1",
+                     "select gen_id(CARDSID_GENERATOR, 1000000) as NAME1, 'x' as NAME2 from RDB$DATABASE");
+    const QByteArray path = toWin1251(file(QStringLiteral("stepping.fr3"), stepping));
+    EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Карты", path.constData(), ScriptedHost::callBack, host.info()), 0);
+    EXPECT_EQ(generator(), before);
 }
 
 TEST_F(LodrinTest, DesignerSavesTheTemplateItOpened)

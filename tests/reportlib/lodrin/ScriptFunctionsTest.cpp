@@ -111,6 +111,20 @@ TEST_F(ScriptFunctionsTest, AnArrayOfTextsOrANumberForAListFailsTheReport)
     EXPECT_THROW(run(QStringLiteral("Levenshtein2(5, [1], false)")), ReportError);
 }
 
+// Two long lists would need a table of gigabytes: refused before it is made.
+TEST_F(ScriptFunctionsTest, ListsTooLongForTheDistanceTableFailTheReport)
+{
+    for (const char *call : {"Levenshtein(a, a)", "Levenshtein2(a, a, false)"}) {
+        try {
+            run(QStringLiteral("var a = new Array(200000).fill(1); %1").arg(QLatin1String(call)));
+            ADD_FAILURE() << call;
+        } catch (const ReportError &error) {
+            EXPECT_TRUE(error.text().contains(QStringLiteral("слишком длинны"))) << error.text().toStdString();
+        }
+    }
+    EXPECT_EQ(run(QStringLiteral("var a = new Array(3000).fill(1); Levenshtein(a, a.slice(1))")).toInt(), 1);
+}
+
 TEST_F(ScriptFunctionsTest, WorkTimeTablesComeFromTheHostWithThePeriod)
 {
     host.answers['['] = GetDayNumber(QDate(2024, 5, 1));

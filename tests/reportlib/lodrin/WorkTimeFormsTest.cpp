@@ -1,5 +1,6 @@
 // The time sheet, the work-time statement and the card layout from a small
 // fixture of the card file's work-time tables and layout objects.
+#include "CommonPlaces.h"
 #include "CommonTime.h"
 #include "FormsTestHost.h"
 #include "PdfText.h"
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -239,8 +242,11 @@ TEST_F(WorkTimeFormsTest, TheSheetPrintsAndExportsTheMonth)
                                  "Петрова А. С.", "34:30", "17:30", "15:00", "2(8:00)", "1(8:00)", "119", "Охранник"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 
-    const QString book = dir.filePath(QStringLiteral("Табель.xlsx"));
+    // Written into a private file, the workbook stays private.
+    const QString book = CreatePrivateTempFile(dir.path(), QStringLiteral("Табель"), QStringLiteral("xlsx"));
     ExportRenderedReport(report, book);
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(book.toStdString()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     const XlsxSheet sheet = readXlsx(book);
     QStringList values;
     for (const auto &[reference, cell] : sheet.cells)

@@ -165,10 +165,10 @@ bool TFormMain::OwnerDeleteDialog()
         LocateRecord(cards, QStringLiteral("ID"), owner);
         return true;
     }
-    // No: the keys go back first, then the table tools ask their own delete question.
+    // No: the keys go back first, their issues with them so that nothing
+    // holds the owner's row; then the table tools ask their own delete question.
     if (takeBack)
-        for (const int key : Commands->IssuedKeys(owner))
-            Commands->GetKey(key, owner, 0, QString());
+        Commands->TakeBackOwnerKeys(owner, name);
     return false;
 }
 

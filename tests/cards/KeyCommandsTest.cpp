@@ -124,6 +124,23 @@ TEST_F(CardCommands, DeletingAnOwnerWithKeysTakesThemBackAndTheOwnerGoes)
         << "the journal names the owner in its comment, not by his deleted row";
 }
 
+// An owner the journal names cannot be deleted: he keeps his keys and the
+// operator is told to mark him dismissed.
+TEST_F(CardCommands, AnOwnerTheJournalNamesKeepsHisKeysAndIsNotDeleted)
+{
+    f.db.run({"INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT) VALUES (739951, 1000, 101, 3, 100)"});
+    ASSERT_TRUE(LocateRecord(f.form->Tables().TableCards, QStringLiteral("ID"), 101));
+    f.form->askOwnerDelete = [](const QString &, const QString &, bool &checked) {
+        checked = true;
+        return QMessageBox::No;
+    };
+    EXPECT_TRUE(f.form->OwnerDeleteDialog()) << "handled: the table tools delete nothing";
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("Пометьте его как уволенного"))) << asked.first().toStdString();
+    EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM CKEYS WHERE PCARD=101").toInt(), 2);
+    EXPECT_TRUE(commands().isEmpty());
+}
+
 // Each key change and its command row are one transaction: when the command
 // cannot be queued, the change is not stored either.
 TEST_F(CardCommands, AKeyChangeWhoseCommandCannotBeQueuedIsNotStored)

@@ -188,6 +188,7 @@ void TFormMain::createActions()
     ActionFilterAPB = makeCheckAction(this, QStringLiteral("ActionFilterAPB"), QStringLiteral("КПВ"));
     ActionFilterGuardLevel = makeCheckAction(this, QStringLiteral("ActionFilterGuardLevel"), QStringLiteral("Уровню ОПС"));
 
+    m_pages = TPageActions({ActionCards, ActionCardKeys, ActionMakets, ActionWorkTime});
     for (QAction *page : {ActionCards, ActionCardKeys, ActionMakets, ActionWorkTime})
         connect(page, &QAction::triggered, this, [this, page] { ActionPagesExecute(page); });
     const QList<QAction *> ownerSubs{ActionFilterGroup, ActionFilterFirm, ActionFilterDepartment, ActionFilterPost,
@@ -317,9 +318,7 @@ QWidget *TFormMain::createOwnersPage()
     DBGridCards = grid(QStringLiteral("DBGridCards"), t.TableCards);
     DBGridCardsKeys = grid(QStringLiteral("DBGridCardsKeys"), t.TableCards);
     DeclareOwnerColumns(DBGridCards);
-    DeclareOwnerColumns(DBGridCardsKeys);
-    for (const char *key : {"LKEYNAME", "LCARDTYPE", "DTO"})
-        DBGridCardsKeys->addColumn(QString::fromLatin1(key));
+    DeclareOwnerKeyColumns(DBGridCardsKeys);
     OwnerGrids = new QStackedWidget;
     OwnerGrids->addWidget(DBGridCards);
     OwnerGrids->addWidget(DBGridCardsKeys);
@@ -463,6 +462,10 @@ QWidget *TFormMain::createMaketsPage()
 {
     const TDMTables &t = *m_tables;
     auto *page = qobject_cast<QSplitter *>(gridPage({t.TableMakets}));
+    // The picture and its placement are edited in the designer below, not as cells.
+    auto *makets = page->findChild<TDBGridEh *>(QStringLiteral("DBGridMakets"));
+    for (const char *column : {"NAME", "W", "H"})
+        makets->addColumn(QString::fromLatin1(column));
     MaketDesigner = new TMaketDesigner({t.TableMakets, t.TableMaketObjects, t.TableCards, t.TableEvents});
     MaketDesigner->mayEdit = [this] { return isRight("RIGHT_MAKETS_EDIT", false); };
     // The layout as designed, without an owner's data.
@@ -603,10 +606,12 @@ void TFormMain::setRights()
                             || ActionWorkTime->isEnabled());
     TT->ActionReports->setEnabled(TT->ActionReports->isVisible() && isRight("RIGHT_CARDS_REP", true));
     TT->ActionDesignReports->setEnabled(TT->ActionDesignReports->isVisible() && isRight("RIGHT_CARDS_REP_EDIT", true));
-    // The actions' rights, kept for the current-row handlers.
-    ActionPutCard->setProperty("right", ActionCards->isEnabled() && isRight("RIGHT_CARDKEYS_NEW", false));
-    ActionEditCard->setProperty("right", ActionCards->isEnabled() && isRight("RIGHT_CARDKEYS_EDIT", false));
-    ActionGetCard->setProperty("right", ActionCards->isEnabled() && isRight("RIGHT_CARDKEYS_DEL", false));
+    // The actions' rights, kept for the current-row handlers: keys are
+    // issued, changed and taken back under the issued keys' right, whichever
+    // page they are reached from.
+    ActionPutCard->setProperty("right", ActionCardKeys->isEnabled() && isRight("RIGHT_CARDKEYS_NEW", false));
+    ActionEditCard->setProperty("right", ActionCardKeys->isEnabled() && isRight("RIGHT_CARDKEYS_EDIT", false));
+    ActionGetCard->setProperty("right", ActionCardKeys->isEnabled() && isRight("RIGHT_CARDKEYS_DEL", false));
 }
 
 // Without access levels (hosted) the key grids show no level or
@@ -732,23 +737,16 @@ void TFormMain::saveTabIndexes()
 
 QAction *TFormMain::ShownPage() const
 {
-    for (QAction *page : {ActionCards, ActionCardKeys, ActionMakets, ActionWorkTime})
-        if (page->isChecked())
-            return page;
-    return nullptr;
+    return m_pages.Shown();
 }
 
 void TFormMain::ActionPagesExecute(QAction *action)
 {
     const TDMTables &t = *m_tables;
-    if (!PostAllTables() || ShownPage() == action) {
-        action->setChecked(ShownPage() == action);
-        return;
-    }
-    BeginWait();
     const bool fromCardKeys = ShownPage() == ActionCardKeys;
-    for (QAction *page : {ActionCards, ActionCardKeys, ActionMakets, ActionWorkTime})
-        page->setChecked(page == action);
+    if (!m_pages.Switch(action, PostAllTables()))
+        return;
+    BeginWait();
     try {
         if (action == ActionCards || action == ActionWorkTime) {
             const QVariant owner = t.TableCardKeys->isActive() && HasRecords(t.TableCardKeys)

@@ -3,6 +3,7 @@
 #include "CardFilters.h"
 #include "CardTrees.h"
 #include "CardsRights.h"
+#include "ClientMainWindow.h"
 #include "RightsCheck.h"
 #include "TableToolsHost.h"
 #include "DeskReaderLink.h"
@@ -192,6 +193,7 @@ private:
     TRightsCheck m_rights;
     bool m_settingsLoaded = false;
     QString m_lastOverdue; // the overdue moment last applied
+    TPageActions m_pages;
     bool m_started = false;    // the start has finished: filters and current-row handlers run
     bool m_rebuilding = false; // a tree is being rebuilt: its check changes are no clicks
 };

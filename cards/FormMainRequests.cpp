@@ -15,6 +15,7 @@
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
+#include "DynSQL.h"
 #include "Dialogs.h"
 #include "FormSettings.h"
 #include "Hosting.h"
@@ -67,6 +68,14 @@ QMessageBox::StandardButton askWithCheckBox(const QString &text, const QString &
     if (check)
         checked = check->isChecked();
     return answer;
+}
+
+bool journalNames(FBDatabase &db, int owner)
+{
+    bool named = false;
+    RunOneOff(&db, QStringLiteral("SELECT FIRST 1 1 FROM EVENTS WHERE PCARD=?"), {owner},
+              [&named](FBStatement &) { named = true; });
+    return named;
 }
 
 } // namespace
@@ -165,10 +174,19 @@ bool TFormMain::OwnerDeleteDialog()
         LocateRecord(cards, QStringLiteral("ID"), owner);
         return true;
     }
-    // No: the keys go back first, then the table tools ask their own delete question.
-    if (takeBack)
-        for (const int key : Commands->IssuedKeys(owner))
-            Commands->GetKey(key, owner, 0, QString());
+    // No: the keys go back first, their issues with them so that nothing
+    // holds the owner's row; then the table tools ask their own delete
+    // question. The journal keeps the owners it names: such an owner cannot
+    // be deleted, so his keys are not taken back for nothing.
+    if (takeBack) {
+        if (journalNames(m_dm.Database, owner)) {
+            TellOperator(QStringLiteral("%1 упоминается в журнале событий, поэтому его нельзя удалить. "
+                                        "Пометьте его как уволенного: карты при этом тоже можно вернуть.")
+                             .arg(name.trimmed()));
+            return true;
+        }
+        Commands->TakeBackOwnerKeys(owner, name);
+    }
     return false;
 }
 

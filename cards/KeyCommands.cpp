@@ -32,6 +32,18 @@ int intOf(const QVariant &value)
 
 } // namespace
 
+void CommitTogether(TDynSQL &sql, const std::function<void()> &writes)
+{
+    try {
+        writes();
+        sql.Commit();
+    } catch (...) {
+        if (sql.transaction().inTransaction())
+            sql.transaction().rollback();
+        throw;
+    }
+}
+
 TKeyCommands::TKeyCommands(TDM &dm, const Tables &tables, QObject *parent)
     : QObject(parent), m_dm(dm), m_tables(tables)
 {
@@ -110,50 +122,90 @@ void TKeyCommands::GetKey(int key, int card, int commentType, const QString &com
     send(KeyTakeBack, key, card, commentType, comment, "Возврат карты/пропуска %1 у %2...");
 }
 
-QList<int> TKeyCommands::SetOwnerFired(int card, bool fired, bool takeBackKeys)
+void TKeyCommands::QueueCommands(FBTransaction &transaction, const QList<TKeyCommandRow> &rows) const
 {
-    struct Issued
-    {
-        int key;
-        TKeyIssueData issue;
-    };
-    QList<Issued> issued;
-    if (takeBackKeys)
-        RunOneOff(&m_dm.Database,
-                  QStringLiteral("SELECT PKEY, CARDTYPE, DFROM, DTO, PALEVEL, PGLEVEL, PMAKET FROM CKeys "
-                                 "WHERE PCARD=? ORDER BY PKEY"),
-                  {card}, [&](FBStatement &s) {
-                      issued.append({s.asInt(0), {intOf(s.value(1)), s.asDateTime(2), s.asDateTime(3), intOf(s.value(4)),
-                                                  intOf(s.value(5)), intOf(s.value(6))}});
-                  });
-    TDynSQL sql(&m_dm.Database);
-    try {
-        exec(sql, QStringLiteral("UPDATE Cards SET DDIVORCE=? WHERE ID=?"),
-             {fired ? QVariant(QDateTime::currentDateTime()) : QVariant(QMetaType(QMetaType::QDateTime)), card});
-        for (const Issued &key : std::as_const(issued))
-            exec(sql, insertCommand, {int(KeyTakeBack), key.key, CurrentUserID, 0});
-        sql.Commit();
-    } catch (...) {
-        if (sql.transaction().inTransaction())
-            sql.transaction().rollback();
-        throw;
+    if (rows.isEmpty())
+        return;
+    FBStatement st(&m_dm.Database, &transaction);
+    st.setSQL(insertCommand);
+    for (const TKeyCommandRow &row : rows) {
+        const QVariantList values{int(row.event), row.key, CurrentUserID, row.commentType};
+        for (int i = 0; i < values.size(); ++i)
+            st.setParam(i, values[i]);
+        st.execute();
     }
+}
+
+void TKeyCommands::JournalCommands(const QList<TKeyCommandRow> &rows)
+{
+    for (const TKeyCommandRow &row : rows)
+        journal(row.event, row.commentType, row.comment, row.key, row.card, row.issue);
+}
+
+QList<TKeyCommandRow> TKeyCommands::ownerIssues(int card) const
+{
+    QList<TKeyCommandRow> rows;
+    RunOneOff(&m_dm.Database,
+              QStringLiteral("SELECT PKEY, CARDTYPE, DFROM, DTO, PALEVEL, PGLEVEL, PMAKET FROM CKeys "
+                             "WHERE PCARD=? ORDER BY PKEY"),
+              {card}, [&](FBStatement &s) {
+                  TKeyCommandRow row;
+                  row.event = KeyTakeBack;
+                  row.key = s.asInt(0);
+                  row.card = card;
+                  row.issue = {intOf(s.value(1)), s.asDateTime(2), s.asDateTime(3), intOf(s.value(4)),
+                               intOf(s.value(5)), intOf(s.value(6))};
+                  rows.append(row);
+              });
+    return rows;
+}
+
+namespace {
+
+QList<int> keysOf(const QList<TKeyCommandRow> &rows)
+{
     QList<int> keys;
-    for (const Issued &key : std::as_const(issued)) {
-        journal(KeyTakeBack, 0, QString(), key.key, card, key.issue);
-        keys << key.key;
-    }
-    m_dm.PutRefresh(m_tables.cards, true);
-    RefreshDataSet(m_tables.cards);
+    for (const TKeyCommandRow &row : rows)
+        keys << row.key;
     return keys;
 }
 
-QList<int> TKeyCommands::IssuedKeys(int card) const
+} // namespace
+
+QList<int> TKeyCommands::SetOwnerFired(int card, bool fired, bool takeBackKeys)
 {
-    QList<int> keys;
-    RunOneOff(&m_dm.Database, QStringLiteral("SELECT PKEY FROM CKeys WHERE PCARD=? ORDER BY PKEY"), {card},
-              [&keys](FBStatement &s) { keys << s.asInt(0); });
-    return keys;
+    const QList<TKeyCommandRow> rows = takeBackKeys ? ownerIssues(card) : QList<TKeyCommandRow>();
+    TDynSQL sql(&m_dm.Database);
+    CommitTogether(sql, [&] {
+        exec(sql, QStringLiteral("UPDATE Cards SET DDIVORCE=? WHERE ID=?"),
+             {fired ? QVariant(QDateTime::currentDateTime()) : QVariant(QMetaType(QMetaType::QDateTime)), card});
+        QueueCommands(sql.transaction(), rows);
+    });
+    JournalCommands(rows);
+    m_dm.PutRefresh(m_tables.cards, true);
+    RefreshDataSet(m_tables.cards);
+    return keysOf(rows);
+}
+
+QList<int> TKeyCommands::TakeBackOwnerKeys(int card, const QString &ownerName)
+{
+    QList<TKeyCommandRow> rows = ownerIssues(card);
+    if (rows.isEmpty())
+        return {};
+    TDynSQL sql(&m_dm.Database);
+    CommitTogether(sql, [&] {
+        for (const TKeyCommandRow &row : std::as_const(rows))
+            exec(sql, QStringLiteral("DELETE FROM CKeys WHERE PKEY=? AND PCARD=?"), {row.key, card});
+        QueueCommands(sql.transaction(), rows);
+    });
+    for (TKeyCommandRow &row : rows) {
+        row.card = 0;
+        row.comment = ownerName.trimmed();
+    }
+    JournalCommands(rows);
+    m_dm.PutRefresh(m_tables.cardKeys, true);
+    RefreshDataSet(m_tables.cardKeys);
+    return keysOf(rows);
 }
 
 void TKeyCommands::StartReading()

@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+class FBTransaction;
+class TDynSQL;
 class TDM;
 class TFTable;
 
@@ -28,6 +30,17 @@ struct TKeyIssueData
     int pALevel = 0, pGLevel = 0, pMaket = 0;
 };
 
+// A key's command with what its journal row tells.
+struct TKeyCommandRow
+{
+    TKeyCommand event = KeyIssue;
+    int key = 0;
+    int card = 0; // 0: the journal row names no owner
+    int commentType = 0;
+    QString comment;
+    TKeyIssueData issue;
+};
+
 // One accepted EVINFO row waiting to be handled.
 struct TInfoRow
 {
@@ -36,6 +49,10 @@ struct TInfoRow
     int info = 0;
     int misc = 0;
 };
+
+// Runs the writes in the one transaction of sql and commits them; a
+// failure rolls every one of them back and rises.
+void CommitTogether(TDynSQL &sql, const std::function<void()> &writes);
 
 class TKeyCommands : public QObject
 {
@@ -56,13 +73,24 @@ public:
     // controllers (it removes the row then).
     void GetKey(int key, int card, int commentType, const QString &comment);
 
+    // Every change of an issue writes its command rows in its own
+    // transaction, so that a failure leaves neither a key in the controllers
+    // that the database has forgotten nor a change that never reaches them.
+    void QueueCommands(FBTransaction &transaction, const QList<TKeyCommandRow> &rows) const;
+    // The journal rows of commands whose change was committed.
+    void JournalCommands(const QList<TKeyCommandRow> &rows);
+
     // Marks the owner fired (now) or valid again and, when asked, queues the
     // take-back of every key issued to him, in one transaction: either the
     // date and all commands are stored or nothing is. Journal rows follow.
     // Returns the keys taken back.
     QList<int> SetOwnerFired(int card, bool fired, bool takeBackKeys);
-    // The keys issued to the owner, by key id.
-    QList<int> IssuedKeys(int card) const;
+    // Before an owner is deleted: his issues go and their take-back commands
+    // are queued in one transaction (the server finds the keys in the
+    // panels' key lists, not in the issues). The journal rows carry the
+    // owner's name as their comment instead of a reference to the row that
+    // is about to go. Returns the keys taken back.
+    QList<int> TakeBackOwnerKeys(int card, const QString &ownerName);
 
     // The reader: rows older than the start are never handled.
     void StartReading();
@@ -86,6 +114,8 @@ public:
     std::function<void(const QString &text)> showStatus;
 
 private:
+    // The owner's issues with their data, by key id.
+    QList<TKeyCommandRow> ownerIssues(int card) const;
     void journal(TKeyCommand event, int commentType, const QString &comment, int key, int card,
                  const TKeyIssueData &issue);
     void send(TKeyCommand event, int key, int card, int commentType, const QString &comment, const char *status);

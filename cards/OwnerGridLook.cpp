@@ -54,6 +54,12 @@ void DeclareOwnerColumns(TDBGridEh *grid)
                    {"LFIRM", "Фирма"}, {"LDEPARTMENT", "Подразделение"}, {"LPOST", "Должность"}});
 }
 
+void DeclareOwnerKeyColumns(TDBGridEh *grid)
+{
+    DeclareOwnerColumns(grid);
+    declare(grid, {{"LKEYNAME", ""}, {"LCARDTYPE", ""}, {"DTO", ""}});
+}
+
 void DeclareKeyColumns(TDBGridEh *grid)
 {
     declare(grid, {{"LKEYNAME", "Карта/пропуск"}, {"CFIO", "Владелец"}, {"LCARDTYPE", ""}, {"DFROM", ""}, {"DTO", ""},

@@ -9,6 +9,8 @@ struct TCellParams;
 
 // The columns the grids show, declared before their datasets open.
 void DeclareOwnerColumns(TDBGridEh *grid);
+// The owners with one row per issued key: the owner's columns and the key's.
+void DeclareOwnerKeyColumns(TDBGridEh *grid);
 void DeclareKeyColumns(TDBGridEh *grid);
 // Rows 60 pixels high with the photograph first, 45 pixels wide.
 void ConfigureOwnerGrid(TDBGridEh *grid);

@@ -131,6 +131,7 @@ void TFormMain::createActions()
             Queue->DeskReaderWindow = &reader;
     };
 
+    m_pages = TPageActions({ActionHard, ActionConfig, ActionPlans});
     for (QAction *page : {ActionConfig, ActionHard, ActionPlans})
         connect(page, &QAction::triggered, this, [this, page] { ActionPagesExecute(page); });
     connect(ActionExit, &QAction::triggered, this, &QWidget::close);
@@ -446,22 +447,14 @@ void TFormMain::applyHostedLook()
 
 QAction *TFormMain::ShownPage() const
 {
-    return m_shownPage;
+    return m_pages.Shown();
 }
 
-// A click checks its action before this runs, so the checks cannot tell
-// which page is shown: the page switched to last does.
 void TFormMain::ActionPagesExecute(QAction *action)
 {
-    if (!PostAllTables() || m_shownPage == action) {
-        for (QAction *page : {ActionHard, ActionConfig, ActionPlans})
-            page->setChecked(page == m_shownPage);
+    if (!m_pages.Switch(action, PostAllTables()))
         return;
-    }
     BeginWait();
-    m_shownPage = action;
-    for (QAction *page : {ActionHard, ActionConfig, ActionPlans})
-        page->setChecked(page == action);
     PageControl->setCurrentIndex(action->data().toInt());
     ActionHardView->setEnabled(ActionHard->isChecked());
     if (action == ActionPlans && PagePlans->isNeedRefreshPlans)

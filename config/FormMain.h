@@ -1,5 +1,6 @@
 #pragma once
 #include "AppLifecycle.h"
+#include "ClientMainWindow.h"
 #include "ConfigRights.h"
 #include "RightsCheck.h"
 #include "TableToolsHost.h"
@@ -110,7 +111,7 @@ public:
     void ScanKey(qint64 key, int keyType, QString &keyStr, bool doAsk);
 
 private:
-    QAction *m_shownPage = nullptr; // the page switched to last
+    TPageActions m_pages;
     void createActions();
     void createMenus();
     void createPages();

@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QRubberBand>
+#include <QScreen>
 #include <QToolBar>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -44,6 +45,7 @@ public:
         m_session.setVideoSink(&m_sink);
         connect(&m_sink, &QVideoSink::videoFrameChanged, this,
                 [this](const QVideoFrame &frame) { emit Frame(frame.toImage()); });
+        connect(&m_devices, &QMediaDevices::videoInputsChanged, this, &TFrameSource::DevicesChanged);
     }
     QStringList Devices() const override
     {
@@ -68,6 +70,7 @@ public:
     }
 
 private:
+    QMediaDevices m_devices;
     QMediaCaptureSession m_session;
     QVideoSink m_sink;
     std::unique_ptr<QCamera> m_camera;
@@ -88,14 +91,10 @@ TFormVideo::TFormVideo(std::unique_ptr<TFrameSource> source, DataSet *owners, st
     setObjectName(QStringLiteral("FormVideo"));
     setWindowTitle(QStringLiteral("Web-камера"));
     QMenu *menu = menuBar()->addMenu(QStringLiteral("&Видеоустройство"));
-    const QStringList devices = m_source->Devices();
-    for (int i = 0; i < qMin(int(devices.size()), maxDevices); ++i) {
-        auto *action = menu->addAction(devices[i]);
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, i] { OnSelectDevice(i); });
-        ActionDevices << action;
-    }
-    menu->addSeparator();
+    m_deviceMenu = menu;
+    m_devicesEnd = menu->addSeparator();
+    RefreshDevices();
+    connect(m_source.get(), &TFrameSource::DevicesChanged, this, &TFormVideo::RefreshDevices);
     ActionPause = menu->addAction(QStringLiteral("Стоп-кадр"), QKeySequence(QStringLiteral("Ctrl+A")), this,
                                   &TFormVideo::ActionPauseExecute);
     ActionPause->setCheckable(true);
@@ -126,7 +125,7 @@ TFormVideo::TFormVideo(std::unique_ptr<TFrameSource> source, DataSet *owners, st
     connect(m_source.get(), &TFrameSource::Frame, this, [this](const QImage &image) {
         m_live = image;
         if (!ActionPause->isChecked())
-            SnapShot->setPixmap(QPixmap::fromImage(image));
+            showPicture(image);
     });
     updateSaveActions();
     // The window is as large as its picture: only its place is kept.
@@ -201,6 +200,50 @@ bool TFormVideo::isVideoExists() const
     return !ActionDevices.isEmpty();
 }
 
+// The devices as the source lists them now; the one shown stays chosen
+// while it is still there.
+void TFormVideo::RefreshDevices()
+{
+    const QStringList devices = m_source->Devices().mid(0, maxDevices);
+    QStringList shown;
+    for (const QAction *action : std::as_const(ActionDevices))
+        shown << action->text();
+    if (shown == devices)
+        return;
+    QString chosen;
+    for (const QAction *action : std::as_const(ActionDevices))
+        if (action->isChecked())
+            chosen = action->text();
+    qDeleteAll(ActionDevices);
+    ActionDevices.clear();
+    for (int i = 0; i < devices.size(); ++i) {
+        auto *action = new QAction(devices[i], this);
+        action->setCheckable(true);
+        action->setChecked(devices[i] == chosen);
+        connect(action, &QAction::triggered, this, [this, i] { OnSelectDevice(i); });
+        m_deviceMenu->insertAction(m_devicesEnd, action);
+        ActionDevices << action;
+    }
+    if (!chosen.isEmpty() && !devices.contains(chosen))
+        m_source->Stop();
+}
+
+// The panel takes the picture's size, scaled down to what the screen
+// leaves room for, so that the whole picture is always seen.
+void TFormVideo::showPicture(const QImage &image)
+{
+    QSize room(1600, 1000);
+    if (const QScreen *where = screen())
+        room = where->availableGeometry().size() * 0.8;
+    const QSize size = image.size().scaled(room.boundedTo(image.size()), Qt::KeepAspectRatio);
+    m_scale = image.width() > 0 ? double(size.width()) / image.width() : 1.0;
+    if (SnapShot->size() != size)
+        SnapShot->setFixedSize(size);
+    SnapShot->setPixmap(QPixmap::fromImage(size == image.size()
+                                               ? image
+                                               : image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
 void TFormVideo::OnSelectDevice(int device)
 {
     for (int i = 0; i < ActionDevices.size(); ++i)
@@ -216,7 +259,7 @@ void TFormVideo::ActionPauseExecute()
 {
     if (ActionPause->isChecked() && !m_live.isNull()) {
         m_still = m_live;
-        SnapShot->setPixmap(QPixmap::fromImage(m_still));
+        showPicture(m_still);
         // The last crop frame (also a kept one) is offered again.
         Shape->setVisible(!Shape->geometry().isEmpty());
     } else {
@@ -245,7 +288,11 @@ void TFormVideo::ActionSaveExecute(QAction *sender)
 {
     if (!ActionPause->isChecked() || m_still.isNull())
         return;
-    const QRect crop = ClipCrop(Shape->isVisible() ? Shape->geometry() : QRect(), m_still.size());
+    // The frame is drawn on the picture as shown; the photo takes the camera's own pixels.
+    const QRect shown = Shape->isVisible() ? Shape->geometry() : QRect();
+    const QRect inPicture(qRound(shown.x() / m_scale), qRound(shown.y() / m_scale), qRound(shown.width() / m_scale),
+                          qRound(shown.height() / m_scale));
+    const QRect crop = ClipCrop(inPicture, m_still.size());
     if (crop.width() == 0 || crop.height() == 0) {
         ShowMessageDlg(QStringLiteral("Выделите область изображения!"), QMessageBox::Critical, QMessageBox::Ok);
         return;
@@ -274,6 +321,7 @@ void TFormVideo::ActionSaveExecute(QAction *sender)
 void TFormVideo::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    RefreshDevices();
     if (!ActionDevices.isEmpty() && std::none_of(ActionDevices.begin(), ActionDevices.end(),
                                                  [](QAction *a) { return a->isChecked(); }))
         OnSelectDevice(0);
@@ -303,12 +351,19 @@ bool TFormVideo::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == SnapShot && ActionPause->isChecked()) {
         auto *mouse = static_cast<QMouseEvent *>(event);
+        // A press inside the crop frame moves it; elsewhere it draws a new one.
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             m_press = mouse->pos();
-            m_drawing = true;
+            m_moving = Shape->isVisible() && Shape->geometry().contains(m_press);
+            m_drawing = !m_moving;
+            m_shapeAtPress = Shape->pos();
+        } else if (event->type() == QEvent::MouseMove && m_moving) {
+            Shape->move(m_shapeAtPress + mouse->pos() - m_press);
         } else if (event->type() == QEvent::MouseMove && m_drawing) {
             Shape->setGeometry(spanned(m_press, mouse->pos()));
             Shape->show();
+        } else if (event->type() == QEvent::MouseButtonRelease && m_moving) {
+            m_moving = false;
         } else if (event->type() == QEvent::MouseButtonRelease && m_drawing) {
             m_drawing = false;
             DrawCrop(m_press, mouse->pos());

@@ -6,6 +6,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QRubberBand;
 class DataSet;
 
@@ -22,6 +23,8 @@ public:
     virtual void Stop() = 0;
 signals:
     void Frame(const QImage &image);
+    // A device came or went.
+    void DevicesChanged();
 };
 
 // The system's cameras through Qt Multimedia.
@@ -44,6 +47,8 @@ public:
     // The file "Сохранить как..." writes (tests answer it).
     std::function<QString()> askFile;
 
+    // One action per device, in the source's order; refreshed at every
+    // showing and whenever a device comes or goes.
     QList<QAction *> ActionDevices;
     QAction *ActionPause, *ActionSaveToCards, *ActionSaveAsFile, *ActionCloseAfterSave, *ActionStopOnClose,
         *ActionExit;
@@ -51,9 +56,14 @@ public:
     QRubberBand *Shape;
 
     void OnSelectDevice(int device);
+    void RefreshDevices();
     void ActionPauseExecute();
-    // Draws the crop frame from a press to a release on the still picture.
+    // Draws the crop frame from a press to a release on the still picture
+    // (points of the picture as shown).
     void DrawCrop(QPoint from, QPoint to);
+    // Shown pixels per pixel of the camera's picture: 1 unless the picture
+    // is larger than the screen allows.
+    double Scale() const { return m_scale; }
     void ActionSaveExecute(QAction *sender);
 
 protected:
@@ -62,6 +72,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showPicture(const QImage &image);
     void updateSaveActions();
     void loadSettings();
     void saveSettings();
@@ -69,7 +80,10 @@ private:
     std::unique_ptr<TFrameSource> m_source;
     DataSet *m_owners;
     std::function<bool()> m_mayLoadPhoto;
+    QMenu *m_deviceMenu = nullptr;
+    QAction *m_devicesEnd = nullptr; // the separator after the device actions
     QImage m_live, m_still;
-    QPoint m_press;
-    bool m_drawing = false;
+    double m_scale = 1.0;
+    QPoint m_press, m_shapeAtPress;
+    bool m_drawing = false, m_moving = false;
 };

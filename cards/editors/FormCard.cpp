@@ -552,6 +552,8 @@ void TFormCard::loadSettings()
     ActionSkipTabN->setChecked(reg.ValueExists(QStringLiteral("SkipTabN")) && reg.ReadBool(QStringLiteral("SkipTabN")));
     ActionCheckSameFIO->setChecked(reg.ValueExists(QStringLiteral("CheckSameFIO")) &&
                                    reg.ReadBool(QStringLiteral("CheckSameFIO")));
+    // The personal card's layout last used: "Карточка..." previews with it again.
+    ActionPerCard->setProperty("tag", value(QStringLiteral("PerCardMaket"), 0));
 }
 
 void TFormCard::saveSettings()
@@ -562,6 +564,7 @@ void TFormCard::saveSettings()
     reg.WriteInteger(QStringLiteral("FieldsPageIndex"), PageControlFields->currentIndex());
     reg.WriteBool(QStringLiteral("SkipTabN"), ActionSkipTabN->isChecked());
     reg.WriteBool(QStringLiteral("CheckSameFIO"), ActionCheckSameFIO->isChecked());
+    reg.WriteInteger(QStringLiteral("PerCardMaket"), ActionPerCard->property("tag").toInt());
 }
 
 void TFormCard::StatusChange(int index)

@@ -803,10 +803,8 @@ bool TFormCardKeys::issueKey(bool reissue)
         m_main.DM().PutRefresh(keys, true);
         reissue = true;
     }
-    const TIssueValues now = ReadIssueValues(m_issues);
-    if (IsEditing(m_issues) && !PostTable(m_issues))
+    if (!PostIssueChange(*m_main.Commands, m_issues, m_was, reissue, EditComment->text()))
         return false;
-    SendIssueCommand(*m_main.Commands, m_issues, m_was, now, reissue, EditComment->text());
     m_was.pKey = key;
     return true;
 }

@@ -124,12 +124,10 @@ bool TFormCard::SetKeyMaket(int maketId)
     if (!IsEditing(issues))
         issues->edit();
     issues->fieldByName(QStringLiteral("PMAKET"))->setValue(maketId);
-    const TIssueValues now = ReadIssueValues(issues);
-    if (!PostTable(issues)) {
+    if (!PostIssueChange(*m_main.Commands, issues, was, false, EditComment->text())) {
         CancelTable(issues);
         return false;
     }
-    SendIssueCommand(*m_main.Commands, issues, was, now, false, EditComment->text());
     return true;
 }
 

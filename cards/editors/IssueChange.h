@@ -12,9 +12,11 @@ class TKeyCommands;
 // The issue values of the issues table's current row.
 TIssueValues ReadIssueValues(TFTable *issues);
 
-// After the issue was posted: sends what DecideIssueCommand finds between
-// was and now (the posted values, read before the post moved the table)
-// for now's key and owner, the old key's take-back first when the key was
-// replaced. The issues table stays on the issue of the new key.
-void SendIssueCommand(TKeyCommands &commands, TFTable *issues, const TIssueValues &was, const TIssueValues &now,
-                      bool reissue, const QString &comment);
+// Posts the issue being edited (when it is) and queues what
+// DecideIssueCommand finds between was and the values posted, in the post's
+// own transaction: the old key's take-back first when the key was replaced,
+// then the new key's command. The journal rows follow the commit. The
+// issues table stays on the issue of the new key. False when the post was
+// refused: then nothing is queued.
+bool PostIssueChange(TKeyCommands &commands, TFTable *issues, const TIssueValues &was, bool reissue,
+                     const QString &comment);

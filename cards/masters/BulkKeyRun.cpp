@@ -146,6 +146,18 @@ bool TBulkKeyRun::Run(const QList<Row> &rows, const TBulkKeyRule &rule, const QS
 bool TBulkKeyRun::applyRow(const Row &row, const TBulkKeyRule &rule, const QString &comment)
 {
     TDynSQL sql(&m_dm.Database);
+    std::optional<TKeyCommandRow> command;
+    CommitTogether(sql, [&] { command = changeRow(sql, row, rule, comment); });
+    if (command)
+        m_commands.JournalCommands({*command});
+    return command.has_value();
+}
+
+// The change of one issue and its command row, not yet committed; none
+// when the issue is gone or already as the rule asks.
+std::optional<TKeyCommandRow> TBulkKeyRun::changeRow(TDynSQL &sql, const Row &row, const TBulkKeyRule &rule,
+                                                     const QString &comment)
+{
     FBStatement &st = sql.statement();
     const QString read = QStringLiteral("SELECT CARDTYPE, DFROM, DTO, PALEVEL, PGLEVEL, PMAKET, APB FROM CKEYS "
                                         "WHERE PKEY=? AND PCARD=?");
@@ -154,7 +166,7 @@ bool TBulkKeyRun::applyRow(const Row &row, const TBulkKeyRule &rule, const QStri
     st.setParam(1, row.card);
     sql.ExecSQL(read);
     if (!sql.Next())
-        return false; // the issue is gone
+        return std::nullopt; // the issue is gone
     TKeyIssueData issue{intOf(st.value(0)), st.asDateTime(1),   st.asDateTime(2),
                         intOf(st.value(3)), intOf(st.value(4)), intOf(st.value(5))};
     const QString apb = st.asString(6);
@@ -183,7 +195,7 @@ bool TBulkKeyRun::applyRow(const Row &row, const TBulkKeyRule &rule, const QStri
                              : rule.setting == TKeySetting::Layout     ? QVariant(issue.pMaket)
                                                                        : QVariant(apb);
         if (old.toString() == rule.value.toString())
-            return true; // already so: no command
+            return std::nullopt; // already so: no command
         exec(QStringLiteral("UPDATE CKEYS SET %1=? WHERE PKEY=?").arg(QLatin1String(settingColumn(rule.setting))),
              {rule.value, row.key});
         if (rule.setting == TKeySetting::AccessLevel)
@@ -196,7 +208,7 @@ bool TBulkKeyRun::applyRow(const Row &row, const TBulkKeyRule &rule, const QStri
         break;
     }
     }
-    sql.Commit();
-    m_commands.OutEvent(event, commentType, comment, row.key, row.card, issue);
-    return true;
+    const TKeyCommandRow command{event, row.key, row.card, commentType, comment, issue};
+    m_commands.QueueCommands(sql.transaction(), {command});
+    return command;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The work of the bulk key masters without their questions: which issued
 // keys a run selects, what it does to each and the command it queues for
-// it. Every key is changed and queued on its own, so a run that stops or
-// fails leaves the keys before it done.
+// it. Every key is changed and queued in its own transaction, so a run that
+// stops or fails leaves the keys before it done and no key half-changed.
 #include "DatasetRoutines.h"
 #include "KeyCommands.h"
 
@@ -12,8 +12,10 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class TDM;
+class TDynSQL;
 class TFTable;
 
 // The selection shared by the three masters.
@@ -101,6 +103,8 @@ public:
 
 private:
     bool applyRow(const Row &row, const TBulkKeyRule &rule, const QString &comment);
+    std::optional<TKeyCommandRow> changeRow(TDynSQL &sql, const Row &row, const TBulkKeyRule &rule,
+                                            const QString &comment);
 
     TDM &m_dm;
     TKeyCommands &m_commands;

@@ -16,6 +16,8 @@ namespace {
 
 constexpr char charCaseProperty[] = "charCase";
 constexpr char charsetProperty[] = "fontCharset";
+constexpr char fontColorProperty[] = "lookFontColor";
+constexpr char colorProperty[] = "lookColor";
 
 // The system colours layouts use, by their index in the low byte.
 QPalette::ColorRole systemRole(quint32 value)
@@ -44,6 +46,21 @@ quint32 LookColorValue(const QColor &color)
     return quint32(color.red()) | quint32(color.green()) << 8 | quint32(color.blue()) << 16;
 }
 
+namespace {
+
+// The stored code of a colour the label still shows: a system colour keeps
+// its code through a write-back and so goes on following the system's scheme.
+quint32 keptColorValue(const QLabel &label, const char *property, QPalette::ColorRole role)
+{
+    const QColor shown = label.palette().color(role);
+    const QVariant stored = label.property(property);
+    if (stored.isValid() && LookColor(stored.toUInt()) == shown)
+        return stored.toUInt();
+    return LookColorValue(shown);
+}
+
+} // namespace
+
 int LabelCharCase(const QLabel &label)
 {
     const QVariant value = label.property(charCaseProperty);
@@ -65,10 +82,10 @@ TDataRec ControlToDataRec(const QLabel &label, int zoom)
     rec.FontCharset = charset.isValid() ? quint8(charset.toInt()) : 1;
     const int pixels = label.font().pixelSize() > 0 ? label.font().pixelSize() : QFontInfo(label.font()).pixelSize();
     rec.setFontHeightAt(-pixels, zoom);
-    rec.FontColor = LookColorValue(label.palette().color(QPalette::WindowText));
+    rec.FontColor = keptColorValue(label, fontColorProperty, QPalette::WindowText);
     rec.FontStyle = quint8((label.font().bold() ? 1 : 0) | (label.font().italic() ? 2 : 0)
                            | (label.font().underline() ? 4 : 0) | (label.font().strikeOut() ? 8 : 0));
-    rec.Color = LookColorValue(label.palette().color(QPalette::Window));
+    rec.Color = keptColorValue(label, colorProperty, QPalette::Window);
     rec.Transparent = !label.autoFillBackground();
     const int charCase = LabelCharCase(label);
     rec.CharCase = charCase == TDataRec::NoCharCase ? 0 : charCase;
@@ -95,7 +112,9 @@ void DataRecToControl(const TDataRec &rec, QLabel &label, int zoom)
     palette.setColor(QPalette::WindowText, LookColor(rec.FontColor));
     palette.setColor(QPalette::Window, LookColor(rec.Color));
     label.setPalette(palette);
-    label.setAutoFillBackground(!rec.Transparent);
+    label.setProperty(fontColorProperty, rec.FontColor);
+    label.setProperty(colorProperty, rec.Color);
+    label.setAutoFillBackground(!rec.TextTransparent());
     label.setText(rec.Caption);
     label.setProperty(charCaseProperty, rec.CharCase);
 }

@@ -62,7 +62,7 @@ intptr_t TFRT::maketAnswer(char letter, uintptr_t)
     case 'n': return text(look.FontName);
     case 't': return look.FontCharset;
     case 's': return look.FontStyle;
-    case 'r': return look.Transparent ? 1 : 0;
+    case 'r': return look.TextTransparent() ? 1 : 0;
     case 'u': return look.CharCase;
     default: return defaultAnswer();
     }

@@ -100,6 +100,10 @@ public:
     // writes run with opCommitOnPost; active from an edit, insert, post or
     // delete until the commit or rollback that ends it. None without a database.
     FBTransaction *postTransaction() const { return m_postTransaction.get(); }
+    // Runs after a post's write, in its transaction and before the commit:
+    // rows that must stand or fall with the posted one (the command that
+    // carries a changed row to the devices). Its failure rolls the post back.
+    std::function<void(FBTransaction &)> beforeCommitPost;
 
     // The select; setting a different text closes the dataset.
     QString selectSQL() const { return m_selectText; }

@@ -198,6 +198,14 @@ void TFCustomDataSet::internalPost()
         dropPostedRecord(inserting);
     if (inserting)
         readReturnedKeys(record);
+    if (beforeCommitPost) {
+        try {
+            beforeCommitPost(*writeTransaction());
+        } catch (...) {
+            rollbackPost();
+            throw;
+        }
+    }
     commitPost();
     refreshWindowAt(record);
 }

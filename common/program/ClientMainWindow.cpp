@@ -71,3 +71,13 @@ void ApplyHostedFrame(const THostedFrame &frame)
     frame.exit->setVisible(false);
     frame.statusBar->hide();
 }
+
+bool TPageActions::Switch(QAction *action, bool mayLeave)
+{
+    const bool switching = mayLeave && action != m_shown;
+    if (switching)
+        m_shown = action;
+    for (QAction *page : std::as_const(m_pages))
+        page->setChecked(page == m_shown);
+    return switching;
+}

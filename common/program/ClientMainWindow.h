@@ -1,6 +1,7 @@
 #pragma once
 // What the main windows of the client programs do alike: the manual, the
 // about box, the close query and the program's end.
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -37,3 +38,23 @@ struct THostedFrame
     QWidget *statusBar;
 };
 void ApplyHostedFrame(const THostedFrame &frame);
+
+// The page actions of a main window, one checkable action per page. A click
+// checks its action before the switch runs, so the check marks cannot tell
+// which page is shown: the page switched to last does.
+class TPageActions
+{
+public:
+    TPageActions() = default;
+    explicit TPageActions(QList<QAction *> pages) : m_pages(std::move(pages)) {}
+
+    QAction *Shown() const { return m_shown; }
+    // Whether action becomes the shown page: not when the window may not
+    // leave its page (pending edits that cannot be posted) nor when it is
+    // shown already. Either way the shown page alone stays checked.
+    bool Switch(QAction *action, bool mayLeave);
+
+private:
+    QList<QAction *> m_pages;
+    QAction *m_shown = nullptr;
+};

@@ -75,7 +75,7 @@ std::optional<TDataRec> TDataRec::fromBytes(const QByteArray &bytes)
     // Old captions may begin with a control character that was never shown.
     if (!rec.Caption.isEmpty() && rec.Caption.at(0) < QLatin1Char(' '))
         rec.Caption.remove(0, 1);
-    rec.Transparent = true;
+    rec.Earlier = true;
     rec.CharCase = NoCharCase;
     return rec;
 }

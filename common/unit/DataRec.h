@@ -21,13 +21,18 @@ struct TDataRec
     quint32 FontColor = 0;
     quint8 FontStyle = 0;   // 1 bold, 2 italic, 4 underline, 8 strike-out
     quint32 Color = 0;      // background of the label
-    bool Transparent = true;
-    int CharCase = 0;       // the object's code (0 to 255), or NoCharCase
+    bool Transparent = true; // as stored: a picture object of either form takes it
+    int CharCase = 0;        // the object's code (0 to 255), or NoCharCase
+    bool Earlier = false;    // read from the older 188-byte form
 
     // Reads either form; nothing when the bytes are too short for their form.
     static std::optional<TDataRec> fromBytes(const QByteArray &bytes);
     // The 211-byte form; texts longer than their field are cut.
     QByteArray toBytes() const;
+
+    // A text of the older form is always drawn without fill, whatever its
+    // stored flag; a current one as stored.
+    bool TextTransparent() const { return Transparent || Earlier; }
 
     // The look of a picture object: only the marker and the transparency
     // flag are set, every other byte of the record is zero.

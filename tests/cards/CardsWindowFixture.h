@@ -4,6 +4,8 @@
 
 #include "TreeData.h"
 
+#include "Shots.h"
+
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 

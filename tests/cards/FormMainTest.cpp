@@ -6,6 +6,7 @@
 #include "DatasetRoutines.h"
 #include "OwnerGridLook.h"
 #include "Reg.h"
+#include "TColumnEh.h"
 #include "TDBGridEh.h"
 
 #include <QLabel>
@@ -49,6 +50,36 @@ TEST(CardsFormMain, PagesFollowTheRights)
     }
 }
 
+// Keys are issued, changed and taken back under the issued keys' right,
+// also from the owners page.
+TEST(CardsFormMain, KeyActionsOnTheOwnersPageNeedTheIssuedKeysRight)
+{
+    const struct
+    {
+        QStringList rights;
+        bool enabled;
+    } cases[] = {
+        {{"RIGHT_CARDS_OWNERS", "RIGHT_CARDKEYS_NEW", "RIGHT_CARDKEYS_EDIT", "RIGHT_CARDKEYS_DEL"}, false},
+        {{"RIGHT_CARDS_OWNERS", "RIGHT_CARDKEYS", "RIGHT_CARDKEYS_NEW", "RIGHT_CARDKEYS_EDIT", "RIGHT_CARDKEYS_DEL"},
+         true},
+    };
+    for (const auto &c : cases) {
+        CardsWindowFixture f;
+        f.seedSite();
+        f.addOperator(QStringLiteral("Другой"), {"RIGHT_CARDS"});
+        f.start(f.addOperator(QStringLiteral("Оператор"), c.rights));
+        TFormMain &form = *f.form;
+        ASSERT_EQ(form.ShownPage(), form.ActionCards);
+        ASSERT_TRUE(LocateRecord(form.Tables().TableCards, QStringLiteral("ID"), 101));
+        ASSERT_TRUE(LocateRecord(form.Tables().TableCardKeys, QStringLiteral("PKEY"), 201));
+        form.DBEditCardIDChange(false);
+        form.DBEditPKeyChange(false);
+        for (const QAction *action : {form.ActionPutCard, form.ActionEditCard, form.ActionGetCard})
+            EXPECT_EQ(action->isEnabled(), c.enabled) << action->objectName().toStdString() << " with "
+                                                      << c.rights.join(',').toStdString();
+    }
+}
+
 TEST(CardsFormMain, TicksAndTabsFilterTheOwnersAndTheirKeysFollow)
 {
     CardsWindowFixture f;
@@ -84,6 +115,56 @@ TEST(CardsFormMain, TicksAndTabsFilterTheOwnersAndTheirKeysFollow)
     form.PageControlCardKeys->setCurrentIndex(ckOverdue);
     EXPECT_TRUE(form.PanelDToCardKeys->isVisibleTo(&form));
     EXPECT_EQ(RecordCount(t.TableCardKeys), 1);
+}
+
+// One click on a page button shows its page, whichever page was shown:
+// the click checks its button before the switch runs.
+TEST(CardsFormMain, OneClickShowsAPageFromAnyOther)
+{
+    CardsWindowFixture f;
+    f.seedSite();
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CARDS"}));
+    TFormMain &form = *f.form;
+    const QList<QAction *> pages{form.ActionCards, form.ActionCardKeys, form.ActionMakets, form.ActionWorkTime};
+    for (QAction *from : pages)
+        for (QAction *to : pages) {
+            if (from == to)
+                continue;
+            from->trigger();
+            to->trigger();
+            const std::string move = (from->objectName() + " -> " + to->objectName()).toStdString();
+            EXPECT_EQ(form.ShownPage(), to) << move;
+            EXPECT_EQ(form.PageControl->currentIndex(), to->data().toInt()) << move;
+            for (const QAction *page : pages)
+                EXPECT_EQ(page->isChecked(), page == to) << move << ": " << page->objectName().toStdString();
+        }
+    form.ActionCards->trigger();
+    form.ActionCards->trigger();
+    EXPECT_TRUE(form.ActionCards->isChecked()) << "a second click on the shown page keeps it shown";
+}
+
+// An operator reads captions, never the database's column names.
+TEST(CardsFormMain, EveryShownColumnHasACaptionNotAFieldName)
+{
+    CardsWindowFixture f;
+    f.seedSite();
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CARDS"}));
+    TFormMain &form = *f.form;
+    form.PageControlKeyCards->setCurrentIndex(ktOwnersAndKeys);
+    const TDBGridEh *makets = form.findChild<TDBGridEh *>(QStringLiteral("DBGridMakets"));
+    ASSERT_NE(makets, nullptr);
+    for (const TDBGridEh *grid : std::initializer_list<const TDBGridEh *>{form.DBGridCards, form.DBGridCardsKeys,
+                                                                        form.DBGridCurKeys, form.DBGridCardKeys, makets})
+        for (const TColumnEh *column : grid->columns()) {
+            if (column->isVisible()) {
+                EXPECT_NE(column->titleCaption().trimmed().toUpper(), column->fieldName().toUpper())
+                    << grid->objectName().toStdString() << ": " << column->fieldName().toStdString();
+            }
+        }
+    QStringList keyColumns;
+    for (const char *field : {"LKEYNAME", "DTO"})
+        keyColumns << form.DBGridCardsKeys->columnByField(QString::fromLatin1(field))->titleCaption();
+    EXPECT_EQ(keyColumns, QStringList({"Карта/пропуск", "Действует по"}));
 }
 
 TEST(CardsFormMain, AStoredTabIndexPastTheTabsSelectsTheFirst)

@@ -7,9 +7,14 @@
 #include "Dialogs.h"
 #include "PrivateSettings.h"
 #include "Reg.h"
+#include "Shots.h"
 
 #include <QAction>
 #include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QRubberBand>
 #include <QTemporaryDir>
 
@@ -110,6 +115,74 @@ TEST_F(FormVideo, WithoutThePhotoRightOnlyAFileCanBeSaved)
     freeze();
     EXPECT_TRUE(form->ActionSaveAsFile->isEnabled());
     EXPECT_FALSE(form->ActionSaveToCards->isEnabled());
+}
+
+// A camera of 1280 x 720: the whole picture is seen, and a crop frame
+// drawn on it saves the camera's own pixels of that part.
+TEST_F(FormVideo, AWideFrameIsShownWholeAndCroppedInItsOwnPixels)
+{
+    QImage hd(1280, 720, QImage::Format_RGB888);
+    hd.fill(QColor(70, 110, 150));
+    {
+        QPainter painter(&hd);
+        painter.fillRect(QRect(960, 360, 320, 360), Qt::red); // the bottom-right corner
+        painter.setBrush(QColor(230, 190, 160));
+        painter.drawEllipse(QRect(560, 160, 160, 220));
+    }
+    frames->show(hd);
+    const QSize shown = form->SnapShot->size();
+    EXPECT_EQ(shown.width() * 720, shown.height() * 1280) << "the picture's proportions";
+    EXPECT_EQ(form->SnapShot->pixmap().size(), shown) << "all of the picture, not its top-left part";
+    EXPECT_NEAR(form->Scale(), shown.width() / 1280.0, 1e-9);
+    freeze();
+    SaveShot(*form, QStringLiteral("web-camera-1280x720"));
+
+    // A frame over the bottom-right corner, drawn on the shown picture.
+    const double s = form->Scale();
+    form->DrawCrop(QPoint(qRound(1000 * s), qRound(400 * s)), QPoint(qRound(1000 * s), qRound(640 * s)));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("photo.jpg");
+    form->askFile = [&file] { return file; };
+    form->ActionSaveExecute(form->ActionSaveAsFile);
+    const QImage saved(file);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_NEAR(saved.height(), 240, 2) << "the camera's pixels, not the shown ones";
+    const QColor middle = saved.pixelColor(saved.width() / 2, saved.height() / 2);
+    EXPECT_GT(middle.red(), 200);
+    EXPECT_LT(middle.green(), 60);
+}
+
+TEST_F(FormVideo, TheCropFrameMovesWithAPressInsideIt)
+{
+    freeze();
+    form->DrawCrop({10, 10}, {10, 110});
+    const QRect drawn = form->Shape->geometry();
+    const auto mouse = [this](QEvent::Type type, QPoint at) {
+        QMouseEvent event(type, at, form->SnapShot->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form->SnapShot, &event);
+    };
+    mouse(QEvent::MouseButtonPress, {30, 50});
+    mouse(QEvent::MouseMove, {70, 80});
+    mouse(QEvent::MouseButtonRelease, {70, 80});
+    EXPECT_EQ(form->Shape->geometry(), drawn.translated(40, 30)) << "moved, same size";
+}
+
+TEST_F(FormVideo, ACameraPluggedInLaterIsOffered)
+{
+    ASSERT_EQ(form->ActionDevices.size(), 1);
+    frames->devices << QStringLiteral("Камера 2");
+    emit frames->DevicesChanged();
+    ASSERT_EQ(form->ActionDevices.size(), 2);
+    EXPECT_EQ(form->ActionDevices[1]->text(), QStringLiteral("Камера 2"));
+    EXPECT_TRUE(form->ActionDevices[0]->isChecked()) << "the camera shown stays chosen";
+    form->ActionDevices[1]->trigger();
+    EXPECT_EQ(frames->started, 1);
+
+    frames->devices.removeFirst();
+    emit frames->DevicesChanged();
+    ASSERT_EQ(form->ActionDevices.size(), 1);
+    EXPECT_TRUE(form->ActionDevices[0]->isChecked());
 }
 
 // The options and the crop frame come back for the same operator; another

@@ -2,14 +2,24 @@
 // and the record hooks of the card file, on a real database.
 #include "CardsWindowFixture.h"
 
+#include "BulkKeyRun.h"
 #include "CommonTexts.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
+#include "DemoSite.h"
+#include "Dialogs.h"
 #include "EAbort.h"
+#include "IssueChange.h"
 #include "KeyCommands.h"
 #include "OperatorQuestions.h"
+#include "TDBGridEh.h"
+#include "TTT.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +89,140 @@ TEST_F(CardCommands, DismissingAnOwnerQueuesTheTakeBackOfHisKeysWithTheDate)
     EXPECT_TRUE(question.endsWith(QStringLiteral("как действительный ?"))) << question.toStdString();
     EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM CARDS WHERE ID=101 AND DDIVORCE IS NULL").toInt(), 1);
     EXPECT_EQ(commands().size(), 2);
+}
+
+// "Нет" with the keys ticked deletes the owner: his issues go with the
+// take-back commands, so nothing holds his row when the table tools delete it.
+TEST_F(CardCommands, DeletingAnOwnerWithKeysTakesThemBackAndTheOwnerGoes)
+{
+    TFormMain &form = *f.form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.DBGridCards->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(LocateRecord(form.Tables().TableCards, QStringLiteral("ID"), 101));
+    form.askOwnerDelete = [](const QString &, const QString &check, bool &checked) {
+        EXPECT_EQ(check, QStringLiteral("Вернуть выданные карты"));
+        checked = true;
+        return QMessageBox::No;
+    };
+    QStringList toolQuestions;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        toolQuestions << text;
+        return QMessageBox::Yes;
+    });
+    const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
+    ASSERT_TRUE(form.TT->ActionDelRec->isEnabled());
+    form.TT->ActionDelRec->trigger();
+
+    EXPECT_EQ(toolQuestions.size(), 1) << "the table tools' own question, and no error: " << toolQuestions.join('|').toStdString();
+    EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM CARDS WHERE ID=101").toInt(), 0) << "the owner is deleted";
+    EXPECT_EQ(commands(), QStringList({QStringLiteral("29|201|%1|0").arg(user), QStringLiteral("29|202|%1|0").arg(user)}))
+        << "and both keys leave the controllers";
+    EXPECT_EQ(f.db.rows("SELECT PKEY, PCARD, \"COMMENT\" FROM EVENTS WHERE EVENT=29 ORDER BY PKEY"),
+              QStringList({"201|0|Иванов Иван", "202|0|Иванов Иван"}))
+        << "the journal names the owner in its comment, not by his deleted row";
+}
+
+// An owner the journal names cannot be deleted: he keeps his keys and the
+// operator is told to mark him dismissed.
+TEST_F(CardCommands, AnOwnerTheJournalNamesKeepsHisKeysAndIsNotDeleted)
+{
+    f.db.run({"INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT) VALUES (739951, 1000, 101, 3, 100)"});
+    ASSERT_TRUE(LocateRecord(f.form->Tables().TableCards, QStringLiteral("ID"), 101));
+    f.form->askOwnerDelete = [](const QString &, const QString &, bool &checked) {
+        checked = true;
+        return QMessageBox::No;
+    };
+    EXPECT_TRUE(f.form->OwnerDeleteDialog()) << "handled: the table tools delete nothing";
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("Пометьте его как уволенного"))) << asked.first().toStdString();
+    EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM CKEYS WHERE PCARD=101").toInt(), 2);
+    EXPECT_TRUE(commands().isEmpty());
+}
+
+// Each key change and its command row are one transaction: when the command
+// cannot be queued, the change is not stored either.
+TEST_F(CardCommands, AKeyChangeWhoseCommandCannotBeQueuedIsNotStored)
+{
+    f.db.run({"CREATE EXCEPTION E_NO_COMMANDS 'no commands'",
+              "CREATE TRIGGER REFUSE_COMMANDS FOR EVOUT BEFORE INSERT AS BEGIN EXCEPTION E_NO_COMMANDS; END"});
+    const TDMTables &t = f.form->Tables();
+    TKeyCommands &commandsOf = *f.form->Commands;
+    TBulkKeyRun bulk(*f.dm, commandsOf, t.TableCardKeys);
+    const auto bulkRun = [&](TBulkKeyRule::Kind kind) {
+        TBulkKeyRule rule;
+        rule.kind = kind;
+        rule.prolongTo = QDateTime(QDate(2030, 1, 1), QTime());
+        bulk.Run(bulk.Select({}, rule), rule, QString(), {});
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+    } cases[] = {
+        {"dismissal with its take-backs", [&] { commandsOf.SetOwnerFired(101, true, true); }},
+        {"take-back before the owner's deletion", [&] { commandsOf.TakeBackOwnerKeys(101, QString()); }},
+        {"bulk take-back", [&] { bulkRun(TBulkKeyRule::TakeBack); }},
+        {"bulk prolongation", [&] { bulkRun(TBulkKeyRule::Prolong); }},
+        {"key editor's change of the access level",
+         [&] {
+             ASSERT_TRUE(LocateRecord(t.TableCards, QStringLiteral("ID"), 101));
+             ASSERT_TRUE(LocateRecord(t.TableCardKeys, QStringLiteral("PKEY"), 201));
+             const TIssueValues was = ReadIssueValues(t.TableCardKeys);
+             t.TableCardKeys->edit();
+             t.TableCardKeys->fieldByName(QStringLiteral("PALEVEL"))->setValue(0);
+             const auto cancel = qScopeGuard([&] { CancelTable(t.TableCardKeys); });
+             PostIssueChange(commandsOf, t.TableCardKeys, was, false, QString());
+         }},
+    };
+    const QString issues = QStringLiteral("SELECT PKEY, PCARD, PALEVEL, DTO FROM CKEYS ORDER BY PKEY");
+    const QStringList before = f.db.rows(issues);
+    for (const auto &c : cases) {
+        EXPECT_ANY_THROW(c.change()) << c.what;
+        EXPECT_EQ(f.db.rows(issues), before) << c.what;
+        EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM CARDS WHERE DDIVORCE IS NOT NULL").toInt(), 1) << c.what;
+        EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM EVENTS WHERE EVENT IN (28, 29)").toInt(), 0)
+            << c.what << ": nothing journaled";
+    }
+}
+
+// The real question on the demo site: the keys' check box is ticked from
+// the start, and "Да" dismisses the owner with the take-back of his key.
+TEST(CardDismissal, TheQuestionOffersToTakeTheKeysBack)
+{
+    CardsWindowFixture f;
+    FillDemoSite(f.db.db());
+    const int user = f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CARDS"});
+    f.start(user);
+    TFormMain &form = *f.form;
+    form.resize(1200, 760);
+    form.show();
+    ASSERT_TRUE(LocateRecord(form.Tables().TableCards, QStringLiteral("N"), 101));
+    const int owner = form.Tables().TableCards->fieldByName(QStringLiteral("ID"))->asInteger();
+    QString question, checkText;
+    bool checkedAtFirst = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        question = box->text();
+        if (box->checkBox()) {
+            checkText = box->checkBox()->text();
+            checkedAtFirst = box->checkBox()->isChecked();
+        }
+        SaveShotOver(form, *box, QStringLiteral("dismissal-with-keys"));
+        box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_TRUE(form.OwnerDeleteDialog());
+    EXPECT_EQ(question, QStringLiteral("Пометить Соколова Анна Петровна как уволенный ?"));
+    EXPECT_EQ(checkText, QStringLiteral("Вернуть выданные карты"));
+    EXPECT_TRUE(checkedAtFirst);
+    EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM CARDS WHERE ID=%1 AND DDIVORCE IS NOT NULL").arg(owner))
+                  .toInt(),
+              1);
+    EXPECT_EQ(f.db.rows("SELECT EVENT, POBJECT FROM EVOUT WHERE EVENT=29"), QStringList{"29|1"});
+    SaveShot(form, QStringLiteral("dismissal-with-keys-done"));
 }
 
 TEST_F(CardCommands, AFailedAnswerForThisOperatorIsOfferedAgainAndOthersAreIgnored)

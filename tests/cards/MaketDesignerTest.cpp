@@ -7,6 +7,7 @@
 #include "CommonConvert.h"
 #include "DMTables.h"
 #include "DataRec.h"
+#include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "FBStatement.h"
 #include "FormPerCardMaket.h"
@@ -140,6 +141,40 @@ TEST_F(MaketDesigner, AlignmentAndCapitalsAreStored)
     ASSERT_TRUE(rec);
     EXPECT_EQ(rec->Caption, "ПРОПУСК");
     EXPECT_EQ(rec->CharCase, 1);
+}
+
+// A card field shows the field's caption, never its column name; a field
+// that no longer exists shows what the object is.
+TEST_F(MaketDesigner, CardFieldsShowTheirCaptions)
+{
+    const struct
+    {
+        int id;
+        const char *field;
+        const char *shown;
+    } cases[] = {{2, "CFIO", "ФИО"}, {3, "LFIRM", "Фирма"}, {4, "LDEPARTMENT", "Подразделение"}, {5, "NO_SUCH", "Поле карты"}};
+    for (const auto &c : cases) {
+        TDataRec rec;
+        rec.Caption = QString::fromLatin1(c.field);
+        f.db.run({QStringLiteral("INSERT INTO MOBJECTS (PMAKET, ID, OBJECTTYPE, X, Y, W, H, IMAGE) "
+                                 "VALUES (1, %1, 2, 10, %2, 50, 7, x'%3')")
+                      .arg(c.id)
+                      .arg(10 + 8 * c.id)
+                      .arg(QString::fromLatin1(rec.toBytes().toHex()))});
+    }
+    RefreshDataSet(Tables().TableMaketObjects);
+    designer->RebuildCanvas();
+    for (const auto &c : cases) {
+        TMaketFrame *frame = designer->frameOf(c.id);
+        ASSERT_NE(frame, nullptr) << c.field;
+        designer->SelectFrame(frame);
+        EXPECT_EQ(designer->curObject()->text(), QString::fromUtf8(c.shown)) << c.field;
+    }
+    designer->DropSelection();
+    EXPECT_EQ(look(2)->Caption, "CFIO") << "the field's name is what is stored";
+    f.form->resize(1000, 700);
+    designer->ApplyZoomText(QStringLiteral("200"));
+    SaveShot(*f.form, QStringLiteral("layout-designer-field-captions"));
 }
 
 TEST_F(MaketDesigner, ZoomEntriesOutsideTheListRangeAreRefused)

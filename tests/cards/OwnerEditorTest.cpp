@@ -194,6 +194,17 @@ namespace {
 
 // The dates page shows the program's date form, and a dismissal date typed in
 // that form is stored as that day.
+// "Карточка..." previews with the layout chosen last, also after the editor
+// was closed and opened again.
+TEST_F(OwnerEditor, ThePersonalCardsLayoutIsKeptForTheNextOpening)
+{
+    start();
+    EXPECT_EQ(open(101).ActionPerCard->property("tag").toInt(), 0) << "none chosen yet";
+    editor->ActionPerCard->setProperty("tag", 7);
+    editor.reset();
+    EXPECT_EQ(open(102).ActionPerCard->property("tag").toInt(), 7);
+}
+
 TEST_F(OwnerEditor, DatesShowAndTakeTheProgramsDateForm)
 {
     start({"UPDATE CARDS SET DCREATE='2026-11-02 08:00:00' WHERE ID=101"});

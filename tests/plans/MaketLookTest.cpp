@@ -91,8 +91,32 @@ TEST(MaketLook, OldRecordIsATransparentTextWithoutCharCase)
     EXPECT_FALSE(label.autoFillBackground());
     EXPECT_EQ(label.font().pointSize(), 12);
     EXPECT_EQ(LabelCharCase(label), TDataRec::NoCharCase);
+    EXPECT_FALSE(DataRecTransparent(old)) << "a picture object takes the flag stored at offset 184";
+    old[184] = 1;
     EXPECT_TRUE(DataRecTransparent(old));
     EXPECT_EQ(ControlToDataRec(label, 100).CharCase, 0) << "written again, it has none";
+}
+
+// A system colour is stored by its code; written back unchanged it keeps
+// the code, changed it becomes the colour chosen.
+TEST(MaketLook, SystemColoursSurviveAWriteBack)
+{
+    TDataRec rec;
+    rec.Caption = QStringLiteral("Пропуск");
+    rec.FontColor = 0x80000008u; // window text
+    rec.Color = 0x8000000Fu;     // button face
+    rec.Transparent = false;
+    QLabel label;
+    DataRecToControl(rec, label, 100);
+    const TDataRec back = ControlToDataRec(label, 100);
+    EXPECT_EQ(back.FontColor, 0x80000008u);
+    EXPECT_EQ(back.Color, 0x8000000Fu);
+
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, QColor(0x12, 0x34, 0x56));
+    label.setPalette(palette);
+    EXPECT_EQ(ControlToDataRec(label, 100).FontColor, 0x00563412u) << "a colour chosen instead";
+    EXPECT_EQ(ControlToDataRec(label, 100).Color, 0x8000000Fu);
 }
 
 TEST(MaketLook, AlignFlagsByKind)

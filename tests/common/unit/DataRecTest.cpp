@@ -52,7 +52,7 @@ QByteArray oldFixture()
     put32(bytes, 172, 0x00112233);
     bytes[176] = char(2);
     put32(bytes, 180, 0x00445566);
-    bytes[184] = 0; // not transparent, yet a label read from this form always is
+    bytes[184] = 0; // not transparent: a picture is drawn filled, a text of this form never is
     return bytes;
 }
 
@@ -85,8 +85,12 @@ TEST(DataRec, OldRecordIsReadAndWrittenInTheCurrentForm)
     EXPECT_EQ(rec->FontColor, 0x00112233u);
     EXPECT_EQ(rec->FontStyle, 2);
     EXPECT_EQ(rec->Color, 0x00445566u);
-    EXPECT_TRUE(rec->Transparent);
+    EXPECT_FALSE(rec->Transparent) << "a picture takes the stored flag at offset 184";
+    EXPECT_TRUE(rec->TextTransparent()) << "a text of this form has no fill";
     EXPECT_EQ(rec->CharCase, TDataRec::NoCharCase);
+    QByteArray transparent = oldFixture();
+    transparent[184] = 1;
+    EXPECT_TRUE(TDataRec::fromBytes(transparent)->Transparent);
 
     const QByteArray written = rec->toBytes();
     ASSERT_EQ(written.size(), 211);

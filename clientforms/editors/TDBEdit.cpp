@@ -4,6 +4,12 @@
 #include "DataSet.h"
 #include "Field.h"
 
+namespace {
+
+constexpr int unlimitedLength = 32767; // QLineEdit's own default
+
+} // namespace
+
 TDBEdit::TDBEdit(QWidget *parent) : TMaskEdit(parent) {}
 
 TDBEdit::~TDBEdit() = default;
@@ -24,6 +30,10 @@ void TDBEdit::updateRecord()
 
 void TDBEdit::reset()
 {
+    // A text column takes no more characters than it holds: the rest is
+    // never typed, instead of being refused by the database at the save.
+    const bool text = field() && field()->dataType() == FieldType::String && field()->size() > 0;
+    setMaxLength(text && editMask().isEmpty() ? field()->size() : unlimitedLength);
     const bool shows = field() && field()->dataSet()->isActive();
     setText(shows ? field()->displayText() : QString());
     setModified(false);

@@ -18,12 +18,18 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QMenu>
+#include <QTextEdit>
 
 std::unique_ptr<QMessageBox> CreateAppMessageDialog(const QString &text, QMessageBox::Icon kind,
                                                     QMessageBox::StandardButtons buttons,
-                                                    QMessageBox::StandardButton defaultButton)
+                                                    QMessageBox::StandardButton defaultButton, QWidget *parent)
 {
-    auto box = std::make_unique<QMessageBox>(kind, AppTitle, text, buttons, MainForm());
+    QWidget *owner = parent ? parent->window() : MainForm();
+    auto box = std::make_unique<QMessageBox>(kind, AppTitle, text, buttons, owner);
+    // Under a window that stays above the others the box would open unseen
+    // and block the program.
+    if (owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
     if (defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(defaultButton);
     return box;
@@ -71,6 +77,31 @@ QMessageBox::StandardButton ShowMessageDlg(const QString &text, QMessageBox::Ico
                                            QMessageBox::StandardButtons buttons)
 {
     return ShowMessageDlgDef(text, kind, buttons, QMessageBox::NoButton);
+}
+
+void ShowMessageDlgDetailed(const QString &text, const QString &details, QMessageBox::Icon kind)
+{
+    if (messageDialogHook) {
+        messageDialogHook(text, kind);
+        return;
+    }
+    BeginGray(false);
+    const auto box = CreateAppMessageDialog(text, kind, QMessageBox::Ok, QMessageBox::Ok);
+    if (!details.isEmpty()) {
+        box->setDetailedText(details);
+        for (QAbstractButton *button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::ActionRole) {
+                // The box names the button itself at every click; ours follows it.
+                const auto name = [box = box.get(), button] {
+                    const bool shown = box->findChild<QTextEdit *>() && box->findChild<QTextEdit *>()->isVisible();
+                    button->setText(shown ? QStringLiteral("Скрыть подробности") : QStringLiteral("Подробнее"));
+                };
+                name();
+                QObject::connect(button, &QAbstractButton::clicked, box.get(), name);
+            }
+    }
+    ShowFormModal(box.get(), 0);
+    EndGray(false);
 }
 
 void InstallOperatorDialogs()

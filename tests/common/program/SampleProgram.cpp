@@ -1,8 +1,10 @@
 // A program of the system reduced to its entry: its main form opens SYSTEMS
 // and ends itself shortly after the start, or with -stay only when it is
-// told to (a termination signal), reading SYSTEMS meanwhile.
+// told to (a termination signal), reading SYSTEMS meanwhile; with -ask also
+// under a modal question.
 #include "AppLifecycle.h"
 #include "DM.h"
+#include "Dialogs.h"
 #include "FTable.h"
 #include "InitApplication.h"
 #include "ProgramEntry.h"
@@ -29,6 +31,11 @@ public:
         // The database in use to the end, as a monitor's list or a journal's is.
         connect(&m_reread, &QTimer::timeout, this, [this] { m_systems.refresh(); });
         m_reread.start(20);
+        // -ask: a modal question stands open in the main loop.
+        if (QCoreApplication::arguments().contains(QStringLiteral("-ask")))
+            QTimer::singleShot(100, this, [] {
+                ShowMessageDlg(QStringLiteral("Продолжить?"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+            });
     }
 
 private:

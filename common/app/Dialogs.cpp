@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QTextEdit>
+#include <QTimer>
 
 std::unique_ptr<QMessageBox> CreateAppMessageDialog(const QString &text, QMessageBox::Icon kind,
                                                     QMessageBox::StandardButtons buttons,
@@ -91,13 +92,16 @@ void ShowMessageDlgDetailed(const QString &text, const QString &details, QMessag
         box->setDetailedText(details);
         for (QAbstractButton *button : box->buttons())
             if (box->buttonRole(button) == QMessageBox::ActionRole) {
-                // The box names the button itself at every click; ours follows it.
+                // The box names the button itself at every click; ours follows,
+                // once the box has shown or hidden the details.
                 const auto name = [box = box.get(), button] {
-                    const bool shown = box->findChild<QTextEdit *>() && box->findChild<QTextEdit *>()->isVisible();
-                    button->setText(shown ? QStringLiteral("Скрыть подробности") : QStringLiteral("Подробнее"));
+                    const auto *details = box->findChild<QTextEdit *>();
+                    button->setText(details && details->isVisible() ? QStringLiteral("Скрыть")
+                                                                    : QStringLiteral("Подробнее"));
                 };
                 name();
-                QObject::connect(button, &QAbstractButton::clicked, box.get(), name);
+                QObject::connect(button, &QAbstractButton::clicked, box.get(),
+                                 [box = box.get(), name] { QTimer::singleShot(0, box, name); });
             }
     }
     ShowFormModal(box.get(), 0);

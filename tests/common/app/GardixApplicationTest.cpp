@@ -9,7 +9,10 @@
 #include "ExceptionHandler.h"
 #include "GardixApplication.h"
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -116,6 +119,32 @@ TEST_F(GuardedEvents, AGuardedSlotTakesWhatItsCallableTakes)
     EXPECT_EQ(shown.size(), 1);
     EXPECT_FALSE(RunGuarded([] { throw EAbort(); }));
     EXPECT_TRUE(RunGuarded([] {}));
+}
+
+// Pictures of the message a refused value brings, with its details shown and
+// hidden, for a look by eye: only when GARDIX_SHOTS names a folder.
+TEST(GuardedEventsScreens, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "GARDIX_SHOTS not set";
+    ThrowingWidget widget;
+    widget.resize(100, 100);
+    widget.show();
+    QTimer::singleShot(200, [folder] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->grab().save(QDir(folder).filePath(QStringLiteral("InputErrorMessage.png")));
+        for (QAbstractButton *button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::ActionRole)
+                button->click();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        box->adjustSize();
+        box->grab().save(QDir(folder).filePath(QStringLiteral("InputErrorMessageDetails.png")));
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(&widget, Qt::LeftButton);
 }
 
 } // namespace

@@ -31,9 +31,12 @@ void TDBEdit::updateRecord()
 void TDBEdit::reset()
 {
     // A text column takes no more characters than it holds: the rest is
-    // never typed, instead of being refused by the database at the save.
-    const bool text = field() && field()->dataType() == FieldType::String && field()->size() > 0;
-    setMaxLength(text && editMask().isEmpty() ? field()->size() : unlimitedLength);
+    // never typed, instead of being refused by the database at the save. A
+    // column shown through a converter ("Да" for 'T') shows other text.
+    const Field *f = field();
+    const bool text = f && f->kind() == FieldKind::Data && f->dataType() == FieldType::String && f->size() > 0
+                      && !f->onGetText && !f->onSetText;
+    setMaxLength(text && editMask().isEmpty() ? f->size() : unlimitedLength);
     const bool shows = field() && field()->dataSet()->isActive();
     setText(shows ? field()->displayText() : QString());
     setModified(false);

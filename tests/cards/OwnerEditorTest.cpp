@@ -13,6 +13,7 @@
 #include "TDBEdit.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -260,6 +261,8 @@ TEST_F(OwnerEditor, ARefusedSaveKeepsTheEditorAndItsEdits)
         ASSERT_EQ(asked.size(), 1);
         EXPECT_TRUE(asked[0].contains(c.says)) << asked[0].toStdString();
         EXPECT_TRUE(IsEditing(t().TableCards)) << "the edits stay to be corrected";
+        if (const QString shots = qEnvironmentVariable("GARDIX_SHOTS"); !shots.isEmpty())
+            e.grab().save(QDir(shots).filePath(QStringLiteral("OwnerEditorRefused%1.png").arg(c.column)));
         static_cast<QDialog &>(e).reject(); // Отмена
         EXPECT_FALSE(IsEditing(t().TableCards));
         EXPECT_EQ(ownerName(f.db), stored);

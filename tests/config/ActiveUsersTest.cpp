@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QTimer>
 #include <QTableView>
@@ -184,6 +185,8 @@ TEST_F(ActiveUsers, ItsQuestionsOpenAboveIt)
             ASSERT_NE(box, nullptr);
             owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
             onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            if (const QString shots = qEnvironmentVariable("GARDIX_SHOTS"); !shots.isEmpty())
+                box->grab().save(QDir(shots).filePath(action->objectName() + ".png"));
             box->close();
         });
         action->trigger();

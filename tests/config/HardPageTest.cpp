@@ -109,6 +109,10 @@ TEST(ConfigHardPage, ARefusedNameKeepsTheNodeAndTheTypedText)
     EXPECT_TRUE(f.messages[0].contains(QStringLiteral("Исправьте"))) << f.messages[0].toStdString();
     EXPECT_TRUE(IsEditing(devices));
     EXPECT_EQ(devices->fieldByName("NAME")->asString(), longName);
+    if (const QString shots = qEnvironmentVariable("GARDIX_SHOTS"); !shots.isEmpty()) {
+        f.form->resize(1200, 760);
+        f.form->grab().save(QDir(shots).filePath("HardPageRefusedName.png"));
+    }
     CancelTable(devices);
     page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Вход"));
     EXPECT_EQ(devices->fieldByName("NAME")->asString(), QStringLiteral("Вход"));

@@ -341,7 +341,8 @@ TEST(GridFieldDelegate, APickListColumnEditsThroughItsList)
     EXPECT_EQ(f.stored("NAME", 1), "Epsilon");
     delete list;
     QWidget *flag = editorOf("FLAG");
-    EXPECT_TRUE(qobject_cast<TDBEdit *>(flag));
+    ASSERT_TRUE(qobject_cast<TDBEdit *>(flag));
+    EXPECT_EQ(qobject_cast<TDBEdit *>(flag)->maxLength(), 1) << "a cell takes its column's size";
     delete flag;
     QWidget *kind = editorOf("LKIND");
     EXPECT_TRUE(qobject_cast<TDBLookupComboBox *>(kind));

@@ -80,25 +80,32 @@ TEST(ProgramEntry, ATerminationSignalEndsTheProgramInOrder)
 }
 
 // A stop wherever the program stands: at its login dialog (before its main
-// loop runs) or under a modal question in its main loop, it ends within
-// seconds, and a started program still journals its end.
+// loop runs), under a modal question in its main loop, or under the message
+// of a handler that failed (the program lives on), it ends within seconds,
+// and a started program still journals its end.
 TEST(ProgramEntry, ATerminationSignalEndsTheProgramUnderAModalDialog)
 {
     const auto programAttached = [](TemplateDatabase &db) {
         return db.scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 "
                          "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION").toInt() > 0;
     };
-    for (const bool atLogin : {true, false}) {
-        SCOPED_TRACE(atLogin ? "login dialog" : "modal question");
-        SampleRun run(!atLogin);
+    const struct
+    {
+        const char *where;
+        bool atLogin;
+        const char *option;
+    } cases[] = {{"login dialog", true, "-ask"}, {"modal question", false, "-ask"}, {"failed handler", false, "-throw"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        SampleRun run(!c.atLogin);
         TemplateDatabase &db = run.db;
         QProcess &program = run.program;
-        run.start({QStringLiteral("-stay"), QStringLiteral("-ask")});
+        run.start({QStringLiteral("-stay"), QString::fromLatin1(c.option)});
         ASSERT_TRUE(program.waitForStarted());
         QElapsedTimer started;
         started.start();
         const auto ready = [&] {
-            return atLogin ? programAttached(db) : db.scalar("SELECT COUNT(*) FROM EVENTS WHERE EVENT=3").toInt() > 0;
+            return c.atLogin ? programAttached(db) : db.scalar("SELECT COUNT(*) FROM EVENTS WHERE EVENT=3").toInt() > 0;
         };
         while (!ready() && !started.hasExpired(60000))
             QThread::msleep(50);
@@ -107,7 +114,8 @@ TEST(ProgramEntry, ATerminationSignalEndsTheProgramUnderAModalDialog)
         program.terminate();
         EXPECT_TRUE(program.waitForFinished(10000)) << "still running 10 s after SIGTERM";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
-        if (!atLogin)
+        EXPECT_EQ(program.exitCode(), 0);
+        if (!c.atLogin)
             EXPECT_EQ(db.rows("SELECT EVENT FROM EVENTS ORDER BY D, T"), (QStringList{"3", "4"}));
         if (program.state() != QProcess::NotRunning) {
             program.kill();

@@ -115,8 +115,9 @@ TEST(ProgramEntry, ATerminationSignalEndsTheProgramUnderAModalDialog)
         EXPECT_TRUE(program.waitForFinished(10000)) << "still running 10 s after SIGTERM";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
         EXPECT_EQ(program.exitCode(), 0);
-        if (!c.atLogin)
+        if (!c.atLogin) {
             EXPECT_EQ(db.rows("SELECT EVENT FROM EVENTS ORDER BY D, T"), (QStringList{"3", "4"}));
+        }
         if (program.state() != QProcess::NotRunning) {
             program.kill();
             program.waitForFinished();

@@ -86,6 +86,19 @@ bool IsOperatorInputError(const std::exception &error)
     return inputErrorText(error, SaveExceptionInfo(error)).has_value();
 }
 
+namespace {
+
+// The handler's own failure (a dialog that cannot show) must not leave the guard either.
+void reportGuarded(const std::exception &error, QObject *component)
+{
+    try {
+        HandleException(error, component);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
 bool RunGuarded(const std::function<void()> &work, QObject *component)
 {
     try {
@@ -93,9 +106,9 @@ bool RunGuarded(const std::function<void()> &work, QObject *component)
         return true;
     } catch (const EAbort &) {
     } catch (const std::exception &error) {
-        HandleException(error, component);
+        reportGuarded(error, component);
     } catch (...) {
-        HandleException(std::runtime_error("Unknown failure"), component);
+        reportGuarded(std::runtime_error("Unknown failure"), component);
     }
     return false;
 }

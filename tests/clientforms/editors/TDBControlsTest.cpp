@@ -288,6 +288,14 @@ TEST(TDBEdit, TakesItsColumnsSizeAndTellsABadValueInOurWords)
     }
     EXPECT_EQ(stored(), before) << "nothing but the name was stored";
     SetMessageDialogHook({});
+
+    auto *combo = new TDBComboBox;
+    f.form.layout()->addWidget(combo);
+    combo->setField(times.fieldByName("NAME"));
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo, "Fifteen letters");
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Fifteen le")) << "a combo box's text takes the size too";
 }
 
 // The label clicks like a button: a left-button release over it, or a click

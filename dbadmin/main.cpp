@@ -8,6 +8,7 @@
 #include "DM.h"
 #include "EmbeddedFirebird.h"
 #include "FormMain.h"
+#include "GardixApplication.h"
 #include "Hosting.h"
 #include "InitApplication.h"
 #include "LoginHandOver.h"
@@ -19,7 +20,7 @@
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TGardixApplication app(argc, argv);
     const QString title = QStringLiteral("Менеджер базы данных");
     AppTitle = title;
     const TBasmarOptions options = ReadBasmarCommandLine(QApplication::arguments().mid(1));

@@ -11,6 +11,7 @@
 #include "Dialogs.h"
 #include "DynSQL.h"
 #include "EAbort.h"
+#include "ExceptionHandler.h"
 #include "FTable.h"
 #include "FormMain.h"
 #include "camera/FormVideo.h"
@@ -34,7 +35,9 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QImage>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -250,16 +253,12 @@ void TFormCard::createActions()
     for (QAction *check : {ActionSelectNext, ActionSkipTabN, ActionCheckSameFIO})
         check->setCheckable(true);
 
-    connect(ActionLoadPhoto, &QAction::triggered, this, [this] {
+    connect(ActionLoadPhoto, &QAction::triggered, this, Guarded([this] {
         const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
                                                           QStringLiteral("Изображения (*.jpg *.jpeg *.png *.bmp)"));
-        QFile in(file);
-        if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
-            return;
-        field(m_cards, "PHOTO")->setValue(in.readAll());
-        field(m_cards, "DPHOTO")->setValue(QDateTime::currentDateTime());
-        showPhoto();
-    });
+        if (!file.isEmpty())
+            LoadPhoto(file);
+    }, m_cards));
     connect(ActionSavePhoto, &QAction::triggered, this, [this] {
         const QByteArray photo = field(m_cards, "PHOTO")->value().toByteArray();
         const bool png = photo.startsWith("\x89PNG");
@@ -269,13 +268,15 @@ void TFormCard::createActions()
         if (!file.isEmpty() && out.open(QIODevice::WriteOnly))
             out.write(photo);
     });
-    connect(ActionClearPhoto, &QAction::triggered, this, [this] {
+    connect(ActionClearPhoto, &QAction::triggered, this, Guarded([this] {
         if (!AskOperator(QStringLiteral("Очистить фотографию ?")))
             return;
+        editOwner();
         field(m_cards, "PHOTO")->setValue(QVariant());
         field(m_cards, "DPHOTO")->setValue(QDateTime::currentDateTime());
         showPhoto();
-    });
+        setEnabling();
+    }, m_cards));
     connect(ActionPreviewPhoto, &QAction::triggered, this, [this] {
         QPixmap photo;
         if (!photo.loadFromData(field(m_cards, "PHOTO")->value().toByteArray()))
@@ -288,16 +289,17 @@ void TFormCard::createActions()
         (new QVBoxLayout(&view))->addWidget(label);
         view.exec();
     });
-    connect(ActionLoadSound, &QAction::triggered, this, [this] {
+    connect(ActionLoadSound, &QAction::triggered, this, Guarded([this] {
         const QString file =
             QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Звуковые файлы (*.wav)"));
         QFile in(file);
         if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
             return;
+        editOwner();
         field(m_cards, "SOUND")->setValue(in.readAll());
         field(m_cards, "DSOUND")->setValue(QDateTime::currentDateTime());
         setEnabling();
-    });
+    }, m_cards));
     connect(ActionSaveSound, &QAction::triggered, this, [this] {
         QString file =
             QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Звуковые файлы (*.wav)"));
@@ -309,13 +311,14 @@ void TFormCard::createActions()
         if (out.open(QIODevice::WriteOnly))
             out.write(field(m_cards, "SOUND")->value().toByteArray());
     });
-    connect(ActionDeleteSound, &QAction::triggered, this, [this] {
+    connect(ActionDeleteSound, &QAction::triggered, this, Guarded([this] {
         if (!AskOperator(QStringLiteral("Удалить звук ?")))
             return;
+        editOwner();
         field(m_cards, "SOUND")->setValue(QVariant());
         field(m_cards, "DSOUND")->setValue(QDateTime::currentDateTime());
         setEnabling();
-    });
+    }, m_cards));
     connect(ActionPlaySound, &QAction::triggered, this, [this] {
         auto *sound = new QTemporaryFile(QStringLiteral("ownerXXXXXX.wav"), this);
         if (!sound->open())
@@ -585,6 +588,36 @@ void TFormCard::StatusChange(int index)
         hidden->setVisible(index != stVisitor);
 }
 
+// Pictures and sounds are set from actions, not typed: the owner's row goes
+// into edit first, as a typed value would put it.
+void TFormCard::editOwner()
+{
+    if (m_cards->state() != DataSetState::Edit && m_cards->state() != DataSetState::Insert)
+        m_cards->edit();
+}
+
+bool TFormCard::LoadPhoto(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        TellOperator(QStringLiteral("Не удалось прочитать файл %1.").arg(QDir::toNativeSeparators(file)));
+        return false;
+    }
+    const QByteArray photo = in.readAll();
+    // Only a picture goes into the card: anything else would show as no photo
+    // and be stored as if it were one.
+    if (QImage::fromData(photo).isNull()) {
+        TellOperator(QStringLiteral("Файл %1 не является изображением.").arg(QDir::toNativeSeparators(file)));
+        return false;
+    }
+    editOwner();
+    field(m_cards, "PHOTO")->setValue(photo);
+    field(m_cards, "DPHOTO")->setValue(QDateTime::currentDateTime());
+    showPhoto();
+    setEnabling();
+    return true;
+}
+
 void TFormCard::showPhoto()
 {
     QPixmap photo;
@@ -795,12 +828,11 @@ bool TFormCard::PostRequest()
     if (field(m_cards, "ID")->isNull() || field(m_cards, "ID")->asInteger() == 0)
         field(m_cards, "ID")->setValue(GetGenID(m_cards, QStringLiteral("ID")));
     const int id = field(m_cards, "ID")->asInteger();
-    try {
-        if (!PostTable(m_cards))
-            return false;
-    } catch (const EAbort &) {
-        return false; // refused: the operator has been told, the edits stay
-    }
+    // Refused (by a check here or by the database): the operator has been
+    // told, and the edits stay for him to correct or cancel.
+    bool posted = false;
+    if (!RunGuarded([&] { posted = PostTable(m_cards); }, m_cards) || !posted)
+        return false;
     if (!ownerVisible(id)) {
         ShowMessageDlg(QStringLiteral("Не выбран введенный владелец.\nПроверьте включенные фильтры!"),
                        QMessageBox::Critical, QMessageBox::Ok);

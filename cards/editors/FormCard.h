@@ -35,6 +35,9 @@ public:
     // The close query: an action asks for the post (true when nothing is
     // left unposted); a form asks to close (9315 for an edited owner).
     bool PostRequest();
+    // Puts the picture of the file into the owner's row (into edit first);
+    // a file that cannot be read or is no picture is refused with a word.
+    bool LoadPhoto(const QString &file);
     bool CloseRequest();
 
     // The extra-field controls in FIELDS order (tag: the field's id) and the notes.
@@ -95,6 +98,7 @@ private:
     void journalOwnerChange(int owner, int commentType);
     void showFields();
     void showPhoto();
+    void editOwner();
     void markFieldsChanged();
     void setEnabling();
     void pickReference(TDBEdit *edit, const char *column, int kind);

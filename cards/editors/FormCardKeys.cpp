@@ -12,6 +12,7 @@
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "DynSQL.h"
+#include "ExceptionHandler.h"
 #include "FTable.h"
 #include "FormMain.h"
 #include "FormSelectAccessLevels.h"
@@ -122,8 +123,9 @@ TFormCardKeys::TFormCardKeys(TFormMain &main, int tag)
     ButtonReissue = new QPushButton(QStringLiteral("&Выдать повторно"));
     ButtonCancel = new QPushButton(QStringLiteral("Отмена"));
     ButtonOK->setDefault(true);
-    connect(ButtonOK, &QPushButton::clicked, this, [this] { OkClick(false); });
-    connect(ButtonReissue, &QPushButton::clicked, this, [this] { OkClick(true); });
+    // A refused issue leaves the window open with what was entered.
+    connect(ButtonOK, &QPushButton::clicked, this, Guarded([this] { OkClick(false); }, m_issues));
+    connect(ButtonReissue, &QPushButton::clicked, this, Guarded([this] { OkClick(true); }, m_issues));
     connect(ButtonCancel, &QPushButton::clicked, this, [this] {
         if (cancelEdits())
             QDialog::reject();
@@ -761,6 +763,10 @@ void TFormCardKeys::OkClick(bool reissue)
 // Checks and stores the issue, then sends its command; false leaves the window open.
 bool TFormCardKeys::issueKey(bool reissue)
 {
+    // A period typed with the focus still in it (OK by Enter) counts too; an
+    // impossible date stops the issue here.
+    for (TDBEdit *edit : {DBEditDFrom, DBEditDTo})
+        edit->updateRecord();
     const bool pass = PageControlKey->currentIndex() == pgPass;
     FBDatabase &db = m_main.DM().Database;
     TFTable *keys = m_main.Tables().TableKeys;
@@ -826,7 +832,7 @@ void TFormCardKeys::reject()
     switch (ShowMessageDlg(GetStr(textSaveChanges), QMessageBox::Question,
                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
-        OkClick(false);
+        RunGuarded([this] { OkClick(false); }, m_issues);
         break;
     case QMessageBox::No:
         if (cancelEdits())

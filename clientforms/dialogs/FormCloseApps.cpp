@@ -29,7 +29,7 @@ const QString closeSelfValue = QStringLiteral("bCloseSelf");
 
 } // namespace
 
-TFormCloseApps::TFormCloseApps(TDM &dm)
+TFormCloseApps::TFormCloseApps(TDM &dm, QWidget *parent)
 {
     if (!dm.Database.isConnected()) {
         ShowMessageDlg(QStringLiteral("Не выполнено подключение к базе данных!\r\n"
@@ -40,7 +40,7 @@ TFormCloseApps::TFormCloseApps(TDM &dm)
     const bool closeSelfOffered = AppIndex != databaseManagerApp;
     Choice choice;
     loadChoice(choice, closeSelfOffered);
-    if (!ask(choice, closeSelfOffered))
+    if (!ask(choice, closeSelfOffered, parent))
         return;
     saveChoice(choice, closeSelfOffered);
     const int delayMs = choice.restart ? GetMilliseconds(choice.delay) : -1;
@@ -51,12 +51,13 @@ TFormCloseApps::TFormCloseApps(TDM &dm)
     Tag = 1;
 }
 
-bool TFormCloseApps::ask(Choice &choice, bool closeSelfOffered)
+bool TFormCloseApps::ask(Choice &choice, bool closeSelfOffered, QWidget *parent)
 {
     BeginGray();
     const auto ungray = qScopeGuard([] { EndGray(); });
     const auto box = CreateAppMessageDialog(QStringLiteral("Завершить работу приложений комплекса ?"),
-                                            QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel);
+                                            QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel,
+                                            QMessageBox::NoButton, parent);
     box->setWindowTitle(closeSelfOffered ? QStringLiteral("Закрыть приложения комплекса")
                                          : QStringLiteral("Необходимо закрыть приложения комплекса"));
 

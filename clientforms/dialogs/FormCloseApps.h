@@ -1,6 +1,7 @@
 #pragma once
 #include <QTime>
 
+class QWidget;
 class TDM;
 
 // The close-programs dialog: asks whether every running program of the
@@ -12,7 +13,8 @@ class TDM;
 class TFormCloseApps
 {
 public:
-    explicit TFormCloseApps(TDM &dm);
+    // The dialog opens over the window of `parent` (none: the main form).
+    explicit TFormCloseApps(TDM &dm, QWidget *parent = nullptr);
 
     int Tag = 0;
 
@@ -25,7 +27,7 @@ private:
         bool closeSelf = false;
     };
 
-    bool ask(Choice &choice, bool closeSelfOffered);
+    bool ask(Choice &choice, bool closeSelfOffered, QWidget *parent);
     static QString settingsKey();
     static void loadChoice(Choice &choice, bool closeSelfOffered);
     static void saveChoice(const Choice &choice, bool closeSelfOffered);

@@ -32,6 +32,7 @@ void TDBComboBox::userChanged()
 
 void TDBComboBox::reset()
 {
+    lineEdit()->setMaxLength(TypedLengthLimit(field()));
     const bool shows = field() && field()->dataSet()->isActive();
     setEditText(shows ? field()->displayText() : QString());
     lineEdit()->setReadOnly(isReadOnlyEdit());

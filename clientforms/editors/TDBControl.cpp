@@ -13,6 +13,14 @@ void TDBControl::updateRecordReported()
     }
 }
 
+int TypedLengthLimit(const Field *field)
+{
+    constexpr int unlimited = 32767; // QLineEdit's own default
+    const bool text = field && field->kind() == FieldKind::Data && field->dataType() == FieldType::String
+                      && field->size() > 0 && !field->onGetText && !field->onSetText;
+    return text ? field->size() : unlimited;
+}
+
 void FieldDataLink::setField(Field *field)
 {
     m_field = field;

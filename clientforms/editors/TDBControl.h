@@ -23,6 +23,12 @@ public:
     void updateRecordReported();
 };
 
+// How many characters an edit of the field may take: a text column's size,
+// so that the rest is never typed instead of being refused by the database
+// at the save; unlimited for other fields and for a column shown through a
+// converter ("Да" for 'T'), whose shown text is not the stored one.
+int TypedLengthLimit(const Field *field);
+
 // The link of a control to one field: `show` runs whenever the field's value
 // may have changed (the dataset opened, moved or changed the record), and
 // `update` before a post.

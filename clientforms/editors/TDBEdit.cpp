@@ -24,6 +24,8 @@ void TDBEdit::updateRecord()
 
 void TDBEdit::reset()
 {
+    // A mask fixes the length itself.
+    setMaxLength(editMask().isEmpty() ? TypedLengthLimit(field()) : TypedLengthLimit(nullptr));
     const bool shows = field() && field()->dataSet()->isActive();
     setText(shows ? field()->displayText() : QString());
     setModified(false);

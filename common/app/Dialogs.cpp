@@ -18,14 +18,18 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QMenu>
+#include <QTextEdit>
+#include <QTimer>
 
 std::unique_ptr<QMessageBox> CreateAppMessageDialog(const QString &text, QMessageBox::Icon kind,
                                                     QMessageBox::StandardButtons buttons,
-                                                    QMessageBox::StandardButton defaultButton)
+                                                    QMessageBox::StandardButton defaultButton, QWidget *parent)
 {
-    // Over the window the operator works in, so that a question from a
-    // window kept on top is not hidden under it while it takes the keys.
-    QWidget *owner = QApplication::activeWindow() ? QApplication::activeWindow() : MainForm();
+    // Over the given window, else over the one the operator works in, so that
+    // a question from a window kept on top is not hidden under it (opened
+    // unseen, it would block the program while it takes the keys).
+    QWidget *active = QApplication::activeWindow();
+    QWidget *owner = parent ? parent->window() : active ? active : MainForm();
     auto box = std::make_unique<QMessageBox>(kind, AppTitle, text, buttons, owner);
     if (owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -76,6 +80,34 @@ QMessageBox::StandardButton ShowMessageDlg(const QString &text, QMessageBox::Ico
                                            QMessageBox::StandardButtons buttons)
 {
     return ShowMessageDlgDef(text, kind, buttons, QMessageBox::NoButton);
+}
+
+void ShowMessageDlgDetailed(const QString &text, const QString &details, QMessageBox::Icon kind)
+{
+    if (messageDialogHook) {
+        messageDialogHook(text, kind);
+        return;
+    }
+    BeginGray(false);
+    const auto box = CreateAppMessageDialog(text, kind, QMessageBox::Ok, QMessageBox::Ok);
+    if (!details.isEmpty()) {
+        box->setDetailedText(details);
+        for (QAbstractButton *button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::ActionRole) {
+                // The box names the button itself at every click; ours follows,
+                // once the box has shown or hidden the details.
+                const auto name = [box = box.get(), button] {
+                    const auto *details = box->findChild<QTextEdit *>();
+                    button->setText(details && details->isVisible() ? QStringLiteral("Скрыть")
+                                                                    : QStringLiteral("Подробнее"));
+                };
+                name();
+                QObject::connect(button, &QAbstractButton::clicked, box.get(),
+                                 [box = box.get(), name] { QTimer::singleShot(0, box, name); });
+            }
+    }
+    ShowFormModal(box.get(), 0);
+    EndGray(false);
 }
 
 void InstallOperatorDialogs()

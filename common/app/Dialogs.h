@@ -10,11 +10,15 @@
 class QAction;
 class QDialog;
 class QGroupBox;
+class QWidget;
 
-// Message boxes captioned with the application title. The caller owns the box.
+// Message boxes captioned with the application title, over the window of
+// `parent` (none: the main form) and kept on top as that window is. The
+// caller owns the box.
 std::unique_ptr<QMessageBox> CreateAppMessageDialog(const QString &text, QMessageBox::Icon kind,
                                                     QMessageBox::StandardButtons buttons,
-                                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+                                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                                    QWidget *parent = nullptr);
 // Moves a message box's buttons one row down and puts the group in their
 // place, across the box's width: the controls of a question that needs more
 // than its buttons.
@@ -25,6 +29,9 @@ QMessageBox::StandardButton ShowMessageDlg(const QString &text, QMessageBox::Ico
 QMessageBox::StandardButton ShowMessageDlgDef(const QString &text, QMessageBox::Icon kind,
                                               QMessageBox::StandardButtons buttons,
                                               QMessageBox::StandardButton defaultButton);
+// A message with OK whose details (a database's own words) stay behind a
+// "Подробнее" button; none without details.
+void ShowMessageDlgDetailed(const QString &text, const QString &details, QMessageBox::Icon kind);
 
 // Tests answer message dialogs through a hook instead of a person: while a
 // hook is set, ShowMessageDlg asks it and shows nothing.

@@ -7,7 +7,9 @@
 #include "CommonTexts.h"
 #include "DBLog.h"
 #include "Dialogs.h"
+#include "EAbort.h"
 #include "EFBError.h"
+#include "EInputError.h"
 #include "FBDatabase.h"
 #include "Hosting.h"
 #include "Restart.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -49,7 +52,66 @@ void offerMigration(int tag)
         StartSiblingProgram(QStringLiteral("Basmar"), QCoreApplication::arguments().mid(1) << QStringLiteral("/M"));
 }
 
+// What the operator can do about a mistake in his input, in our words; none
+// for any other failure.
+std::optional<QString> inputErrorText(const std::exception &error, const TExceptionInfo &info)
+{
+    if (const auto *input = dynamic_cast<const EInputError *>(&error))
+        return input->message();
+    if (!dynamic_cast<const EFBError *>(&error))
+        return std::nullopt;
+    const QString undo = QStringLiteral("\nИсправьте значение или нажмите «Отмена».");
+    if (IsKeyViolation(info))
+        return QStringLiteral("Такая запись уже есть: значение, которое должно быть единственным, повторяется.") + undo;
+    if (IsForeignKeyViolation(info))
+        return QStringLiteral("Запись связана с другими данными: она ещё используется или ссылается на "
+                              "запись, которой нет.") + undo;
+    if (IsBadValue(info))
+        return QStringLiteral("Значение не подходит для поля: текст длиннее, чем поле вмещает, или число, "
+                              "дата, время введены неверно.") + undo;
+    return std::nullopt;
+}
+
+// Database texts stay behind "Подробнее"; our own message says what to change.
+void showInputError(const QString &text, const std::exception &error)
+{
+    const QString details = dynamic_cast<const EFBError *>(&error) ? lastInfo.message : QString();
+    ShowMessageDlgDetailed(text, details, QMessageBox::Warning);
+}
+
 } // namespace
+
+bool IsOperatorInputError(const std::exception &error)
+{
+    return inputErrorText(error, SaveExceptionInfo(error)).has_value();
+}
+
+namespace {
+
+// The handler's own failure (a dialog that cannot show) must not leave the guard either.
+void reportGuarded(const std::exception &error, QObject *component)
+{
+    try {
+        HandleException(error, component);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+bool RunGuarded(const std::function<void()> &work, QObject *component)
+{
+    try {
+        work();
+        return true;
+    } catch (const EAbort &) {
+    } catch (const std::exception &error) {
+        reportGuarded(error, component);
+    } catch (...) {
+        reportGuarded(std::runtime_error("Unknown failure"), component);
+    }
+    return false;
+}
 
 const TExceptionInfo &LastExceptionInfo()
 {
@@ -85,6 +147,10 @@ void HandleException(const std::exception &error, QObject *component)
             ShowMessageDlg(*text, QMessageBox::Critical, QMessageBox::Ok);
         return;
     }
+    if (const auto text = inputErrorText(error, lastInfo)) {
+        showInputError(*text, error);
+        return;
+    }
     if (component && component->inherits("DataSet")) {
         const int tag = component->property("Tag").toInt();
         if (IsNeedMigration(lastInfo))
@@ -95,8 +161,9 @@ void HandleException(const std::exception &error, QObject *component)
         return;
     }
     if (database) {
-        if (ShowMessageDlg(FormatStr(9151, {lastInfo.message}), QMessageBox::Warning,
-                           QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        // Return keeps the program: ending it takes a deliberate "Да".
+        if (ShowMessageDlgDef(FormatStr(9151, {lastInfo.message}), QMessageBox::Warning,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
             TerminateApp();
         return;
     }

@@ -1,6 +1,9 @@
 #include "Field.h"
 
 #include "DataSet.h"
+#include "EInputError.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +46,11 @@ QVariant programDateTimeValue(FieldType type, const QString &text)
     if (!moment.isValid())
         return QVariant();
     return type == FieldType::Date ? QVariant(moment.date()) : QVariant(moment);
+}
+
+bool containsLetters(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
 }
 
 } // namespace
@@ -116,9 +124,15 @@ void Field::setText(const QString &text)
     }
     QVariant value = text.isEmpty() ? QVariant() : QVariant(text);
     if (!text.isEmpty() && (m_type == FieldType::DateTime || m_type == FieldType::Date || m_type == FieldType::Time)) {
-        // Shown in the programs' form, so taken back in it; other text is left to the database to judge.
+        // Shown in the programs' form, so taken back in it; text with words
+        // ("today") is left to the database to judge.
         if (const QVariant typed = programDateTimeValue(m_type, text); typed.isValid())
             value = typed;
+        else if (!containsLetters(text))
+            throw EInputError(m_type == FieldType::Time ? QStringLiteral("«%1» — такого времени нет.\nВведите время "
+                                                                         "в виде ЧЧ:ММ, например 08:30.").arg(text)
+                                                        : QStringLiteral("«%1» — такой даты нет.\nВведите дату в виде "
+                                                                         "ДД.ММ.ГГГГ, например 31.12.2026.").arg(text));
     }
     setValue(value);
 }

@@ -8,6 +8,7 @@
 #include "CommonShortcuts.h"
 #include "CommonTime.h"
 #include "CommonTexts.h"
+#include "EInputError.h"
 #include "HolidayDates.h"
 #include "DatasetRoutines.h"
 #include "FTable.h"
@@ -44,9 +45,20 @@ bool takeTyped(Field &field, const QString &text, QString &typed)
     return false;
 }
 
-[[noreturn]] void refuse(const QString &text, const char *what)
+// What the operator typed cannot stand: told in his words with what to type.
+enum class Expected { Time, Date, Number, KeyNumber, HotKey };
+
+[[noreturn]] void refuse(const QString &text, Expected what)
 {
-    throw EDataSetError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
+    QString hint;
+    switch (what) {
+    case Expected::Time: hint = QStringLiteral("такого времени нет.\nВведите время в виде ЧЧ:ММ, например 08:30."); break;
+    case Expected::Date: hint = QStringLiteral("такой даты нет.\nВведите дату в виде ДД.ММ.ГГГГ, например 31.12.2026."); break;
+    case Expected::Number: hint = QStringLiteral("не число.\nВведите число."); break;
+    case Expected::KeyNumber: hint = QStringLiteral("не номер ключа.\nВведите номер ключа."); break;
+    case Expected::HotKey: hint = QStringLiteral("не клавиша.\nВведите цифру, букву или F1-F24."); break;
+    }
+    throw EInputError(QStringLiteral("«%1» — %2").arg(text, hint));
 }
 
 QTime timeOf(const QString &text)
@@ -56,7 +68,7 @@ QTime timeOf(const QString &text)
         if (time.isValid())
             return time;
     }
-    refuse(text, "time");
+    refuse(text, Expected::Time);
 }
 
 bool isEditing(const Field &field)
@@ -128,7 +140,7 @@ TColumnConverter DayNumber()
                     return;
                 const QDate date = QDate::fromString(typed, dateFormat);
                 if (!date.isValid())
-                    refuse(typed, "date");
+                    refuse(typed, Expected::Date);
                 field.setValue(GetDayNumber(date));
             }};
 }
@@ -153,7 +165,7 @@ TColumnConverter HolidayDate()
                 const QDate day = QDate::fromString(typed + QStringLiteral(".2000"), dateFormat);
                 const std::optional<int> yearly = day.isValid() ? YearlyHolidayDay(day) : std::nullopt;
                 if (!yearly)
-                    refuse(typed, "date");
+                    refuse(typed, Expected::Date);
                 field.setValue(*yearly);
             }};
 }
@@ -195,7 +207,7 @@ TColumnConverter Thousandths()
                 bool ok = false;
                 const double number = QLocale().toDouble(text.trimmed(), &ok);
                 if (!ok)
-                    refuse(text, "number");
+                    refuse(text, Expected::Number);
                 // The default rounding mode takes halves to the even neighbour.
                 field.setValue(qint64(std::nearbyint(number * 1000)));
             }};
@@ -244,7 +256,7 @@ TColumnConverter KeyNumber(const QString &keyTypeField)
             [keyType](Field &field, const QString &text) {
                 const qint64 key = SetKeyText(text.trimmed(), keyType(field), -1);
                 if (key < 0)
-                    refuse(text, "key number");
+                    refuse(text, Expected::KeyNumber);
                 field.setValue(key);
             }};
 }
@@ -299,7 +311,7 @@ TColumnConverter ShortCut()
                 }
                 const QKeySequence sequence = QKeySequence::fromString(text.trimmed(), QKeySequence::PortableText);
                 if (sequence.count() != 1 || !isHotKey(sequence[0].key()))
-                    refuse(text, "hot key");
+                    refuse(text, Expected::HotKey);
                 field.setValue(int(ShortcutValue(sequence[0])));
             },
             true};

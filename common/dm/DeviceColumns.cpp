@@ -5,6 +5,7 @@
 #include "ColumnDefaults.h"
 #include "CommonBridge.h"
 #include "CommonPanels.h"
+#include "EInputError.h"
 #include "FBStatement.h"
 #include "FCustomDataSet.h"
 #include "Field.h"
@@ -180,7 +181,7 @@ TColumnConverter TimeQuanta()
                 const double seconds = QLocale().toDouble(text.trimmed(), &ok);
                 const double q = quantum(field);
                 if (!ok || q <= 0)
-                    throw EDataSetError(QStringLiteral("'%1' is not a valid number").arg(text));
+                    throw EInputError(QStringLiteral("«%1» — не число.\nВведите число секунд.").arg(text));
                 // The default rounding mode takes halves to the even neighbour.
                 field.setValue(int(std::nearbyint(seconds / q)) + 1);
             }};

@@ -13,6 +13,7 @@
 #include "ExceptionHandler.h"
 #include "FormLogo.h"
 #include "FormHelpers.h"
+#include "GardixApplication.h"
 #include "FormPWord.h"
 #include "FormSettings.h"
 #include "Hosting.h"
@@ -64,7 +65,7 @@ bool MayUseProgram(TDM &dm, bool appRightNoHolder)
 
 int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
 {
-    QApplication app(argc, argv);
+    TGardixApplication app(argc, argv);
     AppTitle = setup.title;
     SetTreeListAccess({GetTreeList, SetTreeList});
     InitApplication(nullptr, {}, nullptr);
@@ -80,8 +81,14 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     }
     // A stop from the session ends the program in order, as its close does:
     // left to the client library, the signal would end every attachment
-    // under the running program, whose next statement then fails.
-    TTerminationSignals termination([] { TerminateApp(); });
+    // under the running program, whose next statement then fails. Every
+    // event loop ends, a modal dialog's too (the login's runs before the
+    // program's own loop, where a plain quit would be ignored), and any loop
+    // opened after it returns at once.
+    TTerminationSignals termination([] {
+        TerminateApp();
+        QCoreApplication::exit(0);
+    });
     std::unique_ptr<TDM> dm;
     try {
         // The embedded engine in the mode that shares database files with

@@ -7,6 +7,7 @@
 #include "DatasetRoutines.h"
 #include "DeviceLayout.h"
 #include "Dialogs.h"
+#include "EAbort.h"
 #include "ExceptionHandler.h"
 #include "HardPageLayouts.h"
 #include "HardwareKinds.h"
@@ -208,7 +209,27 @@ THardPage::THardPage(TDM &dm, TDMTables &tables, QWidget *parent)
     createPages();
     // The tables may go first (they belong to the main window): the fields are let go before.
     connect(&m_tables, &QObject::destroyed, this, [this] { bindFields(false); });
-    connect(TreeViewHard, &QTreeWidget::currentItemChanged, this, [this] { TreeViewHardChange(); });
+    connect(TreeViewHard, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *, QTreeWidgetItem *previous) { NodeChosen(previous); });
+}
+
+// Another node is chosen: the row shown is saved first. A save the database
+// refuses (a name too long for its column...) is told, and the tree goes
+// back to that row with the operator's text kept, to correct or cancel.
+void THardPage::NodeChosen(QTreeWidgetItem *previous)
+{
+    for (TFTable *table : {m_tables.TableControllers, m_tables.TablePanels, m_tables.TablePanelDevices}) {
+        const auto post = [table] {
+            if (!PostTable(table))
+                throw EAbort();
+        };
+        if (table && table->isActive() && IsEditing(table) && !RunGuarded(post, table)) {
+            const QSignalBlocker blocker(TreeViewHard);
+            TreeViewHard->setCurrentItem(previous);
+            return;
+        }
+    }
+    RunGuarded([this] { TreeViewHardChange(); });
 }
 
 void THardPage::createActions()

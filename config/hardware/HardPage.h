@@ -82,6 +82,7 @@ private:
     void fillItems(QTreeWidgetItem *parent, const std::vector<THardNode> &nodes);
     void markWorkingOn(QTreeWidgetItem *item, const THardNode &node) const;
     void TreeViewHardChange();
+    void NodeChosen(QTreeWidgetItem *previous);
     void locateRows(const THardNode &node);
     void fillLists();
     void setList(const QString &name, const QStringList &texts);

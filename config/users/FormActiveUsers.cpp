@@ -5,6 +5,7 @@
 #include "CommaText.h"
 #include "DM.h"
 #include "DatasetRoutines.h"
+#include "ExceptionHandler.h"
 #include "FTable.h"
 #include "FormCloseApps.h"
 #include "FormSendMsg.h"
@@ -192,8 +193,10 @@ void TFormActiveUsers::createActions()
         ShowActiveConnections();
         EndWait();
     });
-    connect(ActionSendMsg, &QAction::triggered, this, [this] { TFormSendMsg send(m_dm, m_computers, m_activeUsers); });
-    connect(ActionCloseApps, &QAction::triggered, this, [this] { TFormCloseApps close(m_dm); });
+    // Their questions open over this window, which stays above the others.
+    connect(ActionSendMsg, &QAction::triggered, this,
+            Guarded([this] { TFormSendMsg send(m_dm, m_computers, m_activeUsers, this); }));
+    connect(ActionCloseApps, &QAction::triggered, this, Guarded([this] { TFormCloseApps close(m_dm, this); }));
     connect(ActionClose, &QAction::triggered, this, &QWidget::close);
 }
 

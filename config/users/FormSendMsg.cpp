@@ -48,7 +48,7 @@ QList<int> SendMsgRecipients(DataSet &computers, DataSet &activeUsers, int ownCo
     return recipients;
 }
 
-TFormSendMsg::TFormSendMsg(TDM &dm, DataSet &computers, DataSet &activeUsers) : m_dm(dm)
+TFormSendMsg::TFormSendMsg(TDM &dm, DataSet &computers, DataSet &activeUsers, QWidget *parent) : m_dm(dm)
 {
     if (!dm.Database.isConnected()) {
         ShowMessageDlg(QStringLiteral("Не выполнено подключение к базе данных!\r\nОтправка сообщения невозможна."),
@@ -58,7 +58,7 @@ TFormSendMsg::TFormSendMsg(TDM &dm, DataSet &computers, DataSet &activeUsers) : 
     Msg = QStringLiteral("Выйдите, пожалуйста, из системы.");
     TSendMsgChoice choice;
     loadSettings(choice);
-    if (!ask(choice))
+    if (!ask(choice, parent))
         return;
     Tag = 1;
     saveSettings(choice);
@@ -83,12 +83,12 @@ void TFormSendMsg::SendNetMessage(int computerId)
     }
 }
 
-bool TFormSendMsg::ask(TSendMsgChoice &choice)
+bool TFormSendMsg::ask(TSendMsgChoice &choice, QWidget *parent)
 {
     BeginGray();
     const auto ungray = qScopeGuard([] { EndGray(); });
     const auto box = CreateAppMessageDialog(QStringLiteral("Текст сообщения:"), QMessageBox::Question,
-                                            QMessageBox::Ok | QMessageBox::Cancel);
+                                            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton, parent);
     box->setWindowTitle(QStringLiteral("Отправить сообщение пользователям"));
     auto *group = new QGroupBox;
     group->setFlat(true);

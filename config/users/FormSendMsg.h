@@ -3,6 +3,7 @@
 #include <QString>
 
 class DataSet;
+class QWidget;
 class TDM;
 
 // The computers a message goes to, one entry per send: every row of the
@@ -25,7 +26,8 @@ class TFormSendMsg
 {
 public:
     // computers: COMPS; activeUsers: the running programs (object type -6).
-    TFormSendMsg(TDM &dm, DataSet &computers, DataSet &activeUsers);
+    // The dialog opens over the window of `parent` (none: the main form).
+    TFormSendMsg(TDM &dm, DataSet &computers, DataSet &activeUsers, QWidget *parent = nullptr);
 
     int Tag = 0;
     QString Msg;
@@ -34,7 +36,7 @@ public:
     void SendNetMessage(int computerId);
 
 private:
-    bool ask(TSendMsgChoice &choice);
+    bool ask(TSendMsgChoice &choice, QWidget *parent);
     void loadSettings(TSendMsgChoice &choice);
     void saveSettings(const TSendMsgChoice &choice);
 

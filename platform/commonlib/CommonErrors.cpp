@@ -12,6 +12,11 @@ namespace {
 // undefined column.
 constexpr int sqlUndefinedName = -204;
 constexpr int sqlUnknownColumn = -206;
+// SQL codes of a value the statement could not take: -303 a text too long or
+// a number too large for its parameter, -413 a conversion, -802 arithmetic.
+constexpr int sqlBadParameter = -303;
+constexpr int sqlConversion = -413;
+constexpr int sqlArithmetic = -802;
 
 bool statusIn(const TExceptionInfo &info, std::initializer_list<ISC_STATUS> codes)
 {
@@ -74,4 +79,13 @@ std::optional<QString> GetExceptionMsg(const TExceptionInfo &info)
     if (IsLockConflict(info))
         return QStringLiteral("Запись изменяется другим пользователем. Повторите действие позже.");
     return std::nullopt;
+}
+
+bool IsBadValue(const TExceptionInfo &info)
+{
+    if (statusIn(info, {isc_arith_except, isc_convert_error, isc_string_truncation, isc_numeric_out_of_range,
+                        isc_date_range_exceeded, isc_invalid_date_val, isc_not_valid, isc_check_constraint}))
+        return true;
+    return info.ibErrorCode == isc_dsql_error
+        && (info.code == sqlBadParameter || info.code == sqlConversion || info.code == sqlArithmetic);
 }

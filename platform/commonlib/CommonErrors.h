@@ -35,6 +35,9 @@ bool IsKeyViolation(const TExceptionInfo &info);
 bool IsForeignKeyViolation(const TExceptionInfo &info);
 // Another transaction holds the row (update conflict, deadlock, lock time-out).
 bool IsLockConflict(const TExceptionInfo &info);
+// The database refused a value itself: too long for its column, not of the
+// column's type (a number, a date), out of its range or against a check.
+bool IsBadValue(const TExceptionInfo &info);
 
 // The text to show for an error that has a rule of its own (a row locked by
 // another user); empty to stay silent (a deliberate abort, class "EAbort");

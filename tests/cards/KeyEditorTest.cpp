@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "FormCardKeys.h"
 #include "OperatorQuestions.h"
+#include "TDBEdit.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -178,6 +179,26 @@ TEST_F(KeyEditor, TakeBackAsksAndSendsTheCommand)
     editor->OkClick(false);
     EXPECT_EQ(commands(), QStringList{"29|201|0"});
     EXPECT_EQ(asked.first(), QStringLiteral("Вернуть карту Карта 1 ?"));
+}
+
+// An impossible end date is told in our words; the window stays open with
+// what was typed, no command goes out, and Cancel leaves the issue as stored.
+TEST_F(KeyEditor, AnImpossibleDateIsToldAndCancelLeavesTheIssueAsStored)
+{
+    start();
+    TFormCardKeys &e = change(201);
+    auto *to = e.findChild<TDBEdit *>(QStringLiteral("DBEditDTo"));
+    ASSERT_NE(to, nullptr);
+    to->setText(QStringLiteral("31.02.2027"));
+    to->setModified(true);
+    e.ButtonOK->click();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("такой даты нет"))) << asked[0].toStdString();
+    EXPECT_NE(e.result(), QDialog::Accepted);
+    EXPECT_TRUE(commands().isEmpty());
+    e.ButtonCancel->click();
+    EXPECT_FALSE(IsEditing(t().TableCardKeys));
+    EXPECT_EQ(f.db.scalar("SELECT CAST(DTO AS DATE) FROM CKEYS WHERE PKEY=201").toDate(), QDate(2026, 12, 31));
 }
 
 } // namespace

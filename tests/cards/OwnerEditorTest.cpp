@@ -13,6 +13,11 @@
 #include "TDBEdit.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -220,6 +225,92 @@ TEST_F(OwnerEditor, DatesShowAndTakeTheProgramsDateForm)
     dismissed->updateRecord();
     ASSERT_TRUE(e.PostRequest());
     EXPECT_EQ(f.db.scalar("SELECT CAST(DDIVORCE AS DATE) FROM CARDS WHERE ID=101").toDate(), QDate(2026, 1, 10));
+}
+
+} // namespace
+
+namespace {
+
+QString ownerName(TemplateDatabase &db)
+{
+    return db.scalar("SELECT NAME1 || '|' || COALESCE(CAST(DDIVORCE AS DATE), '') FROM CARDS WHERE ID=101").toString();
+}
+
+// A value the database or the field refuses leaves the editor open with the
+// edits kept and tells the operator in our words, without offering to end
+// the program; Cancel then brings the owner back as stored, and a corrected
+// value is saved.
+TEST_F(OwnerEditor, ARefusedSaveKeepsTheEditorAndItsEdits)
+{
+    start();
+    const QString stored = ownerName(f.db);
+    const struct
+    {
+        const char *column;
+        QString text;
+        QString says;
+    } cases[] = {{"NAME1", QString(40, QChar(u'Щ')), "длиннее"},
+                 {"DDIVORCE", "31022026", "такой даты нет"},
+                 {"DDIVORCE", "31.02.2027", "такой даты нет"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        asked.clear();
+        answer = false; // "Сохранить изменения?" at the close: No
+        TFormCard &e = open(101);
+        t().TableCards->edit();
+        // Set as a paste or a program would, past any edit box's own limit.
+        if (c.column == QLatin1String("NAME1"))
+            t().TableCards->fieldByName(QStringLiteral("NAME1"))->setValue(c.text);
+        else {
+            auto *edit = e.findChild<TDBEdit *>(QStringLiteral("DBEdit") + QLatin1String(c.column));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(c.text);
+            edit->setModified(true);
+        }
+        static_cast<QDialog &>(e).accept(); // OK
+        EXPECT_NE(e.result(), QDialog::Accepted);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(c.says)) << asked[0].toStdString();
+        EXPECT_TRUE(IsEditing(t().TableCards)) << "the edits stay to be corrected";
+        if (const QString shots = qEnvironmentVariable("GARDIX_SHOTS"); !shots.isEmpty())
+            e.grab().save(QDir(shots).filePath(QStringLiteral("OwnerEditorRefused%1.png").arg(c.column)));
+        static_cast<QDialog &>(e).reject(); // Отмена
+        EXPECT_FALSE(IsEditing(t().TableCards));
+        EXPECT_EQ(ownerName(f.db), stored);
+    }
+    TFormCard &e = open(101);
+    t().TableCards->edit();
+    t().TableCards->fieldByName(QStringLiteral("NAME1"))->setValue(QString(40, QChar(u'Щ')));
+    EXPECT_FALSE(e.PostRequest());
+    t().TableCards->fieldByName(QStringLiteral("NAME1"))->setValue(QStringLiteral("Иванов-Щукин"));
+    EXPECT_TRUE(e.PostRequest()) << "the same edit saves once corrected";
+    EXPECT_TRUE(ownerName(f.db).startsWith(QStringLiteral("Иванов-Щукин|")));
+}
+
+// A photo is loaded into a stored owner: the row goes into edit and the
+// picture is saved with him; a file that is no picture is refused.
+TEST_F(OwnerEditor, APhotoIsLoadedForAStoredOwnerAndOnlyAPicture)
+{
+    start();
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.jpg"));
+    const QString picture = dir.filePath(QStringLiteral("face.png"));
+    {
+        QFile out(text);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("no picture here");
+    }
+    QImage face(30, 40, QImage::Format_RGB32);
+    face.fill(Qt::darkCyan);
+    ASSERT_TRUE(face.save(picture));
+    TFormCard &e = open(102);
+    EXPECT_FALSE(e.LoadPhoto(text));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("не является изображением")));
+    EXPECT_FALSE(IsEditing(t().TableCards));
+    EXPECT_TRUE(e.LoadPhoto(picture));
+    ASSERT_TRUE(e.PostRequest());
+    EXPECT_EQ(f.db.scalar("SELECT OCTET_LENGTH(PHOTO) FROM CARDS WHERE ID=102").toLongLong(), QFileInfo(picture).size());
 }
 
 } // namespace

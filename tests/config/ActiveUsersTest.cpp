@@ -13,7 +13,11 @@
 #include "FTable.h"
 #include "WaitUntil.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QTimer>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -163,6 +167,34 @@ TEST_F(ActiveUsers, AMessageReachesARunningProgramOfItsComputerOnce)
     ASSERT_EQ(hallMessages.size(), 1);
     EXPECT_EQ(hallMessages[0].text, QStringLiteral("Залу"));
     EXPECT_EQ(hallMessages[0].senderUserId, 1);
+}
+
+// The window stays above the others: its two questions open over it and stay
+// above it too, or they would block the program unseen.
+TEST_F(ActiveUsers, ItsQuestionsOpenAboveIt)
+{
+    f.form->ActionActiveUsers->trigger();
+    TFormActiveUsers *window = f.form->FormActiveUsers;
+    ASSERT_TRUE(window);
+    for (QAction *action : {window->ActionSendMsg, window->ActionCloseApps}) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        QWidget *owner = nullptr;
+        bool onTop = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+            onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            if (const QString shots = qEnvironmentVariable("GARDIX_SHOTS"); !shots.isEmpty())
+                box->grab().save(QDir(shots).filePath(action->objectName() + ".png"));
+            box->close();
+        });
+        action->trigger();
+        EXPECT_EQ(owner, window);
+        EXPECT_TRUE(onTop);
+    }
+    window->ActionClose->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

@@ -90,6 +90,35 @@ QTreeWidgetItem *findItem(QTreeWidget *tree, const QString &caption)
 
 } // namespace
 
+// A name too long for its column, then another node: the refusal is told in
+// our words, the tree stays on the row with the text kept and the program
+// goes on; cancelled, the row is as stored and the tree moves freely again.
+TEST(ConfigHardPage, ARefusedNameKeepsTheNodeAndTheTypedText)
+{
+    HardPageFixture f;
+    THardPage &page = f.page();
+    page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Выход"));
+    QTreeWidgetItem *exitNode = page.TreeViewHard->currentItem();
+    TFTable *devices = f.form->Tables().TablePanelDevices;
+    devices->edit();
+    const QString longName(80, QChar(u'Ж'));
+    devices->fieldByName("NAME")->setValue(longName);
+    page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Вход"));
+    EXPECT_EQ(page.TreeViewHard->currentItem(), exitNode);
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_TRUE(f.messages[0].contains(QStringLiteral("Исправьте"))) << f.messages[0].toStdString();
+    EXPECT_TRUE(IsEditing(devices));
+    EXPECT_EQ(devices->fieldByName("NAME")->asString(), longName);
+    if (const QString shots = qEnvironmentVariable("GARDIX_SHOTS"); !shots.isEmpty()) {
+        f.form->resize(1200, 760);
+        f.form->grab().save(QDir(shots).filePath("HardPageRefusedName.png"));
+    }
+    CancelTable(devices);
+    page.TreeViewHard->setCurrentItem(findItem(page.TreeViewHard, "Вход"));
+    EXPECT_EQ(devices->fieldByName("NAME")->asString(), QStringLiteral("Вход"));
+    EXPECT_EQ(f.db.scalar("SELECT NAME FROM PDEVICES WHERE ID=2").toString(), QStringLiteral("Выход"));
+}
+
 TEST(ConfigHardPage, ShowsTheSiteAndOpensThePageOfEachNode)
 {
     HardPageFixture f;

@@ -1,4 +1,6 @@
 #include "DataSetTableModel.h"
+#include "Dialogs.h"
+#include "ExceptionHandler.h"
 #include "FTable.h"
 #include "Field.h"
 #include "GridFieldDelegate.h"
@@ -225,6 +227,77 @@ TEST(TDBEdit, FollowsItsColumnAcrossACloseAndAnOpen)
     EXPECT_EQ(edit->field()->fieldName(), "NAME");
 }
 
+// Typed values through the shared edit, as in a form or a grid cell: a text
+// takes at most its column's size, and a value that cannot stand is told in
+// our words while the stored row stays as it was; Cancel drops it.
+TEST(TDBEdit, TakesItsColumnsSizeAndTellsABadValueInOurWords)
+{
+    ControlsFixture f;
+    f.db.run({"CREATE TABLE DCTIMES (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10), QTY INTEGER, MADE DATE,"
+              " TM TIME)",
+              "INSERT INTO DCTIMES VALUES (1, 'Old', 5, '2026-01-10', '08:00')"});
+    TFTable times;
+    times.setDatabase(&f.db.db());
+    times.setTransaction(&f.read);
+    times.setTableName("DCTIMES");
+    times.open();
+    QStringList shown;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        shown << text;
+        return QMessageBox::Ok;
+    });
+    const auto stored = [&] { return f.db.rows("SELECT QTY, MADE, TM FROM DCTIMES WHERE ID = 1"); };
+    const QStringList before = stored();
+    const struct
+    {
+        const char *column, *typed, *says; // says: empty when the value is taken
+    } cases[] = {
+        {"NAME", "Очень длинное имя", ""},
+        {"QTY", "abc", "неверно"},
+        {"QTY", "99999999999", "неверно"},
+        {"MADE", "31.02.2026", "такой даты нет"},
+        {"MADE", "31022026", "такой даты нет"},
+        {"TM", "25:99", "такого времени нет"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        shown.clear();
+        auto *edit = new TDBEdit;
+        f.form.layout()->addWidget(edit);
+        edit->setField(times.fieldByName(c.column));
+        edit->setText(QString::fromUtf8(c.typed));
+        edit->setModified(true);
+        const bool saved = RunGuarded(
+            [&] {
+                edit->updateRecord();
+                times.post();
+            },
+            &times);
+        if (!*c.says) {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(f.db.scalar("SELECT NAME FROM DCTIMES WHERE ID = 1").toString(), QStringLiteral("Очень длин"));
+            EXPECT_TRUE(shown.isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(QString::fromUtf8(c.says))) << shown[0].toStdString();
+        times.cancel();
+        EXPECT_EQ(edit->text(), times.fieldByName(c.column)->displayText()) << "Cancel shows the stored value again";
+        delete edit;
+    }
+    EXPECT_EQ(stored(), before) << "nothing but the name was stored";
+    SetMessageDialogHook({});
+
+    auto *combo = new TDBComboBox;
+    f.form.layout()->addWidget(combo);
+    combo->setField(times.fieldByName("NAME"));
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo, "Fifteen letters");
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Fifteen le")) << "a combo box's text takes the size too";
+}
+
 // The label clicks like a button: a left-button release over it, or a click
 // from code, while it is enabled.
 TEST(TDBText, ClicksLikeAButton)
@@ -276,7 +349,8 @@ TEST(GridFieldDelegate, APickListColumnEditsThroughItsList)
     EXPECT_EQ(f.stored("NAME", 1), "Epsilon");
     delete list;
     QWidget *flag = editorOf("FLAG");
-    EXPECT_TRUE(qobject_cast<TDBEdit *>(flag));
+    ASSERT_TRUE(qobject_cast<TDBEdit *>(flag));
+    EXPECT_EQ(qobject_cast<TDBEdit *>(flag)->maxLength(), 1) << "a cell takes its column's size";
     delete flag;
     QWidget *kind = editorOf("LKIND");
     EXPECT_TRUE(qobject_cast<TDBLookupComboBox *>(kind));

@@ -6,11 +6,14 @@
 #include "Dialogs.h"
 #include "EAbort.h"
 #include "EFBError.h"
+#include "EInputError.h"
 #include "ExceptionHandler.h"
 #include "Hosting.h"
 #include "MessageChannel.h"
 
 #include <QObject>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <ibase.h>
@@ -114,10 +117,51 @@ TEST(HandleException, ADatabaseErrorAsksWhetherToEnd)
             MainFormBase form;
             SetMainForm(&form);
             answerDialogs(QMessageBox::No);
-            HandleException(EFBError(QStringLiteral("conversion error"), -413, isc_convert_error));
+            HandleException(EFBError(QStringLiteral("internal error"), -901, isc_random));
             report();
         },
         ::testing::ExitedWithCode(11), "");
+}
+
+// A mistake in the operator's input is told once in our words, with the
+// database's own text kept for the log, and the program goes on whatever is
+// answered, with a table or without one.
+TEST(HandleException, AnInputErrorIsToldAndNeverEndsTheProgram)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void()> raise;
+        const char *says;
+    } cases[] = {
+        {"too long", [] { throw EFBError(QStringLiteral("string right truncation"), -303, isc_dsql_error); },
+         "длиннее"},
+        {"not a number", [] { throw EFBError(QStringLiteral("conversion error"), -413, isc_convert_error); },
+         "неверно"},
+        {"duplicate", [] { throw EFBError(QStringLiteral("violation"), -803, isc_unique_key_violation); }, "уже есть"},
+        {"in use", [] { throw EFBError(QStringLiteral("foreign key"), -530, isc_foreign_key); }, "используется"},
+        {"impossible date", [] { throw EInputError(QStringLiteral("«31.02.2026» — такой даты нет.")); }, "такой даты"},
+    };
+    for (const auto &c : cases)
+        for (const bool withTable : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (withTable ? ", table" : ""));
+            EXPECT_EXIT(
+                {
+                    MainFormBase form;
+                    SetMainForm(&form);
+                    answerDialogs(QMessageBox::Yes);
+                    DataSet cards;
+                    try {
+                        c.raise();
+                    } catch (const std::exception &error) {
+                        EXPECT_TRUE(IsOperatorInputError(error));
+                        HandleException(error, withTable ? &cards : nullptr);
+                    }
+                    std::exit(shownTexts.size() == 1 && shownTexts[0].contains(QString::fromUtf8(c.says))
+                                      && !IsTerminating() ? 0 : 1);
+                },
+                ::testing::ExitedWithCode(0), "");
+        }
 }
 
 TEST(SaveExceptionInfo, CarriesTheDatabaseCodes)

@@ -9,6 +9,7 @@
 #include "CommonTexts.h"
 #include "CommonTime.h"
 #include "CommonValues.h"
+#include "EInputError.h"
 #include "DataSet.h"
 #include "PasswordHash.h"
 
@@ -119,10 +120,16 @@ TEST_F(ColumnDisplay, EntryEdgeCases)
     thousandths->setText(QLocale().toString(0.0125));
     EXPECT_EQ(thousandths->asInteger(), 12) << "halves go to the even neighbour";
 
-    EXPECT_THROW(field(tables->TableWGDates, "DFROM")->setText("31.02.2020"), EDataSetError);
-    EXPECT_THROW(field(tables->TableHolidays, "D")->setText("29.02"), EDataSetError) << "year 1 has no 29 February";
-    EXPECT_THROW(field(tables->TableActions, "PAR5")->setText("Ctrl+Home"), EDataSetError) << "no hot key";
-    EXPECT_THROW(field(tables->TableObjectGroups, "RES4")->setText("25:99"), EDataSetError);
+    // Typing mistakes, told to the operator in his words.
+    EXPECT_THROW(field(tables->TableWGDates, "DFROM")->setText("31.02.2020"), EInputError);
+    EXPECT_THROW(field(tables->TableHolidays, "D")->setText("29.02"), EInputError) << "year 1 has no 29 February";
+    EXPECT_THROW(field(tables->TableActions, "PAR5")->setText("Ctrl+Home"), EInputError) << "no hot key";
+    try {
+        field(tables->TableObjectGroups, "RES4")->setText("25:99");
+        ADD_FAILURE() << "an impossible time is taken";
+    } catch (const EInputError &error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("«25:99» — такого времени нет."))) << error.what();
+    }
 }
 
 TEST_F(ColumnDisplay, KeyNumbersFollowTheRowsKeyType)

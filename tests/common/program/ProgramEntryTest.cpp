@@ -17,11 +17,13 @@ namespace {
 // The sample program with an operator whose login is handed over to it.
 struct SampleRun
 {
-    SampleRun()
+    // Without a handed-over login the program stops at its login dialog.
+    explicit SampleRun(bool handOver = true)
     {
         db.run({QStringLiteral("INSERT INTO USERS (NAME, PASSWRD) VALUES ('Оператор', '%1')")
                     .arg(HashPassword(QStringLiteral("пароль")))});
-        const auto environment = HandOverLogin({1, QStringLiteral("пароль")});
+        const auto environment = handOver ? HandOverLogin({1, QStringLiteral("пароль")})
+                                          : std::optional(QProcessEnvironment::systemEnvironment());
         EXPECT_TRUE(environment.has_value());
         QProcessEnvironment env = environment.value_or(QProcessEnvironment());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -75,4 +77,50 @@ TEST(ProgramEntry, ATerminationSignalEndsTheProgramInOrder)
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(db.rows("SELECT EVENT, PUSER FROM EVENTS ORDER BY D, T"), (QStringList{"3|1", "4|1"}));
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM OUSERS").toInt(), 0);
+}
+
+// A stop wherever the program stands: at its login dialog (before its main
+// loop runs), under a modal question in its main loop, or under the message
+// of a handler that failed (the program lives on), it ends within seconds,
+// and a started program still journals its end.
+TEST(ProgramEntry, ATerminationSignalEndsTheProgramUnderAModalDialog)
+{
+    const auto programAttached = [](TemplateDatabase &db) {
+        return db.scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 "
+                         "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION").toInt() > 0;
+    };
+    const struct
+    {
+        const char *where;
+        bool atLogin;
+        const char *option;
+    } cases[] = {{"login dialog", true, "-ask"}, {"modal question", false, "-ask"}, {"failed handler", false, "-throw"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        SampleRun run(!c.atLogin);
+        TemplateDatabase &db = run.db;
+        QProcess &program = run.program;
+        run.start({QStringLiteral("-stay"), QString::fromLatin1(c.option)});
+        ASSERT_TRUE(program.waitForStarted());
+        QElapsedTimer started;
+        started.start();
+        const auto ready = [&] {
+            return c.atLogin ? programAttached(db) : db.scalar("SELECT COUNT(*) FROM EVENTS WHERE EVENT=3").toInt() > 0;
+        };
+        while (!ready() && !started.hasExpired(60000))
+            QThread::msleep(50);
+        QThread::msleep(500); // the dialog opens
+        ASSERT_FALSE(program.waitForFinished(0)) << program.readAllStandardError().toStdString();
+        program.terminate();
+        EXPECT_TRUE(program.waitForFinished(10000)) << "still running 10 s after SIGTERM";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitCode(), 0);
+        if (!c.atLogin) {
+            EXPECT_EQ(db.rows("SELECT EVENT FROM EVENTS ORDER BY D, T"), (QStringList{"3", "4"}));
+        }
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
 }

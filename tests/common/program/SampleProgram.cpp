@@ -1,8 +1,11 @@
 // A program of the system reduced to its entry: its main form opens SYSTEMS
 // and ends itself shortly after the start, or with -stay only when it is
-// told to (a termination signal), reading SYSTEMS meanwhile.
+// told to (a termination signal), reading SYSTEMS meanwhile; with -ask also
+// under a modal question, with -throw after a failing handler.
 #include "AppLifecycle.h"
 #include "DM.h"
+#include "Dialogs.h"
+#include "EFBError.h"
 #include "FTable.h"
 #include "InitApplication.h"
 #include "ProgramEntry.h"
@@ -29,6 +32,24 @@ public:
         // The database in use to the end, as a monitor's list or a journal's is.
         connect(&m_reread, &QTimer::timeout, this, [this] { m_systems.refresh(); });
         m_reread.start(20);
+    }
+
+protected:
+    // Once the program runs its main loop with its window shown:
+    // -throw: a timer's handler fails as a refused save does (the program
+    // tells it and goes on); -ask: a modal question stands open.
+    void showEvent(QShowEvent *event) override
+    {
+        MainFormBase::showEvent(event);
+        const QStringList arguments = QCoreApplication::arguments();
+        if (arguments.contains(QStringLiteral("-throw")))
+            QTimer::singleShot(100, this, [] {
+                throw EFBError(QStringLiteral("string right truncation"), -303, isc_dsql_error);
+            });
+        if (arguments.contains(QStringLiteral("-ask")))
+            QTimer::singleShot(100, this, [] {
+                ShowMessageDlg(QStringLiteral("Продолжить?"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+            });
     }
 
 private:

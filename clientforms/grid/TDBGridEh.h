@@ -135,6 +135,8 @@ private:
     void mapColumns();
     void makeFieldColumns();
     void applyColumn(TColumnEh *column);
+    int titleWidth(const TColumnEh &column) const;
+    void fitColumnValues(int first, int last);
     void applyPositions();
     void sectionMovedByUser();
     void sectionResizedByUser(int section, int newSize);

@@ -172,6 +172,15 @@ void TDBGridEh::FitColumnTitles()
             column->setWidth(titleWidth(*column));
 }
 
+void TDBGridEh::HideUncaptionedColumns()
+{
+    for (const auto &column : m_columns) {
+        const QString caption = column->titleCaption().trimmed();
+        if (caption.isEmpty() || caption.compare(column->fieldName(), Qt::CaseInsensitive) == 0)
+            column->setVisible(false);
+    }
+}
+
 // Columns whose width nobody chose take the width that their title and the
 // shown values of rows first..last need (dates, times and key numbers
 // whole). They only grow, so that the next rows or a refresh do not make

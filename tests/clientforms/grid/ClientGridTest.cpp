@@ -173,3 +173,23 @@ TEST(ClientGridTest, ColumnsTakeTheWidthTheirValuesNeedUnlessTheUserChoseOne)
     journal.appendRecord({moment, QStringLiteral("Вход"), QStringLiteral("1,1"), QString()});
     EXPECT_EQ(sectionWidth(QStringLiteral("EVENT")), eventWidth);
 }
+
+// A grid showing every field of a table hides those without a caption of
+// their own: the id (a blank label) and a stored code (the field's name).
+TEST(ClientGridTest, ColumnsWithoutACaptionAreHidden)
+{
+    TClientDataSet keys;
+    keys.addField(QStringLiteral("ID"), FieldType::Integer)->setDisplayLabel(QStringLiteral(" "));
+    keys.addField(QStringLiteral("PCARD"), FieldType::Integer);
+    keys.addField(QStringLiteral("NAME"), FieldType::String, FieldKind::Data, 20)->setDisplayLabel(QStringLiteral("Название"));
+    keys.createDataSet();
+    keys.appendRecord({7, 3, QStringLiteral("Жезл обхода")});
+    TDBGridEh grid;
+    grid.setDataSource(&keys);
+    grid.HideUncaptionedColumns();
+    QStringList shown;
+    for (const TColumnEh *column : grid.columns())
+        if (column->isVisible())
+            shown << column->titleCaption();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Название")});
+}

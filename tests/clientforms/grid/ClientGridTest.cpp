@@ -7,6 +7,7 @@
 #include "GridRecordLink.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 
 #include <gtest/gtest.h>
@@ -172,6 +173,14 @@ TEST(ClientGridTest, ColumnsTakeTheWidthTheirValuesNeedUnlessTheUserChoseOne)
     const int eventWidth = sectionWidth(QStringLiteral("EVENT"));
     journal.appendRecord({moment, QStringLiteral("Вход"), QStringLiteral("1,1"), QString()});
     EXPECT_EQ(sectionWidth(QStringLiteral("EVENT")), eventWidth);
+
+    // A picture for a look by eye, only when GARDIX_SHOTS names a folder.
+    if (const QString folder = qEnvironmentVariable("GARDIX_SHOTS"); !folder.isEmpty()) {
+        grid.resize(720, 140);
+        grid.show();
+        QApplication::processEvents();
+        grid.grab().save(QDir(folder).filePath(QStringLiteral("grid-fitted-columns.png")));
+    }
 }
 
 // A grid showing every field of a table hides those without a caption of

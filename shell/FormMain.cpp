@@ -538,7 +538,7 @@ void TFormMain::showLoading()
 {
     const int index = PageControl->currentIndex();
     const THostedTab *tab = index >= 0 ? m_hosted.Tabs()[size_t(index)].get() : nullptr;
-    if (!tab || !tab->enabled || !tab->process || tab->ready) {
+    if (!tab || !tab->enabled || !tab->process || tab->shown) {
         PanelLoading->hide();
         return;
     }
@@ -602,6 +602,10 @@ qint64 TFormMain::WMCopyData(const CopyDataMessage &message)
             m_pendingShortcut = HostShortcutOfRecord(message.data);
             TimerShortCut.start();
         }
+        break;
+    case COPYDATA_SHOWN:
+        if (!fromServer)
+            m_hosted.Shown(message.wParam);
         break;
     case COPYDATA_MIGRATE:
         if (!m_pendingMigration) {
@@ -784,7 +788,9 @@ void TFormMain::FormCloseQuery(QObject *sender, bool &canClose)
             if (m_started)
                 SaveFormSettings(this, AppRegKey);
         });
+        // The hosted programs close while the servers stop.
+        m_hosted.AskAllToClose(PageControl->currentWidget());
         m_servers.StopServers();
-        m_hosted.CloseAll(PageControl->currentWidget());
+        m_hosted.AwaitAllClosed();
     });
 }

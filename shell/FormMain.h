@@ -1,6 +1,7 @@
 #pragma once
 #include "AppLifecycle.h"
 #include "ConfigInfoReader.h"
+#include "HostMessages.h"
 #include "HostedPrograms.h"
 #include "ReaderServers.h"
 #include "RightsCheck.h"
@@ -23,7 +24,12 @@ class TTT;
 struct CopyDataMessage;
 
 // The kinds of copy-data messages that hosted programs and reader servers send.
-enum TCopyDataKind : qint64 { COPYDATA_STATUS = 1035, COPYDATA_SHORTCUT = 1036, COPYDATA_MIGRATE = 1037 };
+enum TCopyDataKind : qint64 {
+    COPYDATA_STATUS = 1035,
+    COPYDATA_SHORTCUT = 1036,
+    COPYDATA_MIGRATE = 1037,
+    COPYDATA_SHOWN = HostShownCopyData
+};
 
 // Kandrel's own numbering of its rights (positions in its list of rights).
 enum TKandrelRight : int {

@@ -17,8 +17,6 @@ namespace {
 constexpr qint64 HealthyRunMs = 60000;
 constexpr qint64 FirstPauseMs = 300;
 constexpr qint64 LongestPauseMs = 60000;
-// A program asked to close gets this long before it is ended.
-constexpr qint64 CloseGraceMs = 5000;
 
 } // namespace
 
@@ -86,10 +84,11 @@ bool THostedPrograms::Tick(const TStartLine &line)
             ended(tab);
             continue;
         }
+        // Listening comes early in a program's start: it is asked into its
+        // tab then, and counts as ready once it says its window is there.
         if (!tab.ready && MessageChannel::isAlive(quint32(tab.threadId()))) {
             tab.ready = true;
             Dock(tab);
-            emit ready(tab);
         }
     }
     return true;
@@ -113,6 +112,7 @@ bool THostedPrograms::start(THostedTab &tab, const TStartLine &line)
         return false;
     tab.process = std::move(process);
     tab.ready = false;
+    tab.shown = false;
     tab.startedAt = AppClock().ticks();
     if (tab.tab)
         tab.tab->setEnabled(false);
@@ -126,6 +126,7 @@ void THostedPrograms::ended(THostedTab &tab)
     tab.nextStartAt = now + RestartPause(tab.failures);
     tab.process.reset();
     tab.ready = false;
+    tab.shown = false;
 }
 
 void THostedPrograms::Dock(THostedTab &tab) const
@@ -137,7 +138,7 @@ void THostedPrograms::Dock(THostedTab &tab) const
     MessageChannel::postMessage(quint32(tab.threadId()), HostDockMessage, quint64(tab.tab->winId()), packed);
 }
 
-void THostedPrograms::CloseAll(QWidget *activeTab)
+void THostedPrograms::AskAllToClose(QWidget *activeTab)
 {
     std::vector<THostedTab *> order;
     for (const auto &tab : m_tabs)
@@ -149,12 +150,28 @@ void THostedPrograms::CloseAll(QWidget *activeTab)
     for (THostedTab *tab : order)
         if (tab->process && tab->process->state() != QProcess::NotRunning)
             MessageChannel::postMessage(quint32(tab->threadId()), HostCloseMessage, 0, 0);
-    // A client ends itself on the close message; only one that hangs is ended from here.
-    for (THostedTab *tab : order)
-        if (tab->process) {
-            if (!tab->process->waitForFinished(int(CloseGraceMs)))
-                EndProcess(*tab->process, 0);
-            tab->process.reset();
+}
+
+void THostedPrograms::AwaitAllClosed()
+{
+    // A client ends itself on the close message; those that hang are ended
+    // from here after one grace shared by all, while the shell's window keeps
+    // being drawn.
+    QList<QProcess *> running;
+    for (const auto &tab : m_tabs)
+        if (tab->process)
+            running << tab->process.get();
+    AwaitProcesses(running, CloseGraceMs);
+    for (const auto &tab : m_tabs)
+        tab->process.reset();
+}
+
+void THostedPrograms::Shown(quint64 threadId)
+{
+    for (const auto &tab : m_tabs)
+        if (tab->process && tab->threadId() == qint64(threadId) && !tab->shown) {
+            tab->shown = true;
+            emit ready(*tab);
         }
 }
 

@@ -25,6 +25,7 @@ struct THostedTab
 
     std::unique_ptr<QProcess> process;
     bool ready = false;       // listening: its window has been asked into the tab
+    bool shown = false;       // its window stands in the tab
     int failures = 0;         // ends in a row, each soon after its start
     qint64 startedAt = 0;     // clock ticks (ms) of the last start
     qint64 nextStartAt = 0;   // clock ticks (ms) before which it is not started again
@@ -64,8 +65,14 @@ public:
 
     // Asks the tab's program into its tab with the tab's size (also on every resize).
     void Dock(THostedTab &tab) const;
+    // Programs asked to close get this long, all together, before they are ended.
+    static constexpr qint64 CloseGraceMs = 3000;
     // Asks every program to close, the active tab's last.
-    void CloseAll(QWidget *activeTab);
+    void AskAllToClose(QWidget *activeTab);
+    // Waits for the programs asked to close and ends those that hang.
+    void AwaitAllClosed();
+    // The tab's program with that thread id has shown its window in the tab.
+    void Shown(quint64 threadId);
     // Whether the thread id (process id) is a tab's program.
     bool IsHosted(quint64 threadId) const;
 
@@ -73,7 +80,7 @@ public:
     static qint64 RestartPause(int failures);
 
 signals:
-    // A tab's program starts (its status text) or became ready.
+    // A tab's program starts (its status text), or has shown its window in the tab.
     void starting(THostedTab &tab);
     void ready(THostedTab &tab);
 

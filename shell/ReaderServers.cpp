@@ -53,11 +53,13 @@ bool TReaderServers::StartServers(const QList<int> &controllers, const TReaderSe
 
 void TReaderServers::StopServers()
 {
+    QList<QProcess *> servers;
     for (const auto &server : m_servers)
-        if (server->state() != QProcess::NotRunning)
+        if (server->state() != QProcess::NotRunning) {
             server->terminate();
-    for (const auto &server : m_servers)
-        EndProcess(*server, StopGraceMs);
+            servers << server.get();
+        }
+    AwaitProcesses(servers, StopGraceMs);
     m_servers.clear();
     m_heard.clear();
 }

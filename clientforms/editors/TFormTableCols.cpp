@@ -33,6 +33,13 @@
 
 namespace {
 
+// A "group|name" title (shown in two lines in the grid's header) as one
+// line of the column list.
+QString listedTitle(const QString &title)
+{
+    return title.split(u'|').join(QStringLiteral(": "));
+}
+
 const QSize designSize(331, 412);
 
 void forEachNode(QTreeWidgetItem *node, const std::function<void(QTreeWidgetItem *)> &visit)
@@ -295,7 +302,7 @@ void TFormTableCols::placeNode(int copyIndex, QTreeWidgetItem *root, TTreeCols &
         node = new QTreeWidgetItem(root);
     if (!node)
         return;
-    AddTreeNode(node, copy.title, {}, nullptr, 0, 0, copyIndex);
+    AddTreeNode(node, listedTitle(copy.title), {}, nullptr, 0, 0, copyIndex);
     SetNodeState(node, copy.visible ? csChecked : csUnchecked);
     if (!isPrintMode())
         node->setFlags(node->flags() | Qt::ItemIsEditable);
@@ -352,7 +359,9 @@ void TFormTableCols::takeTree()
     for (QTreeWidgetItem *node : columnNodes()) {
         TColumnCopy &copy = curColumns[GetNodeImage(node)];
         copy.visible = GetNodeState(node) == csChecked;
-        copy.title = node->text(0);
+        // A title the user did not rename keeps its group.
+        if (node->text(0) != listedTitle(copy.title))
+            copy.title = node->text(0);
     }
 }
 

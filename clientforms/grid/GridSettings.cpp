@@ -216,7 +216,7 @@ void applyColumn(TColumnEh *column, const QString &key, TReg &reg)
         return;
     readInteger(reg, "Width", [&](int width) {
         if (width > 0)
-            column->setWidth(width);
+            column->setChosenWidth(width);
     });
     readBool(reg, "Visible", [&](bool visible) { column->setVisible(visible); });
     readInteger(reg, "Color", [&](int value) { column->setColor(colorFrom(value)); });

@@ -47,6 +47,12 @@ void TColumnEh::setWidth(int width)
     changed();
 }
 
+void TColumnEh::setChosenWidth(int width)
+{
+    m_widthChosen = true;
+    setWidth(width);
+}
+
 void TColumnEh::setVisible(bool visible)
 {
     m_visible = visible;

@@ -34,6 +34,10 @@ public:
     void setTitleCaption(const QString &caption);
     int width() const { return m_width; }
     void setWidth(int width);
+    // A width the user chose (by dragging, in a saved layout, as his default):
+    // the column no longer grows by itself to fit its values.
+    void setChosenWidth(int width);
+    bool isWidthChosen() const { return m_widthChosen; }
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible);
 
@@ -76,6 +80,7 @@ private:
     bool m_designed;
     QString m_caption; // null: the field's label
     int m_width;
+    bool m_widthChosen = false;
     bool m_visible = true;
     QColor m_color, m_titleColor, m_fontColor, m_titleFontColor; // invalid: the grid's
     QFont m_font, m_titleFont;

@@ -18,6 +18,12 @@ namespace {
 
 // Room beside a title: the header's padding and its sort mark.
 constexpr int titleMargin = 16;
+// Room beside a value in its cell (the delegate's padding and the grid line).
+constexpr int cellMargin = 12;
+// Rows measured at a time when columns take their values' width.
+constexpr int MeasuredRows = 200;
+// A column grows by itself to at most this width.
+constexpr int WidestFitted = 400;
 
 void setColors(QWidget *widget, std::initializer_list<QPalette::ColorRole> roles, const QColor &color)
 {
@@ -50,6 +56,8 @@ TDBGridEh::TDBGridEh(QWidget *parent) : QTableView(parent), m_model(new GridMode
     }
     setPalette(look);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGridEh::mapColumns);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { fitColumnValues(first, last); });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
         if (!m_syncing)
             sectionMovedByUser();
@@ -107,6 +115,7 @@ void TDBGridEh::mapColumns()
         if (!m_sectionColumns[s])
             horizontalHeader()->setSectionHidden(s, true);
     }
+    fitColumnValues(0, m_model->rowCount() - 1);
     for (const auto &column : m_columns)
         applyColumn(column.get());
     applyPositions();
@@ -146,15 +155,52 @@ void TDBGridEh::applyColumn(TColumnEh *column)
         horizontalHeader()->resizeSection(section, column->width());
 }
 
-void TDBGridEh::FitColumnTitles()
+// The widest line of a "group|name" title.
+int TDBGridEh::titleWidth(const TColumnEh &column) const
 {
     const QFontMetrics metrics(horizontalHeader()->font());
+    int width = 0;
+    for (const QString &line : column.titleCaption().split(u'|'))
+        width = qMax(width, metrics.horizontalAdvance(line) + titleMargin);
+    return width;
+}
+
+void TDBGridEh::FitColumnTitles()
+{
+    for (const auto &column : m_columns)
+        if (column->width() < titleWidth(*column))
+            column->setWidth(titleWidth(*column));
+}
+
+void TDBGridEh::HideUncaptionedColumns()
+{
     for (const auto &column : m_columns) {
-        int titleWidth = 0; // the widest line of a "group|name" title
-        for (const QString &line : column->titleCaption().split(u'|'))
-            titleWidth = qMax(titleWidth, metrics.horizontalAdvance(line) + titleMargin);
-        if (column->width() < titleWidth)
-            column->setWidth(titleWidth);
+        const QString caption = column->titleCaption().trimmed();
+        if (caption.isEmpty() || caption.compare(column->fieldName(), Qt::CaseInsensitive) == 0)
+            column->setVisible(false);
+    }
+}
+
+// Columns whose width nobody chose take the width that their title and the
+// shown values of rows first..last need (dates, times and key numbers
+// whole). They only grow, so that the next rows or a refresh do not make
+// them jump, and a long text does not make one wider than a screen's part.
+void TDBGridEh::fitColumnValues(int first, int last)
+{
+    last = qMin(last, first + MeasuredRows - 1);
+    for (int s = 0; s < m_sectionColumns.size(); ++s) {
+        TColumnEh *column = m_sectionColumns[s];
+        if (!column || column->isWidthChosen())
+            continue;
+        const QFontMetrics metrics(column->font());
+        int needed = titleWidth(*column);
+        for (int row = first; row <= last; ++row)
+            needed = qMax(needed, metrics.horizontalAdvance(m_model->index(row, s).data().toString()) + cellMargin);
+        needed = qMin(needed, WidestFitted);
+        if (column->width() < needed) {
+            column->m_width = needed;
+            applyColumn(column);
+        }
     }
 }
 
@@ -264,8 +310,10 @@ void TDBGridEh::sectionMovedByUser()
 
 void TDBGridEh::sectionResizedByUser(int section, int newSize)
 {
-    if (TColumnEh *column = columnAtSection(section); column && newSize > 0)
+    if (TColumnEh *column = columnAtSection(section); column && newSize > 0) {
         column->m_width = newSize;
+        column->m_widthChosen = true;
+    }
 }
 
 TColumnEh *TDBGridEh::selectedColumn() const

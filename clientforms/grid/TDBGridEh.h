@@ -71,6 +71,9 @@ public:
 
     // Widens every column narrower than its title, so that no title is cut.
     void FitColumnTitles();
+    // Hides the columns made for fields that have no caption of their own
+    // (ids and other stored codes, whose label is blank or the field's name).
+    void HideUncaptionedColumns();
     // Columns in position order.
     QList<TColumnEh *> columns() const;
     TColumnEh *column(int position) const;
@@ -135,6 +138,8 @@ private:
     void mapColumns();
     void makeFieldColumns();
     void applyColumn(TColumnEh *column);
+    int titleWidth(const TColumnEh &column) const;
+    void fitColumnValues(int first, int last);
     void applyPositions();
     void sectionMovedByUser();
     void sectionResizedByUser(int section, int newSize);

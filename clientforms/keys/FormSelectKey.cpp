@@ -85,6 +85,8 @@ TFormSelectKey::TFormSelectKey(const Setup &setup, QWidget *parent) : QDialog(pa
     DBGridKeys = new TDBGridEh;
     DBGridKeys->setObjectName(QStringLiteral("DBGridKeys"));
     DBGridKeys->setDataSource(setup.keys);
+    // The picker shows every field of the key list: not its ids and codes.
+    DBGridKeys->HideUncaptionedColumns();
     connect(DBGridKeys, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
     // The status of a key in the USE column while the picker is open.
     if (Field *use = setup.keys->findField(QStringLiteral("USE")))

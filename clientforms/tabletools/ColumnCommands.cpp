@@ -32,7 +32,7 @@ void ColumnCommands::ActionDefaultWidthExecute()
     for (TColumnEh *column : grid->columns())
         if (reg.OpenKey(key + QLatin1Char('\\') + column->fieldName(), false)
             && reg.ValueExists(QStringLiteral("DefWidth")) && reg.ReadInteger(QStringLiteral("DefWidth")) > 0)
-            column->setWidth(reg.ReadInteger(QStringLiteral("DefWidth")));
+            column->setChosenWidth(reg.ReadInteger(QStringLiteral("DefWidth")));
 }
 
 void ColumnCommands::ActionDefaultColorExecute()

@@ -459,11 +459,12 @@ bool TableKeys::GridKeyPress(TDBGridEh *grid, QKeyEvent *event)
     return false;
 }
 
-// Typing in a grid that is not editing searches its current column; a
-// held key (auto-repeat) opens no further search.
+// Typing in a grid that is not editing searches its current column, in a
+// grid that selects whole rows too (the column last clicked); a held key
+// (auto-repeat) opens no further search.
 void TableKeys::gridTextTyped(TDBGridEh *grid, QKeyEvent *event)
 {
-    if (grid->options().testFlag(TDBGridEh::dgRowSelect) || m_keyDowns > 1)
+    if (m_keyDowns > 1)
         return;
     CellEditors &editors = m_tools.Editors();
     if (HasRecords(m_tools.curDataSource()) && editors.OpenFastSearch)

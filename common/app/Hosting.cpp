@@ -70,16 +70,18 @@ void dock(quint64 container, qint64 size)
         form->resize(width, height);
         form->show();
         form->raise();
-        return;
+    } else {
+        QWindow *parent = QWindow::fromWinId(WId(container));
+        if (!parent)
+            return;
+        form->winId();
+        form->windowHandle()->setParent(parent);
+        form->setWindowState(Qt::WindowNoState);
+        form->setGeometry(0, 0, width, height);
+        form->show();
     }
-    QWindow *parent = QWindow::fromWinId(WId(container));
-    if (!parent)
-        return;
-    form->winId();
-    form->windowHandle()->setParent(parent);
-    form->setWindowState(Qt::WindowNoState);
-    form->setGeometry(0, 0, width, height);
-    form->show();
+    // The host shows its loading picture until the window is there.
+    SendToHost(HostShownCopyData, 0);
 }
 
 void undock()

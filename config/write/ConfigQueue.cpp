@@ -7,6 +7,7 @@
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "FormMain.h"
+#include "HostLink.h"
 #include "ConfigTree.h"
 #include "KeysPage.h"
 #include "ObjectGroupPages.h"
@@ -163,7 +164,9 @@ void TConfigQueue::ShowProgress(const QString &text)
 
 void TConfigQueue::ShowResult(const QString &text, bool isError)
 {
-    if (m_form.isVisible())
+    // Hosted, the shell reads the same answers for this operator and computer
+    // and shows them over whichever tab is open: one box, not two.
+    if (m_form.isVisible() && !IsHosted())
         ShowMessageDlg(text, isError ? QMessageBox::Critical : QMessageBox::Information, QMessageBox::Ok);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QtGlobal>
 
 class QProcess;
@@ -11,3 +12,8 @@ void KillProcess(QProcess &process);
 // (its owner may have to answer it meanwhile), and kills it when it has not
 // ended after graceMs.
 void EndProcess(QProcess &process, qint64 graceMs);
+
+// Waits, with the events running, until every one of the processes (already
+// asked to end) has ended, and kills those still running after graceMs: they
+// all share the one grace, so that many ending together take no longer than one.
+void AwaitProcesses(const QList<QProcess *> &processes, qint64 graceMs);

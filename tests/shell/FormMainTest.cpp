@@ -306,10 +306,15 @@ TEST(ShellFormMain, AStartingProgramShowsTheLoadingIndicatorOverItsTab)
     form.TimerLoadModuleTimer();
     EXPECT_NE(form.ToolButtonLoading->icon().pixmap(64).toImage(), first) << "the picture steps on";
 
+    // Listening is not enough: the indicator stays until the program says its window is in the tab.
     cards.ready = true;
-    emit form.Hosted().ready(cards);
+    form.TimerLoadModuleTimer();
+    EXPECT_TRUE(form.PanelLoading->isVisibleTo(&form));
+    EXPECT_EQ(form.WMCopyData({quint64(cards.process->processId()), COPYDATA_SHOWN, 0, {}}), -1);
     EXPECT_FALSE(form.PanelLoading->isVisibleTo(&form));
     EXPECT_EQ(form.StatusBar->panelText(0), QString());
+    form.TimerLoadModuleTimer();
+    EXPECT_FALSE(form.PanelLoading->isVisibleTo(&form));
 }
 
 // Every tool button has a picture and a hint for the status bar; the

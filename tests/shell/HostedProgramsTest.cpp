@@ -1,13 +1,16 @@
 // The programs hosted in the shell's tabs: their command line, and a
 // program that keeps ending is started again at once the first time, then
-// with a growing pause, on the shell's clock.
+// with a growing pause, on the shell's clock; at the end, programs that do
+// not close are ended together, with the shell's events running meanwhile.
 #include "HostedPrograms.h"
 
 #include "Clock.h"
 #include "MessageChannel.h"
 #include "WaitUntil.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -90,6 +93,29 @@ TEST(HostedPrograms, AProgramThatCannotStartGivesItsFailureText)
     EXPECT_FALSE(hosted.Tick({}));
     EXPECT_EQ(hosted.failedText(), 9221);
     EXPECT_FALSE(hosted.IsHosted(quint64(QCoreApplication::applicationPid())));
+}
+
+// Closing the shell with three programs that never answer the close message
+// takes one grace, not one each, and the shell's window is drawn meanwhile.
+TEST(HostedPrograms, ProgramsThatHangAtCloseAreEndedTogether)
+{
+    THostedPrograms hosted;
+    for (int i = 0; i < 3; ++i) {
+        THostedTab &tab = hosted.AddTab(QStringLiteral("sleep"), 9231, 9221, nullptr);
+        tab.process = std::make_unique<QProcess>();
+        tab.process->start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        ASSERT_TRUE(tab.process->waitForStarted());
+    }
+    bool eventsRan = false;
+    QTimer::singleShot(100, [&eventsRan] { eventsRan = true; });
+    QElapsedTimer closing;
+    closing.start();
+    hosted.AskAllToClose(nullptr);
+    hosted.AwaitAllClosed();
+    EXPECT_LT(closing.elapsed(), 2 * THostedPrograms::CloseGraceMs);
+    EXPECT_TRUE(eventsRan) << "the shell's events ran while it waited";
+    for (const auto &tab : hosted.Tabs())
+        EXPECT_EQ(tab->process, nullptr);
 }
 
 } // namespace

@@ -115,6 +115,23 @@ TEST_F(ColumnDialog, OkAppliesTicksTitlesAndOptionsAndCloses)
     EXPECT_TRUE(keys.grid->options() & TDBGridEh::dgColLines);
 }
 
+// A "group|name" title is listed as one line of words, and keeps its group
+// in the grid unless the user renames it.
+TEST_F(ColumnDialog, GroupedTitlesAreListedAsWords)
+{
+    column("NAME")->setTitleCaption(QStringLiteral("Документы|Паспорт"));
+    column("K")->setTitleCaption(QStringLiteral("Документы|Полис"));
+    const int result = run([&](TFormTableCols &dialog) {
+        EXPECT_EQ(node(dialog, QStringLiteral("Документы|Паспорт")), nullptr);
+        ASSERT_NE(node(dialog, QStringLiteral("Документы: Паспорт")), nullptr);
+        node(dialog, QStringLiteral("Документы: Полис"))->setText(0, QStringLiteral("Полис ОМС"));
+        dialog.ButtonOk->click();
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(column("NAME")->titleCaption(), QStringLiteral("Документы|Паспорт"));
+    EXPECT_EQ(column("K")->titleCaption(), QStringLiteral("Полис ОМС"));
+}
+
 // The grid's host hears of every change the dialog applies, and of none
 // when it is cancelled.
 TEST_F(ColumnDialog, TheHostIsToldOfEachAppliedChange)

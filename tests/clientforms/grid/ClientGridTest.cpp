@@ -7,6 +7,7 @@
 #include "GridRecordLink.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 
 #include <gtest/gtest.h>
@@ -128,4 +129,76 @@ TEST(ClientGridTest, APostedNewRecordStaysCurrentUnderDeclaredColumns)
     QApplication::processEvents();
     EXPECT_EQ(numbers.table.fieldValue(QStringLiteral("N")).toInt(), 9);
     EXPECT_EQ(grid.currentIndex().data().toString(), "n9");
+}
+
+// Columns take the width their values need, as the journal's rows arrive
+// (a moment, an event's name, a key's text): none is cut. A width the user
+// chose stays as he left it.
+TEST(ClientGridTest, ColumnsTakeTheWidthTheirValuesNeedUnlessTheUserChoseOne)
+{
+    TClientDataSet journal;
+    journal.addField(QStringLiteral("D"), FieldType::DateTime);
+    journal.addField(QStringLiteral("EVENT"), FieldType::String, FieldKind::Data, 60);
+    journal.addField(QStringLiteral("LKEY"), FieldType::String, FieldKind::Data, 20);
+    journal.addField(QStringLiteral("NOTE"), FieldType::String, FieldKind::Data, 60);
+    journal.createDataSet();
+    TDBGridEh grid;
+    grid.setDataSource(&journal);
+    // A declared width too narrow for the values is no limit.
+    grid.addColumn(QStringLiteral("D"), 60);
+    grid.addColumn(QStringLiteral("EVENT"));
+    grid.addColumn(QStringLiteral("LKEY"));
+    grid.addColumn(QStringLiteral("NOTE"))->setChosenWidth(50);
+    const QDateTime moment(QDate(2026, 12, 18), QTime(10, 44, 23));
+    journal.appendRecord({moment, QStringLiteral("Проход разрешен"), QStringLiteral("016,0591"), QStringLiteral("Длинное примечание оператора")});
+    journal.appendRecord({moment, QStringLiteral("Проход запрещен: ключ неизвестен"), QStringLiteral("255,65535"), QString()});
+
+    const auto sectionOf = [&grid](const QString &field) {
+        for (int s = 0; s < grid.model()->columnCount(); ++s)
+            if (grid.dataModel()->fieldOf(s)->fieldName() == field)
+                return s;
+        return -1;
+    };
+    const auto sectionWidth = [&](const QString &field) { return grid.horizontalHeader()->sectionSize(sectionOf(field)); };
+    const QFontMetrics metrics(grid.font());
+    for (int row = 0; row < grid.model()->rowCount(); ++row)
+        for (const QString &field : {QStringLiteral("D"), QStringLiteral("EVENT"), QStringLiteral("LKEY")}) {
+            const QString text = grid.model()->index(row, sectionOf(field)).data().toString();
+            ASSERT_FALSE(text.isEmpty()) << field.toStdString();
+            EXPECT_GT(sectionWidth(field), metrics.horizontalAdvance(text)) << text.toStdString();
+        }
+    EXPECT_EQ(sectionWidth(QStringLiteral("NOTE")), 50) << "the user's width";
+
+    // Shorter values later do not make a column narrower.
+    const int eventWidth = sectionWidth(QStringLiteral("EVENT"));
+    journal.appendRecord({moment, QStringLiteral("Вход"), QStringLiteral("1,1"), QString()});
+    EXPECT_EQ(sectionWidth(QStringLiteral("EVENT")), eventWidth);
+
+    // A picture for a look by eye, only when GARDIX_SHOTS names a folder.
+    if (const QString folder = qEnvironmentVariable("GARDIX_SHOTS"); !folder.isEmpty()) {
+        grid.resize(720, 140);
+        grid.show();
+        QApplication::processEvents();
+        grid.grab().save(QDir(folder).filePath(QStringLiteral("grid-fitted-columns.png")));
+    }
+}
+
+// A grid showing every field of a table hides those without a caption of
+// their own: the id (a blank label) and a stored code (the field's name).
+TEST(ClientGridTest, ColumnsWithoutACaptionAreHidden)
+{
+    TClientDataSet keys;
+    keys.addField(QStringLiteral("ID"), FieldType::Integer)->setDisplayLabel(QStringLiteral(" "));
+    keys.addField(QStringLiteral("PCARD"), FieldType::Integer);
+    keys.addField(QStringLiteral("NAME"), FieldType::String, FieldKind::Data, 20)->setDisplayLabel(QStringLiteral("Название"));
+    keys.createDataSet();
+    keys.appendRecord({7, 3, QStringLiteral("Жезл обхода")});
+    TDBGridEh grid;
+    grid.setDataSource(&keys);
+    grid.HideUncaptionedColumns();
+    QStringList shown;
+    for (const TColumnEh *column : grid.columns())
+        if (column->isVisible())
+            shown << column->titleCaption();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Название")});
 }

@@ -429,7 +429,7 @@ TEST(TTTGridKeys, TabStaysAndEnterOpensTheRow)
 }
 
 // Typing opens the search once: a held key's repeats open nothing more,
-// and Shift+letter opens it again.
+// and Shift+letter opens it again; so in a grid that selects whole rows.
 TEST(TTTGridKeys, TypingOpensTheFastSearchOnce)
 {
     ToolsFixture f;
@@ -444,9 +444,10 @@ TEST(TTTGridKeys, TypingOpensTheFastSearchOnce)
     QTest::keyClick(f.grid, Qt::Key_B, Qt::ShiftModifier);
     EXPECT_EQ(opened.join("").toUpper(), "GB");
 
+    // A grid that selects whole rows searches its current column as well.
     f.grid->setOptions(f.grid->options() | TDBGridEh::dgRowSelect);
     QTest::keyClick(f.grid, Qt::Key_X);
-    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.join("").toUpper(), "GBX");
 }
 
 // Space on a check-box column edits the row and flips the box.

@@ -162,8 +162,10 @@ void TConfigTree::buildBranch(const Branch &branch, QTreeWidgetItem *parentNode)
             if (branch.rowShown && !branch.rowShown(row))
                 return;
             const int id = row.fieldByName(QStringLiteral("ID"))->asInteger();
+            // Rows share their list's object type, so that a new row is
+            // found under the list it was added to (routes stand on OGOBJS).
             QTreeWidgetItem *node = AddTreeNode(TreeViewConfig, group, row.fieldByName(QStringLiteral("NAME"))->asString(),
-                                                {}, table, -table->tag(), id, image);
+                                                {}, table, nodeType, id, image);
             if (!(branch.builtInRows && id <= lastBuiltInId))
                 node->setData(0, pageRole, QString::fromLatin1(branch.page));
         });

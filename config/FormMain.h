@@ -14,6 +14,7 @@ class THardPage;
 class TDM;
 class TDMTables;
 class TFCustomDataSet;
+class TFTable;
 class TTT;
 class TConfigQueue;
 class TKeysPage;
@@ -147,6 +148,8 @@ private:
     TRightsContext rightsContext(const DataSet *table) const;
     void endProgram();
     void selectPath();
+    void selectAccessLevel();
+    void offerExistingRow(TFTable *table, int id, const QString &question);
 
     TDM &m_dm;
     TDMTables *m_tables;

@@ -12,10 +12,12 @@
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "FormMasterKeys.h"
+#include "FormSelectAccessLevels.h"
 #include "FormSelectPathes.h"
 #include "ObjectGroupPages.h"
 #include "ObjectIcons.h"
 #include "FormSettings.h"
+#include "HardPage.h"
 #include "KeysPage.h"
 #include "Hosting.h"
 #include "StatusBarPanels.h"
@@ -125,19 +127,37 @@ bool TFormMain::TitleQuestion(TTitle &title)
     return true;
 }
 
-// The wizard of the page shown: keys on the keys page, with the user's own
-// settings; the route wizard on the route page.
+// The wizard of the configuration page shown: keys on the keys page, with
+// the user's own settings; the access-level wizard on an access level; the
+// route wizard on a route.
 void TFormMain::MasterQuestion(QAction *)
 {
-    if (ObjectGroupPages && ObjectGroupPages->PathesPage()->isVisible()) {
+    if (!ConfigTree->isVisible())
+        return;
+    const QString page = ConfigTree->ShownPage()->objectName();
+    if (page == QLatin1String("TabSheetPathes")) {
         selectPath();
-        return;
+    } else if (page == QLatin1String("TabSheetAccessLevels")) {
+        selectAccessLevel();
+    } else if (page == QLatin1String("TabSheetKeys") && PostTable(m_tables->TableKeys)) {
+        TFormMasterKeys wizard(m_dm, *m_tables->TableKeys, *KeysPage,
+                               MakePath(AppRegKey, QStringLiteral("FormMasterKeys"), QString(), true, CurrentUserID));
+        wizard.Execute();
     }
-    if (!KeysPage || !KeysPage->isVisible())
-        return;
-    TFormMasterKeys wizard(m_dm, *m_tables->TableKeys, *KeysPage,
-                           MakePath(AppRegKey, QStringLiteral("FormMasterKeys"), QString(), true, CurrentUserID));
-    wizard.Execute();
+}
+
+// The access-level wizard rewrites the current level from the readers
+// ticked in the hardware tree; a level that already holds them is offered
+// to go to instead.
+void TFormMain::selectAccessLevel()
+{
+    TFTable *levels = m_tables->TableAccessLevels;
+    const int current = currentId(levels);
+    TFormSelectAccessLevels wizard({&m_dm.Database, levels, m_tables->TableALDevices}, this);
+    const int level = wizard.SelectAccessLevel(current, PageHard ? PageHard->TreeViewHard : nullptr, false);
+    RefreshDataSet(m_tables->TableALDevices);
+    if (level != 0 && level != current)
+        offerExistingRow(levels, level, QStringLiteral("Такой уровень доступа уже есть!\r\nПерейти к нему ?"));
 }
 
 // The route wizard on the current route; a route that already holds the
@@ -149,12 +169,16 @@ void TFormMain::selectPath()
     TFormSelectPathes wizard(m_dm.Database, *m_tables, this);
     const int route = wizard.SelectPath(current, false);
     RefreshDataSet(m_tables->TableOGObjects);
-    if (route == 0 || route == current)
+    if (route != 0 && route != current)
+        offerExistingRow(groups, route, QStringLiteral("Такой маршрут уже есть!\r\nПерейти к нему ?"));
+}
+
+// On Yes the tree goes to the row the wizard found.
+void TFormMain::offerExistingRow(TFTable *table, int id, const QString &question)
+{
+    if (ShowMessageDlg(question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (ShowMessageDlg(QStringLiteral("Такой маршрут уже есть!\r\nПерейти к нему ?"), QMessageBox::Question,
-                       QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
-    if (LocateRecord(groups, QStringLiteral("ID"), route))
-        if (QTreeWidgetItem *node = ConfigTree->FindNode(groups, route); node && node != ConfigTree->TreeViewConfig->currentItem())
+    if (LocateRecord(table, QStringLiteral("ID"), id))
+        if (QTreeWidgetItem *node = ConfigTree->FindNode(table, id); node && node != ConfigTree->TreeViewConfig->currentItem())
             ConfigTree->TreeViewConfigChange(node);
 }

@@ -25,6 +25,8 @@
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "FormMasterHolidays.h"
+#include "FormSelectAccessLevels.h"
+#include "TTT.h"
 #include "ReactionScript.h"
 #include "RightTypesPage.h"
 #include "RightsCheck.h"
@@ -46,6 +48,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -819,3 +822,75 @@ TEST_F(ReactionScreens, Screenshots)
 }
 
 } // namespace
+
+// The wizard button of an access level runs the access-level wizard: a
+// choice no level holds rewrites the level shown; a choice another level
+// already holds is offered to go to, and Yes selects that level's node.
+class AccessLevelWizard : public DemoSiteConfigTest
+{
+protected:
+    // Runs the wizard from its button; answer() sets the window's controls before OK.
+    void runWizard(const std::function<void(TFormSelectAccessLevels &)> &answer)
+    {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto *wizard = qobject_cast<TFormSelectAccessLevels *>(QApplication::activeModalWidget());
+            if (!wizard)
+                return;
+            shown = true;
+            answer(*wizard);
+            wizard->accept();
+        });
+        ASSERT_TRUE(f.form->TT->ActionMaster->isEnabled());
+        f.form->TT->ActionMaster->trigger();
+        EXPECT_TRUE(shown) << "the wizard opened";
+    }
+    void showLevel(int id)
+    {
+        f.form->ConfigTree->TreeViewConfig->setCurrentItem(
+            f.form->ConfigTree->FindNode(f.form->Tables().TableAccessLevels, id));
+        QApplication::setActiveWindow(f.form.get()); // as after a closed dialog
+        f.form->ConfigTree->TreeViewConfig->setFocus();
+        QApplication::processEvents();
+    }
+    QString levelRows(int id)
+    {
+        return f.db.rows(QStringLiteral("SELECT PDEVICE || '/' || PTIMEZONE || '/' || ISPIN FROM ALDEVS "
+                                        "WHERE PALEVEL = %1 ORDER BY PDEVICE").arg(id)).join(' ');
+    }
+};
+
+TEST_F(AccessLevelWizard, RewritesTheLevelOrGoesToTheOneThatHoldsTheChoice)
+{
+    startAs({"RIGHT_CONFIG_", "RIGHT_ALEVELS", "RIGHT_ALEVELS_EDIT", "RIGHT_HARD"});
+    f.form->resize(1200, 760);
+    f.form->show();
+    QApplication::setActiveWindow(f.form.get());
+    f.form->ActionConfig->trigger();
+    QStringList asked;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        asked << text;
+        return answer;
+    });
+    const QString staff = levelRows(3);
+    ASSERT_FALSE(staff.isEmpty());
+
+    // The visitors' readers with the PIN asked: no level holds that.
+    showLevel(4);
+    runWizard([](TFormSelectAccessLevels &wizard) { wizard.CheckBoxIsPIN->setChecked(true); });
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(levelRows(4), "1/4/T 2/4/T");
+
+    // The staff's choice: "No" stays on the visitors, "Yes" goes to the staff.
+    for (const auto given : {QMessageBox::No, QMessageBox::Yes}) {
+        asked.clear();
+        answer = given;
+        showLevel(4);
+        runWizard([](TFormSelectAccessLevels &wizard) { wizard.ShowLevel(3); });
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Такой уровень доступа уже есть!\r\nПерейти к нему ?")});
+        EXPECT_EQ(GetTreeData(f.form->ConfigTree->TreeViewConfig->currentItem()).PObject, given == QMessageBox::Yes ? 3 : 4);
+        EXPECT_EQ(levelRows(3), staff);
+        EXPECT_EQ(levelRows(4), "1/4/T 2/4/T") << "the level shown is left as it was";
+    }
+}

@@ -69,6 +69,8 @@ QWidget *TFormMain::createConfigPages()
     // Object groups and routes share OGROUPS: any node of either list, its
     // own node too (where "+" adds a row), sets what a new row becomes.
     connect(ConfigTree->TreeViewConfig, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
+        if (!node)
+            return;
         const int image = GetNodeImage(node);
         if (image == ObjectActionImage(QStringLiteral("ActionPathes")))
             ObjectGroupPages->PrepareDefaults(true);

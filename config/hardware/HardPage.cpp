@@ -22,6 +22,7 @@
 #include "TDBGridEh.h"
 #include "TDBText.h"
 #include "TableHandlers.h"
+#include "TreeData.h"
 #include "WaitCursor.h"
 
 #include <QComboBox>
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -781,20 +783,53 @@ const THardNode *THardPage::CurrentNode() const
     return m_nodes.value(TreeViewHard->currentItem(), nullptr);
 }
 
-bool THardPage::SelectNode(THardSource source, int id)
+QTreeWidgetItem *THardPage::findNode(THardSource source, int id) const
 {
     for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it)
         if (it.value()->source == source && it.value()->pObject == id
-            && !it.value()->types.testFlag(TNodeType::ntGroup) && it.value()->objectType > -15) {
-            for (QTreeWidgetItem *up = it.key()->parent(); up; up = up->parent())
-                up->setExpanded(true);
-            if (TreeViewHard->currentItem() == it.key())
-                TreeViewHardChange();
-            else
-                TreeViewHard->setCurrentItem(it.key());
-            return true;
-        }
-    return false;
+            && !it.value()->types.testFlag(TNodeType::ntGroup) && it.value()->objectType > -15)
+            return it.key();
+    return nullptr;
+}
+
+bool THardPage::SelectNode(THardSource source, int id)
+{
+    QTreeWidgetItem *node = findNode(source, id);
+    if (!node)
+        return false;
+    for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    if (TreeViewHard->currentItem() == node)
+        TreeViewHardChange();
+    else
+        TreeViewHard->setCurrentItem(node);
+    return true;
+}
+
+// The tree follows the service: the node it works on is selected and
+// brought into view. Not while the operator renames a node, nor while a
+// row of the tree is edited (moving would post the half-done edit).
+void THardPage::ShowWorkingNode()
+{
+    const bool panel = m_workingPanel > 0;
+    QTreeWidgetItem *node = panel ? findNode(THardSource::Panels, m_workingPanel)
+                                  : findNode(THardSource::Controllers, m_workingController);
+    const bool renaming = TreeViewHard->indexWidget(TreeViewHard->currentIndex()) != nullptr;
+    const bool editing = IsEditing(m_tables.TableControllers) || IsEditing(m_tables.TablePanels)
+                         || IsEditing(m_tables.TablePanelDevices);
+    if (!node || renaming || editing) {
+        TreeViewHard->viewport()->update();
+        return;
+    }
+    if (TreeViewHard->currentItem() != node) {
+        for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        TreeViewHard->setProperty("Tag", 1); // the table tools leave a move of the program's own alone
+        const auto back = qScopeGuard([this] { TreeViewHard->setProperty("Tag", 0); });
+        TreeViewHard->setCurrentItem(node);
+    }
+    TreeViewHard->scrollToItem(node);
+    RepaintTreeNode(node);
 }
 
 void THardPage::locateRows(const THardNode &node)

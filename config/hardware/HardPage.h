@@ -40,6 +40,8 @@ public:
     void WrapTreeDrawing();
     // The controller and panel the service last reported working on (0: none), shown in bold.
     void SetWorkingOn(int controllerId, int panelId);
+    // Selects the node the service works on and brings it into view.
+    void ShowWorkingNode();
     // Rights: editing the pages, adding, deleting.
     void SetRights(bool canEdit, bool canAdd, bool canDelete);
 
@@ -81,6 +83,7 @@ private:
     void bindFields(bool bind);
     void fillItems(QTreeWidgetItem *parent, const std::vector<THardNode> &nodes);
     void markWorkingOn(QTreeWidgetItem *item, const THardNode &node) const;
+    QTreeWidgetItem *findNode(THardSource source, int id) const;
     void TreeViewHardChange();
     void locateRows(const THardNode &node);
     void fillLists();

@@ -95,6 +95,7 @@ public:
 
     // The request dispatcher.
     bool RightsQuestion(const TRights &rights) override;
+    bool RefreshQuestion(QAction *action) override;
     void FormCloseQuery(QObject *sender, bool &canClose) override;
     void MasterQuestion(QAction *action) override;
     bool TitleQuestion(TTitle &title) override;
@@ -149,6 +150,7 @@ private:
     void endProgram();
     void selectPath();
     void selectAccessLevel();
+    bool refreshPostponed(const QObject &table) const;
     void offerExistingRow(TFTable *table, int id, const QString &question);
 
     TDM &m_dm;

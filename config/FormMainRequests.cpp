@@ -22,9 +22,17 @@
 #include "Hosting.h"
 #include "StatusBarPanels.h"
 #include "TTT.h"
+#include "WaitCursor.h"
+#include "PlanPage.h"
+#include "RightTypesPage.h"
+#include "HolidaysPage.h"
+#include "FormActiveUsers.h"
+#include "DBUsersPage.h"
+#include "TDBGridEh.h"
 #include "ConfigTree.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 namespace {
@@ -95,11 +103,75 @@ bool TFormMain::RightsQuestion(const TRights &rights)
 }
 
 // What reaches the handler besides the table tools' questions: the data
-// module asking whether to keep a table out of a refresh pass (no page of
-// this window renames rows in place, so never), and the close requests.
+// module asking whether to keep a table out of a refresh pass, and the
+// close requests.
 void TFormMain::FormCloseQuery(QObject *sender, bool &canClose)
 {
+    if (qobject_cast<DataSet *>(sender)) {
+        canClose = refreshPostponed(*sender);
+        return;
+    }
     canClose = ClientCloseQuery(*this, sender, [this] { endProgram(); });
+}
+
+// A refresh of a table rebuilds the tree that shows it; while the operator
+// renames a node there, the refresh waits for a later pass so that the
+// typed name is not thrown away.
+bool TFormMain::refreshPostponed(const QObject &table) const
+{
+    static const QStringList hardware{"TreeViewHard", "TreeViewKeyUses", "TreeViewPathUses"};
+    static const QStringList config{"TreeViewConfig"};
+    static const QStringList plans{"TreeViewPlans"};
+    static const QHash<QString, const QStringList *> trees = {
+        {"TableControllers", &hardware},  {"TablePanels", &hardware},      {"TablePanelDevices", &hardware},
+        {"TableSystems", &config},        {"TableUsers", &config},         {"TableRightTypes", &config},
+        {"TableKeys", &config},           {"TableCards", &config},         {"TableTimeZones", &config},
+        {"TableHolidays", &config},       {"TableAccessZones", &config},   {"TableAccessGroups", &config},
+        {"TableAccessLevels", &config},   {"TableGuardZones", &config},    {"TableGuardGroups", &config},
+        {"TableGuardLevels", &config},    {"TableObjectGroups", &config},  {"TableObjects", &config},
+        {"TableEventNames", &config},     {"TableActions", &config},       {"TablePlans", &plans},
+        {"TablePlanObjects", &plans},
+    };
+    const QStringList *names = trees.value(table.objectName());
+    if (!names)
+        return false;
+    for (const QString &name : *names)
+        if (const auto *tree = findChild<QTreeWidget *>(name); tree && tree->indexWidget(tree->currentIndex()))
+            return true;
+    return false;
+}
+
+// The refresh button rebuilds what the page group shown is built from; on
+// a grid the table tools refresh its table.
+bool TFormMain::RefreshQuestion(QAction *)
+{
+    const auto shown = [this](const QAction *group) { return group->isChecked() && IsFormActive(this); };
+    QWidget *active = focusWidget();
+    const bool onGrid = qobject_cast<TDBGridEh *>(active) != nullptr;
+    BeginWait();
+    const auto endWait = qScopeGuard([] { EndWait(); });
+    if (ActionActiveUsers->isChecked() && FormActiveUsers && FormActiveUsers->isActiveWindow()) {
+        FormActiveUsers->RefreshActiveUsers();
+        FormActiveUsers->ShowActiveConnections();
+    } else if (shown(ActionConfig) && DBUsersPage && active == DBUsersPage->DBGridDBUsers) {
+        DBUsersPage->FillDBUsers();
+    } else if ((shown(ActionHard) || shown(ActionConfig)) && onGrid) {
+        return false;
+    } else if (shown(ActionHard)) {
+        PageHard->RebuildHardTree();
+    } else if (shown(ActionConfig)) {
+        ConfigTree->RebuildConfigTree(nullptr);
+        if (RightTypesPage)
+            RightTypesPage->RebuildRightsTree(nullptr);
+        if (HolidaysPage)
+            HolidaysPage->RebuildHolidayCalendar();
+    } else if (ActionPlans->isChecked() && IsFormActive(this)) {
+        PagePlans->isNeedRefreshObjects = true;
+        PagePlans->PlansAfterRefresh(nullptr);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void TFormMain::endProgram()

@@ -894,3 +894,103 @@ TEST_F(AccessLevelWizard, RewritesTheLevelOrGoesToTheOneThatHoldsTheChoice)
         EXPECT_EQ(levelRows(4), "1/4/T 2/4/T") << "the level shown is left as it was";
     }
 }
+
+// A double click on an ordinary day asks before a holiday is entered; "No"
+// enters nothing, and an operator without the right to add holidays gets
+// neither a question nor a message.
+TEST(ConfigTree, ANewHolidayIsAskedForFirst)
+{
+    struct Case
+    {
+        bool mayAdd;
+        QMessageBox::StandardButton answer;
+        bool wizardShown;
+    };
+    for (const Case c : {Case{true, QMessageBox::No, false}, Case{true, QMessageBox::Yes, true},
+                         Case{false, QMessageBox::Yes, false}}) {
+        SCOPED_TRACE(int(c.mayAdd) * 10 + int(c.answer == QMessageBox::Yes));
+        ConfigWindowFixture f;
+        QStringList rights{"RIGHT_CONFIG_", "RIGHT_HOLIDAYS", "RIGHT_HOLIDAYS_EDIT"};
+        if (c.mayAdd)
+            rights << "RIGHT_HOLIDAYS_NEW";
+        f.addOperator(QStringLiteral("Другой"), {"RIGHT_HOLIDAYS_NEW"}); // held by somebody, so not free
+        f.start(f.addOperator(QStringLiteral("Оператор"), rights));
+        QStringList asked;
+        SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+            asked << text;
+            return c.answer;
+        });
+        const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
+        bool wizardShown = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *wizard = QApplication::activeModalWidget()) {
+                wizardShown = true;
+                wizard->close();
+            }
+        });
+        const QDate day(2026, 3, 3);
+        f.form->HolidaysPage->ActionHolidayExecute(day);
+        const QStringList question{QStringLiteral("Ввести праздник на %1 ?").arg(QLocale().toString(day, QLocale::ShortFormat))};
+        EXPECT_EQ(asked, c.mayAdd ? question : QStringList{});
+        EXPECT_EQ(wizardShown, c.wizardShown);
+        EXPECT_FALSE(IsEditing(f.form->Tables().TableHolidays));
+        EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM HOLIDS")).toInt(), 0);
+    }
+}
+
+// The refresh button on the configuration tree builds the tree again; on a
+// grid the table tools refresh the grid's table themselves.
+TEST(ConfigTree, TheRefreshButtonRebuildsTheTree)
+{
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO TZONES (NAME) VALUES ('Рабочее время')")});
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_TZONES"}));
+    f.form->show();
+    QApplication::setActiveWindow(f.form.get());
+    f.form->ActionConfig->trigger();
+    TConfigTree &tree = *f.form->ConfigTree;
+    QTreeWidgetItem *zones = tree.FindNode(f.form->Tables().TableTimeZones, 0);
+    ASSERT_NE(zones, nullptr);
+    const int rows = zones->childCount();
+    tree.TreeViewConfig->setFocus();
+    qDeleteAll(zones->takeChildren());
+    EXPECT_TRUE(f.form->RefreshQuestion(f.form->TT->ActionRefresh));
+    EXPECT_EQ(tree.FindNode(f.form->Tables().TableTimeZones, 0)->childCount(), rows);
+
+    tree.TreeViewConfigChange(tree.FindNode(f.form->Tables().TableTimeZones, 3));
+    auto *grid = f.form->findChild<TDBGridEh *>(QStringLiteral("DBGridTZIntervals"));
+    grid->setFocus();
+    EXPECT_FALSE(f.form->RefreshQuestion(f.form->TT->ActionRefresh));
+}
+
+// While a node is renamed, a refresh of a table its tree shows waits; the
+// tables of other trees are refreshed as usual.
+TEST(ConfigTree, ARefreshWaitsWhileANodeIsRenamed)
+{
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO AZONES (NAME) VALUES ('Офис')")});
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_AZONES", "RIGHT_AZONES_EDIT"}));
+    f.form->show();
+    QApplication::setActiveWindow(f.form.get());
+    f.form->ActionConfig->trigger();
+    const TDMTables &t = f.form->Tables();
+    QTreeWidget *tree = f.form->ConfigTree->TreeViewConfig;
+    tree->setFocus();
+    tree->setCurrentItem(f.form->ConfigTree->FindNode(t.TableAccessZones, 1));
+    QApplication::processEvents();
+    const auto postponed = [&](QObject *table) {
+        bool keep = false;
+        f.form->FormCloseQuery(table, keep);
+        return keep;
+    };
+    EXPECT_FALSE(postponed(t.TableActions));
+    f.form->TT->ActionRename->trigger();
+    ASSERT_NE(tree->indexWidget(tree->currentIndex()), nullptr);
+    EXPECT_TRUE(postponed(t.TableAccessZones));
+    EXPECT_TRUE(postponed(t.TableActions)) << "the same tree";
+    EXPECT_FALSE(postponed(t.TablePlans));
+    EXPECT_FALSE(postponed(t.TableControllers));
+    f.form->TT->ActionCancelRec->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(postponed(t.TableAccessZones));
+}

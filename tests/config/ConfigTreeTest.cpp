@@ -122,15 +122,21 @@ TEST(ConfigTree, BranchesFollowTheOperatorsRights)
     ASSERT_NE(tree.FindNode(t.TableEventNames, 0), nullptr);
 }
 
-TEST(ConfigTree, WithoutAnyRightTypeHoldingThemTheOperatorsBranchesAreFree)
+TEST(ConfigTree, WithoutAnyRightTypeHoldingThemTheOperatorsBranchesAreFreeAndHoldTheDatabaseUsers)
 {
     ConfigWindowFixture f;
     f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_"}));
     const TDMTables &t = f.form->Tables();
     QTreeWidgetItem *users = f.form->ConfigTree->FindNode(t.TableUsers, 0);
     ASSERT_NE(users, nullptr);
-    ASSERT_EQ(users->childCount(), 1) << "the right types under the operators";
-    EXPECT_GE(users->child(0)->childCount(), 1) << "one node per right type";
+    // Connected as the database's default user, the database users come
+    // first under the operators, then the right types.
+    ASSERT_EQ(users->childCount(), 2);
+    EXPECT_EQ(users->child(0)->text(0), QStringLiteral("Пользователи базы данных"));
+    EXPECT_EQ(GetTreeData(users->child(1)).DataSource, t.TableRightTypes);
+    EXPECT_GE(users->child(1)->childCount(), 1) << "one node per right type";
+    EXPECT_EQ(users->parent()->childCount(), branchCaptions(*f.form->ConfigTree).size());
+    EXPECT_FALSE(branchCaptions(*f.form->ConfigTree).contains(QStringLiteral("Пользователи базы данных")));
 }
 
 // Ticks written by the page are what the other programs read as rights.

@@ -290,6 +290,7 @@ void TFormMain::AfterLogin()
         return;
     bindConfigPages();
     PageHard->ConfigTree = ConfigTree ? ConfigTree->TreeViewConfig : nullptr;
+    PageHard->Tools = TT;
     PageHard->ShowKinds(IsKandrelOn());
     if (IsKandrelOn())
         PageHard->OnlyControllerKind = ckKR;

@@ -21,6 +21,7 @@
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TDBText.h"
+#include "TTT.h"
 #include "TableHandlers.h"
 #include "TreeData.h"
 #include "WaitCursor.h"
@@ -40,6 +41,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace {
@@ -693,7 +696,7 @@ void THardPage::fillZoneLists()
 
 void THardPage::RebuildHardTree()
 {
-    if (!m_opened)
+    if (!m_opened || m_deleting)
         return;
     std::optional<std::pair<THardSource, int>> keep = m_pending;
     if (!keep)
@@ -1128,19 +1131,27 @@ void THardPage::ActionMoveHardExecute(const QAction *sender)
     write([&] { m_writer.MovePanel(panel, controllerId); });
 }
 
+// The table tools delete the row of the selected node, with their question
+// and their checks, and take its node out of the tree; the tree is not
+// rebuilt under them meanwhile, and is built again afterwards.
 void THardPage::ActionDeleteHardExecute()
 {
-    const THardNode *node = CurrentNode();
-    if (!node)
+    QTreeWidgetItem *item = TreeViewHard->currentItem();
+    if (!CurrentNode() || !Tools)
         return;
-    TFTable *table = node->source == THardSource::Controllers ? m_tables.TableControllers
-                     : node->source == THardSource::Panels    ? m_tables.TablePanels
-                                                              : m_tables.TablePanelDevices;
-    if (ShowMessageDlg(QStringLiteral("Удалить «%1»?").arg(node->caption), QMessageBox::Question,
-                       QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    Tools->treeEnter(TreeViewHard);
+    if (Tools->curTreeView() != TreeViewHard || !Tools->ActionDelRec->isEnabled())
         return;
-    write([&] { m_tables.handlers().Remove(*table); });
+    {
+        const QScopedValueRollback deleting(m_deleting, true);
+        Tools->ActionDelRec->trigger();
+    }
+    bool kept = false;
+    for (QTreeWidgetItemIterator it(TreeViewHard); *it && !kept; ++it)
+        kept = *it == item;
+    if (!kept)
+        m_nodes.remove(item); // gone with its row
+    refreshAfterWrite();
 }
 
 // The zone boxes pick through the object picker over the configuration

@@ -78,6 +78,10 @@ QWidget *TFormMain::createConfigPages()
             ObjectGroupPages->PrepareDefaults(false);
     });
     ObjectsPage = new TObjectsPage(m_dm, *m_tables, full);
+    ObjectsPage->PortableReaderOffered = [this] {
+        const QAction *controller = PageHard ? PageHard->AddActions.value(QStringLiteral("ActionControllerKR")) : nullptr;
+        return controller && controller->isVisible();
+    };
     ConfigTree->AddPage(ObjectsPage, [this](QTreeWidgetItem *) { ObjectsPage->DBEditObjectTypeChange(); });
     SoundActions = new TSoundActions(this);
     SoundActions->currentTarget = [this] { return soundChoice(); };

@@ -291,6 +291,7 @@ void TFormMain::AfterLogin()
         return;
     bindConfigPages();
     PageHard->ConfigTree = ConfigTree ? ConfigTree->TreeViewConfig : nullptr;
+    PageHard->Tools = TT;
     PageHard->ShowKinds(IsKandrelOn());
     if (IsKandrelOn())
         PageHard->OnlyControllerKind = ckKR;
@@ -298,7 +299,10 @@ void TFormMain::AfterLogin()
                                  || PageHard->AddActions.value(QStringLiteral("ActionControllerKR"))->isVisible());
     Queue = new TConfigQueue(*this, m_dm);
     connect(Queue, &TConfigQueue::workingOnChanged, this,
-            [this] { PageHard->SetWorkingOn(Queue->WorkingControllerID, Queue->WorkingPanelID); });
+            [this] {
+                PageHard->SetWorkingOn(Queue->WorkingControllerID, Queue->WorkingPanelID);
+                PageHard->ShowWorkingNode();
+            });
     Queue->DeskReaderWindow = DeskReader->FormComReader();
     {
         // Another program came or went: this workstation repeats its scan-reader announcement.

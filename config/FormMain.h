@@ -15,6 +15,7 @@ class THardPage;
 class TDM;
 class TDMTables;
 class TFCustomDataSet;
+class TFTable;
 class TTT;
 class TConfigQueue;
 class TKeysPage;
@@ -95,6 +96,7 @@ public:
 
     // The request dispatcher.
     bool RightsQuestion(const TRights &rights) override;
+    bool RefreshQuestion(QAction *action) override;
     void FormCloseQuery(QObject *sender, bool &canClose) override;
     void MasterQuestion(QAction *action) override;
     bool TitleQuestion(TTitle &title) override;
@@ -148,6 +150,9 @@ private:
     TRightsContext rightsContext(const DataSet *table) const;
     void endProgram();
     void selectPath();
+    void selectAccessLevel();
+    bool refreshPostponed(const QObject &table) const;
+    void offerExistingRow(TFTable *table, int id, const QString &question);
 
     TDM &m_dm;
     TDMTables *m_tables;

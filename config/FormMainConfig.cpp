@@ -24,6 +24,7 @@
 #include "StatusBarPanels.h"
 #include "KeysPage.h"
 #include "ObjectGroupPages.h"
+#include "ObjectIcons.h"
 #include "ObjectsPage.h"
 #include "ClientDataSet.h"
 #include "RightTypesPage.h"
@@ -63,9 +64,24 @@ QWidget *TFormMain::createConfigPages()
     connect(ConfigTree, &TConfigTree::pagePreparing, this,
             [this](QWidget *page) { FilterDeviceLookup(*m_tables, page ? page->objectName() : QString()); });
     ObjectGroupPages = new TObjectGroupPages(m_dm, *m_tables, full, this);
-    ConfigTree->AddPage(ObjectGroupPages->GroupsPage(), [this](QTreeWidgetItem *) { ObjectGroupPages->PrepareDefaults(false); });
-    ConfigTree->AddPage(ObjectGroupPages->PathesPage(), [this](QTreeWidgetItem *) { ObjectGroupPages->PrepareDefaults(true); });
+    ConfigTree->AddPage(ObjectGroupPages->GroupsPage());
+    ConfigTree->AddPage(ObjectGroupPages->PathesPage());
+    // Object groups and routes share OGROUPS: any node of either list, its
+    // own node too (where "+" adds a row), sets what a new row becomes.
+    connect(ConfigTree->TreeViewConfig, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
+        if (!node)
+            return;
+        const int image = GetNodeImage(node);
+        if (image == ObjectActionImage(QStringLiteral("ActionPathes")))
+            ObjectGroupPages->PrepareDefaults(true);
+        else if (image == ObjectActionImage(QStringLiteral("ActionObjectGroups")))
+            ObjectGroupPages->PrepareDefaults(false);
+    });
     ObjectsPage = new TObjectsPage(m_dm, *m_tables, full);
+    ObjectsPage->PortableReaderOffered = [this] {
+        const QAction *controller = PageHard ? PageHard->AddActions.value(QStringLiteral("ActionControllerKR")) : nullptr;
+        return controller && controller->isVisible();
+    };
     ConfigTree->AddPage(ObjectsPage, [this](QTreeWidgetItem *) { ObjectsPage->DBEditObjectTypeChange(); });
     SoundActions = new TSoundActions(this);
     SoundActions->currentTarget = [this] { return soundChoice(); };

@@ -12,17 +12,27 @@
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "FormMasterKeys.h"
+#include "FormSelectAccessLevels.h"
 #include "FormSelectPathes.h"
 #include "ObjectGroupPages.h"
 #include "ObjectIcons.h"
 #include "FormSettings.h"
+#include "HardPage.h"
 #include "KeysPage.h"
 #include "Hosting.h"
 #include "StatusBarPanels.h"
 #include "TTT.h"
+#include "WaitCursor.h"
+#include "PlanPage.h"
+#include "RightTypesPage.h"
+#include "HolidaysPage.h"
+#include "FormActiveUsers.h"
+#include "DBUsersPage.h"
+#include "TDBGridEh.h"
 #include "ConfigTree.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 namespace {
@@ -93,11 +103,75 @@ bool TFormMain::RightsQuestion(const TRights &rights)
 }
 
 // What reaches the handler besides the table tools' questions: the data
-// module asking whether to keep a table out of a refresh pass (no page of
-// this window renames rows in place, so never), and the close requests.
+// module asking whether to keep a table out of a refresh pass, and the
+// close requests.
 void TFormMain::FormCloseQuery(QObject *sender, bool &canClose)
 {
+    if (qobject_cast<DataSet *>(sender)) {
+        canClose = refreshPostponed(*sender);
+        return;
+    }
     canClose = ClientCloseQuery(*this, sender, [this] { endProgram(); });
+}
+
+// A refresh of a table rebuilds the tree that shows it; while the operator
+// renames a node there, the refresh waits for a later pass so that the
+// typed name is not thrown away.
+bool TFormMain::refreshPostponed(const QObject &table) const
+{
+    static const QStringList hardware{"TreeViewHard", "TreeViewKeyUses", "TreeViewPathUses"};
+    static const QStringList config{"TreeViewConfig"};
+    static const QStringList plans{"TreeViewPlans"};
+    static const QHash<QString, const QStringList *> trees = {
+        {"TableControllers", &hardware},  {"TablePanels", &hardware},      {"TablePanelDevices", &hardware},
+        {"TableSystems", &config},        {"TableUsers", &config},         {"TableRightTypes", &config},
+        {"TableKeys", &config},           {"TableCards", &config},         {"TableTimeZones", &config},
+        {"TableHolidays", &config},       {"TableAccessZones", &config},   {"TableAccessGroups", &config},
+        {"TableAccessLevels", &config},   {"TableGuardZones", &config},    {"TableGuardGroups", &config},
+        {"TableGuardLevels", &config},    {"TableObjectGroups", &config},  {"TableObjects", &config},
+        {"TableEventNames", &config},     {"TableActions", &config},       {"TablePlans", &plans},
+        {"TablePlanObjects", &plans},
+    };
+    const QStringList *names = trees.value(table.objectName());
+    if (!names)
+        return false;
+    for (const QString &name : *names)
+        if (const auto *tree = findChild<QTreeWidget *>(name); tree && tree->indexWidget(tree->currentIndex()))
+            return true;
+    return false;
+}
+
+// The refresh button rebuilds what the page group shown is built from; on
+// a grid the table tools refresh its table.
+bool TFormMain::RefreshQuestion(QAction *)
+{
+    const auto shown = [this](const QAction *group) { return group->isChecked() && IsFormActive(this); };
+    QWidget *active = focusWidget();
+    const bool onGrid = qobject_cast<TDBGridEh *>(active) != nullptr;
+    BeginWait();
+    const auto endWait = qScopeGuard([] { EndWait(); });
+    if (ActionActiveUsers->isChecked() && FormActiveUsers && FormActiveUsers->isActiveWindow()) {
+        FormActiveUsers->RefreshActiveUsers();
+        FormActiveUsers->ShowActiveConnections();
+    } else if (shown(ActionConfig) && DBUsersPage && active == DBUsersPage->DBGridDBUsers) {
+        DBUsersPage->FillDBUsers();
+    } else if ((shown(ActionHard) || shown(ActionConfig)) && onGrid) {
+        return false;
+    } else if (shown(ActionHard)) {
+        PageHard->RebuildHardTree();
+    } else if (shown(ActionConfig)) {
+        ConfigTree->RebuildConfigTree(nullptr);
+        if (RightTypesPage)
+            RightTypesPage->RebuildRightsTree(nullptr);
+        if (HolidaysPage)
+            HolidaysPage->RebuildHolidayCalendar();
+    } else if (ActionPlans->isChecked() && IsFormActive(this)) {
+        PagePlans->isNeedRefreshObjects = true;
+        PagePlans->PlansAfterRefresh(nullptr);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void TFormMain::endProgram()
@@ -125,19 +199,37 @@ bool TFormMain::TitleQuestion(TTitle &title)
     return true;
 }
 
-// The wizard of the page shown: keys on the keys page, with the user's own
-// settings; the route wizard on the route page.
+// The wizard of the configuration page shown: keys on the keys page, with
+// the user's own settings; the access-level wizard on an access level; the
+// route wizard on a route.
 void TFormMain::MasterQuestion(QAction *)
 {
-    if (ObjectGroupPages && ObjectGroupPages->PathesPage()->isVisible()) {
+    if (!ConfigTree->isVisible())
+        return;
+    const QString page = ConfigTree->ShownPage()->objectName();
+    if (page == QLatin1String("TabSheetPathes")) {
         selectPath();
-        return;
+    } else if (page == QLatin1String("TabSheetAccessLevels")) {
+        selectAccessLevel();
+    } else if (page == QLatin1String("TabSheetKeys") && PostTable(m_tables->TableKeys)) {
+        TFormMasterKeys wizard(m_dm, *m_tables->TableKeys, *KeysPage,
+                               MakePath(AppRegKey, QStringLiteral("FormMasterKeys"), QString(), true, CurrentUserID));
+        wizard.Execute();
     }
-    if (!KeysPage || !KeysPage->isVisible())
-        return;
-    TFormMasterKeys wizard(m_dm, *m_tables->TableKeys, *KeysPage,
-                           MakePath(AppRegKey, QStringLiteral("FormMasterKeys"), QString(), true, CurrentUserID));
-    wizard.Execute();
+}
+
+// The access-level wizard rewrites the current level from the readers
+// ticked in the hardware tree; a level that already holds them is offered
+// to go to instead.
+void TFormMain::selectAccessLevel()
+{
+    TFTable *levels = m_tables->TableAccessLevels;
+    const int current = currentId(levels);
+    TFormSelectAccessLevels wizard({&m_dm.Database, levels, m_tables->TableALDevices}, this);
+    const int level = wizard.SelectAccessLevel(current, PageHard ? PageHard->TreeViewHard : nullptr, false);
+    RefreshDataSet(m_tables->TableALDevices);
+    if (level != 0 && level != current)
+        offerExistingRow(levels, level, QStringLiteral("Такой уровень доступа уже есть!\r\nПерейти к нему ?"));
 }
 
 // The route wizard on the current route; a route that already holds the
@@ -149,12 +241,16 @@ void TFormMain::selectPath()
     TFormSelectPathes wizard(m_dm.Database, *m_tables, this);
     const int route = wizard.SelectPath(current, false);
     RefreshDataSet(m_tables->TableOGObjects);
-    if (route == 0 || route == current)
+    if (route != 0 && route != current)
+        offerExistingRow(groups, route, QStringLiteral("Такой маршрут уже есть!\r\nПерейти к нему ?"));
+}
+
+// On Yes the tree goes to the row the wizard found.
+void TFormMain::offerExistingRow(TFTable *table, int id, const QString &question)
+{
+    if (ShowMessageDlg(question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (ShowMessageDlg(QStringLiteral("Такой маршрут уже есть!\r\nПерейти к нему ?"), QMessageBox::Question,
-                       QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
-    if (LocateRecord(groups, QStringLiteral("ID"), route))
-        if (QTreeWidgetItem *node = ConfigTree->FindNode(groups, route); node && node != ConfigTree->TreeViewConfig->currentItem())
+    if (LocateRecord(table, QStringLiteral("ID"), id))
+        if (QTreeWidgetItem *node = ConfigTree->FindNode(table, id); node && node != ConfigTree->TreeViewConfig->currentItem())
             ConfigTree->TreeViewConfigChange(node);
 }

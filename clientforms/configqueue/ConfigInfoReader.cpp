@@ -82,7 +82,6 @@ void TConfigInfoReader::TimerInfoTimer()
         return;
     ++m_running;
     QString text;
-    m_identityTaken = false;
     // A question of a key intake may run the event loop: rows queued meanwhile wait for it.
     while (!m_queue.empty() && !IsTerminating()) {
         const TInfoRow row = m_queue.front();
@@ -141,13 +140,15 @@ void TConfigInfoReader::ProcessInfoEvent(const TInfoRow &row, QString &text)
         }
     if (row.event == INFO_WORKING_ON)
         m_host.ShowWorkingOn(row.pObject);
-    else if (row.event == INFO_READER_IDENTITY && !m_identityTaken) {
-        m_identityTaken = true;
+    else if (row.event == INFO_READER_IDENTITY && text.isEmpty()) {
         // The serial number's two words travel as POBJECT and INFO; a panel
         // shows them the same way in PAR11.
         const auto hex = [](int word) { return QStringLiteral("%1").arg(quint32(word), 8, 16, QChar('0')).toUpper(); };
         const bool present = row.pObject != 0 && row.info != 0;
-        m_host.ReaderIdentity(present ? hex(row.pObject) + hex(row.info) : QString());
+        const QString identity = present ? hex(row.pObject) + hex(row.info) : QString();
+        // One reader row per pass: a later key or identity of the same pass is stale.
+        text = present ? identity : QStringLiteral("-");
+        m_host.ReaderIdentity(identity);
     }
     else if (row.event == INFO_KEY_READ && text.isEmpty())
         m_host.KeyRead(row, text);

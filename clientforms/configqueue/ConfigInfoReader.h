@@ -84,6 +84,4 @@ private:
     TNewRowsReader m_reader{QStringLiteral("EVINFO")};
     std::deque<TInfoRow> m_queue;
     int m_running = 0;
-    // One identity a run: the first row of a run tells what stands on the base.
-    bool m_identityTaken = false;
 };

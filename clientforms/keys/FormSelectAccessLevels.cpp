@@ -1,5 +1,7 @@
 #include "FormSelectAccessLevels.h"
 
+#include "DataSet.h"
+
 #include "AppState.h"
 #include "DynSQL.h"
 #include "FormSettings.h"
@@ -166,7 +168,9 @@ void TFormSelectAccessLevels::copyHostTree(QTreeWidget *host)
     for (QTreeWidgetItemIterator it(host); *it; ++it) {
         const QTreeWidgetItem *item = *it;
         const TTreeData data = GetTreeData(item);
-        const bool device = data.ObjectType == nkReader;
+        // A device node stands on the devices table; its object type is its
+        // panel's id, which says nothing about its kind.
+        const bool device = data.DataSource && data.DataSource->objectName() == QLatin1String("TablePanelDevices");
         if (!IsNodeActive(item) || (device && !readers.contains(data.PObject)))
             continue;
         QTreeWidgetItem *parent = root();

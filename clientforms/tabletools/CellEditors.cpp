@@ -9,8 +9,13 @@
 #include "TFormTableCols.h"
 #include "TPanelFFind.h"
 
+#include "Dialogs.h"
+
 #include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -160,18 +165,62 @@ void CellEditors::syncTreeEditor(bool editing)
 bool CellEditors::CanEditNode(const QTreeWidget *tree) const
 {
     DataSet *data = m_tools.curDataSource();
-    return tree && tree == m_tools.curTreeView() && data && IsEditing(data);
+    const Field *fieldName = m_tools.FieldName;
+    return tree && tree == m_tools.curTreeView() && data && IsEditing(data) && fieldName
+           && !fieldName->isCalculated();
+}
+
+// What is wrong with a typed node name, or nothing: a node without a name
+// cannot be told apart in the tree, and a longer name than the column holds
+// would fail only when posted.
+QString CellEditors::nodeNameFault(const QString &text) const
+{
+    const int size = m_tools.FieldName->size();
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Введите название: без названия запись не сохраняется.");
+    if (size > 0 && text.size() > size)
+        return QStringLiteral("Название длиннее %1 знаков (набрано %2). Сократите его.").arg(size).arg(text.size());
+    return {};
 }
 
 void CellEditors::TreeNodeEdited(const QString &text)
 {
     DataSet *data = m_tools.curDataSource();
     Field *fieldName = m_tools.FieldName;
-    if (!fieldName || !data)
+    QTreeWidget *tree = m_tools.curTreeView();
+    if (!fieldName || !data || !tree)
         return;
+    if (const QString fault = nodeNameFault(text); !fault.isEmpty()) {
+        refuseNodeName(tree, text, fault);
+        return;
+    }
     const QScopedValueRollback handing(m_nodeEdited, true);
     if (data->state() == DataSetState::Browse)
         data->edit();
     fieldName->setText(text);
     PostTable(data);
+}
+
+// The node keeps the stored name and the editor opens again with the
+// refused text, so that the operator mends it or cancels. A post that
+// ended the edit wrote the row back unchanged; the row is edited again.
+void CellEditors::refuseNodeName(QTreeWidget *tree, const QString &text, const QString &fault)
+{
+    QTreeWidgetItem *node = tree->currentItem();
+    if (node)
+        node->setText(0, m_tools.FieldName->asString());
+    ShowMessageDlg(fault, QMessageBox::Warning, QMessageBox::Ok);
+    QPointer<QTreeWidget> guarded(tree);
+    DataSet *data = m_tools.curDataSource();
+    QTimer::singleShot(0, tree, [this, guarded, node, data, text] {
+        if (!guarded || guarded != m_tools.curTreeView() || guarded->currentItem() != node
+            || m_tools.curDataSource() != data)
+            return;
+        if (!IsEditing(data))
+            data->edit();
+        if (!guarded->indexWidget(guarded->currentIndex()))
+            guarded->editItem(node);
+        if (auto *editor = qobject_cast<QLineEdit *>(guarded->indexWidget(guarded->currentIndex())))
+            editor->setText(text);
+    });
 }

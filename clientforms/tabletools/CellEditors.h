@@ -42,11 +42,15 @@ public:
     // text selected.
     void ColumnEnter();
     // A node's text may be edited only while the current tree's row is
-    // edited; the edited text goes into the row's name field, which is posted.
+    // edited and the row has a name field; the edited text goes into that
+    // field, which is posted. An empty or too long name is refused with a
+    // message and edited again.
     bool CanEditNode(const QTreeWidget *tree) const;
     void TreeNodeEdited(const QString &text);
 
 private:
+    QString nodeNameFault(const QString &text) const;
+    void refuseNodeName(QTreeWidget *tree, const QString &text, const QString &fault);
     void syncGridEditor(bool editing);
     void syncTreeEditor(bool editing);
 

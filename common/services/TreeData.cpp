@@ -103,6 +103,7 @@ void setNodeData(QTreeWidgetItem *node, const QString &text, TNodeTypes types, D
     font.setStrikeOut(types.testFlag(TNodeType::ntInactive));
     node->setFont(0, font);
     SetTreeData(node, {pObject, objectType, dataSource, types});
+    SetRowNodeEditable(node);
 }
 
 } // namespace
@@ -115,6 +116,13 @@ TTreeData GetTreeData(const QTreeWidgetItem *node)
 void SetTreeData(QTreeWidgetItem *node, const TTreeData &data)
 {
     node->setData(0, treeDataRole, QVariant::fromValue(data));
+}
+
+void SetRowNodeEditable(QTreeWidgetItem *node)
+{
+    const TTreeData data = GetTreeData(node);
+    const bool row = data.DataSource && data.PObject > 0 && !(data.Types & TNodeType::ntGroup);
+    node->setFlags(node->flags().setFlag(Qt::ItemIsEditable, row));
 }
 
 bool HasTreeData(const QTreeWidgetItem *node)

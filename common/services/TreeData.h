@@ -39,6 +39,11 @@ enum TCheckState { csNone = 0, csUnchecked = 1, csChecked = 2, csPartly = 3 };
 TTreeData GetTreeData(const QTreeWidgetItem *node);
 void SetTreeData(QTreeWidgetItem *node, const TTreeData &data);
 bool HasTreeData(const QTreeWidgetItem *node);
+// A node that stands for one row of its data source (an ID above 0; not the
+// system's root) carries that row's name as its text and may be renamed in
+// place: the table tools open its editor only while the row is edited.
+// Nodes added by AddTreeNode get this already.
+void SetRowNodeEditable(QTreeWidgetItem *node);
 // The node's image index (the caller's image list), -1 for none.
 int GetNodeImage(const QTreeWidgetItem *node);
 

@@ -22,7 +22,9 @@
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TDBText.h"
+#include "TTT.h"
 #include "TableHandlers.h"
+#include "TreeData.h"
 #include "WaitCursor.h"
 
 #include <QComboBox>
@@ -33,12 +35,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace {
@@ -712,7 +717,7 @@ void THardPage::fillZoneLists()
 
 void THardPage::RebuildHardTree()
 {
-    if (!m_opened)
+    if (!m_opened || m_deleting)
         return;
     std::optional<std::pair<THardSource, int>> keep = m_pending;
     if (!keep)
@@ -802,20 +807,53 @@ const THardNode *THardPage::CurrentNode() const
     return m_nodes.value(TreeViewHard->currentItem(), nullptr);
 }
 
-bool THardPage::SelectNode(THardSource source, int id)
+QTreeWidgetItem *THardPage::findNode(THardSource source, int id) const
 {
     for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it)
         if (it.value()->source == source && it.value()->pObject == id
-            && !it.value()->types.testFlag(TNodeType::ntGroup) && it.value()->objectType > -15) {
-            for (QTreeWidgetItem *up = it.key()->parent(); up; up = up->parent())
-                up->setExpanded(true);
-            if (TreeViewHard->currentItem() == it.key())
-                TreeViewHardChange();
-            else
-                TreeViewHard->setCurrentItem(it.key());
-            return true;
-        }
-    return false;
+            && !it.value()->types.testFlag(TNodeType::ntGroup) && it.value()->objectType > -15)
+            return it.key();
+    return nullptr;
+}
+
+bool THardPage::SelectNode(THardSource source, int id)
+{
+    QTreeWidgetItem *node = findNode(source, id);
+    if (!node)
+        return false;
+    for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    if (TreeViewHard->currentItem() == node)
+        TreeViewHardChange();
+    else
+        TreeViewHard->setCurrentItem(node);
+    return true;
+}
+
+// The tree follows the service: the node it works on is selected and
+// brought into view. Not while the operator renames a node, nor while a
+// row of the tree is edited (moving would post the half-done edit).
+void THardPage::ShowWorkingNode()
+{
+    const bool panel = m_workingPanel > 0;
+    QTreeWidgetItem *node = panel ? findNode(THardSource::Panels, m_workingPanel)
+                                  : findNode(THardSource::Controllers, m_workingController);
+    const bool renaming = TreeViewHard->indexWidget(TreeViewHard->currentIndex()) != nullptr;
+    const bool editing = IsEditing(m_tables.TableControllers) || IsEditing(m_tables.TablePanels)
+                         || IsEditing(m_tables.TablePanelDevices);
+    if (!node || renaming || editing) {
+        TreeViewHard->viewport()->update();
+        return;
+    }
+    if (TreeViewHard->currentItem() != node) {
+        for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        TreeViewHard->setProperty("Tag", 1); // the table tools leave a move of the program's own alone
+        const auto back = qScopeGuard([this] { TreeViewHard->setProperty("Tag", 0); });
+        TreeViewHard->setCurrentItem(node);
+    }
+    TreeViewHard->scrollToItem(node);
+    RepaintTreeNode(node);
 }
 
 void THardPage::locateRows(const THardNode &node)
@@ -1114,19 +1152,27 @@ void THardPage::ActionMoveHardExecute(const QAction *sender)
     write([&] { m_writer.MovePanel(panel, controllerId); });
 }
 
+// The table tools delete the row of the selected node, with their question
+// and their checks, and take its node out of the tree; the tree is not
+// rebuilt under them meanwhile, and is built again afterwards.
 void THardPage::ActionDeleteHardExecute()
 {
-    const THardNode *node = CurrentNode();
-    if (!node)
+    QTreeWidgetItem *item = TreeViewHard->currentItem();
+    if (!CurrentNode() || !Tools)
         return;
-    TFTable *table = node->source == THardSource::Controllers ? m_tables.TableControllers
-                     : node->source == THardSource::Panels    ? m_tables.TablePanels
-                                                              : m_tables.TablePanelDevices;
-    if (ShowMessageDlg(QStringLiteral("Удалить «%1»?").arg(node->caption), QMessageBox::Question,
-                       QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    Tools->treeEnter(TreeViewHard);
+    if (Tools->curTreeView() != TreeViewHard || !Tools->ActionDelRec->isEnabled())
         return;
-    write([&] { m_tables.handlers().Remove(*table); });
+    {
+        const QScopedValueRollback deleting(m_deleting, true);
+        Tools->ActionDelRec->trigger();
+    }
+    bool kept = false;
+    for (QTreeWidgetItemIterator it(TreeViewHard); *it && !kept; ++it)
+        kept = *it == item;
+    if (!kept)
+        m_nodes.remove(item); // gone with its row
+    refreshAfterWrite();
 }
 
 // The zone boxes pick through the object picker over the configuration

@@ -24,6 +24,7 @@ struct TLinkSources;
 // the left and, on the right, the page of the node chosen with the fields of
 // its row; the actions that add controllers, panels and devices, move a
 // panel to another controller and delete; the zone pickers of devices.
+class TTT;
 class THardPage : public QWidget
 {
     Q_OBJECT
@@ -40,6 +41,8 @@ public:
     void WrapTreeDrawing();
     // The controller and panel the service last reported working on (0: none), shown in bold.
     void SetWorkingOn(int controllerId, int panelId);
+    // Selects the node the service works on and brings it into view.
+    void ShowWorkingNode();
     // Rights: editing the pages, adding, deleting.
     void SetRights(bool canEdit, bool canAdd, bool canDelete);
 
@@ -65,6 +68,8 @@ public:
     std::optional<int> OnlyControllerKind;
     // The configuration tree the zone boxes' picker offers zones from (the main window's).
     QTreeWidget *ConfigTree = nullptr;
+    // The table tools, whose delete removes the selected node's row.
+    TTT *Tools = nullptr;
 
     // The node shown, none when nothing is selected.
     const THardNode *CurrentNode() const;
@@ -81,6 +86,7 @@ private:
     void bindFields(bool bind);
     void fillItems(QTreeWidgetItem *parent, const std::vector<THardNode> &nodes);
     void markWorkingOn(QTreeWidgetItem *item, const THardNode &node) const;
+    QTreeWidgetItem *findNode(THardSource source, int id) const;
     void TreeViewHardChange();
     void NodeChosen(QTreeWidgetItem *previous);
     void locateRows(const THardNode &node);
@@ -133,6 +139,7 @@ private:
     THardwareWriter m_writer;
     std::vector<THardNode> m_roots;
     QHash<QTreeWidgetItem *, const THardNode *> m_nodes;
+    bool m_deleting = false; // the table tools delete the selected node's row
     // The node an add or move selects after the rebuild.
     std::optional<std::pair<THardSource, int>> m_pending;
     bool m_opened = false;

@@ -299,7 +299,7 @@ void TFormMasterKeys::Act(int result)
         if (CheckBoxDelete->isChecked() && !confirmed(QStringLiteral("Удалить карты ?")))
             return;
     }
-    m_page.MasterFilterKeys = KeysFilterText(condition);
+    m_page.SetMasterCriteria(Criteria());
     if (result == ResultShow) {
         m_page.PageControlKeys->setCurrentIndex(KEYS_MASTER);
         m_page.PageControlKeysChange();

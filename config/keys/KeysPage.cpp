@@ -10,6 +10,7 @@
 #include "ImageList.h"
 #include "KeyFilters.h"
 #include "ObjectIcons.h"
+#include "Reg.h"
 #include "StatusBarPanels.h"
 #include "TableHandlers.h"
 #include "JournalGridLook.h"
@@ -244,6 +245,39 @@ void TKeysPage::tabChanging(int index)
     }
     m_tab = index;
     PageControlKeysChange();
+}
+
+void TKeysPage::SetMasterCriteria(const TKeysWizardCriteria &criteria)
+{
+    MasterFilterKeys = KeysFilterText(BuildKeysCondition(criteria));
+    m_masterCriteria = criteria;
+}
+
+namespace {
+
+QString masterCriteriaKey(const QString &formKey)
+{
+    return QLatin1Char('\\') + formKey + QStringLiteral("\\MasterFilterKeys");
+}
+
+} // namespace
+
+void TKeysPage::LoadLayout(const QString &formKey, TReg &reg)
+{
+    try {
+        TKeysWizardCriteria criteria;
+        if (LoadKeysWizard(reg, masterCriteriaKey(formKey), criteria, 0))
+            SetMasterCriteria(criteria);
+    } catch (const std::exception &) {
+        // Settings that no longer make a filter leave the master tab empty;
+        // the window starts all the same.
+    }
+}
+
+void TKeysPage::SaveLayout(const QString &formKey, TReg &reg)
+{
+    if (m_masterCriteria)
+        SaveKeysWizard(reg, masterCriteriaKey(formKey), *m_masterCriteria, 0);
 }
 
 void TKeysPage::PageControlKeysChange()

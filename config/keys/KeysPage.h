@@ -1,6 +1,11 @@
 #pragma once
+#include "FormSettings.h"
+#include "KeysWizard.h"
+
 #include <QVariant>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QTabBar;
@@ -21,7 +26,7 @@ QVariant PortableKeysUse(const QString &pageName);
 // grid, and the tree of panels where the current key may be used (the
 // panels unticked there are stored in KEYS.KUSES). Sets the keys' defaults
 // before each post.
-class TKeysPage : public QWidget
+class TKeysPage : public QWidget, public StoredLayout
 {
     Q_OBJECT
 public:
@@ -31,8 +36,15 @@ public:
     TDBGridEh *DBGridKeys;
     QLabel *LabelKeyUses;
     QTreeWidget *TreeViewKeyUses;
-    // The filter the keys wizard left, shown on the master tab.
+    // The filter the keys wizard left, shown on the master tab. The criteria
+    // it was built from are kept with the window's settings, so that the
+    // tab shows the same keys after a restart; the filter text itself is
+    // never read back, as the list runs it as SQL.
     QString MasterFilterKeys;
+    // Raises std::invalid_argument as BuildKeysCondition does.
+    void SetMasterCriteria(const TKeysWizardCriteria &criteria);
+    void LoadLayout(const QString &formKey, TReg &reg) override;
+    void SaveLayout(const QString &formKey, TReg &reg) override;
 
     // Applies the filter of the tab shown.
     void PageControlKeysChange();
@@ -57,6 +69,7 @@ public:
     void HookKeys();
 
 private:
+    std::optional<TKeysWizardCriteria> m_masterCriteria;
     void addKeyColumns();
     void PostKey(TFTable &keys);
     void KeysAfterInsert(TFTable &keys);

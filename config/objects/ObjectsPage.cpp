@@ -33,8 +33,25 @@
 
 namespace {
 
-// Object kinds are numbered 0 to 30.
-constexpr int lastKind = 30;
+// The kinds offered for a new or changed object, in the order the operator
+// sees them: the guard kinds only on a site with guard levels, the
+// portable reader's control point only where its controller can be added.
+QStringList offeredKinds(bool guard, bool portableReader)
+{
+    QList<int> kinds{0, 1, 3};
+    if (guard)
+        kinds << 8 << 6;
+    kinds << 5 << 26 << 27 << 28 << 25 << 23 << 9 << 10 << 11 << 12 << 13 << 14;
+    if (guard)
+        kinds << 15 << 16 << 17 << 18 << 19 << 20 << 21 << 22;
+    kinds << QueryObjectKind;
+    if (portableReader)
+        kinds << 30;
+    QStringList names;
+    for (const int kind : kinds)
+        names << GetObjectTypeName(CommonAppMain, kind);
+    return names;
+}
 
 // What ITYPE of a picture means, by the object's kind.
 QStringList pictureRoles(int kind)
@@ -104,10 +121,7 @@ void TObjectsPage::CreateControls()
     TFTable *objects = m_tables.TableObjects;
     DBComboBoxObjectType = new TDBComboBox;
     DBComboBoxObjectType->setObjectName(QStringLiteral("DBComboBoxObjectType"));
-    QStringList kinds;
-    for (int k = 0; k <= lastKind; ++k)
-        kinds << GetObjectTypeName(CommonAppMain, k);
-    DBComboBoxObjectType->addItems(kinds);
+    DBComboBoxObjectType->addItems(offeredKinds(m_tables.TableGuardLevels->isActive(), false));
     DBComboBoxObjectType->setField(objects->fieldByName(QStringLiteral("OTYPE")));
     connect(DBComboBoxObjectType, &TDBComboBox::changed, this, [this] {
         DBComboBoxObjectType->updateRecord();
@@ -293,6 +307,8 @@ void TObjectsPage::DBEditObjectTypeChange()
 {
     if (!PageControlImageType)
         return;
+    SetDBComboBoxItems(DBComboBoxObjectType, offeredKinds(m_tables.TableGuardLevels->isActive(),
+                                                          PortableReaderOffered && PortableReaderOffered()));
     const int k = kind();
     PageControlImageType->setCurrentIndex(int(contentOf(qMax(k, 0))));
     fillRoles();

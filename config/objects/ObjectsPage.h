@@ -60,6 +60,9 @@ public:
                 *ButtonImageClear = nullptr, *ButtonQueryRun = nullptr, *ButtonQueryParams = nullptr;
     // The table tools' column dialog; true when the grid's look changed.
     std::function<bool(TDBGridEh *)> ShowTableProperty;
+    // Whether the portable reader's controller can be added (its control
+    // point is then offered as a kind).
+    std::function<bool()> PortableReaderOffered;
     // The query object's result, read in a read-only transaction of its own.
     TFDataSet *QueryDataSet = nullptr;
 

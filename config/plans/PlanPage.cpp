@@ -653,6 +653,7 @@ void TPlanPage::rebuildTree()
         node->setIcon(0, ImageListApp().image(28));
         const int planId = plans->fieldByName(QStringLiteral("ID"))->asInteger();
         SetTreeData(node, {planId, planNodeType, plans, TNodeTypes(TNodeType::ntGroupList)});
+        SetRowNodeEditable(node);
         for (objects->first(); !objects->eof(); objects->next()) {
             const int id = objects->fieldByName(QStringLiteral("ID"))->asInteger();
             const int kind = objects->fieldByName(QStringLiteral("OBJECTTYPE"))->asInteger();

@@ -253,7 +253,7 @@ void ShowRightsText(QTreeWidget *tree, const QString &rights)
         int state = csUnchecked;
         if (type >= firstSiteType && type <= lastSiteType && siteGranted)
             state = csChecked;
-        else if (entries.contains(entryOf(id, type, 0)) || entries.contains(entryOf(id, type, csChecked)))
+        else if (entries.contains(entryOf(id, type, csChecked))) // state 0 grants nothing: left unticked
             state = csChecked;
         else if (entries.contains(entryOf(id, type, csPartly)))
             state = csPartly;

@@ -156,10 +156,12 @@ void THolidaysPage::ActionHolidayExecute(const QDate &day)
     if (found >= 0) {
         LocateRecord(holidays, QStringLiteral("ID"), list[found].id);
     } else {
-        if (!m_isRight("RIGHT_HOLIDAYS_NEW")) {
-            ShowNoRightMessage();
+        // Without the right a double click on an ordinary day does nothing.
+        if (!m_isRight("RIGHT_HOLIDAYS_NEW"))
             return;
-        }
+        const QString question = QStringLiteral("Ввести праздник на %1 ?").arg(QLocale().toString(day, QLocale::ShortFormat));
+        if (ShowMessageDlg(question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
         holidays->insert();
         holidays->fieldByName(QStringLiteral("D"))->setValue(GetDayNumber(day));
     }

@@ -162,8 +162,10 @@ void TConfigTree::buildBranch(const Branch &branch, QTreeWidgetItem *parentNode)
             if (branch.rowShown && !branch.rowShown(row))
                 return;
             const int id = row.fieldByName(QStringLiteral("ID"))->asInteger();
+            // Rows share their list's object type, so that a new row is
+            // found under the list it was added to (routes stand on OGOBJS).
             QTreeWidgetItem *node = AddTreeNode(TreeViewConfig, group, row.fieldByName(QStringLiteral("NAME"))->asString(),
-                                                {}, table, -table->tag(), id, image);
+                                                {}, table, nodeType, id, image);
             if (!(branch.builtInRows && id <= lastBuiltInId))
                 node->setData(0, pageRole, QString::fromLatin1(branch.page));
         });
@@ -266,12 +268,16 @@ const QList<TConfigTree::Branch> &branches()
     using T = TDMTables;
     static const QList<TConfigTree::Branch> list = {
         {"ActionUsers", &T::TableUsers, "RIGHT_USERS", true, false, "TabSheetUsers", false, {&T::TableRightTypes},
-         {{"ActionRightTypes", &T::TableRightTypes, "RIGHT_RIGHTS", true, true, "TabSheetRightTypes", false, {}, {}}}},
+         {{.action = "ActionDBUsers", .table = nullptr, .right = "RIGHT_USERS", .free = true, .list = false,
+           .page = "TabSheetDBUsers", .builtInRows = false, .childTables = {}, .children = {}, .defaultUserOnly = true},
+          {"ActionRightTypes", &T::TableRightTypes, "RIGHT_RIGHTS", true, true, "TabSheetRightTypes", false, {}, {}}}},
         {"ActionKeys", &T::TableKeys, "RIGHT_KEYS", false, false, "TabSheetKeys", false, {},
-         {{.action = "ActionPoints", .table = &T::TableKeys, .right = "RIGHT_KEYS", .page = "TabSheetPoints",
-           .portableReaderOnly = true},
-          {.action = "ActionPrBook", .table = &T::TableKeys, .right = "RIGHT_KEYS", .page = "TabSheetPrBook",
-           .portableReaderOnly = true}}},
+         {{.action = "ActionPoints", .table = &T::TableKeys, .right = "RIGHT_KEYS", .free = false, .list = false,
+           .page = "TabSheetPoints", .builtInRows = false,
+           .childTables = {}, .children = {}, .portableReaderOnly = true},
+          {.action = "ActionPrBook", .table = &T::TableKeys, .right = "RIGHT_KEYS", .free = false, .list = false,
+           .page = "TabSheetPrBook", .builtInRows = false,
+           .childTables = {}, .children = {}, .portableReaderOnly = true}}},
         {"ActionTimeZones", &T::TableTimeZones, "RIGHT_TZONES", false, true, "TabSheetTimeZones", true, {}, {}},
         {"ActionHolidays", &T::TableHolidays, "RIGHT_HOLIDAYS", false, false, "TabSheetHolidays", false, {}, {}},
         {"ActionAccessZones", &T::TableAccessZones, "RIGHT_AZONES", false, true, "TabSheetAccessZones", false,
@@ -293,7 +299,6 @@ const QList<TConfigTree::Branch> &branches()
         {"ActionObjectImages", &T::TableObjects, "RIGHT_OBJECTS", false, true, "TabSheetObjects", false, {}, {}},
         {"ActionEventNames", &T::TableEventNames, "RIGHT_EVNAMES", false, false, "TabSheetEventNames", false, {}, {}},
         {"ActionActions", &T::TableActions, "RIGHT_ACTIONS", false, true, "TabSheetActions", false, {}, {}},
-        {"ActionDBUsers", nullptr, "RIGHT_USERS", true, false, "TabSheetDBUsers", false, {}, {}, nullptr, nullptr, false, true},
         {"ActionRepls", &T::TableRepls, "RIGHT_REPLS", true, false, "TabSheetRepls", false, {}, {}, nullptr, nullptr, false, true},
     };
     return list;

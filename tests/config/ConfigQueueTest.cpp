@@ -10,6 +10,8 @@
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "FormConfigCommands.h"
+#include "FormMain.h"
+#include "HardPage.h"
 #include "LineSite.h"
 #include "ProtocolHarness.h"
 #include "StatusBarPanels.h"
@@ -23,6 +25,7 @@
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +115,7 @@ struct RecordingHost : TConfigInfoHost
         shown << (isError ? QStringLiteral("error: ") : QStringLiteral("info: ")) + text;
     }
     void ShowWorkingOn(int pObject) override { shown << QStringLiteral("working on %1").arg(pObject); }
+    void ReaderIdentity(const QString &identity) override { shown << QStringLiteral("identity ") + identity; }
     void KeyRead(const TInfoRow &row, QString &passText) override
     {
         shown << QStringLiteral("key %1").arg(row.info);
@@ -165,6 +169,27 @@ TEST(ConfigInfoReader, RowsCountForTheirOperatorAndComputer)
     reader.TimerInfoTimer();
     EXPECT_EQ(host.shown, QStringList({QStringLiteral("key 5"), QStringLiteral("status: "),
                                        QStringLiteral("info: Entrance.\nКонфигурация успешно записана.")}));
+
+    // A key and the reader's identity share the pass: whichever comes first
+    // is handed on, the other is stale.
+    struct Pass
+    {
+        QList<TInfoRow> rows;
+        QStringList shown;
+    };
+    const Pass passes[] = {
+        {{{50, 100, 5, computer}, {-50, 0x12, 0x34, computer}}, {QStringLiteral("key 5")}},
+        {{{-50, 0x12, 0x34, computer}, {50, 100, 5, computer}, {-50, 0x56, 0x78, computer}},
+         {QStringLiteral("identity 0000001200000034")}},
+        {{{-50, 0, 0, computer}, {50, 100, 5, computer}}, {QStringLiteral("identity ")}},
+    };
+    for (const Pass &pass : passes) {
+        host.shown.clear();
+        for (const TInfoRow &row : pass.rows)
+            reader.QueueInfoEvent(row);
+        reader.TimerInfoTimer();
+        EXPECT_EQ(host.shown, pass.shown) << pass.rows.first().event;
+    }
 }
 
 TEST(ConfigQueue, WritingIsRefusedWhileNoServerRuns)
@@ -230,3 +255,41 @@ TEST(ConfigQueue, OnePanelIsWrittenByTheServer)
 }
 
 } // namespace
+
+// The panel or controller the server reports working on is selected in the
+// hardware tree and brought into view; a row being edited is not left.
+TEST(ConfigQueue, TheHardwareTreeFollowsTheServer)
+{
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Main', 2)"),
+              QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (2, 'Second', 2)"),
+              QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Entrance', 0, 1)"),
+              QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (20, 2, 'Gate', 0, 1)")});
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_HARD", "RIGHT_HARD_EDIT"}));
+    f.form->resize(900, 200); // too short for the whole tree
+    f.form->show();
+    THardPage &page = *f.form->PageHard;
+    QTreeWidget *tree = page.TreeViewHard;
+    const auto shown = [&](const QString &caption) {
+        const QTreeWidgetItem *node = tree->currentItem();
+        return node && node->text(0) == caption && tree->viewport()->rect().intersects(tree->visualItemRect(node));
+    };
+    struct Case
+    {
+        int pObject;
+        QString caption;
+    };
+    for (const Case &c : {Case{20, QStringLiteral("Gate")}, Case{-1, QStringLiteral("Main")},
+                          Case{10, QStringLiteral("Entrance")}}) {
+        f.form->Queue->ShowWorkingOn(c.pObject);
+        QApplication::processEvents();
+        EXPECT_TRUE(shown(c.caption)) << c.pObject;
+        EXPECT_TRUE(tree->currentItem()->font(0).bold());
+    }
+    TFTable *panels = f.form->Tables().TablePanels;
+    panels->edit();
+    f.form->Queue->ShowWorkingOn(20);
+    EXPECT_TRUE(shown(QStringLiteral("Entrance"))) << "the edited panel stays";
+    EXPECT_EQ(panels->state(), DataSetState::Edit);
+    CancelTable(panels);
+}

@@ -25,6 +25,8 @@
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "FormMasterHolidays.h"
+#include "FormSelectAccessLevels.h"
+#include "TTT.h"
 #include "ReactionScript.h"
 #include "RightTypesPage.h"
 #include "RightsCheck.h"
@@ -46,6 +48,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -119,15 +122,21 @@ TEST(ConfigTree, BranchesFollowTheOperatorsRights)
     ASSERT_NE(tree.FindNode(t.TableEventNames, 0), nullptr);
 }
 
-TEST(ConfigTree, WithoutAnyRightTypeHoldingThemTheOperatorsBranchesAreFree)
+TEST(ConfigTree, WithoutAnyRightTypeHoldingThemTheOperatorsBranchesAreFreeAndHoldTheDatabaseUsers)
 {
     ConfigWindowFixture f;
     f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_"}));
     const TDMTables &t = f.form->Tables();
     QTreeWidgetItem *users = f.form->ConfigTree->FindNode(t.TableUsers, 0);
     ASSERT_NE(users, nullptr);
-    ASSERT_EQ(users->childCount(), 1) << "the right types under the operators";
-    EXPECT_GE(users->child(0)->childCount(), 1) << "one node per right type";
+    // Connected as the database's default user, the database users come
+    // first under the operators, then the right types.
+    ASSERT_EQ(users->childCount(), 2);
+    EXPECT_EQ(users->child(0)->text(0), QStringLiteral("Пользователи базы данных"));
+    EXPECT_EQ(GetTreeData(users->child(1)).DataSource, t.TableRightTypes);
+    EXPECT_GE(users->child(1)->childCount(), 1) << "one node per right type";
+    EXPECT_EQ(users->parent()->childCount(), branchCaptions(*f.form->ConfigTree).size());
+    EXPECT_FALSE(branchCaptions(*f.form->ConfigTree).contains(QStringLiteral("Пользователи базы данных")));
 }
 
 // Ticks written by the page are what the other programs read as rights.
@@ -819,3 +828,175 @@ TEST_F(ReactionScreens, Screenshots)
 }
 
 } // namespace
+
+// The wizard button of an access level runs the access-level wizard: a
+// choice no level holds rewrites the level shown; a choice another level
+// already holds is offered to go to, and Yes selects that level's node.
+class AccessLevelWizard : public DemoSiteConfigTest
+{
+protected:
+    // Runs the wizard from its button; answer() sets the window's controls before OK.
+    void runWizard(const std::function<void(TFormSelectAccessLevels &)> &answer)
+    {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto *wizard = qobject_cast<TFormSelectAccessLevels *>(QApplication::activeModalWidget());
+            if (!wizard)
+                return;
+            shown = true;
+            answer(*wizard);
+            wizard->accept();
+        });
+        ASSERT_TRUE(f.form->TT->ActionMaster->isEnabled());
+        f.form->TT->ActionMaster->trigger();
+        EXPECT_TRUE(shown) << "the wizard opened";
+    }
+    void showLevel(int id)
+    {
+        f.form->ConfigTree->TreeViewConfig->setCurrentItem(
+            f.form->ConfigTree->FindNode(f.form->Tables().TableAccessLevels, id));
+        QApplication::setActiveWindow(f.form.get()); // as after a closed dialog
+        f.form->ConfigTree->TreeViewConfig->setFocus();
+        QApplication::processEvents();
+    }
+    QString levelRows(int id)
+    {
+        return f.db.rows(QStringLiteral("SELECT PDEVICE || '/' || PTIMEZONE || '/' || ISPIN FROM ALDEVS "
+                                        "WHERE PALEVEL = %1 ORDER BY PDEVICE").arg(id)).join(' ');
+    }
+};
+
+TEST_F(AccessLevelWizard, RewritesTheLevelOrGoesToTheOneThatHoldsTheChoice)
+{
+    startAs({"RIGHT_CONFIG_", "RIGHT_ALEVELS", "RIGHT_ALEVELS_EDIT", "RIGHT_HARD"});
+    f.form->resize(1200, 760);
+    f.form->show();
+    QApplication::setActiveWindow(f.form.get());
+    f.form->ActionConfig->trigger();
+    QStringList asked;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        asked << text;
+        return answer;
+    });
+    const QString staff = levelRows(3);
+    ASSERT_FALSE(staff.isEmpty());
+
+    // The visitors' readers with the PIN asked: no level holds that.
+    showLevel(4);
+    runWizard([](TFormSelectAccessLevels &wizard) { wizard.CheckBoxIsPIN->setChecked(true); });
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(levelRows(4), "1/4/T 2/4/T");
+
+    // The staff's choice: "No" stays on the visitors, "Yes" goes to the staff.
+    for (const auto given : {QMessageBox::No, QMessageBox::Yes}) {
+        asked.clear();
+        answer = given;
+        showLevel(4);
+        runWizard([](TFormSelectAccessLevels &wizard) { wizard.ShowLevel(3); });
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Такой уровень доступа уже есть!\r\nПерейти к нему ?")});
+        EXPECT_EQ(GetTreeData(f.form->ConfigTree->TreeViewConfig->currentItem()).PObject, given == QMessageBox::Yes ? 3 : 4);
+        EXPECT_EQ(levelRows(3), staff);
+        EXPECT_EQ(levelRows(4), "1/4/T 2/4/T") << "the level shown is left as it was";
+    }
+}
+
+// A double click on an ordinary day asks before a holiday is entered; "No"
+// enters nothing, and an operator without the right to add holidays gets
+// neither a question nor a message.
+TEST(ConfigTree, ANewHolidayIsAskedForFirst)
+{
+    struct Case
+    {
+        bool mayAdd;
+        QMessageBox::StandardButton answer;
+        bool wizardShown;
+    };
+    for (const Case c : {Case{true, QMessageBox::No, false}, Case{true, QMessageBox::Yes, true},
+                         Case{false, QMessageBox::Yes, false}}) {
+        SCOPED_TRACE(int(c.mayAdd) * 10 + int(c.answer == QMessageBox::Yes));
+        ConfigWindowFixture f;
+        QStringList rights{"RIGHT_CONFIG_", "RIGHT_HOLIDAYS", "RIGHT_HOLIDAYS_EDIT"};
+        if (c.mayAdd)
+            rights << "RIGHT_HOLIDAYS_NEW";
+        f.addOperator(QStringLiteral("Другой"), {"RIGHT_HOLIDAYS_NEW"}); // held by somebody, so not free
+        f.start(f.addOperator(QStringLiteral("Оператор"), rights));
+        QStringList asked;
+        SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+            asked << text;
+            return c.answer;
+        });
+        const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
+        bool wizardShown = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *wizard = QApplication::activeModalWidget()) {
+                wizardShown = true;
+                wizard->close();
+            }
+        });
+        const QDate day(2026, 3, 3);
+        f.form->HolidaysPage->ActionHolidayExecute(day);
+        const QStringList question{QStringLiteral("Ввести праздник на %1 ?").arg(QLocale().toString(day, QLocale::ShortFormat))};
+        EXPECT_EQ(asked, c.mayAdd ? question : QStringList{});
+        EXPECT_EQ(wizardShown, c.wizardShown);
+        EXPECT_FALSE(IsEditing(f.form->Tables().TableHolidays));
+        EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM HOLIDS")).toInt(), 0);
+    }
+}
+
+// The refresh button on the configuration tree builds the tree again; on a
+// grid the table tools refresh the grid's table themselves.
+TEST(ConfigTree, TheRefreshButtonRebuildsTheTree)
+{
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO TZONES (NAME) VALUES ('Рабочее время')")});
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_TZONES"}));
+    f.form->show();
+    QApplication::setActiveWindow(f.form.get());
+    f.form->ActionConfig->trigger();
+    TConfigTree &tree = *f.form->ConfigTree;
+    QTreeWidgetItem *zones = tree.FindNode(f.form->Tables().TableTimeZones, 0);
+    ASSERT_NE(zones, nullptr);
+    const int rows = zones->childCount();
+    tree.TreeViewConfig->setFocus();
+    qDeleteAll(zones->takeChildren());
+    EXPECT_TRUE(f.form->RefreshQuestion(f.form->TT->ActionRefresh));
+    EXPECT_EQ(tree.FindNode(f.form->Tables().TableTimeZones, 0)->childCount(), rows);
+
+    tree.TreeViewConfigChange(tree.FindNode(f.form->Tables().TableTimeZones, 3));
+    auto *grid = f.form->findChild<TDBGridEh *>(QStringLiteral("DBGridTZIntervals"));
+    grid->setFocus();
+    EXPECT_FALSE(f.form->RefreshQuestion(f.form->TT->ActionRefresh));
+}
+
+// While a node is renamed, a refresh of a table its tree shows waits; the
+// tables of other trees are refreshed as usual.
+TEST(ConfigTree, ARefreshWaitsWhileANodeIsRenamed)
+{
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO AZONES (NAME) VALUES ('Офис')")});
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_AZONES", "RIGHT_AZONES_EDIT"}));
+    f.form->show();
+    QApplication::setActiveWindow(f.form.get());
+    f.form->ActionConfig->trigger();
+    const TDMTables &t = f.form->Tables();
+    QTreeWidget *tree = f.form->ConfigTree->TreeViewConfig;
+    tree->setFocus();
+    tree->setCurrentItem(f.form->ConfigTree->FindNode(t.TableAccessZones, 1));
+    QApplication::processEvents();
+    const auto postponed = [&](QObject *table) {
+        bool keep = false;
+        f.form->FormCloseQuery(table, keep);
+        return keep;
+    };
+    EXPECT_FALSE(postponed(t.TableActions));
+    f.form->TT->ActionRename->trigger();
+    ASSERT_NE(tree->indexWidget(tree->currentIndex()), nullptr);
+    EXPECT_TRUE(postponed(t.TableAccessZones));
+    EXPECT_TRUE(postponed(t.TableActions)) << "the same tree";
+    EXPECT_FALSE(postponed(t.TablePlans));
+    EXPECT_FALSE(postponed(t.TableControllers));
+    f.form->TT->ActionCancelRec->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(postponed(t.TableAccessZones));
+}

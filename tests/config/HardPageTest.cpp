@@ -620,3 +620,35 @@ TEST_F(LinkGridScreens, Screenshot)
     QApplication::processEvents();
     f.form->grab().save(QDir(folder).filePath("InputClosingCheck.png"));
 }
+
+// "Удалить" of the hardware goes through the table tools' delete: their
+// question names the row; "No" keeps it, "Yes" removes the row and its node.
+TEST(HardPageDelete, GoesThroughTheTableToolsDelete)
+{
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Main', 2)"),
+              QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Entrance', 0, 1)")});
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_HARD", "RIGHT_HARD_EDIT", "RIGHT_HARD_DEL"}));
+    f.form->show();
+    QApplication::setActiveWindow(f.form.get());
+    THardPage &page = *f.form->PageHard;
+    QStringList asked;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        asked << text;
+        return answer;
+    });
+    const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
+    const auto panels = [&] { return f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM PANELS WHERE ID = 10")).toInt(); };
+    for (const auto given : {QMessageBox::No, QMessageBox::Yes}) {
+        asked.clear();
+        answer = given;
+        ASSERT_TRUE(page.SelectNode(THardSource::Panels, 10));
+        ASSERT_TRUE(page.ActionDeleteHard->isEnabled());
+        page.ActionDeleteHard->trigger();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked.first().contains(QStringLiteral("Entrance"))) << asked.first().toStdString();
+        EXPECT_EQ(panels(), given == QMessageBox::Yes ? 0 : 1);
+    }
+    EXPECT_FALSE(page.SelectNode(THardSource::Panels, 10)) << "the node went with the row";
+}

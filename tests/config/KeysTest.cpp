@@ -19,6 +19,9 @@
 #include "KeyFilters.h"
 #include "KeyIntake.h"
 #include "KeysWizard.h"
+#include "KeysPage.h"
+#include "FormSettings.h"
+#include "AppState.h"
 #include "OperatorQuestions.h"
 #include "Reg.h"
 #include "StatusBarPanels.h"
@@ -127,6 +130,31 @@ TEST(KeyFilters, EachTabShowsItsKeys)
         EXPECT_EQ(shownIds(keys), expected[tab]) << qPrintable(KeyFilterCaption(tab));
     }
     EXPECT_FALSE(FilterKeys(keys, KeyFilter(KEYS_MASTER, ownerStored, master))) << "the same filter changes nothing";
+}
+
+// The master tab shows the same keys after a restart: the wizard's criteria
+// are kept with the window's settings and turned into the filter again.
+TEST(KeysWizard, TheMasterTabKeepsItsKeysAcrossARestart)
+{
+    ConfigWindowFixture f;
+    seedKeys(f.db);
+    const int user = f.addOperator(QStringLiteral("Оператор"), {});
+    f.start(user);
+    TKeysWizardCriteria criteria = byName(TKeysWizardCriteria::Contains, QStringLiteral("рян"));
+    criteria.usedSince = QDate(2026, 1, 1); // the wizard's date box always holds one
+    f.form->KeysPage->SetMasterCriteria(criteria);
+    const QString filter = f.form->KeysPage->MasterFilterKeys;
+    ASSERT_FALSE(filter.isEmpty());
+    SaveFormSettings(f.form.get(), AppRegKey); // as the end of the program does
+    f.form.reset();
+    f.start(user);
+    TKeysPage &page = *f.form->KeysPage;
+    EXPECT_EQ(page.MasterFilterKeys, filter);
+    f.form->ActionConfig->trigger();
+    f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(f.form->Tables().TableKeys, 0));
+    page.PageControlKeys->setCurrentIndex(KEYS_MASTER);
+    page.PageControlKeysChange();
+    EXPECT_EQ(shownIds(*f.form->Tables().TableKeys), QList<int>{3});
 }
 
 TEST(KeysWizard, TheRangeOfAFormatSelectsItsKeys)

@@ -2,6 +2,7 @@
 // a query object, a query that only reads, its row limit, and a layout that
 // outlives the program.
 #include "DemoSiteConfigTest.h"
+#include "CommonNames.h"
 
 #include "ConfigTree.h"
 #include "DMTables.h"
@@ -10,6 +11,7 @@
 #include "ObjectsPage.h"
 #include "QueryObject.h"
 #include "TColumnEh.h"
+#include "TDBComboBox.h"
 #include "TDBGridEh.h"
 
 #include <QApplication>
@@ -193,6 +195,31 @@ TEST_F(ObjectsPageTest, TheQueryGridsPropertiesAreStoredWithTheQuery)
     ASSERT_TRUE(page().ActionQueryRunExecute()) << messages.join('\n').toStdString();
     EXPECT_TRUE(page().DBGridQuery->columnByField(QStringLiteral("Точка"))->isVisible());
     EXPECT_FALSE(page().DBGridQuery->columnByField(QStringLiteral("K"))->isVisible()) << "hidden in the dialog";
+}
+
+// The kind list offers the kinds a site can use, in their order: the guard
+// kinds with guard levels, the control point only with the portable reader.
+TEST_F(ObjectsPageTest, TheKindListOffersWhatTheSiteCanUse)
+{
+    const auto offered = [&] {
+        QList<int> kinds;
+        for (int i = 0; i < page().DBComboBoxObjectType->count(); ++i)
+            for (int kind = 0; kind <= 30; ++kind)
+                if (page().DBComboBoxObjectType->itemText(i) == GetObjectTypeName(CommonAppMain, kind))
+                    kinds << kind;
+        return kinds;
+    };
+    for (const bool portableReader : {false, true}) {
+        page().PortableReaderOffered = [portableReader] { return portableReader; };
+        page().DBEditObjectTypeChange();
+        QList<int> expected{0, 1, 3, 8, 6, 5, 26, 27, 28, 25, 23, 9, 10, 11, 12, 13, 14,
+                            15, 16, 17, 18, 19, 20, 21, 22, 29};
+        if (portableReader)
+            expected << 30;
+        EXPECT_EQ(offered(), expected);
+    }
+    EXPECT_EQ(page().DBComboBoxObjectType->currentText(), GetObjectTypeName(CommonAppMain, 29))
+        << "the object shown keeps its kind";
 }
 
 TEST_F(ObjectsPageTest, Screenshots)

@@ -6,7 +6,9 @@
 #include "CommonTexts.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
+#include "FTable.h"
 #include "TDBGridEh.h"
+#include "TableReferences.h"
 #include "TreeData.h"
 #include "WaitCursor.h"
 
@@ -208,6 +210,33 @@ void RowCommands::ActionNewRecExecute(QObject *sender)
 
 // ---- delete ----
 
+namespace {
+
+// A row that other rows still name is kept: deleting it would leave them
+// pointing nowhere (a time zone of an access level, a department of owners).
+// The operator is told where it is used.
+bool RefuseRowInUse(DataSet *data, Field *fieldName)
+{
+    auto *table = qobject_cast<TFTable *>(data);
+    Field *id = table && table->database() ? table->findField(QStringLiteral("ID")) : nullptr;
+    if (!id || id->isNull())
+        return false;
+    const QStringList users = TablesUsingRow(*table->database(), table->tableName(), id->asInteger());
+    if (users.isEmpty())
+        return false;
+    QStringList titles;
+    for (const QString &user : users)
+        titles << TableTitle(user);
+    const QString row = fieldName ? QStringLiteral("Запись \"%1\"").arg(fieldName->displayText()) : QStringLiteral("Запись");
+    ShowMessageDlg(QStringLiteral("%1 используется и не может быть удалена.\nГде используется: %2.\n"
+                                  "Удалите или измените эти записи, затем повторите удаление.")
+                       .arg(row, titles.join(QStringLiteral(", "))),
+                   QMessageBox::Warning, QMessageBox::Ok);
+    return true;
+}
+
+} // namespace
+
 void RowCommands::ActionDelRecExecute()
 {
     DataSet *data = m_tools.curDataSource();
@@ -225,8 +254,10 @@ void RowCommands::ActionDelRecExecute()
         if (host->DeleteRowQuestion(data))
             return;
     }
-    PositionBookmark asked = GetPositionBookmark(data);
     Field *fieldName = m_tools.FieldName;
+    if (RefuseRowInUse(data, fieldName))
+        return;
+    PositionBookmark asked = GetPositionBookmark(data);
     const QString question = fieldName ? FormatStr(9311, {fieldName->displayText()}) : GetStr(9310);
     if (ShowMessageDlg(question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;

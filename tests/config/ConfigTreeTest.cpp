@@ -302,6 +302,31 @@ TEST(ConfigTree, EachReactionStepKindStoresItsColumns)
     SetReactionScriptsFolder(QString());
 }
 
+// A stored step shows its object by name, and OK on an untouched step
+// writes nothing: not the object, nor one the list no longer holds.
+TEST(ConfigTree, TheStepEditorShowsItsObjectAndKeepsAnUntouchedStep)
+{
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO CONTROLS (ID, NAME) VALUES (1, 'Линия')"),
+              QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME) VALUES (1, 1, 'Панель')"),
+              QStringLiteral("INSERT INTO PDEVICES (ID, PPANEL, NAME) VALUES (1, 1, 'Вход в офис')"),
+              QStringLiteral("INSERT INTO ACTIONS (ID, NAME) VALUES (1, 'Выключение')"),
+              QStringLiteral("INSERT INTO ASTEPS (PACTION, N, ACT, PAR3, PAR4) VALUES (1, 1, %1, 1, 132)").arg(stepDevice),
+              QStringLiteral("INSERT INTO ASTEPS (PACTION, N, ACT, PAR3, PAR4) VALUES (1, 2, %1, 99, 132)").arg(stepDevice)});
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_ACTIONS", "RIGHT_ACTIONS_EDIT"}));
+    const TDMTables &t = f.form->Tables();
+    ASSERT_TRUE(LocateRecord(t.TableActions, QStringLiteral("NAME"), QStringLiteral("Выключение")));
+    t.TablePanelDevices->close(); // as on the reactions page, where the hardware is not loaded
+    for (const int n : {1, 2}) {
+        ASSERT_TRUE(LocateRecord(t.TableActionSteps, QStringLiteral("N"), n));
+        TFormEdActionStep editor(const_cast<TDMTables &>(t), true);
+        if (n == 1)
+            EXPECT_EQ(editor.ComboBoxObject->currentText(), QStringLiteral("Вход в офис"));
+        EXPECT_TRUE(editor.ButtonOkClick());
+    }
+    EXPECT_EQ(f.db.rows(QStringLiteral("SELECT N, PAR3, PAR4 FROM ASTEPS ORDER BY N")), (QStringList{"1|1|132", "2|99|132"}));
+}
+
 // The step editor's navigator goes through the reaction's steps; leaving a
 // step whose controls were changed asks first: Cancel stays, No drops the
 // change and goes on.

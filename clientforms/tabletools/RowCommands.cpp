@@ -19,6 +19,8 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace {
 
 const QString nullText = QStringLiteral("'Null'");
@@ -178,6 +180,7 @@ void RowCommands::ActionNewRecExecute(QObject *sender)
         if (mode == 0 && fieldName)
             fieldName->setValue(QString());
         PostTable(data);
+        m_unnamedRow = mode == 0 && fieldID ? fieldID->asInteger() : 0;
         QTreeWidgetItem *node = tree->currentItem();
         SetPendingTreeSelection({fieldID ? fieldID->asInteger() : 0, node ? GetTreeData(node).ObjectType : 0, data,
                                  {}});
@@ -279,10 +282,27 @@ void RowCommands::ActionDelRecExecute()
 
 void RowCommands::ActionPostRecExecute()
 {
+    m_unnamedRow = 0;
     if (QTreeWidget *tree = m_tools.curTreeView())
         tree->setFocus(); // ends an in-place edit, keeping the text
     if (DataSet *data = m_tools.curDataSource())
         PostTable(data);
+}
+
+// A tree's new row is stored at once with an empty name and renamed in
+// place; cancelling that rename takes the row back out, so that no nameless
+// row (a department "") is left behind.
+void RowCommands::dropUnnamedRow(DataSet *data)
+{
+    const int id = std::exchange(m_unnamedRow, 0);
+    Field *fieldID = m_tools.FieldID, *fieldName = m_tools.FieldName;
+    QTreeWidget *tree = m_tools.curTreeView();
+    if (!id || !tree || !fieldID || !fieldName || fieldID->asInteger() != id || !fieldName->asString().isEmpty())
+        return;
+    data->remove();
+    QTreeWidgetItem *node = tree->currentItem();
+    if (node && GetTreeData(node).PObject == id && GetTreeData(node).DataSource == data)
+        delete node;
 }
 
 void RowCommands::ActionCancelRecExecute()
@@ -293,6 +313,7 @@ void RowCommands::ActionCancelRecExecute()
     m_tools.Editors().ReleaseEditorFocus();
     if (IsEditing(data)) {
         CancelTable(data);
+        dropUnnamedRow(data);
         return;
     }
     Field *fieldID = m_tools.FieldID;

@@ -4,6 +4,7 @@
 #include "DataPump.h"
 #include "EFBError.h"
 #include "StatusList.h"
+#include "TableReferences.h"
 
 #include <QDateTime>
 
@@ -304,16 +305,18 @@ void PrepareMerge(FBDatabase &current, TPumpSource &source, TStatusList &status,
 
 void CascadeForeignKeys(TPumpSource &source)
 {
-    // Rows that name another without a foreign key (an issued card its key,
-    // a department its firm, an interval its time zone): a trigger carries the change.
-    const struct
-    {
-        const char *master, *detail, *column;
-    } withoutForeignKey[] = {{"KEYS", "CKEYS", "PKEY"}, {"FIRMS", "DEPARTS", "PFIRM"}, {"TZONES", "TZINTS", "PTZONE"}};
-    for (const auto &link : withoutForeignKey)
-        source.Execute(QStringLiteral("CREATE OR ALTER TRIGGER MERGE_%2_%3 FOR %1 AFTER UPDATE AS BEGIN "
-                                      "IF (NEW.ID<>OLD.ID) THEN UPDATE %2 SET %3=NEW.ID WHERE %3=OLD.ID; END")
-                           .arg(QLatin1String(link.master), QLatin1String(link.detail), QLatin1String(link.column)));
+    // Every reference of the schema follows its master's new identifier; a
+    // trigger carries the change where no foreign key does (an operator's
+    // right type, a panel's controller, a work graph's dates).
+    for (const TTableReference &reference : TableReferences()) {
+        try {
+            source.Execute(QStringLiteral("CREATE OR ALTER TRIGGER MERGE_%2_%3 FOR %1 AFTER UPDATE AS BEGIN "
+                                          "IF (NEW.ID<>OLD.ID) THEN UPDATE %2 SET %3=NEW.ID WHERE %3=OLD.ID; END")
+                               .arg(reference.master, reference.table, reference.column));
+        } catch (const EFBError &) {
+            // A source of an older schema without the column has nothing to move there.
+        }
+    }
     const auto keys = source.Query(QStringLiteral(
         "SELECT TRIM(A.RDB$CONSTRAINT_NAME), TRIM(A.RDB$RELATION_NAME), TRIM(C.RDB$RELATION_NAME), "
         "TRIM(B.RDB$DELETE_RULE), "

@@ -6,7 +6,9 @@
 #include "CommonTexts.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
+#include "FTable.h"
 #include "TDBGridEh.h"
+#include "TableReferences.h"
 #include "TreeData.h"
 #include "WaitCursor.h"
 
@@ -16,6 +18,8 @@
 #include <QDialog>
 #include <QScopeGuard>
 #include <QTreeWidget>
+
+#include <utility>
 
 namespace {
 
@@ -176,6 +180,7 @@ void RowCommands::ActionNewRecExecute(QObject *sender)
         if (mode == 0 && fieldName)
             fieldName->setValue(QString());
         PostTable(data);
+        m_unnamedRow = mode == 0 && fieldID ? fieldID->asInteger() : 0;
         QTreeWidgetItem *node = tree->currentItem();
         SetPendingTreeSelection({fieldID ? fieldID->asInteger() : 0, node ? GetTreeData(node).ObjectType : 0, data,
                                  {}});
@@ -208,6 +213,33 @@ void RowCommands::ActionNewRecExecute(QObject *sender)
 
 // ---- delete ----
 
+namespace {
+
+// A row that other rows still name is kept: deleting it would leave them
+// pointing nowhere (a time zone of an access level, a department of owners).
+// The operator is told where it is used.
+bool RefuseRowInUse(DataSet *data, Field *fieldName)
+{
+    auto *table = qobject_cast<TFTable *>(data);
+    Field *id = table && table->database() ? table->findField(QStringLiteral("ID")) : nullptr;
+    if (!id || id->isNull())
+        return false;
+    const QStringList users = TablesUsingRow(*table->database(), table->tableName(), id->asInteger());
+    if (users.isEmpty())
+        return false;
+    QStringList titles;
+    for (const QString &user : users)
+        titles << TableTitle(user);
+    const QString row = fieldName ? QStringLiteral("Запись \"%1\"").arg(fieldName->displayText()) : QStringLiteral("Запись");
+    ShowMessageDlg(QStringLiteral("%1 используется и не может быть удалена.\nГде используется: %2.\n"
+                                  "Удалите или измените эти записи, затем повторите удаление.")
+                       .arg(row, titles.join(QStringLiteral(", "))),
+                   QMessageBox::Warning, QMessageBox::Ok);
+    return true;
+}
+
+} // namespace
+
 void RowCommands::ActionDelRecExecute()
 {
     DataSet *data = m_tools.curDataSource();
@@ -225,8 +257,10 @@ void RowCommands::ActionDelRecExecute()
         if (host->DeleteRowQuestion(data))
             return;
     }
-    PositionBookmark asked = GetPositionBookmark(data);
     Field *fieldName = m_tools.FieldName;
+    if (RefuseRowInUse(data, fieldName))
+        return;
+    PositionBookmark asked = GetPositionBookmark(data);
     const QString question = fieldName ? FormatStr(9311, {fieldName->displayText()}) : GetStr(9310);
     if (ShowMessageDlg(question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
@@ -248,10 +282,27 @@ void RowCommands::ActionDelRecExecute()
 
 void RowCommands::ActionPostRecExecute()
 {
+    m_unnamedRow = 0;
     if (QTreeWidget *tree = m_tools.curTreeView())
         tree->setFocus(); // ends an in-place edit, keeping the text
     if (DataSet *data = m_tools.curDataSource())
         PostTable(data);
+}
+
+// A tree's new row is stored at once with an empty name and renamed in
+// place; cancelling that rename takes the row back out, so that no nameless
+// row (a department "") is left behind.
+void RowCommands::dropUnnamedRow(DataSet *data)
+{
+    const int id = std::exchange(m_unnamedRow, 0);
+    Field *fieldID = m_tools.FieldID, *fieldName = m_tools.FieldName;
+    QTreeWidget *tree = m_tools.curTreeView();
+    if (!id || !tree || !fieldID || !fieldName || fieldID->asInteger() != id || !fieldName->asString().isEmpty())
+        return;
+    data->remove();
+    QTreeWidgetItem *node = tree->currentItem();
+    if (node && GetTreeData(node).PObject == id && GetTreeData(node).DataSource == data)
+        delete node;
 }
 
 void RowCommands::ActionCancelRecExecute()
@@ -262,6 +313,7 @@ void RowCommands::ActionCancelRecExecute()
     m_tools.Editors().ReleaseEditorFocus();
     if (IsEditing(data)) {
         CancelTable(data);
+        dropUnnamedRow(data);
         return;
     }
     Field *fieldID = m_tools.FieldID;

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+class DataSet;
 class QObject;
 class TTT;
 
@@ -34,7 +35,9 @@ private:
     QStringList rowLines(bool withId, bool clearFields);
     void applyRowLines(const QStringList &lines);
     void openRowGesture();
+    void dropUnnamedRow(DataSet *data);
 
     TTT &m_tools;
     RowUndo m_undo;
+    int m_unnamedRow = 0; // a tree's new row until it is named
 };

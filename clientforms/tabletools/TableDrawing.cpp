@@ -13,6 +13,7 @@
 #include "TreeData.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -84,6 +85,21 @@ public:
         } catch (const std::exception &error) {
             HandleException(error);
         }
+    }
+
+    // Esc in a node's editor cancels the row's edit as the cancel action does
+    // (a new row is taken back out), not only the editor's text.
+    bool eventFilter(QObject *editor, QEvent *event) override
+    {
+        auto *key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
+        if (!key || key->key() != Qt::Key_Escape)
+            return QStyledItemDelegate::eventFilter(editor, event);
+        try {
+            m_tools.Rows().ActionCancelRecExecute();
+        } catch (const std::exception &error) {
+            HandleException(error);
+        }
+        return true;
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &given, const QModelIndex &index) const override

@@ -385,7 +385,9 @@ void TFCustomDataSet::markComputed(const QString &columnName)
     for (ColumnMap &entry : m_columns)
         if (entry.column.name == columnName)
             entry.computed = true;
-    if (Field *field = findField(columnName))
+    // A lookup field of the same name as a view's column stays editable: it
+    // writes its key fields, never the column.
+    if (Field *field = findField(columnName); field && field->kind() != FieldKind::Lookup)
         field->setReadOnly(true);
 }
 

@@ -676,11 +676,13 @@ void THardPage::AfterOpen()
 void THardPage::bindFields(bool bind)
 {
     for (int page = 0; page < hpCount; ++page) {
-        TFTable *table = page >= hpPanel && page <= hpPanelWeight ? m_tables.TablePanels
-                         : page > hpUnknownDevice                 ? m_tables.TablePanelDevices
-                         : page > hpNull                          ? m_tables.TableControllers
-                                                                  : nullptr;
-        if (!table || (bind && !table->isActive()))
+        // Unbinding never looks at the tables: it also runs while they go.
+        TFTable *table = !bind                                      ? nullptr
+                         : page >= hpPanel && page <= hpPanelWeight ? m_tables.TablePanels
+                         : page > hpUnknownDevice                   ? m_tables.TablePanelDevices
+                         : page > hpNull                            ? m_tables.TableControllers
+                                                                    : nullptr;
+        if (bind && (!table || !table->isActive()))
             continue;
         for (QWidget *control : PageControlHard->widget(page)->findChildren<QWidget *>()) {
             const QString name = control->property(fieldProperty).toString();

@@ -98,7 +98,7 @@ constexpr int planNodeType = -22; // minus the PLANS tag
 } // namespace
 
 TPlanPage::TPlanPage(TDM &dm, TDMTables &tables, TTT &tools, QWidget *parent)
-    : QWidget(parent), m_dm(dm), m_tables(tables), m_tools(tools)
+    : QWidget(parent), m_dm(dm), m_tables(tables), m_tools(tools), m_toolsAlive(&tools)
 {
     setObjectName(QStringLiteral("PagePlans"));
     createActions();

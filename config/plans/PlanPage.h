@@ -2,6 +2,7 @@
 #include "FormSettings.h"
 #include "TPlanView.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -171,6 +172,9 @@ private:
     TDM &m_dm;
     TDMTables &m_tables;
     TTT &m_tools;
+    // The main window deletes the tools before its pages: events that reach
+    // this page while it goes (focus, hide) find them gone.
+    QPointer<TTT> m_toolsAlive;
     std::unique_ptr<TFormImages> m_images;
     bool m_canEdit = false;
     QWidget *m_hardTree = nullptr, *m_configTree = nullptr;

@@ -43,6 +43,8 @@ int halfOf(int size, int halves)
 
 bool TPlanPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!m_toolsAlive)
+        return false;
     auto *mouse = dynamic_cast<QMouseEvent *>(event);
     QWidget *canvas = PlanView->ScrollBoxPlan;
     if (watched == DBLookupComboBoxObject) {

@@ -4,6 +4,7 @@
 #include "CommonNames.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
+#include "DynSQL.h"
 #include "FTable.h"
 #include "FieldCache.h"
 #include "SoundActions.h"
@@ -40,21 +41,34 @@ TFTable *objectTable(const TDMTables &t, int pickerKind)
     }
 }
 
-void fillRows(QComboBox *box, DataSet *table)
+// The rows of a shared table; one that this page has not opened is read
+// from the database, so that a step's object is never offered as "Нет".
+void fillRows(QComboBox *box, TFTable *table)
 {
     box->clear();
     box->addItem(QStringLiteral("Нет"), 0);
-    if (!table || !table->isActive())
-        return;
-    ForEachRecord(table, [box](DataSet &row) {
-        box->addItem(row.fieldByName(QStringLiteral("NAME"))->asString(), row.fieldByName(QStringLiteral("ID"))->asInteger());
-    });
+    if (table && table->isActive())
+        ForEachRecord(table, [box](DataSet &row) {
+            box->addItem(row.fieldByName(QStringLiteral("NAME"))->asString(), row.fieldByName(QStringLiteral("ID"))->asInteger());
+        });
+    else if (table && table->database())
+        RunOneOff(table->database(), QStringLiteral("SELECT ID, NAME FROM %1 WHERE ID>0 ORDER BY NAME, ID").arg(table->tableName()),
+                  {}, [box](FBStatement &row) { box->addItem(row.asString(1), row.asInt(0)); });
 }
 
 void select(QComboBox *box, const QVariant &data)
 {
     const int index = box->findData(data);
     box->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+// A stored object the list does not hold (deleted since) stays chosen under
+// its number, so that OK does not replace it with "Нет".
+void selectObject(QComboBox *box, int id)
+{
+    if (id != 0 && box->findData(id) < 0)
+        box->addItem(QStringLiteral("№ %1").arg(id), id);
+    select(box, id);
 }
 
 } // namespace
@@ -282,14 +296,14 @@ void TFormEdActionStep::load()
                          : steps->fieldByName(QStringLiteral("ACT"))->asInteger();
     SetKind(kind);
     const TStepValues values = ReadStepValues(*steps);
-    select(ComboBoxObject, values.object);
+    selectObject(ComboBoxObject, values.object);
     if (QAbstractButton *button = RadioGroupCommand->button(values.command))
         button->setChecked(true);
     EditProgramNumber->setValue(values.programNumber);
     EditDelay->setValue(values.delay);
     select(ComboBoxEvent, values.event);
     select(ComboBoxComment, values.comment);
-    select(ComboBoxEventObject, values.eventObject);
+    selectObject(ComboBoxEventObject, values.eventObject);
     if (!values.script.isEmpty() && ComboBoxScript->findText(values.script) < 0)
         ComboBoxScript->addItem(values.script); // no longer installed: shown, but the runner refuses it
     ComboBoxScript->setCurrentText(values.script);
@@ -338,9 +352,13 @@ TStepValues TFormEdActionStep::Values() const
 bool TFormEdActionStep::ButtonOkClick()
 {
     DataSet *steps = m_tables.TableActionSteps;
+    const bool changed = Kind() != m_loadedKind || !(Values() == m_loadedValues);
+    if (!changed && !IsEditing(steps))
+        return true;
     if (!IsEditing(steps))
         steps->edit();
-    WriteStepValues(*steps, Kind(), Values());
+    if (changed)
+        WriteStepValues(*steps, Kind(), Values());
     return PostTable(steps);
 }
 

@@ -4,6 +4,8 @@
 #include "CommonNames.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
+#include "EAbort.h"
+#include "Dialogs.h"
 #include "TDBCheckBox.h"
 #include "TDBComboBox.h"
 #include "TDBEdit.h"
@@ -79,11 +81,23 @@ QWidget *CreateSystemPage(TDMTables &tables)
     return page;
 }
 
-// The operators with their right types, chosen by name.
+// The operators with their right types, chosen by name. An operator
+// without a right type could not log in with any right, so none is stored.
 QWidget *CreateUsersPage(TDMTables &tables)
 {
     AddLookupField(tables.TableUsers, QStringLiteral("LRIGHTTYPE"), QStringLiteral("PRIGHTTYPE"),
                    tables.TableRightTypes, ColumnCaption(QStringLiteral("RTYPES"), QStringLiteral("NAME")));
+    const DataSet::Event before = tables.TableUsers->beforePost;
+    tables.TableUsers->beforePost = [before](DataSet &users) {
+        if (users.fieldByName(QStringLiteral("PRIGHTTYPE"))->asInteger() <= 0) {
+            ShowMessageDlg(QStringLiteral("Укажите полномочие пользователя \"%1\" (столбец \"Полномочие\").")
+                               .arg(users.fieldByName(QStringLiteral("NAME"))->asString()),
+                           QMessageBox::Warning, QMessageBox::Ok);
+            throw EAbort();
+        }
+        if (before)
+            before(users);
+    };
     return CreateGridsPage(QStringLiteral("TabSheetUsers"),
                            {{QString(), tables.TableUsers, {{"NAME", 200}, {"PASSWRD", 160}, {"LRIGHTTYPE", 240}}}});
 }

@@ -9,6 +9,7 @@
 #include "TDBComboBox.h"
 #include "TDBNavigator.h"
 #include "Dialogs.h"
+#include "EAbort.h"
 #include "CommonNames.h"
 #include "CommonRights.h"
 #include "CommonTime.h"
@@ -24,6 +25,7 @@
 #include "ObjectIcons.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
+#include "DataSetTableModel.h"
 #include "FormMasterHolidays.h"
 #include "FormSelectAccessLevels.h"
 #include "TTT.h"
@@ -50,6 +52,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -309,6 +313,78 @@ TEST(ConfigTree, EachReactionStepKindStoresItsColumns)
     EXPECT_EQ(editor.ComboBoxScript->count(), 1);
     EXPECT_EQ(editor.ComboBoxScript->itemText(0), QStringLiteral("notify.sh"));
     SetReactionScriptsFolder(QString());
+}
+
+// A stored step shows its object by name, and OK on an untouched step
+// writes nothing: not the object, nor one the list no longer holds.
+TEST(ConfigTree, TheStepEditorShowsItsObjectAndKeepsAnUntouchedStep)
+{
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO CONTROLS (ID, NAME) VALUES (1, 'Линия')"),
+              QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME) VALUES (1, 1, 'Панель')"),
+              QStringLiteral("INSERT INTO PDEVICES (ID, PPANEL, NAME) VALUES (1, 1, 'Вход в офис')"),
+              QStringLiteral("INSERT INTO ACTIONS (ID, NAME) VALUES (1, 'Выключение')"),
+              QStringLiteral("INSERT INTO ASTEPS (PACTION, N, ACT, PAR3, PAR4) VALUES (1, 1, %1, 1, 132)").arg(stepDevice),
+              QStringLiteral("INSERT INTO ASTEPS (PACTION, N, ACT, PAR3, PAR4) VALUES (1, 2, %1, 99, 132)").arg(stepDevice)});
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_ACTIONS", "RIGHT_ACTIONS_EDIT"}));
+    const TDMTables &t = f.form->Tables();
+    ASSERT_TRUE(LocateRecord(t.TableActions, QStringLiteral("NAME"), QStringLiteral("Выключение")));
+    t.TablePanelDevices->close(); // as on the reactions page, where the hardware is not loaded
+    for (const int n : {1, 2}) {
+        ASSERT_TRUE(LocateRecord(t.TableActionSteps, QStringLiteral("N"), n));
+        TFormEdActionStep editor(const_cast<TDMTables &>(t), true);
+        if (n == 1)
+            EXPECT_EQ(editor.ComboBoxObject->currentText(), QStringLiteral("Вход в офис"));
+        EXPECT_TRUE(editor.ButtonOkClick());
+    }
+    EXPECT_EQ(f.db.rows(QStringLiteral("SELECT N, PAR3, PAR4 FROM ASTEPS ORDER BY N")), (QStringList{"1|1|132", "2|99|132"}));
+}
+
+// A new operator gets a right type from the list in the grid's cell; one
+// without a right type is refused with a word of ours.
+TEST(ConfigTree, ANewOperatorIsGivenARightTypeAndNeedsOne)
+{
+    ConfigWindowFixture f;
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG_", "RIGHT_USERS", "RIGHT_RIGHTS"}));
+    const TDMTables &t = f.form->Tables();
+    f.form->ActionConfig->trigger();
+    f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(t.TableUsers, 0));
+    auto *grid = f.form->ConfigTree->ShownPage()->findChild<TDBGridEh *>();
+    ASSERT_NE(grid, nullptr);
+    QStringList messages;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        messages << text;
+        return QMessageBox::Ok;
+    });
+    const auto unhook = qScopeGuard([] { SetMessageDialogHook(nullptr); });
+
+    t.TableUsers->append();
+    t.TableUsers->fieldByName(QStringLiteral("NAME"))->setValue(QStringLiteral("Новый"));
+    EXPECT_THROW(PostTable(t.TableUsers), EAbort) << "no right type";
+    EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE NAME = 'Новый'")).toInt(), 0);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Полномочие"))) << messages.last().toStdString();
+
+    TColumnEh *column = grid->columnByField(QStringLiteral("LRIGHTTYPE"));
+    ASSERT_NE(column, nullptr);
+    int section = 0;
+    while (section < grid->model()->columnCount() && grid->columnAtSection(section) != column)
+        ++section;
+    const QModelIndex cell = grid->model()->index(grid->dataModel()->activeRow(), section);
+    std::unique_ptr<QWidget> editor(grid->itemDelegate()->createEditor(grid->viewport(), QStyleOptionViewItem(), cell));
+    auto *list = qobject_cast<QComboBox *>(editor.get());
+    ASSERT_NE(list, nullptr) << "the right type is chosen from a list";
+    const int rightType = f.db.scalar(QStringLiteral("SELECT MIN(ID) FROM RTYPES WHERE ID > 0")).toInt();
+    const QString name = f.db.scalar(QStringLiteral("SELECT NAME FROM RTYPES WHERE ID = %1").arg(rightType)).toString();
+    list->showPopup();
+    const int index = list->findText(name);
+    ASSERT_GE(index, 0) << name.toStdString();
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+    list->hidePopup();
+    EXPECT_EQ(t.TableUsers->fieldByName(QStringLiteral("PRIGHTTYPE"))->asInteger(), rightType);
+    EXPECT_TRUE(PostTable(t.TableUsers));
+    EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT PRIGHTTYPE FROM USERS WHERE NAME = 'Новый'")).toInt(), rightType);
 }
 
 // The step editor's navigator goes through the reaction's steps; leaving a

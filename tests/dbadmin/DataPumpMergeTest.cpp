@@ -4,6 +4,7 @@
 #include "DataPumpRun.h"
 #include "DataPumpSource.h"
 #include "StatusList.h"
+#include "TableReferences.h"
 #include "TemplateDatabase.h"
 
 #include <QDir>
@@ -94,6 +95,34 @@ TEST_F(Merge, DepartmentsAndIntervalsAreTakenOverByNameWithinTheirFirmAndTimeZon
         << "the department of the firm both hold is the current one; the other firm's moves";
     EXPECT_EQ(source.rows("SELECT ID, PTZONE, NAME FROM TZINTS ORDER BY ID"),
               (QStringList{"11|3|Утро", QStringLiteral("%1|3|Вечер").arg(13 + offset)}));
+}
+
+// Every reference the source holds still names its row once the rows moved:
+// an operator keeps his own right type, a panel its controller, a work
+// graph its dates, a level its devices and time zones.
+TEST_F(Merge, EveryReferenceOfTheSourceFollowsTheMovedRow)
+{
+    source.run({"INSERT INTO RTYPES (ID, NAME) VALUES (3, 'Охрана объекта 2')",
+                "INSERT INTO USERS (ID, NAME, PRIGHTTYPE) VALUES (4, 'Дежурный', 3)",
+                "INSERT INTO CONTROLS (ID, NAME) VALUES (5, 'Линия 2')",
+                "INSERT INTO PANELS (ID, NAME, PCONTROLLER) VALUES (5, 'Панель 2', 5)",
+                "INSERT INTO PDEVICES (ID, NAME, PPANEL) VALUES (8, 'Дверь 2', 5)",
+                "INSERT INTO WGRAPHS (ID, NAME) VALUES (6, 'Смены 2')",
+                "INSERT INTO WGDATES (ID, PWGRAPH, DFROM) VALUES (6, 6, 1)",
+                "INSERT INTO TZONES (ID, NAME) VALUES (9, 'Ночь 2')",
+                "INSERT INTO ALEVELS (ID, NAME) VALUES (9, 'Склад 2')",
+                "INSERT INTO ALDEVS (PALEVEL, PDEVICE, PTIMEZONE) VALUES (9, 8, 9)"});
+    prepare();
+    EXPECT_EQ(source.rows("SELECT PRIGHTTYPE FROM USERS WHERE NAME = 'Дежурный'"), QStringList{QString::number(3 + offset)});
+    EXPECT_EQ(source.rows("SELECT PCONTROLLER FROM PANELS WHERE NAME = 'Панель 2'"), QStringList{QString::number(5 + offset)});
+    EXPECT_EQ(source.rows("SELECT PWGRAPH FROM WGDATES"), QStringList{QString::number(6 + offset)});
+    EXPECT_EQ(source.rows("SELECT PALEVEL, PDEVICE, PTIMEZONE FROM ALDEVS"),
+              QStringList{QStringLiteral("%1|%2|%3").arg(9 + offset).arg(8 + offset).arg(9 + offset)});
+    for (const TTableReference &reference : TableReferences())
+        EXPECT_EQ(source.rows(QStringLiteral("SELECT %2 FROM %1 T WHERE %2<>0 AND NOT EXISTS (SELECT 1 FROM %3 M WHERE M.ID=T.%2)")
+                                  .arg(reference.table, reference.column, reference.master)),
+                  QStringList{})
+            << "a reference left behind: " << reference.table.toStdString() << '.' << reference.column.toStdString();
 }
 
 TEST_F(Merge, ObjectZeroMovesNothingButStillTakesOverDuplicates)

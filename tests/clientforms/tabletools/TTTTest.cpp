@@ -307,6 +307,33 @@ TEST(TTTRows, DeleteAsksWithTheRowsName)
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM TTROWS WHERE ID = 3"), 0);
 }
 
+// A row that others still name is kept, and the operator is told where it
+// is used; a row nobody names is deleted after the usual question.
+TEST(TTTRows, ARowStillNamedByOthersIsNotDeleted)
+{
+    ToolsFixture f;
+    f.db.run({"INSERT INTO TZONES (ID, NAME) VALUES (7, 'Ночь')", "INSERT INTO TZONES (ID, NAME) VALUES (8, 'Пусто')",
+              "INSERT INTO ALEVELS (ID, NAME) VALUES (9, 'Склад')",
+              "INSERT INTO ALDEVS (PALEVEL, PDEVICE, PTIMEZONE) VALUES (9, 1, 7)"});
+    f.table.close();
+    f.table.setTableName("TZONES");
+    f.table.setIndexFieldNames("ID");
+    f.table.open();
+    f.focusGrid();
+    f.goTo(7);
+    f.tools.ActionDelRec->trigger();
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_TRUE(f.messages[0].contains(QStringLiteral("используется"))) << f.messages[0].toStdString();
+    EXPECT_TRUE(f.messages[0].contains(QStringLiteral("Устройства уровней доступа"))) << f.messages[0].toStdString();
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TZONES WHERE ID = 7"), 1);
+
+    f.messages.clear();
+    f.goTo(8);
+    f.tools.ActionDelRec->trigger();
+    EXPECT_EQ(f.messages.size(), 1) << "only the delete question";
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TZONES WHERE ID = 8"), 0);
+}
+
 // The current row moved while the question was open: the user agreed to
 // delete another row, so nothing is deleted.
 TEST(TTTRows, ARowThatMovedUnderTheQuestionIsNotDeleted)

@@ -111,6 +111,8 @@ TEST(TTTTree, NoTickRightAfterExpanding)
 TEST(TTTTree, NodeEditorFollowsTheRow)
 {
     TreeFixture f;
+    f.db.run({"CREATE TRIGGER TTROWS_BI FOR TTROWS BEFORE INSERT AS BEGIN"
+              " NEW.ID = COALESCE(NEW.ID, 5); NEW.N = COALESCE(NEW.N, 5); END"});
     f.delta->setFlags(f.delta->flags() | Qt::ItemIsEditable);
     f.tree->setCurrentItem(f.delta);
     const QModelIndex index = f.tree->currentIndex();
@@ -137,4 +139,25 @@ TEST(TTTTree, NodeEditorFollowsTheRow)
     EXPECT_EQ(f.tree->indexWidget(index), nullptr);
     EXPECT_EQ(f.delta->text(0), "Dora");
     EXPECT_EQ(f.db.scalar("SELECT NAME FROM TTROWS WHERE ID = 4").toString(), "Dora");
+}
+
+// "+" on a tree stores a new row and opens its name for editing; Esc there
+// drops the new row instead of keeping one without a name.
+TEST(TTTTree, EscOnANewNodeDropsItsRow)
+{
+    TreeFixture f;
+    f.db.run({"CREATE TRIGGER TTROWS_BI FOR TTROWS BEFORE INSERT AS BEGIN"
+              " NEW.ID = COALESCE(NEW.ID, 5); NEW.N = COALESCE(NEW.N, 5); END"});
+    f.delta->setFlags(f.delta->flags() | Qt::ItemIsEditable);
+    f.tree->setCurrentItem(f.delta);
+    f.tools.ActionNewRec->trigger();
+    auto *editor = qobject_cast<QLineEdit *>(f.tree->indexWidget(f.tree->currentIndex()));
+    ASSERT_NE(editor, nullptr) << "the new node's name is edited in place";
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TTROWS"), 5);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TTROWS"), 4);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TTROWS WHERE NAME = '' OR NAME IS NULL"), 0);
+    EXPECT_EQ(f.table.state(), DataSetState::Browse);
+    EXPECT_EQ(f.delta->text(0), "Delta") << "a node of another row stays";
 }

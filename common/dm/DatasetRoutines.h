@@ -198,7 +198,7 @@ void NumberNewRow(DataSet &rows);
 
 // Marks the cached row count stale (unless keepOwn), and those of the open details.
 void ResetRecordCount(const DataSet *dataSet, bool keepOwn = false);
-// The row count, cached per tag. A table counts on the server (through its
+// The row count, cached per dataset. A table counts on the server (through its
 // view on the second try), 1 when that fails; another dataset counts its
 // rows. Logged when counted.
 int RecordCount(DataSet *dataSet);

@@ -39,7 +39,7 @@ constexpr int NumberRole = Qt::UserRole, IconRole = Qt::UserRole + 1, PageRole =
 constexpr int GroupIcon = 63, ControllerIcon = 89, ReaderControllerIcon = 146, PanelIcon = 90,
               ReaderPanelIcon = 147, SocketIcon = 101, DurationsIcon = 63;
 constexpr int NoNameText = 9910;
-constexpr int SegmentedLine = 4, SecondLine = 5, FirstLine = 0, TcpLine = 2;
+constexpr int SegmentedLine = 4, SecondLine = 5, FirstLine = 0, TcpLine = 2, UdpLine = 6;
 
 const char *const AutoHideValue = "AutoHide";
 const char *const StayOnTopValue = "StayOnTop";
@@ -575,6 +575,7 @@ void TFormHardInfo::showPanelPage(int number)
     if (readerMode())
         m_curBaudRate.BaudRateRS485 = m_curBaudRate.BaudRateRS232;
     m_statistics.NetSpeed = int(m_curBaudRate.BaudRateRS485);
+    m_statistics.SetNetworkLine(m_curControllerType == TcpLine || m_curControllerType == UdpLine);
     if (m_curController > 0) {
         QStringList shown;
         switch (m_curControllerType) {

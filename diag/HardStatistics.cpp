@@ -46,9 +46,14 @@ THardStatistics::THardStatistics()
                     QStringLiteral("Максимальная")))
 {
     Hard.ThreeD = true;
-    Panel.BottomAxis = QStringLiteral("Скорость сети");
+    SetNetworkLine(false);
     DevNames.resize(1);
     FitCounters();
+}
+
+void THardStatistics::SetNetworkLine(bool network)
+{
+    Panel.BottomAxis = network ? QStringLiteral("Сетевой порт") : QStringLiteral("Скорость сети");
 }
 
 void THardStatistics::repaint(const TStatChart &chart) const

@@ -66,7 +66,7 @@ public:
     TStatChart Hard, Controller, Panel, Socket, TimeOut;
 
     bool Group = false;          // the window shows a group of controllers
-    int NetSpeed = 0;            // the RS-485 speed of the selected line, bit/s
+    int NetSpeed = 0;            // the RS-485 speed of the selected line, bit/s (a network line: the peer's port)
     bool SocketShown = false;    // the socket page is shown
     bool TimeOutShown = false;   // the durations page is shown
     int ShownChild() const { return m_shownChild; }
@@ -75,6 +75,8 @@ public:
     // Called after a chart's bars changed.
     std::function<void(const TStatChart &)> Repaint;
 
+    // The panel chart's axis names what NetSpeed holds on this kind of line.
+    void SetNetworkLine(bool network);
     void AddHardInfo(int da, int nOk, int nErr, const QString &devName);
     void AddTimeOutInfo(int kind, int timeOut);
     // Every counter 0, every chart empty.

@@ -69,14 +69,14 @@ struct TTT::SavedEvents
 class ToolsDataLink : public DataLink
 {
 public:
-    std::function<void()> onData, onState, onUpdate;
+    std::function<void()> onData, onState, onUpdate, onActive;
 
 protected:
     void dataSetChanged() override { run(onData); }
     void dataSetScrolled() override { run(onData); }
     void recordChanged(Field *) override { run(onData); }
     void editingChanged() override { run(onState); }
-    void activeChanged() override { run(onData); }
+    void activeChanged() override { run(onActive); }
     void updateData() override { run(onUpdate); }
 
 private:
@@ -100,6 +100,13 @@ TTT::TTT(QObject *parent) : QObject(parent)
     m_link->onData = [this] { dataChanged(); };
     m_link->onState = [this] { stateChanged(); };
     m_link->onUpdate = [this] { m_editors.ReleaseEditorFocus(); };
+    // A dataset opened again (a new period, a host's own refresh) may hold
+    // other rows: its count is taken anew.
+    m_link->onActive = [this] {
+        if (m_dataSource && m_dataSource->isActive())
+            ResetRecordCount(m_dataSource);
+        EnableTableButtons();
+    };
     qApp->installEventFilter(this);
     // Idle: the report tools go when unused, and a hosted program checks its host.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [] {

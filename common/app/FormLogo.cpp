@@ -77,10 +77,10 @@ TFormLogo::TFormLogo(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint)
         if (m_startDelay > 0)
             setWindowOpacity(0);
     }
+    // Opaque either way: a translucent window shows as a black rectangle
+    // where no compositing manager runs.
     if (ShowsMainForm())
         loadLogo();
-    if (!m_hasLogo)
-        setAttribute(Qt::WA_TranslucentBackground);
 }
 
 TFormLogo::~TFormLogo()

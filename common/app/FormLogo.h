@@ -7,7 +7,7 @@ class QPushButton;
 // The splash form: shows during start-up (and counts down the start delay of
 // -T, invisible meanwhile) and serves later as the about box. Its picture is
 // the file "Logo.dll" beside the program (a picture, not a library); without
-// one only the labels show on a transparent background.
+// one only the labels show on the window colour.
 class TFormLogo : public QDialog
 {
     Q_OBJECT

@@ -29,11 +29,20 @@ bool isSizeable(QWidget *form)
     return form->minimumSize() != form->maximumSize();
 }
 
-// A dialog that was given a size of its own (a picker) keeps it; main
-// windows and other dialogs take most of the screen the first time.
-bool hasDesignedSize(QWidget *form)
+// The size of a form seen for the first time. A program's main window
+// takes most of the screen. Any other window (a dialog, or a window that
+// belongs to the main window) must not cover the main window: it keeps the
+// size it was given (a picker), else takes what its layout asks for, at
+// least half of a main window's size and at most all of it.
+QSize firstSize(QWidget *form, const QRect &area)
 {
-    return qobject_cast<QDialog *>(form) && form->testAttribute(Qt::WA_Resized);
+    const QSize most(area.width() * 7 / 8, area.height() * 4 / 5);
+    const bool mainWindow = !form->parentWidget() && !qobject_cast<QDialog *>(form);
+    if (mainWindow)
+        return most;
+    if (form->testAttribute(Qt::WA_Resized))
+        return form->size();
+    return form->sizeHint().expandedTo(most / 2).boundedTo(most);
 }
 
 QScreen *screenOf(QWidget *form, int monitor)
@@ -111,8 +120,8 @@ void LoadFormSettings(QWidget *form, const QString &key)
     QScreen *screen = screenOf(form, nothingStored ? -1 : pos.Monitor);
     const QRect area = screen->availableGeometry();
     if (nothingStored) {
-        if (isSizeable(form) && !hasDesignedSize(form) && form->isWindow())
-            form->resize(area.width() * 7 / 8, area.height() * 4 / 5);
+        if (isSizeable(form) && form->isWindow())
+            form->resize(firstSize(form, area));
         form->move(area.center() - form->rect().center());
     } else {
         QRect bounds(pos.Left, pos.Top, isSizeable(form) ? pos.Width : form->width(),

@@ -39,8 +39,9 @@ public:
     virtual void SaveLayout(const QString &formKey, TReg &reg) = 0;
 };
 
-// Placement (and, for a form seen for the first time, a size of 7/8 by 4/5
-// of its screen, centred), splitter positions and the layouts of its
+// Placement (and, for a form seen for the first time, centred: a main
+// window 7/8 by 4/5 of its screen, any other window a size of its own
+// within that), splitter positions and the layouts of its
 // controls that keep one (StoredLayout).
 void LoadFormSettings(QWidget *form, const QString &key);
 void SaveFormSettings(QWidget *form, const QString &key);

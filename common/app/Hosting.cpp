@@ -27,14 +27,15 @@ namespace {
 constexpr int HostWatchMs = 1000;
 constexpr qint64 statusMessage = 1035;
 
-// Esc ends a cancellable wait; other keys are swallowed while it runs.
+// Esc ends a cancellable wait; other keys are swallowed while it runs,
+// except in a window that the wait itself opened to ask the operator.
 class WaitKeyFilter : public QObject
 {
 public:
     using QObject::QObject;
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || !BusyWait || WaitLevel() == 0)
+        if (event->type() != QEvent::KeyPress || !BusyWait || WaitLevel() == 0 || IsQuestionDuringWait())
             return false;
         if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
             BusyWait = false;

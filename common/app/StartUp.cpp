@@ -4,15 +4,13 @@
 #include "CommonBridge.h"
 #include "CommonNames.h"
 #include "CommonPlaces.h"
+#include "QtTexts.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QPointer>
 #include <QThread>
-#include <QTranslator>
 
 namespace {
 
@@ -53,19 +51,6 @@ void clearEventTables()
                 QColor(preset.bgr & 0xFF, (preset.bgr >> 8) & 0xFF, (preset.bgr >> 16) & 0xFF);
 }
 
-// Qt's own texts (standard buttons, context menus, file dialogs) in the
-// system's language, once per application object.
-void loadQtTranslations()
-{
-    static QPointer<QTranslator> translator;
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || translator)
-        return;
-    translator = new QTranslator(app);
-    if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-}
-
 } // namespace
 
 bool ApplyStyleFile(const QString &styleFile)
@@ -94,7 +79,7 @@ void InitApplicationFirstPass()
     AppRegKey = RootRegKey;
     RestartLogin = TLoginHandOver();
     CurrentUserRights.clear();
-    loadQtTranslations();
+    LoadQtTexts();
     try {
         CacheFolder = GetAppFolder(GetAliasNameW(), QStringLiteral("Cache"));
         findProgram();

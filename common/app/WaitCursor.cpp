@@ -12,6 +12,8 @@ namespace {
 int waitLevel = 0;
 int captureLevel = 0;
 QPointer<TFormGray> gray;
+// The modal window that was open when the outermost wait began (none: the main form).
+QPointer<QWidget> waitingModal;
 
 } // namespace
 
@@ -19,8 +21,10 @@ int WaitLevel() { return waitLevel; }
 
 void BeginWait(bool capture)
 {
-    if (waitLevel++ == 0)
+    if (waitLevel++ == 0) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
+        waitingModal = QApplication::activeModalWidget();
+    }
     if (capture)
         BeginCapture();
 }
@@ -34,6 +38,12 @@ void EndWait(bool releaseCapture, bool allLevels)
     waitLevel = allLevels ? 0 : waitLevel - 1;
     if (waitLevel == 0)
         QApplication::restoreOverrideCursor();
+}
+
+bool IsQuestionDuringWait()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    return waitLevel > 0 && modal && modal != waitingModal;
 }
 
 void BeginCapture()

@@ -8,6 +8,9 @@ void EndWait(bool releaseCapture = false, bool allLevels = false);
 void BeginCapture();
 void EndCapture(bool allLevels = false);
 int WaitLevel();
+// A modal window opened after the outermost wait began: it asks the
+// operator something (a preview, a file name) and is no part of the wait.
+bool IsQuestionDuringWait();
 
 // The grey overlay over the main window while a modal window is open; one
 // overlay at a time, counting nested uses. Only while a main form shows.

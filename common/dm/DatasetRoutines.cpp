@@ -97,15 +97,20 @@ PositionBookmark *savedSlot(int tag)
     return isTag(tag) ? &TableState().SavedPositions[TagSlot(tag)] : nullptr;
 }
 
+// The cached row count lives on the dataset itself: datasets outside the
+// data module share tag 0, and one's count must never show for another.
+const char *const cachedCountProperty = "gardixRecordCount";
+
 int cachedCount(const DataSet *dataSet)
 {
-    return isTag(dataSet->tag()) ? TableState().RecordCounts[TagSlot(dataSet->tag())] : -1;
+    const QVariant count = dataSet->property(cachedCountProperty);
+    return count.isValid() ? count.toInt() : -1;
 }
 
 void storeCount(const DataSet *dataSet, int count)
 {
-    if (isTag(dataSet->tag()))
-        TableState().RecordCounts[TagSlot(dataSet->tag())] = count;
+    // A cache, not the dataset's state: storing it changes nothing the caller sees.
+    const_cast<DataSet *>(dataSet)->setProperty(cachedCountProperty, count);
 }
 
 // The slot of a table's range and extra filter: its position in TableList

@@ -198,9 +198,9 @@ void NumberNewRow(DataSet &rows);
 
 // Marks the cached row count stale (unless keepOwn), and those of the open details.
 void ResetRecordCount(const DataSet *dataSet, bool keepOwn = false);
-// The row count, cached per tag. A table counts on the server (through its
-// view on the second try), 1 when that fails; a query counts the records it
-// holds in its window; a dataset in memory counts its rows. Logged when
+// The row count, cached per dataset. A table counts on the server (through
+// its view on the second try), 1 when that fails; a query counts the records
+// it holds in its window; a dataset in memory counts its rows. Logged when
 // counted.
 int RecordCount(DataSet *dataSet);
 int GetRecNo(const DataSet *dataSet);

@@ -4,7 +4,6 @@ void TTableState::Clear()
 {
     TableList.clear();
     DetailTables.clear();
-    RecordCounts.fill(-1);
     SavedPositions.fill(std::nullopt);
     RangeFilters = QStringList(129);
     ExtraFilters = QStringList(129);

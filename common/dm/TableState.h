@@ -20,9 +20,7 @@ struct TTableState
     // By tag of a master dataset: the tables whose master it is.
     QMap<int, QList<TFTable *>> DetailTables;
 
-    // By tag -127..127 (index tag + 127): the cached row count (-1: count
-    // again) and a saved position.
-    std::array<int, 255> RecordCounts;
+    // By tag -127..127 (index tag + 127): a saved position.
     std::array<std::optional<Bookmark>, 255> SavedPositions;
     // By position in TableList + 1 (0: a dataset not in the list): the key
     // range and the extra filter, each kept in parentheses.

@@ -7,6 +7,7 @@
 // --export saves what the preview shows into FILE (PDF, XLSX, CSV, HTML or
 // page images, by its extension) and closes the preview, as the preview's
 // own export button would.
+#include "QtTexts.h"
 #include "EmbeddedFirebird.h"
 #include "FBDatabase.h"
 #include "Win1251.h"
@@ -73,6 +74,7 @@ void exportWhenShown(const QString &fileName)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    LoadQtTexts();
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOptions({{QStringLiteral("design"), QStringLiteral("Open the template in the designer.")},

@@ -515,6 +515,8 @@ void TFormMain::stopWork()
     m_core.SetPaused(true);
     m_actionPause->setChecked(true);
     m_iconTimer.stop();
+    // Nothing is exchanged while stopped: the last answer's mark would mislead.
+    showExchangeMark(TExchangeMark::None);
 }
 
 void TFormMain::restartWork()

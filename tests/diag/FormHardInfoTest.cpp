@@ -197,6 +197,26 @@ TEST_F(FormHardInfoTest, TheStatisticsPagesFollowTheSelection)
     EXPECT_EQ(form->Statistics().TimeOut.First.At(0)->Value, 40);
 }
 
+// On a network line the number the line reports is the peer's port, not a
+// speed: the panel chart's axis says so.
+TEST_F(FormHardInfoTest, ThePanelChartNamesWhatItsAxisCounts)
+{
+    host.slotCount = 10;
+    host.numbers['S'] = 0;
+    host.numbers['b'] = 3001;
+    host.panels = {{5, QStringLiteral("Door")}};
+    const struct
+    {
+        int type;
+        const char *axis;
+    } cases[] = {{0, "Скорость сети"}, {5, "Скорость сети"}, {2, "Сетевой порт"}, {6, "Сетевой порт"}};
+    for (const auto &c : cases) {
+        open(3, c.type);
+        form->Tree()->setCurrentItem(form->FindNode(5));
+        EXPECT_EQ(form->Statistics().Panel.BottomAxis, QString::fromUtf8(c.axis)) << c.type;
+    }
+}
+
 // Without a host nothing would end the walk over the panels: the window
 // stops it at once and shows the controller alone.
 TEST_F(FormHardInfoTest, AWindowWithoutAHostEndsItsWalkOverThePanels)

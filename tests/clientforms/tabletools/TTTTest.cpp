@@ -1,6 +1,7 @@
 #include "ToolsFixture.h"
 
 #include "CommonTexts.h"
+#include "DatasetRoutines.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -153,6 +154,76 @@ TEST(TTTActions, StatusBarShowsRecordAndCount)
     f.goTo(3);
     EXPECT_EQ(f.status->panelText(3), "3");
     EXPECT_EQ(f.status->panelText(4), FormatStr(9301, {4}));
+}
+
+// The count on the status bar follows whatever changed the rows under the
+// grid, not the first count taken.
+TEST(TTTActions, StatusBarCountFollowsEveryChangeOfTheRows)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(ToolsFixture &)> change;
+        int count;
+    };
+    const Case cases[] = {
+        {"refresh after another program added a row",
+         [](ToolsFixture &f) {
+             f.db.run({"INSERT INTO TTROWS VALUES (5, 'Echo', 5, 'F')"});
+             f.table.refresh();
+         },
+         5},
+        {"refresh through the tools",
+         [](ToolsFixture &f) {
+             f.db.run({"INSERT INTO TTROWS VALUES (5, 'Echo', 5, 'F')"});
+             f.tools.ActionRefresh->trigger();
+         },
+         5},
+        {"reopened after another program deleted rows",
+         [](ToolsFixture &f) {
+             f.db.run({"DELETE FROM TTROWS WHERE ID > 2"});
+             f.table.close();
+             f.table.open();
+         },
+         2},
+        {"a host that refreshes itself by reopening",
+         [](ToolsFixture &f) {
+             f.form.refreshHandled = true;
+             f.db.run({"DELETE FROM TTROWS WHERE ID = 4"});
+             f.table.close();
+             f.table.open();
+             f.tools.ActionRefresh->trigger();
+         },
+         3},
+        {"a row added through the tools",
+         [](ToolsFixture &f) {
+             f.tools.ActionNewRec->trigger();
+             f.table.fieldByName("ID")->setValue(5);
+             f.table.fieldByName("N")->setValue(5);
+             f.tools.ActionPostRec->trigger();
+         },
+         5},
+        {"another dataset of the same tag counted meanwhile",
+         [](ToolsFixture &f) {
+             TFTable two;
+             two.setDatabase(&f.db.db());
+             two.setTransaction(&f.read);
+             two.setTableName("TTLOG");
+             two.open();
+             RefreshDataSet(&two);
+             RecordCount(&two);
+             f.tools.EnableTableButtons();
+         },
+         4},
+    };
+    for (const Case &c : cases) {
+        ToolsFixture f;
+        f.focusGrid();
+        ASSERT_EQ(f.status->panelText(4), FormatStr(9301, {4})) << c.what;
+        c.change(f);
+        QApplication::processEvents();
+        EXPECT_EQ(f.status->panelText(4), FormatStr(9301, {c.count})) << c.what;
+    }
 }
 
 // Read-only switching of a form's controls: the button after an edit

@@ -68,3 +68,35 @@ TEST(FormLogo, ShowsTheLogoBesideTheProgramOrOnlyTheLabels)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// Without a compositing manager a translucent window shows black: the box
+// must cover its whole area with the window colour, or with the logo.
+TEST(FormLogo, IsDrawnOpaqueWithOrWithoutALogo)
+{
+    EXPECT_EXIT(
+        {
+            const QString logoFile = QCoreApplication::applicationDirPath() + QStringLiteral("/Logo.dll");
+            QFile::remove(logoFile);
+            auto corner = [](TFormLogo &logo) {
+                logo.resize(480, 320);
+                const QImage shot = logo.grab().toImage();
+                // For a look by eye when GARDIX_SHOTS names a folder.
+                const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+                if (!folder.isEmpty())
+                    shot.save(folder + (logo.hasLogo() ? "/about-logo.png" : "/about-plain.png"));
+                return shot.pixelColor(2, 2);
+            };
+            TFormLogo plain;
+            const QColor plainCorner = corner(plain);
+            const bool plainOpaque = plainCorner.alpha() == 255
+                                     && plainCorner.rgb() == plain.palette().color(QPalette::Window).rgb();
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            image.save(logoFile, "PNG");
+            TFormLogo withLogo;
+            const QColor logoCorner = corner(withLogo);
+            QFile::remove(logoFile);
+            std::exit(plainOpaque && logoCorner == QColor(Qt::blue) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

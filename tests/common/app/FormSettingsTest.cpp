@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QScreen>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -60,6 +61,40 @@ TEST_F(FormSettings, ADialogSeenForTheFirstTimeKeepsItsSize)
     LoadFormSettings(&picker, QStringLiteral("Software\\Gardix\\Config"));
     EXPECT_EQ(picker.size(), QSize(240, 280));
     EXPECT_EQ(picker.geometry().center(), picker.screen()->availableGeometry().center());
+}
+
+// A window that belongs to the main window (a list of users, a reader, an
+// editor) opens the first time at a size of its own, never over the whole
+// main window: the size it was given, else its layout's, within half and
+// all of what a main window takes.
+TEST_F(FormSettings, AWindowOfTheMainWindowOpensAtItsOwnSize)
+{
+    QWidget mainWindow;
+    const QRect area = mainWindow.screen()->availableGeometry();
+    const QSize most(area.width() * 7 / 8, area.height() * 4 / 5);
+
+    QMainWindow users(&mainWindow, Qt::Window);
+    users.setObjectName(QStringLiteral("FormActiveUsers"));
+    users.resize(420, 240);
+    LoadFormSettings(&users, QStringLiteral("Software\\Gardix\\Config"));
+    EXPECT_EQ(users.size(), QSize(420, 240));
+
+    QDialog editor(&mainWindow);
+    editor.setObjectName(QStringLiteral("FormCard"));
+    auto *layout = new QVBoxLayout(&editor);
+    layout->addWidget(new QLabel(QStringLiteral("Фамилия")));
+    LoadFormSettings(&editor, QStringLiteral("Software\\Gardix\\Cards"));
+    EXPECT_EQ(editor.size(), most / 2);
+    EXPECT_EQ(editor.geometry().center(), area.center());
+
+    QDialog wide(&mainWindow);
+    wide.setObjectName(QStringLiteral("FormWide"));
+    auto *wideLayout = new QVBoxLayout(&wide);
+    auto *wideLabel = new QLabel(QStringLiteral("широкая"));
+    wideLabel->setFixedWidth(most.width() * 3 / 4);
+    wideLayout->addWidget(wideLabel);
+    LoadFormSettings(&wide, QStringLiteral("Software\\Gardix\\Cards"));
+    EXPECT_EQ(wide.size(), QSize(wide.sizeHint().width(), most.height() / 2));
 }
 
 TEST_F(FormSettings, PlacementAndSplittersComeBackPerUser)

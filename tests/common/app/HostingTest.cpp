@@ -7,6 +7,7 @@
 #include "ProgramState.h"
 #include "StatusBarPanels.h"
 #include "TestProgramState.h"
+#include "WaitCursor.h"
 #include "Win1251.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 
@@ -127,4 +129,62 @@ TEST(MakeAppTitle, AppendsOnlyWhatIsThere)
     MakeAppTitle(nullptr, QString(), QStringLiteral("Подключено"), &bar);
     EXPECT_EQ(bar.panelText(1), QStringLiteral("Подключено"));
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+}
+
+// During a wait keys are swallowed and Esc ends it; a window that opens
+// during the wait to ask the operator something (a print preview, a file
+// dialog) gets its keys. A window that was already open when the wait began
+// is the one waiting: its keys are still swallowed.
+TEST(WaitKeys, OnlyAQuestionOpenedDuringTheWaitGetsKeys)
+{
+    EXPECT_EXIT(
+        {
+            InstallHostMessageHook();
+            const auto typeInto = [](QLineEdit *edit) {
+                edit->clear();
+                QTest::keyClicks(edit, "ab");
+                return edit->text();
+            };
+            const auto waitAround = [](const std::function<void()> &during) {
+                BusyWait = true;
+                BeginWait();
+                during();
+                EndWait();
+            };
+            bool ok = true;
+
+            QWidget form;
+            auto *formEdit = new QLineEdit(&form);
+            form.show();
+            waitAround([&] {
+                ok = ok && typeInto(formEdit).isEmpty();
+                QTest::keyClick(formEdit, Qt::Key_Escape);
+                ok = ok && !BusyWait;
+            });
+
+            waitAround([&] {
+                QDialog question;
+                auto *questionEdit = new QLineEdit(&question);
+                QTimer::singleShot(0, [&] {
+                    ok = ok && typeInto(questionEdit) == "ab";
+                    question.accept();
+                });
+                question.exec();
+                ok = ok && BusyWait;
+            });
+
+            QDialog waiting;
+            auto *waitingEdit = new QLineEdit(&waiting);
+            QTimer::singleShot(0, [&] {
+                waitAround([&] {
+                    ok = ok && typeInto(waitingEdit).isEmpty();
+                    QTest::keyClick(waitingEdit, Qt::Key_Escape);
+                    ok = ok && !BusyWait && waiting.isVisible();
+                });
+                waiting.accept();
+            });
+            waiting.exec();
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -357,6 +357,23 @@ TEST_F(FormMainTest, TheExchangeMarkFollowsTheOwnLine)
     EXPECT_EQ(form->StatusBar()->panelText(3), GetStr(7929)) << "the last mark stays";
 }
 
+// A stopped server exchanges nothing: its lamp must not stay green from the
+// last answer before the stop.
+TEST_F(FormMainTest, TheLampGoesOutWhenTheWorkStops)
+{
+    open(lineFor(1, 201));
+    QLabel *mark = form->StatusBar()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly).value(3);
+    ASSERT_NE(mark, nullptr);
+    form->show();
+    ASSERT_TRUE(waitForWork(*form));
+    form->LineReport(3, ReportGoodAnswer);
+    ASSERT_EQ(mark->grab().toImage().pixelColor(2, 3), QColor(Qt::green));
+    form->ActionPause()->trigger();
+    ASSERT_FALSE(form->IsWorking());
+    EXPECT_NE(mark->grab().toImage().pixelColor(2, 3), QColor(Qt::green));
+    EXPECT_EQ(form->StatusBar()->panelText(3), QString());
+}
+
 // A broken line closes the diagnostics window of a program hosted for a
 // portable reader, and only there.
 TEST_F(FormMainTest, ABrokenLineClosesTheHostedDiagnosticsWindow)

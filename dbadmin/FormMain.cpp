@@ -166,9 +166,11 @@ void TFormMain::applyDefaults(const TBasmarOptions &options)
         archive = StampArchiveName(archive, *options.stampFormat, Now());
     TReg reg;
     if (reg.OpenKeyReadOnly(GetRKey_MAIN(commonLibApp))) {
+        // Another program may have created the key without these values: a missing one keeps its default.
         if (archive.isEmpty())
-            archive = reg.ReadString(QStringLiteral("ArhName"));
-        const QString stored = reg.ReadString(QStringLiteral("DBName"));
+            ReadIfStored(reg, QStringLiteral("ArhName"), &TReg::ReadString, archive);
+        QString stored;
+        ReadIfStored(reg, QStringLiteral("DBName"), &TReg::ReadString, stored);
         if (!stored.isEmpty() && stored != path)
             m_aliasPath->addItem(stored);
     }
@@ -283,7 +285,8 @@ void TFormMain::FormCloseQuery(QObject *, bool &canClose)
     }
     if (m_runner.isError || !m_runner.doMsg || IsTerminating())
         return;
-    canClose = AskExitProgram();
+    // The common question answers true when the operator chose to stay.
+    canClose = !AskExitProgram();
 }
 
 void TFormMain::chooseDatabase()

@@ -36,6 +36,7 @@ public:
     void StartFirstRun();
 
     QComboBox *AliasPath() const { return m_aliasPath; }
+    QLineEdit *EditArh() const { return m_editArh; }
     QCheckBox *CheckBox(TOperation operation) const { return m_checkBoxes.value(operation); }
     QPushButton *ButtonExecute() const { return m_buttonExecute; }
     QPushButton *ButtonDataPump() const { return m_buttonDataPump; }

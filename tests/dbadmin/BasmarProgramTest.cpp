@@ -6,6 +6,7 @@
 #include "LoginHandOver.h"
 #include "PrivateSettings.h"
 #include "BasmarTestSupport.h"
+#include "Reg.h"
 
 #include <QFile>
 #include <QProcess>
@@ -55,6 +56,18 @@ TEST_F(BasmarProgram, UpgradesSilentlyWithTheHandedLoginAndEnds)
 
     EXPECT_EQ(runBasmar(arguments, QStringLiteral("неверно")), 1) << "a refused login is no success";
     EXPECT_FALSE(runLog().contains(QStringLiteral("CREATE DOMAIN")));
+}
+
+TEST_F(BasmarProgram, StartsWhenTheSharedSettingsLackItsOwnValues)
+{
+    // Any other program creates the shared key; the manager's own values come only from its first run.
+    TReg reg;
+    ASSERT_TRUE(reg.OpenKey(GetRKey_MAIN(4), true));
+    reg.WriteString(QStringLiteral("Another"), QStringLiteral("value"));
+    reg.CloseKey();
+    const QStringList arguments = {QStringLiteral("/D") + db.path(), QStringLiteral("/M"), QStringLiteral("/S"),
+                                   QStringLiteral("/U1")};
+    EXPECT_EQ(runBasmar(arguments, QStringLiteral("секрет")), 0);
 }
 
 } // namespace

@@ -2,16 +2,20 @@
 // a run started from it, with the handed-over login, ending in the message of
 // success and the boxes of the finished operations unticked.
 #include "AppState.h"
+#include "CommonPlaces.h"
 #include "DM.h"
 #include "Dialogs.h"
 #include "FormMain.h"
 #include "PrivateSettings.h"
+#include "Reg.h"
 #include "BasmarTestSupport.h"
 #include "TestProgramState.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -53,6 +57,40 @@ TEST_F(FormMainTest, RunsTheUpgradeTickedOnTheCommandLine)
     EXPECT_EQ(messages, QStringList{QStringLiteral("Действия с базой данных успешно завершены.")});
     EXPECT_FALSE(form.CheckBox(TOperation::Migration)->isChecked());
     EXPECT_FALSE(form.ButtonExecute()->isEnabled()) << "nothing is ticked any more";
+}
+
+TEST_F(FormMainTest, TheExitQuestionClosesOnlyWhenConfirmed)
+{
+    TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path()});
+    TFormMain form(dm, options, std::nullopt);
+    form.show();
+    struct Case
+    {
+        QMessageBox::StandardButton answer;
+        bool closes;
+    };
+    for (const Case &c : {Case{QMessageBox::No, false}, Case{QMessageBox::Yes, true}}) {
+        QStringList asked;
+        SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+            asked << text;
+            return c.answer;
+        });
+        EXPECT_EQ(form.close(), c.closes) << "answer " << c.answer;
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Завершить работу программы?")});
+        EndGray(true);
+    }
+}
+
+TEST_F(FormMainTest, SettingsWithoutItsValuesGiveTheDefaults)
+{
+    TReg reg;
+    ASSERT_TRUE(reg.OpenKey(GetRKey_MAIN(4), true));
+    reg.WriteString(QStringLiteral("Another"), QStringLiteral("value"));
+    reg.CloseKey();
+    TFormMain form(dm, ReadBasmarCommandLine({QStringLiteral("/D") + db.path()}), std::nullopt);
+    EXPECT_EQ(form.AliasPath()->count(), 1);
+    const QString archive = form.EditArh()->text();
+    EXPECT_TRUE(archive.endsWith(QStringLiteral(".fbk"))) << archive.toStdString();
 }
 
 // Answers the options dialog that the run shows: unticks the first box,

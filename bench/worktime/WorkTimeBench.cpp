@@ -10,13 +10,16 @@
 // each; prints the run's share over the query (goal: at most 1.5), the time
 // per person (goal: the same for every size: linear growth) and the peak
 // resident memory with the size of the result (goal: memory grows no
-// faster than the result).
+// faster than the result). Then the card file page's planned-time request
+// (one person's selection over one week), repeated for 200 persons: its
+// time per request should not grow with the size of the card file.
 #include "CommonTime.h"
 #include "EmbeddedFirebird.h"
 #include "FBDatabase.h"
 #include "FBStatement.h"
 #include "FBTransaction.h"
 #include "SchemaScripts.h"
+#include "WorkTimeReportAccounting.h"
 #include "WorkTimeSource.h"
 
 #include <QCoreApplication>
@@ -135,6 +138,18 @@ double rawQuerySeconds(FBDatabase &db, int dFrom, int dTo, qint64 *rows)
     return best;
 }
 
+// Milliseconds per planned-time request of the card file page.
+double plannedRequestMs(FBDatabase &db, int persons, const TWorkTimeParams &params)
+{
+    constexpr int requests = 200;
+    TWorkTimeReportAccounting accounting(db, params, false);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < requests; ++i)
+        accounting.SelectWorkTime(1 + i * persons / requests, 1, firstDay, firstDay.addDays(6), false);
+    return timer.nsecsElapsed() / 1e6 / requests;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -146,8 +161,8 @@ int main(int argc, char *argv[])
     if (sizes.empty())
         sizes = {1000, 10000};
     PrepareEmbeddedFirebird();
-    std::printf("%8s %10s %9s %9s %7s %12s %10s %10s %12s\n", "persons", "rows", "query s", "report s", "ratio",
-                "ms/person", "peak MB", "day rows", "result MB");
+    std::printf("%8s %10s %9s %9s %7s %12s %10s %10s %12s %12s\n", "persons", "rows", "query s", "report s", "ratio",
+                "ms/person", "peak MB", "day rows", "result MB", "ms/planned");
     for (const int persons : sizes) {
         QTemporaryDir dir;
         FBDatabase db;
@@ -184,8 +199,9 @@ int main(int argc, char *argv[])
         // What the result holds: day rows with their values, the person rows.
         const double resultMb = (double(dayRows) * sizeof(WTRDayRow) + double(values) * sizeof(WTRValue)
                                  + double(persons) * (sizeof(WTReportRow) + sizeof(WTRPersonColumns))) / 1048576.0;
-        std::printf("%8d %10lld %9.3f %9.3f %7.2f %12.4f %10.1f %10zu %12.1f\n", persons, rows, query, best, best / query,
-                    best * 1000.0 / persons, peakKb() / 1024.0, dayRows, resultMb);
+        const double planned = plannedRequestMs(db, persons, wtParams);
+        std::printf("%8d %10lld %9.3f %9.3f %7.2f %12.4f %10.1f %10zu %12.1f %12.3f\n", persons, rows, query, best,
+                    best / query, best * 1000.0 / persons, peakKb() / 1024.0, dayRows, resultMb, planned);
         std::fflush(stdout);
         if (qEnvironmentVariableIsSet("KEEP_BENCH_DB")) QFile::copy(params.path, qEnvironmentVariable("KEEP_BENCH_DB"));
         db.detach();

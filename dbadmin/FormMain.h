@@ -47,7 +47,7 @@ public:
     // TBasmarUi
     bool Login(TDM &dm) override;
     bool ConfirmDeniedOperations(const QString &captions) override;
-    bool ConfirmCloseApps(TDM &dm, int activeUsers) override;
+    bool ConfirmCloseApps(TDM &dm) override;
     bool AskValidationOptions(TValidationOptions &options) override;
     bool AskServerOptions(TServerOptions &options) override;
     bool AskDataPump(const QString &currentPath, TDataPumpRequest &request) override;

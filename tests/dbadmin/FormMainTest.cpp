@@ -9,6 +9,7 @@
 #include "PrivateSettings.h"
 #include "Reg.h"
 #include "BasmarTestSupport.h"
+#include "DMTestSupport.h"
 #include "TestProgramState.h"
 #include "WaitCursor.h"
 
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -79,6 +81,29 @@ TEST_F(FormMainTest, TheExitQuestionClosesOnlyWhenConfirmed)
         EXPECT_EQ(asked, QStringList{QStringLiteral("Завершить работу программы?")});
         EndGray(true);
     }
+}
+
+TEST_F(FormMainTest, OtherProgramsAreAskedToCloseThroughTheSystemsDialog)
+{
+    OtherProgram other(db.path(), 2, 0);
+    TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path(), QStringLiteral("/M")});
+    TFormMain form(dm, options, TLoginHandOver{1, QStringLiteral("секрет")});
+    // The dialog comes after the login and the count of the other programs.
+    QString title;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->findChild<QTimeEdit *>(QStringLiteral("TimePickerRestart")))
+            return;
+        watch.stop();
+        title = box->windowTitle();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    watch.start(50);
+    form.ButtonExecute()->click();
+    EXPECT_EQ(title, QStringLiteral("Необходимо закрыть приложения комплекса"));
+    EXPECT_TRUE(form.CheckBox(TOperation::Migration)->isChecked()) << "a declined dialog ends the run";
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT = 45")).toInt(), 0);
 }
 
 TEST_F(FormMainTest, SettingsWithoutItsValuesGiveTheDefaults)

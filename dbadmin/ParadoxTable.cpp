@@ -108,6 +108,8 @@ constexpr int numRecords = 0x06;
 constexpr int fileBlocks = 0x0C;
 constexpr int firstBlock = 0x0E;
 constexpr int numFields = 0x21;
+constexpr int encryption = 0x25;        // before version 4
+constexpr int encryptionOfNewer = 0x5C; // from version 4 on
 constexpr int fileVersion = 0x39;
 constexpr int fieldsOfOlder = 0x58; // field types and lengths before version 4
 constexpr int fieldsOfNewer = 0x78;
@@ -194,8 +196,17 @@ void checkHeader(const QString &path)
     const qint64 blocks = le16(head, header::fileBlocks);
     if (headerSize + blocks * blockSize > fileSize)
         damaged(QStringLiteral("число блоков %1 больше, чем вмещает файл").arg(blocks));
-    // The chain of data blocks: each within the file and visited once.
+    // The data blocks of a table protected by a password are stored
+    // encrypted, their chain pointers too: only the library reads those.
+    const bool encrypted =
+        le32(head, fieldsAt == header::fieldsOfNewer ? header::encryptionOfNewer : header::encryption) != 0;
     const qint64 records = le32(head, header::numRecords);
+    if (encrypted) {
+        if (records < 0 || records > blocks * ((blockSize - header::blockHeader) / recordSize))
+            damaged(QStringLiteral("число записей %1 больше, чем вмещают блоки данных").arg(records));
+        return;
+    }
+    // The chain of data blocks: each within the file and visited once.
     qint64 capacity = 0;
     QList<bool> visited(blocks + 1, false);
     for (int block = le16(head, header::firstBlock); block != 0;) {

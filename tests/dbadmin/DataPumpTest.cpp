@@ -44,6 +44,21 @@ protected:
     std::unique_ptr<TDataPump> transfer;
 };
 
+TEST(ParadoxTable, ATableProtectedByAPasswordIsRead)
+{
+    QTemporaryDir dir;
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 120; ++i)
+        rows << QVariantList{i, QStringLiteral("Сотрудник %1").arg(i)};
+    WriteParadoxTable(dir.path(), QStringLiteral("CARDS"), {id, {"NAME", pxfAlpha, 30}}, rows, "тайна");
+    QFile file(dir.filePath(QStringLiteral("CARDS.db")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains(QByteArray("\xd1\xee\xf2\xf0\xf3\xe4\xed\xe8\xea"))) << "the rows are stored encrypted";
+    TParadoxTable table(file.fileName());
+    ASSERT_EQ(table.RecordCount(), 120);
+    EXPECT_EQ(table.Record(119).value(1).toString(), QStringLiteral("Сотрудник 120"));
+}
+
 // A damaged copy of a sound table: the bytes at an offset replaced (a
 // negative offset counts from the first data block).
 struct TDamage

@@ -29,6 +29,11 @@ struct TBasmarOptions
 
 TBasmarOptions ReadBasmarCommandLine(const QStringList &arguments);
 
-// The archive name with the moment, formatted (Qt's date-time format) and
-// with every ':' replaced by '_', inserted just before its extension.
+// The moment in the operators' date-time format: yy/yyyy, m/mm (month, or
+// minutes right after an hour), d/dd, h/hh, n/nn, s/ss, z/zzz, '/' as the
+// date separator, text in quotes as it stands, anything else as it stands.
+QString FormatStampMoment(const QString &format, const QDateTime &moment);
+
+// The archive name with the moment, formatted and with every ':' replaced
+// by '_', inserted just before its extension.
 QString StampArchiveName(const QString &archive, const QString &format, const QDateTime &moment);

@@ -8,6 +8,7 @@
 #include "DM.h"
 #include "DataPumpDialog.h"
 #include "Dialogs.h"
+#include "FormCloseApps.h"
 #include "FormPWord.h"
 #include "InitApplication.h"
 #include "OptionsDialog.h"
@@ -166,9 +167,11 @@ void TFormMain::applyDefaults(const TBasmarOptions &options)
         archive = StampArchiveName(archive, *options.stampFormat, Now());
     TReg reg;
     if (reg.OpenKeyReadOnly(GetRKey_MAIN(commonLibApp))) {
+        // Another program may have created the key without these values: a missing one keeps its default.
         if (archive.isEmpty())
-            archive = reg.ReadString(QStringLiteral("ArhName"));
-        const QString stored = reg.ReadString(QStringLiteral("DBName"));
+            ReadIfStored(reg, QStringLiteral("ArhName"), &TReg::ReadString, archive);
+        QString stored;
+        ReadIfStored(reg, QStringLiteral("DBName"), &TReg::ReadString, stored);
         if (!stored.isEmpty() && stored != path)
             m_aliasPath->addItem(stored);
     }
@@ -283,7 +286,8 @@ void TFormMain::FormCloseQuery(QObject *, bool &canClose)
     }
     if (m_runner.isError || !m_runner.doMsg || IsTerminating())
         return;
-    canClose = AskExitProgram();
+    // The common question answers true when the operator chose to stay.
+    canClose = !AskExitProgram();
 }
 
 void TFormMain::chooseDatabase()
@@ -323,16 +327,11 @@ bool TFormMain::ConfirmDeniedOperations(const QString &captions)
            == QMessageBox::Yes;
 }
 
-bool TFormMain::ConfirmCloseApps(TDM &dm, int activeUsers)
+bool TFormMain::ConfirmCloseApps(TDM &dm)
 {
-    const QString question = QStringLiteral("С базой данных работают другие программы (рабочих мест: %1).\n"
-                                            "Закрыть их?")
-                                 .arg(activeUsers);
-    if (ShowMessageDlg(question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return false;
-    // Every program closes without restarting; this run's own moment marks the row as ours.
-    dm.InfoEvent(45, -1, GetDayNumber(AppStartMoment.date()), GetMilliseconds(AppStartMoment.time()));
-    return true;
+    // The system's own close-programs dialog: the restart delay, the journal
+    // row and the request, as every program posts them.
+    return TFormCloseApps(dm).Tag == 1;
 }
 
 bool TFormMain::AskValidationOptions(TValidationOptions &options)

@@ -36,6 +36,7 @@ public:
     void StartFirstRun();
 
     QComboBox *AliasPath() const { return m_aliasPath; }
+    QLineEdit *EditArh() const { return m_editArh; }
     QCheckBox *CheckBox(TOperation operation) const { return m_checkBoxes.value(operation); }
     QPushButton *ButtonExecute() const { return m_buttonExecute; }
     QPushButton *ButtonDataPump() const { return m_buttonDataPump; }
@@ -46,7 +47,7 @@ public:
     // TBasmarUi
     bool Login(TDM &dm) override;
     bool ConfirmDeniedOperations(const QString &captions) override;
-    bool ConfirmCloseApps(TDM &dm, int activeUsers) override;
+    bool ConfirmCloseApps(TDM &dm) override;
     bool AskValidationOptions(TValidationOptions &options) override;
     bool AskServerOptions(TServerOptions &options) override;
     bool AskDataPump(const QString &currentPath, TDataPumpRequest &request) override;

@@ -210,7 +210,7 @@ void TBasmarRunner::ClearOfOtherUsers(TBasmarUi *ui)
     if (active == 0)
         return;
     // Without messages no one is asked: the other programs get the wait to leave.
-    if (doMsg && ui && !ui->ConfirmCloseApps(m_dm, active))
+    if (doMsg && ui && !ui->ConfirmCloseApps(m_dm))
         throw RunEnded();
     if (!WaitForOtherUsers()) {
         isError = true;

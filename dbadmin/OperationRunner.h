@@ -58,8 +58,9 @@ public:
     virtual bool Login(TDM &dm) = 0;
     // The question about the operations the user has no right to (their captions).
     virtual bool ConfirmDeniedOperations(const QString &captions) = 0;
-    // Other programs use the database: ask them to close? (sends the request on yes)
-    virtual bool ConfirmCloseApps(TDM &dm, int activeUsers) = 0;
+    // Other programs use the database: the close-programs dialog; true when
+    // it posted the request.
+    virtual bool ConfirmCloseApps(TDM &dm) = 0;
     // The option dialogs; false when cancelled (the run ends).
     virtual bool AskValidationOptions(TValidationOptions &options) = 0;
     virtual bool AskServerOptions(TServerOptions &options) = 0;

@@ -97,6 +97,133 @@ QString memoFileOf(const QString &path)
     return QString();
 }
 
+// The fixed part of a data table's header, little-endian, as the older
+// editions wrote it.
+namespace header {
+constexpr int recordSize = 0x00;
+constexpr int headerSize = 0x02;
+constexpr int fileType = 0x04;
+constexpr int maxTableSize = 0x05;
+constexpr int numRecords = 0x06;
+constexpr int fileBlocks = 0x0C;
+constexpr int firstBlock = 0x0E;
+constexpr int numFields = 0x21;
+constexpr int encryption = 0x25;        // before version 4
+constexpr int encryptionOfNewer = 0x5C; // from version 4 on
+constexpr int fileVersion = 0x39;
+constexpr int fieldsOfOlder = 0x58; // field types and lengths before version 4
+constexpr int fieldsOfNewer = 0x78;
+constexpr int blockHeader = 6;      // next block, previous block, last record's offset
+} // namespace header
+
+int le16(const QByteArray &bytes, int at)
+{
+    return quint8(bytes[at]) | quint8(bytes[at + 1]) << 8;
+}
+
+qint64 le32(const QByteArray &bytes, int at)
+{
+    return qint64(le16(bytes, at)) | qint64(le16(bytes, at + 2)) << 16;
+}
+
+// The length that a field type always has; 0 for types of any length.
+int fixedLength(int type)
+{
+    switch (type) {
+    case pxfLogical:
+        return 1;
+    case pxfShort:
+        return 2;
+    case pxfLong:
+    case pxfAutoInc:
+    case pxfDate:
+    case pxfTime:
+        return 4;
+    case pxfCurrency:
+    case pxfNumber:
+    case pxfTimestamp:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// Checks every header value that the reading relies on before pxlib sees the
+// file: a damaged header otherwise sends it past its buffers or round a
+// cycle of data blocks for ever. Throws with what is wrong.
+void checkHeader(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Не удалось открыть таблицу %1").arg(path));
+    const qint64 fileSize = file.size();
+    const QByteArray head = file.read(header::fieldsOfNewer);
+    const auto damaged = [&path](const QString &what) {
+        fail(QStringLiteral("Таблица %1 повреждена: %2").arg(path, what));
+    };
+    if (head.size() < header::fieldsOfNewer)
+        damaged(QStringLiteral("файл короче заголовка"));
+    const int recordSize = le16(head, header::recordSize);
+    const int headerSize = le16(head, header::headerSize);
+    const int type = quint8(head[header::fileType]);
+    const int blockKb = quint8(head[header::maxTableSize]);
+    const int fields = le16(head, header::numFields);
+    const int version = quint8(head[header::fileVersion]);
+    if (type != pxfFileTypIndexDB && type != pxfFileTypNonIndexDB)
+        damaged(QStringLiteral("неизвестный тип файла %1").arg(type));
+    if (blockKb < 1 || blockKb > 32)
+        damaged(QStringLiteral("размер блока %1 КБ").arg(blockKb));
+    const int blockSize = blockKb * 1024;
+    if (fields < 1 || fields > 255)
+        damaged(QStringLiteral("число полей %1").arg(fields));
+    const int fieldsAt = version >= 5 ? header::fieldsOfNewer : header::fieldsOfOlder;
+    if (headerSize < fieldsAt + 2 * fields || headerSize > fileSize)
+        damaged(QStringLiteral("размер заголовка %1").arg(headerSize));
+    if (recordSize < 1 || recordSize > blockSize - header::blockHeader)
+        damaged(QStringLiteral("размер записи %1").arg(recordSize));
+    file.seek(fieldsAt);
+    const QByteArray types = file.read(2 * fields);
+    int total = 0;
+    for (int i = 0; i < fields; ++i) {
+        const int length = quint8(types[2 * i + 1]);
+        const int fixed = fixedLength(quint8(types[2 * i]));
+        if (length < 1 || (fixed && length != fixed))
+            damaged(QStringLiteral("длина поля %1 (%2)").arg(i + 1).arg(length));
+        total += length;
+    }
+    if (total != recordSize)
+        damaged(QStringLiteral("сумма длин полей %1 не равна размеру записи %2").arg(total).arg(recordSize));
+    const qint64 blocks = le16(head, header::fileBlocks);
+    if (headerSize + blocks * blockSize > fileSize)
+        damaged(QStringLiteral("число блоков %1 больше, чем вмещает файл").arg(blocks));
+    // The data blocks of a table protected by a password are stored
+    // encrypted, their chain pointers too: only the library reads those.
+    const bool encrypted =
+        le32(head, fieldsAt == header::fieldsOfNewer ? header::encryptionOfNewer : header::encryption) != 0;
+    const qint64 records = le32(head, header::numRecords);
+    if (encrypted) {
+        if (records < 0 || records > blocks * ((blockSize - header::blockHeader) / recordSize))
+            damaged(QStringLiteral("число записей %1 больше, чем вмещают блоки данных").arg(records));
+        return;
+    }
+    // The chain of data blocks: each within the file and visited once.
+    qint64 capacity = 0;
+    QList<bool> visited(blocks + 1, false);
+    for (int block = le16(head, header::firstBlock); block != 0;) {
+        if (block > blocks || visited[block])
+            damaged(QStringLiteral("цепочка блоков данных нарушена (блок %1)").arg(block));
+        visited[block] = true;
+        file.seek(headerSize + qint64(block - 1) * blockSize);
+        const QByteArray next = file.read(header::blockHeader);
+        if (next.size() < header::blockHeader)
+            damaged(QStringLiteral("блок %1 за концом файла").arg(block));
+        capacity += (blockSize - header::blockHeader) / recordSize;
+        block = le16(next, 0);
+    }
+    if (records < 0 || records > capacity)
+        damaged(QStringLiteral("число записей %1 больше, чем вмещают блоки данных").arg(records));
+}
+
 } // namespace
 
 QDate TParadoxTable::DateOfDay(qint64 day)
@@ -116,6 +243,7 @@ TParadoxTable::TParadoxTable(const QString &path)
         return true;
     }();
     Q_UNUSED(booted);
+    checkHeader(path);
     m_doc = PX_new2(quietErrors, nullptr, nullptr, nullptr);
     if (!m_doc)
         fail(QStringLiteral("Не удалось открыть таблицу %1").arg(path));
@@ -136,6 +264,14 @@ TParadoxTable::TParadoxTable(const QString &path)
         offset += fields[i].px_flen;
     }
     m_recordSize = PX_get_recordsize(m_doc);
+    // The fields are decoded at these offsets inside a record of this size.
+    if (offset != m_recordSize) {
+        PX_close(m_doc);
+        PX_delete(m_doc);
+        m_doc = nullptr;
+        fail(QStringLiteral("Таблица %1 повреждена: сумма длин полей %2 не равна размеру записи %3")
+                 .arg(path).arg(offset).arg(m_recordSize));
+    }
 }
 
 TParadoxTable::~TParadoxTable()

@@ -6,6 +6,8 @@
 #include "FBDatabase.h"
 #include "StatusList.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -14,9 +16,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -156,6 +163,80 @@ void replaceDatabase(const TServiceTarget &target, const QString &archive, const
     copy.drop();
 }
 
+void backupInto(const TServiceTarget &target, const QString &archive, TStatusList &status)
+{
+    FBService service(target.service);
+    service.start(FBBackupRequest(target.databaseName, archive, isc_spb_bkp_no_garbage_collect));
+    copyOutputUntil(service, backupEnd, "Архивирование не завершено.", status);
+}
+
+// A backup in progress writes steadily; a part file untouched this long was
+// left by a backup that was killed.
+constexpr std::chrono::minutes partAbandonedAfter{10};
+
+QString freshArchivePart(const QString &archive)
+{
+    return archive + QStringLiteral(".%1.part").arg(QUuid::createUuid().toString(QUuid::Id128));
+}
+
+// The folder and the file-name pattern of what freshArchivePart and
+// freshNameBeside make.
+struct TLeftoverPattern
+{
+    QString folder;
+    QRegularExpression name;
+};
+
+TLeftoverPattern archivePartPattern(const QString &archive)
+{
+    const QFileInfo file(archive);
+    return {file.absolutePath(), QRegularExpression(QStringLiteral("^%1\\.[0-9a-f]{32}\\.part$")
+                                                        .arg(QRegularExpression::escape(file.fileName())))};
+}
+
+TLeftoverPattern restoreFilePattern(const QString &database)
+{
+    return {QFileInfo(database).absolutePath(), QRegularExpression(QStringLiteral("^restore-[0-9a-f]{32}\\.gdb$"))};
+}
+
+// True when no process holds the file open as a database: the engine keeps
+// a lock on every database file it has open, a restore's new file included.
+bool isUnlocked(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return unlocked;
+}
+
+// Removes what a killed backup or restore left behind: files of the pattern
+// that nobody has open and nobody wrote for the given time.
+void removeAbandonedFiles(const TLeftoverPattern &pattern, std::chrono::seconds untouched, TStatusList &status)
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-untouched.count());
+    const QFileInfoList files = QDir(pattern.folder).entryInfoList(QDir::Files);
+    for (const QFileInfo &file : files) {
+        if (!pattern.name.match(file.fileName()).hasMatch() || file.lastModified().toUTC() > before
+            || !isUnlocked(file.filePath()))
+            continue;
+        if (QFile::remove(file.filePath()))
+            status.ShowStatus(QStringLiteral("Удален файл прерванной операции: %1").arg(file.filePath()));
+    }
+}
+
+// Makes an empty file that only its owner may read.
+void createPrivateFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw std::runtime_error(QStringLiteral("Не удалось создать файл %1: %2")
+                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
+                                     .toStdString());
+    ::close(fd);
+}
+
 // Validation findings: a table or index with errors, or an error line.
 bool isFinding(const QString &line)
 {
@@ -223,14 +304,36 @@ void SetDatabaseProperties(const TServiceTarget &target, bool forcedWrites, TSta
 
 void BackupDatabase(const TServiceTarget &target, const QString &archive, TStatusList &status)
 {
-    FBService service(target.service);
-    service.start(FBBackupRequest(target.databaseName, archive, isc_spb_bkp_no_garbage_collect));
-    copyOutputUntil(service, backupEnd, "Архивирование не завершено.", status);
+    // A server elsewhere writes the archive on its own disk, out of our reach
+    // for a rename: there the archive is written in place.
+    if (!isLoopback(target.service.host)) {
+        backupInto(target, archive, status);
+        status.ShowStatus(QStringLiteral("OK"));
+        return;
+    }
+    removeAbandonedFiles(archivePartPattern(archive), partAbandonedAfter, status);
+    const QString part = freshArchivePart(archive);
+    // The engine of this process writes into the file it finds, so a file
+    // made here first keeps the mode: the archive holds the whole database.
+    if (target.service.host.isEmpty())
+        createPrivateFile(part);
+    try {
+        backupInto(target, part, status);
+        QString error;
+        if (!renameOver(part, archive, error))
+            throw std::runtime_error(
+                QStringLiteral("Не удалось заменить архив %1 новым: %2").arg(archive, error).toStdString());
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
     status.ShowStatus(QStringLiteral("OK"));
 }
 
 void RestoreDatabase(const TServiceTarget &target, const QString &archive, TStatusList &status)
 {
+    if (isLoopback(target.service.host))
+        removeAbandonedFiles(restoreFilePattern(target.databaseName), std::chrono::seconds(0), status);
     const QString restored = freshNameBeside(target.databaseName);
     try {
         restoreInto(target, archive, restored, isc_spb_res_create, status);

@@ -41,13 +41,17 @@ void SweepDatabase(const TServiceTarget &target, TStatusList &status);
 void SetDatabaseProperties(const TServiceTarget &target, bool forcedWrites, TStatusList &status);
 
 // The backup into an archive file on the server's machine, verbose, without
-// garbage collection.
+// garbage collection. On this machine it goes into a fresh file (readable by
+// its owner only, when this process's engine writes it) that replaces the
+// archive only when the backup went through, so the last good archive
+// survives a failed or killed backup; what a killed one left is removed.
 void BackupDatabase(const TServiceTarget &target, const QString &archive, TStatusList &status);
 
 // The restore of an archive. It goes into a new file beside the database
 // and replaces the database only after it succeeded, so a broken archive
 // leaves the database as it was; a database file that does not exist yet is
-// simply created.
+// simply created. New files that a killed restore left beside the database
+// are removed first.
 void RestoreDatabase(const TServiceTarget &target, const QString &archive, TStatusList &status);
 
 // A copy of the target's database, made by a backup and a restore on its

@@ -4,6 +4,7 @@
 #include "Gardix.h"
 
 #include "Codecs.h"
+#include "Comm.h"
 #include "DeviceConstants.h"
 #include "LibraryState.h"
 #include "Line.h"
@@ -353,6 +354,9 @@ int32_t writeAddress(const TDA *da, const TDA &target)
 {
     uint8_t b = static_cast<uint8_t>(target.DA);
     uint8_t type = library().connectionType;
+    // Without a line nothing can be written, whatever the family would do.
+    if (!ComIsOpen() && !tcpTransport() && !udpTransport())
+        return 0;
     if (da->DA == 0)
         return -1;
     if (da->DA == AllDevices && type == ConnSerialNew) {

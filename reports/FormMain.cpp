@@ -110,7 +110,7 @@ const JournalColumn journalColumns[] = {
 } // namespace
 
 TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
-    : StartProgram(StartSiblingProgram), m_dm(dm), m_tables(new TDMTables(dm, this)), m_rights(&dm.Database)
+    : StartProgram(StartWatchedSiblingProgram), m_dm(dm), m_tables(new TDMTables(dm, this)), m_rights(&dm.Database)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(AppTitle);
@@ -908,8 +908,15 @@ void TFormMain::ActionEventEmptyExecute()
         return;
     if (choice.events || choice.video)
         cleanUp(period, choice);
-    if (choice.compress
-        && !StartProgram(QStringLiteral("Basmar"), BasmarCompactArguments(QCoreApplication::arguments().mid(1), CurrentUserID)))
+    if (!choice.compress)
+        return;
+    const auto ended = [](bool succeeded) {
+        if (!succeeded)
+            ShowMessageDlg(QStringLiteral("Сжатие базы данных не выполнено: менеджер базы данных завершился с ошибкой."),
+                           QMessageBox::Warning, QMessageBox::Ok);
+    };
+    if (!StartProgram(QStringLiteral("Basmar"), BasmarCompactArguments(QCoreApplication::arguments().mid(1), CurrentUserID),
+                      this, ended))
         ShowMessageDlg(QStringLiteral("Не удалось запустить менеджер базы данных для сжатия базы данных."),
                        QMessageBox::Warning, QMessageBox::Ok);
 }

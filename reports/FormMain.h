@@ -64,9 +64,11 @@ public:
     // Deletes the period's journal and video rows after the dialog, and
     // starts the database manager's compaction when asked.
     void ActionEventEmptyExecute();
-    // Starts a program of the system's folder (the database manager);
-    // tests put their own here.
-    std::function<bool(const QString &program, const QStringList &arguments)> StartProgram;
+    // Starts a program of the system's folder (the database manager) and
+    // tells through ended whether it succeeded; tests put their own here.
+    std::function<bool(const QString &program, const QStringList &arguments, QObject *context,
+                       const std::function<void(bool succeeded)> &ended)>
+        StartProgram;
 
     bool TitleQuestion(TTitle &title) override;
     // The journal's extra-field columns are grouped under one node of the column dialog.

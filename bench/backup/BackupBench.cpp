@@ -25,16 +25,18 @@
 namespace {
 
 // Journal rows written by the engine itself: passages of the demo site's two
-// people through its two readers, one every second from the demo morning on.
+// people through its two readers, one every second from the day after the
+// demo's own journal ends, so that no moment is taken twice.
 void fillJournal(FBDatabase &db, int rows)
 {
     FBTransaction transaction(&db);
     transaction.start();
     transaction.executeImmediate(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN "
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE FIRSTDAY INTEGER; BEGIN "
+        "SELECT COALESCE(MAX(D), 0) + 1 FROM EVENTS INTO :FIRSTDAY; "
         "WHILE (I < %1) DO BEGIN "
         "INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, COMMENTTYPE, COMMENT) "
-        "VALUES (739952 + :I / 86400, MOD(:I, 86400) * 1000, 1 + MOD(:I, 2), 3, 100, 1 + MOD(:I / 2, 2), 1 + MOD(:I, 2), 1, "
+        "VALUES (:FIRSTDAY + :I / 86400, MOD(:I, 86400) * 1000, 1 + MOD(:I, 2), 3, 100, 1 + MOD(:I / 2, 2), 1 + MOD(:I, 2), 1, "
         "0, 'Проход по карте'); I = I + 1; END END")
                                      .arg(rows));
     transaction.commit();

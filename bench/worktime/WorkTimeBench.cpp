@@ -10,13 +10,17 @@
 // each; prints the run's share over the query (goal: at most 1.5), the time
 // per person (goal: the same for every size: linear growth) and the peak
 // resident memory with the size of the result (goal: memory grows no
-// faster than the result).
+// faster than the result). Then the card file page's planned-time request
+// (one person's week: the planned time alone, and with the journal),
+// repeated for 200 persons: the planned time should not grow with the size
+// of the card file.
 #include "CommonTime.h"
 #include "EmbeddedFirebird.h"
 #include "FBDatabase.h"
 #include "FBStatement.h"
 #include "FBTransaction.h"
 #include "SchemaScripts.h"
+#include "WorkTimeReportAccounting.h"
 #include "WorkTimeSource.h"
 
 #include <QCoreApplication>
@@ -135,6 +139,19 @@ double rawQuerySeconds(FBDatabase &db, int dFrom, int dTo, qint64 *rows)
     return best;
 }
 
+// Milliseconds per request of the card file page for one person's week:
+// the planned time alone, or with the person's journal.
+double pageRequestMs(FBDatabase &db, int persons, const TWorkTimeParams &params, bool plannedOnly)
+{
+    constexpr int requests = 200;
+    TWorkTimeReportAccounting accounting(db, params, false);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < requests; ++i)
+        accounting.SelectWorkTime(1 + i * persons / requests, 1, firstDay, firstDay.addDays(6), plannedOnly);
+    return timer.nsecsElapsed() / 1e6 / requests;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -146,8 +163,8 @@ int main(int argc, char *argv[])
     if (sizes.empty())
         sizes = {1000, 10000};
     PrepareEmbeddedFirebird();
-    std::printf("%8s %10s %9s %9s %7s %12s %10s %10s %12s\n", "persons", "rows", "query s", "report s", "ratio",
-                "ms/person", "peak MB", "day rows", "result MB");
+    std::printf("%8s %10s %9s %9s %7s %12s %10s %10s %12s %12s %12s\n", "persons", "rows", "query s", "report s", "ratio",
+                "ms/person", "peak MB", "day rows", "result MB", "ms/planned", "ms/journal");
     for (const int persons : sizes) {
         QTemporaryDir dir;
         FBDatabase db;
@@ -184,8 +201,10 @@ int main(int argc, char *argv[])
         // What the result holds: day rows with their values, the person rows.
         const double resultMb = (double(dayRows) * sizeof(WTRDayRow) + double(values) * sizeof(WTRValue)
                                  + double(persons) * (sizeof(WTReportRow) + sizeof(WTRPersonColumns))) / 1048576.0;
-        std::printf("%8d %10lld %9.3f %9.3f %7.2f %12.4f %10.1f %10zu %12.1f\n", persons, rows, query, best, best / query,
-                    best * 1000.0 / persons, peakKb() / 1024.0, dayRows, resultMb);
+        const double planned = pageRequestMs(db, persons, wtParams, true);
+        const double withJournal = pageRequestMs(db, persons, wtParams, false);
+        std::printf("%8d %10lld %9.3f %9.3f %7.2f %12.4f %10.1f %10zu %12.1f %12.3f %12.3f\n", persons, rows, query, best,
+                    best / query, best * 1000.0 / persons, peakKb() / 1024.0, dayRows, resultMb, planned, withJournal);
         std::fflush(stdout);
         if (qEnvironmentVariableIsSet("KEEP_BENCH_DB")) QFile::copy(params.path, qEnvironmentVariable("KEEP_BENCH_DB"));
         db.detach();

@@ -3,8 +3,9 @@
 #include "CommonTime.h"
 #include "FBTransaction.h"
 
-TWorkTimeReportAccounting::TWorkTimeReportAccounting(FBDatabase &db, const TWorkTimeParams &params)
-    : m_db(db), m_params(params), m_report(std::make_unique<TWorkTimeReport>(m_model, m_params))
+TWorkTimeReportAccounting::TWorkTimeReportAccounting(FBDatabase &db, const TWorkTimeParams &params, bool hosted)
+    : m_db(db), m_hosted(hosted), m_params(params),
+      m_report(std::make_unique<TWorkTimeReport>(m_model, m_params, hosted))
 {
 }
 
@@ -48,7 +49,7 @@ void TWorkTimeReportAccounting::SelectWorkTime(int pCard, int pWGraph, const QDa
     WorkTimeDeclines declines = LoadDeclines(m_db, tr, first, last);
     const std::vector<JournalRow> journal = onlyWGraph ? std::vector<JournalRow>() : LoadJournal(m_db, tr, pCard, first, last);
     tr.commit();
-    m_selection = TWorkTimeSelector(m_model, m_params)
+    m_selection = TWorkTimeSelector(m_model, m_params, m_hosted)
                       .SelectWorkTime(person, first, last, declines.own[pCard], declines.groups, journal, onlyWGraph);
 }
 

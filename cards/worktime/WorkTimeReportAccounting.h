@@ -15,7 +15,9 @@
 class TWorkTimeReportAccounting : public TWorkTimeAccounting
 {
 public:
-    TWorkTimeReportAccounting(FBDatabase &db, const TWorkTimeParams &params);
+    // hosted: inside the portable-reader shell, where readers journal no
+    // zones and every day counts from the first arrival to the last departure.
+    TWorkTimeReportAccounting(FBDatabase &db, const TWorkTimeParams &params, bool hosted);
     ~TWorkTimeReportAccounting() override;
 
     // Reads the graphs and decline types again and runs the report over the
@@ -42,6 +44,7 @@ private:
     void loadModel();
 
     FBDatabase &m_db;
+    bool m_hosted;
     TWorkTimeParams m_params;
     WorkTimeModel m_model;
     bool m_modelLoaded = false;

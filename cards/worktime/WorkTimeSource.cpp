@@ -7,6 +7,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -82,17 +83,24 @@ WorkTimeModel LoadWorkTimeModel(FBDatabase &db, FBTransaction &tr)
 
 std::vector<WTPerson> LoadPersons(FBDatabase &db, FBTransaction &tr, const std::vector<int> &ids)
 {
+    // One person (the card file page's request) is read by its key; a
+    // longer list is picked from one pass over the table.
+    const bool one = ids.size() == 1;
     FBStatement st(&db, &tr);
-    st.setSQL("select c.ID, c.N, c.NAME1, c.NAME2, c.NAME3, c.PGROUP, c.PFIRM, c.PDEPARTMENT, c.PPOST, c.PWGRAPH, "
-              "g.NAME, f.NAME, d.NAME, p.NAME, w.NAME, c.DCREATE, c.DDIVORCE from CARDS c "
-              "left join CGROUPS g on g.ID = c.PGROUP left join FIRMS f on f.ID = c.PFIRM "
-              "left join DEPARTS d on d.ID = c.PDEPARTMENT left join POSTS p on p.ID = c.PPOST "
-              "left join WGRAPHS w on w.ID = c.PWGRAPH where c.ID > 0 order by c.ID");
+    st.setSQL(QStringLiteral("select c.ID, c.N, c.NAME1, c.NAME2, c.NAME3, c.PGROUP, c.PFIRM, c.PDEPARTMENT, c.PPOST, "
+                             "c.PWGRAPH, g.NAME, f.NAME, d.NAME, p.NAME, w.NAME, c.DCREATE, c.DDIVORCE from CARDS c "
+                             "left join CGROUPS g on g.ID = c.PGROUP left join FIRMS f on f.ID = c.PFIRM "
+                             "left join DEPARTS d on d.ID = c.PDEPARTMENT left join POSTS p on p.ID = c.PPOST "
+                             "left join WGRAPHS w on w.ID = c.PWGRAPH where c.ID > 0 %1 order by c.ID")
+                  .arg(one ? QStringLiteral("and c.ID = :ID") : QString()));
+    if (one)
+        st.setParam("ID", ids.front());
     st.execute();
+    const std::unordered_set<int> wanted(ids.begin(), ids.end());
     std::vector<WTPerson> persons;
     while (st.fetch()) {
         const int id = st.asInt(0);
-        if (!ids.empty() && std::find(ids.begin(), ids.end(), id) == ids.end())
+        if (!wanted.empty() && !wanted.count(id))
             continue;
         persons.push_back({id, st.asInt(1), st.asString(2), st.asString(3), st.asString(4), st.asInt(5), st.asInt(6),
                            st.asInt(7), st.asInt(8), st.asInt(9), st.asString(10), st.asString(11), st.asString(12),

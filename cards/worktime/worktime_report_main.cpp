@@ -16,7 +16,28 @@
 #include <QDate>
 #include <QTextStream>
 
+#include <csignal>
+
+#include <unistd.h>
+
 namespace {
+
+// The card file's page asks before a period longer than this.
+constexpr int longPeriodDays = 365;
+
+// How long a stop request waits for the current person before the program ends anyway.
+constexpr unsigned stopGraceSeconds = 3;
+
+// Set by SIGTERM or SIGINT: the run stops before its next person; one
+// person of a long period may take long, so the alarm's default action
+// ends the program after the grace time.
+volatile std::sig_atomic_t stopRequested = 0;
+
+void askToStop(int)
+{
+    stopRequested = 1;
+    alarm(stopGraceSeconds);
+}
 
 QDate dateArgument(const QString &text)
 {
@@ -40,6 +61,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("persons"), QStringLiteral("Card ids, comma-separated (default: every card owner)."), QStringLiteral("ids")},
         {QStringLiteral("user"), QStringLiteral("The user whose work-time parameters apply (default: the shared ones)."), QStringLiteral("id"), QStringLiteral("0")},
         {QStringLiteral("out"), QStringLiteral("Folder for the CSV files."), QStringLiteral("folder"), QStringLiteral(".")},
+        {QStringLiteral("long"), QStringLiteral("Allow a period longer than %1 days (a long run).").arg(longPeriodDays)},
     });
     parser.addPositionalArgument(QStringLiteral("database"), QStringLiteral("File path, or host:path on a server."));
     parser.process(app);
@@ -48,6 +70,11 @@ int main(int argc, char *argv[])
     const QDate to = dateArgument(parser.value(QStringLiteral("to")));
     if (parser.positionalArguments().size() != 1 || !from.isValid() || !to.isValid() || to < from) {
         err << "Give one database and a period: --from DATE --to DATE (the first not after the last).\n";
+        return 2;
+    }
+    // As the card file's page asks before such a period, a long one runs only when asked for.
+    if (from.daysTo(to) > longPeriodDays && !parser.isSet(QStringLiteral("long"))) {
+        err << "The period is longer than " << longPeriodDays << " days; give --long to run it anyway.\n";
         return 2;
     }
     std::vector<int> ids;
@@ -76,7 +103,14 @@ int main(int argc, char *argv[])
         tr.commit();
         TWorkTimeReport report(model, wtParams);
         QStringList warnings;
-        RunWorkTimeReport(db, report, GetDayNumber(from), GetDayNumber(to), ids, {}, &warnings);
+        std::signal(SIGTERM, askToStop);
+        std::signal(SIGINT, askToStop);
+        WTRunProgress progress;
+        progress.stopBefore = [](const WTPerson &) { return stopRequested != 0; };
+        if (!RunWorkTimeReport(db, report, GetDayNumber(from), GetDayNumber(to), ids, progress, &warnings)) {
+            err << "The work-time report was stopped.\n";
+            return 1;
+        }
         for (const QString &warning : std::as_const(warnings))
             err << warning << "\n";
         QString error;

@@ -35,9 +35,9 @@ QStringList RestartArguments(const QStringList &ownArguments, bool loginHandedOv
 
 namespace {
 
-bool startProgram(const QString &file, const QStringList &arguments)
+// Names the program and hands the logged-in operator over; false when the login cannot be handed over.
+bool prepareProgram(QProcess &process, const QString &file, const QStringList &arguments)
 {
-    QProcess process;
     process.setProgram(file);
     process.setArguments(arguments);
     if (!RestartLogin.isEmpty()) {
@@ -46,7 +46,13 @@ bool startProgram(const QString &file, const QStringList &arguments)
             return false;
         process.setProcessEnvironment(*environment);
     }
-    return process.startDetached();
+    return true;
+}
+
+bool startProgram(const QString &file, const QStringList &arguments)
+{
+    QProcess process;
+    return prepareProgram(process, file, arguments) && process.startDetached();
 }
 
 QString countdownText(const QString &text, int delayMs)
@@ -90,4 +96,33 @@ void RestartWithDelay(int delayMs) { RestartProgram(GetStr(9212), delayMs); }
 bool StartSiblingProgram(const QString &name, const QStringList &arguments)
 {
     return startProgram(QCoreApplication::applicationDirPath() + '/' + name, arguments);
+}
+
+bool StartWatchedProgram(const QString &file, const QStringList &arguments, QObject *context,
+                         const std::function<void(bool succeeded)> &ended)
+{
+    // No parent: a program that ends while the child still works leaves the
+    // child running instead of killing it in the process object's destructor.
+    auto *process = new QProcess;
+    if (!prepareProgram(*process, file, arguments)) {
+        delete process;
+        return false;
+    }
+    QObject::connect(process, &QProcess::finished, context, [process, ended](int exitCode, QProcess::ExitStatus status) {
+        ended(status == QProcess::NormalExit && exitCode == 0);
+    });
+    // Deleting the finished process object reaps the child.
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    return true;
+}
+
+bool StartWatchedSiblingProgram(const QString &name, const QStringList &arguments, QObject *context,
+                                const std::function<void(bool succeeded)> &ended)
+{
+    return StartWatchedProgram(QCoreApplication::applicationDirPath() + '/' + name, arguments, context, ended);
 }

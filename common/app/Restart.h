@@ -2,6 +2,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
+
 // The arguments a restarted program gets: this process's own, without those
 // shorter than two characters, without -T, and, when a login is handed over,
 // without -N, -P and -U; with -T<delay> appended for a delayed restart.
@@ -19,3 +23,11 @@ void RestartWithDelay(int delayMs);
 // Starts another program of the system from this program's folder, with the
 // logged-in operator handed over; false when it could not be started.
 bool StartSiblingProgram(const QString &name, const QStringList &arguments);
+
+// Starts a program as StartSiblingProgram does, but watches it: ended gets
+// whether it exited with code 0, on context's thread while context lives.
+// False (and no call of ended) when it could not be started.
+bool StartWatchedProgram(const QString &file, const QStringList &arguments, QObject *context,
+                         const std::function<void(bool succeeded)> &ended);
+bool StartWatchedSiblingProgram(const QString &name, const QStringList &arguments, QObject *context,
+                                const std::function<void(bool succeeded)> &ended);

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QMenu>
 #include <QUrl>
 #include <QWidget>
@@ -22,10 +23,22 @@ constexpr int textEnding = 9009;
 
 } // namespace
 
+QString ProgramManualIn(const QString &folder, const QString &aliasName)
+{
+    const QDir dir(folder);
+    const QString named = aliasName + QStringLiteral(".pdf");
+    if (dir.exists(named))
+        return dir.filePath(named);
+    // A manual under another name: the first PDF of the folder, by name.
+    const QStringList pdfs = dir.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    return pdfs.isEmpty() ? QString() : dir.filePath(pdfs.first());
+}
+
 void OpenProgramManual()
 {
-    const QString manual = QCoreApplication::applicationDirPath() + '/' + GetAliasNameW() + QStringLiteral(".pdf");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    const QString manual = ProgramManualIn(QCoreApplication::applicationDirPath(), GetAliasNameW());
+    if (!manual.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
 }
 
 void ShowAboutBox(QWidget *window)

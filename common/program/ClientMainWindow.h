@@ -12,7 +12,10 @@ class QObject;
 class QWidget;
 class TDM;
 
-// The manual: the PDF named after the database alias, beside the program.
+// The manual in a folder: the PDF named after the database alias, else the
+// first PDF there by name; empty when there is none.
+QString ProgramManualIn(const QString &folder, const QString &aliasName);
+// Opens the manual of the program's folder, when there is one.
 void OpenProgramManual();
 // The splash form again, shown non-modally over the window.
 void ShowAboutBox(QWidget *window);

@@ -44,6 +44,30 @@ FBConnectParams connectParams(const QString &path)
     return params;
 }
 
+// What --show and --catalogue print of an attached database.
+void printDatabase(const QCommandLineParser &parser, FBDatabase &database, const QString &path, QTextStream &out)
+{
+    if (parser.isSet(QStringLiteral("catalogue")))
+        out << SchemaCatalogue(database);
+    if (parser.isSet(QStringLiteral("show")))
+        out << "База данных " << path << "\n" << DescribeDatabase(database);
+}
+
+int showExisting(const QCommandLineParser &parser, const QString &path, QTextStream &out, QTextStream &err)
+{
+    try {
+        PrepareEmbeddedFirebird();
+        FBDatabase database;
+        database.attach(connectParams(path));
+        printDatabase(parser, database, path, out);
+        database.detach();
+    } catch (const std::exception &error) {
+        err << "Cannot open the database " << path << ": " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -74,7 +98,11 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
 
+    const bool looks = parser.isSet(QStringLiteral("show")) || parser.isSet(QStringLiteral("catalogue"));
     if (isLocalPath(path) && QFile::exists(path)) {
+        // Looking at an existing database changes nothing in it.
+        if (looks && !parser.isSet(QStringLiteral("force")) && !parser.isSet(QStringLiteral("demo")))
+            return showExisting(parser, path, out, err);
         if (!parser.isSet(QStringLiteral("force"))) {
             err << "The database " << path << " already exists (use --force to replace it).\n";
             return 1;
@@ -89,10 +117,7 @@ int main(int argc, char *argv[])
         CreateGardixDatabase(database, params);
         if (parser.isSet(QStringLiteral("demo")))
             FillDemoSite(database);
-        if (parser.isSet(QStringLiteral("catalogue")))
-            out << SchemaCatalogue(database);
-        if (parser.isSet(QStringLiteral("show")))
-            out << "База данных " << path << "\n" << DescribeDatabase(database);
+        printDatabase(parser, database, path, out);
         database.detach();
     } catch (const std::exception &error) {
         err << "Cannot create the database " << path << ": " << error.what() << "\n";

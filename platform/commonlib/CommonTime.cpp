@@ -2,7 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -35,7 +37,12 @@ QDateTime GetDateTime(int day, int ms)
 
 int GetDayNumber(const QDate &date)
 {
-    return int(date.toJulianDay() - dayNumberBase);
+    // An invalid date (a damaged source field) has no day: 0, never the
+    // overflow of its Julian-day marker.
+    if (!date.isValid())
+        return 0;
+    const qint64 day = date.toJulianDay() - dayNumberBase;
+    return int(std::clamp<qint64>(day, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 QDate GetDateOfDay(int day)

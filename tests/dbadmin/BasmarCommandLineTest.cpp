@@ -73,10 +73,30 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StampArchiveName, InsertsTheStampBeforeTheExtensionWithoutColons)
 {
     const QDateTime moment(QDate(2026, 12, 17), QTime(8, 5, 9));
-    EXPECT_EQ(StampArchiveName("/srv/arh/db.fbk", "yyyyMMdd hh:mm:ss", moment), "/srv/arh/db20261217 08_05_09.fbk");
+    EXPECT_EQ(StampArchiveName("/srv/arh/db.fbk", "yyyymmdd hh:nn:ss", moment), "/srv/arh/db20261217 08_05_09.fbk");
     EXPECT_EQ(StampArchiveName("/srv/arh/db", "yyyy", moment), "/srv/arh/db2026");
     // F without A or E: the archive name is the stamp alone.
     EXPECT_EQ(StampArchiveName("", "hh:mm", moment), "08_05");
+}
+
+TEST(FormatStampMoment, ReadsTheOperatorsDateTimeFormat)
+{
+    const QDateTime moment(QDate(2026, 3, 7), QTime(14, 5, 9, 42));
+    const struct
+    {
+        const char *format, *stamp;
+    } cases[] = {
+        {"yyyy-mm-dd", "2026-03-07"},
+        {"yy.m.d", "26.3.7"},
+        {"dd/mm/yyyy", "07.03.2026"},
+        {"hh:mm", "14:05"}, // m after an hour: minutes
+        {"hh-nn-ss.zzz", "14-05-09.042"},
+        {"h_n_s", "14_5_9"},
+        {"'arh' yyyymmdd", "arh 20260307"},
+        {"\"m\"mm", "m03"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatStampMoment(c.format, moment), c.stamp) << c.format;
 }
 
 } // namespace

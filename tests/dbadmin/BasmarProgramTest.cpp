@@ -6,9 +6,15 @@
 #include "LoginHandOver.h"
 #include "PrivateSettings.h"
 #include "BasmarTestSupport.h"
+#include "Reg.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +61,81 @@ TEST_F(BasmarProgram, UpgradesSilentlyWithTheHandedLoginAndEnds)
 
     EXPECT_EQ(runBasmar(arguments, QStringLiteral("неверно")), 1) << "a refused login is no success";
     EXPECT_FALSE(runLog().contains(QStringLiteral("CREATE DOMAIN")));
+}
+
+TEST_F(BasmarProgram, StartsWhenTheSharedSettingsLackItsOwnValues)
+{
+    // Any other program creates the shared key; the manager's own values come only from its first run.
+    TReg reg;
+    ASSERT_TRUE(reg.OpenKey(GetRKey_MAIN(4), true));
+    reg.WriteString(QStringLiteral("Another"), QStringLiteral("value"));
+    reg.CloseKey();
+    const QStringList arguments = {QStringLiteral("/D") + db.path(), QStringLiteral("/M"), QStringLiteral("/S"),
+                                   QStringLiteral("/U1")};
+    EXPECT_EQ(runBasmar(arguments, QStringLiteral("секрет")), 0);
+}
+
+QByteArray digestOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
+
+// The archive's fresh files beside it (a killed backup's part).
+QStringList partsBeside(const QString &archive)
+{
+    const QFileInfo file(archive);
+    return QDir(file.absolutePath()).entryList({file.fileName() + QStringLiteral(".*.part")}, QDir::Files);
+}
+
+TEST_F(BasmarProgram, AKilledBackupLeavesTheLastGoodArchiveAsItWas)
+{
+    AddOperator(db, 2, QStringLiteral("Архивариус"), QStringLiteral("пароль"), {"RIGHT_BASMAR", "RIGHT_DB_BACKUP"});
+    // A journal large enough that the backup takes a while.
+    db.run({QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 100000) DO BEGIN "
+                           "INSERT INTO EVENTS (D, T, APPLICATION, EVENT, COMMENT) VALUES (700000 + :I / 86400, "
+                           "MOD(:I, 86400) * 1000, 3, 100, 'Проход по карте номер ' || :I); I = I + 1; END END")});
+    const QString archive = QFileInfo(db.path()).absolutePath() + QStringLiteral("/good.fbk");
+    const QStringList arguments = {QStringLiteral("/D") + db.path(), QStringLiteral("/A") + archive,
+                                   QStringLiteral("/S"), QStringLiteral("/U2")};
+    // A handed-over login serves one start.
+    const auto start = [&](QProcess &basmar) {
+        const auto environment = HandOverLogin({2, QStringLiteral("пароль")});
+        if (!environment)
+            return false;
+        basmar.setProcessEnvironment(*environment);
+        basmar.start(QStringLiteral(BASMAR_PROGRAM), arguments);
+        return basmar.waitForStarted();
+    };
+    {
+        QProcess basmar;
+        ASSERT_TRUE(start(basmar));
+        ASSERT_TRUE(basmar.waitForFinished(120000));
+        ASSERT_EQ(basmar.exitCode(), 0) << runLog().toStdString();
+    }
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_FALSE(QFile::permissions(archive) & others)
+        << "the archive holds the whole database: its owner's only";
+    EXPECT_TRUE(partsBeside(archive).isEmpty());
+    const QByteArray good = digestOf(archive);
+    ASSERT_FALSE(good.isEmpty());
+
+    db.run({QStringLiteral("DELETE FROM EVENTS WHERE D = 700000")});
+    QProcess basmar;
+    ASSERT_TRUE(start(basmar));
+    QElapsedTimer clock;
+    clock.start();
+    // Killed once the new archive is being written.
+    while (clock.elapsed() < 60000 && basmar.state() == QProcess::Running) {
+        const QStringList parts = partsBeside(archive);
+        if (!parts.isEmpty() && QFileInfo(QFileInfo(archive).absolutePath() + '/' + parts[0]).size() > 65536)
+            break;
+        QThread::msleep(5);
+    }
+    basmar.kill();
+    basmar.waitForFinished();
+    EXPECT_EQ(digestOf(archive), good) << "the last good archive is untouched";
 }
 
 } // namespace

@@ -44,6 +44,89 @@ protected:
     std::unique_ptr<TDataPump> transfer;
 };
 
+TEST(ParadoxTable, ATableProtectedByAPasswordIsRead)
+{
+    QTemporaryDir dir;
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 120; ++i)
+        rows << QVariantList{i, QStringLiteral("Сотрудник %1").arg(i)};
+    WriteParadoxTable(dir.path(), QStringLiteral("CARDS"), {id, {"NAME", pxfAlpha, 30}}, rows, "тайна");
+    QFile file(dir.filePath(QStringLiteral("CARDS.db")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains(QByteArray("\xd1\xee\xf2\xf0\xf3\xe4\xed\xe8\xea"))) << "the rows are stored encrypted";
+    TParadoxTable table(file.fileName());
+    ASSERT_EQ(table.RecordCount(), 120);
+    EXPECT_EQ(table.Record(119).value(1).toString(), QStringLiteral("Сотрудник 120"));
+}
+
+// A damaged copy of a sound table: the bytes at an offset replaced (a
+// negative offset counts from the first data block).
+struct TDamage
+{
+    const char *what;
+    int offset;
+    QByteArray bytes;
+};
+
+class DamagedParadoxTable : public ::testing::TestWithParam<TDamage>
+{
+};
+
+TEST_P(DamagedParadoxTable, IsRefusedWithAClearError)
+{
+    QTemporaryDir dir;
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows << QVariantList{i, QStringLiteral("Сотрудник %1").arg(i), QDate(1980, 1, 1).addDays(i)};
+    WriteParadoxTable(dir.path(), QStringLiteral("CARDS"), {id, {"NAME", pxfAlpha, 30}, {"BORN", pxfDate, 4}}, rows);
+    const QString path = dir.filePath(QStringLiteral("CARDS.db"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray content = file.readAll();
+    const int headerSize = quint8(content[2]) | quint8(content[3]) << 8;
+    const TDamage &damage = GetParam();
+    const int at = damage.offset >= 0 ? damage.offset : headerSize + (-damage.offset - 1);
+    if (damage.bytes.isEmpty())
+        content.truncate(at);
+    else
+        content.replace(at, damage.bytes.size(), damage.bytes);
+    file.resize(0);
+    file.seek(0);
+    file.write(content);
+    file.close();
+    try {
+        TParadoxTable table(path);
+        FAIL() << "opened with " << damage.what;
+    } catch (const std::runtime_error &error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("CARDS.db"))) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, DamagedParadoxTable,
+    ::testing::Values(TDamage{"a longer record", 0x00, QByteArray("\x40\x00", 2)},
+                      TDamage{"a record of no bytes", 0x00, QByteArray("\x00\x00", 2)},
+                      TDamage{"a header beyond the file", 0x02, QByteArray("\xff\xff", 2)},
+                      TDamage{"a header shorter than its fields", 0x02, QByteArray("\x10\x00", 2)},
+                      TDamage{"an index file's type", 0x04, QByteArray("\x07", 1)},
+                      TDamage{"no block size", 0x05, QByteArray("\x00", 1)},
+                      TDamage{"an absurd block size", 0x05, QByteArray("\xc8", 1)},
+                      TDamage{"more records than blocks hold", 0x06, QByteArray("\xa0\x86\x01\x00", 4)},
+                      TDamage{"more blocks than the file", 0x0c, QByteArray("\xf4\x01", 2)},
+                      TDamage{"a first block beyond the last", 0x0e, QByteArray("\x09\x00", 2)},
+                      TDamage{"no fields", 0x21, QByteArray("\x00\x00", 2)},
+                      TDamage{"fields beyond the header", 0x21, QByteArray("\xc8\x00", 2)},
+                      TDamage{"a longer text field", 0x78 + 3, QByteArray("\xff", 1)},
+                      TDamage{"a date of two bytes", 0x78 + 5, QByteArray("\x02", 1)},
+                      TDamage{"a block that follows itself", -1, QByteArray("\x01\x00", 2)},
+                      TDamage{"a file cut inside its first block", -3, QByteArray()},
+                      TDamage{"a file cut inside its header", 0x30, QByteArray()}),
+    [](const ::testing::TestParamInfo<TDamage> &info) {
+        QString name = QString::fromLatin1(info.param.what);
+        name.replace(' ', '_').remove('\'');
+        return name.toStdString();
+    });
+
 TEST(ParadoxTable, ReadsTextDatesAndEmptyFieldsAsTheOlderEditionsWroteThem)
 {
     QTemporaryDir dir;

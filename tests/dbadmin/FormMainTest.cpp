@@ -2,18 +2,24 @@
 // a run started from it, with the handed-over login, ending in the message of
 // success and the boxes of the finished operations unticked.
 #include "AppState.h"
+#include "CommonPlaces.h"
 #include "DM.h"
 #include "Dialogs.h"
 #include "FormMain.h"
 #include "PrivateSettings.h"
+#include "Reg.h"
 #include "BasmarTestSupport.h"
+#include "DMTestSupport.h"
 #include "TestProgramState.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -53,6 +59,63 @@ TEST_F(FormMainTest, RunsTheUpgradeTickedOnTheCommandLine)
     EXPECT_EQ(messages, QStringList{QStringLiteral("Действия с базой данных успешно завершены.")});
     EXPECT_FALSE(form.CheckBox(TOperation::Migration)->isChecked());
     EXPECT_FALSE(form.ButtonExecute()->isEnabled()) << "nothing is ticked any more";
+}
+
+TEST_F(FormMainTest, TheExitQuestionClosesOnlyWhenConfirmed)
+{
+    TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path()});
+    TFormMain form(dm, options, std::nullopt);
+    form.show();
+    struct Case
+    {
+        QMessageBox::StandardButton answer;
+        bool closes;
+    };
+    for (const Case &c : {Case{QMessageBox::No, false}, Case{QMessageBox::Yes, true}}) {
+        QStringList asked;
+        SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+            asked << text;
+            return c.answer;
+        });
+        EXPECT_EQ(form.close(), c.closes) << "answer " << c.answer;
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Завершить работу программы?")});
+        EndGray(true);
+    }
+}
+
+TEST_F(FormMainTest, OtherProgramsAreAskedToCloseThroughTheSystemsDialog)
+{
+    OtherProgram other(db.path(), 2, 0);
+    TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path(), QStringLiteral("/M")});
+    TFormMain form(dm, options, TLoginHandOver{1, QStringLiteral("секрет")});
+    // The dialog comes after the login and the count of the other programs.
+    QString title;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->findChild<QTimeEdit *>(QStringLiteral("TimePickerRestart")))
+            return;
+        watch.stop();
+        title = box->windowTitle();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    watch.start(50);
+    form.ButtonExecute()->click();
+    EXPECT_EQ(title, QStringLiteral("Необходимо закрыть приложения комплекса"));
+    EXPECT_TRUE(form.CheckBox(TOperation::Migration)->isChecked()) << "a declined dialog ends the run";
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT = 45")).toInt(), 0);
+}
+
+TEST_F(FormMainTest, SettingsWithoutItsValuesGiveTheDefaults)
+{
+    TReg reg;
+    ASSERT_TRUE(reg.OpenKey(GetRKey_MAIN(4), true));
+    reg.WriteString(QStringLiteral("Another"), QStringLiteral("value"));
+    reg.CloseKey();
+    TFormMain form(dm, ReadBasmarCommandLine({QStringLiteral("/D") + db.path()}), std::nullopt);
+    EXPECT_EQ(form.AliasPath()->count(), 1);
+    const QString archive = form.EditArh()->text();
+    EXPECT_TRUE(archive.endsWith(QStringLiteral(".fbk"))) << archive.toStdString();
 }
 
 // Answers the options dialog that the run shows: unticks the first box,

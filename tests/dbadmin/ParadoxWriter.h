@@ -58,9 +58,10 @@ inline void PxEncode(char *at, const PxColumn &column, const QVariant &value)
     }
 }
 
-// Writes "<folder>/<name>.db" with the columns and rows (a null QVariant is an empty field).
+// Writes "<folder>/<name>.db" with the columns and rows (a null QVariant is
+// an empty field), protected by the password when one is given.
 inline void WriteParadoxTable(const QString &folder, const QString &name, const QList<PxColumn> &columns,
-                              const QList<QVariantList> &rows)
+                              const QList<QVariantList> &rows, const char *password = nullptr)
 {
     pxdoc_t *doc = PX_new();
     auto *fields = static_cast<pxfield_t *>(doc->malloc(doc, int(columns.size() * sizeof(pxfield_t)), "fields"));
@@ -71,6 +72,8 @@ inline void WriteParadoxTable(const QString &folder, const QString &name, const 
     const QByteArray path = QFile::encodeName(folder + '/' + name + QStringLiteral(".db"));
     if (PX_create_file(doc, fields, int(columns.size()), path.constData(), pxfFileTypNonIndexDB) < 0)
         throw std::runtime_error("pxlib cannot create the table");
+    if (password && PX_set_parameter(doc, "password", password) < 0)
+        throw std::runtime_error("pxlib cannot protect the table");
     for (const QVariantList &row : rows) {
         QByteArray data(PX_get_recordsize(doc), '\0');
         int offset = 0;

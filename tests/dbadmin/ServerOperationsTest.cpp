@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
+
 namespace {
 
 // Rows in every table of the database.
@@ -131,6 +133,48 @@ TEST_F(ServerOperations, ARestoreReplacesTheDatabaseOnlyAfterItSucceeded)
     EXPECT_NE(status.Lines().value(status.Lines().size() - 1), QStringLiteral("OK"));
     EXPECT_EQ(rowCountsOf(db.params()), before) << "a broken archive leaves the database as it was";
     EXPECT_TRUE(leftoversBeside(db.path()).isEmpty());
+}
+
+TEST_F(ServerOperations, ARestoreRemovesTheFilesOfAKilledOneButNotOfOneRunning)
+{
+    BackupDatabase(target, archive, status);
+    const QString folder = QFileInfo(db.path()).path() + '/';
+    const QString killed = folder + QStringLiteral("restore-0123456789abcdef0123456789abcdef.gdb");
+    const QString running = folder + QStringLiteral("restore-fedcba9876543210fedcba9876543210.gdb");
+    const QString foreign = folder + QStringLiteral("restore-notours.gdb");
+    for (const QString &path : {killed, running, foreign}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("pages");
+    }
+    // The engine holds a lock on a database file it is writing.
+    QFile held(running);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_SH), 0);
+    TServiceTarget fresh = target;
+    fresh.databaseName = db.path() + QStringLiteral(".new.gdb");
+    RestoreDatabase(fresh, archive, status);
+    EXPECT_EQ(leftoversBeside(db.path()),
+              (QStringList{QFileInfo(running).fileName(), QFileInfo(foreign).fileName()}));
+}
+
+TEST_F(ServerOperations, ABackupReplacesTheArchiveOnlyWhenItWentThrough)
+{
+    BackupDatabase(target, archive, status);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_FALSE(QFile::permissions(archive) & others) << "the archive holds the whole database";
+    QFile file(archive);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+
+    TServiceTarget missing = target;
+    missing.databaseName = db.path() + QStringLiteral(".missing.gdb");
+    EXPECT_THROW(BackupDatabase(missing, archive, status), EFBError);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), good);
+    EXPECT_EQ(QDir(QFileInfo(archive).path()).entryList({QStringLiteral("*.part")}), QStringList())
+        << "a failed backup's fresh file goes";
 }
 
 TEST_F(ServerOperations, ValidationReportsWhatItFoundInADamagedCopy)

@@ -284,6 +284,17 @@ TEST(ParameterBlocks, NoAddressChangeOnTheFirstFamily)
     EXPECT_TRUE(trace.requests().empty());
 }
 
+TEST(ParameterBlocks, NoAddressIsWrittenWithoutALine)
+{
+    TDA panel{}, target{};
+    {
+        EmulatedSerialLine line({"--panel", "3:0"}, 0, 9600);
+        panel = line.device(3);
+        target = line.device(7);
+    }
+    EXPECT_EQ(WriteParams(&panel, &target, 3), 0) << "a closed line is a failure, not done";
+}
+
 // Small values: commands 101-104 and 120-122 on the older panels, area 34
 // on panels 20-25.
 TEST(ParameterBlocks, SmallValues)

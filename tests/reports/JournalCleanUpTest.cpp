@@ -66,8 +66,10 @@ public:
                 .arg(id).arg(firstDay() + hour / 24).arg(hour % 24 * 3600000);
         };
         db.run({video(1, 8), video(2, 11), video(3, 32), video(4, 14), link(1, 8), link(2, 11), link(3, 32)});
-        form->StartProgram = [this](const QString &program, const QStringList &arguments) {
+        form->StartProgram = [this](const QString &program, const QStringList &arguments, QObject *,
+                                    const std::function<void(bool)> &ended) {
             started << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+            childEnded = ended;
             return true;
         };
         // The first day only.
@@ -79,6 +81,7 @@ public:
     QStringList videoIds() { return db.rows(QStringLiteral("SELECT ID FROM EVVIDEO ORDER BY ID")); }
 
     QStringList started;
+    std::function<void(bool)> childEnded;
 };
 
 TEST(ReportsCleanUp, CancelDeletesNothingAndStartsNothing)
@@ -169,7 +172,20 @@ TEST(ReportsCleanUp, TheDatabaseManagerGetsTheDatabaseAndTheUserButNoPassword)
                                      7),
               (QStringList{QStringLiteral("-D/srv/site.fdb"), QStringLiteral("/O"), QStringLiteral("/S"),
                            QStringLiteral("-U7")}));
-    f.form->StartProgram = [](const QString &, const QStringList &) { return false; };
+    answerCleanUp(QMessageBox::Ok, Boxes{false, false, false, true});
+    f.form->ActionEventEmptyExecute();
+    ASSERT_TRUE(f.childEnded);
+    f.childEnded(true);
+    EXPECT_TRUE(f.messages.isEmpty());
+    f.childEnded(false);
+    EXPECT_EQ(f.messages,
+              QStringList{QStringLiteral("Сжатие базы данных не выполнено: менеджер базы данных завершился с ошибкой.")})
+        << "a compaction that fails is said";
+
+    f.messages.clear();
+    f.form->StartProgram = [](const QString &, const QStringList &, QObject *, const std::function<void(bool)> &) {
+        return false;
+    };
     answerCleanUp(QMessageBox::Ok, Boxes{false, false, false, true});
     f.form->ActionEventEmptyExecute();
     EXPECT_EQ(f.messages, QStringList{QStringLiteral("Не удалось запустить менеджер базы данных для сжатия базы данных.")})

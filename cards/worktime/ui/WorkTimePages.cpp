@@ -97,7 +97,7 @@ TWorkTimePages::TWorkTimePages(TDM &dm, TDMTables &tables, TTT *tools, TWorkTime
       m_wtTables(new TWorkTimeTables(m_params, this))
 {
     setObjectName(QStringLiteral("TabSheetWorkTime"));
-    m_accounting = std::make_unique<TWorkTimeReportAccounting>(m_dm.Database, m_params);
+    m_accounting = std::make_unique<TWorkTimeReportAccounting>(m_dm.Database, m_params, IsKandrelOn());
     createActions();
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("SplitterWorkTime"));
@@ -994,7 +994,7 @@ void TWorkTimePages::Start()
 {
     TReg reg;
     m_params = LoadWorkTimeParams(reg, AppRegKey, CurrentUserID);
-    m_accounting = std::make_unique<TWorkTimeReportAccounting>(m_dm.Database, m_params);
+    m_accounting = std::make_unique<TWorkTimeReportAccounting>(m_dm.Database, m_params, IsKandrelOn());
     if (m_host.rebuildCardTree)
         m_host.rebuildCardTree(TreeViewWorkTimeCards);
     rebuildGraphBranch();

@@ -39,7 +39,7 @@ struct WorkTimeDatabaseTest : ::testing::Test
 
 TEST_F(WorkTimeDatabaseTest, DemoWeekGoldens)
 {
-    TWorkTimeReportAccounting accounting(db.db(), params);
+    TWorkTimeReportAccounting accounting(db.db(), params, false);
     ASSERT_TRUE(accounting.RunReport(thursday, wednesday));
     const WorkTimeReportTables &t = accounting.report().tables();
     // Anna Sokolova: five days, the Friday shortened to 17:00 for her group.
@@ -70,7 +70,7 @@ struct Packet
 
 TEST_F(WorkTimeDatabaseTest, TablesReachTheReportLibraryAsDataPackets)
 {
-    TWorkTimeReportAccounting accounting(db.db(), params);
+    TWorkTimeReportAccounting accounting(db.db(), params, false);
     ASSERT_TRUE(accounting.RunReport(thursday, wednesday));
     EXPECT_EQ(accounting.ClientDataSet("tablewtreport"), accounting.ClientDataSet("TableWTReport"));
     EXPECT_EQ(accounting.ClientDataSet("TableOther"), nullptr);
@@ -100,9 +100,35 @@ TEST_F(WorkTimeDatabaseTest, TablesReachTheReportLibraryAsDataPackets)
     EXPECT_TRUE(found);
 }
 
+TEST_F(WorkTimeDatabaseTest, HostedReaderJournalCountsFromFirstArrivalToLastDeparture)
+{
+    // The portable reader's readings of Ilya on Thursday 3 December: no zones.
+    const QDate day(2026, 12, 3);
+    for (const qint64 moment : {9 * H, 12 * H, 18 * H})
+        db.run({QStringLiteral("INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT) VALUES (%1, %2, 2, 3, 91)")
+                    .arg(GetDayNumber(day))
+                    .arg(moment)});
+    struct Case
+    {
+        bool hosted;
+        qint64 workTime;
+        qint64 truancy;
+    };
+    for (const Case &c : {Case{false, 0, 8 * H}, Case{true, 8 * H, 0}}) {
+        TWorkTimeReportAccounting accounting(db.db(), params, c.hosted);
+        ASSERT_TRUE(accounting.RunReport(day, day));
+        const WorkTimeReportTables &t = accounting.report().tables();
+        EXPECT_EQ(total(t, 2, wtWorkTime) / M, c.workTime / M) << "hosted " << c.hosted;
+        EXPECT_EQ(total(t, 2, wtLAbsent) / M, c.truancy / M) << "hosted " << c.hosted;
+        accounting.SelectWorkTime(2, 1, day, day, false);
+        const WorkTimeSelection &selection = accounting.selection();
+        EXPECT_EQ(selection.workTime.empty() && selection.filo.empty(), !c.hosted) << "the page's selection as well";
+    }
+}
+
 TEST_F(WorkTimeDatabaseTest, PlannedDayOfThePersonAskedFor)
 {
-    TWorkTimeReportAccounting accounting(db.db(), params);
+    TWorkTimeReportAccounting accounting(db.db(), params, false);
     ASSERT_TRUE(accounting.RunReport(thursday, wednesday)); // Ilya, on vacation on Friday, is the last person
     accounting.SelectWorkTime(1, 1, friday, friday, true);
     ASSERT_EQ(accounting.selection().graph.size(), 1u);
@@ -120,7 +146,7 @@ TEST_F(WorkTimeDatabaseTest, UnreadableGroupFilterAppliesToNobodyAndIsReported)
 {
     db.run({"INSERT INTO WGDECS (PCARD, DFROM, DTO, DTYPE, PWGRAPH, PARAMS) "
             "VALUES (0, 739951, 739951, 1, 0, '(PGroup=1) or 1=1; DELETE FROM CARDS')"});
-    TWorkTimeReportAccounting accounting(db.db(), params);
+    TWorkTimeReportAccounting accounting(db.db(), params, false);
     QStringList warnings;
     ASSERT_TRUE(accounting.RunReport(thursday, wednesday, {}, {}, &warnings));
     ASSERT_EQ(warnings.size(), 1);
@@ -132,9 +158,9 @@ TEST_F(WorkTimeDatabaseTest, UnreadableGroupFilterAppliesToNobodyAndIsReported)
 
 TEST_F(WorkTimeDatabaseTest, StoppedRunLeavesNoRowsAndChosenPersonsMoveOn)
 {
-    TWorkTimeReportAccounting accounting(db.db(), params);
+    TWorkTimeReportAccounting accounting(db.db(), params, false);
     int asked = 0;
-    EXPECT_FALSE(accounting.RunReport(thursday, wednesday, {}, {.stopBefore = [&asked](const WTPerson &) { return ++asked == 2; }}));
+    EXPECT_FALSE(accounting.RunReport(thursday, wednesday, {}, {.stopBefore = [&asked](const WTPerson &) { return ++asked == 2; }, .summing = {}}));
     EXPECT_TRUE(accounting.report().tables().report.empty());
     EXPECT_FALSE(accounting.WTRDFrom().isValid());
     ASSERT_TRUE(accounting.RunReport(thursday, wednesday, {2, 1}));

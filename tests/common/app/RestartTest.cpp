@@ -1,6 +1,13 @@
 #include "Restart.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 TEST(RestartArguments, DropTheStartDelayAndAHandedOverLogin)
 {
@@ -9,4 +16,50 @@ TEST(RestartArguments, DropTheStartDelayAndAHandedOverLogin)
               (QStringList{"-D/srv/база данных.gdb", "KANDREL_ON", "-s0000ABCD"}));
     EXPECT_EQ(RestartArguments(own, false, 120000),
               (QStringList{"-U7", "/nИван", "-D/srv/база данных.gdb", "KANDREL_ON", "-s0000ABCD", "-T120000"}));
+}
+
+namespace {
+
+// Runs the event loop until the watched program has ended; its outcome.
+std::optional<bool> watch(const QString &script)
+{
+    QObject context;
+    std::optional<bool> outcome;
+    if (!StartWatchedProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, &context,
+                             [&outcome](bool succeeded) { outcome = succeeded; }))
+        return std::nullopt;
+    QElapsedTimer clock;
+    clock.start();
+    while (!outcome && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return outcome;
+}
+
+// The children of this process that have ended but were never reaped.
+int zombieChildren()
+{
+    int count = 0;
+    const QString own = QString::number(QCoreApplication::applicationPid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(')').value(1).split(' ');
+        if (fields.value(1) == "Z" && fields.value(2) == own.toLatin1())
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(StartWatchedProgram, TellsHowTheChildEndedAndLeavesNoZombie)
+{
+    EXPECT_EQ(watch(QStringLiteral("exit 0")), true);
+    EXPECT_EQ(watch(QStringLiteral("exit 134")), false);
+    EXPECT_EQ(watch(QStringLiteral("kill -ABRT $$")), false) << "an abort is a failure";
+    EXPECT_EQ(zombieChildren(), 0);
+    QObject context;
+    EXPECT_FALSE(StartWatchedProgram(QStringLiteral("/nonexistent/program"), {}, &context, [](bool) {}));
 }

@@ -65,4 +65,15 @@ TEST(CreateDbCommandLine, APathThatIsNotUtf8IsRefusedAndNothingIsCreated)
     }
 }
 
+TEST(CreateDbCommandLine, ShowOnAnExistingDatabaseShowsItButADemoIsNotPutIntoIt)
+{
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("site.gdb")));
+    ASSERT_EQ(runCreateDb({"--no-forced-writes", path}).exitCode, 0);
+    const Outcome shown = runCreateDb({"--show", path});
+    EXPECT_EQ(shown.exitCode, 0) << shown.errors.constData();
+    EXPECT_FALSE(shown.errors.contains("already exists"));
+    EXPECT_EQ(runCreateDb({"--demo", path}).exitCode, 1) << "filling an existing database is refused";
+}
+
 } // namespace

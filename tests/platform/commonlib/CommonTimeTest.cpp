@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(CommonTime, DayNumbersCountFromTheFirstDayOfYearOne)
 {
     EXPECT_EQ(GetDayNumber(QDate(2000, 1, 1)), 730120);
@@ -14,6 +16,13 @@ TEST(CommonTime, DayNumbersCountFromTheFirstDayOfYearOne)
     EXPECT_EQ(GetDateTime(730120, 86400000 + 1000), QDateTime(QDate(2000, 1, 2), QTime(0, 0, 1)));
     // A leap day survives the round trip.
     EXPECT_EQ(GetDateOfDay(GetDayNumber(QDate(2024, 2, 29))), QDate(2024, 2, 29));
+}
+
+TEST(CommonTime, AnInvalidOrFarDateGivesADayWithoutOverflow)
+{
+    EXPECT_EQ(GetDayNumber(QDate()), 0);
+    EXPECT_EQ(GetDayNumber(QDate(31, 13, 40)), 0);
+    EXPECT_EQ(GetDayNumber(QDate::fromJulianDay(Q_INT64_C(400000000000))), std::numeric_limits<int>::max());
 }
 
 TEST(CommonTime, PackedSecondsSince2000)

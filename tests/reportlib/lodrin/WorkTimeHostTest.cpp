@@ -89,7 +89,7 @@ protected:
     TWorkTimeReportAccounting &accounting()
     {
         if (!m_accounting)
-            m_accounting = std::make_unique<TWorkTimeReportAccounting>(db.db(), params);
+            m_accounting = std::make_unique<TWorkTimeReportAccounting>(db.db(), params, false);
         return *m_accounting;
     }
     const WorkTimeReportTables &tables() const { return m_accounting->report().tables(); }

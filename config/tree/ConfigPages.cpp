@@ -1,5 +1,6 @@
 #include "ConfigPages.h"
 
+#include "AppState.h"
 #include "ColumnDisplay.h"
 #include "CommonNames.h"
 #include "DMTables.h"
@@ -82,14 +83,16 @@ QWidget *CreateSystemPage(TDMTables &tables)
 }
 
 // The operators with their right types, chosen by name. An operator
-// without a right type could not log in with any right, so none is stored.
+// without a right type could not log in with any right, so a logged-in
+// operator stores none; the first administrator, whom the program makes
+// itself in an empty database before anyone logs in, is not refused.
 QWidget *CreateUsersPage(TDMTables &tables)
 {
     AddLookupField(tables.TableUsers, QStringLiteral("LRIGHTTYPE"), QStringLiteral("PRIGHTTYPE"),
                    tables.TableRightTypes, ColumnCaption(QStringLiteral("RTYPES"), QStringLiteral("NAME")));
     const DataSet::Event before = tables.TableUsers->beforePost;
     tables.TableUsers->beforePost = [before](DataSet &users) {
-        if (users.fieldByName(QStringLiteral("PRIGHTTYPE"))->asInteger() <= 0) {
+        if (CurrentUserID != 0 && users.fieldByName(QStringLiteral("PRIGHTTYPE"))->asInteger() <= 0) {
             ShowMessageDlg(QStringLiteral("Укажите полномочие пользователя \"%1\" (столбец \"Полномочие\").")
                                .arg(users.fieldByName(QStringLiteral("NAME"))->asString()),
                            QMessageBox::Warning, QMessageBox::Ok);

@@ -333,8 +333,9 @@ TEST(ConfigTree, TheStepEditorShowsItsObjectAndKeepsAnUntouchedStep)
     for (const int n : {1, 2}) {
         ASSERT_TRUE(LocateRecord(t.TableActionSteps, QStringLiteral("N"), n));
         TFormEdActionStep editor(const_cast<TDMTables &>(t), true);
-        if (n == 1)
+        if (n == 1) {
             EXPECT_EQ(editor.ComboBoxObject->currentText(), QStringLiteral("Вход в офис"));
+        }
         EXPECT_TRUE(editor.ButtonOkClick());
     }
     EXPECT_EQ(f.db.rows(QStringLiteral("SELECT N, PAR3, PAR4 FROM ASTEPS ORDER BY N")), (QStringList{"1|1|132", "2|99|132"}));

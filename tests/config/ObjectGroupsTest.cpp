@@ -101,7 +101,7 @@ TEST_F(ObjectGroupsTest, TheMemberEditorRefusesAMemberWithoutObject)
     show(group);
     TFTable *rows = tables().TableOGObjects;
     rows->append();
-    TFormEdOGObject editor(f.form->Tables(), {true, true, nullptr, nullptr});
+    TFormEdOGObject editor(f.form->Tables(), {true, true, nullptr, nullptr, {}});
     EXPECT_FALSE(editor.ButtonOkClick());
     EXPECT_EQ(messages, QStringList{"Не указан объект!"});
     EXPECT_TRUE(IsInserting(rows)) << "the row stays for the operator to finish";
@@ -230,7 +230,7 @@ TEST_F(ObjectGroupsTest, TheMemberEditorsNavigatorAsksBeforeLeavingAnEdit)
     show(route);
     TFTable *rows = tables().TableOGObjects;
     rows->first();
-    TFormEdOGObject editor(f.form->Tables(), {true, true, nullptr, nullptr});
+    TFormEdOGObject editor(f.form->Tables(), {true, true, nullptr, nullptr, {}});
     const QString first = editor.EditObject->text();
     editor.DBNavigator->click(TDBNavigator::Button::Next);
     EXPECT_NE(editor.EditObject->text(), first) << "the next member shows";
@@ -288,7 +288,7 @@ TEST_F(ObjectGroupsTest, Screenshots)
     f.form->grab().save(QDir(folder).filePath("TabSheetObjectGroups.png"));
     show(route);
     f.form->grab().save(QDir(folder).filePath("TabSheetPathes.png"));
-    TFormEdOGObject editor(f.form->Tables(), {true, true, nullptr, nullptr}, f.form.get());
+    TFormEdOGObject editor(f.form->Tables(), {true, true, nullptr, nullptr, {}}, f.form.get());
     editor.show();
     QApplication::processEvents();
     editor.grab().save(QDir(folder).filePath("FormEdOGObject.png"));

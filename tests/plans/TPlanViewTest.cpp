@@ -84,12 +84,12 @@ TEST_F(TPlanViewTest, IconKeepsItsSizeAndUnplacedObjectsStayUnplaced)
 }
 
 // A transparent object lets the plan show through its picture's surround;
-// an old 188-byte look record reads as transparent.
+// an old 188-byte look record keeps its transparency at offset 184.
 TEST_F(TPlanViewTest, LookRecordDecidesTransparency)
 {
     QByteArray old(188, '\0');
     old[0] = 0; // an empty caption: the earlier record form
-    old[184] = 0;
+    old[184] = 1;
     addObject(db, {1, 1, 0, 1, 1, 10, 10, 10.0, 10.0, transparentRecord()});
     addObject(db, {1, 2, 0, 1, 1, 40, 10, 10.0, 10.0, TDataRec::pictureLook(false).toBytes()});
     addObject(db, {1, 3, 0, 1, 1, 25, 10, 10.0, 10.0, old});

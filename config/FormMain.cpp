@@ -308,6 +308,7 @@ void TFormMain::AfterLogin()
                 PageHard->SetWorkingOn(Queue->WorkingControllerID, Queue->WorkingPanelID);
                 PageHard->ShowWorkingNode();
             });
+    connect(Queue, &TConfigQueue::readerIdentityChanged, PageHard, &THardPage::SetReaderIdentity);
     Queue->DeskReaderWindow = DeskReader->FormComReader();
     {
         // Another program came or went: this workstation repeats its scan-reader announcement.

@@ -209,8 +209,10 @@ TColumnConverter ReaderIdentity()
                     const quint32 value = digits.mid(from, 8).toUInt(&ok, 16);
                     return ok ? qint32(value) : 0;
                 };
-                field.setValue(part(0));
+                // The low word first: the controls of PAR11 show both words
+                // when PAR11 changes, and would show the old low word otherwise.
                 field.dataSet()->fieldByName(QStringLiteral("PAR12"))->setValue(part(8));
+                field.setValue(part(0));
             }};
 }
 

@@ -15,6 +15,7 @@
 #include "HardTreeDelegate.h"
 #include "ImageList.h"
 #include "ObjectIcons.h"
+#include "ReaderIdentityField.h"
 #include "FormSelectObject.h"
 #include "TDBCheckBox.h"
 #include "TDBComboBox.h"
@@ -104,6 +105,13 @@ QString panelActionCaption(int ptype)
 QWidget *fieldControl(const THardField &spec)
 {
     QWidget *control;
+    if (spec.kind == TFieldKind::ReaderIdentity) {
+        // Its text and its edit show the same field; the row itself is no control.
+        auto *identity = new TReaderIdentityField;
+        for (QWidget *part : {static_cast<QWidget *>(identity->DBTextKRID), static_cast<QWidget *>(identity->DBEditKRID)})
+            part->setProperty(fieldProperty, QString::fromLatin1(spec.field));
+        return identity;
+    }
     if (spec.kind == TFieldKind::Edit) {
         control = new TDBEdit;
     } else if (spec.kind == TFieldKind::List) {
@@ -129,7 +137,7 @@ QWidget *partWidget(const THardPart &part)
     form->setContentsMargins(0, 0, 0, 0);
     for (const THardField &field : part.fields) {
         QWidget *control = fieldControl(field);
-        if (field.kind == TFieldKind::Edit || field.kind == TFieldKind::List)
+        if (field.kind != TFieldKind::Check && field.kind != TFieldKind::InvertedCheck)
             form->addRow(field.label, control);
         else
             form->addRow(control);
@@ -791,6 +799,12 @@ void THardPage::SetWorkingOn(int controllerId, int panelId)
     m_workingPanel = panelId;
     for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it)
         markWorkingOn(it.key(), *it.value());
+}
+
+void THardPage::SetReaderIdentity(const QString &identity)
+{
+    for (auto *field : PageControlHard->findChildren<TReaderIdentityField *>())
+        field->SetConnectedIdentity(identity);
 }
 
 void THardPage::markWorkingOn(QTreeWidgetItem *item, const THardNode &node) const

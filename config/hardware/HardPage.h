@@ -41,6 +41,9 @@ public:
     void WrapTreeDrawing();
     // The controller and panel the service last reported working on (0: none), shown in bold.
     void SetWorkingOn(int controllerId, int panelId);
+    // The identity of the portable reader a server reported on this computer's
+    // base (empty: none there), which the reader's page offers to take over.
+    void SetReaderIdentity(const QString &identity);
     // Selects the node the service works on and brings it into view.
     void ShowWorkingNode();
     // Rights: editing the pages, adding, deleting.

@@ -87,7 +87,7 @@ THardPageLayout PanelPageLayout(int page)
     case hpPanelGuardGSM: return body(QStringLiteral("Панель ОПС"), {type("DBComboBoxPanelGuardGSMType"), inactive});
     case hpKorvanel:
         return body(QStringLiteral("Korvanel"),
-                    {{"PAR11", QStringLiteral("ID")},
+                    {{"PAR11", QStringLiteral("ID"), K::ReaderIdentity},
                      {"PAR2", QStringLiteral("Мин. интервал обработки одинаковых событий, с")},
                      {"PAR8", QStringLiteral("Автосинхронизация часов"), K::Check},
                      {"PAR13", QStringLiteral("Авторегистрация после чтения событий"), K::Check},

@@ -6,7 +6,8 @@
 // shows or hides them), each on a tab of the page or on its body, each a
 // list of fields of the page's table with their labels.
 // List: a drop-down of names (its items set by the page, HardwareLists.h).
-enum class TFieldKind { Edit, Check, InvertedCheck, List };
+// ReaderIdentity: the portable reader's identity (ReaderIdentityField.h).
+enum class TFieldKind { Edit, Check, InvertedCheck, List, ReaderIdentity };
 
 struct THardField
 {

@@ -103,6 +103,7 @@ void TConfigQueue::ReaderIdentity(const QString &identity)
 {
     m_readerIdentity = identity;
     DBEditPanelIDChange();
+    emit readerIdentityChanged(identity);
 }
 
 bool TConfigQueue::mayQueue()

@@ -58,6 +58,8 @@ public:
 signals:
     // The server reported the panel or controller it works on.
     void workingOnChanged();
+    // A server reported which portable reader stands on this computer's base.
+    void readerIdentityChanged(const QString &identity);
 
 private:
     TConfigTarget target(bool writing, QAction *sender) const;

@@ -10,6 +10,7 @@
 #include "HardwareKinds.h"
 #include "CommonBridge.h"
 #include "CommonNames.h"
+#include "ConfigQueue.h"
 #include "FormSelectObject.h"
 #include "HardTreeDelegate.h"
 #include "TColumnEh.h"
@@ -18,6 +19,7 @@
 #include "TDBEdit.h"
 #include "TDBGridEh.h"
 #include "TDBLookupComboBox.h"
+#include "TDBText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -651,4 +653,75 @@ TEST(HardPageDelete, GoesThroughTheTableToolsDelete)
         EXPECT_EQ(panels(), given == QMessageBox::Yes ? 0 : 1);
     }
     EXPECT_FALSE(page.SelectNode(THardSource::Panels, 10)) << "the node went with the row";
+}
+
+// The portable reader's identity on its panel page: a click on the shown ID
+// offers the identity of the reader a server reported on this computer's
+// base. "Да" takes it over into the row (stored as the two words of the
+// serial number), "Нет" keeps the row's and opens the edit, "Отмена" opens
+// nothing; with no reader on the base the edit opens without a question.
+TEST(HardPageReaderIdentity, TheClickOffersTheReaderOnTheBase)
+{
+    struct Case
+    {
+        bool readerOnBase;
+        QMessageBox::StandardButton answer;
+        bool asked, editOpen;
+        const char *stored; // PAR11 and PAR12 after the post
+    };
+    const Case cases[] = {{true, QMessageBox::Yes, true, true, "0000ABCD00001234"},
+                          {true, QMessageBox::No, true, true, "0000111100002222"},
+                          {true, QMessageBox::Cancel, true, false, "0000111100002222"},
+                          {false, QMessageBox::Yes, false, true, "0000111100002222"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "answer " << c.answer << (c.readerOnBase ? "" : ", base empty"));
+        ConfigWindowFixture f;
+        f.db.run({QStringLiteral("INSERT INTO SYSTEMS (ID, NAME) VALUES (1, 'Объект')"),
+                  QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE, PAR9) VALUES (1, 'База', 7, 1)"),
+                  QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR11, PAR12) "
+                                 "VALUES (10, 1, 'Обходчик', 11, 1, %1, %2)").arg(0x1111).arg(0x2222)});
+        f.start(f.addOperator(QStringLiteral("Техник"), {"RIGHT_HARD", "RIGHT_HARD_VIEW", "RIGHT_HARD_EDIT"}));
+        QStringList asked;
+        const QString shots = qEnvironmentVariable("GARDIX_SHOTS");
+        const bool shoot = !shots.isEmpty() && c.readerOnBase && c.answer == QMessageBox::Yes;
+        SetMessageDialogHook([&](const QString &text, QMessageBox::Icon kind) {
+            asked << text;
+            if (shoot)
+                CreateAppMessageDialog(text, kind, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+                    ->grab()
+                    .save(QDir(shots).filePath("ReaderIdentityQuestion.png"));
+            return c.answer;
+        });
+        const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
+        THardPage &page = *f.form->PageHard;
+        f.form->resize(1200, 760);
+        f.form->PageControl->setCurrentWidget(&page);
+        ASSERT_TRUE(page.SelectNode(THardSource::Panels, 10));
+        ASSERT_EQ(page.PageControlHard->currentWidget()->objectName(), QStringLiteral("TabSheetKorvanel"));
+        if (c.readerOnBase) {
+            f.form->Queue->InfoReader.QueueInfoEvent({-50, 0xABCD, 0x1234, f.dm->ComputerID()});
+            f.form->Queue->InfoReader.TimerInfoTimer();
+        }
+        QWidget *sheet = page.PageControlHard->currentWidget();
+        auto *text = sheet->findChild<TDBText *>(QStringLiteral("DBTextKRID"));
+        auto *edit = sheet->findChild<TDBEdit *>(QStringLiteral("DBEditKRID"));
+        ASSERT_TRUE(text && edit);
+        EXPECT_EQ(text->text(), QStringLiteral("0000111100002222"));
+        text->click();
+        EXPECT_EQ(asked, c.asked ? QStringList{QStringLiteral("Ввести ID <0000ABCD00001234> с подключенного устройства ?")}
+                                 : QStringList{});
+        EXPECT_EQ(edit->isVisibleTo(sheet), c.editOpen);
+        EXPECT_EQ(text->isVisibleTo(sheet), !c.editOpen);
+        EXPECT_EQ(edit->text(), QLatin1String(c.stored)) << "both words of the identity are shown";
+        if (shoot)
+            f.form->grab().save(QDir(shots).filePath("ReaderIdentityTaken.png"));
+        TFTable *panels = f.form->Tables().TablePanels;
+        if (IsEditing(panels))
+            panels->post();
+        const auto word = [&](const char *column) {
+            const quint32 value = f.db.scalar(QStringLiteral("SELECT %1 FROM PANELS WHERE ID = 10").arg(column)).toUInt();
+            return QStringLiteral("%1").arg(value, 8, 16, QChar('0')).toUpper();
+        };
+        EXPECT_EQ(word("PAR11") + word("PAR12"), QLatin1String(c.stored));
+    }
 }

@@ -178,7 +178,24 @@ QWidget *TObjectsPage::picturesPage()
     DBGridImages = new TDBGridEh;
     DBGridImages->setObjectName(QStringLiteral("DBGridObjectImages"));
     DBGridImages->addColumn(QStringLiteral("ITYPE"));
-    DBGridImages->addColumn(QStringLiteral("CDIMAGE"));
+    DBGridImages->addColumn(QStringLiteral("DIMAGE"));
+    // The grid names a picture's role; kinds without roles keep the number,
+    // which is also what the count and period boxes edit. The fields are
+    // made anew at each open, so the names follow every open.
+    const auto nameRoles = [this] {
+        imageField(m_tables, "ITYPE")->onGetText = [this](const Field &field) {
+            const QStringList roles = pictureRoles(kind());
+            const int role = field.asInteger();
+            return !field.isNull() && role >= 0 && role < roles.size() ? roles[role] : field.asString();
+        };
+    };
+    nameRoles();
+    DataSet::Event previous = m_tables.TableObjectImages->afterOpen;
+    m_tables.TableObjectImages->afterOpen = [previous, nameRoles](DataSet &d) {
+        if (previous)
+            previous(d);
+        nameRoles();
+    };
     DBGridImages->setDataSource(m_tables.TableObjectImages);
     ComboBoxImageRole = new QComboBox;
     ComboBoxImageRole->setObjectName(QStringLiteral("ComboBoxImageRole"));

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "ColumnDefaults.h"
+#include "ColumnDisplay.h"
 #include "CommonBridge.h"
 #include "CommonNames.h"
 #include "DM.h"
@@ -183,11 +184,12 @@ QWidget *TObjectsPage::picturesPage()
     // which is also what the count and period boxes edit. The fields are
     // made anew at each open, so the names follow every open.
     const auto nameRoles = [this] {
-        imageField(m_tables, "ITYPE")->onGetText = [this](const Field &field) {
+        const auto roleName = [this](const Field &field) {
             const QStringList roles = pictureRoles(kind());
             const int role = field.asInteger();
             return !field.isNull() && role >= 0 && role < roles.size() ? roles[role] : field.asString();
         };
+        ApplyConverter(imageField(m_tables, "ITYPE"), {roleName, {}, true});
     };
     nameRoles();
     DataSet::Event previous = m_tables.TableObjectImages->afterOpen;

@@ -1,9 +1,9 @@
 #include "FormTypeOfField.h"
 
-#include "ColumnDisplay.h"
 #include "CommonBridge.h"
 #include "CommonNames.h"
 #include "Dialogs.h"
+#include "Field.h"
 #include "WaitCursor.h"
 
 #include <QComboBox>

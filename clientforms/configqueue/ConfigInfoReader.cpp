@@ -1,11 +1,11 @@
 #include "ConfigInfoReader.h"
 
 #include "AppState.h"
-#include "ColumnDisplay.h"
 #include "CommonBridge.h"
 #include "DM.h"
 #include "EFBError.h"
 #include "FBStatement.h"
+#include "Field.h"
 #include "ProgramState.h"
 #include "ReferenceLists.h"
 

@@ -1,10 +1,10 @@
 #include "TFormTableCols.h"
 
 #include "AppState.h"
-#include "ColumnDisplay.h"
 #include "CommonTexts.h"
 #include "DataSet.h"
 #include "Dialogs.h"
+#include "Field.h"
 #include "FormLook.h"
 #include "FormSettings.h"
 #include "GridRegKey.h"

@@ -92,9 +92,6 @@ void ApplyConverter(Field *field, const TColumnConverter &converter);
 void ApplyColumnLabel(Field *field, const QString &table);
 // The caption of a table's column; the column's name when it has none.
 QString ColumnCaption(const QString &table, const QString &column);
-// A grouped caption "group|name" (two lines in a grid's header) as one line
-// of words, "group: name", for lists and messages.
-QString CaptionAsLine(const QString &caption);
 // Binds the captions and converters of the dataset's columns each time it opens (its
 // fields are made at the open). A query dataset names the table it reads (default: EVENTS).
 void BindColumnDisplay(TFCustomDataSet *dataSet, const QString &queryTable = QStringLiteral("EVENTS"));

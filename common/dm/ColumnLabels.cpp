@@ -93,11 +93,6 @@ QString ColumnCaption(const QString &table, const QString &column)
     return captions().value(table + '.' + column, column);
 }
 
-QString CaptionAsLine(const QString &caption)
-{
-    return caption.split(u'|').join(QStringLiteral(": "));
-}
-
 void ApplyColumnLabel(Field *field, const QString &table)
 {
     const auto it = captions().find(table + '.' + field->fieldName());

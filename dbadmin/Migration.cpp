@@ -4,6 +4,7 @@
 #include "FBDatabase.h"
 #include "FBStatement.h"
 #include "FBTransaction.h"
+#include "SchemaCatalogue.h"
 #include "SchemaDefinitions.h"
 #include "SqlScript.h"
 #include "StatusList.h"
@@ -260,5 +261,13 @@ void MigrateDatabase(FBDatabase &database, TStatusList &status)
     while (script.size() > 1 && script.last().trimmed().isEmpty())
         script.removeLast();
     script << MigrationChecks(database);
+    // A current database answers most blocks with "already exists": whether
+    // anything changed is read from the schema itself, and said first.
+    const auto schema = [&database] { return SchemaCatalogue(database) + SchemaSources(database); };
+    const QString before = schema();
+    const int first = int(status.Lines().size());
     ExecuteBlockScript(database, script, status);
+    status.InsertStatus(first, schema() == before
+                                   ? QStringLiteral("Структура базы данных уже текущая: обновление не потребовалось.")
+                                   : QStringLiteral("Структура базы данных обновлена."));
 }

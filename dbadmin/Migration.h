@@ -8,7 +8,8 @@ class TStatusList;
 // checks look at the database and append blocks for what only a check can
 // decide, then the upgrade script with those blocks runs block by block,
 // each in a transaction of its own. A failing block is reported in the
-// status list, rolled back and skipped. Throws EFBError only when a check
+// status list, rolled back and skipped. The first line the run adds says
+// whether the schema changed or was already current. Throws EFBError only when a check
 // itself fails outside its own protection.
 void MigrateDatabase(FBDatabase &database, TStatusList &status);
 

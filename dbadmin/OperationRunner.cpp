@@ -256,6 +256,21 @@ void TBasmarRunner::RequireArchive() const
         throw RunError("Не указан файл архива.");
 }
 
+// The database tools write their own log lines, in English: the operation's
+// outcome goes above them in words the operator reads first.
+void TBasmarRunner::RunOneWithOutcome(const TOperationInfo &info)
+{
+    const int first = int(m_status.Lines().size());
+    const QString caption = QString::fromUtf8(info.caption);
+    try {
+        RunOne(info.operation);
+    } catch (...) {
+        m_status.InsertStatus(first, caption + QStringLiteral(": не выполнено, причина ниже."));
+        throw;
+    }
+    m_status.InsertStatus(first, caption + QStringLiteral(": выполнено успешно."));
+}
+
 void TBasmarRunner::RunOne(TOperation operation)
 {
     const int today = GetDayNumber(Now().date());
@@ -376,7 +391,7 @@ void TBasmarRunner::RunOperations(TBasmarUi *ui)
         for (const TOperationInfo &info : Operations()) {
             if (!Will(info.operation))
                 continue;
-            RunOne(info.operation);
+            RunOneWithOutcome(info);
             Ticked.erase(info.operation);
         }
     } catch (const RunEnded &) {

@@ -131,6 +131,7 @@ private:
     void ClearOfOtherUsers(TBasmarUi *ui);
     bool WaitForOtherUsers();
     void RunOne(TOperation operation);
+    void RunOneWithOutcome(const TOperationInfo &info);
     // The transfer of the menu item; ends the run when it was refused or cancelled.
     void RunDataPump(TBasmarUi *ui);
     // Runs work on the connected database and disconnects, also on error.

@@ -12,6 +12,13 @@ void TStatusList::ShowStatus(const QString &text, TStatusMode mode)
         m_listener();
 }
 
+void TStatusList::InsertStatus(int line, const QString &text)
+{
+    m_lines.insert(qBound(0, line, int(m_lines.size())), text);
+    if (m_listener)
+        m_listener();
+}
+
 void TStatusList::Clear()
 {
     m_lines.clear();

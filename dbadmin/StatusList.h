@@ -18,6 +18,9 @@ class TStatusList
 {
 public:
     void ShowStatus(const QString &text, TStatusMode mode = TStatusMode::NewLine);
+    // Puts a line at a position (from 0; past the end: at the end): the
+    // outcome of a step above the details that it wrote while it ran.
+    void InsertStatus(int line, const QString &text);
     void Clear();
     const QStringList &Lines() const { return m_lines; }
     void SetListener(std::function<void()> listener) { m_listener = std::move(listener); }

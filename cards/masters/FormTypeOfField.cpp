@@ -3,6 +3,7 @@
 #include "CommonBridge.h"
 #include "CommonNames.h"
 #include "Dialogs.h"
+#include "Field.h"
 #include "WaitCursor.h"
 
 #include <QComboBox>
@@ -21,7 +22,7 @@ TFormTypeOfField::TFormTypeOfField(const QString &fieldName, int currentType, bo
     BeginGray();
     m_box = CreateAppMessageDialog(QStringLiteral("Укажите тип поля:") + QString(25, ' '), QMessageBox::Question,
                                    QMessageBox::Ok | QMessageBox::Cancel);
-    m_box->setWindowTitle(fieldName);
+    m_box->setWindowTitle(CaptionAsLine(fieldName)); // a field of a group is named "group|name"
     ComboBoxType = new QComboBox;
     ComboBoxType->setObjectName(QStringLiteral("ComboBoxType"));
     for (const int type : offeredTypes)

@@ -5,6 +5,7 @@
 #include "DM.h"
 #include "EFBError.h"
 #include "FBStatement.h"
+#include "Field.h"
 #include "ProgramState.h"
 #include "ReferenceLists.h"
 
@@ -118,7 +119,8 @@ QString TConfigInfoReader::SubjectName(int pObject) const
     QString name;
     ReadRows(m_dm.Database, sql, {pObject > 0 ? pObject : -pObject},
              [&name](FBStatement &s) { name = s.asString(0); });
-    return name;
+    // Lines of a controller may be named as a group of the tree, "group|name".
+    return CaptionAsLine(name);
 }
 
 void TConfigInfoReader::ProcessInfoEvent(const TInfoRow &row, QString &text)

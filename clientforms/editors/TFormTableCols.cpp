@@ -4,6 +4,7 @@
 #include "CommonTexts.h"
 #include "DataSet.h"
 #include "Dialogs.h"
+#include "Field.h"
 #include "FormLook.h"
 #include "FormSettings.h"
 #include "GridRegKey.h"
@@ -32,13 +33,6 @@
 #include <functional>
 
 namespace {
-
-// A "group|name" title (shown in two lines in the grid's header) as one
-// line of the column list.
-QString listedTitle(const QString &title)
-{
-    return title.split(u'|').join(QStringLiteral(": "));
-}
 
 const QSize designSize(331, 412);
 
@@ -302,7 +296,7 @@ void TFormTableCols::placeNode(int copyIndex, QTreeWidgetItem *root, TTreeCols &
         node = new QTreeWidgetItem(root);
     if (!node)
         return;
-    AddTreeNode(node, listedTitle(copy.title), {}, nullptr, 0, 0, copyIndex);
+    AddTreeNode(node, CaptionAsLine(copy.title), {}, nullptr, 0, 0, copyIndex);
     SetNodeState(node, copy.visible ? csChecked : csUnchecked);
     if (!isPrintMode())
         node->setFlags(node->flags() | Qt::ItemIsEditable);
@@ -360,7 +354,7 @@ void TFormTableCols::takeTree()
         TColumnCopy &copy = curColumns[GetNodeImage(node)];
         copy.visible = GetNodeState(node) == csChecked;
         // A title the user did not rename keeps its group.
-        if (node->text(0) != listedTitle(copy.title))
+        if (node->text(0) != CaptionAsLine(copy.title))
             copy.title = node->text(0);
     }
 }

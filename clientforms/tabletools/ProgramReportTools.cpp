@@ -40,7 +40,8 @@ void ProgramReportTools::ShowReport(const QString &rKey, TDBGridEh *grid, const 
 }
 
 bool ProgramReportTools::ExportReport(const QString &rKey, TDBGridEh *grid, const QString &title,
-                                      StatusBarPanels *statusBar, const QList<TColumnEh *> &columns)
+                                      StatusBarPanels *statusBar, const QList<TColumnEh *> &columns,
+                                      const QString &fileName)
 {
-    return TFRT::Instance()->ExportReport(rKey, grid, title, statusBar, &columns, ExportFile);
+    return TFRT::Instance()->ExportReport(rKey, grid, title, statusBar, &columns, fileName);
 }

@@ -6,10 +6,6 @@
 class ProgramReportTools : public TableReportTools
 {
 public:
-    // The file an export writes (its extension picks the format); empty:
-    // the export library chooses one and tells it in the status line.
-    QString ExportFile;
-
     // Frees the program's TFRT instance when no call is in progress.
     static void FreeIfIdle();
 
@@ -24,5 +20,5 @@ public:
     void ShowReport(const QString &rKey, TDBGridEh *grid, const QString &title, StatusBarPanels *statusBar,
                     const QList<TColumnEh *> &columns) override;
     bool ExportReport(const QString &rKey, TDBGridEh *grid, const QString &title, StatusBarPanels *statusBar,
-                      const QList<TColumnEh *> &columns) override;
+                      const QList<TColumnEh *> &columns, const QString &fileName) override;
 };

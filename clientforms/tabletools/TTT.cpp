@@ -133,6 +133,9 @@ QAction *TTT::addAction(const QString &name, const QString &caption, const QStri
         action->setShortcut(QKeySequence(shortcut));
     action->setProperty("imageIndex", image);
     action->setData(tag);
+    // A lone dash marks a group of actions (the moves): menus that take the
+    // action show a separator line, never a "-" item.
+    action->setSeparator(caption == QLatin1String("-"));
     QString plain = caption;
     action->setToolTip(hint.isEmpty() ? plain.remove(QLatin1Char('&')) : hint);
     m_actions << action;

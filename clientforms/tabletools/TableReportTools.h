@@ -27,7 +27,9 @@ public:
                                   StatusBarPanels *statusBar) = 0;
     virtual void ShowReport(const QString &rKey, TDBGridEh *grid, const QString &title, StatusBarPanels *statusBar,
                             const QList<TColumnEh *> &columns) = 0;
-    // False when the export library is missing or the export failed.
+    // Writes the grid to fileName (".xlsx" or ".csv"); false when the
+    // export library is missing or the export failed.
     virtual bool ExportReport(const QString &rKey, TDBGridEh *grid, const QString &title,
-                              StatusBarPanels *statusBar, const QList<TColumnEh *> &columns) = 0;
+                              StatusBarPanels *statusBar, const QList<TColumnEh *> &columns,
+                              const QString &fileName) = 0;
 };

@@ -13,6 +13,7 @@
 #include "CommonValues.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
+#include "ExportFileName.h"
 #include "Hosting.h"
 #include "StatusBarPanels.h"
 #include "TDBGridEh.h"
@@ -22,9 +23,11 @@
 #include <QAction>
 #include <QCursor>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QWidget>
 
 namespace {
@@ -53,12 +56,36 @@ QMenu *subMenu(QMenu *level, const QString &caption)
     return level->addMenu(caption);
 }
 
+// A new workbook named after the grid, in the documents folder when there
+// is one (merely offering a name makes no folder), else in the home folder.
+QString suggestedExportPath(const QString &title)
+{
+    if (QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).isDir())
+        return defaultExportPath(title);
+    return QDir::home().filePath(safeFileName(title) + QStringLiteral(".xlsx"));
+}
+
+QString chooseExportFileInDialog(QWidget *parent, const QString &suggested)
+{
+    QFileDialog dialog(parent, QStringLiteral("Экспорт таблицы"), suggested,
+                       QStringLiteral("Книга Excel (*.xlsx);;Текст CSV (*.csv)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    dialog.selectFile(suggested);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString file = dialog.selectedFiles().constFirst();
+    // The export writes only these two formats: any other name becomes a workbook.
+    return exportFormatOf(file) ? file : file + QStringLiteral(".xlsx");
+}
+
 } // namespace
 
 TableReports::TableReports(TTT &tools) : m_tools(tools)
 {
     ReportTools = &m_programReports;
     ChoosePrintColumns = ChoosePrintColumnsInDialog;
+    ChooseExportFile = chooseExportFileInDialog;
     PopupMenuReports = new QMenu;
     PopupMenuReports->setObjectName(QStringLiteral("PopupMenuReports"));
 }
@@ -241,18 +268,24 @@ void TableReports::printOrExport(bool exporting)
     const QList<TColumnEh *> columns = ChoosePrintColumns ? ChoosePrintColumns(grid) : QList<TColumnEh *>();
     if (columns.isEmpty() || !grid)
         return;
+    const QString title = gridTitle(grid);
+    const QString file = exporting && ChooseExportFile ? ChooseExportFile(grid, suggestedExportPath(title)) : QString();
+    if (exporting && file.isEmpty())
+        return;
     BeginWait();
     waiting = true;
-    const QString title = gridTitle(grid);
     if (!exporting) {
         if (ReportTools)
             ReportTools->ShowReport(reportKey(), grid, title, statusBar, columns);
         return;
     }
     SetStatusText(statusBar, GetStr(9174), 0);
-    if (!ReportTools || !ReportTools->ExportReport(reportKey(), grid, title, statusBar, columns)) {
-        EndWait();
-        waiting = false;
+    const bool written = ReportTools && ReportTools->ExportReport(reportKey(), grid, title, statusBar, columns, file);
+    EndWait();
+    waiting = false;
+    if (written)
+        ShowMessageDlg(QStringLiteral("Таблица сохранена в файл\n%1").arg(QDir::toNativeSeparators(file)),
+                       QMessageBox::Information, QMessageBox::Ok);
+    else
         ShowMessageDlg(GetStr(9175), QMessageBox::Critical, QMessageBox::Ok);
-    }
 }

@@ -32,6 +32,9 @@ public:
     // The columns to print or export (by default the column dialog in print
     // mode); none when the user cancelled.
     std::function<QList<TColumnEh *>(TDBGridEh *)> ChoosePrintColumns;
+    // The file an export writes, offered the suggested one (by default a
+    // save dialog); empty when the user cancelled.
+    std::function<QString(QWidget *parent, const QString &suggested)> ChooseExportFile;
 
     // No sender: rebuild the reports menu; an action: rebuild and pop it
     // up; a menu item: run that report.

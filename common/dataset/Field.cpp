@@ -136,3 +136,8 @@ void Field::setText(const QString &text)
     }
     setValue(value);
 }
+
+QString CaptionAsLine(const QString &caption)
+{
+    return caption.split(u'|').join(QStringLiteral(": "));
+}

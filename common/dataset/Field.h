@@ -102,3 +102,7 @@ private:
     bool m_charColumn = false; // the column is CHAR (padded by the database)
     int m_tag = 0;
 };
+
+// A grouped caption "group|name" (two lines in a grid's header) as one line
+// of words, "group: name", for lists, titles and messages.
+QString CaptionAsLine(const QString &caption);

@@ -46,6 +46,7 @@ const QHash<QString, QString> &captions()
         {"ALDEVS.PTIMEZONE", "Временная зона"}, {"GLDEVS.PTIMEZONE", "Временная зона"},
         {"GLEVELS.NAME", "Уровень ОПС"}, {"GLDEVS.PAR1", "Действие"}, {"GLDEVS.PAR2", "№"},
         {"PLANS.NAME", "План"}, {"OBJECTS.NAME", "Объект"}, {"OBJECTS.OTYPE", "Тип"},
+        {"OIMAGES.ITYPE", "Состояние"}, {"OIMAGES.DIMAGE", "Изменено"},
         {"OGROUPS.NAME", "Группа объектов"}, {"OGROUPS.RES2", "Время действия"}, {"OGROUPS.RES3", "Длительность"},
         {"OGROUPS.RES4", "Допуск|Меньше на"}, {"OGROUPS.RES5", "Допуск|Больше на"},
         {"OGROUPS.RES6", "Периодичность"}, {"OGOBJS.NEWLINE", "с новой строки"},

@@ -250,3 +250,21 @@ QString SchemaCatalogue(FBDatabase &database)
     transaction.commit();
     return all.join('\n') + '\n';
 }
+
+QString SchemaSources(FBDatabase &database)
+{
+    FBTransaction transaction(&database, FBTransaction::readParams());
+    transaction.start();
+    QStringList sources;
+    const auto read = [&sources](const FBStatement &s) { sources << s.asString(0); };
+    for (const char *query : {"SELECT 'view ' || TRIM(RDB$RELATION_NAME) || ': ' || RDB$VIEW_SOURCE FROM RDB$RELATIONS "
+                              "WHERE RDB$VIEW_BLR IS NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+                              "SELECT 'trigger ' || TRIM(RDB$TRIGGER_NAME) || ': ' || RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
+                              "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+                              "SELECT 'procedure ' || TRIM(RDB$PROCEDURE_NAME) || ': ' || RDB$PROCEDURE_SOURCE "
+                              "FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"})
+        forEachRow(database, transaction, QString::fromLatin1(query), read);
+    transaction.commit();
+    sources.sort();
+    return sources.join('\n');
+}

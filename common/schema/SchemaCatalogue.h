@@ -9,3 +9,6 @@ class FBDatabase;
 // with the same schema give the same text; the checked-in catalogue.txt holds
 // the text of a database built from our schema.
 QString SchemaCatalogue(FBDatabase &database);
+// The source texts of the views, triggers and procedures that the catalogue
+// leaves out, as sorted lines "view NAME: text" and so on.
+QString SchemaSources(FBDatabase &database);

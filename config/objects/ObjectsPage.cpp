@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "ColumnDefaults.h"
+#include "ColumnDisplay.h"
 #include "CommonBridge.h"
 #include "CommonNames.h"
 #include "DM.h"
@@ -178,7 +179,25 @@ QWidget *TObjectsPage::picturesPage()
     DBGridImages = new TDBGridEh;
     DBGridImages->setObjectName(QStringLiteral("DBGridObjectImages"));
     DBGridImages->addColumn(QStringLiteral("ITYPE"));
-    DBGridImages->addColumn(QStringLiteral("CDIMAGE"));
+    DBGridImages->addColumn(QStringLiteral("DIMAGE"));
+    // The grid names a picture's role; kinds without roles keep the number,
+    // which is also what the count and period boxes edit. The fields are
+    // made anew at each open, so the names follow every open.
+    const auto nameRoles = [this] {
+        const auto roleName = [this](const Field &field) {
+            const QStringList roles = pictureRoles(kind());
+            const int role = field.asInteger();
+            return !field.isNull() && role >= 0 && role < roles.size() ? roles[role] : field.asString();
+        };
+        ApplyConverter(imageField(m_tables, "ITYPE"), {roleName, {}, true});
+    };
+    nameRoles();
+    DataSet::Event previous = m_tables.TableObjectImages->afterOpen;
+    m_tables.TableObjectImages->afterOpen = [previous, nameRoles](DataSet &d) {
+        if (previous)
+            previous(d);
+        nameRoles();
+    };
     DBGridImages->setDataSource(m_tables.TableObjectImages);
     ComboBoxImageRole = new QComboBox;
     ComboBoxImageRole->setObjectName(QStringLiteral("ComboBoxImageRole"));

@@ -4,6 +4,7 @@
 #include "CommonValues.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
+#include "FormTypeOfField.h"
 #include "OwnerGridLook.h"
 #include "Reg.h"
 #include "TColumnEh.h"
@@ -165,6 +166,16 @@ TEST(CardsFormMain, EveryShownColumnHasACaptionNotAFieldName)
     for (const char *field : {"LKEYNAME", "DTO"})
         keyColumns << form.DBGridCardsKeys->columnByField(QString::fromLatin1(field))->titleCaption();
     EXPECT_EQ(keyColumns, QStringList({"Карта/пропуск", "Действует по"}));
+}
+
+// An extra field of a group is named in words, as the column dialog lists it.
+TEST(CardsFormMain, TheFieldTypeMasterNamesAGroupedFieldInWords)
+{
+    CardsWindowFixture f;
+    f.seedSite();
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CARDS"}));
+    TFormTypeOfField master(QStringLiteral("Документы|Паспорт"), 3, false);
+    EXPECT_EQ(master.Dialog()->windowTitle(), QStringLiteral("Документы: Паспорт"));
 }
 
 TEST(CardsFormMain, AStoredTabIndexPastTheTabsSelectsTheFirst)

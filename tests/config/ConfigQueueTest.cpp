@@ -128,6 +128,7 @@ TEST(ConfigInfoReader, RowsCountForTheirOperatorAndComputer)
 {
     ConfigWindowFixture f;
     f.db.run({QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Main', 2)"),
+              QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (2, 'Обход охраны|Линия терминала', 7)"),
               QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Entrance', 0, 1)")});
     const int user = f.addOperator(QStringLiteral("Оператор"), {});
     f.create();
@@ -146,6 +147,7 @@ TEST(ConfigInfoReader, RowsCountForTheirOperatorAndComputer)
         {{11, 10, user, computer}, "status: Идет чтение конфигурации из Entrance..."},
         {{16, 10, user + 1, computer}, ""},
         {{16, -1, user, computer + 1}, "info: Main.\nКонфигурация успешно записана."},
+        {{16, -2, user, computer}, "info: Обход охраны: Линия терминала.\nКонфигурация успешно записана."},
         {{-10, 99, user, computer}, "error: .\nОшибка чтения конфигурации!"},
         {{-11, 10, 0, computer + 1}, ""},
         {{-11, -1, 0, computer}, "working on -1"},

@@ -222,6 +222,21 @@ TEST_F(ObjectsPageTest, TheKindListOffersWhatTheSiteCanUse)
         << "the object shown keeps its kind";
 }
 
+// The pictures grid names each picture's role by the object's kind, under
+// captions rather than field names.
+TEST_F(ObjectsPageTest, ThePicturesGridNamesRolesAndColumns)
+{
+    const int lock = f.db.scalar("SELECT ID FROM OBJECTS WHERE OTYPE = 1").toInt();
+    f.db.run({QStringLiteral("DELETE FROM OIMAGES WHERE POBJECT = %1").arg(lock),
+              QStringLiteral("INSERT INTO OIMAGES (POBJECT, ITYPE, ID, DIMAGE) VALUES (%1, 3, 1, '2026-12-18 10:30:00')")
+                  .arg(lock)});
+    showObject(lock);
+    QStringList shown;
+    for (TColumnEh *column : page().DBGridImages->columns())
+        shown << column->titleCaption() + '=' + column->field()->displayText();
+    EXPECT_EQ(shown, (QStringList{"Состояние=Активно", "Изменено=18.12.2026 10:30:00"}));
+}
+
 TEST_F(ObjectsPageTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("GARDIX_SHOTS");

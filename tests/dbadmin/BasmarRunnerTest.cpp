@@ -126,6 +126,21 @@ TEST_F(BasmarRunner, AFailingOperationEndsTheRunAfterThoseBeforeIt)
     EXPECT_EQ(runner.Ticked, std::set<TOperation>{TOperation::Backup});
     EXPECT_TRUE(log().contains(QStringLiteral("CREATE DOMAIN D_STR1000")));
     EXPECT_FALSE(dm.Database.isConnected());
+    // Each operation's outcome stands in Russian above the lines it wrote.
+    const QStringList lines = status.Lines();
+    const auto at = [&lines](const QString &start) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].startsWith(start))
+                return i;
+        return -1;
+    };
+    const int migrated = at(QStringLiteral("Миграция: выполнено успешно."));
+    const int current = at(QStringLiteral("Структура базы данных уже текущая"));
+    const int failed = at(QStringLiteral("Архивирование: не выполнено, причина ниже."));
+    ASSERT_GE(migrated, 0) << lines.join('\n').toStdString();
+    EXPECT_EQ(current, migrated + 1);
+    EXPECT_LT(current, at(QStringLiteral("CREATE DOMAIN D_STR1000")));
+    EXPECT_GT(failed, current);
 }
 
 TEST_F(BasmarRunner, BacksUpAndRestoresIntoAMissingFileWithoutLogin)

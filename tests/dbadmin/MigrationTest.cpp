@@ -13,16 +13,7 @@ namespace {
 // The catalogue plus the source texts that it leaves out.
 QString FullCatalogue(TemplateDatabase &db)
 {
-    QStringList sources;
-    for (const char *query : {"SELECT 'view ' || TRIM(RDB$RELATION_NAME) || ': ' || RDB$VIEW_SOURCE FROM RDB$RELATIONS "
-                              "WHERE RDB$VIEW_BLR IS NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
-                              "SELECT 'trigger ' || TRIM(RDB$TRIGGER_NAME) || ': ' || RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
-                              "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
-                              "SELECT 'procedure ' || TRIM(RDB$PROCEDURE_NAME) || ': ' || RDB$PROCEDURE_SOURCE "
-                              "FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"})
-        sources << db.rows(QString::fromLatin1(query));
-    sources.sort();
-    return SchemaCatalogue(db.db()) + sources.join('\n');
+    return SchemaCatalogue(db.db()) + SchemaSources(db.db());
 }
 
 void ExpectSameLines(const QString &expected, const QString &actual)
@@ -51,7 +42,7 @@ TEST(Migration, OldestShapeEndsWithTheCatalogueOfANewDatabaseAndKeepsItsData)
     ASSERT_TRUE(MakeOldestShape(db));
     ASSERT_NE(FullCatalogue(db), target);
 
-    Migrate(db);
+    EXPECT_TRUE(Migrate(db).startsWith(QStringLiteral("Структура базы данных обновлена.\n")));
     ExpectSameLines(target, FullCatalogue(db));
     EXPECT_EQ(db.scalar("SELECT CAST(FIELDS AS VARCHAR(100)) FROM CARDS WHERE ID = 1").toString(),
               QStringLiteral("00000001Склад"));
@@ -92,13 +83,14 @@ TEST(Migration, UpgradedObjectsKeepOccupancyStatesAndQueues)
               (QStringList{"1|2", "1|2", "1|2"}));
 }
 
-TEST(Migration, ACurrentDatabaseStaysAsItIsAndEveryBlockIsReported)
+TEST(Migration, ACurrentDatabaseStaysAsItIsAndIsSaidToBeCurrent)
 {
     TemplateDatabase db;
     const QString before = FullCatalogue(db);
     EXPECT_EQ(MigrationChecks(db.db()).join('\n').toStdString(), "");
     const QString log = Migrate(db);
     EXPECT_EQ(FullCatalogue(db), before);
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Структура базы данных уже текущая"))) << log.left(200).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("CREATE DOMAIN D_STR1000")));
     EXPECT_TRUE(log.contains(QStringLiteral("\nOK")));
 }

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
@@ -127,6 +128,18 @@ TEST(ReportsFormMain, TickingAWholeTreeSwitchesItsFilterOffAndUntickingSwitchesI
     ReportsWindowFixture::tick(one, false);
     EXPECT_TRUE(f.form->ActionFilterEvent->isChecked());
     EXPECT_EQ(f.form->PageControl->currentWidget(), f.form->TabSheetEvents);
+}
+
+// The menus show captions only: the dash that groups the table's moves is a
+// separator line.
+TEST(ReportsFormMain, MenusShowNoDashItems)
+{
+    ReportsWindowFixture f;
+    f.startSeeded();
+    for (QMenu *menu : {f.form->ActionMenuItemFile, f.form->ActionMenuItemTable, f.form->ActionMenuItemHelp})
+        for (QAction *action : menu->actions())
+            EXPECT_TRUE(action->isSeparator() || action->text() != QLatin1String("-"))
+                << menu->title().toStdString() << " " << action->objectName().toStdString();
 }
 
 TEST(ReportsFormMain, TheJournalRunsInEitherOrderAndIsCounted)

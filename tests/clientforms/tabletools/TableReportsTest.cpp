@@ -52,9 +52,9 @@ public:
         columns = c;
     }
     bool ExportReport(const QString &, TDBGridEh *, const QString &t, StatusBarPanels *,
-                      const QList<TColumnEh *> &c) override
+                      const QList<TColumnEh *> &c, const QString &file) override
     {
-        calls << "export";
+        calls << "export " + file;
         title = t;
         columns = c;
         return exportResult;
@@ -97,9 +97,15 @@ public:
     ReportsFixture()
     {
         tools.Reports().ReportTools = &reports;
+        tools.Reports().ChooseExportFile = [this](QWidget *, const QString &suggested) {
+            offered << suggested;
+            return exportFile;
+        };
         focusGrid();
     }
     RecordingReports reports;
+    QStringList offered;
+    QString exportFile = QStringLiteral("/tmp/Строки.xlsx"); // what the user chooses; empty: cancels
 };
 
 } // namespace
@@ -193,14 +199,38 @@ TEST(TableReports, NoColumnsNoReportAndAFailedExportIsTold)
     f.tools.Reports().ChoosePrintColumns = [](TDBGridEh *) { return QList<TColumnEh *>(); }; // cancelled
     f.tools.ActionExportToExcel->trigger();
     EXPECT_TRUE(f.reports.calls.isEmpty());
+    EXPECT_TRUE(f.offered.isEmpty()) << "no file is asked for without columns";
     EXPECT_FALSE(BusyWait);
 
     f.tools.Reports().ChoosePrintColumns = [](TDBGridEh *grid) { return grid->columns(); };
     f.reports.exportResult = false;
     f.tools.ActionExportToExcel->trigger();
-    EXPECT_EQ(f.reports.calls, QStringList({"export"}));
+    EXPECT_EQ(f.reports.calls, QStringList({"export /tmp/Строки.xlsx"}));
     EXPECT_EQ(f.messages, QStringList({GetStr(9175)}));
     EXPECT_TRUE(f.status->panelText(0).isEmpty());
+}
+
+// The export asks where the file goes, offering a new workbook named after
+// the grid, and says where it went; a cancelled choice exports nothing.
+TEST(TableReports, ExportAsksForTheFileAndSaysWhereItWent)
+{
+    PrivateSettings settings;
+    ReportsFixture f;
+    f.form.title = "Строки";
+    f.tools.Reports().ChoosePrintColumns = [](TDBGridEh *grid) { return grid->columns(); };
+    f.exportFile.clear();
+    f.tools.ActionExportToExcel->trigger();
+    ASSERT_EQ(f.offered.size(), 1);
+    EXPECT_EQ(QFileInfo(f.offered[0]).fileName(), "Строки.xlsx");
+    EXPECT_TRUE(f.reports.calls.isEmpty());
+    EXPECT_TRUE(f.messages.isEmpty());
+    EXPECT_FALSE(BusyWait);
+
+    f.exportFile = QStringLiteral("/tmp/Строки.xlsx");
+    f.tools.ActionExportToExcel->trigger();
+    EXPECT_EQ(f.reports.calls, QStringList({"export /tmp/Строки.xlsx"}));
+    EXPECT_EQ(f.messages, QStringList({"Таблица сохранена в файл\n/tmp/Строки.xlsx"}));
+    EXPECT_TRUE(f.tools.ActionShowReport->isEnabled());
 }
 
 // Through the real export library: the file holds the chosen columns only.
@@ -211,13 +241,13 @@ TEST(TableReports, ExportWritesOnlyTheChosenColumns)
     ReportsFixture f;
     QTemporaryDir out;
     ProgramReportTools program;
-    program.ExportFile = out.filePath("rows.csv");
+    f.exportFile = out.filePath("rows.csv");
     f.tools.Reports().ReportTools = &program;
     f.tools.Reports().ChoosePrintColumns = [&](TDBGridEh *grid) {
         return QList<TColumnEh *>({grid->columnByField("NAME"), grid->columnByField("N")});
     };
     f.tools.ActionExportToExcel->trigger();
-    QFile file(program.ExportFile);
+    QFile file(f.exportFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.messages.join("; ").toStdString();
     const QStringList lines = QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split("\r\n", Qt::SkipEmptyParts);
     EXPECT_EQ(lines, QStringList({"Название;Порядок", "Alpha;1", "Beta;2", "Gamma;3", "Delta;4"}));

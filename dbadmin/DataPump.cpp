@@ -13,6 +13,7 @@
 #include "Maintenance.h"
 #include "ParadoxTable.h"
 #include "StatusList.h"
+#include "TableReferences.h"
 
 #include <QRegularExpression>
 
@@ -66,25 +67,25 @@ QStringList PumpGroupCaptions(TPumpKind kind)
 const QList<TPumpTable> &PumpTables()
 {
     static const QList<TPumpTable> tables = {
-        {1, "RTYPES", G::Users},        {3, "USERS", G::Users},          {5, "EVENTS", G::None},
-        {6, "FIRMS", G::CardOwners},    {7, "DEPARTS", G::CardOwners},   {8, "POSTS", G::CardOwners},
-        {9, "CGROUPS", G::CardOwners},  {10, "CARDS", G::CardOwners},    {11, "FIELDS", G::CardOwners},
-        {12, "VFIELDS", G::CardOwners}, {13, "KEYS", G::Keys},           {14, "CKEYS", G::IssuedCards},
-        {16, "MAKETS", G::Layouts},     {17, "MOBJECTS", G::Layouts},    {47, "CTYPES", G::IssuedCards},
-        {50, "CONTROLS", G::Hardware},  {18, "PANELS", G::Hardware},     {19, "PDEVICES", G::Hardware},
-        {51, "PCDEVS", G::Hardware},    {62, "PCCDEVS", G::Hardware},    {24, "HOLIDS", G::Hardware},
-        {25, "TZONES", G::Hardware},    {26, "TZINTS", G::Hardware},     {27, "ALEVELS", G::AccessLevels},
-        {28, "ALDEVS", G::AccessLevels}, {29, "AZONES", G::Hardware},    {30, "AZIDEVS", G::Hardware},
-        {31, "AZODEVS", G::Hardware},   {63, "AZLIMITS", G::Hardware},   {40, "AZICARDS", G::Other},
-        {42, "AGROUPS", G::Hardware},   {43, "AGZONES", G::Hardware},    {66, "GLEVELS", G::AccessLevels},
-        {67, "GLDEVS", G::AccessLevels}, {68, "GZONES", G::Hardware},    {69, "GZDEVS", G::Hardware},
-        {74, "GGROUPS", G::Hardware},   {75, "GGZONES", G::Hardware},    {20, "OBJECTS", G::PlanImages},
-        {21, "OIMAGES", G::PlanImages}, {22, "PLANS", G::Plans},         {23, "POBJECTS", G::Plans},
-        {32, "ENAMES", G::Hardware},    {33, "WGRAPHS", G::WorkGraphs},  {34, "WGDATES", G::WorkGraphs},
-        {35, "WGDAYS", G::WorkGraphs},  {36, "WGZONES", G::WorkGraphs},  {46, "WGDECS", G::Declines},
-        {65, "WDECNAME", G::Declines},  {52, "SYSTEMS", G::Hardware},    {54, "APPS", G::Other},
-        {57, "OGROUPS", G::Hardware},   {58, "OGOBJS", G::Hardware},     {61, "WPARAMS", G::Other},
-        {76, "ACTIONS", G::Hardware},   {77, "ASTEPS", G::Hardware},
+        {"RTYPES", G::Users},        {"USERS", G::Users},          {"EVENTS", G::None},
+        {"FIRMS", G::CardOwners},    {"DEPARTS", G::CardOwners},   {"POSTS", G::CardOwners},
+        {"CGROUPS", G::CardOwners},  {"CARDS", G::CardOwners},    {"FIELDS", G::CardOwners},
+        {"VFIELDS", G::CardOwners}, {"KEYS", G::Keys},           {"CKEYS", G::IssuedCards},
+        {"MAKETS", G::Layouts},     {"MOBJECTS", G::Layouts},    {"CTYPES", G::IssuedCards},
+        {"CONTROLS", G::Hardware},  {"PANELS", G::Hardware},     {"PDEVICES", G::Hardware},
+        {"PCDEVS", G::Hardware},    {"PCCDEVS", G::Hardware},    {"HOLIDS", G::Hardware},
+        {"TZONES", G::Hardware},    {"TZINTS", G::Hardware},     {"ALEVELS", G::AccessLevels},
+        {"ALDEVS", G::AccessLevels}, {"AZONES", G::Hardware},    {"AZIDEVS", G::Hardware},
+        {"AZODEVS", G::Hardware},   {"AZLIMITS", G::Hardware},   {"AZICARDS", G::Other},
+        {"AGROUPS", G::Hardware},   {"AGZONES", G::Hardware},    {"GLEVELS", G::AccessLevels},
+        {"GLDEVS", G::AccessLevels}, {"GZONES", G::Hardware},    {"GZDEVS", G::Hardware},
+        {"GGROUPS", G::Hardware},   {"GGZONES", G::Hardware},    {"OBJECTS", G::PlanImages},
+        {"OIMAGES", G::PlanImages}, {"PLANS", G::Plans},         {"POBJECTS", G::Plans},
+        {"ENAMES", G::Hardware},    {"WGRAPHS", G::WorkGraphs},  {"WGDATES", G::WorkGraphs},
+        {"WGDAYS", G::WorkGraphs},  {"WGZONES", G::WorkGraphs},  {"WGDECS", G::Declines},
+        {"WDECNAME", G::Declines},  {"SYSTEMS", G::Hardware},    {"APPS", G::Other},
+        {"OGROUPS", G::Hardware},   {"OGOBJS", G::Hardware},     {"WPARAMS", G::Other},
+        {"ACTIONS", G::Hardware},   {"ASTEPS", G::Hardware},
     };
     return tables;
 }
@@ -126,7 +127,7 @@ const TDataPump::Target &TDataPump::target(const QString &table)
         return *slot;
     slot = std::make_unique<Target>();
     Target &t = *slot;
-    t.number = tableInfo(table) ? tableInfo(table)->number : 0;
+    t.number = TableNumberOf(table);
     const auto columns = PumpQuery(
         m_current,
         QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, "

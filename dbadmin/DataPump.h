@@ -61,9 +61,9 @@ QStringList PumpGroupCaptions(TPumpKind kind);
 
 // A table of the current schema that the transfer fills, in the order the
 // data module lists its tables.
+// Its number is the schema's (TableNumberOf).
 struct TPumpTable
 {
-    int number;
     const char *name;
     TPumpGroup group;
 };

@@ -282,9 +282,9 @@ void PrepareMerge(FBDatabase &current, TPumpSource &source, TStatusList &status,
     }
     for (const TPumpTable &table : PumpTables()) {
         const QString name = QLatin1String(table.name);
-        if (table.number < 0 || notShifted.contains(name))
+        if (notShifted.contains(name))
             continue;
-        status.ShowStatus(QStringLiteral("Обработка загружаемой таблицы %1...").arg(GetTableNameW(table.number)));
+        status.ShowStatus(QStringLiteral("Обработка загружаемой таблицы %1...").arg(TableTitle(name)));
         try {
             merge.prepareTable(name);
             status.ShowStatus(QStringLiteral("OK"), TStatusMode::Append);

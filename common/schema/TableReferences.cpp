@@ -154,9 +154,14 @@ const QHash<QString, int> tableNumbers = {
 
 } // namespace
 
+int TableNumberOf(const QString &table)
+{
+    return tableNumbers.value(table.toUpper());
+}
+
 QString TableTitle(const QString &table)
 {
-    const QString title = GetTableNameW(tableNumbers.value(table.toUpper()));
+    const QString title = GetTableNameW(TableNumberOf(table));
     return title.isEmpty() ? table : title;
 }
 

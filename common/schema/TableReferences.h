@@ -38,6 +38,10 @@ bool IsNotTableReference(const QString &column);
 // one of its rows names the id. Empty for a row nobody names.
 QStringList TablesUsingRow(FBDatabase &database, const QString &master, int id);
 
+// The table's number, by which the common library names it; 0 for a table
+// without one.
+int TableNumberOf(const QString &table);
+
 // The name the operator knows a table by ("Уровни доступа"); the table's own
 // name for a table the common library does not name.
 QString TableTitle(const QString &table);

@@ -11,9 +11,21 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLockFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+namespace {
+// The logo is read from one file beside the program, and ctest runs the cases
+// of this file at once: each case that writes the file holds this lock.
+QString LockedLogoFile(QLockFile &lock)
+{
+    lock.setStaleLockTime(0);
+    lock.lock();
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Logo.dll");
+}
+} // namespace
 
 TEST(FormLogo, TheStartDelayCountsDownInvisibly)
 {
@@ -56,7 +68,8 @@ TEST(FormLogo, ShowsTheLogoBesideTheProgramOrOnlyTheLabels)
 {
     EXPECT_EXIT(
         {
-            const QString logoFile = QCoreApplication::applicationDirPath() + QStringLiteral("/Logo.dll");
+            QLockFile lock(QCoreApplication::applicationDirPath() + QStringLiteral("/Logo.dll.lock"));
+            const QString logoFile = LockedLogoFile(lock);
             QFile::remove(logoFile);
             const bool withoutLogo = !TFormLogo().hasLogo();
             QImage image(8, 8, QImage::Format_RGB32);
@@ -75,7 +88,8 @@ TEST(FormLogo, IsDrawnOpaqueWithOrWithoutALogo)
 {
     EXPECT_EXIT(
         {
-            const QString logoFile = QCoreApplication::applicationDirPath() + QStringLiteral("/Logo.dll");
+            QLockFile lock(QCoreApplication::applicationDirPath() + QStringLiteral("/Logo.dll.lock"));
+            const QString logoFile = LockedLogoFile(lock);
             QFile::remove(logoFile);
             auto corner = [](TFormLogo &logo) {
                 logo.resize(480, 320);

@@ -32,9 +32,10 @@ constexpr double pixelsPerMm = 4;
 constexpr double captionHeight = 5; // mm: the strip naming a band
 constexpr double snap = 0.5;         // mm
 
+// In the order of BandType and ObjectKind.
 const char *const bandCaptions[] = {"Заголовок отчёта", "Верхний колонтитул", "Заголовок группы", "Данные",
-                                    "Подвал группы", "Итог отчёта", "Нижний колонтитул"};
-const char *const objectCaptions[] = {"Текст", "Рисунок", "Линия", "Штрихкод"};
+                                    "Подчинённые данные", "Подвал группы", "Итог отчёта", "Нижний колонтитул"};
+const char *const objectCaptions[] = {"Текст", "Рисунок", "Линия", "Штрихкод", "Перекрёстная таблица"};
 const char *const alignCaptions[] = {"Слева", "По центру", "Справа"};
 const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
 
@@ -124,7 +125,8 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
     tools->addWidget(m_bandType);
     tools->addAction(QStringLiteral("Добавить полосу"), this, [this] { addBand(BandType(m_bandType->currentIndex())); });
     tools->addSeparator();
-    for (int kind = 0; kind < int(std::size(objectCaptions)); ++kind)
+    // A cross-tab is made by the program (the grid report), not placed by hand.
+    for (int kind = 0; kind < int(ObjectKind::CrossTab); ++kind)
         tools->addAction(QString::fromUtf8(objectCaptions[kind]), this, [this, kind] { addObject(ObjectKind(kind)); });
     tools->addAction(QStringLiteral("Удалить"), this, &ReportDesigner::removeSelected);
     tools->addSeparator();
@@ -150,10 +152,16 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
     m_bandHeight = lengthBox(properties);
     m_bandDataSet = new QLineEdit(properties);
     m_bandCondition = new QLineEdit(properties);
+    m_masterField = new QLineEdit(properties);
+    m_detailField = new QLineEdit(properties);
+    m_masterField->setToolTip(QStringLiteral("Подчинённые данные: поле главного набора, по которому выбираются строки"));
+    m_detailField->setToolTip(QStringLiteral("Подчинённые данные: поле своего набора, равное полю главного"));
     m_bandStretch = new QCheckBox(QStringLiteral("растягивается по тексту"), properties);
     form->addRow(QStringLiteral("Высота полосы"), m_bandHeight);
     form->addRow(QStringLiteral("Набор данных"), m_bandDataSet);
     form->addRow(QStringLiteral("Условие группы"), m_bandCondition);
+    form->addRow(QStringLiteral("Поле главного набора"), m_masterField);
+    form->addRow(QStringLiteral("Поле подчинённого набора"), m_detailField);
     form->addRow(QString(), m_bandStretch);
     m_left = lengthBox(properties);
     m_top = lengthBox(properties);
@@ -191,7 +199,7 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
     form->addRow(QStringLiteral("Вид штрихкода"), m_symbology);
     for (QDoubleSpinBox *box : {m_bandHeight, m_left, m_top, m_width, m_height, m_fontSize})
         connect(box, &QDoubleSpinBox::valueChanged, this, &ReportDesigner::applyProperties);
-    for (QLineEdit *edit : {m_bandDataSet, m_bandCondition, m_dataField})
+    for (QLineEdit *edit : {m_bandDataSet, m_bandCondition, m_masterField, m_detailField, m_dataField})
         connect(edit, &QLineEdit::editingFinished, this, &ReportDesigner::applyProperties);
     for (QCheckBox *box : {m_bandStretch, m_bold, m_italic, m_wrap, m_frame})
         connect(box, &QCheckBox::toggled, this, &ReportDesigner::applyProperties);
@@ -372,7 +380,8 @@ void ReportDesigner::showProperties()
     m_updating = true;
     const ReportBand *band = selectedBand();
     const ReportObject *object = selectedObject();
-    for (QWidget *field : std::initializer_list<QWidget *>{m_bandHeight, m_bandDataSet, m_bandCondition, m_bandStretch})
+    for (QWidget *field : std::initializer_list<QWidget *>{m_bandHeight, m_bandDataSet, m_bandCondition, m_masterField,
+                                                           m_detailField, m_bandStretch})
         field->setEnabled(band);
     for (QWidget *field : std::initializer_list<QWidget *>{m_left, m_top, m_width, m_height, m_text, m_font, m_fontSize,
                                                            m_bold, m_italic, m_align, m_wrap, m_frame, m_dataField, m_symbology})
@@ -381,6 +390,8 @@ void ReportDesigner::showProperties()
         m_bandHeight->setValue(band->height);
         m_bandDataSet->setText(band->dataSet);
         m_bandCondition->setText(band->condition);
+        m_masterField->setText(band->masterField);
+        m_detailField->setText(band->detailField);
         m_bandStretch->setChecked(band->stretch);
     }
     if (object) {
@@ -410,6 +421,8 @@ void ReportDesigner::applyProperties()
         band->height = m_bandHeight->value();
         band->dataSet = m_bandDataSet->text().trimmed();
         band->condition = m_bandCondition->text().trimmed();
+        band->masterField = m_masterField->text().trimmed();
+        band->detailField = m_detailField->text().trimmed();
         band->stretch = m_bandStretch->isChecked();
     }
     if (ReportObject *object = selectedObject()) {

@@ -66,7 +66,7 @@ private:
     QComboBox *m_bandType = nullptr;
     // Properties of the selected band and object.
     QDoubleSpinBox *m_bandHeight = nullptr;
-    QLineEdit *m_bandDataSet = nullptr, *m_bandCondition = nullptr;
+    QLineEdit *m_bandDataSet = nullptr, *m_bandCondition = nullptr, *m_masterField = nullptr, *m_detailField = nullptr;
     QCheckBox *m_bandStretch = nullptr;
     QDoubleSpinBox *m_left = nullptr, *m_top = nullptr, *m_width = nullptr, *m_height = nullptr;
     QPlainTextEdit *m_text = nullptr;

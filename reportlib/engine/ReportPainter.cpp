@@ -85,6 +85,7 @@ void PaintReportPage(QPainter &painter, const RenderedPage &page, double dotsPer
         case ObjectKind::Picture: paintPicture(painter, item, rect); break;
         case ObjectKind::Line: paintLine(painter, item, rect, dotsPerMm); break;
         case ObjectKind::Barcode: PaintBarcode(painter, item, rect); break;
+        case ObjectKind::CrossTab: break; // laid out as text cells
         }
         paintFrame(painter, item, rect, dotsPerMm);
     }

@@ -1,10 +1,12 @@
 #include "ReportRenderer.h"
 
+#include "ReportCrossTab.h"
 #include "ReportError.h"
 #include "ReportScript.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QMultiHash>
 
 #include <cmath>
 
@@ -44,6 +46,8 @@ public:
                 m_groupHeaders.append(&band);
             else if (band.type == BandType::GroupFooter)
                 m_groupFooters.prepend(&band); // listed innermost first
+            else if (band.type == BandType::DetailData)
+                m_details.append(Detail{&band, -1, {}, false});
         }
         const ReportBand *footer = page.band(BandType::PageFooter);
         m_bottom = page.height - page.bottomMargin - (footer ? footer->height : 0);
@@ -125,12 +129,55 @@ private:
             keys = rowKeys;
             m_script.setVariable(QStringLiteral("Line#"), row + 1);
             placeRow(master, table, row);
+            printDetails(m_tables.at(table).rows.at(row), m_tables.at(table));
             for (int &count : counts)
                 ++count;
             ++m_total;
         }
         if (!rows.isEmpty())
             printFooters(0, counts, table, int(rows.size()) - 1);
+    }
+
+    // A detail band's rows by their link value, found once for the report.
+    struct Detail
+    {
+        const ReportBand *band = nullptr;
+        int table = -1;
+        QMultiHash<QString, int> rowsByKey;
+        bool indexed = false;
+    };
+
+    void indexDetail(Detail &detail)
+    {
+        detail.indexed = true;
+        detail.table = m_script.tableIndex(detail.band->dataSet);
+        if (detail.table < 0)
+            return;
+        const ReportTable &data = m_tables.at(detail.table);
+        const int field = data.fieldIndex(detail.band->detailField);
+        // Inserted last to first: values() then lists a key's rows in their order.
+        for (int row = int(data.rows.size()) - 1; row >= 0; --row)
+            detail.rowsByKey.insert(field >= 0 ? ReportScript::display(data.rows.at(row).value(field)) : QString(), row);
+    }
+
+    // The detail rows of one master row: those whose link field holds the
+    // master row's value (all of them when a band names no link).
+    void printDetails(const QVariantList &masterRow, const ReportTable &master)
+    {
+        for (Detail &detail : m_details) {
+            if (!detail.indexed)
+                indexDetail(detail);
+            if (detail.table < 0)
+                continue;
+            const int field = master.fieldIndex(detail.band->masterField);
+            const QString key = field >= 0 ? ReportScript::display(masterRow.value(field)) : QString();
+            for (const int row : detail.rowsByKey.values(key)) {
+                if (m_cancelled && m_cancelled())
+                    throw ReportCancelled();
+                m_script.setRow(detail.table, row);
+                place(*detail.band);
+            }
+        }
     }
 
     // Footers of the groups from the innermost down to level; a group's
@@ -189,11 +236,8 @@ private:
     void place(const ReportBand &band)
     {
         const double height = bandHeight(band);
-        if (m_y + height > m_bottom + 0.001 && m_y > m_page.topMargin + headerHeight() + 0.001) {
-            finishPage();
-            startPage();
-            printPageHeader();
-        }
+        if (m_y + height > m_bottom + 0.001 && !freshPage())
+            newPage();
         put(band, height);
     }
 
@@ -205,7 +249,13 @@ private:
 
     void put(const ReportBand &band, double height)
     {
+        const double top = m_y;
+        const ReportObject *cross = nullptr;
         for (const ReportObject &object : band.objects) {
+            if (object.kind == ObjectKind::CrossTab) {
+                cross = &object;
+                continue;
+            }
             RenderedItem item;
             item.band = band.type;
             item.look = band.type == BandType::MasterData ? styled(object) : object;
@@ -217,6 +267,79 @@ private:
             current().items.append(item);
         }
         m_y += height;
+        if (cross)
+            printCrossTab(*cross, band.type, top + cross->top);
+    }
+
+    // The cross-tab's columns in runs as wide as the page, its rows in runs
+    // as high as the page: each run of rows is printed under the header for
+    // every run of columns (across), then the next run of rows (down).
+    void printCrossTab(const ReportObject &object, BandType band, double top)
+    {
+        const int table = m_script.tableIndex(object.cross.dataSet);
+        if (table < 0)
+            return;
+        const CrossTabMatrix matrix = BuildCrossTab(object, m_tables.at(table));
+        const QList<QPair<int, int>> columnRuns = matrix.columnRuns(m_page.printableWidth() - object.left);
+        if (!matrix.rows.isEmpty())
+            m_y = top; // the matrix takes the band's place
+        for (int first = 0; first < matrix.rows.size();) {
+            if (m_y + matrix.headerHeight + matrix.heights.at(first) > m_bottom + 0.001 && !freshPage())
+                newPage();
+            const double runTop = m_y;
+            int end = first;
+            for (double y = runTop + matrix.headerHeight; end < matrix.rows.size(); ++end) {
+                if (end > first && y + matrix.heights.at(end) > m_bottom + 0.001)
+                    break;
+                y += matrix.heights.at(end);
+            }
+            double bottom = runTop;
+            for (int run = 0; run < columnRuns.size(); ++run) {
+                if (run > 0)
+                    newPage();
+                bottom = putCrossRun(matrix, band, object.left, run == 0 ? runTop : m_y, columnRuns.at(run), first, end);
+            }
+            m_y = bottom;
+            first = end;
+            if (first < matrix.rows.size())
+                newPage();
+        }
+    }
+
+    // One run of rows under the header, for one run of columns; its bottom.
+    double putCrossRun(const CrossTabMatrix &matrix, BandType band, double left, double y, QPair<int, int> columns,
+                       int firstRow, int endRow)
+    {
+        const auto cell = [&](const ReportObject &look, const QString &text, double x, int column, double height) {
+            RenderedItem item;
+            item.band = band;
+            item.look = look;
+            item.rect = QRectF(m_page.leftMargin + x, y, matrix.widths.at(column), height);
+            item.text = text;
+            current().items.append(item);
+        };
+        for (int row = firstRow - 1; row < endRow; ++row) {
+            const double height = row < firstRow ? matrix.headerHeight : matrix.heights.at(row);
+            double x = left;
+            for (int c = columns.first; c < columns.second; ++c) {
+                if (row < firstRow)
+                    cell(matrix.headerLook, matrix.captions.at(c), x, c, height);
+                else
+                    cell(matrix.lookOf(matrix.rows.at(row).at(c)), matrix.rows.at(row).at(c).text, x, c, height);
+                x += matrix.widths.at(c);
+            }
+            y += height;
+        }
+        return y;
+    }
+
+    bool freshPage() const { return m_y <= m_page.topMargin + headerHeight() + 0.001; }
+
+    void newPage()
+    {
+        finishPage();
+        startPage();
+        printPageHeader();
     }
 
     void fill(RenderedItem &item, const ReportObject &object)
@@ -230,7 +353,8 @@ private:
             item.image = QImage::fromData(data.toByteArray());
             break;
         }
-        case ObjectKind::Line: break;
+        case ObjectKind::Line:
+        case ObjectKind::CrossTab: break; // placed by printCrossTab
         }
     }
 
@@ -242,6 +366,7 @@ private:
     const int m_maxPages;
     QList<const ReportBand *> m_groupHeaders;
     QList<const ReportBand *> m_groupFooters;
+    QList<Detail> m_details;
     double m_y = 0;
     double m_bottom = 0;
     int m_total = 0;
@@ -263,6 +388,15 @@ double ReportRenderer::textHeight(const ReportObject &look, const QString &text,
     const double inner = std::max(1.0, (width - 2 * textPadding) * dotsPerMm);
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, inner, 1e6), int(look.align) | Qt::TextWordWrap, text);
     return bounds.height() / dotsPerMm + 2 * textPadding;
+}
+
+double ReportRenderer::textWidth(const ReportObject &look, const QString &text)
+{
+    const QFontMetricsF metrics(look.font(), &measureDevice());
+    double widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest / (measureDpi / mmPerInch);
 }
 
 RenderedReport ReportRenderer::pass(int totalPages)

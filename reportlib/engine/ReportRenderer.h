@@ -36,7 +36,9 @@ struct RenderedReport
 
 // Lays a template out over its datasets' rows. Each template page is filled
 // band by band: the report title, page headers and footers on every page,
-// group headers and footers around the master data rows, the summary last.
+// group headers and footers around the master data rows, each master row
+// followed by its detail rows, the summary last. A cross-tab flows from its
+// band over as many pages as it needs.
 // The layout runs twice, so that "[TotalPages#]" knows the count.
 class ReportRenderer
 {
@@ -59,6 +61,8 @@ public:
     // Inner padding of texts, and the height a word-wrapped text needs, in mm.
     static constexpr double textPadding = 0.8;
     static double textHeight(const ReportObject &look, const QString &text, double width);
+    // The width of a text's longest line, unwrapped, in mm.
+    static double textWidth(const ReportObject &look, const QString &text);
 
 private:
     RenderedReport pass(int totalPages);

@@ -9,9 +9,9 @@
 
 namespace {
 
-const char *const bandNames[] = {"ReportTitle", "PageHeader", "GroupHeader", "MasterData",
-                                 "GroupFooter", "ReportSummary", "PageFooter"};
-const char *const objectNames[] = {"Text", "Picture", "Line", "Barcode"};
+const char *const bandNames[] = {"ReportTitle", "PageHeader",    "GroupHeader", "MasterData",
+                                 "DetailData",  "GroupFooter",   "ReportSummary", "PageFooter"};
+const char *const objectNames[] = {"Text", "Picture", "Line", "Barcode", "CrossTab"};
 
 // Attribute values with numeric character references only, so that a reader
 // of the first line needs to know no named references.
@@ -74,6 +74,38 @@ QString vAlignName(Qt::Alignment align)
     return align & Qt::AlignBottom ? QStringLiteral("Bottom") : QStringLiteral("Top");
 }
 
+void writeTextLook(XmlText &xml, const ReportObject &object)
+{
+    xml.attr(QStringLiteral("Font"), object.fontName);
+    xml.attr(QStringLiteral("Size"), object.fontSize);
+    xml.attr(QStringLiteral("Style"), object.fontStyle);
+    xml.attr(QStringLiteral("Align"), hAlignName(object.align));
+    xml.attr(QStringLiteral("VAlign"), vAlignName(object.align));
+    xml.attr(QStringLiteral("WordWrap"), object.wordWrap ? 1 : 0);
+    if (object.fill.isValid())
+        xml.attr(QStringLiteral("Fill"), colorName(object.fill));
+}
+
+void writeCrossTab(XmlText &xml, const ReportObject &object)
+{
+    const ReportCrossTab &cross = object.cross;
+    writeTextLook(xml, object);
+    xml.attr(QStringLiteral("DataSet"), cross.dataSet);
+    xml.attr(QStringLiteral("RowField"), cross.rowField);
+    xml.attr(QStringLiteral("ColumnField"), cross.columnField);
+    xml.attr(QStringLiteral("CellField"), cross.cellField);
+    if (!cross.colorField.isEmpty())
+        xml.attr(QStringLiteral("CellColorField"), cross.colorField);
+    if (!cross.styleField.isEmpty())
+        xml.attr(QStringLiteral("CellStyleField"), cross.styleField);
+    xml.attr(QStringLiteral("MaxColumnWidth"), cross.maxColumnWidth);
+    xml.attr(QStringLiteral("HeaderSize"), cross.headerFontSize);
+    xml.attr(QStringLiteral("HeaderColor"), colorName(cross.headerColor));
+    xml.attr(QStringLiteral("HeaderFill"), colorName(cross.headerFill));
+    xml.attr(QStringLiteral("HeaderFrameColor"), colorName(cross.headerFrameColor));
+    xml.close(true);
+}
+
 void writeObject(XmlText &xml, const ReportObject &object)
 {
     const QString element = QString::fromLatin1(objectNames[int(object.kind)]);
@@ -93,16 +125,9 @@ void writeObject(XmlText &xml, const ReportObject &object)
     }
     switch (object.kind) {
     case ObjectKind::Text:
-        xml.attr(QStringLiteral("Font"), object.fontName);
-        xml.attr(QStringLiteral("Size"), object.fontSize);
-        xml.attr(QStringLiteral("Style"), object.fontStyle);
-        xml.attr(QStringLiteral("Align"), hAlignName(object.align));
-        xml.attr(QStringLiteral("VAlign"), vAlignName(object.align));
-        xml.attr(QStringLiteral("WordWrap"), object.wordWrap ? 1 : 0);
+        writeTextLook(xml, object);
         if (!object.allowExpressions)
             xml.attr(QStringLiteral("AllowExpressions"), 0);
-        if (object.fill.isValid())
-            xml.attr(QStringLiteral("Fill"), colorName(object.fill));
         xml.close(false);
         xml.body(object.text, element);
         return;
@@ -122,6 +147,9 @@ void writeObject(XmlText &xml, const ReportObject &object)
         return;
     case ObjectKind::Line:
         xml.close(true);
+        return;
+    case ObjectKind::CrossTab:
+        writeCrossTab(xml, object);
         return;
     }
 }
@@ -246,6 +274,8 @@ private:
         band.height = number(a, "Height", band.height);
         band.dataSet = text(a, "DataSet");
         band.condition = text(a, "Condition");
+        band.masterField = text(a, "MasterField");
+        band.detailField = text(a, "DetailField");
         band.stretch = number(a, "Stretch", 0) != 0;
         band.rowColorField = text(a, "RowColorField");
         band.rowStyleField = text(a, "RowStyleField");
@@ -282,12 +312,31 @@ private:
         object.dataField = text(a, "DataField");
         object.barcodeType = int(number(a, "Symbology", object.barcodeType));
         object.barcodeText = number(a, "BarcodeText", 1) != 0;
+        if (object.kind == ObjectKind::CrossTab)
+            object.cross = readCrossTab(a);
         const QString body = m_xml.readElementText();
         if (object.kind == ObjectKind::Picture)
             object.imageData = QByteArray::fromBase64(body.toLatin1());
         else
             object.text = body;
         return object;
+    }
+
+    static ReportCrossTab readCrossTab(const QXmlStreamAttributes &a)
+    {
+        ReportCrossTab cross;
+        cross.dataSet = text(a, "DataSet");
+        cross.rowField = text(a, "RowField");
+        cross.columnField = text(a, "ColumnField");
+        cross.cellField = text(a, "CellField");
+        cross.colorField = text(a, "CellColorField");
+        cross.styleField = text(a, "CellStyleField");
+        cross.maxColumnWidth = number(a, "MaxColumnWidth", cross.maxColumnWidth);
+        cross.headerFontSize = number(a, "HeaderSize", cross.headerFontSize);
+        cross.headerColor = color(a, "HeaderColor", cross.headerColor);
+        cross.headerFill = color(a, "HeaderFill", cross.headerFill);
+        cross.headerFrameColor = color(a, "HeaderFrameColor", cross.headerFrameColor);
+        return cross;
     }
 
     QXmlStreamReader m_xml;
@@ -400,6 +449,10 @@ QByteArray SerializeReportTemplate(const ReportTemplate &report)
                 xml.attr(QStringLiteral("DataSet"), band.dataSet);
             if (!band.condition.isEmpty())
                 xml.attr(QStringLiteral("Condition"), band.condition);
+            if (!band.masterField.isEmpty())
+                xml.attr(QStringLiteral("MasterField"), band.masterField);
+            if (!band.detailField.isEmpty())
+                xml.attr(QStringLiteral("DetailField"), band.detailField);
             if (band.stretch)
                 xml.attr(QStringLiteral("Stretch"), 1);
             if (!band.rowColorField.isEmpty())

@@ -11,6 +11,7 @@
 //     <Band Type="MasterData" DataSet="Events" Height="6" Stretch="1">
 //       <Text Left="0" Top="0" Width="30" Height="6" ...>[Events.NAME]</Text>
 //     </Band>
+//     <Band Type="DetailData" DataSet="Keys" MasterField="ID" DetailField="PCARD" Height="5">...</Band>
 //   </Page>
 //   </LodrinReport>
 //
@@ -27,15 +28,36 @@
 
 #include <optional>
 
-enum class BandType { ReportTitle, PageHeader, GroupHeader, MasterData, GroupFooter, ReportSummary, PageFooter };
+enum class BandType { ReportTitle, PageHeader, GroupHeader, MasterData, DetailData, GroupFooter, ReportSummary, PageFooter };
 
-enum class ObjectKind { Text, Picture, Line, Barcode };
+enum class ObjectKind { Text, Picture, Line, Barcode, CrossTab };
 
 // Font style bits as the hosts hand them: 1 bold, 2 italic, 4 underline, 8 strike-out.
 enum FontStyleBit { StyleBold = 1, StyleItalic = 2, StyleUnderline = 4, StyleStrikeOut = 8 };
 
 // Sides of a frame.
 enum FrameSide { FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8, FrameAll = 15 };
+
+// A cross-tab: the rows of a dataset spread into a matrix, one cell per
+// (row key, column key), with the column keys as its header. Rows and
+// columns keep the order in which their keys first come; a cell shows its
+// value unchanged. Columns are as wide as their texts up to maxColumnWidth;
+// those that do not fit the page go on further pages, across and then down,
+// each page repeating the header. A key's characters of code 0 are not
+// printed: they keep equal captions apart as columns of their own.
+struct ReportCrossTab
+{
+    QString dataSet;
+    QString rowField, columnField, cellField;
+    // Fields giving a cell's fill colour (0x00BBGGRR) and font style bits; 0 none.
+    QString colorField, styleField;
+    double maxColumnWidth = 60; // mm
+    // The header's look; the cells take the object's own.
+    double headerFontSize = 10;
+    QColor headerColor = Qt::black;
+    QColor headerFill;
+    QColor headerFrameColor = Qt::black;
+};
 
 struct ReportObject
 {
@@ -64,6 +86,8 @@ struct ReportObject
     // and whether a linear code prints its text under the bars.
     int barcodeType = 20;
     bool barcodeText = true;
+    // CrossTab: its dataset, fields and header; its rows are at least height high.
+    ReportCrossTab cross;
 
     QFont font() const;
 };
@@ -73,10 +97,13 @@ struct ReportBand
     BandType type = BandType::MasterData;
     QString name;
     double height = 10;
-    // Master data: the dataset walked; Group header: the expression whose
-    // change starts a new group.
+    // Master and detail data: the dataset walked; Group header: the
+    // expression whose change starts a new group.
     QString dataSet;
     QString condition;
+    // Detail data: printed under each master row for the rows of its
+    // dataset whose detailField equals the master row's masterField.
+    QString masterField, detailField;
     // Grows to fit its word-wrapped texts; objects reaching its bottom grow with it.
     bool stretch = false;
     // Master data: fields of the dataset giving a row's fill colour (0x00BBGGRR,

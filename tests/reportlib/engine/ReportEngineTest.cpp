@@ -52,6 +52,33 @@ protected:
     QTemporaryDir dir;
 };
 
+// For a look by eye: the pages as pictures in the GARDIX_SHOTS folder.
+void savePageShots(const RenderedReport &report, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    for (int p = 0; p < report.pages.size(); ++p)
+        ReportPageImage(report.pages.at(p), 96).save(QDir(folder).filePath(QStringLiteral("%1_%2.png").arg(name).arg(p + 1)));
+}
+
+QStringList textsOf(const RenderedPage &page)
+{
+    QStringList texts;
+    for (const RenderedItem &item : page.items)
+        texts << item.text;
+    return texts;
+}
+
+const RenderedItem *itemWithText(const RenderedPage &page, const QString &text)
+{
+    for (const RenderedItem &item : page.items)
+        if (item.text == text)
+            return &item;
+    return nullptr;
+}
+
 TEST_F(ReportEngineTest, GroupedMasterBandPrintsGroupsCountsAndPageNumbersIntoPdf)
 {
     const ReportTemplate report = ParseReportTemplate(groupedTemplate);
@@ -100,6 +127,117 @@ TEST_F(ReportEngineTest, StretchingBandGrowsWithItsWrappedTextAndTheFramesFollow
     const QRectF wrapped = rendered.pages[0].items[0].rect, neighbour = rendered.pages[0].items[1].rect;
     EXPECT_GT(wrapped.height(), 12);
     EXPECT_DOUBLE_EQ(neighbour.height(), wrapped.height());
+}
+
+// Each owner is followed by his own keys only, in their order, directly
+// under him; an owner without keys stands alone.
+TEST_F(ReportEngineTest, DetailBandPrintsTheRowsOfEachMasterRowUnderIt)
+{
+    const char *const xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Ключи владельцев">
+<Page Width="210" Height="297" LeftMargin="10" TopMargin="10" RightMargin="10" BottomMargin="10">
+  <Band Type="MasterData" DataSet="Cards" Height="8"><Text Left="0" Top="0" Width="100" Height="8" Style="1">[Cards.NAME]</Text></Band>
+  <Band Type="DetailData" DataSet="Keys" MasterField="ID" DetailField="PCARD" Height="6"><Text Left="10" Top="0" Width="90" Height="6" Size="9">ключ [Keys.K] ([Cards.NAME])</Text></Band>
+  <Band Type="ReportSummary" Height="6"><Text Left="0" Top="0" Width="100" Height="6">Владельцев: [Count#]</Text></Band>
+</Page>
+</LodrinReport>
+)";
+    const ReportTemplate report = ParseReportTemplate(xml);
+    ASSERT_EQ(report.pages[0].bands[1].type, BandType::DetailData);
+    EXPECT_EQ(ParseReportTemplate(SerializeReportTemplate(report)).pages[0].bands[1].detailField, QStringLiteral("PCARD"));
+
+    const ReportTable cards{QStringLiteral("Cards"), {QStringLiteral("ID"), QStringLiteral("NAME")},
+                            {{1, QStringLiteral("Иванов")}, {2, QStringLiteral("Петров")}, {3, QStringLiteral("Сидоров")}}};
+    const ReportTable keys{QStringLiteral("Keys"), {QStringLiteral("PCARD"), QStringLiteral("K")},
+                           {{3, 301}, {1, 101}, {3, 302}, {1, 102}, {4, 401}}};
+    const QList<ReportTable> tables{cards, keys};
+    const RenderedReport rendered = ReportRenderer(report, tables).render();
+    ASSERT_EQ(rendered.pages.size(), 1);
+    savePageShots(rendered, QStringLiteral("ReportMasterDetail"));
+    const RenderedPage &page = rendered.pages[0];
+    EXPECT_EQ(textsOf(page), (QStringList{QStringLiteral("Иванов"), QStringLiteral("ключ 101 (Иванов)"),
+                                          QStringLiteral("ключ 102 (Иванов)"), QStringLiteral("Петров"),
+                                          QStringLiteral("Сидоров"), QStringLiteral("ключ 301 (Сидоров)"),
+                                          QStringLiteral("ключ 302 (Сидоров)"), QStringLiteral("Владельцев: 3")}));
+    const double tops[] = {10, 18, 24, 30, 38, 46, 52, 58};
+    for (int i = 0; i < page.items.size(); ++i)
+        EXPECT_DOUBLE_EQ(page.items[i].rect.top(), tops[i]) << page.items[i].text.toStdString();
+    EXPECT_DOUBLE_EQ(page.items[1].rect.left(), 20);
+}
+
+// The grid's shape: rows keyed by number, columns by caption, each value
+// unchanged in its cell. Columns too wide for one page go on the next page
+// (across) before the rows that do not fit go down.
+TEST_F(ReportEngineTest, CrossTabSpreadsRowsIntoColumnsAcrossThenDownThePages)
+{
+    const char *const xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Сетка">
+<Page Width="80" Height="70" LeftMargin="10" TopMargin="10" RightMargin="10" BottomMargin="10">
+  <Band Type="ReportTitle" Height="8"><Text Left="0" Top="0" Width="60" Height="8">[Report.Name]</Text></Band>
+  <Band Type="MasterData" Height="10">
+    <CrossTab Left="0" Top="0" Width="80" Height="6" Size="9" Frame="15" FrameColor="#d8d8d8" DataSet="Cross" RowField="R" ColumnField="C" CellField="V" CellColorField="COLOR" MaxColumnWidth="30" HeaderSize="9" HeaderColor="#ffffff" HeaderFill="#7f5f6a" HeaderFrameColor="#ffffff"/>
+  </Band>
+  <Band Type="PageFooter" Height="6"><Text Left="0" Top="0" Width="80" Height="6">[Page#]</Text></Band>
+</Page>
+</LodrinReport>
+)";
+    const ReportTemplate report = ParseReportTemplate(xml);
+    ASSERT_EQ(report.pages[0].bands[1].objects[0].kind, ObjectKind::CrossTab);
+    EXPECT_EQ(ParseReportTemplate(SerializeReportTemplate(report)).pages[0].bands[1].objects[0].cross.cellField,
+              QStringLiteral("V"));
+
+    // Five rows of three columns, each wider than a third of the page; two
+    // columns captioned alike stay apart by a trailing character of code 0.
+    ReportTable cross{QStringLiteral("Cross"), {QStringLiteral("R"), QStringLiteral("C"), QStringLiteral("V"), QStringLiteral("COLOR")}, {}};
+    const QString same = QStringLiteral("Фамилия");
+    for (int r = 1; r <= 5; ++r)
+        for (const QString &column : {QStringLiteral("№"), same, same + QChar(0)})
+            cross.rows.append({r, column, QStringLiteral("%1 %2").arg(column == QStringLiteral("№") ? QStringLiteral("стр.") : QStringLiteral("Ивановская-Петрова")).arg(r),
+                               r == 2 ? 0x00CCFF : 0});
+    const QList<ReportTable> tables{cross};
+    const RenderedReport rendered = ReportRenderer(report, tables).render();
+    savePageShots(rendered, QStringLiteral("ReportCrossTab"));
+    ASSERT_EQ(rendered.pages.size(), 4);
+
+    // Page 1: title, header and the first rows of the first columns; page 2
+    // the same rows of the remaining column; then the other rows.
+    const RenderedPage &first = rendered.pages[0], &second = rendered.pages[1], &third = rendered.pages[2];
+    EXPECT_TRUE(textsOf(first).contains(QStringLiteral("Сетка")));
+    EXPECT_EQ(textsOf(first).count(same), 1) << textsOf(first).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(textsOf(second).count(same), 1);
+    EXPECT_FALSE(textsOf(second).contains(QStringLiteral("№")));
+    EXPECT_TRUE(textsOf(second).contains(QStringLiteral("Ивановская-Петрова 1")));
+    EXPECT_TRUE(textsOf(third).contains(QStringLiteral("№")));
+    EXPECT_FALSE(textsOf(third).contains(QStringLiteral("стр. 1")));
+    EXPECT_TRUE(textsOf(rendered.pages[3]).contains(QStringLiteral("Ивановская-Петрова 5")));
+    int rowsOnFirst = 0;
+    for (int r = 1; r <= 5; ++r)
+        rowsOnFirst += textsOf(first).contains(QStringLiteral("стр. %1").arg(r)) ? 1 : 0;
+    EXPECT_TRUE(textsOf(third).contains(QStringLiteral("стр. %1").arg(rowsOnFirst + 1)));
+
+    // Places: the header stands on the band, a row's cells side by side on
+    // one line under it, the second column where the first ends.
+    const RenderedItem *number = itemWithText(first, QStringLiteral("№"));
+    const RenderedItem *row1 = itemWithText(first, QStringLiteral("стр. 1"));
+    const RenderedItem *name1 = itemWithText(first, QStringLiteral("Ивановская-Петрова 1"));
+    const RenderedItem *row2 = itemWithText(first, QStringLiteral("стр. 2"));
+    ASSERT_TRUE(number && row1 && name1 && row2);
+    EXPECT_DOUBLE_EQ(number->rect.top(), 18);
+    EXPECT_DOUBLE_EQ(number->rect.left(), 10);
+    EXPECT_DOUBLE_EQ(row1->rect.top(), number->rect.bottom());
+    EXPECT_DOUBLE_EQ(name1->rect.top(), row1->rect.top());
+    EXPECT_DOUBLE_EQ(name1->rect.left(), row1->rect.right());
+    EXPECT_DOUBLE_EQ(row2->rect.top(), row1->rect.bottom());
+    EXPECT_LE(name1->rect.width(), 30);
+    EXPECT_EQ(number->look.fill, QColor(0x7f, 0x5f, 0x6a));
+    EXPECT_EQ(number->look.fontStyle & StyleBold, StyleBold);
+    EXPECT_EQ(row2->look.fill, ColorFromValue(0x00CCFF));
+    EXPECT_FALSE(row1->look.fill.isValid());
+    // Second page: the header again, at the top, under no title.
+    const RenderedItem *secondHeader = itemWithText(second, same);
+    ASSERT_TRUE(secondHeader);
+    EXPECT_DOUBLE_EQ(secondHeader->rect.top(), 10);
+    EXPECT_DOUBLE_EQ(secondHeader->rect.left(), 10);
 }
 
 TEST_F(ReportEngineTest, ScriptsSeeTheLanguageButNoFilesProcessesOrNetwork)

@@ -4,7 +4,6 @@
 #include "ReportRenderer.h"
 #include "ReportScript.h"
 
-#include <numeric>
 
 namespace {
 
@@ -12,33 +11,15 @@ constexpr intptr_t pastLastColumn = -1;
 // The built-in layout's fonts (points) unless the grid's are larger.
 constexpr double baseFontSize = 10;
 constexpr double footerFontSize = 8;
-constexpr double numberColumnWidth = 10;
 constexpr double screenDpi = 96;
+constexpr double mmPerInch = 25.4;
 // Look of the column headers and cells.
 constexpr qint64 headerFill = 7000063;
 constexpr qint64 cellFrame = 14211288;
 // More columns than that means the host never ends its list.
 constexpr uintptr_t columnLimit = 1024;
-
-struct GridColumnInfo
-{
-    QString caption;
-    double width = 0; // mm
-};
-
-ReportObject cell(double left, double width, double height, const QString &text, double size)
-{
-    ReportObject object;
-    object.left = left;
-    object.width = width;
-    object.height = height;
-    object.text = text;
-    object.fontSize = size;
-    object.align = Qt::AlignLeft | Qt::AlignVCenter;
-    object.frame = FrameAll;
-    object.frameColor = ColorFromValue(cellFrame);
-    return object;
-}
+// The row number's column: its key cannot meet a grid caption "№".
+const QString numberColumn = QStringLiteral("№") + QString(3, QChar(0));
 
 ReportBand band(BandType type, double height, const QList<ReportObject> &objects = {})
 {
@@ -63,20 +44,89 @@ ReportObject footerText(double left, double width, const QString &text, Qt::Alig
     return object;
 }
 
+ReportObject crossTab(double width, double headerSize, double cellSize)
+{
+    ReportObject cross;
+    cross.kind = ObjectKind::CrossTab;
+    cross.name = QStringLiteral("Cross");
+    cross.width = width;
+    cross.height = 6;
+    cross.fontSize = cellSize;
+    cross.align = Qt::AlignLeft | Qt::AlignVCenter;
+    cross.frame = FrameAll;
+    cross.frameColor = ColorFromValue(cellFrame);
+    cross.cross.dataSet = QStringLiteral("Cross");
+    cross.cross.rowField = QStringLiteral("ROW");
+    cross.cross.columnField = QStringLiteral("COL");
+    cross.cross.cellField = QStringLiteral("VALUE");
+    cross.cross.colorField = QStringLiteral("COLOR");
+    cross.cross.styleField = QStringLiteral("STYLE");
+    cross.cross.headerFontSize = headerSize;
+    cross.cross.headerColor = Qt::white;
+    cross.cross.headerFill = ColorFromValue(headerFill);
+    cross.cross.headerFrameColor = Qt::white;
+    return cross;
+}
+
+// The captions of the grid's columns by their position in a row: asked
+// once per position, wrapped at the column's width where they have blanks,
+// and kept apart by characters of code 0 where they repeat.
+class ColumnCaptions
+{
+public:
+    ColumnCaptions(const HostCallback &host, double headerSize, double hostTitleSize)
+        : m_host(host), m_scale(hostTitleSize > 0 ? headerSize / hostTitleSize : 1.0)
+    {
+        m_look.fontSize = headerSize;
+        m_look.fontStyle = StyleBold;
+    }
+
+    QString at(qsizetype position, uintptr_t column)
+    {
+        if (position < m_captions.size())
+            return m_captions.at(position);
+        QString caption = m_host.askText('C', column);
+        const double width = double(m_host.ask('W', column)) * mmPerInch / screenDpi * m_scale;
+        if (caption.contains(QLatin1Char(' ')))
+            caption = wrapped(caption, width - 2 * ReportRenderer::textPadding);
+        if (m_captions.contains(caption))
+            caption += QString(position, QChar(0));
+        m_captions << caption;
+        return caption;
+    }
+
+private:
+    // Words onto lines no wider than the width; a word longer than it stands alone.
+    QString wrapped(const QString &caption, double width) const
+    {
+        QStringList lines;
+        for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString longer = lines.isEmpty() ? word : lines.last() + QLatin1Char(' ') + word;
+            if (!lines.isEmpty() && ReportRenderer::textWidth(m_look, longer) <= width)
+                lines.last() = longer;
+            else
+                lines << word;
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    const HostCallback &m_host;
+    const double m_scale;
+    ReportObject m_look;
+    QStringList m_captions;
+};
+
 } // namespace
 
-ReportTemplate GridLayout(const QString &title, const ReportPage &paper, const QStringList &captions,
-                          const QList<double> &widths, double headerSize, double cellSize)
+ReportTemplate GridLayout(const QString &title, const ReportPage &paper, double headerSize, double cellSize)
 {
     ReportTemplate report;
     report.name = title;
     ReportPage page = paper;
     page.bands.clear();
-    // Columns wider than the page together are narrowed in proportion.
-    const double total = std::accumulate(widths.begin(), widths.end(), numberColumnWidth);
-    const double scale = total > page.printableWidth() ? page.printableWidth() / total : 1.0;
 
     ReportObject heading = footerText(0, page.printableWidth(), QStringLiteral("[Report.Name]"), Qt::AlignHCenter);
+    heading.name = QStringLiteral("MemoTitle");
     heading.top = 0;
     heading.height = 10;
     heading.fontSize = baseFontSize + 2;
@@ -84,27 +134,9 @@ ReportTemplate GridLayout(const QString &title, const ReportPage &paper, const Q
     heading.wordWrap = true;
     page.bands << band(BandType::ReportTitle, 12, {heading});
 
-    ReportBand header = band(BandType::PageHeader, 8);
-    ReportBand data = band(BandType::MasterData, 6);
-    data.dataSet = QStringLiteral("Grid");
-    data.stretch = header.stretch = true;
-    data.rowColorField = QStringLiteral("RowColor");
-    data.rowStyleField = QStringLiteral("RowStyle");
-    double left = 0;
-    for (qsizetype c = -1; c < captions.size(); ++c) {
-        const double width = (c < 0 ? numberColumnWidth : widths.at(c)) * scale;
-        ReportObject caption = cell(left, width, header.height, c < 0 ? QStringLiteral("№") : captions.at(c), headerSize);
-        caption.allowExpressions = false;
-        caption.fontStyle = StyleBold;
-        caption.align = Qt::AlignCenter;
-        caption.fill = ColorFromValue(headerFill);
-        caption.frameColor = Qt::white;
-        header.objects << caption;
-        data.objects << cell(left, width, data.height,
-                             c < 0 ? QStringLiteral("[Grid.N]") : QStringLiteral("[Grid.c%1]").arg(c), cellSize);
-        left += width;
-    }
-    page.bands << header << data;
+    ReportBand master = band(BandType::MasterData, 8, {crossTab(page.printableWidth(), headerSize, cellSize)});
+    master.name = QStringLiteral("MasterData");
+    page.bands << master;
 
     ReportObject line;
     line.kind = ObjectKind::Line;
@@ -121,53 +153,40 @@ ReportTemplate GridLayout(const QString &title, const ReportPage &paper, const Q
 GridReport CollectGridReport(const HostCallback &host, const QString &title, const ReportPage &page,
                              const std::function<void(const QString &)> &progress)
 {
-    const double headerSize = std::max<double>(baseFontSize, double(host.ask('t')));
+    const intptr_t hostTitleSize = host.ask('t');
+    const double headerSize = std::max<double>(baseFontSize, double(hostTitleSize));
     const double cellSize = std::max<double>(baseFontSize, double(host.ask('f')));
     host.ask('F');
     const intptr_t rowCount = host.ask('R');
 
-    QList<GridColumnInfo> columns;
-    QList<QVariantList> cells;
-    QList<QVariantList> looks; // colour and style of each row
+    GridReport report;
+    report.table.name = QStringLiteral("Cross");
+    report.table.fields = QStringList{QStringLiteral("ROW"), QStringLiteral("COL"), QStringLiteral("VALUE"),
+                                      QStringLiteral("COLOR"), QStringLiteral("STYLE")};
+    ColumnCaptions captions(host, headerSize, double(hostTitleSize));
     for (int row = 1;; ++row) {
         if (host.ask('E') != 0)
             break;
         if (host.stopRequested())
             throw ReportCancelled();
-        QVariantList values;
+        QList<QPair<QString, QVariant>> cells{{numberColumn, row}};
         for (uintptr_t c = 0; c < columnLimit; ++c) {
             const intptr_t answer = host.ask('v', c);
             if (answer == pastLastColumn)
                 break;
             if (answer == 0)
                 continue;
-            if (values.size() == columns.size())
-                columns << GridColumnInfo{host.askText('C', c), double(host.ask('W', c)) * 25.4 / screenDpi};
-            values << ReportScript::display(HostCallback::variantValue(answer));
+            const QVariant value = ReportScript::display(HostCallback::variantValue(answer));
+            cells.append({captions.at(cells.size() - 1, c), value});
         }
-        cells << values;
-        looks << QVariantList{qlonglong(host.ask('c')), int(host.ask('s'))};
+        const qlonglong color = host.ask('c');
+        const int style = int(host.ask('s'));
+        for (const auto &[column, value] : std::as_const(cells))
+            report.table.rows << QVariantList{row, column, value, color, style};
         host.ask('N');
         progress(rowCount >= row ? FormatStr(9177, {row, qlonglong(rowCount)}) : FormatStr(9178, {row}));
     }
     progress(GetStr(9180));
-
-    GridReport report;
-    QStringList captions;
-    QList<double> widths;
-    report.table.name = QStringLiteral("Grid");
-    report.table.fields << QStringLiteral("N");
-    for (qsizetype c = 0; c < columns.size(); ++c) {
-        captions << columns.at(c).caption;
-        widths << std::max(columns.at(c).width, 5.0);
-        report.table.fields << QStringLiteral("c%1").arg(c);
-    }
-    report.table.fields << QStringLiteral("RowColor") << QStringLiteral("RowStyle");
-    for (qsizetype r = 0; r < cells.size(); ++r) {
-        QVariantList values = cells.at(r);
-        values.resize(columns.size()); // a row that stopped short gets empty cells
-        report.table.rows << (QVariantList{int(r + 1)} + values + looks.at(r));
-    }
-    report.layout = GridLayout(title, page, captions, widths, headerSize, cellSize);
+    report.layout = GridLayout(title, page, headerSize, cellSize);
     return report;
 }

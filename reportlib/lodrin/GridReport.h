@@ -6,10 +6,11 @@
 #include <functional>
 
 // The built-in report of a host's data grid: what the grid shows, row by
-// row, with its column captions, widths, row colours and font styles,
-// pulled through the callback. The rows land in the table "Grid" (fields
-// "N" the row number, "c0", "c1", ... by shown column position, "RowColor",
-// "RowStyle"); the layout lists them under the captions on A4 pages.
+// row, with its column captions, row colours and font styles, pulled
+// through the callback. Every cell lands as a row of the table "Cross"
+// (fields "ROW" the row number, "COL" the column's caption, "VALUE" the
+// text, "COLOR" and "STYLE" its row's), which the layout's cross-tab
+// spreads back into rows and columns under the captions.
 struct GridReport
 {
     ReportTemplate layout;
@@ -24,6 +25,5 @@ struct GridReport
 GridReport CollectGridReport(const HostCallback &host, const QString &title, const ReportPage &page,
                              const std::function<void(const QString &)> &progress);
 
-// The built-in layout on the page for columns of these captions and widths (mm).
-ReportTemplate GridLayout(const QString &title, const ReportPage &page, const QStringList &captions,
-                          const QList<double> &widths, double headerSize, double cellSize);
+// The built-in layout on the page: the title, the cross-tab and the page footer.
+ReportTemplate GridLayout(const QString &title, const ReportPage &page, double headerSize, double cellSize);

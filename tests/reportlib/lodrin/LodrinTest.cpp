@@ -167,11 +167,18 @@ protected:
                         int32_t *result = nullptr)
     {
         const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
-        QFile::remove(pdf);
+        return previewInto(pdf, host, rKey, title, templateFile, result) ? PdfText(pdf) : QString();
+    }
+
+    // Shows the report and saves what its preview shows into the file; true when saved.
+    bool previewInto(const QString &file, ScriptedHost &host, const QString &rKey, const QString &title,
+                     const QString &templateFile, int32_t *result = nullptr)
+    {
+        QFile::remove(file);
         bool saved = false;
         // Closed once the open preview has asked the host whether to stop.
         const int stopChecks = host.count(QStringLiteral("-")) + int(host.rows.size());
-        saveAndCloseWhenOpen("ReportPreview", "exportTo", pdf, &saved,
+        saveAndCloseWhenOpen("ReportPreview", "exportTo", file, &saved,
                              [&host, stopChecks] { return host.count(QStringLiteral("-")) > stopChecks; });
         const QByteArray key = toWin1251(rKey), caption = toWin1251(title), name = toWin1251(templateFile);
         const int32_t answer = lodrin.show(nullptr, nullptr, key.constData(), caption.constData(),
@@ -179,7 +186,7 @@ protected:
                                            host.info());
         if (result)
             *result = answer;
-        return saved ? PdfText(pdf) : QString();
+        return saved;
     }
 
     PrivateSettings settings;
@@ -280,6 +287,33 @@ TEST_F(LodrinTest, GridReportAsksEveryLetterInOrderAndListsTheShownColumns)
     ASSERT_GE(host.statusTexts.size(), 4);
     EXPECT_EQ(host.statusTexts.last(), QStringLiteral("Готово"));
     EXPECT_EQ(host.statusTexts.first(), QStringLiteral("Строка 1 из 3"));
+}
+
+// The grid's cells go through the cross-tab: two columns captioned alike
+// stay two columns, and a row's colour fills its cells.
+TEST_F(LodrinTest, GridReportKeepsLikeCaptionsApartAndFillsColouredRows)
+{
+    ScriptedHost host;
+    host.captions = {QStringLiteral("Фамилия"), QStringLiteral("Фамилия"), QStringLiteral("Скрыт"), QStringLiteral("Отдел")};
+    host.rows = {{QStringLiteral("Иванов"), QStringLiteral("Петров"), QString(), QStringLiteral("Охрана")},
+                 {QStringLiteral("Сидоров"), QStringLiteral("Орлов"), QString(), QStringLiteral("Склад")}};
+    const QString rKey = QStringLiteral("Software\\Gardix\\Test\\Cross");
+    const QString text = previewText(host, rKey, QStringLiteral("Двойные"), QString());
+    EXPECT_EQ(text.count(QStringLiteral("Фамилия")), 2) << text.toStdString();
+    for (const char *expected : {"Иванов", "Петров", "Сидоров", "Орлов", "Склад"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+
+    const QString png = dir.filePath(QStringLiteral("grid.png"));
+    ASSERT_TRUE(previewInto(png, host, rKey, QStringLiteral("Двойные"), QString()));
+    const QImage page(png);
+    if (const QString folder = qEnvironmentVariable("GARDIX_SHOTS"); !folder.isEmpty())
+        page.save(QDir(folder).filePath(QStringLiteral("GridReportCrossTab.png")));
+    // The second row's colour 0x00CCFF (blue, green, red) fills its cells.
+    int filled = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            filled += page.pixelColor(x, y) == QColor(0xFF, 0xCC, 0x00) ? 1 : 0;
+    EXPECT_GT(filled, 1000);
 }
 
 TEST_F(LodrinTest, HostThatStopsBeforeTheFirstRowGetsNoPreview)

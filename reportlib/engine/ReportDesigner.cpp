@@ -2,6 +2,7 @@
 
 #include "ReportError.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -31,6 +32,8 @@ namespace {
 constexpr double pixelsPerMm = 4;
 constexpr double captionHeight = 5; // mm: the strip naming a band
 constexpr double snap = 0.5;         // mm
+// Steps of undo kept: older ones are forgotten.
+constexpr int undoDepth = 200;
 
 // In the order of BandType and ObjectKind.
 const char *const bandCaptions[] = {"Заголовок отчёта", "Верхний колонтитул", "Заголовок группы", "Данные",
@@ -119,18 +122,36 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
     tools->addAction(QStringLiteral("Сохранить"), this, &ReportDesigner::saveAsked);
     tools->addAction(QStringLiteral("Сохранить как..."), this, &ReportDesigner::saveAs);
     tools->addSeparator();
-    m_bandType = new QComboBox(tools);
-    for (const char *caption : bandCaptions)
-        m_bandType->addItem(QString::fromUtf8(caption));
-    tools->addWidget(m_bandType);
-    tools->addAction(QStringLiteral("Добавить полосу"), this, [this] { addBand(BandType(m_bandType->currentIndex())); });
+    QAction *undoAction = tools->addAction(QStringLiteral("Отменить"), this, &ReportDesigner::undo);
+    undoAction->setObjectName(QStringLiteral("Undo"));
+    undoAction->setShortcut(QKeySequence::Undo);
+    QAction *redoAction = tools->addAction(QStringLiteral("Вернуть"), this, &ReportDesigner::redo);
+    redoAction->setObjectName(QStringLiteral("Redo"));
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+        redoKeys << QKeySequence(Qt::CTRL | Qt::Key_Y);
+    redoAction->setShortcuts(redoKeys);
     tools->addSeparator();
-    // A cross-tab is made by the program (the grid report), not placed by hand.
-    for (int kind = 0; kind < int(ObjectKind::CrossTab); ++kind)
-        tools->addAction(QString::fromUtf8(objectCaptions[kind]), this, [this, kind] { addObject(ObjectKind(kind)); });
-    tools->addAction(QStringLiteral("Удалить"), this, &ReportDesigner::removeSelected);
+    m_pageChoice = new QComboBox(tools);
+    m_pageChoice->setObjectName(QStringLiteral("PageChoice"));
+    tools->addWidget(m_pageChoice);
+    connect(m_pageChoice, &QComboBox::activated, this, &ReportDesigner::showPage);
+    tools->addAction(QStringLiteral("Добавить страницу"), this, &ReportDesigner::addPage);
+    tools->addAction(QStringLiteral("Удалить страницу"), this, &ReportDesigner::removePage);
     tools->addSeparator();
     tools->addAction(QStringLiteral("Закрыть"), this, &QDialog::accept);
+    // Bands and objects of the page on a bar of their own.
+    auto *edits = new QToolBar(this);
+    m_bandType = new QComboBox(edits);
+    for (const char *caption : bandCaptions)
+        m_bandType->addItem(QString::fromUtf8(caption));
+    edits->addWidget(m_bandType);
+    edits->addAction(QStringLiteral("Добавить полосу"), this, [this] { addBand(BandType(m_bandType->currentIndex())); });
+    edits->addSeparator();
+    // A cross-tab is made by the program (the grid report), not placed by hand.
+    for (int kind = 0; kind < int(ObjectKind::CrossTab); ++kind)
+        edits->addAction(QString::fromUtf8(objectCaptions[kind]), this, [this, kind] { addObject(ObjectKind(kind)); });
+    edits->addAction(QStringLiteral("Удалить"), this, &ReportDesigner::removeSelected);
 
     m_scene = new QGraphicsScene(this);
     m_view = new QGraphicsView(m_scene, this);
@@ -172,6 +193,7 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
     form->addRow(QStringLiteral("Ширина"), m_width);
     form->addRow(QStringLiteral("Высота"), m_height);
     m_text = new QPlainTextEdit(properties);
+    m_text->setObjectName(QStringLiteral("ObjectText"));
     m_text->setToolTip(QStringLiteral("Поля в квадратных скобках: [Набор.ПОЛЕ], [Page#], [TotalPages#], [Date]"));
     form->addRow(QStringLiteral("Текст"), m_text);
     m_font = new QFontComboBox(properties);
@@ -222,6 +244,7 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
     reportForm->addRow(QStringLiteral("Название"), m_name);
     reportForm->addRow(QStringLiteral("Описание"), m_description);
     m_paperWidth = lengthBox(reportPage);
+    m_paperWidth->setObjectName(QStringLiteral("PaperWidth"));
     m_paperHeight = lengthBox(reportPage);
     reportForm->addRow(QStringLiteral("Ширина бумаги"), m_paperWidth);
     reportForm->addRow(QStringLiteral("Высота бумаги"), m_paperHeight);
@@ -234,7 +257,8 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
         connect(box, &QDoubleSpinBox::valueChanged, this, [this] {
             if (m_updating)
                 return;
-            writeReportPage();
+            remember(QStringLiteral("paper"));
+            writePaper();
             rebuildScene();
         });
     reportForm->addRow(addDataSet);
@@ -252,17 +276,104 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tools);
+    layout->addWidget(edits);
     layout->addWidget(split, 1);
     resize(1200, 900);
 
     readReportPage();
+    refreshPageChoice();
     rebuildScene();
     showProperties();
 }
 
 ReportPage &ReportDesigner::page()
 {
-    return m_report.pages.first();
+    return m_report.pages[m_page];
+}
+
+ReportDesigner::DesignState ReportDesigner::state() const
+{
+    return DesignState{m_report.pages, m_page, m_band, m_object};
+}
+
+void ReportDesigner::restore(const DesignState &state)
+{
+    m_report.pages = state.pages;
+    m_page = state.page;
+    m_lastEdit.clear();
+    refreshPageChoice();
+    readPaper();
+    select(state.band, state.object);
+}
+
+void ReportDesigner::remember(const QString &edit)
+{
+    if (!edit.isEmpty() && edit == m_lastEdit)
+        return;
+    m_lastEdit = edit;
+    m_undo.append(state());
+    if (m_undo.size() > undoDepth)
+        m_undo.removeFirst();
+    m_redo.clear();
+}
+
+bool ReportDesigner::undo()
+{
+    if (m_undo.isEmpty())
+        return false;
+    m_redo.append(state());
+    restore(m_undo.takeLast());
+    return true;
+}
+
+bool ReportDesigner::redo()
+{
+    if (m_redo.isEmpty())
+        return false;
+    m_undo.append(state());
+    restore(m_redo.takeLast());
+    return true;
+}
+
+void ReportDesigner::refreshPageChoice()
+{
+    m_pageChoice->clear();
+    for (int p = 0; p < m_report.pages.size(); ++p)
+        m_pageChoice->addItem(QStringLiteral("Страница %1: %2").arg(p + 1).arg(m_report.pages.at(p).name));
+    m_pageChoice->setCurrentIndex(m_page);
+}
+
+void ReportDesigner::showPage(int index)
+{
+    if (index < 0 || index >= m_report.pages.size())
+        return;
+    m_page = index;
+    m_lastEdit.clear();
+    m_pageChoice->setCurrentIndex(index);
+    readPaper();
+    select(-1, -1);
+}
+
+void ReportDesigner::addPage()
+{
+    remember();
+    ReportPage added = page(); // the same paper
+    added.bands.clear();
+    added.name = QStringLiteral("Page%1").arg(m_report.pages.size() + 1);
+    m_report.pages.append(added);
+    refreshPageChoice();
+    showPage(int(m_report.pages.size()) - 1);
+}
+
+void ReportDesigner::removePage()
+{
+    if (m_report.pages.size() < 2)
+        return; // a template has at least one page
+    remember();
+    m_report.pages.removeAt(m_page);
+    m_page = std::min(m_page, int(m_report.pages.size()) - 1);
+    refreshPageChoice();
+    showPage(m_page);
 }
 
 ReportBand *ReportDesigner::selectedBand()
@@ -278,6 +389,8 @@ ReportObject *ReportDesigner::selectedObject()
 
 void ReportDesigner::select(int band, int object)
 {
+    if (band != m_band || object != m_object)
+        m_lastEdit.clear();
     m_band = band;
     m_object = object;
     rebuildScene();
@@ -286,6 +399,7 @@ void ReportDesigner::select(int band, int object)
 
 void ReportDesigner::addBand(BandType type)
 {
+    remember();
     ReportBand band;
     band.type = type;
     band.height = 8;
@@ -295,9 +409,10 @@ void ReportDesigner::addBand(BandType type)
 
 void ReportDesigner::addObject(ObjectKind kind)
 {
-    ReportBand *band = selectedBand();
-    if (!band)
+    if (!selectedBand())
         return;
+    remember(); // before any pointer into the pages: keeping them detaches the pages
+    ReportBand *band = selectedBand();
     ReportObject object;
     object.kind = kind;
     object.width = kind == ObjectKind::Line ? page().printableWidth() : 40;
@@ -311,9 +426,10 @@ void ReportDesigner::addObject(ObjectKind kind)
 
 void ReportDesigner::removeSelected()
 {
-    ReportBand *band = selectedBand();
-    if (!band)
+    if (!selectedBand())
         return;
+    remember();
+    ReportBand *band = selectedBand();
     if (selectedObject())
         band->objects.removeAt(m_object);
     else
@@ -323,9 +439,12 @@ void ReportDesigner::removeSelected()
 
 void ReportDesigner::moveSelected(double left, double top)
 {
-    if (ReportObject *object = selectedObject()) {
-        object->left = std::max(0.0, snapped(left));
-        object->top = std::max(0.0, snapped(top));
+    const ReportObject *object = selectedObject();
+    const double x = std::max(0.0, snapped(left)), y = std::max(0.0, snapped(top));
+    if (object && (x != object->left || y != object->top)) { // a click without a move changes nothing
+        remember();
+        selectedObject()->left = x;
+        selectedObject()->top = y;
         rebuildScene();
         showProperties();
     }
@@ -417,6 +536,8 @@ void ReportDesigner::applyProperties()
 {
     if (m_updating)
         return;
+    // Typing into one field of one object is one step of undo.
+    remember(QStringLiteral("%1/%2/%3/%4").arg(m_page).arg(m_band).arg(m_object).arg(quintptr(sender())));
     if (ReportBand *band = selectedBand()) {
         band->height = m_bandHeight->value();
         band->dataSet = m_bandDataSet->text().trimmed();
@@ -444,7 +565,7 @@ void ReportDesigner::applyProperties()
     rebuildScene();
 }
 
-void ReportDesigner::readReportPage()
+void ReportDesigner::readPaper()
 {
     m_updating = true;
     m_paperWidth->setValue(page().width);
@@ -454,6 +575,23 @@ void ReportDesigner::readReportPage()
     m_margins[2]->setValue(page().rightMargin);
     m_margins[3]->setValue(page().bottomMargin);
     m_updating = false;
+}
+
+// The paper of the page shown; a page wider than high is landscape.
+void ReportDesigner::writePaper()
+{
+    page().width = m_paperWidth->value();
+    page().height = m_paperHeight->value();
+    page().landscape = page().width > page().height;
+    page().leftMargin = m_margins[0]->value();
+    page().topMargin = m_margins[1]->value();
+    page().rightMargin = m_margins[2]->value();
+    page().bottomMargin = m_margins[3]->value();
+}
+
+void ReportDesigner::readReportPage()
+{
+    readPaper();
     m_name->setText(m_report.name);
     m_description->setPlainText(m_report.description);
     m_dataSets->setRowCount(int(m_report.dataSets.size()));
@@ -465,16 +603,7 @@ void ReportDesigner::readReportPage()
 
 void ReportDesigner::writeReportPage()
 {
-    // The paper of every page; a page wider than high is landscape.
-    for (ReportPage &each : m_report.pages) {
-        each.width = m_paperWidth->value();
-        each.height = m_paperHeight->value();
-        each.landscape = each.width > each.height;
-        each.leftMargin = m_margins[0]->value();
-        each.topMargin = m_margins[1]->value();
-        each.rightMargin = m_margins[2]->value();
-        each.bottomMargin = m_margins[3]->value();
-    }
+    writePaper();
     m_report.name = m_name->text().trimmed();
     m_report.description = m_description->toPlainText();
     m_report.dataSets.clear();

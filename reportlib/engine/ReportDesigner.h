@@ -16,10 +16,13 @@ class QSpinBox;
 class QTableWidget;
 class QTabWidget;
 
-// The template designer: the first page's bands one below the other, their
+// The template designer: one page of the template at a time (chosen, added
+// and removed on the tool bar), its bands one below the other, their
 // objects (text, picture, line, barcode) placed with the mouse and edited
-// in the property panel; the report's name, description and datasets on a
-// page of their own. Saves to the template file (or one the user names).
+// in the property panel, the page's paper on the report's tab; the
+// report's name, description and datasets on that tab too. Every change of
+// the pages can be undone (Ctrl+Z) and redone (Ctrl+Y). Saves to the
+// template file (or one the user names).
 class ReportDesigner : public QDialog
 {
     Q_OBJECT
@@ -38,6 +41,14 @@ public:
     void select(int band, int object);
     // Moves the selected object to a place in its band (mm).
     void moveSelected(double left, double top);
+    // The page edited, a new page after the last (shown), the shown page removed.
+    void showPage(int page);
+    int currentPage() const { return m_page; }
+    void addPage();
+    void removePage();
+    // Steps back through the changes and forward again; false when there is none.
+    bool undo();
+    bool redo();
     Q_INVOKABLE bool save(const QString &fileName);
     // Lists the functions the host offers scripts on a page of their own,
     // by category; a double click puts the function's call into the text
@@ -45,21 +56,39 @@ public:
     void setFunctions(const QList<ReportFunctionInfo> &functions);
 
 private:
+    // What undo returns to: the pages and what was shown and selected.
+    struct DesignState
+    {
+        QList<ReportPage> pages;
+        int page = 0, band = -1, object = -1;
+    };
+
     ReportPage &page();
+    DesignState state() const;
+    void restore(const DesignState &state);
+    // Keeps the pages as they are before a change; the typing of one field
+    // (edit names it) is one step.
+    void remember(const QString &edit = QString());
+    void refreshPageChoice();
     ReportBand *selectedBand();
     ReportObject *selectedObject();
     void rebuildScene();
     void showProperties();
     void applyProperties();
     void readReportPage();
+    void readPaper();
+    void writePaper();
     void writeReportPage();
     void saveAs();
     void saveAsked();
 
     ReportTemplate m_report;
     QString m_fileName;
-    int m_band = -1, m_object = -1;
+    int m_page = 0, m_band = -1, m_object = -1;
     bool m_updating = false;
+    QList<DesignState> m_undo, m_redo;
+    QString m_lastEdit;
+    QComboBox *m_pageChoice = nullptr;
 
     QGraphicsScene *m_scene = nullptr;
     QGraphicsView *m_view = nullptr;

@@ -1,7 +1,13 @@
 #include "ReportDesigner.h"
 #include "ReportTemplate.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QGraphicsView>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +40,91 @@ TEST(ReportDesignerTest, PlacesEditsAndRemovesObjectsAndSavesTheTemplate)
     EXPECT_DOUBLE_EQ(band.objects[0].top, 1.0);
     EXPECT_EQ(band.objects[1].kind, ObjectKind::Barcode);
     EXPECT_EQ(designer.fileName(), dir.filePath(QStringLiteral("saved.fr3")));
+}
+
+// What a user does with the keyboard: undo with Ctrl+Z, redo with Ctrl+Y,
+// the drawing in focus (a text field keeps its own undo).
+void press(ReportDesigner &designer, Qt::Key key)
+{
+    designer.findChild<QGraphicsView *>()->setFocus();
+    QTest::keyClick(designer.findChild<QGraphicsView *>(), key, Qt::ControlModifier);
+}
+
+QString objectTexts(const ReportTemplate &report)
+{
+    QStringList texts;
+    for (const ReportPage &page : report.pages)
+        for (const ReportBand &band : page.bands)
+            for (const ReportObject &object : band.objects)
+                texts << object.text;
+    return texts.join(QLatin1Char('|'));
+}
+
+// A second page is added, given its own paper and bands, edited; undo steps
+// back through every change (the typing into one field is one step) to the
+// first page alone, redo forward again, and the saved template holds both
+// pages with their own paper.
+TEST(ReportDesignerTest, EditsEveryPageAndUndoesAndRedoesTheChanges)
+{
+    QTemporaryDir dir;
+    ReportDesigner designer(ReportTemplate{}, dir.filePath(QStringLiteral("pages.fr3")));
+    designer.show();
+    designer.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
+    designer.addBand(BandType::MasterData);
+    designer.addObject(ObjectKind::Text);
+
+    designer.addPage();
+    EXPECT_EQ(designer.currentPage(), 1);
+    EXPECT_EQ(designer.findChild<QComboBox *>(QStringLiteral("PageChoice"))->count(), 2);
+    auto *paperWidth = designer.findChild<QDoubleSpinBox *>(QStringLiteral("PaperWidth"));
+    paperWidth->setValue(297);
+    designer.addBand(BandType::ReportTitle);
+    designer.addObject(ObjectKind::Text);
+    auto *text = designer.findChild<QPlainTextEdit *>(QStringLiteral("ObjectText"));
+    text->setPlainText(QStringLiteral("Итог"));
+    text->setPlainText(QStringLiteral("Итоги за месяц"));
+    EXPECT_EQ(objectTexts(designer.report()), QStringLiteral("Текст|Итоги за месяц"));
+
+    press(designer, Qt::Key_Z);
+    EXPECT_EQ(objectTexts(designer.report()), QStringLiteral("Текст|Текст")) << "one step for the typing";
+    press(designer, Qt::Key_Z); // the object
+    press(designer, Qt::Key_Z); // the band
+    EXPECT_TRUE(designer.report().pages.value(1).bands.isEmpty());
+    press(designer, Qt::Key_Z); // the paper
+    EXPECT_DOUBLE_EQ(designer.report().pages.value(1).width, 210);
+    press(designer, Qt::Key_Z); // the page
+    EXPECT_EQ(designer.report().pages.size(), 1);
+    EXPECT_EQ(designer.currentPage(), 0);
+    EXPECT_EQ(objectTexts(designer.report()), QStringLiteral("Текст"));
+
+    for (int step = 0; step < 5; ++step)
+        press(designer, Qt::Key_Y);
+    EXPECT_FALSE(designer.redo());
+    EXPECT_EQ(designer.currentPage(), 1);
+    EXPECT_EQ(objectTexts(designer.report()), QStringLiteral("Текст|Итоги за месяц"));
+
+    // The first page again, with the paper it had.
+    designer.showPage(0);
+    EXPECT_DOUBLE_EQ(paperWidth->value(), 210);
+    ASSERT_TRUE(designer.save(dir.filePath(QStringLiteral("pages.fr3"))));
+    const ReportTemplate saved = LoadReportTemplate(dir.filePath(QStringLiteral("pages.fr3")));
+    ASSERT_EQ(saved.pages.size(), 2);
+    EXPECT_DOUBLE_EQ(saved.pages[0].width, 210);
+    EXPECT_DOUBLE_EQ(saved.pages[1].width, 297);
+    EXPECT_EQ(saved.pages[1].bands.value(0).type, BandType::ReportTitle);
+
+    const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+    if (!folder.isEmpty()) {
+        designer.showPage(1);
+        designer.select(0, 0);
+        designer.grab().save(QDir(folder).filePath(QStringLiteral("ReportDesignerSecondPage.png")));
+    }
+
+    // A template keeps one page at least.
+    designer.removePage();
+    designer.removePage();
+    EXPECT_EQ(designer.report().pages.size(), 1);
 }
 
 } // namespace

@@ -182,16 +182,39 @@ std::optional<ReportFileFormat> ReportFileFormatOf(const QString &fileName)
     return std::nullopt;
 }
 
+namespace {
+
+QString filterOf(const FormatName &format)
+{
+    QStringList patterns;
+    for (const QString &extension : QString::fromLatin1(format.extensions).split(QLatin1Char(' ')))
+        patterns << QStringLiteral("*.") + extension;
+    return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(format.caption), patterns.join(QLatin1Char(' ')));
+}
+
+const FormatName &nameOf(ReportFileFormat wanted)
+{
+    return *std::find_if(std::begin(formats), std::end(formats), [wanted](const FormatName &f) { return f.format == wanted; });
+}
+
+} // namespace
+
 QString ReportFileFilter()
 {
     QStringList filters;
-    for (const FormatName &format : formats) {
-        QStringList patterns;
-        for (const QString &extension : QString::fromLatin1(format.extensions).split(QLatin1Char(' ')))
-            patterns << QStringLiteral("*.") + extension;
-        filters << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(format.caption), patterns.join(QLatin1Char(' ')));
-    }
+    for (const FormatName &format : formats)
+        filters << filterOf(format);
     return filters.join(QLatin1String(";;"));
+}
+
+QString ReportFileFilter(ReportFileFormat format)
+{
+    return filterOf(nameOf(format));
+}
+
+QString ReportFileExtension(ReportFileFormat format)
+{
+    return QString::fromLatin1(nameOf(format).extensions).section(QLatin1Char(' '), 0, 0);
 }
 
 QList<QStringList> ReportTextRows(const RenderedReport &report)

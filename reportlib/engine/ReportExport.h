@@ -14,8 +14,11 @@
 enum class ReportFileFormat { Pdf, Xlsx, Csv, Html, Rtf, Png, Jpeg, Bmp, Tiff };
 
 std::optional<ReportFileFormat> ReportFileFormatOf(const QString &fileName);
-// The file-dialog filter listing every format.
+// The file-dialog filter listing every format, or one format.
 QString ReportFileFilter();
+QString ReportFileFilter(ReportFileFormat format);
+// A format's usual extension, without the dot.
+QString ReportFileExtension(ReportFileFormat format);
 
 // Raises ReportError when the file cannot be written.
 void ExportRenderedReport(const RenderedReport &report, const QString &fileName);

@@ -2,6 +2,7 @@
 
 #include "CommonTime.h"
 #include "Levenshtein.h"
+#include "ScriptPrelude.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -83,7 +84,8 @@ const char *const prelude = R"JS(
 
 } // namespace
 
-ReportScriptFunctions::ReportScriptFunctions(const HostCallback &host) : m_host(host)
+ReportScriptFunctions::ReportScriptFunctions(const HostCallback &host, const QString &reportKey)
+    : m_host(host), m_registry(reportKey)
 {
 }
 
@@ -120,10 +122,9 @@ QList<ReportFunctionInfo> ReportScriptFunctions::Catalogue()
 void ReportScriptFunctions::install(QJSEngine &engine)
 {
     m_engine = &engine;
-    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
-    const QJSValue result = engine.evaluate(QString::fromUtf8(prelude)).call({engine.newQObject(this), engine.globalObject()});
-    if (result.isError())
-        qWarning().noquote() << "Lodrin: script functions not installed:" << result.toString();
+    InstallScriptPrelude(engine, this, prelude, "script functions");
+    m_exports.install(engine);
+    m_registry.install(engine);
 }
 
 QString ReportScriptFunctions::takeFailure()

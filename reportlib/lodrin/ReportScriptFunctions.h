@@ -1,6 +1,8 @@
 #pragma once
 #include "HostCallback.h"
 #include "ReportScript.h"
+#include "ScriptExports.h"
+#include "ScriptRegistry.h"
 
 #include <QJSValue>
 #include <QObject>
@@ -12,8 +14,9 @@
 //   Levenshtein2(Source, Dest, Random, Prescription), TableWT(TableName),
 //   TableWTReport(DFrom, DTo), TableWTRDays(...), TableWTRWorkTime(...),
 //   TableWTRDeclines(...), TableWTRFILO(...)
-// and the class TClientDataSet (with the report's own instance
-// "ClientDataSet") that reads a work-time table's data packet as rows.
+// the class TClientDataSet (with the report's own instance "ClientDataSet")
+// that reads a work-time table's data packet as rows, the export filters
+// (ScriptExports) and the registry class TRegistryIniFile (ScriptRegistry).
 // A script has no variables passed by reference: where a function gives
 // back a value through an argument, the script passes an object, whose
 // "value" the function sets (var p = {}; Levenshtein(a, b, p); p.value).
@@ -24,7 +27,12 @@ class ReportScriptFunctions : public QObject, public ReportScriptExtension
 {
     Q_OBJECT
 public:
-    explicit ReportScriptFunctions(const HostCallback &host);
+    // reportKey: the host's key of the report, below which the registry
+    // class keeps the script's settings.
+    explicit ReportScriptFunctions(const HostCallback &host, const QString &reportKey = QString());
+
+    // The exports the script asked for, to be run on the prepared report.
+    ScriptExports &exports() { return m_exports; }
 
     // The functions with their declarations, categories and descriptions,
     // for the designer's list.
@@ -50,6 +58,8 @@ private:
     static QString tableTooLarge(const char *function, const QJSValue &source, const QJSValue &dest);
 
     HostCallback m_host;
+    ScriptExports m_exports;
+    ScriptRegistry m_registry;
     QJSEngine *m_engine = nullptr;
     QString m_failure;
 };

@@ -92,7 +92,7 @@ RenderedReport TFLodrin::prepare()
             throw ReportError(QStringLiteral("Не найден шаблон отчёта %1").arg(m_fileName));
         for (const ReportDataSetDef &dataSet : m_report.dataSets)
             tables << m_connection->read(dataSet, m_limits.maxRows);
-        functions = std::make_unique<ReportScriptFunctions>(m_host);
+        functions = std::make_unique<ReportScriptFunctions>(m_host, m_rKey);
     }
     ReportRenderer renderer(layout, tables);
     renderer.setScriptExtension(functions.get());
@@ -101,6 +101,10 @@ RenderedReport TFLodrin::prepare()
     // A long report can be stopped from the host while it is laid out.
     renderer.setCancelCheck([this, rows = 0]() mutable { return ++rows % stopCheckRows == 0 && m_host.stopRequested(); });
     RenderedReport rendered = renderer.render();
+    // What the template's script exported goes out now that the report is whole.
+    if (functions)
+        for (const QString &file : functions->exports().run(rendered))
+            m_host.tell('S', QStringLiteral("Отчёт сохранён: %1").arg(file));
     // What the run left in its variables is there for the next run.
     m_settings.setReportVariables(renderer.reportVariables());
     return rendered;

@@ -78,7 +78,9 @@ public:
             painter->setPen(Qt::darkGray);
             painter->drawText(box, Qt::AlignCenter,
                               QString::fromUtf8(objectCaptions[int(m_object.kind)]) + QLatin1Char('\n') +
-                                  (m_object.dataField.isEmpty() ? m_object.text : m_object.dataField));
+                                  (m_object.kind == ObjectKind::CrossTab ? m_object.cross.dataSet
+                                   : m_object.dataField.isEmpty()        ? m_object.text
+                                                                         : m_object.dataField));
         }
         if (m_object.frame) {
             painter->setPen(QPen(m_object.frameColor, 1));

@@ -5,7 +5,6 @@
 #include "ScriptPrelude.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QJSEngine>
 
 #include <cmath>

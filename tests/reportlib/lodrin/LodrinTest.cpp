@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -439,6 +440,36 @@ TEST_F(LodrinDatabaseTest, TemplateReadsThroughTheHostsOwnAttachmentWithoutCrede
     EXPECT_TRUE(text.contains(QStringLiteral("Стр. 1 из 1")));
     // The host's attachment is still its own and open.
     EXPECT_EQ(db.scalar("select count(*) from CARDS where ID > 0").toInt(), 2);
+}
+
+// A template's script exports the prepared report without the dialog and
+// keeps a setting: the file lies in a private folder and the host is told
+// where; the setting lies under the report's key.
+TEST_F(LodrinDatabaseTest, TemplateScriptExportsThePreparedReportAndKeepsASetting)
+{
+    db.run({"insert into CTYPES (ID, NAME) values (0, '')",
+            QString::fromUtf8("insert into CARDS (ID, NAME1, NAME2) values (1, 'Петров', 'Пётр')")});
+    ScriptedHost host;
+    host.database = toWin1251(db.path());
+    host.parameters = "user_name=SYSDBA\r\nlc_ctype=UTF8\r\nattachment=" + QByteArray::number(*db.db().handle());
+    QByteArray exporting = cardsTemplate;
+    exporting.replace("</Page>", R"(  <Band Type="ReportSummary" Height="6"><Text Left="0" Top="0" Width="190" Height="6">[frxCSVExport.ShowDialog = false; frxCSVExport.OpenAfterExport = false; frxCSVExport.FileName = 'Владельцы'; new TRegistryIniFile('Выгрузка').WriteString('CSV', 'Имя', frxCSVExport.FileName); Report.Export(frxCSVExport)]</Text></Band>
+</Page>)");
+    const QString text = previewText(host, QStringLiteral("Software\\Gardix\\Test\\Export"), QStringLiteral("Карты"),
+                                     file(QStringLiteral("export.fr3"), exporting));
+    EXPECT_TRUE(text.contains(QStringLiteral("true"))) << text.toStdString();
+    const QStringList saved = host.statusTexts.filter(QStringLiteral("Отчёт сохранён: "));
+    ASSERT_EQ(saved.size(), 1) << host.statusTexts.join(QLatin1Char('|')).toStdString();
+    const QString csv = saved.first().mid(QStringLiteral("Отчёт сохранён: ").size());
+    EXPECT_TRUE(csv.endsWith(QStringLiteral("/Владельцы.csv"))) << csv.toStdString();
+    QFile out(csv);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(out.readAll()).contains(QStringLiteral("Петров Пётр")));
+    QDir(QFileInfo(csv).absolutePath()).removeRecursively();
+
+    TReg reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("Software\\Gardix\\Test\\Export\\frxReport\\Script\\Выгрузка\\CSV")));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Имя")), QStringLiteral("Владельцы"));
 }
 
 TEST_F(LodrinDatabaseTest, TemplateWithoutAConnectionFails)

@@ -109,7 +109,9 @@ QJsonArray filterTable()
 // The name a template offers: its last part only, with the format's extension.
 QString offeredName(const QString &scriptName, ReportFileFormat format)
 {
-    QString name = QFileInfo(QString(scriptName).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    // Short enough for any file system, with room for the extension.
+    constexpr int longestName = 120;
+    QString name = QFileInfo(QString(scriptName).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName().left(longestName);
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
         name = QStringLiteral("Отчёт");
     const QString extension = ReportFileExtension(format);

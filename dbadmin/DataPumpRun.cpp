@@ -49,9 +49,11 @@ bool RunDataPumpOn(FBDatabase &current, TStatusList &status, const TDataPumpRequ
     std::unique_ptr<TPumpSource> source;
     if (folder && !QDir(request.sourcePath).exists())
         throw std::runtime_error(QStringLiteral("Папка базы данных не найдена: %1").arg(request.sourcePath).toStdString());
-    if (folder)
-        source = std::make_unique<TFolderSource>(request.sourcePath);
-    else
+    if (folder) {
+        auto paradox = std::make_unique<TFolderSource>(request.sourcePath);
+        paradox->Reader.cancelled = PumpCancelled;
+        source = std::move(paradox);
+    } else
         source = std::make_unique<TFileSource>(copy ? copy->Params()
                                                     : SourceConnectParams(request.sourcePath, current.params()));
     status.ShowStatus(QStringLiteral("OK"), TStatusMode::Append);

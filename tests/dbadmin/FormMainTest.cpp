@@ -90,6 +90,7 @@ TEST_F(FormMainTest, OtherProgramsAreAskedToCloseThroughTheSystemsDialog)
     TFormMain form(dm, options, TLoginHandOver{1, QStringLiteral("секрет")});
     // The dialog comes after the login and the count of the other programs.
     QString title;
+    QWidget *over = nullptr;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -97,13 +98,48 @@ TEST_F(FormMainTest, OtherProgramsAreAskedToCloseThroughTheSystemsDialog)
             return;
         watch.stop();
         title = box->windowTitle();
+        over = box->parentWidget() ? box->parentWidget()->window() : nullptr;
         box->button(QMessageBox::Cancel)->click();
     });
     watch.start(50);
     form.ButtonExecute()->click();
     EXPECT_EQ(title, QStringLiteral("Необходимо закрыть приложения комплекса"));
+    EXPECT_EQ(over, &form) << "the dialog opens over the manager's window";
     EXPECT_TRUE(form.CheckBox(TOperation::Migration)->isChecked()) << "a declined dialog ends the run";
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT = 45")).toInt(), 0);
+}
+
+TEST_F(FormMainTest, KeepsItsPlacementBetweenRunsButNotAfterAFailedRun)
+{
+    ChangeProgramState({.appRegKey = QStringLiteral("Software\\Gardix\\Basmar")});
+    const TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path()});
+    QRect placed;
+    {
+        TFormMain form(dm, options, std::nullopt);
+        form.show();
+        const int width = form.width();
+        form.setGeometry(140, 90, width, form.minimumHeight() + 150);
+        placed = form.geometry();
+        ASSERT_TRUE(form.close());
+        EXPECT_EQ(form.width(), width) << "the width is the designed one";
+    }
+    {
+        TFormMain form(dm, options, std::nullopt);
+        form.show();
+        EXPECT_EQ(form.geometry(), placed);
+        // A run that fails (no such database) closes the window without keeping where it stood.
+        form.AliasPath()->setCurrentText(db.path() + QStringLiteral(".none"));
+        form.CheckBox(TOperation::Migration)->setChecked(true);
+        form.ButtonExecute()->click();
+        ASSERT_TRUE(form.Runner().isError);
+        form.move(300, 200);
+        messages.clear();
+        EXPECT_TRUE(form.close());
+        EXPECT_TRUE(messages.isEmpty()) << "no exit question after a failed run";
+    }
+    TFormMain form(dm, options, std::nullopt);
+    form.show();
+    EXPECT_EQ(form.geometry(), placed);
 }
 
 TEST_F(FormMainTest, SettingsWithoutItsValuesGiveTheDefaults)

@@ -23,7 +23,10 @@ public:
             original.detach();
         }
         status.ShowStatus(QStringLiteral("Копирование базы данных для слияния..."));
-        TStatusList serverOutput; // the backup's and restore's lines would bury the transfer's
+        // The backup's and restore's lines would bury the transfer's; the
+        // window still repaints and sees Esc while they are written.
+        TStatusList serverOutput;
+        serverOutput.SetListener(status.Listener());
         m_copy = CopyDatabase(m_target, serverOutput);
         status.ShowStatus(QStringLiteral("OK"), TStatusMode::Append);
     }

@@ -55,7 +55,8 @@ TFormMain::TFormMain(TDM &dm, const TBasmarOptions &options, const std::optional
     m_status.SetListener([this] {
         m_memoStatus->setPlainText(m_status.Lines().join('\n'));
         m_memoStatus->moveCursor(QTextCursor::End);
-        Delay(0);
+        // The window repaints and Esc is seen while a run goes on.
+        QCoreApplication::processEvents();
     });
     applyDefaults(options);
     m_runner.doMsg = !options.silent;

@@ -61,6 +61,23 @@ TEST_F(FormMainTest, RunsTheUpgradeTickedOnTheCommandLine)
     EXPECT_FALSE(form.ButtonExecute()->isEnabled()) << "nothing is ticked any more";
 }
 
+TEST_F(FormMainTest, TheWindowProcessesItsEventsWhileARunWritesItsStatus)
+{
+    TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path(), QStringLiteral("/M")});
+    TFormMain form(dm, options, TLoginHandOver{1, QStringLiteral("секрет")});
+    form.show();
+    // Stands for a repaint or the operator's Esc: it is handled only if the run lets events through.
+    bool handled = false;
+    QTimer::singleShot(0, [&handled] { handled = true; });
+    bool handledDuringTheRun = false;
+    SetMessageDialogHook([&](const QString &, QMessageBox::Icon) {
+        handledDuringTheRun = handled;
+        return QMessageBox::Ok;
+    });
+    form.ButtonExecute()->click();
+    EXPECT_TRUE(handledDuringTheRun);
+}
+
 TEST_F(FormMainTest, TheExitQuestionClosesOnlyWhenConfirmed)
 {
     TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path()});
@@ -154,14 +171,17 @@ TEST_F(FormMainTest, SettingsWithoutItsValuesGiveTheDefaults)
     EXPECT_TRUE(archive.endsWith(QStringLiteral(".fbk"))) << archive.toStdString();
 }
 
-// Answers the options dialog that the run shows: unticks the first box,
-// ticks the second, and presses the given button.
-void AnswerOptionsDialog(QMessageBox::StandardButton button, QStringList &seen)
+// Answers the options dialog once the run shows it: unticks the first box,
+// ticks the second, and presses the given button. The run processes events
+// before the dialog opens, so the answer waits for the dialog.
+std::unique_ptr<QTimer> AnswerOptionsDialog(QMessageBox::StandardButton button, QStringList &seen)
 {
-    QTimer::singleShot(0, [button, &seen] {
+    auto watch = std::make_unique<QTimer>();
+    QObject::connect(watch.get(), &QTimer::timeout, [button, &seen, timer = watch.get()] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
+        timer->stop();
         seen << box->windowTitle() << box->text();
         const QList<QCheckBox *> ticks = box->findChildren<QCheckBox *>();
         for (QCheckBox *tick : ticks)
@@ -172,6 +192,8 @@ void AnswerOptionsDialog(QMessageBox::StandardButton button, QStringList &seen)
         }
         box->button(button)->click();
     });
+    watch->start(20);
+    return watch;
 }
 
 TEST_F(FormMainTest, TheValidationAsksItsOptionsAndRunsWhatWasTicked)
@@ -180,7 +202,7 @@ TEST_F(FormMainTest, TheValidationAsksItsOptionsAndRunsWhatWasTicked)
     TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path(), QStringLiteral("/V")});
     TFormMain form(dm, options, TLoginHandOver{2, QStringLiteral("пароль")});
     QStringList seen;
-    AnswerOptionsDialog(QMessageBox::Ok, seen);
+    auto answer = AnswerOptionsDialog(QMessageBox::Ok, seen);
     form.ButtonExecute()->click();
     EXPECT_EQ(seen, (QStringList{"Проверка", "Укажите параметры проверки:", "Проверка структуры базы данных [x]",
                                  "Проверка и исправление ссылок в базе данных [ ]"}));
@@ -192,7 +214,7 @@ TEST_F(FormMainTest, TheValidationAsksItsOptionsAndRunsWhatWasTicked)
     seen.clear();
     messages.clear();
     form.CheckBox(TOperation::Validation)->setChecked(true);
-    AnswerOptionsDialog(QMessageBox::Cancel, seen);
+    answer = AnswerOptionsDialog(QMessageBox::Cancel, seen);
     form.ButtonExecute()->click();
     EXPECT_TRUE(form.CheckBox(TOperation::Validation)->isChecked()) << "a cancelled dialog ends the run";
     EXPECT_TRUE(messages.isEmpty());

@@ -31,6 +31,9 @@ constexpr int eventStepMs = 50;
 // Takes the complete items the child has sent so far; true once it sent all.
 bool takeItems(QDataStream &stream, TParadoxRows &rows, const QString &path, bool &progressed)
 {
+    const auto badData = [&path] {
+        refuse(QStringLiteral("Таблица %1 не прочитана: программа чтения передала неверные данные").arg(path));
+    };
     for (;;) {
         stream.resetStatus();
         stream.startTransaction();
@@ -47,7 +50,7 @@ bool takeItems(QDataStream &stream, TParadoxRows &rows, const QString &path, boo
         if (!stream.commitTransaction()) {
             // Past the end: the rest of the item has not come yet.
             if (stream.status() != QDataStream::ReadPastEnd)
-                refuse(QStringLiteral("Таблица %1 не прочитана: программа чтения передала неверные данные").arg(path));
+                badData();
             return false;
         }
         progressed = true;
@@ -62,7 +65,7 @@ bool takeItems(QDataStream &stream, TParadoxRows &rows, const QString &path, boo
         case DoneTag:
             return true;
         default:
-            refuse(QStringLiteral("Таблица %1 не прочитана: программа чтения передала неверные данные").arg(path));
+            badData();
         }
     }
 }

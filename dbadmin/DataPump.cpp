@@ -193,9 +193,30 @@ bool TDataPump::follows(const QString &table) const
     return !m_options.Selective || groupTicked(info->group);
 }
 
-bool TDataPump::cancelled() const
+bool PumpCancelled()
 {
     return !BusyWait || IsTerminating();
+}
+
+bool TDataPump::cancelled() const
+{
+    return PumpCancelled();
+}
+
+void TDataPump::refuseTable(const QString &display, const TParadoxTableRefused &refused)
+{
+    m_refused << display;
+    m_status.ShowStatus(QStringLiteral("Таблица %1 не перенесена: %2").arg(display, QString::fromUtf8(refused.what())));
+}
+
+void TDataPump::reportRefusedTables()
+{
+    if (m_refused.isEmpty())
+        return;
+    m_status.ShowStatus(QString());
+    m_status.ShowStatus(QStringLiteral("Перенесены таблицы: %1.").arg(m_copied.isEmpty() ? QStringLiteral("нет") : m_copied.join(QStringLiteral(", "))));
+    throw std::runtime_error(
+        QStringLiteral("Перенос данных не завершен: не перенесены таблицы %1 (причины выше).").arg(m_refused.join(QStringLiteral(", "))).toStdString());
 }
 
 void TDataPump::Run()
@@ -228,6 +249,7 @@ void TDataPump::Run()
             finish();
             return;
         }
+        reportRefusedTables();
         m_status.ShowStatus(QStringLiteral("OK"));
     } catch (...) {
         finish();
@@ -268,8 +290,28 @@ void TDataPump::TransferTable(const QString &table)
     }
     if (cancelled())
         return;
-    const QString display = m_kind == TPumpKind::Korvanel ? GetTableName(5, t.number) : GetTableNameW(t.number);
-    m_status.ShowStatus(QStringLiteral("Перенос таблицы %1...").arg(display.isEmpty() ? table : display));
+    const QString shown = m_kind == TPumpKind::Korvanel ? GetTableName(5, t.number) : GetTableNameW(t.number);
+    const QString display = shown.isEmpty() ? table : shown;
+    m_status.ShowStatus(QStringLiteral("Перенос таблицы %1...").arg(display));
+    try {
+        if (copySourceTables(table, t)) {
+            m_copied << display;
+            raiseGenerator(table, t);
+            if (OnTableCopied)
+                OnTableCopied(t.number);
+        }
+    } catch (const TParadoxTableRefused &refused) {
+        // Each source table is read whole before its first row is stored:
+        // a refused one leaves the target as it was.
+        refuseTable(display, refused);
+    } catch (const TParadoxReadCancelled &) {
+        m_status.ShowStatus(GetStr(9201));
+        isError = true;
+    }
+}
+
+bool TDataPump::copySourceTables(const QString &table, const Target &t)
+{
     const bool journal = table == QLatin1String("EVENTS");
     TPumpFilter filter = filterOf(table, t);
     if (m_options.ClearTables) {
@@ -286,34 +328,36 @@ void TDataPump::TransferTable(const QString &table)
     if (m_kind == TPumpKind::Korvanel) {
         const auto korvanel = korvanelTable(table);
         if (!korvanel)
-            return;
+            return false;
         sourceTable = korvanel->source;
         filter = korvanel->filter;
+        // The readings take columns from the registrations and the operators.
+        if (journal)
+            readReaderTables();
     }
-    bool copied = false;
-    if (auto cursor = m_source.Open(sourceTable, filter, journal ? QStringLiteral("D Desc, T Desc") : QString())) {
-        copyRows(*cursor, table, t);
-        copied = true;
-    }
+    auto cursor = m_source.Open(sourceTable, filter, journal ? QStringLiteral("D Desc, T Desc") : QString());
+    // The older edition kept its journal in one more table per period.
     auto *folder = dynamic_cast<TFolderSource *>(&m_source);
-    if (journal && folder && m_kind == TPumpKind::GardixParadox) {
-        // The older edition kept its journal in one more table per period.
-        for (int n : folder->EventTableNumbers()) {
-            if (cancelled())
-                return;
-            const QString name = QStringLiteral("Ev%1").arg(n);
-            if (auto cursor = m_source.Open(name, filter)) {
+    const QList<int> periods = journal && folder && m_kind == TPumpKind::GardixParadox ? folder->EventTableNumbers()
+                                                                                        : QList<int>();
+    if (!cursor && periods.isEmpty())
+        return false;
+    if (cursor)
+        copyRows(*cursor, table, t);
+    for (int n : periods) {
+        if (cancelled())
+            return false;
+        const QString name = QStringLiteral("Ev%1").arg(n);
+        try {
+            if (auto period = m_source.Open(name, filter)) {
                 m_status.ShowStatus(QStringLiteral("Перенос журнала событий %1...").arg(name));
-                copyRows(*cursor, table, t);
-                copied = true;
+                copyRows(*period, table, t);
             }
+        } catch (const TParadoxTableRefused &refused) {
+            refuseTable(name, refused);
         }
     }
-    if (!copied)
-        return;
-    raiseGenerator(table, t);
-    if (OnTableCopied)
-        OnTableCopied(t.number);
+    return true;
 }
 
 void TDataPump::raiseGenerator(const QString &table, const Target &t)

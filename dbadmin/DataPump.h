@@ -94,6 +94,9 @@ struct TPumpColumn
     QVariant defaultValue; // invalid: none
 };
 
+// Whether the operator stopped the transfer (Esc) or the program is ending.
+bool PumpCancelled();
+
 // A source row that the mapping refuses, with the reason the status list shows.
 struct TRowRefused
 {
@@ -111,7 +114,9 @@ public:
               const TDataPumpOptions &options);
     ~TDataPump();
 
-    // Transfers every table the options select, then the journal. Errors are raised.
+    // Transfers every table the options select, then the journal. Errors
+    // are raised; a source table that cannot be read is left out, and the
+    // run then ends with an error naming the tables copied and left out.
     void Run();
     // Set when the run was cancelled (Esc or the program ending).
     bool isError = false;
@@ -143,6 +148,9 @@ private:
     bool follows(const QString &table) const;
     bool cancelled() const;
     TPumpFilter filterOf(const QString &table, const Target &target) const;
+    bool copySourceTables(const QString &table, const Target &target);
+    void refuseTable(const QString &display, const TParadoxTableRefused &refused);
+    void reportRefusedTables();
     void copyRows(TPumpCursor &cursor, const QString &table, const Target &target);
     bool storeRow(const QString &table, const Target &target, QVariantMap &values, QString &error);
     bool insertRow(const QString &table, const Target &target, const QVariantMap &values, QString &error,
@@ -188,6 +196,9 @@ private:
     TPumpSource &m_source;
     TDataPumpOptions m_options;
     QStringList m_handled;
+    // The tables copied and those whose source could not be read, as the status list names them.
+    QStringList m_copied;
+    QStringList m_refused;
     std::map<QString, std::unique_ptr<Target>> m_targets;
     // The identifiers of the rows this run stored, by table: the portable
     // reader's rows point at each other by row number.

@@ -23,7 +23,10 @@ public:
             original.detach();
         }
         status.ShowStatus(QStringLiteral("Копирование базы данных для слияния..."));
-        TStatusList serverOutput; // the backup's and restore's lines would bury the transfer's
+        // The backup's and restore's lines would bury the transfer's; the
+        // window still repaints and sees Esc while they are written.
+        TStatusList serverOutput;
+        serverOutput.SetListener(status.Listener());
         m_copy = CopyDatabase(m_target, serverOutput);
         status.ShowStatus(QStringLiteral("OK"), TStatusMode::Append);
     }
@@ -49,9 +52,11 @@ bool RunDataPumpOn(FBDatabase &current, TStatusList &status, const TDataPumpRequ
     std::unique_ptr<TPumpSource> source;
     if (folder && !QDir(request.sourcePath).exists())
         throw std::runtime_error(QStringLiteral("Папка базы данных не найдена: %1").arg(request.sourcePath).toStdString());
-    if (folder)
-        source = std::make_unique<TFolderSource>(request.sourcePath);
-    else
+    if (folder) {
+        auto paradox = std::make_unique<TFolderSource>(request.sourcePath);
+        paradox->Reader.cancelled = PumpCancelled;
+        source = std::move(paradox);
+    } else
         source = std::make_unique<TFileSource>(copy ? copy->Params()
                                                     : SourceConnectParams(request.sourcePath, current.params()));
     status.ShowStatus(QStringLiteral("OK"), TStatusMode::Append);

@@ -6,7 +6,6 @@
 #include "CommonErrors.h"
 #include "DatabasePath.h"
 #include "FBStatement.h"
-#include "ParadoxTable.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -34,26 +33,24 @@ QList<QVariantList> PumpQuery(FBDatabase &database, const QString &sql, const QV
 
 namespace {
 
+// The rows of a Paradox table, read whole before the first row is copied, so
+// that a table refused while it is read leaves nothing half-copied.
 class ParadoxCursor : public TPumpCursor
 {
 public:
-    ParadoxCursor(const QString &path, TPumpFilter filter) : m_table(path), m_filter(std::move(filter))
+    ParadoxCursor(TParadoxRows rows, TPumpFilter filter) : m_rows(std::move(rows)), m_filter(std::move(filter))
     {
-        for (const TParadoxField &field : m_table.Fields())
-            m_names << field.name;
-        if (!m_filter.accept) {
-            m_total = m_table.RecordCount();
-            return;
-        }
-        for (int i = 0; i < m_table.RecordCount(); ++i)
-            if (m_filter.accept(TPumpRow(m_names, m_table.Record(i))))
-                ++m_total;
+        m_total = int(m_rows.records.size());
+        if (m_filter.accept)
+            m_total = int(std::count_if(m_rows.records.cbegin(), m_rows.records.cend(), [this](const QVariantList &values) {
+                return m_filter.accept(TPumpRow(m_rows.names, values));
+            }));
     }
     int Total() const override { return m_total; }
     bool Next(TPumpRow &row) override
     {
-        while (m_next < m_table.RecordCount()) {
-            row = TPumpRow(m_names, m_table.Record(m_next++));
+        while (m_next < m_rows.records.size()) {
+            row = TPumpRow(m_rows.names, m_rows.records[m_next++]);
             if (!m_filter.accept || m_filter.accept(row))
                 return true;
         }
@@ -61,11 +58,10 @@ public:
     }
 
 private:
-    TParadoxTable m_table;
+    TParadoxRows m_rows;
     TPumpFilter m_filter;
-    QStringList m_names;
     int m_total = 0;
-    int m_next = 0;
+    qsizetype m_next = 0;
 };
 
 class StatementCursor : public TPumpCursor
@@ -112,7 +108,7 @@ std::unique_ptr<TPumpCursor> TFolderSource::Open(const QString &table, const TPu
     const QString path = TablePath(table);
     if (path.isEmpty())
         return nullptr;
-    return std::make_unique<ParadoxCursor>(path, filter);
+    return std::make_unique<ParadoxCursor>(Reader.Read(path), filter);
 }
 
 QList<int> TFolderSource::EventTableNumbers() const

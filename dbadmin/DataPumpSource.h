@@ -1,6 +1,7 @@
 #pragma once
 #include "FBDatabase.h"
 #include "FBTransaction.h"
+#include "ParadoxReader.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -65,11 +66,14 @@ public:
     virtual void Execute(const QString &sql, const QVariantList &values = {}) = 0;
 };
 
-// A folder of Paradox tables ("<name>.db" in any case).
+// A folder of Paradox tables ("<name>.db" in any case). Open raises
+// TParadoxTableRefused for a table that cannot be read and
+// TParadoxReadCancelled when the operator stops the reading.
 class TFolderSource : public TPumpSource
 {
 public:
     explicit TFolderSource(QString folder);
+    TParadoxReader Reader;
     bool IsFolder() const override { return true; }
     std::unique_ptr<TPumpCursor> Open(const QString &table, const TPumpFilter &filter,
                                       const QString &order = QString()) override;

@@ -9,6 +9,7 @@
 #include "DataPumpDialog.h"
 #include "Dialogs.h"
 #include "FormCloseApps.h"
+#include "FormSettings.h"
 #include "FormPWord.h"
 #include "InitApplication.h"
 #include "OptionsDialog.h"
@@ -48,12 +49,14 @@ QString caption(TOperation operation)
 TFormMain::TFormMain(TDM &dm, const TBasmarOptions &options, const std::optional<TLoginHandOver> &handed)
     : m_dm(dm), m_runner(dm, m_status)
 {
+    setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Менеджер базы данных"));
     build();
     m_status.SetListener([this] {
         m_memoStatus->setPlainText(m_status.Lines().join('\n'));
         m_memoStatus->moveCursor(QTextCursor::End);
-        Delay(0);
+        // The window repaints and Esc is seen while a run goes on.
+        QCoreApplication::processEvents();
     });
     applyDefaults(options);
     m_runner.doMsg = !options.silent;
@@ -69,7 +72,10 @@ TFormMain::TFormMain(TDM &dm, const TBasmarOptions &options, const std::optional
         m_buttonExit->setDefault(true);
     showHints();
     updateButtons();
+    // The designed width stays; the height may only grow.
     setFixedWidth(sizeHint().width());
+    setMinimumHeight(sizeHint().height());
+    LoadFormSettings(this, AppRegKey);
 }
 
 TFormMain::~TFormMain()
@@ -284,10 +290,20 @@ void TFormMain::FormCloseQuery(QObject *, bool &canClose)
         canClose = false;
         return;
     }
-    if (m_runner.isError || !m_runner.doMsg || IsTerminating())
+    // After a failed run the window closes at once and its placement stays as it was.
+    if (m_runner.isError)
         return;
     // The common question answers true when the operator chose to stay.
-    canClose = !AskExitProgram();
+    if (m_runner.doMsg && !IsTerminating() && AskExitProgram()) {
+        canClose = false;
+        return;
+    }
+    m_runner.isError = true;
+    m_runner.ForgetUser();
+    m_dm.TimerRefreshTables.stop();
+    // A window never shown (a silent start) has no placement of its own to keep.
+    if (isVisible())
+        SaveFormSettings(this, AppRegKey);
 }
 
 void TFormMain::chooseDatabase()
@@ -331,7 +347,7 @@ bool TFormMain::ConfirmCloseApps(TDM &dm)
 {
     // The system's own close-programs dialog: the restart delay, the journal
     // row and the request, as every program posts them.
-    return TFormCloseApps(dm).Tag == 1;
+    return TFormCloseApps(dm, this).Tag == 1;
 }
 
 bool TFormMain::AskValidationOptions(TValidationOptions &options)

@@ -24,6 +24,7 @@ public:
     void Clear();
     const QStringList &Lines() const { return m_lines; }
     void SetListener(std::function<void()> listener) { m_listener = std::move(listener); }
+    const std::function<void()> &Listener() const { return m_listener; }
 
 private:
     QStringList m_lines;

@@ -7,11 +7,14 @@
 #include "CommonTexts.h"
 #include "DM.h"
 #include "EmbeddedFirebird.h"
+#include "FBDatabase.h"
 #include "FormMain.h"
 #include "GardixApplication.h"
 #include "Hosting.h"
 #include "InitApplication.h"
 #include "LoginHandOver.h"
+#include "ProgramState.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -25,8 +28,16 @@ int main(int argc, char **argv)
     AppTitle = title;
     const TBasmarOptions options = ReadBasmarCommandLine(QApplication::arguments().mid(1));
     SetShowsMainForm(!options.silent);
+    // A stop from the session ends the manager in order, as its close does;
+    // left to the client library, the signal would only cut its attachments
+    // and leave the program running.
+    TTerminationSignals termination([] {
+        TerminateApp();
+        QCoreApplication::exit(0);
+    });
     try {
         PrepareEmbeddedFirebird();
+        FBRefuseSignalShutdown();
     } catch (const std::exception &error) {
         qCritical("%s", error.what());
         return 1;

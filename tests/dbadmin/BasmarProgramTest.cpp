@@ -75,6 +75,26 @@ TEST_F(BasmarProgram, StartsWhenTheSharedSettingsLackItsOwnValues)
     EXPECT_EQ(runBasmar(arguments, QStringLiteral("секрет")), 0);
 }
 
+TEST_F(BasmarProgram, EndsInOrderOnTheSessionsStop)
+{
+    QProcess basmar;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    basmar.setProcessEnvironment(environment);
+    basmar.start(QStringLiteral(BASMAR_PROGRAM), {QStringLiteral("/D") + db.path()});
+    ASSERT_TRUE(basmar.waitForStarted());
+    // Time to open its window and stand idle.
+    QThread::msleep(1500);
+    ASSERT_EQ(basmar.state(), QProcess::Running);
+    basmar.terminate();
+    const bool ended = basmar.waitForFinished(15000);
+    if (!ended)
+        basmar.kill();
+    ASSERT_TRUE(ended) << "SIGTERM left the manager running";
+    EXPECT_EQ(basmar.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(basmar.exitCode(), 0);
+}
+
 QByteArray digestOf(const QString &path)
 {
     QFile file(path);

@@ -3,17 +3,21 @@
 #include "AppState.h"
 #include "CommonBridge.h"
 #include "CommonKeys.h"
+#include "CommonNames.h"
 #include "CommonRights.h"
 #include "CommonTime.h"
 #include "DataPump.h"
 #include "DemoSite.h"
 #include "EmbeddedFirebird.h"
-#include "ParadoxWriter.h"
+#include "ReaderFolder.h"
+#include "TableReferences.h"
 #include "StatusList.h"
 #include "TemplateDatabase.h"
 #include "TestProgramState.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <iostream>
 
@@ -72,19 +76,14 @@ class DamagedParadoxTable : public ::testing::TestWithParam<TDamage>
 {
 };
 
-TEST_P(DamagedParadoxTable, IsRefusedWithAClearError)
+// Replaces the bytes at the damage's place in the table's file, or cuts the file there.
+void Damage(const QString &path, const TDamage &damage)
 {
-    QTemporaryDir dir;
-    QList<QVariantList> rows;
-    for (int i = 1; i <= 40; ++i)
-        rows << QVariantList{i, QStringLiteral("Сотрудник %1").arg(i), QDate(1980, 1, 1).addDays(i)};
-    WriteParadoxTable(dir.path(), QStringLiteral("CARDS"), {id, {"NAME", pxfAlpha, 30}, {"BORN", pxfDate, 4}}, rows);
-    const QString path = dir.filePath(QStringLiteral("CARDS.db"));
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    if (!file.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot open the table to damage it");
     QByteArray content = file.readAll();
     const int headerSize = quint8(content[2]) | quint8(content[3]) << 8;
-    const TDamage &damage = GetParam();
     const int at = damage.offset >= 0 ? damage.offset : headerSize + (-damage.offset - 1);
     if (damage.bytes.isEmpty())
         content.truncate(at);
@@ -93,7 +92,18 @@ TEST_P(DamagedParadoxTable, IsRefusedWithAClearError)
     file.resize(0);
     file.seek(0);
     file.write(content);
-    file.close();
+}
+
+TEST_P(DamagedParadoxTable, IsRefusedWithAClearError)
+{
+    QTemporaryDir dir;
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows << QVariantList{i, QStringLiteral("Сотрудник %1").arg(i), QDate(1980, 1, 1).addDays(i)};
+    WriteParadoxTable(dir.path(), QStringLiteral("CARDS"), {id, {"NAME", pxfAlpha, 30}, {"BORN", pxfDate, 4}}, rows);
+    const QString path = dir.filePath(QStringLiteral("CARDS.db"));
+    const TDamage &damage = GetParam();
+    Damage(path, damage);
     try {
         TParadoxTable table(path);
         FAIL() << "opened with " << damage.what;
@@ -396,6 +406,162 @@ TEST_F(DataPump, PortableReaderPanelsKeysAndReadingsWithOneRegistrationEventPerM
               QStringList{QStringLiteral("%1|15|%2|2|%3").arg(9 * 3600000).arg(reader).arg(guard)})
         << "one registration event for the minute of the registration, with the guard's key";
 }
+
+// A stand-in for the reading program that misbehaves as a damaged table
+// can make the real one misbehave.
+struct TBadReader
+{
+    const char *what;
+    const char *script;
+    const char *reason;
+};
+
+class BadParadoxReader : public ::testing::TestWithParam<TBadReader>
+{
+};
+
+TEST_P(BadParadoxReader, RefusesTheTableWithTheReasonInTime)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("reader"));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QByteArray("#!/bin/sh\n") + GetParam().script + '\n');
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    TParadoxReader reader;
+    reader.program = program;
+    reader.silenceLimitMs = 300;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    try {
+        reader.Read(dir.filePath(QStringLiteral("CARDS.db")));
+        FAIL() << GetParam().what << " gave rows";
+    } catch (const TParadoxTableRefused &refused) {
+        const QString reason = QString::fromUtf8(refused.what());
+        EXPECT_TRUE(reason.contains(QStringLiteral("CARDS.db"))) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(GetParam().reason))) << reason.toStdString();
+    }
+    EXPECT_LT(elapsed.elapsed(), 10000) << "the reading never waits for the program's own end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, BadParadoxReader,
+    ::testing::Values(TBadReader{"a reader that hangs", "exec sleep 60", "не прочитана за 0.3 с"},
+                      TBadReader{"a reader that crashes", "kill -SEGV $$", "чтение прервано"},
+                      TBadReader{"a reader that sends nonsense", "echo nonsense; exec sleep 60", "неверные данные"},
+                      TBadReader{"a reader that stops half-way", "printf 'R\\000\\000'", "чтение прервано"}),
+    [](const ::testing::TestParamInfo<TBadReader> &info) {
+        return QString::fromLatin1(info.param.what).replace(' ', '_').remove('-').toStdString();
+    });
+
+TEST(ParadoxReader, TheOperatorsCancelEndsAHangingReadingWhileEventsAreProcessed)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("reader"));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 60\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    TParadoxReader reader;
+    reader.program = program;
+    // Esc arrives as an event: it is seen only if the wait processes events.
+    bool escape = false;
+    QTimer::singleShot(200, [&escape] { escape = true; });
+    reader.cancelled = [&escape] { return escape; };
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_THROW(reader.Read(dir.filePath(QStringLiteral("CARDS.db"))), TParadoxReadCancelled);
+    EXPECT_LT(elapsed.elapsed(), 5000);
+}
+
+// A damaged copy of one of the portable reader's demo tables, the tables of
+// the current database that it feeds, and those that get no row without it.
+struct TDamagedDemoTable
+{
+    const char *table;
+    TDamage damage;
+    QStringList targets;
+    QStringList untouched;
+};
+
+class DamagedReaderTable : public ::testing::TestWithParam<TDamagedDemoTable>
+{
+protected:
+    ProgramStateGuard programState;
+};
+
+TEST_P(DamagedReaderTable, IsLeftOutWithItsReasonWhileTheOtherTablesAreCopied)
+{
+    const TDamagedDemoTable &damaged = GetParam();
+    QTemporaryDir dir;
+    WriteReaderFolder(dir.path());
+    Damage(dir.filePath(QString::fromLatin1(damaged.table) + ".db"), damaged.damage);
+    TemplateDatabase db;
+    const QStringList targets = {"RTYPES", "USERS", "CARDS", "CKEYS", "KEYS", "PANELS", "OGROUPS", "OGOBJS", "EVENTS"};
+    QMap<QString, int> before;
+    for (const QString &table : damaged.untouched)
+        before[table] = db.scalar("SELECT COUNT(*) FROM " + table).toInt();
+    TStatusList status;
+    TFolderSource source(dir.path());
+    TDataPumpOptions options;
+    options.Journal = true;
+    TDataPump transfer(db.db(), status, TPumpKind::Korvanel, source, options);
+    const auto shown = [](const QString &table) { return GetTableName(5, TableNumberOf(table)); };
+    try {
+        transfer.Run();
+        FAIL() << "a damaged " << damaged.table << " went unnoticed";
+    } catch (const std::runtime_error &error) {
+        QStringList refused;
+        for (const QString &table : damaged.targets)
+            refused << shown(table);
+        EXPECT_EQ(error.what(), QStringLiteral("Перенос данных не завершен: не перенесены таблицы %1 (причины выше).")
+                                    .arg(refused.join(", "))
+                                    .toStdString());
+    }
+    const QString file = QString::fromLatin1(damaged.table) + ".db";
+    QStringList copied;
+    for (const QString &table : targets) {
+        if (!damaged.targets.contains(table)) {
+            copied << shown(table);
+            continue;
+        }
+        const QString prefix = QStringLiteral("Таблица %1 не перенесена: ").arg(shown(table));
+        const auto line = std::find_if(status.Lines().cbegin(), status.Lines().cend(),
+                                       [&](const QString &text) { return text.startsWith(prefix); });
+        ASSERT_NE(line, status.Lines().cend()) << table.toStdString();
+        EXPECT_TRUE(line->contains(file)) << line->toStdString();
+    }
+    const QString copiedLine = *std::find_if(status.Lines().cbegin(), status.Lines().cend(), [](const QString &text) {
+        return text.startsWith(QStringLiteral("Перенесены таблицы: "));
+    });
+    QStringList listed = copiedLine.mid(20).chopped(1).split(", ");
+    listed.sort();
+    copied.sort();
+    EXPECT_EQ(listed.join(", ").toStdString(), copied.join(", ").toStdString());
+    for (const QString &table : damaged.untouched)
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM " + table).toInt(), before[table])
+            << table.toStdString() << " holds rows of a table that was refused";
+    EXPECT_GT(db.scalar("SELECT COUNT(*) FROM OGROUPS").toInt() + db.scalar("SELECT COUNT(*) FROM PANELS").toInt(),
+              before["OGROUPS"] + before["PANELS"])
+        << "the sound tables are copied";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DemoTables, DamagedReaderTable,
+    ::testing::Values(
+        TDamagedDemoTable{"Users", {"a longer record", 0x00, QByteArray("\x60\x00", 2)},
+                          {"RTYPES", "USERS", "CARDS", "CKEYS", "EVENTS"},
+                          {"RTYPES", "USERS", "CARDS", "CKEYS", "EVENTS"}},
+        TDamagedDemoTable{"Keys", {"a block that follows itself", -1, QByteArray("\x01\x00", 2)},
+                          {"KEYS", "PANELS"},
+                          {"PANELS", "CONTROLS"}},
+        TDamagedDemoTable{"Pathes", {"a file cut inside its first block", -3, QByteArray()}, {"OGROUPS"}, {"OGROUPS"}},
+        TDamagedDemoTable{"PPathes", {"more records than blocks hold", 0x06, QByteArray("\xa0\x86\x01\x00", 4)}, {"OGOBJS"}, {"OGOBJS"}},
+        TDamagedDemoTable{"KRREvs", {"a moment of four bytes", 0x78 + 1, QByteArray("\x04", 1)}, {"EVENTS"}, {"EVENTS"}},
+        TDamagedDemoTable{"KREvents", {"an absurd block size", 0x05, QByteArray("\xc8", 1)}, {"EVENTS"}, {"EVENTS"}}),
+    [](const ::testing::TestParamInfo<TDamagedDemoTable> &info) { return std::string(info.param.table); });
 
 TEST(DataPumpSource, CurrentCredentialsStayOffOtherHosts)
 {

@@ -61,6 +61,23 @@ TEST_F(FormMainTest, RunsTheUpgradeTickedOnTheCommandLine)
     EXPECT_FALSE(form.ButtonExecute()->isEnabled()) << "nothing is ticked any more";
 }
 
+TEST_F(FormMainTest, TheWindowProcessesItsEventsWhileARunWritesItsStatus)
+{
+    TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path(), QStringLiteral("/M")});
+    TFormMain form(dm, options, TLoginHandOver{1, QStringLiteral("секрет")});
+    form.show();
+    // Stands for a repaint or the operator's Esc: it is handled only if the run lets events through.
+    bool handled = false;
+    QTimer::singleShot(0, [&handled] { handled = true; });
+    bool handledDuringTheRun = false;
+    SetMessageDialogHook([&](const QString &, QMessageBox::Icon) {
+        handledDuringTheRun = handled;
+        return QMessageBox::Ok;
+    });
+    form.ButtonExecute()->click();
+    EXPECT_TRUE(handledDuringTheRun);
+}
+
 TEST_F(FormMainTest, TheExitQuestionClosesOnlyWhenConfirmed)
 {
     TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path()});
@@ -90,6 +107,7 @@ TEST_F(FormMainTest, OtherProgramsAreAskedToCloseThroughTheSystemsDialog)
     TFormMain form(dm, options, TLoginHandOver{1, QStringLiteral("секрет")});
     // The dialog comes after the login and the count of the other programs.
     QString title;
+    QWidget *over = nullptr;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -97,13 +115,48 @@ TEST_F(FormMainTest, OtherProgramsAreAskedToCloseThroughTheSystemsDialog)
             return;
         watch.stop();
         title = box->windowTitle();
+        over = box->parentWidget() ? box->parentWidget()->window() : nullptr;
         box->button(QMessageBox::Cancel)->click();
     });
     watch.start(50);
     form.ButtonExecute()->click();
     EXPECT_EQ(title, QStringLiteral("Необходимо закрыть приложения комплекса"));
+    EXPECT_EQ(over, &form) << "the dialog opens over the manager's window";
     EXPECT_TRUE(form.CheckBox(TOperation::Migration)->isChecked()) << "a declined dialog ends the run";
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT = 45")).toInt(), 0);
+}
+
+TEST_F(FormMainTest, KeepsItsPlacementBetweenRunsButNotAfterAFailedRun)
+{
+    ChangeProgramState({.appRegKey = QStringLiteral("Software\\Gardix\\Basmar")});
+    const TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path()});
+    QRect placed;
+    {
+        TFormMain form(dm, options, std::nullopt);
+        form.show();
+        const int width = form.width();
+        form.setGeometry(140, 90, width, form.minimumHeight() + 150);
+        placed = form.geometry();
+        ASSERT_TRUE(form.close());
+        EXPECT_EQ(form.width(), width) << "the width is the designed one";
+    }
+    {
+        TFormMain form(dm, options, std::nullopt);
+        form.show();
+        EXPECT_EQ(form.geometry(), placed);
+        // A run that fails (no such database) closes the window without keeping where it stood.
+        form.AliasPath()->setCurrentText(db.path() + QStringLiteral(".none"));
+        form.CheckBox(TOperation::Migration)->setChecked(true);
+        form.ButtonExecute()->click();
+        ASSERT_TRUE(form.Runner().isError);
+        form.move(300, 200);
+        messages.clear();
+        EXPECT_TRUE(form.close());
+        EXPECT_TRUE(messages.isEmpty()) << "no exit question after a failed run";
+    }
+    TFormMain form(dm, options, std::nullopt);
+    form.show();
+    EXPECT_EQ(form.geometry(), placed);
 }
 
 TEST_F(FormMainTest, SettingsWithoutItsValuesGiveTheDefaults)
@@ -118,14 +171,17 @@ TEST_F(FormMainTest, SettingsWithoutItsValuesGiveTheDefaults)
     EXPECT_TRUE(archive.endsWith(QStringLiteral(".fbk"))) << archive.toStdString();
 }
 
-// Answers the options dialog that the run shows: unticks the first box,
-// ticks the second, and presses the given button.
-void AnswerOptionsDialog(QMessageBox::StandardButton button, QStringList &seen)
+// Answers the options dialog once the run shows it: unticks the first box,
+// ticks the second, and presses the given button. The run processes events
+// before the dialog opens, so the answer waits for the dialog.
+std::unique_ptr<QTimer> AnswerOptionsDialog(QMessageBox::StandardButton button, QStringList &seen)
 {
-    QTimer::singleShot(0, [button, &seen] {
+    auto watch = std::make_unique<QTimer>();
+    QObject::connect(watch.get(), &QTimer::timeout, [button, &seen, timer = watch.get()] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
+        timer->stop();
         seen << box->windowTitle() << box->text();
         const QList<QCheckBox *> ticks = box->findChildren<QCheckBox *>();
         for (QCheckBox *tick : ticks)
@@ -136,6 +192,8 @@ void AnswerOptionsDialog(QMessageBox::StandardButton button, QStringList &seen)
         }
         box->button(button)->click();
     });
+    watch->start(20);
+    return watch;
 }
 
 TEST_F(FormMainTest, TheValidationAsksItsOptionsAndRunsWhatWasTicked)
@@ -144,7 +202,7 @@ TEST_F(FormMainTest, TheValidationAsksItsOptionsAndRunsWhatWasTicked)
     TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path(), QStringLiteral("/V")});
     TFormMain form(dm, options, TLoginHandOver{2, QStringLiteral("пароль")});
     QStringList seen;
-    AnswerOptionsDialog(QMessageBox::Ok, seen);
+    auto answer = AnswerOptionsDialog(QMessageBox::Ok, seen);
     form.ButtonExecute()->click();
     EXPECT_EQ(seen, (QStringList{"Проверка", "Укажите параметры проверки:", "Проверка структуры базы данных [x]",
                                  "Проверка и исправление ссылок в базе данных [ ]"}));
@@ -156,7 +214,7 @@ TEST_F(FormMainTest, TheValidationAsksItsOptionsAndRunsWhatWasTicked)
     seen.clear();
     messages.clear();
     form.CheckBox(TOperation::Validation)->setChecked(true);
-    AnswerOptionsDialog(QMessageBox::Cancel, seen);
+    answer = AnswerOptionsDialog(QMessageBox::Cancel, seen);
     form.ButtonExecute()->click();
     EXPECT_TRUE(form.CheckBox(TOperation::Validation)->isChecked()) << "a cancelled dialog ends the run";
     EXPECT_TRUE(messages.isEmpty());

@@ -269,7 +269,7 @@ RenderedReport ReportRenderer::pass(int totalPages)
 {
     RenderedReport out;
     out.name = m_report.name;
-    ReportScript script(m_tables, m_extension, m_limits);
+    ReportScript script(m_tables, m_extension, m_limits, m_stop);
     const QDateTime now = QDateTime::currentDateTime();
     script.setVariable(QStringLiteral("Date"), now.date());
     script.setVariable(QStringLiteral("Time"), now.time());
@@ -278,8 +278,11 @@ RenderedReport ReportRenderer::pass(int totalPages)
     // Each pass starts from the run's variables: the counting pass must not
     // change what the printed pass sees.
     script.setReportVariables(m_variables);
+    const std::function<bool()> cancelled = [this] {
+        return (m_stop && m_stop->requested()) || (m_cancelled && m_cancelled());
+    };
     for (const ReportPage &page : m_report.pages)
-        PageLayout(page, m_tables, script, out, m_cancelled, m_limits.maxPages).run();
+        PageLayout(page, m_tables, script, out, cancelled, m_limits.maxPages).run();
     m_variablesAfter = script.reportVariables();
     return out;
 }

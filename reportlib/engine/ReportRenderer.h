@@ -1,5 +1,6 @@
 #pragma once
 #include "ReportLimits.h"
+#include "ReportStop.h"
 #include "ReportTable.h"
 #include "ReportTemplate.h"
 
@@ -45,6 +46,8 @@ public:
 
     // Asked before every data row; true stops the layout (ReportCancelled).
     void setCancelCheck(std::function<bool()> check) { m_cancelled = std::move(check); }
+    // A stop asked from any thread ends the layout, a running script too.
+    void setStop(const ReportStop *stop) { m_stop = stop; }
     // Functions the fields' scripts may call besides the language's own.
     void setScriptExtension(ReportScriptExtension *extension) { m_extension = extension; }
     // Past these the layout ends with a ReportError.
@@ -66,12 +69,8 @@ private:
     const ReportTemplate &m_report;
     const QList<ReportTable> &m_tables;
     std::function<bool()> m_cancelled;
+    const ReportStop *m_stop = nullptr;
     ReportScriptExtension *m_extension = nullptr;
     ReportLimits m_limits;
     QVariantMap m_variables, m_variablesAfter;
-};
-
-// The host stopped the report.
-struct ReportCancelled
-{
 };

@@ -6,9 +6,12 @@
 #include "FBTransaction.h"
 #include "ReadOnlySql.h"
 #include "ReportError.h"
+#include "RowFilter.h"
 
 #include <QDebug>
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
@@ -21,6 +24,24 @@ QHash<QString, QString> parameters(const QString &lines)
             result.insert(line.left(equals).trimmed().toLower(), line.mid(equals + 1).trimmed());
     }
     return result;
+}
+
+// Binds the host's period to the parameters that name it; true when the
+// dataset takes the host's selection.
+bool bindSelection(FBStatement &statement, const QString &dataSet, const HostSelection &selection)
+{
+    for (int i = 0; i < statement.paramCount(); ++i) {
+        const QString name = statement.paramName(i);
+        if (name == QLatin1String("DFROM"))
+            statement.setParam(i, selection.firstDay());
+        else if (name == QLatin1String("DTO"))
+            statement.setParam(i, selection.lastDay());
+        else
+            throw ReportError(QStringLiteral("Набор данных %1: параметр %2 неизвестен (шаблон получает от программы "
+                                             "только период :DFROM и :DTO)")
+                                  .arg(dataSet, name));
+    }
+    return statement.paramCount() > 0;
 }
 
 } // namespace
@@ -74,7 +95,7 @@ bool HostConnection::isOpen() const
     return m_database && m_database->isConnected();
 }
 
-ReportTable HostConnection::read(const ReportDataSetDef &dataSet, qint64 maxRows)
+ReportTable HostConnection::read(const ReportDataSetDef &dataSet, const HostSelection &selection, qint64 maxRows)
 {
     if (!isOpen())
         throw ReportError(QStringLiteral("Нет соединения с базой данных для набора данных %1").arg(dataSet.name));
@@ -91,13 +112,21 @@ ReportTable HostConnection::read(const ReportDataSetDef &dataSet, qint64 maxRows
         // The text check's second line: the server's own word on the kind.
         if (statement.type() != FBStatement::Type::Select)
             throw ReportError(QStringLiteral("Набор данных %1 не прочитан: допускается только запрос SELECT").arg(dataSet.name));
+        const bool selected = bindSelection(statement, dataSet.name, selection);
         statement.execute();
         for (int i = 0; i < statement.columnCount(); ++i)
             table.fields << statement.column(i).name;
+        // Rows outside the host's filter are passed over as they come, never kept.
+        const std::optional<RowFilter> filter =
+            selected && !selection.filter.isEmpty() ? std::optional<RowFilter>(std::in_place, selection.filter, table)
+                                                    : std::nullopt;
         while (statement.fetch()) {
+            QVariantList row = statement.plainRow();
+            if (filter && !filter->matches(row))
+                continue;
             if (table.rows.size() >= maxRows)
                 throw ReportError(QStringLiteral("Набор данных %1 длиннее %2 строк и не прочитан").arg(dataSet.name).arg(maxRows));
-            table.rows << statement.plainRow();
+            table.rows << std::move(row);
         }
         statement.close();
         transaction.commit();

@@ -1,5 +1,6 @@
 #pragma once
 #include "HostCallback.h"
+#include "HostSelection.h"
 #include "ReportTable.h"
 #include "ReportTemplate.h"
 
@@ -21,9 +22,11 @@ public:
     ~HostConnection();
 
     bool isOpen() const;
-    // All rows of a template's dataset; ReportError when it cannot be read,
-    // is no plain SELECT or gives more than maxRows rows.
-    ReportTable read(const ReportDataSetDef &dataSet, qint64 maxRows);
+    // The rows of a template's dataset: all of them, or, for a dataset that
+    // names the host's period (:DFROM, :DTO), those of the period that pass
+    // the host's filter. ReportError when it cannot be read, is no plain
+    // SELECT, names another parameter, or keeps more than maxRows rows.
+    ReportTable read(const ReportDataSetDef &dataSet, const HostSelection &selection, qint64 maxRows);
 
 private:
     void open(const QString &path, const QString &parameterLines);

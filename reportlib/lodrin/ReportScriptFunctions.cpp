@@ -117,9 +117,18 @@ QList<ReportFunctionInfo> ReportScriptFunctions::Catalogue()
     };
 }
 
+void ReportScriptFunctions::setPeriod(const QDate &from, const QDate &to)
+{
+    m_from = from;
+    m_to = to;
+}
+
 void ReportScriptFunctions::install(QJSEngine &engine)
 {
     m_engine = &engine;
+    for (const auto &[name, day] : {std::pair{"DFrom", m_from}, std::pair{"DTo", m_to}})
+        engine.globalObject().setProperty(QLatin1String(name), day.isValid() ? engine.toScriptValue(QDateTime(day, QTime(0, 0)))
+                                                                              : QJSValue(QJSValue::NullValue));
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
     const QJSValue result = engine.evaluate(QString::fromUtf8(prelude)).call({engine.newQObject(this), engine.globalObject()});
     if (result.isError())

@@ -2,6 +2,7 @@
 #include "HostCallback.h"
 #include "ReportScript.h"
 
+#include <QDate>
 #include <QJSValue>
 #include <QObject>
 
@@ -20,6 +21,8 @@
 // Time stamps are day numbers (1 = 1 January of year 1, as the journal's D)
 // and milliseconds since midnight (the journal's T).
 // The work-time tables come from the host ("T"; "[", "]", "G" name, "G" 0).
+// The host's period is there as the variables DFrom and DTo (dates, null
+// when open), for titles such as "[DFrom] - [DTo]".
 class ReportScriptFunctions : public QObject, public ReportScriptExtension
 {
     Q_OBJECT
@@ -30,6 +33,7 @@ public:
     // for the designer's list.
     static QList<ReportFunctionInfo> Catalogue();
 
+    void setPeriod(const QDate &from, const QDate &to);
     void install(QJSEngine &engine) override;
     QString takeFailure() override;
 
@@ -51,5 +55,6 @@ private:
 
     HostCallback m_host;
     QJSEngine *m_engine = nullptr;
+    QDate m_from, m_to;
     QString m_failure;
 };

@@ -11,17 +11,11 @@
 #include "ReportRenderer.h"
 #include "ReportScriptFunctions.h"
 #include "TemplateInfo.h"
+#include "WatchedLayout.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QIcon>
-
-namespace {
-
-// Data rows laid out between two questions to the host whether to stop.
-constexpr int stopCheckRows = 100;
-
-} // namespace
 
 TFLodrin::TFLodrin(const QString &rKey, const QString &title, const QString &fileName, const HostCallback &host)
     : m_rKey(rKey), m_title(title), m_fileName(fileName), m_host(host)
@@ -74,12 +68,11 @@ void TFLodrin::useStoredTemplate()
     }
 }
 
-RenderedReport TFLodrin::prepare()
+RenderedReport TFLodrin::prepare(QWidget *owner)
 {
     QList<ReportTable> tables;
     ReportTemplate layout = m_report;
-    // Templates' scripts reach the library's own functions; the grid report has none.
-    std::unique_ptr<ReportScriptFunctions> functions;
+    HostSelection selection;
     if (!m_connection) {
         // Progress goes to the host's status line: no preview window exists yet.
         const auto progress = [this](const QString &text) { m_host.tell('S', text); };
@@ -90,19 +83,36 @@ RenderedReport TFLodrin::prepare()
     } else {
         if (!m_loaded)
             throw ReportError(QStringLiteral("Не найден шаблон отчёта %1").arg(m_fileName));
+        selection = HostSelection::Ask(m_host);
         for (const ReportDataSetDef &dataSet : m_report.dataSets)
-            tables << m_connection->read(dataSet, m_limits.maxRows);
-        functions = std::make_unique<ReportScriptFunctions>(m_host);
+            tables << m_connection->read(dataSet, selection, m_limits.maxRows);
     }
-    ReportRenderer renderer(layout, tables);
-    renderer.setScriptExtension(functions.get());
-    renderer.setLimits(m_limits);
-    renderer.setReportVariables(m_settings.reportVariables());
-    // A long report can be stopped from the host while it is laid out.
-    renderer.setCancelCheck([this, rows = 0]() mutable { return ++rows % stopCheckRows == 0 && m_host.stopRequested(); });
-    RenderedReport rendered = renderer.render();
+    const bool scripted = m_connection != nullptr;
+    const QVariantMap variables = m_settings.reportVariables();
+    QVariantMap variablesAfter;
+    // The layout runs on a worker, so that the host's stop and the progress
+    // window's cancel reach it even inside a field's script.
+    RenderedReport rendered = LayOutWatched(
+        [&](const ReportStop &stop) {
+            // Templates' scripts reach the library's own functions; the grid
+            // report has none. Made on the worker, where the scripts run.
+            std::unique_ptr<ReportScriptFunctions> functions;
+            if (scripted) {
+                functions = std::make_unique<ReportScriptFunctions>(m_host);
+                functions->setPeriod(selection.dateFrom(), selection.dateTo());
+            }
+            ReportRenderer renderer(layout, tables);
+            renderer.setScriptExtension(functions.get());
+            renderer.setLimits(m_limits);
+            renderer.setReportVariables(variables);
+            renderer.setStop(&stop);
+            RenderedReport report = renderer.render();
+            variablesAfter = renderer.reportVariables();
+            return report;
+        },
+        m_host, owner);
     // What the run left in its variables is there for the next run.
-    m_settings.setReportVariables(renderer.reportVariables());
+    m_settings.setReportVariables(variablesAfter);
     return rendered;
 }
 
@@ -118,9 +128,9 @@ void TFLodrin::preview(QWidget *owner, const QIcon *icon)
 {
     RenderedReport report;
     try {
-        report = prepare();
+        report = prepare(owner);
     } catch (const ReportCancelled &) {
-        return; // the host stopped the report: nothing to show
+        return; // the host or the operator stopped the report: nothing to show
     }
     ReportPreview window(report, PrinterChoice{m_settings.printer, m_settings.copies}, owner);
     adopt(&window, icon);
@@ -134,7 +144,7 @@ void TFLodrin::print(QWidget *owner)
 {
     RenderedReport report;
     try {
-        report = prepare();
+        report = prepare(owner);
     } catch (const ReportCancelled &) {
         return;
     }
@@ -158,5 +168,6 @@ void TFLodrin::design(QWidget *owner, const QIcon *icon)
 
 void TFLodrin::closeActiveWindow()
 {
+    StopActiveLayout();
     CloseActiveWindow();
 }

@@ -38,12 +38,13 @@ public:
     // does not exist yet).
     void design(QWidget *owner, const QIcon *icon);
 
-    // Closes a report window still open (the host shuts its tools down).
+    // Stops a report being laid out and closes a report window still open
+    // (the host shuts its tools down).
     static void closeActiveWindow();
 
 private:
     void useStoredTemplate();
-    RenderedReport prepare();
+    RenderedReport prepare(QWidget *owner);
     void adopt(QWidget *window, const QIcon *icon);
 
     QString m_rKey, m_title, m_fileName;

@@ -13,8 +13,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLibrary>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -64,6 +66,8 @@ public:
     QStringList statusTexts;
     // Run at each "-" once the rows are walked (the preview is open).
     std::function<void()> whilePreviewOpen;
+    // "-" answers 1 once this says so.
+    std::function<bool()> stopNow;
 
     static intptr_t callBack(void *, uintptr_t lpInfo, intptr_t lParam, intptr_t lpData)
     {
@@ -88,6 +92,8 @@ private:
         case '-':
             if (whilePreviewOpen && m_row >= rows.size())
                 whilePreviewOpen();
+            if (stopNow && stopNow())
+                return 1;
             return stopAtRow >= 0 && m_row >= stopAtRow ? 1 : 0;
         case 't': return 9;
         case 'f': return 9;
@@ -292,6 +298,74 @@ TEST_F(LodrinTest, HostThatStopsBeforeTheFirstRowGetsNoPreview)
     EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Title", nullptr, ScriptedHost::callBack, host.info()), -1);
     EXPECT_EQ(host.count("v0"), 0);
     EXPECT_FALSE(saved);
+}
+
+const QByteArray endlessTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Без конца">
+<Page>
+  <Band Type="MasterData" Height="6"><Text Left="0" Top="0" Width="100" Height="6">[(function(){var i=0;while(true){i++;}})()]</Text></Band>
+</Page>
+</LodrinReport>
+)";
+
+// A field whose script never returns is stopped by the host's stop and by
+// the cancel of the progress window, well inside the script's time budget,
+// as a stop: the export answers done and no preview opens.
+class LodrinStopTest : public LodrinTest
+{
+protected:
+    // Shows the endless template; `stop` answers whether the stop is due
+    // (and asks it, when it is the operator's). With hostStops the host's
+    // "-" answers 1 from then on. The time from the stop to the export's end.
+    qint64 msecsFromStopToEnd(const std::function<bool()> &stop, bool hostStops, int32_t *result)
+    {
+        bool previewed = false;
+        saveAndCloseWhenOpen("ReportPreview", "exportTo", dir.filePath("never.pdf"), &previewed);
+        const QByteArray path = toWin1251(file(QStringLiteral("endless.fr3"), endlessTemplate));
+        QElapsedTimer stopped;
+        auto *timer = new QTimer(&timers);
+        QObject::connect(timer, &QTimer::timeout, timer, [&] {
+            if (!stopped.isValid() && stop())
+                stopped.start();
+        });
+        timer->start(10);
+        ScriptedHost host;
+        if (hostStops)
+            host.stopNow = [&stopped] { return stopped.isValid(); };
+        *result = lodrin.show(nullptr, nullptr, "key", "Без конца", path.constData(), ScriptedHost::callBack, host.info());
+        EXPECT_FALSE(previewed);
+        return stopped.isValid() ? stopped.elapsed() : -1;
+    }
+
+    QElapsedTimer running;
+};
+
+TEST_F(LodrinStopTest, HostsStopEndsAScriptThatNeverReturns)
+{
+    int32_t result = 0;
+    running.start();
+    const qint64 afterStop = msecsFromStopToEnd([this] { return running.elapsed() > 300; }, true, &result);
+    EXPECT_EQ(result, -1);
+    ASSERT_GE(afterStop, 0);
+    EXPECT_LT(afterStop, 1000);
+}
+
+TEST_F(LodrinStopTest, ProgressWindowsCancelEndsAScriptThatNeverReturns)
+{
+    int32_t result = 0;
+    const qint64 afterStop = msecsFromStopToEnd(
+        [] {
+            QWidget *progress = topLevel("ReportProgress");
+            auto *cancel = progress ? progress->findChild<QPushButton *>() : nullptr;
+            if (!cancel)
+                return false;
+            cancel->click();
+            return true;
+        },
+        false, &result);
+    EXPECT_EQ(result, -1);
+    ASSERT_GE(afterStop, 0);
+    EXPECT_LT(afterStop, 1000);
 }
 
 TEST_F(LodrinTest, CloseReportClosesTheOpenPreview)

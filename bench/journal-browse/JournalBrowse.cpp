@@ -9,7 +9,12 @@
 // view with the same plan, in the order asked and reversed; the count
 // statement itself), in one run. The first page is timed also with the
 // record count the grid's status bar asks for. Prints the times and their ratios (goal:
-// at most 1.5).
+// at most 1.5). Then the shipped journal report over one day and over the
+// whole journal (up to 100,000 rows): its dataset read through the report
+// library's connection on the data module's attachment, under the host's
+// period, and laid out; against the grid's first page of the same period,
+// with the process's growth (the report's memory must not follow the
+// journal's size, only the period's).
 #include "AppState.h"
 #include "CommonTime.h"
 #include "DM.h"
@@ -20,9 +25,15 @@
 #include "FBTransaction.h"
 #include "JournalFill.h"
 #include "JournalFilter.h"
+#include "HostConnection.h"
+#include "ReportRenderer.h"
+#include "ReportTemplate.h"
+#include "ScriptWatchdog.h"
 #include "TestDatabase.h"
+#include "Win1251.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <cstdlib>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -64,6 +75,66 @@ void readFirst(FBDatabase &db, const QString &where, bool descending, const QStr
 void report(const char *what, double ours, double raw)
 {
     std::printf("  %-34s ours %9.2f ms   plain %9.2f ms   ratio %.2f\n", what, ours, raw, raw > 0 ? ours / raw : 0.0);
+    std::fflush(stdout);
+}
+
+// The report library's host for its connection: the data module's attachment lent.
+struct LendingHost
+{
+    FBDatabase *database;
+    QByteArray text;
+
+    static intptr_t callBack(void *, uintptr_t, intptr_t lParam, intptr_t lpData)
+    {
+        LendingHost &host = *reinterpret_cast<LendingHost *>(lpData);
+        switch (char(lParam)) {
+        case 'D': host.text = toWin1251(host.database->params().path); break;
+        case 'P': host.text = "lc_ctype=UTF8\r\nattachment=" + QByteArray::number(*host.database->handle()); break;
+        default: return 0;
+        }
+        return reinterpret_cast<intptr_t>(host.text.constData());
+    }
+};
+
+// The report shows no page before its layout has ended (it counts the
+// pages first), so its first preview page comes after the read and both passes.
+void reportOverPeriod(TDM &dm, TFDataSet &grid, const char *what, int firstDay, int lastDay)
+{
+    const QString where = QStringLiteral(" WHERE ")
+                          + PeriodCondition(GetDateTime(firstDay, 0), GetDateTime(lastDay, 86399999));
+    const TJournalQuery query = JournalQuery(where, 1);
+    const int n = qMax(100, grid.bufferChunks());
+    const double gridMs = ms([&] {
+        grid.close();
+        grid.setSelectSQL(query.sql);
+        grid.setPlanForAsc(query.planForAsc);
+        grid.setPlanForDesc(query.planForDesc);
+        grid.open();
+        for (int i = 1; i < n && !grid.eof(); ++i)
+            grid.next();
+    });
+    grid.close();
+
+    const ReportTemplate journal = LoadReportTemplate(QStringLiteral(SHIPPED_TEMPLATES "/Журнал событий.fr3"));
+    LendingHost lender{&dm.Database, {}};
+    HostConnection connection(HostCallback(LendingHost::callBack, reinterpret_cast<intptr_t>(&lender)));
+    const qint64 before = ScriptWatchdog::residentBytes();
+    QElapsedTimer timer;
+    timer.start();
+    const QList<ReportTable> tables{connection.read(journal.dataSets.first(), HostSelection{firstDay, lastDay, {}}, 10000000)};
+    const double readMs = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    ReportLimits limits;
+    limits.maxPages = 1000000;
+    ReportRenderer renderer(journal, tables);
+    renderer.setLimits(limits);
+    const RenderedReport pages = renderer.render();
+    const double layoutMs = timer.nsecsElapsed() / 1e6;
+    const double grownMb = (ScriptWatchdog::residentBytes() - before) / 1048576.0;
+    std::printf("  report, %-16s %7lld rows read %9.2f ms, laid out %9.2f ms (%lld pages), grown %7.1f MB;"
+                " grid's first page %7.2f ms; ratio %.1f\n",
+                what, static_cast<long long>(tables.first().rows.size()), readMs, layoutMs,
+                static_cast<long long>(pages.pages.size()), grownMb, gridMs, (readMs + layoutMs) / gridMs);
     std::fflush(stdout);
 }
 
@@ -136,6 +207,13 @@ void run(int rows)
     });
     report("filtered count", ours, raw);
     std::printf("  (%lld rows counted)\n", count);
+
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf(" journal report (load average %.2f %.2f %.2f):\n", load[0], load[1], load[2]);
+    reportOverPeriod(dm, journal, "one day,", bench::JournalFirstDay, bench::JournalFirstDay);
+    if (rows <= 100000)
+        reportOverPeriod(dm, journal, "whole journal,", bench::JournalFirstDay, bench::JournalFirstDay + days);
     dm.Disconnect();
 }
 
@@ -143,7 +221,10 @@ void run(int rows)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The report's layout measures its texts with the fonts of a GUI application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 2000000;
     try {
         run(rows);

@@ -68,6 +68,10 @@ public:
     std::function<void()> whilePreviewOpen;
     // "-" answers 1 once this says so.
     std::function<bool()> stopNow;
+    // The selection a template may take: "[", "]" (day numbers) and "f"
+    // (a text; a grid host answers its font size when there is none).
+    int dayFrom = 0, dayTo = 0;
+    QByteArray filter;
 
     static intptr_t callBack(void *, uintptr_t lpInfo, intptr_t lParam, intptr_t lpData)
     {
@@ -96,7 +100,9 @@ private:
                 return 1;
             return stopAtRow >= 0 && m_row >= stopAtRow ? 1 : 0;
         case 't': return 9;
-        case 'f': return 9;
+        case 'f': return filter.isEmpty() ? 9 : text(filter);
+        case '[': return dayFrom;
+        case ']': return dayTo;
         case 'F': m_row = 0; return 0;
         case 'N': ++m_row; return 0;
         case 'E': return m_row >= rows.size() ? 1 : 0;
@@ -503,6 +509,70 @@ TEST_F(LodrinDatabaseTest, DatasetThatStepsAGeneratorIsRefused)
     const QByteArray path = toWin1251(file(QStringLiteral("stepping.fr3"), stepping));
     EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Карты", path.constData(), ScriptedHost::callBack, host.info()), 0);
     EXPECT_EQ(generator(), before);
+}
+
+// The shipped journal report over three days with two events each: it
+// takes the host's period and filter, and prints nothing else.
+TEST_F(LodrinDatabaseTest, JournalTemplateReadsTheHostsPeriodAndFilter)
+{
+    // Day numbers as the journal's D counts them: 1 = 1 January of year 1.
+    const int firstDay = int(QDate(1, 1, 1).daysTo(QDate(2026, 12, 1))) + 1;
+    for (int day = 0; day < 3; ++day)
+        for (const int event : {5, 6})
+            db.run({QStringLiteral("insert into EVENTS (D, T, PCARD, PUSER, PCOMPUTER, APPLICATION, EVENT, STATUS, POBJECT, "
+                                   "PKEY, PALEVEL, PGLEVEL, COMMENTTYPE, PAZONEIN, PAZONEOUT, PMAKET, LOBJECT) values "
+                                   "(%1, %2, 0, 0, 0, 6, %3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'Дверь %4-%3')")
+                        .arg(firstDay + day)
+                        .arg(event * 1000)
+                        .arg(event)
+                        .arg(day + 1)});
+    const QString journal = QStringLiteral(SHIPPED_TEMPLATES) + QStringLiteral("/Журнал событий.fr3");
+    struct Case
+    {
+        int from, to;
+        QByteArray filter;
+        QStringList shown;
+    };
+    const QList<Case> cases{
+        {0, 0, {}, {"Дверь 1-5", "Дверь 1-6", "Дверь 2-5", "Дверь 2-6", "Дверь 3-5", "Дверь 3-6"}},
+        {firstDay + 1, firstDay + 1, {}, {"Дверь 2-5", "Дверь 2-6"}},
+        {firstDay + 1, 0, "(Event=5)", {"Дверь 2-5", "Дверь 3-5"}},
+        {0, firstDay, "(Event<>5)and(PKey=0)", {"Дверь 1-6"}},
+    };
+    const QStringList all{"Дверь 1-5", "Дверь 1-6", "Дверь 2-5", "Дверь 2-6", "Дверь 3-5", "Дверь 3-6"};
+    for (const Case &c : cases) {
+        ScriptedHost host;
+        host.database = toWin1251(db.path());
+        host.parameters = "user_name=SYSDBA\r\nlc_ctype=UTF8\r\nattachment=" + QByteArray::number(*db.db().handle());
+        host.dayFrom = c.from;
+        host.dayTo = c.to;
+        host.filter = c.filter;
+        int32_t result = 0;
+        const QString text = previewText(host, QStringLiteral("journal"), QStringLiteral("Журнал"), journal, &result);
+        EXPECT_EQ(result, -1) << c.filter.toStdString();
+        for (const QString &object : all)
+            EXPECT_EQ(text.contains(object), c.shown.contains(object)) << object.toStdString() << " " << c.filter.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Всего событий: %1").arg(c.shown.size()))) << text.toStdString();
+    }
+}
+
+// A filter that names a column the dataset does not have, or a parameter
+// other than the period, ends the report with a failure, not with rows the
+// host did not ask for.
+TEST_F(LodrinDatabaseTest, SelectionThatTheDatasetCannotTakeFailsTheReport)
+{
+    ScriptedHost host;
+    host.database = toWin1251(db.path());
+    host.parameters = "user_name=SYSDBA\r\nlc_ctype=UTF8\r\nattachment=" + QByteArray::number(*db.db().handle());
+    QByteArray periodOnly = cardsTemplate;
+    periodOnly.replace("where ID &gt; 0", "where ID &gt; :DFROM");
+    QByteArray otherParameter = cardsTemplate;
+    otherParameter.replace("where ID &gt; 0", "where ID &gt; :LAST");
+    host.filter = "(NoSuchColumn=1)";
+    for (const QByteArray &contents : {periodOnly, otherParameter}) {
+        const QByteArray path = toWin1251(file(QStringLiteral("selection.fr3"), contents));
+        EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Карты", path.constData(), ScriptedHost::callBack, host.info()), 0);
+    }
 }
 
 TEST_F(LodrinTest, DesignerSavesTheTemplateItOpened)

@@ -26,11 +26,11 @@
 #include "JournalFill.h"
 #include "JournalFilter.h"
 #include "HostConnection.h"
+#include "LendingHost.h"
 #include "ReportRenderer.h"
 #include "ReportTemplate.h"
 #include "ScriptWatchdog.h"
 #include "TestDatabase.h"
-#include "Win1251.h"
 
 #include <QGuiApplication>
 #include <cstdlib>
@@ -78,27 +78,10 @@ void report(const char *what, double ours, double raw)
     std::fflush(stdout);
 }
 
-// The report library's host for its connection: the data module's attachment lent.
-struct LendingHost
-{
-    FBDatabase *database;
-    QByteArray text;
-
-    static intptr_t callBack(void *, uintptr_t, intptr_t lParam, intptr_t lpData)
-    {
-        LendingHost &host = *reinterpret_cast<LendingHost *>(lpData);
-        switch (char(lParam)) {
-        case 'D': host.text = toWin1251(host.database->params().path); break;
-        case 'P': host.text = "lc_ctype=UTF8\r\nattachment=" + QByteArray::number(*host.database->handle()); break;
-        default: return 0;
-        }
-        return reinterpret_cast<intptr_t>(host.text.constData());
-    }
-};
-
-// The report shows no page before its layout has ended (it counts the
-// pages first), so its first preview page comes after the read and both passes.
-void reportOverPeriod(TDM &dm, TFDataSet &grid, const char *what, int firstDay, int lastDay)
+// The report's first page is there once the first window of rows is read
+// and laid out; the layout then goes on to the last.
+// Without `whole`, the layout is stopped at its first page.
+void reportOverPeriod(TDM &dm, TFDataSet &grid, const char *what, int firstDay, int lastDay, bool whole)
 {
     const QString where = QStringLiteral(" WHERE ")
                           + PeriodCondition(GetDateTime(firstDay, 0), GetDateTime(lastDay, 86399999));
@@ -117,24 +100,53 @@ void reportOverPeriod(TDM &dm, TFDataSet &grid, const char *what, int firstDay, 
 
     const ReportTemplate journal = LoadReportTemplate(QStringLiteral(SHIPPED_TEMPLATES "/Журнал событий.fr3"));
     LendingHost lender{&dm.Database, {}};
-    HostConnection connection(HostCallback(LendingHost::callBack, reinterpret_cast<intptr_t>(&lender)));
-    const qint64 before = ScriptWatchdog::residentBytes();
-    QElapsedTimer timer;
-    timer.start();
-    const QList<ReportTable> tables{connection.read(journal.dataSets.first(), HostSelection{firstDay, lastDay, {}}, 10000000)};
-    const double readMs = timer.nsecsElapsed() / 1e6;
-    timer.restart();
-    ReportLimits limits;
-    limits.maxPages = 1000000;
-    ReportRenderer renderer(journal, tables);
-    renderer.setLimits(limits);
-    const RenderedReport pages = renderer.render();
-    const double layoutMs = timer.nsecsElapsed() / 1e6;
-    const double grownMb = (ScriptWatchdog::residentBytes() - before) / 1048576.0;
-    std::printf("  report, %-16s %7lld rows read %9.2f ms, laid out %9.2f ms (%lld pages), grown %7.1f MB;"
-                " grid's first page %7.2f ms; ratio %.1f\n",
-                what, static_cast<long long>(tables.first().rows.size()), readMs, layoutMs,
-                static_cast<long long>(pages.pages.size()), grownMb, gridMs, (readMs + layoutMs) / gridMs);
+    HostConnection connection(HostCallback(LendingHost::callBack, lender.info()));
+    struct Run
+    {
+        double firstPageMs = -1, allMs = 0, grownMb = 0;
+        qint64 fetchedAtFirstPage = 0, rows = 0, pages = 0;
+    };
+    const auto layOut = [&] {
+        Run run;
+        const qint64 before = ScriptWatchdog::residentBytes();
+        QElapsedTimer timer;
+        timer.start();
+        const std::unique_ptr<DataSetCursor> cursor =
+            connection.open(journal.dataSets.first(), HostSelection{firstDay, lastDay, {}}, 10000000);
+        QList<ReportTable> tables{cursor->header()};
+        ReportLimits limits;
+        limits.maxPages = 1000000;
+        ReportRenderer renderer(journal, tables);
+        renderer.setLimits(limits);
+        ReportStop stop;
+        renderer.setStop(&stop);
+        renderer.setMoreRows([&](int table) { return cursor->readWindow(tables[table]); });
+        renderer.setPageDone([&](const RenderedPage &) {
+            if (run.firstPageMs >= 0)
+                return;
+            run.firstPageMs = timer.nsecsElapsed() / 1e6;
+            run.fetchedAtFirstPage = cursor->fetched();
+            if (!whole)
+                stop.request();
+        });
+        try {
+            run.pages = renderer.render().pages.size();
+        } catch (const ReportCancelled &) {
+        }
+        run.allMs = timer.nsecsElapsed() / 1e6;
+        run.grownMb = (ScriptWatchdog::residentBytes() - before) / 1048576.0;
+        run.rows = tables.first().rows.size();
+        return run;
+    };
+    // The median of three runs by their first page, as the grid's is.
+    std::vector<Run> runs{layOut(), layOut(), layOut()};
+    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.firstPageMs < b.firstPageMs; });
+    const Run &run = runs[1];
+    std::printf("  report, %-15s first page %8.2f ms (%lld rows read), grid's first page %7.2f ms, ratio %.2f\n", what,
+                run.firstPageMs, static_cast<long long>(run.fetchedAtFirstPage), gridMs, run.firstPageMs / gridMs);
+    if (whole)
+        std::printf("          all %lld rows laid out in %9.2f ms (%lld pages), grown %7.1f MB\n",
+                    static_cast<long long>(run.rows), run.allMs, static_cast<long long>(run.pages), run.grownMb);
     std::fflush(stdout);
 }
 
@@ -211,9 +223,10 @@ void run(int rows)
     double load[3] = {};
     getloadavg(load, 3);
     std::printf(" journal report (load average %.2f %.2f %.2f):\n", load[0], load[1], load[2]);
-    reportOverPeriod(dm, journal, "one day,", bench::JournalFirstDay, bench::JournalFirstDay);
-    if (rows <= 100000)
-        reportOverPeriod(dm, journal, "whole journal,", bench::JournalFirstDay, bench::JournalFirstDay + days);
+    reportOverPeriod(dm, journal, "one day,", bench::JournalFirstDay, bench::JournalFirstDay, true);
+    // Its pages are all kept for the preview: a whole journal of millions of
+    // rows is timed to its first page only.
+    reportOverPeriod(dm, journal, "whole journal,", bench::JournalFirstDay, bench::JournalFirstDay + days, rows <= 100000);
     dm.Disconnect();
 }
 

@@ -38,7 +38,9 @@ struct RenderedReport
 // Lays a template out over its datasets' rows. Each template page is filled
 // band by band: the report title, page headers and footers on every page,
 // group headers and footers around the master data rows, the summary last.
-// The layout runs twice, so that "[TotalPages#]" knows the count.
+// A template that prints the page count only as the plain field
+// "[TotalPages#]" is laid out once, the count written in at the end; any
+// other use of it takes a counting pass first.
 class ReportRenderer
 {
 public:
@@ -52,6 +54,14 @@ public:
     void setScriptExtension(ReportScriptExtension *extension) { m_extension = extension; }
     // Past these the layout ends with a ReportError.
     void setLimits(const ReportLimits &limits) { m_limits = limits; }
+    // Asked when the layout has used every row read of a table (by index):
+    // reads the next window of rows into it, false at its end. Without it
+    // the tables hold all their rows from the start.
+    void setMoreRows(std::function<bool(int table)> more) { m_more = std::move(more); }
+    // Told of every page once it is full, as the layout goes on; a page
+    // count not known yet shows as "…". The report render() answers is the
+    // one to keep.
+    void setPageDone(std::function<void(const RenderedPage &)> done) { m_pageDone = std::move(done); }
 
     // The report variables a run starts from, and those it ended with.
     void setReportVariables(const QVariantMap &values) { m_variables = values; }
@@ -64,11 +74,14 @@ public:
     static double textHeight(const ReportObject &look, const QString &text, double width);
 
 private:
-    RenderedReport pass(int totalPages);
+    // A counting pass tells no page done.
+    RenderedReport pass(const QVariant &totalPages, bool counting);
 
     const ReportTemplate &m_report;
     const QList<ReportTable> &m_tables;
     std::function<bool()> m_cancelled;
+    std::function<bool(int)> m_more;
+    std::function<void(const RenderedPage &)> m_pageDone;
     const ReportStop *m_stop = nullptr;
     ReportScriptExtension *m_extension = nullptr;
     ReportLimits m_limits;

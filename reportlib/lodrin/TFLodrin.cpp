@@ -68,9 +68,11 @@ void TFLodrin::useStoredTemplate()
     }
 }
 
-RenderedReport TFLodrin::prepare(QWidget *owner)
+void TFLodrin::layOut(QWidget *owner, const std::function<void(WatchedLayout &)> &use)
 {
     QList<ReportTable> tables;
+    // Template tables fill a window at a time as the layout reaches their rows.
+    std::vector<std::unique_ptr<DataSetCursor>> cursors;
     ReportTemplate layout = m_report;
     HostSelection selection;
     if (!m_connection) {
@@ -84,36 +86,42 @@ RenderedReport TFLodrin::prepare(QWidget *owner)
         if (!m_loaded)
             throw ReportError(QStringLiteral("Не найден шаблон отчёта %1").arg(m_fileName));
         selection = HostSelection::Ask(m_host);
-        for (const ReportDataSetDef &dataSet : m_report.dataSets)
-            tables << m_connection->read(dataSet, selection, m_limits.maxRows);
+        for (const ReportDataSetDef &dataSet : m_report.dataSets) {
+            cursors.push_back(m_connection->open(dataSet, selection, m_limits.maxRows));
+            tables << cursors.back()->header();
+        }
     }
     const bool scripted = m_connection != nullptr;
     const QVariantMap variables = m_settings.reportVariables();
-    QVariantMap variablesAfter;
+    std::optional<QVariantMap> variablesAfter;
     // The layout runs on a worker, so that the host's stop and the progress
     // window's cancel reach it even inside a field's script.
-    RenderedReport rendered = LayOutWatched(
-        [&](const ReportStop &stop) {
-            // Templates' scripts reach the library's own functions; the grid
-            // report has none. Made on the worker, where the scripts run.
-            std::unique_ptr<ReportScriptFunctions> functions;
-            if (scripted) {
-                functions = std::make_unique<ReportScriptFunctions>(m_host);
-                functions->setPeriod(selection.dateFrom(), selection.dateTo());
-            }
-            ReportRenderer renderer(layout, tables);
-            renderer.setScriptExtension(functions.get());
-            renderer.setLimits(m_limits);
-            renderer.setReportVariables(variables);
-            renderer.setStop(&stop);
-            RenderedReport report = renderer.render();
-            variablesAfter = renderer.reportVariables();
-            return report;
-        },
-        m_host, owner);
-    // What the run left in its variables is there for the next run.
-    m_settings.setReportVariables(variablesAfter);
-    return rendered;
+    WatchedLayout run(m_host, owner, m_title);
+    run.start([&](const ReportStop &stop, const std::function<void(const RenderedPage &)> &pageDone) {
+        // Templates' scripts reach the library's own functions; the grid
+        // report has none. Made on the worker, where the scripts run.
+        std::unique_ptr<ReportScriptFunctions> functions;
+        if (scripted) {
+            functions = std::make_unique<ReportScriptFunctions>(m_host);
+            functions->setPeriod(selection.dateFrom(), selection.dateTo());
+        }
+        ReportRenderer renderer(layout, tables);
+        renderer.setScriptExtension(functions.get());
+        renderer.setLimits(m_limits);
+        renderer.setReportVariables(variables);
+        renderer.setStop(&stop);
+        renderer.setMoreRows([&](int table) {
+            return table < int(cursors.size()) && cursors[size_t(table)]->readWindow(tables[table]);
+        });
+        renderer.setPageDone(pageDone);
+        RenderedReport report = renderer.render();
+        variablesAfter = renderer.reportVariables();
+        return report;
+    });
+    use(run);
+    // What a finished run left in its variables is there for the next run.
+    if (variablesAfter)
+        m_settings.setReportVariables(*variablesAfter);
 }
 
 void TFLodrin::adopt(QWidget *window, const QIcon *icon)
@@ -124,27 +132,48 @@ void TFLodrin::adopt(QWidget *window, const QIcon *icon)
         window->setWindowTitle(m_title);
 }
 
+// The preview opens on the first page while the layout goes on; the rest
+// follow, and the whole report replaces them at the end. Closing the preview
+// stops the layout; a failure of the layout closes it.
 void TFLodrin::preview(QWidget *owner, const QIcon *icon)
 {
-    RenderedReport report;
     try {
-        report = prepare(owner);
+        layOut(owner, [&](WatchedLayout &run) {
+            run.waitForFirstPage();
+            if (run.stopRequested())
+                throw ReportCancelled(); // even when the layout ended as the stop came
+            const RenderedReport first = run.hasEnded() ? run.result() : RenderedReport{m_report.name, run.pagesSoFar()};
+            ReportPreview window(first, PrinterChoice{m_settings.printer, m_settings.copies}, owner);
+            window.setComplete(run.hasEnded());
+            if (!run.hasEnded())
+                window.showMessage(QStringLiteral("Отчёт строится, показаны первые страницы"));
+            adopt(&window, icon);
+            window.setStopCheck([this] { return m_host.stopRequested(); });
+            run.follow([&window](const RenderedPage &page) { window.addPage(page); },
+                       [&window, &run] {
+                           try {
+                               window.setReport(run.result());
+                           } catch (...) {
+                               window.reject(); // the failure is told once the preview is closed
+                           }
+                       });
+            RunModalWindow(window);
+            run.follow(nullptr, nullptr);
+            m_settings.printer = window.printerChoice().printer;
+            m_settings.copies = window.printerChoice().copies;
+            run.stop(); // nothing when it has ended
+            run.result();
+        });
     } catch (const ReportCancelled &) {
-        return; // the host or the operator stopped the report: nothing to show
+        // the host or the operator stopped the report, or closed its preview
     }
-    ReportPreview window(report, PrinterChoice{m_settings.printer, m_settings.copies}, owner);
-    adopt(&window, icon);
-    window.setStopCheck([this] { return m_host.stopRequested(); });
-    RunModalWindow(window);
-    m_settings.printer = window.printerChoice().printer;
-    m_settings.copies = window.printerChoice().copies;
 }
 
 void TFLodrin::print(QWidget *owner)
 {
     RenderedReport report;
     try {
-        report = prepare(owner);
+        layOut(owner, [&report](WatchedLayout &run) { report = run.result(); });
     } catch (const ReportCancelled &) {
         return;
     }
@@ -168,6 +197,6 @@ void TFLodrin::design(QWidget *owner, const QIcon *icon)
 
 void TFLodrin::closeActiveWindow()
 {
-    StopActiveLayout();
+    WatchedLayout::StopActive();
     CloseActiveWindow();
 }

@@ -6,9 +6,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class HostConnection;
+class WatchedLayout;
 class QIcon;
 class QWidget;
 struct RenderedReport;
@@ -44,7 +46,9 @@ public:
 
 private:
     void useStoredTemplate();
-    RenderedReport prepare(QWidget *owner);
+    // Collects the rows (the grid's, or the template's datasets opened) and
+    // starts the layout, which `use` waits for.
+    void layOut(QWidget *owner, const std::function<void(WatchedLayout &)> &use);
     void adopt(QWidget *window, const QIcon *icon);
 
     QString m_rKey, m_title, m_fileName;

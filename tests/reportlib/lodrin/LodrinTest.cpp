@@ -157,6 +157,11 @@ protected:
             QWidget *widget = topLevel(window);
             if (!widget || !ready())
                 return;
+            // A preview shows its first pages while the rest are laid out.
+            bool complete = true;
+            QMetaObject::invokeMethod(widget, "isComplete", Q_RETURN_ARG(bool, complete));
+            if (!complete)
+                return;
             shownTitle = widget->windowTitle();
             QMetaObject::invokeMethod(widget, method, Q_RETURN_ARG(bool, *saved), Q_ARG(QString, fileName));
             QMetaObject::invokeMethod(widget, "reject");
@@ -365,6 +370,9 @@ TEST_F(LodrinStopTest, ProgressWindowsCancelEndsAScriptThatNeverReturns)
             auto *cancel = progress ? progress->findChild<QPushButton *>() : nullptr;
             if (!cancel)
                 return false;
+            // A picture for a look by eye, only when GARDIX_SHOTS names a folder.
+            if (const QString folder = qEnvironmentVariable("GARDIX_SHOTS"); !folder.isEmpty())
+                progress->grab().save(QDir(folder).filePath(QStringLiteral("ReportProgress.png")));
             cancel->click();
             return true;
         },

@@ -583,6 +583,56 @@ TEST_F(LodrinDatabaseTest, SelectionThatTheDatasetCannotTakeFailsTheReport)
     }
 }
 
+// A long report: the preview opens on its first pages while the rest are
+// laid out, refuses to save a report not yet complete, and takes the whole
+// report, its page count written in, at the end.
+TEST_F(LodrinDatabaseTest, PreviewShowsTheFirstPagesWhileTheLayoutGoesOn)
+{
+    db.run({QStringLiteral("execute block as declare i integer = 0; begin while (i < 100) do begin "
+                           "insert into EVENTS (D, T, PCARD, PUSER, PCOMPUTER, APPLICATION, EVENT, STATUS, POBJECT, PKEY, "
+                           "PALEVEL, PGLEVEL, COMMENTTYPE, PAZONEIN, PAZONEOUT, PMAKET, LOBJECT) values "
+                           "(739586, :i * 1000, 0, 0, 0, 6, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'Дверь ' || :i); "
+                           "i = i + 1; end end")});
+    // Every row takes a while of script.
+    const QByteArray slow = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Медленный">
+<DataSet Name="Events" SQL="select LOBJECT from EVENTS where D between :DFROM and :DTO order by D, T"/>
+<Page>
+  <Band Type="MasterData" DataSet="Events" Height="10"><Text Left="0" Top="0" Width="100" Height="10">[Events.LOBJECT] [(function(){var s=0;for(var i=0;i&lt;1000000;i++){s+=i;}return '';})()]</Text></Band>
+  <Band Type="PageFooter" Height="6"><Text Left="0" Top="0" Width="190" Height="6">Стр. [Page#] из [TotalPages#]</Text></Band>
+</Page>
+</LodrinReport>
+)";
+    ScriptedHost host;
+    host.database = toWin1251(db.path());
+    host.parameters = "user_name=SYSDBA\r\nlc_ctype=UTF8\r\nattachment=" + QByteArray::number(*db.db().handle());
+    bool openedIncomplete = false, savedIncomplete = true;
+    auto *early = new QTimer(&timers);
+    QObject::connect(early, &QTimer::timeout, early, [&, early] {
+        QWidget *preview = topLevel("ReportPreview");
+        if (!preview)
+            return;
+        bool complete = true;
+        QMetaObject::invokeMethod(preview, "isComplete", Q_RETURN_ARG(bool, complete));
+        openedIncomplete = !complete;
+        // A picture for a look by eye, only when GARDIX_SHOTS names a folder.
+        if (const QString folder = qEnvironmentVariable("GARDIX_SHOTS"); !folder.isEmpty())
+            preview->grab().save(QDir(folder).filePath(QStringLiteral("ReportPreviewFirstPages.png")));
+        QMetaObject::invokeMethod(preview, "exportTo", Q_RETURN_ARG(bool, savedIncomplete),
+                                  Q_ARG(QString, dir.filePath(QStringLiteral("early.pdf"))));
+        early->stop();
+    });
+    early->start(5);
+    int32_t result = 0;
+    const QString text = previewText(host, QStringLiteral("slow"), QStringLiteral("Медленный"),
+                                     file(QStringLiteral("slow.fr3"), slow), &result);
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(openedIncomplete);
+    EXPECT_FALSE(savedIncomplete);
+    EXPECT_TRUE(text.contains(QStringLiteral("Дверь 99"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Стр. 1 из 4"))) << text.toStdString();
+}
+
 TEST_F(LodrinTest, DesignerSavesTheTemplateItOpened)
 {
     const QString source = file(QStringLiteral("cards.fr3"), cardsTemplate);

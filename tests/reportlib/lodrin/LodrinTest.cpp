@@ -473,6 +473,40 @@ TEST_F(LodrinTest, ReportVariablesAreKeptForTheNextRunUnderTheSameKey)
 class LodrinDatabaseTest : public LodrinTest
 {
 protected:
+    // The host lends the test's attachment.
+    void lend(ScriptedHost &host)
+    {
+        host.database = toWin1251(db.path());
+        host.parameters = "user_name=SYSDBA\r\nlc_ctype=UTF8\r\nattachment=" + QByteArray::number(*db.db().handle());
+    }
+
+    // A template over the journal rows of the host's period: each row
+    // prints its object and a script field; more bands may follow.
+    static QByteArray eventsTemplate(const QByteArray &name, const QByteArray &script, const QByteArray &moreBands = {})
+    {
+        return R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name=")" + name + R"(">
+<DataSet Name="Events" SQL="select LOBJECT from EVENTS where D between :DFROM and :DTO order by D, T"/>
+<Page>
+  <Band Type="MasterData" DataSet="Events" Height="10"><Text Left="0" Top="0" Width="100" Height="10">[Events.LOBJECT] [)"
+               + script + R"(]</Text></Band>
+  )" + moreBands + R"(
+</Page>
+</LodrinReport>
+)";
+    }
+
+    // Journal rows of one day, a second apart, at the objects "Дверь 0" on.
+    void addEvents(int count)
+    {
+        db.run({QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+                               "insert into EVENTS (D, T, PCARD, PUSER, PCOMPUTER, APPLICATION, EVENT, STATUS, POBJECT, PKEY, "
+                               "PALEVEL, PGLEVEL, COMMENTTYPE, PAZONEIN, PAZONEOUT, PMAKET, LOBJECT) values "
+                               "(739586, :i * 1000, 0, 0, 0, 6, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'Дверь ' || :i); "
+                               "i = i + 1; end end")
+                    .arg(count)});
+    }
+
     TemplateDatabase db;
 };
 
@@ -482,8 +516,7 @@ TEST_F(LodrinDatabaseTest, TemplateReadsThroughTheHostsOwnAttachmentWithoutCrede
             QString::fromUtf8("insert into CARDS (ID, NAME1, NAME2) values (1, 'Петров', 'Пётр')"),
             QString::fromUtf8("insert into CARDS (ID, NAME1, NAME2) values (2, 'Иванов', 'Иван')")});
     ScriptedHost host;
-    host.database = toWin1251(db.path());
-    host.parameters = "user_name=SYSDBA\r\nlc_ctype=UTF8\r\nattachment=" + QByteArray::number(*db.db().handle());
+    lend(host);
     const QString text = previewText(host, QStringLiteral("key"), QStringLiteral("Карты"),
                                      file(QStringLiteral("cards.fr3"), cardsTemplate));
     EXPECT_EQ(host.requests.mid(0, 4), (QStringList{"d", "p", "D", "P"}));
@@ -507,8 +540,7 @@ TEST_F(LodrinDatabaseTest, TemplateWithoutAConnectionFails)
 TEST_F(LodrinDatabaseTest, DatasetThatStepsAGeneratorIsRefused)
 {
     ScriptedHost host;
-    host.database = toWin1251(db.path());
-    host.parameters = "user_name=SYSDBA\r\nlc_ctype=UTF8\r\nattachment=" + QByteArray::number(*db.db().handle());
+    lend(host);
     const auto generator = [this] { return db.scalar("select gen_id(CARDSID_GENERATOR, 0) from RDB$DATABASE").toLongLong(); };
     const qint64 before = generator();
     QByteArray stepping = cardsTemplate;
@@ -550,8 +582,7 @@ TEST_F(LodrinDatabaseTest, JournalTemplateReadsTheHostsPeriodAndFilter)
     const QStringList all{"Дверь 1-5", "Дверь 1-6", "Дверь 2-5", "Дверь 2-6", "Дверь 3-5", "Дверь 3-6"};
     for (const Case &c : cases) {
         ScriptedHost host;
-        host.database = toWin1251(db.path());
-        host.parameters = "user_name=SYSDBA\r\nlc_ctype=UTF8\r\nattachment=" + QByteArray::number(*db.db().handle());
+        lend(host);
         host.dayFrom = c.from;
         host.dayTo = c.to;
         host.filter = c.filter;
@@ -570,8 +601,7 @@ TEST_F(LodrinDatabaseTest, JournalTemplateReadsTheHostsPeriodAndFilter)
 TEST_F(LodrinDatabaseTest, SelectionThatTheDatasetCannotTakeFailsTheReport)
 {
     ScriptedHost host;
-    host.database = toWin1251(db.path());
-    host.parameters = "user_name=SYSDBA\r\nlc_ctype=UTF8\r\nattachment=" + QByteArray::number(*db.db().handle());
+    lend(host);
     QByteArray periodOnly = cardsTemplate;
     periodOnly.replace("where ID &gt; 0", "where ID &gt; :DFROM");
     QByteArray otherParameter = cardsTemplate;
@@ -588,24 +618,12 @@ TEST_F(LodrinDatabaseTest, SelectionThatTheDatasetCannotTakeFailsTheReport)
 // report, its page count written in, at the end.
 TEST_F(LodrinDatabaseTest, PreviewShowsTheFirstPagesWhileTheLayoutGoesOn)
 {
-    db.run({QStringLiteral("execute block as declare i integer = 0; begin while (i < 100) do begin "
-                           "insert into EVENTS (D, T, PCARD, PUSER, PCOMPUTER, APPLICATION, EVENT, STATUS, POBJECT, PKEY, "
-                           "PALEVEL, PGLEVEL, COMMENTTYPE, PAZONEIN, PAZONEOUT, PMAKET, LOBJECT) values "
-                           "(739586, :i * 1000, 0, 0, 0, 6, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'Дверь ' || :i); "
-                           "i = i + 1; end end")});
+    addEvents(100);
     // Every row takes a while of script.
-    const QByteArray slow = R"(<?xml version="1.0" encoding="utf-8"?>
-<LodrinReport Version="1" ReportOptions.Name="Медленный">
-<DataSet Name="Events" SQL="select LOBJECT from EVENTS where D between :DFROM and :DTO order by D, T"/>
-<Page>
-  <Band Type="MasterData" DataSet="Events" Height="10"><Text Left="0" Top="0" Width="100" Height="10">[Events.LOBJECT] [(function(){var s=0;for(var i=0;i&lt;1000000;i++){s+=i;}return '';})()]</Text></Band>
-  <Band Type="PageFooter" Height="6"><Text Left="0" Top="0" Width="190" Height="6">Стр. [Page#] из [TotalPages#]</Text></Band>
-</Page>
-</LodrinReport>
-)";
+    const QByteArray slow = eventsTemplate("Медленный", "(function(){var s=0;for(var i=0;i&lt;1000000;i++){s+=i;}return '';})()",
+                                           R"(<Band Type="PageFooter" Height="6"><Text Left="0" Top="0" Width="190" Height="6">Стр. [Page#] из [TotalPages#]</Text></Band>)");
     ScriptedHost host;
-    host.database = toWin1251(db.path());
-    host.parameters = "user_name=SYSDBA\r\nlc_ctype=UTF8\r\nattachment=" + QByteArray::number(*db.db().handle());
+    lend(host);
     bool openedIncomplete = false, savedIncomplete = true;
     auto *early = new QTimer(&timers);
     QObject::connect(early, &QTimer::timeout, early, [&, early] {
@@ -631,6 +649,36 @@ TEST_F(LodrinDatabaseTest, PreviewShowsTheFirstPagesWhileTheLayoutGoesOn)
     EXPECT_FALSE(savedIncomplete);
     EXPECT_TRUE(text.contains(QStringLiteral("Дверь 99"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Стр. 1 из 4"))) << text.toStdString();
+}
+
+// Closing the preview while a later row's script never returns ends the
+// report within a second, as a stop.
+TEST_F(LodrinDatabaseTest, ClosingThePreviewEndsAScriptThatNeverReturns)
+{
+    addEvents(100);
+    const QByteArray endless = eventsTemplate("Без конца", "Line &lt; 40 ? '' : (function(){while(true){}})()");
+    ScriptedHost host;
+    lend(host);
+    // Closed once the script of row 40 has run a while.
+    QElapsedTimer shown, closed;
+    auto *closer = new QTimer(&timers);
+    QObject::connect(closer, &QTimer::timeout, closer, [&shown, &closed, closer] {
+        QWidget *preview = topLevel("ReportPreview");
+        if (!preview)
+            return;
+        if (!shown.isValid())
+            shown.start();
+        if (shown.elapsed() < 300)
+            return;
+        closed.start();
+        QMetaObject::invokeMethod(preview, "reject");
+        closer->stop();
+    });
+    closer->start(10);
+    const QByteArray path = toWin1251(file(QStringLiteral("endless.fr3"), endless));
+    EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Без конца", path.constData(), ScriptedHost::callBack, host.info()), -1);
+    ASSERT_TRUE(closed.isValid()) << "the preview opened on the first page";
+    EXPECT_LT(closed.elapsed(), 1000);
 }
 
 TEST_F(LodrinTest, DesignerSavesTheTemplateItOpened)

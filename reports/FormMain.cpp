@@ -26,6 +26,7 @@
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TMaskEdit.h"
+#include "TFRT.h"
 #include "TTT.h"
 #include "TTreeCols.h"
 #include "TreeData.h"
@@ -37,6 +38,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,6 +117,7 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(AppTitle);
     TT = new TTT(this);
+    TFRT::SetReportSelection(this);
     createActions();
     createChosenLists();
     createMenus();
@@ -156,6 +159,7 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
 
 TFormMain::~TFormMain()
 {
+    TFRT::SetReportSelection(nullptr);
     delete TT;
 }
 
@@ -759,7 +763,7 @@ void TFormMain::setPeriod()
     MaskEditDTo->setText(MomentText(first.addMonths(1).addDays(-1).startOfDay()));
 }
 
-QString TFormMain::GetCorrectRangeEvent()
+std::pair<QDateTime, QDateTime> TFormMain::acceptedPeriod()
 {
     const auto accepted = [](QLineEdit *edit) {
         std::optional<QDateTime> typed = TypedMoment(edit->text());
@@ -775,7 +779,29 @@ QString TFormMain::GetCorrectRangeEvent()
     for (const auto &[edit, moment] : {std::pair{MaskEditDFrom, from}, std::pair{MaskEditDTo, to}})
         if (moment.isValid())
             edit->setText(MomentText(moment));
+    return {from, to};
+}
+
+QString TFormMain::GetCorrectRangeEvent()
+{
+    const auto [from, to] = acceptedPeriod();
     return PeriodCondition(from, to);
+}
+
+QDate TFormMain::ReportDFrom()
+{
+    return acceptedPeriod().first.date();
+}
+
+QDate TFormMain::ReportDTo()
+{
+    return acceptedPeriod().second.date();
+}
+
+QString TFormMain::ReportFilter()
+{
+    const QScopedValueRollback keepCount(FilterStr);
+    return GetCurrentFilter();
 }
 
 QString TFormMain::GetCurrentFilter()

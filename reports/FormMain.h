@@ -4,6 +4,7 @@
 #include "ChosenList.h"
 #include "JournalCleanUp.h"
 #include "JournalFilter.h"
+#include "ReportSelection.h"
 #include "RightsCheck.h"
 #include "TMaskEdit.h"
 #include "TableToolsHost.h"
@@ -27,8 +28,8 @@ class TTT;
 // The report generator's main window: the journal for a period in either
 // order with its count, and the filter pages (events, objects, keys, card
 // owners, zone state, zone passages, users and programs) whose ticks and
-// switches narrow it.
-class TFormMain : public MainFormBase, public TableToolsHost
+// switches narrow it. Template reports take its period and filter.
+class TFormMain : public MainFormBase, public TableToolsHost, public TReportSelection
 {
     Q_OBJECT
 public:
@@ -42,6 +43,13 @@ public:
     // The period condition of the two edits (empty: none); a text that does
     // not read gives way to the edit's last accepted bound.
     QString GetCorrectRangeEvent();
+
+    // The journal's period (its days) and filter for template reports; the
+    // filter is that of the pages as they are now, and the count keeps the
+    // last run's condition.
+    QDate ReportDFrom() override;
+    QDate ReportDTo() override;
+    QString ReportFilter() override;
     // The filter condition of the pages without WHERE (empty: none); rebuilds FilterStr.
     QString GetCurrentFilter();
     void ActionRunExecute();
@@ -112,6 +120,9 @@ public:
     TDMTables &Tables() const { return *m_tables; }
 
 private:
+    // The bounds of the two edits as accepted (invalid: open); a text that
+    // does not read gives way to the edit's last accepted bound.
+    std::pair<QDateTime, QDateTime> acceptedPeriod();
     void createActions();
     void createMenus();
     void createChosenLists();

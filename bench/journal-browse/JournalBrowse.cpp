@@ -9,7 +9,12 @@
 // view with the same plan, in the order asked and reversed; the count
 // statement itself), in one run. The first page is timed also with the
 // record count the grid's status bar asks for. Prints the times and their ratios (goal:
-// at most 1.5).
+// at most 1.5). Then the shipped journal report over one day and over the
+// whole journal (up to 100,000 rows): its dataset read through the report
+// library's connection on the data module's attachment, under the host's
+// period, and laid out; against the grid's first page of the same period,
+// with the process's growth (the report's memory must not follow the
+// journal's size, only the period's).
 #include "AppState.h"
 #include "CommonTime.h"
 #include "DM.h"
@@ -20,9 +25,15 @@
 #include "FBTransaction.h"
 #include "JournalFill.h"
 #include "JournalFilter.h"
+#include "HostConnection.h"
+#include "LendingHost.h"
+#include "ReportRenderer.h"
+#include "ReportTemplate.h"
+#include "ScriptWatchdog.h"
 #include "TestDatabase.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <cstdlib>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -64,6 +75,78 @@ void readFirst(FBDatabase &db, const QString &where, bool descending, const QStr
 void report(const char *what, double ours, double raw)
 {
     std::printf("  %-34s ours %9.2f ms   plain %9.2f ms   ratio %.2f\n", what, ours, raw, raw > 0 ? ours / raw : 0.0);
+    std::fflush(stdout);
+}
+
+// The report's first page is there once the first window of rows is read
+// and laid out; the layout then goes on to the last.
+// Without `whole`, the layout is stopped at its first page.
+void reportOverPeriod(TDM &dm, TFDataSet &grid, const char *what, int firstDay, int lastDay, bool whole)
+{
+    const QString where = QStringLiteral(" WHERE ")
+                          + PeriodCondition(GetDateTime(firstDay, 0), GetDateTime(lastDay, 86399999));
+    const TJournalQuery query = JournalQuery(where, 1);
+    const int n = qMax(100, grid.bufferChunks());
+    const double gridMs = ms([&] {
+        grid.close();
+        grid.setSelectSQL(query.sql);
+        grid.setPlanForAsc(query.planForAsc);
+        grid.setPlanForDesc(query.planForDesc);
+        grid.open();
+        for (int i = 1; i < n && !grid.eof(); ++i)
+            grid.next();
+    });
+    grid.close();
+
+    const ReportTemplate journal = LoadReportTemplate(QStringLiteral(SHIPPED_TEMPLATES "/Журнал событий.fr3"));
+    LendingHost lender{&dm.Database, {}};
+    HostConnection connection(HostCallback(LendingHost::callBack, lender.info()));
+    struct Run
+    {
+        double firstPageMs = -1, allMs = 0, grownMb = 0;
+        qint64 fetchedAtFirstPage = 0, rows = 0, pages = 0;
+    };
+    const auto layOut = [&] {
+        Run run;
+        const qint64 before = ScriptWatchdog::residentBytes();
+        QElapsedTimer timer;
+        timer.start();
+        const std::unique_ptr<DataSetCursor> cursor =
+            connection.open(journal.dataSets.first(), HostSelection{firstDay, lastDay, {}}, 10000000);
+        QList<ReportTable> tables{cursor->header()};
+        ReportLimits limits;
+        limits.maxPages = 1000000;
+        ReportRenderer renderer(journal, tables);
+        renderer.setLimits(limits);
+        ReportStop stop;
+        renderer.setStop(&stop);
+        renderer.setMoreRows([&](int table) { return cursor->readWindow(tables[table]); });
+        renderer.setPageDone([&](const RenderedPage &) {
+            if (run.firstPageMs >= 0)
+                return;
+            run.firstPageMs = timer.nsecsElapsed() / 1e6;
+            run.fetchedAtFirstPage = cursor->fetched();
+            if (!whole)
+                stop.request();
+        });
+        try {
+            run.pages = renderer.render().pages.size();
+        } catch (const ReportCancelled &) {
+        }
+        run.allMs = timer.nsecsElapsed() / 1e6;
+        run.grownMb = (ScriptWatchdog::residentBytes() - before) / 1048576.0;
+        run.rows = tables.first().rows.size();
+        return run;
+    };
+    // The median of three runs by their first page, as the grid's is.
+    std::vector<Run> runs{layOut(), layOut(), layOut()};
+    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.firstPageMs < b.firstPageMs; });
+    const Run &run = runs[1];
+    std::printf("  report, %-15s first page %8.2f ms (%lld rows read), grid's first page %7.2f ms, ratio %.2f\n", what,
+                run.firstPageMs, static_cast<long long>(run.fetchedAtFirstPage), gridMs, run.firstPageMs / gridMs);
+    if (whole)
+        std::printf("          all %lld rows laid out in %9.2f ms (%lld pages), grown %7.1f MB\n",
+                    static_cast<long long>(run.rows), run.allMs, static_cast<long long>(run.pages), run.grownMb);
     std::fflush(stdout);
 }
 
@@ -136,6 +219,14 @@ void run(int rows)
     });
     report("filtered count", ours, raw);
     std::printf("  (%lld rows counted)\n", count);
+
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf(" journal report (load average %.2f %.2f %.2f):\n", load[0], load[1], load[2]);
+    reportOverPeriod(dm, journal, "one day,", bench::JournalFirstDay, bench::JournalFirstDay, true);
+    // Its pages are all kept for the preview: a whole journal of millions of
+    // rows is timed to its first page only.
+    reportOverPeriod(dm, journal, "whole journal,", bench::JournalFirstDay, bench::JournalFirstDay + days, rows <= 100000);
     dm.Disconnect();
 }
 
@@ -143,7 +234,10 @@ void run(int rows)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The report's layout measures its texts with the fonts of a GUI application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 2000000;
     try {
         run(rows);

@@ -22,6 +22,7 @@ namespace {
 TFRT *instance = nullptr;
 QString instanceFolder;
 TWorkTimeAccounting *workTimeAccounting = nullptr;
+TReportSelection *programSelection = nullptr;
 
 intptr_t callBack(void *, uintptr_t lpInfo, intptr_t lParam, intptr_t lpData)
 {
@@ -147,6 +148,16 @@ void TFRT::SetInstanceFolder(const QString &folder)
 void TFRT::SetWorkTimeAccounting(TWorkTimeAccounting *workTime)
 {
     workTimeAccounting = workTime;
+}
+
+void TFRT::SetReportSelection(TReportSelection *selection)
+{
+    programSelection = selection;
+}
+
+TReportSelection *TFRT::reportSelection()
+{
+    return programSelection;
 }
 
 TWorkTimeAccounting *TFRT::workTime()

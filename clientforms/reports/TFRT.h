@@ -15,6 +15,7 @@ class TColumnEh;
 class TDBGridEh;
 class TDMTables;
 class TFTable;
+class TReportSelection;
 class TWorkTimeAccounting;
 class QWidget;
 
@@ -55,6 +56,9 @@ public:
     // requests (and the grid requests the tools do not answer themselves);
     // none in the other programs.
     static void SetWorkTimeAccounting(TWorkTimeAccounting *workTime);
+    // The program's period and filter that template reports take (none:
+    // the work-time accounting's period, if any, answers).
+    static void SetReportSelection(TReportSelection *selection);
 
     bool hasReports() const { return m_show != nullptr; }
     bool hasExport() const { return m_export != nullptr; }
@@ -115,6 +119,10 @@ private:
     QString askText(TLodrinText text, const QString &rKey, const QString &title, const QString &fileName);
     bool runWorkTime(TLodrinMode report, const QString &rKey, const QString &title, int mode);
     static TWorkTimeAccounting *workTime();
+    static TReportSelection *reportSelection();
+    // A template's request for the program's selection ("[", "]", "f").
+    bool isSelectionRequest(char letter) const;
+    intptr_t selectionAnswer(char letter);
     intptr_t defaultAnswer() const;
 
     // Answers of the grid callback (TFRTGrid.cpp).

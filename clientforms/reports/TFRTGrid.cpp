@@ -39,6 +39,8 @@ intptr_t TFRT::answer(char letter, uintptr_t argument)
         return maketAnswer(letter, argument);
     if (m_inWorkTime)
         return workTimeAnswer(letter, argument);
+    if (isSelectionRequest(letter))
+        return selectionAnswer(letter);
     return gridAnswer(letter, argument);
 }
 

@@ -1,9 +1,11 @@
 // The answers of the report tools to the requests of time sheets and
-// work-time statements, from the card file's work-time accounting.
+// work-time statements, from the card file's work-time accounting, and to
+// a template's requests for the program's period and filter.
 #include "TFRT.h"
 
 #include "CommonTime.h"
 #include "DataPacket.h"
+#include "ReportSelection.h"
 #include "Win1251.h"
 #include "WorkTimeAccounting.h"
 
@@ -15,6 +17,26 @@ int dayNumber(const QDate &date)
 }
 
 } // namespace
+
+// A template report (no grid) asks "[", "]" and "f" of the program's
+// selection when it has one.
+bool TFRT::isSelectionRequest(char letter) const
+{
+    return m_grid.isNull() && reportSelection() && (letter == '[' || letter == ']' || letter == 'f');
+}
+
+intptr_t TFRT::selectionAnswer(char letter)
+{
+    TReportSelection &selection = *reportSelection();
+    switch (letter) {
+    case '[': return dayNumber(selection.ReportDFrom());
+    case ']': return dayNumber(selection.ReportDTo());
+    default: {
+        const QString filter = selection.ReportFilter();
+        return filter.isEmpty() ? 0 : text(filter);
+    }
+    }
+}
 
 intptr_t TFRT::workTimeAnswer(char letter, uintptr_t argument)
 {

@@ -66,12 +66,12 @@ ReportPreview::ReportPreview(const RenderedReport &report, const PrinterChoice &
         redraw();
     });
     m_outline = makeOutline();
-    QAction *outlineAction = tools->addAction(QStringLiteral("Структура"));
-    outlineAction->setCheckable(true);
-    outlineAction->setChecked(m_outline->topLevelItemCount() > 0);
-    outlineAction->setEnabled(m_outline->topLevelItemCount() > 0);
-    m_outline->setVisible(outlineAction->isChecked());
-    connect(outlineAction, &QAction::toggled, m_outline, &QWidget::setVisible);
+    m_outlineAction = tools->addAction(QStringLiteral("Структура"));
+    m_outlineAction->setCheckable(true);
+    m_outlineAction->setChecked(m_outline->topLevelItemCount() > 0);
+    m_outlineAction->setEnabled(m_outline->topLevelItemCount() > 0);
+    m_outline->setVisible(m_outlineAction->isChecked());
+    connect(m_outlineAction, &QAction::toggled, m_outline, &QWidget::setVisible);
     tools->addSeparator();
     tools->addAction(QStringLiteral("Закрыть"), this, &QDialog::reject);
 
@@ -107,18 +107,47 @@ ReportPreview::ReportPreview(const RenderedReport &report, const PrinterChoice &
 // The groups' headers in the order printed, each leading to its page.
 QTreeWidget *ReportPreview::makeOutline()
 {
-    auto *outline = new QTreeWidget(this);
-    outline->setObjectName(QStringLiteral("ReportOutline"));
-    outline->setHeaderHidden(true);
-    outline->setRootIsDecorated(false);
+    m_outline = new QTreeWidget(this);
+    m_outline->setObjectName(QStringLiteral("ReportOutline"));
+    m_outline->setHeaderHidden(true);
+    m_outline->setRootIsDecorated(false);
+    fillOutline();
+    connect(m_outline, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *node) { showPage(node->data(0, Qt::UserRole).toInt()); });
+    return m_outline;
+}
+
+void ReportPreview::fillOutline()
+{
+    m_outline->clear();
     for (const OutlineEntry &entry : ReportOutline(m_report)) {
-        auto *node = new QTreeWidgetItem(outline, {entry.text});
+        auto *node = new QTreeWidgetItem(m_outline, {entry.text});
         node->setData(0, Qt::UserRole, entry.place.page);
         node->setToolTip(0, QStringLiteral("Стр. %1").arg(entry.place.page + 1));
     }
-    connect(outline, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *node) { showPage(node->data(0, Qt::UserRole).toInt()); });
-    return outline;
+}
+
+void ReportPreview::addPage(const RenderedPage &page)
+{
+    m_report.pages.append(page);
+    if (m_report.pages.size() == 1)
+        redraw();
+    else
+        m_pageText->setText(pageText());
+}
+
+void ReportPreview::setReport(const RenderedReport &report)
+{
+    m_report = report;
+    m_complete = true;
+    showMessage(QString());
+    m_found.reset();
+    fillOutline();
+    if (m_outline->topLevelItemCount() > 0 && !m_outlineAction->isEnabled()) {
+        m_outlineAction->setEnabled(true);
+        m_outlineAction->setChecked(true);
+    }
+    showPage(m_page);
 }
 
 bool ReportPreview::findNext(const QString &text)
@@ -161,7 +190,7 @@ void ReportPreview::setZoom(double zoom)
 void ReportPreview::redraw()
 {
     const qsizetype count = m_report.pages.size();
-    m_pageText->setText(QStringLiteral(" Стр. %1 из %2 ").arg(count ? m_page + 1 : 0).arg(count));
+    m_pageText->setText(pageText());
     if (count == 0) {
         m_image->setText(QStringLiteral("Отчёт пуст"));
         return;
@@ -179,8 +208,23 @@ void ReportPreview::redraw()
     m_image->setPixmap(QPixmap::fromImage(image));
 }
 
+QString ReportPreview::pageText() const
+{
+    const qsizetype count = m_report.pages.size();
+    return QStringLiteral(" Стр. %1 из %2 ").arg(count ? m_page + 1 : 0).arg(count);
+}
+
+bool ReportPreview::refusedWhileIncomplete()
+{
+    if (!m_complete)
+        showMessage(QStringLiteral("Отчёт ещё строится: его можно будет напечатать и сохранить, когда он будет готов"));
+    return !m_complete;
+}
+
 void ReportPreview::print()
 {
+    if (refusedWhileIncomplete())
+        return;
     try {
         if (PrintPreparedReport(m_report, m_printer, true, this))
             showMessage(QStringLiteral("Отчёт отправлен на принтер %1").arg(m_printer.printer));
@@ -191,6 +235,8 @@ void ReportPreview::print()
 
 void ReportPreview::exportAsked()
 {
+    if (refusedWhileIncomplete())
+        return;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт отчёта"),
                                                           folder + QLatin1Char('/') + m_report.name + QStringLiteral(".pdf"),
@@ -201,6 +247,8 @@ void ReportPreview::exportAsked()
 
 bool ReportPreview::exportTo(const QString &fileName)
 {
+    if (refusedWhileIncomplete())
+        return false;
     try {
         ExportRenderedReport(m_report, fileName);
         showMessage(QStringLiteral("Отчёт сохранён в файл %1").arg(fileName));

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -26,6 +27,13 @@ public:
     void setStopCheck(std::function<bool()> check);
     // Shows a text in the window's message line.
     void showMessage(const QString &text);
+    // A report still being laid out (not complete): a page more, then the
+    // whole report, which replaces what was shown (the page shown stays).
+    // Until then it is neither printed nor saved.
+    void setComplete(bool complete) { m_complete = complete; }
+    Q_INVOKABLE bool isComplete() const { return m_complete; }
+    void addPage(const RenderedPage &page);
+    void setReport(const RenderedReport &report);
 
     void showPage(int index);
     int currentPage() const { return m_page; }
@@ -44,10 +52,14 @@ private:
     void exportAsked();
     void redraw();
     QTreeWidget *makeOutline();
+    bool refusedWhileIncomplete();
+    void fillOutline();
+    QString pageText() const;
 
     RenderedReport m_report;
     PrinterChoice m_printer;
     int m_page = 0;
+    bool m_complete = true;
     double m_zoom = 1.0;
     QLabel *m_image = nullptr;
     QLabel *m_pageText = nullptr;
@@ -56,6 +68,7 @@ private:
     QTimer *m_stopTimer = nullptr;
     QLineEdit *m_find = nullptr;
     QTreeWidget *m_outline = nullptr;
+    QAction *m_outlineAction = nullptr;
     std::optional<ReportPlace> m_found;
     std::function<bool()> m_stopCheck;
 };

@@ -28,6 +28,24 @@ const QImage &measureDevice()
     return device;
 }
 
+// Stands for the page count in a single pass until the count is known.
+const QString pageCountMark = QStringLiteral("\uE000TotalPages\uE000");
+
+// True when every mention of the page count is the plain field, whose text
+// can be written in once the pages are counted (outside stretching bands,
+// whose height would follow the text).
+bool pageCountOnlyAsField(const ReportTemplate &report)
+{
+    for (const ReportPage &page : report.pages)
+        for (const ReportBand &band : page.bands)
+            for (const ReportObject &object : band.objects)
+                if (object.text.count(QStringLiteral("TotalPages")) != object.text.count(QStringLiteral("[TotalPages#]"))
+                    || object.dataField.contains(QStringLiteral("TotalPages"))
+                    || (band.stretch && object.text.contains(QStringLiteral("TotalPages"))))
+                    return false;
+    return true;
+}
+
 bool reachesBottom(const ReportObject &object, double bandHeight)
 {
     return std::abs(object.top + object.height - bandHeight) < 0.01;
@@ -38,8 +56,10 @@ class PageLayout
 {
 public:
     PageLayout(const ReportPage &page, const QList<ReportTable> &tables, ReportScript &script, RenderedReport &out,
-               const std::function<bool()> &cancelled, int maxPages)
-        : m_page(page), m_tables(tables), m_script(script), m_out(out), m_cancelled(cancelled), m_maxPages(maxPages)
+               const std::function<bool()> &cancelled, int maxPages, const std::function<bool(int)> &more,
+               const std::function<void()> &pageDone)
+        : m_page(page), m_tables(tables), m_script(script), m_out(out), m_cancelled(cancelled), m_maxPages(maxPages),
+          m_more(more), m_pageDone(pageDone)
     {
         for (const ReportBand &band : page.bands) {
             if (band.type == BandType::GroupHeader)
@@ -75,6 +95,8 @@ private:
 
     void startPage()
     {
+        if (!m_out.pages.isEmpty() && m_pageDone)
+            m_pageDone();
         if (m_out.pages.size() >= m_maxPages)
             throw ReportError(QStringLiteral("Отчёт длиннее %1 страниц и прерван").arg(m_maxPages));
         m_out.pages.append(RenderedPage{QSizeF(m_page.width, m_page.height), {}});
@@ -107,7 +129,7 @@ private:
         const QList<QVariantList> &rows = m_tables.at(table).rows;
         QStringList keys(m_groupHeaders.size());
         QList<int> counts(m_groupHeaders.size(), 0);
-        for (int row = 0; row < rows.size(); ++row) {
+        for (int row = 0; row < rows.size() || (m_more && m_more(table)); ++row) {
             if (m_cancelled && m_cancelled())
                 throw ReportCancelled();
             m_script.setRow(table, row);
@@ -138,6 +160,14 @@ private:
             printFooters(0, counts, table, int(rows.size()) - 1);
     }
 
+    // Datasets arrive a window at a time as the master rows reach them; a
+    // detail's or a cross-tab's rows are looked up by value, so they are read whole.
+    void readWhole(int table)
+    {
+        while (m_more && m_more(table)) {
+        }
+    }
+
     // A detail band's rows by their link value, found once for the report.
     struct Detail
     {
@@ -153,6 +183,7 @@ private:
         detail.table = m_script.tableIndex(detail.band->dataSet);
         if (detail.table < 0)
             return;
+        readWhole(detail.table);
         const ReportTable &data = m_tables.at(detail.table);
         const int field = data.fieldIndex(detail.band->detailField);
         // Inserted last to first: values() then lists a key's rows in their order.
@@ -279,6 +310,7 @@ private:
         const int table = m_script.tableIndex(object.cross.dataSet);
         if (table < 0)
             return;
+        readWhole(table);
         const CrossTabMatrix matrix = BuildCrossTab(object, m_tables.at(table));
         const QList<QPair<int, int>> columnRuns = matrix.columnRuns(m_page.printableWidth() - object.left);
         if (!matrix.rows.isEmpty())
@@ -364,6 +396,8 @@ private:
     RenderedReport &m_out;
     const std::function<bool()> &m_cancelled;
     const int m_maxPages;
+    const std::function<bool(int)> &m_more;
+    const std::function<void()> &m_pageDone;
     QList<const ReportBand *> m_groupHeaders;
     QList<const ReportBand *> m_groupFooters;
     QList<Detail> m_details;
@@ -399,11 +433,11 @@ double ReportRenderer::textWidth(const ReportObject &look, const QString &text)
     return widest / (measureDpi / mmPerInch);
 }
 
-RenderedReport ReportRenderer::pass(int totalPages)
+RenderedReport ReportRenderer::pass(const QVariant &totalPages, bool counting)
 {
     RenderedReport out;
     out.name = m_report.name;
-    ReportScript script(m_tables, m_extension, m_limits);
+    ReportScript script(m_tables, m_extension, m_limits, m_stop);
     const QDateTime now = QDateTime::currentDateTime();
     script.setVariable(QStringLiteral("Date"), now.date());
     script.setVariable(QStringLiteral("Time"), now.time());
@@ -412,14 +446,33 @@ RenderedReport ReportRenderer::pass(int totalPages)
     // Each pass starts from the run's variables: the counting pass must not
     // change what the printed pass sees.
     script.setReportVariables(m_variables);
+    const std::function<bool()> cancelled = [this] {
+        return (m_stop && m_stop->requested()) || (m_cancelled && m_cancelled());
+    };
+    const std::function<void()> pageDone = [this, &out, counting] {
+        if (!m_pageDone || counting)
+            return;
+        RenderedPage page = out.pages.last();
+        for (RenderedItem &item : page.items)
+            item.text.replace(pageCountMark, QStringLiteral("…"));
+        m_pageDone(page);
+    };
     for (const ReportPage &page : m_report.pages)
-        PageLayout(page, m_tables, script, out, m_cancelled, m_limits.maxPages).run();
+        PageLayout(page, m_tables, script, out, cancelled, m_limits.maxPages, m_more, pageDone).run();
     m_variablesAfter = script.reportVariables();
     return out;
 }
 
 RenderedReport ReportRenderer::render()
 {
-    const RenderedReport first = pass(0);
-    return pass(int(first.pages.size()));
+    if (!pageCountOnlyAsField(m_report)) {
+        const RenderedReport first = pass(0, true);
+        return pass(int(first.pages.size()), false);
+    }
+    RenderedReport report = pass(pageCountMark, false);
+    const QString count = QString::number(report.pages.size());
+    for (RenderedPage &page : report.pages)
+        for (RenderedItem &item : page.items)
+            item.text.replace(pageCountMark, count);
+    return report;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "ReportLimits.h"
+#include "ReportStop.h"
 #include "ReportTable.h"
 #include "ReportTemplate.h"
 
@@ -39,7 +40,9 @@ struct RenderedReport
 // group headers and footers around the master data rows, each master row
 // followed by its detail rows, the summary last. A cross-tab flows from its
 // band over as many pages as it needs.
-// The layout runs twice, so that "[TotalPages#]" knows the count.
+// A template that prints the page count only as the plain field
+// "[TotalPages#]" is laid out once, the count written in at the end; any
+// other use of it takes a counting pass first.
 class ReportRenderer
 {
 public:
@@ -47,10 +50,20 @@ public:
 
     // Asked before every data row; true stops the layout (ReportCancelled).
     void setCancelCheck(std::function<bool()> check) { m_cancelled = std::move(check); }
+    // A stop asked from any thread ends the layout, a running script too.
+    void setStop(const ReportStop *stop) { m_stop = stop; }
     // Functions the fields' scripts may call besides the language's own.
     void setScriptExtension(ReportScriptExtension *extension) { m_extension = extension; }
     // Past these the layout ends with a ReportError.
     void setLimits(const ReportLimits &limits) { m_limits = limits; }
+    // Asked when the layout has used every row read of a table (by index):
+    // reads the next window of rows into it, false at its end. Without it
+    // the tables hold all their rows from the start.
+    void setMoreRows(std::function<bool(int table)> more) { m_more = std::move(more); }
+    // Told of every page once it is full, as the layout goes on; a page
+    // count not known yet shows as "…". The report render() answers is the
+    // one to keep.
+    void setPageDone(std::function<void(const RenderedPage &)> done) { m_pageDone = std::move(done); }
 
     // The report variables a run starts from, and those it ended with.
     void setReportVariables(const QVariantMap &values) { m_variables = values; }
@@ -65,17 +78,16 @@ public:
     static double textWidth(const ReportObject &look, const QString &text);
 
 private:
-    RenderedReport pass(int totalPages);
+    // A counting pass tells no page done.
+    RenderedReport pass(const QVariant &totalPages, bool counting);
 
     const ReportTemplate &m_report;
     const QList<ReportTable> &m_tables;
     std::function<bool()> m_cancelled;
+    std::function<bool(int)> m_more;
+    std::function<void(const RenderedPage &)> m_pageDone;
+    const ReportStop *m_stop = nullptr;
     ReportScriptExtension *m_extension = nullptr;
     ReportLimits m_limits;
     QVariantMap m_variables, m_variablesAfter;
-};
-
-// The host stopped the report.
-struct ReportCancelled
-{
 };

@@ -25,9 +25,9 @@ QString scriptName(const QString &variable)
 // translation, garbage-collector hooks) are installed, and it has no module
 // loader that scripts could reach.
 ReportScript::ReportScript(const QList<ReportTable> &tables, ReportScriptExtension *extension,
-                           const ReportLimits &limits)
+                           const ReportLimits &limits, const ReportStop *stop)
     : m_tables(tables), m_rows(tables.size(), -1), m_extension(extension), m_limits(limits),
-      m_watchdog(m_engine, limits)
+      m_watchdog(m_engine, limits, stop)
 {
     if (m_extension)
         m_extension->install(m_engine);
@@ -189,6 +189,7 @@ QJSValue ReportScript::run(const QString &expression)
     const QJSValue result = m_engine.evaluate(expression);
     switch (m_watchdog.finish()) {
     case ScriptWatchdog::Breach::None: return result;
+    case ScriptWatchdog::Breach::Stop: throw ReportCancelled();
     case ScriptWatchdog::Breach::Time:
         throw ReportError(QStringLiteral("Поле «%1» вычисляется дольше %2 мс и прервано")
                               .arg(expression.left(200))

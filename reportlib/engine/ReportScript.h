@@ -26,7 +26,8 @@
 //   or network access.
 // A field that fails to evaluate shows its error text, as a report designer
 // wants to see it. A field that runs past the limits' time budget or memory
-// allowance is interrupted and ends the report (ReportError naming it).
+// allowance is interrupted and ends the report (ReportError naming it); one
+// running when the run's stop is asked is interrupted too (ReportCancelled).
 //
 // A function a host offers scripts, as the designer lists it: its
 // declaration, the category it is listed under and what it does.
@@ -51,7 +52,7 @@ class ReportScript
 {
 public:
     explicit ReportScript(const QList<ReportTable> &tables, ReportScriptExtension *extension = nullptr,
-                          const ReportLimits &limits = {});
+                          const ReportLimits &limits = {}, const ReportStop *stop = nullptr);
 
     void setVariable(const QString &name, const QVariant &value);
     // The current row of a dataset (by index into the tables).

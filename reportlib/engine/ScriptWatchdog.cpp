@@ -12,8 +12,8 @@ constexpr std::chrono::milliseconds pollInterval{20};
 
 } // namespace
 
-ScriptWatchdog::ScriptWatchdog(QJSEngine &engine, const ReportLimits &limits)
-    : m_engine(engine), m_limits(limits), m_thread([this] { watch(); })
+ScriptWatchdog::ScriptWatchdog(QJSEngine &engine, const ReportLimits &limits, const ReportStop *stop)
+    : m_engine(engine), m_limits(limits), m_stop(stop), m_thread([this] { watch(); })
 {
 }
 
@@ -56,9 +56,10 @@ qint64 ScriptWatchdog::residentBytes()
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-// Every poll interval while the watchdog lives: an evaluation past its
-// deadline, or grown past its allowance since it was first seen, is
-// interrupted. Evaluations shorter than the interval are never measured.
+// Every poll interval while the watchdog lives: an evaluation under a stop
+// request, past its deadline, or grown past its allowance since it was
+// first seen, is interrupted. Evaluations shorter than the interval are
+// never measured.
 void ScriptWatchdog::watch()
 {
     std::unique_lock lock(m_mutex);
@@ -68,7 +69,9 @@ void ScriptWatchdog::watch()
         m_wake.wait_for(lock, pollInterval);
         if (m_quit || !m_armed || m_breach != Breach::None)
             continue;
-        if (std::chrono::steady_clock::now() >= m_deadline) {
+        if (m_stop && m_stop->requested()) {
+            m_breach = Breach::Stop;
+        } else if (std::chrono::steady_clock::now() >= m_deadline) {
             m_breach = Breach::Time;
         } else if (measured != m_evaluation) {
             measured = m_evaluation;

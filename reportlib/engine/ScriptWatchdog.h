@@ -1,5 +1,6 @@
 #pragma once
 #include "ReportLimits.h"
+#include "ReportStop.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -9,15 +10,15 @@
 class QJSEngine;
 
 // Watches a script engine from a thread of its own while it evaluates, and
-// interrupts it when the evaluation runs past its time budget or the
-// process grows past its memory allowance. A script holds the window
-// thread while it runs, so nothing on that thread could stop it.
+// interrupts it when the evaluation runs past its time budget, the process
+// grows past its memory allowance or the run's stop is asked. A script holds
+// the thread it runs on, so nothing on that thread could stop it.
 class ScriptWatchdog
 {
 public:
-    enum class Breach { None, Time, Memory };
+    enum class Breach { None, Time, Memory, Stop };
 
-    ScriptWatchdog(QJSEngine &engine, const ReportLimits &limits);
+    ScriptWatchdog(QJSEngine &engine, const ReportLimits &limits, const ReportStop *stop = nullptr);
     ~ScriptWatchdog();
     ScriptWatchdog(const ScriptWatchdog &) = delete;
     ScriptWatchdog &operator=(const ScriptWatchdog &) = delete;
@@ -35,6 +36,7 @@ private:
 
     QJSEngine &m_engine;
     const ReportLimits m_limits;
+    const ReportStop *const m_stop;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_armed = false;

@@ -3,7 +3,9 @@
 #include "CommDLL.h"
 #include "Win1251.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
 
 #include <cmath>
 
@@ -18,22 +20,59 @@ QDateTime oleDateTime(double days)
 
 } // namespace
 
-intptr_t HostCallback::ask(char letter, uintptr_t argument) const
+HostCallback::HostCallback(TCallBack callBack, intptr_t callBackInfo)
+    : m_callBack(callBack), m_info(callBackInfo), m_thread(QThread::currentThread())
+{
+}
+
+template <class Request> intptr_t HostCallback::onHostThread(Request request) const
 {
     if (!m_callBack)
         return 0;
-    return m_callBack(nullptr, argument, static_cast<unsigned char>(letter), m_info);
+    QObject *application = QCoreApplication::instance();
+    if (QThread::currentThread() == m_thread || !application || application->thread() != m_thread)
+        return request();
+    intptr_t answer = 0;
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        application,
+        [&] {
+            try {
+                answer = request();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+    return answer;
 }
 
+intptr_t HostCallback::ask(char letter, uintptr_t argument) const
+{
+    return onHostThread([&] { return m_callBack(nullptr, argument, static_cast<unsigned char>(letter), m_info); });
+}
+
+// Letters mean different things to different askers ("f" is a grid's font
+// size and a time sheet's filter): a host that answers a number where a text
+// is asked gives no text. No text lives in the lowest 64 KiB, which the
+// system never maps.
 QString HostCallback::askText(char letter, uintptr_t argument) const
 {
+    constexpr intptr_t lowestAddress = 0x10000;
     const intptr_t answer = ask(letter, argument);
-    return answer == 0 ? QString() : fromWin1251(QByteArray(reinterpret_cast<const char *>(answer)));
+    if (answer >= 0 && answer < lowestAddress)
+        return QString();
+    return fromWin1251(QByteArray(reinterpret_cast<const char *>(answer)));
 }
 
+// The text ring of ToPAnsi belongs to the host's thread as well.
 intptr_t HostCallback::tell(char letter, const QString &text) const
 {
-    return ask(letter, reinterpret_cast<uintptr_t>(ToPAnsi(text)));
+    return onHostThread([&] {
+        return m_callBack(nullptr, reinterpret_cast<uintptr_t>(ToPAnsi(text)), static_cast<unsigned char>(letter), m_info);
+    });
 }
 
 QVariant HostCallback::variantValue(intptr_t answer)

@@ -6,9 +6,11 @@
 #include "FBTransaction.h"
 #include "ReadOnlySql.h"
 #include "ReportError.h"
+#include "RowFilter.h"
 
 #include <QDebug>
 #include <QRegularExpression>
+
 
 namespace {
 
@@ -21,6 +23,24 @@ QHash<QString, QString> parameters(const QString &lines)
             result.insert(line.left(equals).trimmed().toLower(), line.mid(equals + 1).trimmed());
     }
     return result;
+}
+
+// Binds the host's period to the parameters that name it; true when the
+// dataset takes the host's selection.
+bool bindSelection(FBStatement &statement, const QString &dataSet, const HostSelection &selection)
+{
+    for (int i = 0; i < statement.paramCount(); ++i) {
+        const QString name = statement.paramName(i);
+        if (name == QLatin1String("DFROM"))
+            statement.setParam(i, selection.firstDay());
+        else if (name == QLatin1String("DTO"))
+            statement.setParam(i, selection.lastDay());
+        else
+            throw ReportError(QStringLiteral("Набор данных %1: параметр %2 неизвестен (шаблон получает от программы "
+                                             "только период :DFROM и :DTO)")
+                                  .arg(dataSet, name));
+    }
+    return statement.paramCount() > 0;
 }
 
 } // namespace
@@ -74,36 +94,77 @@ bool HostConnection::isOpen() const
     return m_database && m_database->isConnected();
 }
 
-ReportTable HostConnection::read(const ReportDataSetDef &dataSet, qint64 maxRows)
+ReportTable HostConnection::read(const ReportDataSetDef &dataSet, const HostSelection &selection, qint64 maxRows)
+{
+    const std::unique_ptr<DataSetCursor> cursor = open(dataSet, selection, maxRows);
+    ReportTable table = cursor->header();
+    while (cursor->readWindow(table)) {
+    }
+    return table;
+}
+
+std::unique_ptr<DataSetCursor> HostConnection::open(const ReportDataSetDef &dataSet, const HostSelection &selection,
+                                                    qint64 maxRows)
 {
     if (!isOpen())
         throw ReportError(QStringLiteral("Нет соединения с базой данных для набора данных %1").arg(dataSet.name));
     if (const QString refusal = ReadOnlySelectRefusal(dataSet.sql); !refusal.isEmpty())
         throw ReportError(QStringLiteral("Набор данных %1 не прочитан: %2").arg(dataSet.name, refusal));
-    ReportTable table;
-    table.name = dataSet.name;
-    FBTransaction transaction(m_database.get(), FBTransaction::readParams());
+    return std::unique_ptr<DataSetCursor>(new DataSetCursor(m_database.get(), dataSet, selection, maxRows));
+}
+
+DataSetCursor::DataSetCursor(FBDatabase *database, const ReportDataSetDef &dataSet, const HostSelection &selection,
+                             qint64 maxRows)
+    : m_maxRows(maxRows)
+{
+    m_header.name = dataSet.name;
+    m_transaction = std::make_unique<FBTransaction>(database, FBTransaction::readParams());
     try {
-        transaction.start();
-        FBStatement statement(m_database.get(), &transaction);
-        statement.setSQL(dataSet.sql);
-        statement.prepare();
+        m_transaction->start();
+        m_statement = std::make_unique<FBStatement>(database, m_transaction.get());
+        m_statement->setSQL(dataSet.sql);
+        m_statement->prepare();
         // The text check's second line: the server's own word on the kind.
-        if (statement.type() != FBStatement::Type::Select)
+        if (m_statement->type() != FBStatement::Type::Select)
             throw ReportError(QStringLiteral("Набор данных %1 не прочитан: допускается только запрос SELECT").arg(dataSet.name));
-        statement.execute();
-        for (int i = 0; i < statement.columnCount(); ++i)
-            table.fields << statement.column(i).name;
-        while (statement.fetch()) {
-            if (table.rows.size() >= maxRows)
-                throw ReportError(QStringLiteral("Набор данных %1 длиннее %2 строк и не прочитан").arg(dataSet.name).arg(maxRows));
-            table.rows << statement.plainRow();
-        }
-        statement.close();
-        transaction.commit();
+        const bool selected = bindSelection(*m_statement, dataSet.name, selection);
+        m_statement->execute();
+        for (int i = 0; i < m_statement->columnCount(); ++i)
+            m_header.fields << m_statement->column(i).name;
+        // Rows outside the host's filter are passed over as they come, never kept.
+        if (selected && !selection.filter.isEmpty())
+            m_filter = std::make_unique<RowFilter>(selection.filter, m_header);
     } catch (const EFBError &error) {
         // The transaction rolls back as it goes.
         throw ReportError(QStringLiteral("Набор данных %1 не прочитан: %2").arg(dataSet.name, QString::fromUtf8(error.what())));
     }
-    return table;
+}
+
+DataSetCursor::~DataSetCursor() = default;
+
+bool DataSetCursor::readWindow(ReportTable &table)
+{
+    if (!m_statement)
+        return false;
+    const qsizetype before = table.rows.size();
+    try {
+        while (table.rows.size() - before < windowRows) {
+            if (!m_statement->fetch()) {
+                m_statement->close();
+                m_statement.reset();
+                m_transaction->commit();
+                break;
+            }
+            ++m_fetched;
+            QVariantList row = m_statement->plainRow();
+            if (m_filter && !m_filter->matches(row))
+                continue;
+            if (++m_kept > m_maxRows)
+                throw ReportError(QStringLiteral("Набор данных %1 длиннее %2 строк и не прочитан").arg(m_header.name).arg(m_maxRows));
+            table.rows << std::move(row);
+        }
+    } catch (const EFBError &error) {
+        throw ReportError(QStringLiteral("Набор данных %1 не прочитан: %2").arg(m_header.name, QString::fromUtf8(error.what())));
+    }
+    return table.rows.size() > before;
 }

@@ -118,9 +118,18 @@ QList<ReportFunctionInfo> ReportScriptFunctions::Catalogue()
     };
 }
 
+void ReportScriptFunctions::setPeriod(const QDate &from, const QDate &to)
+{
+    m_from = from;
+    m_to = to;
+}
+
 void ReportScriptFunctions::install(QJSEngine &engine)
 {
     m_engine = &engine;
+    for (const auto &[name, day] : {std::pair{"DFrom", m_from}, std::pair{"DTo", m_to}})
+        engine.globalObject().setProperty(QLatin1String(name), day.isValid() ? engine.toScriptValue(QDateTime(day, QTime(0, 0)))
+                                                                              : QJSValue(QJSValue::NullValue));
     InstallScriptPrelude(engine, this, prelude, "script functions");
     m_exports.install(engine);
     m_registry.install(engine);

@@ -4,6 +4,7 @@
 #include "ScriptExports.h"
 #include "ScriptRegistry.h"
 
+#include <QDate>
 #include <QJSValue>
 #include <QObject>
 
@@ -23,6 +24,8 @@
 // Time stamps are day numbers (1 = 1 January of year 1, as the journal's D)
 // and milliseconds since midnight (the journal's T).
 // The work-time tables come from the host ("T"; "[", "]", "G" name, "G" 0).
+// The host's period is there as the variables DFrom and DTo (dates, null
+// when open), for titles such as "[DFrom] - [DTo]".
 class ReportScriptFunctions : public QObject, public ReportScriptExtension
 {
     Q_OBJECT
@@ -38,6 +41,7 @@ public:
     // for the designer's list.
     static QList<ReportFunctionInfo> Catalogue();
 
+    void setPeriod(const QDate &from, const QDate &to);
     void install(QJSEngine &engine) override;
     QString takeFailure() override;
 
@@ -61,5 +65,6 @@ private:
     ScriptExports m_exports;
     ScriptRegistry m_registry;
     QJSEngine *m_engine = nullptr;
+    QDate m_from, m_to;
     QString m_failure;
 };

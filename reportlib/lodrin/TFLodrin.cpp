@@ -11,17 +11,11 @@
 #include "ReportRenderer.h"
 #include "ReportScriptFunctions.h"
 #include "TemplateInfo.h"
+#include "WatchedLayout.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QIcon>
-
-namespace {
-
-// Data rows laid out between two questions to the host whether to stop.
-constexpr int stopCheckRows = 100;
-
-} // namespace
 
 TFLodrin::TFLodrin(const QString &rKey, const QString &title, const QString &fileName, const HostCallback &host)
     : m_rKey(rKey), m_title(title), m_fileName(fileName), m_host(host)
@@ -74,12 +68,13 @@ void TFLodrin::useStoredTemplate()
     }
 }
 
-RenderedReport TFLodrin::prepare()
+void TFLodrin::layOut(QWidget *owner, const std::function<void(WatchedLayout &)> &use)
 {
     QList<ReportTable> tables;
+    // Template tables fill a window at a time as the layout reaches their rows.
+    std::vector<std::unique_ptr<DataSetCursor>> cursors;
     ReportTemplate layout = m_report;
-    // Templates' scripts reach the library's own functions; the grid report has none.
-    std::unique_ptr<ReportScriptFunctions> functions;
+    HostSelection selection;
     if (!m_connection) {
         // Progress goes to the host's status line: no preview window exists yet.
         const auto progress = [this](const QString &text) { m_host.tell('S', text); };
@@ -90,24 +85,49 @@ RenderedReport TFLodrin::prepare()
     } else {
         if (!m_loaded)
             throw ReportError(QStringLiteral("Не найден шаблон отчёта %1").arg(m_fileName));
-        for (const ReportDataSetDef &dataSet : m_report.dataSets)
-            tables << m_connection->read(dataSet, m_limits.maxRows);
-        functions = std::make_unique<ReportScriptFunctions>(m_host, m_rKey);
+        selection = HostSelection::Ask(m_host);
+        for (const ReportDataSetDef &dataSet : m_report.dataSets) {
+            cursors.push_back(m_connection->open(dataSet, selection, m_limits.maxRows));
+            tables << cursors.back()->header();
+        }
     }
-    ReportRenderer renderer(layout, tables);
-    renderer.setScriptExtension(functions.get());
-    renderer.setLimits(m_limits);
-    renderer.setReportVariables(m_settings.reportVariables());
-    // A long report can be stopped from the host while it is laid out.
-    renderer.setCancelCheck([this, rows = 0]() mutable { return ++rows % stopCheckRows == 0 && m_host.stopRequested(); });
-    RenderedReport rendered = renderer.render();
-    // What the template's script exported goes out now that the report is whole.
+    const bool scripted = m_connection != nullptr;
+    const QVariantMap variables = m_settings.reportVariables();
+    std::optional<QVariantMap> variablesAfter;
+    // Templates' scripts reach the library's own functions; the grid report
+    // has none. Made on the worker, where the scripts run, and kept for the
+    // exports the script asked for.
+    std::unique_ptr<ReportScriptFunctions> functions;
+    // The layout runs on a worker, so that the host's stop and the progress
+    // window's cancel reach it even inside a field's script.
+    WatchedLayout run(m_host, owner, m_title);
+    run.start([&](const ReportStop &stop, const std::function<void(const RenderedPage &)> &pageDone) {
+        if (scripted) {
+            functions = std::make_unique<ReportScriptFunctions>(m_host, m_rKey);
+            functions->setPeriod(selection.dateFrom(), selection.dateTo());
+        }
+        ReportRenderer renderer(layout, tables);
+        renderer.setScriptExtension(functions.get());
+        renderer.setLimits(m_limits);
+        renderer.setReportVariables(variables);
+        renderer.setStop(&stop);
+        renderer.setMoreRows([&](int table) {
+            return table < int(cursors.size()) && cursors[size_t(table)]->readWindow(tables[table]);
+        });
+        renderer.setPageDone(pageDone);
+        RenderedReport report = renderer.render();
+        variablesAfter = renderer.reportVariables();
+        return report;
+    });
+    use(run);
+    // What the template's script exported goes out now that the report is
+    // whole, on the window thread: the operator may be asked where.
     if (functions)
-        for (const QString &file : functions->exports().run(rendered))
+        for (const QString &file : functions->exports().run(run.result()))
             m_host.tell('S', QStringLiteral("Отчёт сохранён: %1").arg(file));
-    // What the run left in its variables is there for the next run.
-    m_settings.setReportVariables(renderer.reportVariables());
-    return rendered;
+    // What a finished run left in its variables is there for the next run.
+    if (variablesAfter)
+        m_settings.setReportVariables(*variablesAfter);
 }
 
 void TFLodrin::adopt(QWidget *window, const QIcon *icon)
@@ -118,27 +138,48 @@ void TFLodrin::adopt(QWidget *window, const QIcon *icon)
         window->setWindowTitle(m_title);
 }
 
+// The preview opens on the first page while the layout goes on; the rest
+// follow, and the whole report replaces them at the end. Closing the preview
+// stops the layout; a failure of the layout closes it.
 void TFLodrin::preview(QWidget *owner, const QIcon *icon)
 {
-    RenderedReport report;
     try {
-        report = prepare();
+        layOut(owner, [&](WatchedLayout &run) {
+            run.waitForFirstPage();
+            if (run.stopRequested())
+                throw ReportCancelled(); // even when the layout ended as the stop came
+            const RenderedReport first = run.hasEnded() ? run.result() : RenderedReport{m_report.name, run.pagesSoFar()};
+            ReportPreview window(first, PrinterChoice{m_settings.printer, m_settings.copies}, owner);
+            window.setComplete(run.hasEnded());
+            if (!run.hasEnded())
+                window.showMessage(QStringLiteral("Отчёт строится, показаны первые страницы"));
+            adopt(&window, icon);
+            window.setStopCheck([this] { return m_host.stopRequested(); });
+            run.follow([&window](const RenderedPage &page) { window.addPage(page); },
+                       [&window, &run] {
+                           try {
+                               window.setReport(run.result());
+                           } catch (...) {
+                               window.reject(); // the failure is told once the preview is closed
+                           }
+                       });
+            RunModalWindow(window);
+            run.follow(nullptr, nullptr);
+            m_settings.printer = window.printerChoice().printer;
+            m_settings.copies = window.printerChoice().copies;
+            run.stop(); // nothing when it has ended
+            run.result();
+        });
     } catch (const ReportCancelled &) {
-        return; // the host stopped the report: nothing to show
+        // the host or the operator stopped the report, or closed its preview
     }
-    ReportPreview window(report, PrinterChoice{m_settings.printer, m_settings.copies}, owner);
-    adopt(&window, icon);
-    window.setStopCheck([this] { return m_host.stopRequested(); });
-    RunModalWindow(window);
-    m_settings.printer = window.printerChoice().printer;
-    m_settings.copies = window.printerChoice().copies;
 }
 
 void TFLodrin::print(QWidget *owner)
 {
     RenderedReport report;
     try {
-        report = prepare();
+        layOut(owner, [&report](WatchedLayout &run) { report = run.result(); });
     } catch (const ReportCancelled &) {
         return;
     }
@@ -162,5 +203,6 @@ void TFLodrin::design(QWidget *owner, const QIcon *icon)
 
 void TFLodrin::closeActiveWindow()
 {
+    WatchedLayout::StopActive();
     CloseActiveWindow();
 }

@@ -6,9 +6,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class HostConnection;
+class WatchedLayout;
 class QIcon;
 class QWidget;
 struct RenderedReport;
@@ -38,12 +40,15 @@ public:
     // does not exist yet).
     void design(QWidget *owner, const QIcon *icon);
 
-    // Closes a report window still open (the host shuts its tools down).
+    // Stops a report being laid out and closes a report window still open
+    // (the host shuts its tools down).
     static void closeActiveWindow();
 
 private:
     void useStoredTemplate();
-    RenderedReport prepare();
+    // Collects the rows (the grid's, or the template's datasets opened) and
+    // starts the layout, which `use` waits for.
+    void layOut(QWidget *owner, const std::function<void(WatchedLayout &)> &use);
     void adopt(QWidget *window, const QIcon *icon);
 
     QString m_rKey, m_title, m_fileName;

@@ -51,13 +51,18 @@ intptr_t callBack(void *, uintptr_t lpInfo, intptr_t lParam, intptr_t lpData)
     }
 }
 
-// Presses the preview's export once it is open, then closes it.
+// Presses the preview's export once it is open and complete, then closes it.
 void exportWhenShown(const QString &fileName)
 {
     auto *timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, fileName] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (widget->objectName() != QLatin1String("ReportPreview") || !widget->isVisible())
+                continue;
+            // The first pages show while the rest are laid out.
+            bool complete = false;
+            QMetaObject::invokeMethod(widget, "isComplete", Q_RETURN_ARG(bool, complete));
+            if (!complete)
                 continue;
             bool saved = false;
             QMetaObject::invokeMethod(widget, "exportTo", Q_RETURN_ARG(bool, saved), Q_ARG(QString, fileName));

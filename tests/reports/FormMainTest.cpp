@@ -12,6 +12,8 @@
 #include "CreateAddFields.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
+#include "TFRT.h"
+#include "Win1251.h"
 #include "TPanelFFind.h"
 
 #include <QApplication>
@@ -175,6 +177,39 @@ TEST(ReportsFormMain, TheJournalRunsInEitherOrderAndIsCounted)
     title.Title = QStringLiteral("Журнал событий");
     EXPECT_TRUE(m.TitleQuestion(title));
     EXPECT_EQ(title.Title, QStringLiteral("Журнал событий c 10.03.2026 по 12.03.2026"));
+}
+
+// A template report asks the report tools for the program's selection: the
+// journal's days and the filter pages as they are now; asking leaves the
+// last run's condition, which the count uses, alone.
+TEST(ReportsFormMain, TemplatesTakeTheJournalsPeriodAndFilter)
+{
+    ReportsWindowFixture f;
+    f.startSeeded();
+    TFormMain &m = *f.form;
+    TFRT &tools = *TFRT::Instance();
+    f.setPeriod(QStringLiteral("10.03.2026 08:00:00"), QStringLiteral("12.03.2026"));
+    m.ActionRunExecute();
+    EXPECT_EQ(tools.answer('[', 0), GetDayNumber(QDate(2026, 3, 10)));
+    EXPECT_EQ(tools.answer(']', 0), GetDayNumber(QDate(2026, 3, 12)));
+    EXPECT_EQ(tools.answer('f', 0), 0) << "no page narrows the journal";
+
+    const QString runCondition = m.FilterStr;
+    m.ActionFilterFirm->setChecked(true);
+    {
+        const QSignalBlocker quiet(m.TreeViewCards);
+        ReportsWindowFixture::untickAll(m.TreeViewCards);
+        ReportsWindowFixture::tick(ReportsWindowFixture::node(m.TreeViewCards, QStringLiteral("Орбита")), true);
+    }
+    m.TreeViewCardsClick();
+    const intptr_t filter = tools.answer('f', 0);
+    ASSERT_NE(filter, 0);
+    const QString filterText = fromWin1251(QByteArray(reinterpret_cast<const char *>(filter)));
+    EXPECT_TRUE(filterText.contains(QStringLiteral("PFirm=6"), Qt::CaseInsensitive)) << filterText.toStdString();
+    EXPECT_EQ(m.FilterStr, runCondition);
+
+    f.setPeriod(QString(), QString());
+    EXPECT_EQ(tools.answer('[', 0), 0) << "an open bound";
 }
 
 // The hour of the journal's current row, counted as the fixture names rows.

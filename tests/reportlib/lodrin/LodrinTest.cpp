@@ -13,9 +13,11 @@
 #include <QBuffer>
 #include <QImage>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -65,6 +67,12 @@ public:
     QStringList statusTexts;
     // Run at each "-" once the rows are walked (the preview is open).
     std::function<void()> whilePreviewOpen;
+    // "-" answers 1 once this says so.
+    std::function<bool()> stopNow;
+    // The selection a template may take: "[", "]" (day numbers) and "f"
+    // (a text; a grid host answers its font size when there is none).
+    int dayFrom = 0, dayTo = 0;
+    QByteArray filter;
 
     static intptr_t callBack(void *, uintptr_t lpInfo, intptr_t lParam, intptr_t lpData)
     {
@@ -89,9 +97,13 @@ private:
         case '-':
             if (whilePreviewOpen && m_row >= rows.size())
                 whilePreviewOpen();
+            if (stopNow && stopNow())
+                return 1;
             return stopAtRow >= 0 && m_row >= stopAtRow ? 1 : 0;
         case 't': return 9;
-        case 'f': return 9;
+        case 'f': return filter.isEmpty() ? 9 : text(filter);
+        case '[': return dayFrom;
+        case ']': return dayTo;
         case 'F': m_row = 0; return 0;
         case 'N': ++m_row; return 0;
         case 'E': return m_row >= rows.size() ? 1 : 0;
@@ -145,6 +157,11 @@ protected:
         QObject::connect(timer, &QTimer::timeout, timer, [=, this] {
             QWidget *widget = topLevel(window);
             if (!widget || !ready())
+                return;
+            // A preview shows its first pages while the rest are laid out.
+            bool complete = true;
+            QMetaObject::invokeMethod(widget, "isComplete", Q_RETURN_ARG(bool, complete));
+            if (!complete)
                 return;
             shownTitle = widget->windowTitle();
             QMetaObject::invokeMethod(widget, method, Q_RETURN_ARG(bool, *saved), Q_ARG(QString, fileName));
@@ -329,6 +346,77 @@ TEST_F(LodrinTest, HostThatStopsBeforeTheFirstRowGetsNoPreview)
     EXPECT_FALSE(saved);
 }
 
+const QByteArray endlessTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Без конца">
+<Page>
+  <Band Type="MasterData" Height="6"><Text Left="0" Top="0" Width="100" Height="6">[(function(){var i=0;while(true){i++;}})()]</Text></Band>
+</Page>
+</LodrinReport>
+)";
+
+// A field whose script never returns is stopped by the host's stop and by
+// the cancel of the progress window, well inside the script's time budget,
+// as a stop: the export answers done and no preview opens.
+class LodrinStopTest : public LodrinTest
+{
+protected:
+    // Shows the endless template; `stop` answers whether the stop is due
+    // (and asks it, when it is the operator's). With hostStops the host's
+    // "-" answers 1 from then on. The time from the stop to the export's end.
+    qint64 msecsFromStopToEnd(const std::function<bool()> &stop, bool hostStops, int32_t *result)
+    {
+        bool previewed = false;
+        saveAndCloseWhenOpen("ReportPreview", "exportTo", dir.filePath("never.pdf"), &previewed);
+        const QByteArray path = toWin1251(file(QStringLiteral("endless.fr3"), endlessTemplate));
+        QElapsedTimer stopped;
+        auto *timer = new QTimer(&timers);
+        QObject::connect(timer, &QTimer::timeout, timer, [&] {
+            if (!stopped.isValid() && stop())
+                stopped.start();
+        });
+        timer->start(10);
+        ScriptedHost host;
+        if (hostStops)
+            host.stopNow = [&stopped] { return stopped.isValid(); };
+        *result = lodrin.show(nullptr, nullptr, "key", "Без конца", path.constData(), ScriptedHost::callBack, host.info());
+        EXPECT_FALSE(previewed);
+        return stopped.isValid() ? stopped.elapsed() : -1;
+    }
+
+    QElapsedTimer running;
+};
+
+TEST_F(LodrinStopTest, HostsStopEndsAScriptThatNeverReturns)
+{
+    int32_t result = 0;
+    running.start();
+    const qint64 afterStop = msecsFromStopToEnd([this] { return running.elapsed() > 300; }, true, &result);
+    EXPECT_EQ(result, -1);
+    ASSERT_GE(afterStop, 0);
+    EXPECT_LT(afterStop, 1000);
+}
+
+TEST_F(LodrinStopTest, ProgressWindowsCancelEndsAScriptThatNeverReturns)
+{
+    int32_t result = 0;
+    const qint64 afterStop = msecsFromStopToEnd(
+        [] {
+            QWidget *progress = topLevel("ReportProgress");
+            auto *cancel = progress ? progress->findChild<QPushButton *>() : nullptr;
+            if (!cancel)
+                return false;
+            // A picture for a look by eye, only when GARDIX_SHOTS names a folder.
+            if (const QString folder = qEnvironmentVariable("GARDIX_SHOTS"); !folder.isEmpty())
+                progress->grab().save(QDir(folder).filePath(QStringLiteral("ReportProgress.png")));
+            cancel->click();
+            return true;
+        },
+        false, &result);
+    EXPECT_EQ(result, -1);
+    ASSERT_GE(afterStop, 0);
+    EXPECT_LT(afterStop, 1000);
+}
+
 TEST_F(LodrinTest, CloseReportClosesTheOpenPreview)
 {
     ScriptedHost host;
@@ -420,6 +508,40 @@ TEST_F(LodrinTest, ReportVariablesAreKeptForTheNextRunUnderTheSameKey)
 class LodrinDatabaseTest : public LodrinTest
 {
 protected:
+    // The host lends the test's attachment.
+    void lend(ScriptedHost &host)
+    {
+        host.database = toWin1251(db.path());
+        host.parameters = "user_name=SYSDBA\r\nlc_ctype=UTF8\r\nattachment=" + QByteArray::number(*db.db().handle());
+    }
+
+    // A template over the journal rows of the host's period: each row
+    // prints its object and a script field; more bands may follow.
+    static QByteArray eventsTemplate(const QByteArray &name, const QByteArray &script, const QByteArray &moreBands = {})
+    {
+        return R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name=")" + name + R"(">
+<DataSet Name="Events" SQL="select LOBJECT from EVENTS where D between :DFROM and :DTO order by D, T"/>
+<Page>
+  <Band Type="MasterData" DataSet="Events" Height="10"><Text Left="0" Top="0" Width="100" Height="10">[Events.LOBJECT] [)"
+               + script + R"(]</Text></Band>
+  )" + moreBands + R"(
+</Page>
+</LodrinReport>
+)";
+    }
+
+    // Journal rows of one day, a second apart, at the objects "Дверь 0" on.
+    void addEvents(int count)
+    {
+        db.run({QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+                               "insert into EVENTS (D, T, PCARD, PUSER, PCOMPUTER, APPLICATION, EVENT, STATUS, POBJECT, PKEY, "
+                               "PALEVEL, PGLEVEL, COMMENTTYPE, PAZONEIN, PAZONEOUT, PMAKET, LOBJECT) values "
+                               "(739586, :i * 1000, 0, 0, 0, 6, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'Дверь ' || :i); "
+                               "i = i + 1; end end")
+                    .arg(count)});
+    }
+
     TemplateDatabase db;
 };
 
@@ -429,8 +551,7 @@ TEST_F(LodrinDatabaseTest, TemplateReadsThroughTheHostsOwnAttachmentWithoutCrede
             QString::fromUtf8("insert into CARDS (ID, NAME1, NAME2) values (1, 'Петров', 'Пётр')"),
             QString::fromUtf8("insert into CARDS (ID, NAME1, NAME2) values (2, 'Иванов', 'Иван')")});
     ScriptedHost host;
-    host.database = toWin1251(db.path());
-    host.parameters = "user_name=SYSDBA\r\nlc_ctype=UTF8\r\nattachment=" + QByteArray::number(*db.db().handle());
+    lend(host);
     const QString text = previewText(host, QStringLiteral("key"), QStringLiteral("Карты"),
                                      file(QStringLiteral("cards.fr3"), cardsTemplate));
     EXPECT_EQ(host.requests.mid(0, 4), (QStringList{"d", "p", "D", "P"}));
@@ -484,8 +605,7 @@ TEST_F(LodrinDatabaseTest, TemplateWithoutAConnectionFails)
 TEST_F(LodrinDatabaseTest, DatasetThatStepsAGeneratorIsRefused)
 {
     ScriptedHost host;
-    host.database = toWin1251(db.path());
-    host.parameters = "user_name=SYSDBA\r\nlc_ctype=UTF8\r\nattachment=" + QByteArray::number(*db.db().handle());
+    lend(host);
     const auto generator = [this] { return db.scalar("select gen_id(CARDSID_GENERATOR, 0) from RDB$DATABASE").toLongLong(); };
     const qint64 before = generator();
     QByteArray stepping = cardsTemplate;
@@ -494,6 +614,136 @@ TEST_F(LodrinDatabaseTest, DatasetThatStepsAGeneratorIsRefused)
     const QByteArray path = toWin1251(file(QStringLiteral("stepping.fr3"), stepping));
     EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Карты", path.constData(), ScriptedHost::callBack, host.info()), 0);
     EXPECT_EQ(generator(), before);
+}
+
+// The shipped journal report over three days with two events each: it
+// takes the host's period and filter, and prints nothing else.
+TEST_F(LodrinDatabaseTest, JournalTemplateReadsTheHostsPeriodAndFilter)
+{
+    // Day numbers as the journal's D counts them: 1 = 1 January of year 1.
+    const int firstDay = int(QDate(1, 1, 1).daysTo(QDate(2026, 12, 1))) + 1;
+    for (int day = 0; day < 3; ++day)
+        for (const int event : {5, 6})
+            db.run({QStringLiteral("insert into EVENTS (D, T, PCARD, PUSER, PCOMPUTER, APPLICATION, EVENT, STATUS, POBJECT, "
+                                   "PKEY, PALEVEL, PGLEVEL, COMMENTTYPE, PAZONEIN, PAZONEOUT, PMAKET, LOBJECT) values "
+                                   "(%1, %2, 0, 0, 0, 6, %3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'Дверь %4-%3')")
+                        .arg(firstDay + day)
+                        .arg(event * 1000)
+                        .arg(event)
+                        .arg(day + 1)});
+    const QString journal = QStringLiteral(SHIPPED_TEMPLATES) + QStringLiteral("/Журнал событий.fr3");
+    struct Case
+    {
+        int from, to;
+        QByteArray filter;
+        QStringList shown;
+    };
+    const QList<Case> cases{
+        {0, 0, {}, {"Дверь 1-5", "Дверь 1-6", "Дверь 2-5", "Дверь 2-6", "Дверь 3-5", "Дверь 3-6"}},
+        {firstDay + 1, firstDay + 1, {}, {"Дверь 2-5", "Дверь 2-6"}},
+        {firstDay + 1, 0, "(Event=5)", {"Дверь 2-5", "Дверь 3-5"}},
+        {0, firstDay, "(Event<>5)and(PKey=0)", {"Дверь 1-6"}},
+    };
+    const QStringList all{"Дверь 1-5", "Дверь 1-6", "Дверь 2-5", "Дверь 2-6", "Дверь 3-5", "Дверь 3-6"};
+    for (const Case &c : cases) {
+        ScriptedHost host;
+        lend(host);
+        host.dayFrom = c.from;
+        host.dayTo = c.to;
+        host.filter = c.filter;
+        int32_t result = 0;
+        const QString text = previewText(host, QStringLiteral("journal"), QStringLiteral("Журнал"), journal, &result);
+        EXPECT_EQ(result, -1) << c.filter.toStdString();
+        for (const QString &object : all)
+            EXPECT_EQ(text.contains(object), c.shown.contains(object)) << object.toStdString() << " " << c.filter.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Всего событий: %1").arg(c.shown.size()))) << text.toStdString();
+    }
+}
+
+// A filter that names a column the dataset does not have, or a parameter
+// other than the period, ends the report with a failure, not with rows the
+// host did not ask for.
+TEST_F(LodrinDatabaseTest, SelectionThatTheDatasetCannotTakeFailsTheReport)
+{
+    ScriptedHost host;
+    lend(host);
+    QByteArray periodOnly = cardsTemplate;
+    periodOnly.replace("where ID &gt; 0", "where ID &gt; :DFROM");
+    QByteArray otherParameter = cardsTemplate;
+    otherParameter.replace("where ID &gt; 0", "where ID &gt; :LAST");
+    host.filter = "(NoSuchColumn=1)";
+    for (const QByteArray &contents : {periodOnly, otherParameter}) {
+        const QByteArray path = toWin1251(file(QStringLiteral("selection.fr3"), contents));
+        EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Карты", path.constData(), ScriptedHost::callBack, host.info()), 0);
+    }
+}
+
+// A long report: the preview opens on its first pages while the rest are
+// laid out, refuses to save a report not yet complete, and takes the whole
+// report, its page count written in, at the end.
+TEST_F(LodrinDatabaseTest, PreviewShowsTheFirstPagesWhileTheLayoutGoesOn)
+{
+    addEvents(100);
+    // Every row takes a while of script.
+    const QByteArray slow = eventsTemplate("Медленный", "(function(){var s=0;for(var i=0;i&lt;1000000;i++){s+=i;}return '';})()",
+                                           R"(<Band Type="PageFooter" Height="6"><Text Left="0" Top="0" Width="190" Height="6">Стр. [Page#] из [TotalPages#]</Text></Band>)");
+    ScriptedHost host;
+    lend(host);
+    bool openedIncomplete = false, savedIncomplete = true;
+    auto *early = new QTimer(&timers);
+    QObject::connect(early, &QTimer::timeout, early, [&, early] {
+        QWidget *preview = topLevel("ReportPreview");
+        if (!preview)
+            return;
+        bool complete = true;
+        QMetaObject::invokeMethod(preview, "isComplete", Q_RETURN_ARG(bool, complete));
+        openedIncomplete = !complete;
+        // A picture for a look by eye, only when GARDIX_SHOTS names a folder.
+        if (const QString folder = qEnvironmentVariable("GARDIX_SHOTS"); !folder.isEmpty())
+            preview->grab().save(QDir(folder).filePath(QStringLiteral("ReportPreviewFirstPages.png")));
+        QMetaObject::invokeMethod(preview, "exportTo", Q_RETURN_ARG(bool, savedIncomplete),
+                                  Q_ARG(QString, dir.filePath(QStringLiteral("early.pdf"))));
+        early->stop();
+    });
+    early->start(5);
+    int32_t result = 0;
+    const QString text = previewText(host, QStringLiteral("slow"), QStringLiteral("Медленный"),
+                                     file(QStringLiteral("slow.fr3"), slow), &result);
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(openedIncomplete);
+    EXPECT_FALSE(savedIncomplete);
+    EXPECT_TRUE(text.contains(QStringLiteral("Дверь 99"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Стр. 1 из 4"))) << text.toStdString();
+}
+
+// Closing the preview while a later row's script never returns ends the
+// report within a second, as a stop.
+TEST_F(LodrinDatabaseTest, ClosingThePreviewEndsAScriptThatNeverReturns)
+{
+    addEvents(100);
+    const QByteArray endless = eventsTemplate("Без конца", "Line &lt; 40 ? '' : (function(){while(true){}})()");
+    ScriptedHost host;
+    lend(host);
+    // Closed once the script of row 40 has run a while.
+    QElapsedTimer shown, closed;
+    auto *closer = new QTimer(&timers);
+    QObject::connect(closer, &QTimer::timeout, closer, [&shown, &closed, closer] {
+        QWidget *preview = topLevel("ReportPreview");
+        if (!preview)
+            return;
+        if (!shown.isValid())
+            shown.start();
+        if (shown.elapsed() < 300)
+            return;
+        closed.start();
+        QMetaObject::invokeMethod(preview, "reject");
+        closer->stop();
+    });
+    closer->start(10);
+    const QByteArray path = toWin1251(file(QStringLiteral("endless.fr3"), endless));
+    EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Без конца", path.constData(), ScriptedHost::callBack, host.info()), -1);
+    ASSERT_TRUE(closed.isValid()) << "the preview opened on the first page";
+    EXPECT_LT(closed.elapsed(), 1000);
 }
 
 TEST_F(LodrinTest, DesignerSavesTheTemplateItOpened)

@@ -1,0 +1,26 @@
+#pragma once
+#include "HostCallback.h"
+
+#include <QDate>
+#include <QString>
+
+// What the host has selected, for the templates that take it: the period
+// as journal day numbers ("[" and "]", 0 = open) and a row filter in the
+// filter syntax of client datasets ("f", empty = none). A dataset takes
+// them by naming the parameters :DFROM and :DTO in its SQL (bound as
+// numbers, never written into the text); the host's filter then narrows its
+// rows as they are read. Scripts see the period as the variables DFrom and
+// DTo (dates, or null when open).
+struct HostSelection
+{
+    int dayFrom = 0, dayTo = 0;
+    QString filter;
+
+    static HostSelection Ask(const HostCallback &host);
+
+    // The parameters' values: an open bound reaches as far as a day can.
+    int firstDay() const { return dayFrom > 0 ? dayFrom : 0; }
+    int lastDay() const;
+    QDate dateFrom() const;
+    QDate dateTo() const;
+};

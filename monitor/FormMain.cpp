@@ -150,6 +150,9 @@ void TFormMain::createWindow()
     DBGridEvents = CreateEventGrid(panel, Events);
     layout->addWidget(DBGridEvents, 1);
     setCentralWidget(panel);
+    // The current event goes back to the top of the panel, the journal to its foot.
+    m_eventWindow = {ActionEvent, ActionShowEvent, current, "FormEvent", 0, 0, nullptr};
+    m_eventsWindow = {ActionEvents, ActionShowEvents, DBGridEvents, "FormEvents", -1, 1, nullptr};
 
     StatusBar = new StatusBarPanels(panelCount, this);
     setStatusBar(StatusBar);
@@ -435,7 +438,8 @@ bool TFormMain::RefreshQuestion(QAction *action)
         return false;
     if (ActionFindCard && ActionFindCard->isChecked() && FindCard && QApplication::activeWindow() == FindCard)
         return false;
-    if (QApplication::activeWindow() != this || focusWidget() != DBGridEvents)
+    QWidget *gridWindow = DBGridEvents->window(); // the journal may be in a window of its own
+    if (QApplication::activeWindow() != gridWindow || gridWindow->focusWidget() != DBGridEvents)
         return false;
     TClientDataSet &table = Events.TableVistor;
     if (!table.isEmpty()
@@ -482,6 +486,10 @@ void TFormMain::closeSequence()
     if (Animation)
         Animation->TimerAnim.stop();
     Servers.setMonitoring(false);
+    // The parts in windows of their own come home first, so that the
+    // journal's layout is kept with the main window's; their switches stay.
+    putBack(m_eventWindow);
+    putBack(m_eventsWindow);
     SaveFormSettings(this, AppRegKey);
     if (m_started)
         writeSwitches();

@@ -8,6 +8,7 @@
 #include "TableToolsHost.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -60,6 +61,14 @@ public:
     QAction *ActionShowFields, *ActionShowPlan, *ActionShowVistor, *ActionShowEvent, *ActionShowEvents,
         *ActionShowMenu, *ActionShowStatus;
     QAction *ActionAnim, *ActionAnimAlarm, *ActionAnimError, *ActionAnimInfo;
+    // "Анимация на плане", beside the zoom while the plans are shown: off,
+    // events still set the objects' pictures but nothing is animated.
+    QAction *ActionAnimEvents;
+    // "Текущее событие в окне", "Журнал событий в окне": the current event
+    // and the journal each in a window of its own, which the operator may
+    // put where it is best seen (another screen); closing that window puts
+    // the part back.
+    QAction *ActionEvent, *ActionEvents;
     QAction *ActionSoundEvent, *ActionSoundObject, *ActionSoundCard;
     QAction *ActionHelp, *ActionAbout;
     QMenu *MenuMonitor, *MenuActions, *MenuHelp;
@@ -106,6 +115,10 @@ public:
     void ApplyShowActions();
     void ApplyEventOptions();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // An event was written into the list (the row is current).
     void eventShown(const gardix::link::TEventData &record);
@@ -124,6 +137,18 @@ private:
     void readSwitches();
     void writeSwitches();
     int savedPlanPage() const;
+    // A part of the monitoring panel that may live in a window of its own.
+    struct TWindowedPart
+    {
+        QAction *windowed = nullptr; // "… в окне"
+        QAction *shown = nullptr;    // the part's show switch
+        QWidget *part = nullptr;
+        const char *windowName = nullptr;
+        int index = 0, stretch = 0; // its place in the monitoring panel (-1: last)
+        QPointer<QWidget> window;
+    };
+    void applyWindowed(TWindowedPart &p, bool shown);
+    void putBack(TWindowedPart &p);
     static QString formKey();
     void buildPlans();
     void buildStateGridMenu();
@@ -141,5 +166,6 @@ private:
     std::unique_ptr<TFormImages> m_images;
     TFormMediaPlay *m_mediaPlay = nullptr;
     std::unique_ptr<TSoundSink> m_sounds;
+    TWindowedPart m_eventWindow, m_eventsWindow;
     QLabel *m_eventTime, *m_eventName, *m_eventObject, *m_eventPerson, *m_eventComment, *m_eventPhoto;
 };

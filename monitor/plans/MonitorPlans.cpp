@@ -111,7 +111,7 @@ TMonitorPlans::TMonitorPlans(TDMTables &tables, TFormImages &images, FBDatabase 
     connect(ComboBoxScale, &QComboBox::activated, this, [this] { ComboBoxScaleClick(); });
     connect(ComboBoxScale->lineEdit(), &QLineEdit::returnPressed, this, &TMonitorPlans::ComboBoxScaleClick);
     ToolBarPlans->addWidget(ComboBoxScale);
-    ToolBarPlans->addSeparator();
+    m_zoomEnd = ToolBarPlans->addSeparator();
     layout->addWidget(ToolBarPlans);
     PageControlPlans = new QStackedWidget(this);
     PageControlPlans->setObjectName(QStringLiteral("PageControlPlans"));
@@ -573,6 +573,11 @@ void TMonitorPlans::SetZoom(int zoom)
 
 // A typed zoom between the first and the last step applies; anything else
 // puts the current zoom back.
+void TMonitorPlans::AddPlanSwitch(QAction *action)
+{
+    ToolBarPlans->insertAction(m_zoomEnd, action);
+}
+
 void TMonitorPlans::ComboBoxScaleClick()
 {
     QString text = ComboBoxScale->currentText();

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMap>
@@ -662,4 +663,69 @@ TEST(VistorFormMain, TheOperatorsSwitchesActAndAreKeptForTheNextRun)
     EXPECT_FALSE(form->StatusBar->isVisible());
     EXPECT_TRUE(form->ActionShowEvents->isChecked());
     EXPECT_EQ(form->Plans->Zoom(), 150);
+}
+
+// "Текущее событие в окне" and "Журнал событий в окне" put the current
+// event and the journal each into a window of its own, which follows the
+// part's show switch and not the monitoring panel's; closing the window
+// puts the part back. The next run opens the window again where it was.
+TEST(VistorFormMain, TheCurrentEventAndTheJournalMayEachHaveAWindowOfTheirOwn)
+{
+    VistorWindowFixture f;
+    const int user = f.addOperator(QStringLiteral("Оператор"), {QStringLiteral("RIGHT_VISTOR")});
+    f.start(user);
+    TFormMain *form = f.form.get();
+    form->show();
+    QWidget *panelEvent = form->findChild<QWidget *>(QStringLiteral("PanelEvent"));
+    EXPECT_TRUE(form->MenuMonitor->actions().contains(form->ActionEvent));
+    EXPECT_TRUE(form->MenuMonitor->actions().contains(form->ActionEvents));
+    EXPECT_FALSE(form->ActionEvent->isChecked());
+    EXPECT_FALSE(form->ActionEvents->isChecked());
+
+    form->ActionEvents->trigger();
+    QWidget *journal = form->DBGridEvents->window();
+    ASSERT_NE(journal, form);
+    EXPECT_EQ(journal->windowTitle(), QStringLiteral("Журнал событий"));
+    EXPECT_TRUE(journal->isVisible());
+    EXPECT_TRUE(form->DBGridEvents->isVisible());
+    form->ActionShowVistor->trigger();
+    EXPECT_FALSE(panelEvent->isVisible()) << "the current event stays in the monitoring panel";
+    EXPECT_TRUE(journal->isVisible()) << "the journal's window is its own";
+    form->ActionShowVistor->trigger();
+    form->ActionShowEvents->trigger();
+    EXPECT_FALSE(journal->isVisible());
+    form->ActionShowEvents->trigger();
+    EXPECT_TRUE(journal->isVisible());
+    journal->close();
+    EXPECT_FALSE(form->ActionEvents->isChecked());
+    EXPECT_EQ(form->DBGridEvents->window(), form);
+    EXPECT_TRUE(form->DBGridEvents->isVisible());
+    EXPECT_EQ(form->centralWidget()->layout()->indexOf(form->DBGridEvents),
+              form->centralWidget()->layout()->count() - 1) << "back at the foot of the panel";
+
+    form->ActionEvent->trigger();
+    QWidget *current = panelEvent->window();
+    ASSERT_NE(current, form);
+    EXPECT_EQ(current->windowTitle(), QStringLiteral("Текущее событие"));
+    const QRect placed(120, 90, 420, 170);
+    current->setGeometry(placed);
+    bool canClose = false;
+    form->FormCloseQuery(qApp, canClose);
+    ASSERT_TRUE(canClose);
+    EXPECT_EQ(panelEvent->window(), form) << "at close the part comes home and its window goes";
+    SetMainForm(nullptr);
+    f.form.reset();
+    Terminating = false;
+
+    f.start(user);
+    form = f.form.get();
+    panelEvent = form->findChild<QWidget *>(QStringLiteral("PanelEvent"));
+    EXPECT_TRUE(form->ActionEvent->isChecked());
+    EXPECT_FALSE(form->ActionEvents->isChecked());
+    current = panelEvent->window();
+    ASSERT_NE(current, form);
+    EXPECT_FALSE(current->isVisible()) << "not before the main window";
+    form->show();
+    EXPECT_TRUE(current->isVisible());
+    EXPECT_EQ(current->geometry(), placed);
 }

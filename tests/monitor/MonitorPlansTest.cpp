@@ -169,6 +169,37 @@ TEST(MonitorPlans, TheZoomBoxTakesTypedValuesAndTheWheel)
     EXPECT_EQ(view->horizontalScrollBar()->value(), 160) << "released: the plan stays";
 }
 
+// "Анимация на плане" stands beside the zoom and goes with the plans. Off,
+// a pass still gives its reader the picture of its state, but nothing
+// animates; on again, the next pass animates.
+TEST(MonitorPlans, ThePlansAnimationSwitchStopsTheFramesNotTheStates)
+{
+    MonitorPlansFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    form.show();
+    QToolBar *bar = form.Plans->ToolBarPlans;
+    const QList<QAction *> onBar = bar->actions();
+    ASSERT_TRUE(onBar.contains(form.ActionAnimEvents));
+    EXPECT_EQ(onBar.indexOf(form.ActionAnimEvents), onBar.indexOf(bar->actions().value(1)) + 1) << "after the zoom box";
+    EXPECT_TRUE(form.MenuActions->actions().contains(form.ActionAnimEvents));
+    EXPECT_TRUE(bar->widgetForAction(form.ActionAnimEvents)->isVisible());
+    form.ActionShowPlan->trigger();
+    EXPECT_FALSE(form.ActionAnimEvents->isVisible()) << "no plans shown, nothing to animate";
+    form.ActionShowPlan->trigger();
+    EXPECT_TRUE(form.ActionAnimEvents->isVisible());
+
+    TMImage *entry = f.find(MonitorPlansFixture::EntryReader, 1);
+    ASSERT_TRUE(entry);
+    form.ActionAnimEvents->trigger();
+    f.pass(MonitorPlansFixture::EntryReader, 101, 1, 1);
+    EXPECT_EQ(entry->Color, 3) << "the reader shows the pass";
+    EXPECT_FALSE(entry->doAnim);
+    form.ActionAnimEvents->trigger();
+    f.pass(MonitorPlansFixture::EntryReader, 102, 1, 2);
+    EXPECT_TRUE(entry->doAnim);
+}
+
 // A right click on a state-grid panel offers its object's commands; a left
 // click offers nothing.
 TEST(MonitorPlans, OnlyARightClickOnAStateGridPanelOffersCommands)

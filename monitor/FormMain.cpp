@@ -170,6 +170,8 @@ void TFormMain::createWindow()
     TimerInitObjectUsers.setInterval(1000);
     TimerInitObjectUsers.setSingleShot(true);
     connect(&TimerInitObjectUsers, &QTimer::timeout, this, &TFormMain::TimerInitObjectUsersTimer);
+    TimerServersState.setInterval(1000);
+    connect(&TimerServersState, &QTimer::timeout, this, &TFormMain::ShowServersState);
     connect(&Servers, &gardix::link::MonitorLink::eventReceived, this,
             [this](const TEventData &record) { QueueEvent(record); });
     connect(&Servers, &gardix::link::MonitorLink::serverConnected, this,
@@ -241,6 +243,7 @@ void TFormMain::AfterLogin()
     m_evInfo.StartAt(maxId(m_dm.Database, QStringLiteral("EVINFO")));
     m_started = true;
     ActionPauseExecute(); // monitoring on
+    TimerServersState.start();
     if (IsHosted()) // no start row of our own: the list comes with the next change of OUSERS
         return;
     TimerInitObjectUsers.start();
@@ -336,6 +339,18 @@ void TFormMain::showCurrentEvent()
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, colour.isValid() && colour != Qt::black ? colour : palette.color(QPalette::Base));
     panel->setPalette(palette);
+}
+
+// While a server is down the warning stands (over any other status text);
+// once every server answers again it goes.
+void TFormMain::ShowServersState()
+{
+    const bool down = isMonitoring() && Servers.connectedCount() < Servers.serverCount();
+    if (down)
+        StatusBar->setPanelText(panelStatus, QStringLiteral("Нет связи с сервером событий"));
+    else if (m_serversDown)
+        StatusBar->setPanelText(panelStatus, QString());
+    m_serversDown = down;
 }
 
 void TFormMain::TimerInitObjectUsersTimer()
@@ -483,6 +498,7 @@ void TFormMain::closeSequence()
     m_dm.TimerRefreshTables.stop();
     TimerVistor.stop();
     TimerInitObjectUsers.stop();
+    TimerServersState.stop();
     if (Animation)
         Animation->TimerAnim.stop();
     Servers.setMonitoring(false);

@@ -75,6 +75,9 @@ public:
     TTT *TT;
     StatusBarPanels *StatusBar;
     QTimer TimerVistor, TimerInitObjectUsers;
+    // Every second: a registered server that does not answer is told on
+    // the status bar, so that a stopped Server does not pass for a quiet site.
+    QTimer TimerServersState;
     // The plans with their objects' states, and the commands to objects
     // (FormMainPlans.cpp); made by the start after the login.
     TMonitorPlans *Plans = nullptr;
@@ -106,6 +109,7 @@ public:
     // Reads the new EVIN rows (the live feed of the servers without a connection).
     void ReadEvIn();
     void ReadEvInfo();
+    void ShowServersState();
 
     void FormCloseQuery(QObject *sender, bool &canClose) override;
     // The table tools' refresh with the journal grid focused empties the
@@ -163,6 +167,7 @@ private:
     TNewRowsReader m_evInfo{QStringLiteral("EVINFO")};
     bool m_started = false;
     bool m_closed = false;
+    bool m_serversDown = false;
     std::unique_ptr<TFormImages> m_images;
     TFormMediaPlay *m_mediaPlay = nullptr;
     std::unique_ptr<TSoundSink> m_sounds;

@@ -162,6 +162,31 @@ TEST(VistorFormMain, AServersConnectionCutAfterFiveThousandEventsShowsEachEventO
     EXPECT_EQ(form.VistorEvents.size(), 0);
 }
 
+// A server that stops is told on the status bar, so that the operator does
+// not take the quiet list for a quiet site; the warning goes once the
+// server is back.
+TEST(VistorFormMain, AStoppedServerIsToldOnTheStatusBarUntilItIsBack)
+{
+    VistorWindowFixture f;
+    FakeServer fake(f);
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    const quint16 port = fake.server.port();
+    const QString warning = QStringLiteral("Нет связи с сервером событий");
+    form.TimerInitObjectUsersTimer();
+    ASSERT_TRUE(waitUntil([&] { return form.Servers.isConnected("127.0.0.1", port); }));
+    QTest::qWait(1500);
+    EXPECT_EQ(form.StatusBar->panelText(0), QString());
+    fake.server.close();
+    EXPECT_TRUE(waitUntil([&] { return form.StatusBar->panelText(0) == warning; }, 5000));
+    ASSERT_TRUE(fake.server.listen(port));
+    EXPECT_TRUE(waitUntil([&] { return form.StatusBar->panelText(0).isEmpty(); }, 5000));
+    form.ActionPause->trigger();
+    fake.server.close();
+    QTest::qWait(2500);
+    EXPECT_EQ(form.StatusBar->panelText(0), QString()) << "nothing is asked of the servers while monitoring is off";
+}
+
 // A connection on which a request gets no answer in time is taken for down
 // and opened again; meanwhile EVIN is read.
 TEST(VistorFormMain, AConnectionThatNeverAnswersCountsAsDown)

@@ -200,6 +200,25 @@ TEST(MonitorPlans, ThePlansAnimationSwitchStopsTheFramesNotTheStates)
     EXPECT_TRUE(entry->doAnim);
 }
 
+// The plan's background reaches the edges of its view however the window
+// grows after the plans were built.
+TEST(MonitorPlans, ThePlansBackgroundFillsAViewThatGrew)
+{
+    MonitorPlansFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    form.resize(700, 500);
+    form.show();
+    form.resize(1500, 1000);
+    form.ActionShowEvents->trigger(); // the plans take the journal's room too
+    QCoreApplication::processEvents();
+    TPlanView *view = form.Plans->ScrollBoxList.value(0);
+    ASSERT_TRUE(view);
+    const QSize canvas = view->ScrollBoxPlan->size(), shown = view->viewport()->size();
+    EXPECT_GE(canvas.width(), shown.width());
+    EXPECT_GE(canvas.height(), shown.height());
+}
+
 // A right click on a state-grid panel offers its object's commands; a left
 // click offers nothing.
 TEST(MonitorPlans, OnlyARightClickOnAStateGridPanelOffersCommands)

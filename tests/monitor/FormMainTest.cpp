@@ -721,6 +721,20 @@ TEST(VistorFormMain, TheCurrentEventAndTheJournalMayEachHaveAWindowOfTheirOwn)
     EXPECT_FALSE(journal->isVisible());
     form->ActionShowEvents->trigger();
     EXPECT_TRUE(journal->isVisible());
+    // F5 on the journal in its own window asks, as in the main window, to empty the list.
+    writeEvIn(f, cardEvent(1));
+    form->ReadEvIn();
+    ASSERT_TRUE(waitUntil([&] { return form->Events.TableVistor.recordCount() == 1; }));
+    journal->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(journal));
+    form->DBGridEvents->setFocus();
+    QStringList asked;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        asked << text;
+        return QMessageBox::No;
+    });
+    QTest::keyClick(form->DBGridEvents, Qt::Key_F5);
+    EXPECT_EQ(asked, QStringList{"Очистить список событий ?"});
     journal->close();
     EXPECT_FALSE(form->ActionEvents->isChecked());
     EXPECT_EQ(form->DBGridEvents->window(), form);

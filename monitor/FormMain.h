@@ -151,7 +151,7 @@ private:
         int index = 0, stretch = 0; // its place in the monitoring panel (-1: last)
         QPointer<QWidget> window;
     };
-    void applyWindowed(TWindowedPart &p, bool shown);
+    void applyWindowed(TWindowedPart &p, bool vistor);
     void putBack(TWindowedPart &p);
     static QString formKey();
     void buildPlans();

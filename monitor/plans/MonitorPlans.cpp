@@ -571,13 +571,13 @@ void TMonitorPlans::SetZoom(int zoom)
     }
 }
 
-// A typed zoom between the first and the last step applies; anything else
-// puts the current zoom back.
 void TMonitorPlans::AddPlanSwitch(QAction *action)
 {
     ToolBarPlans->insertAction(m_zoomEnd, action);
 }
 
+// A typed zoom between the first and the last step applies; anything else
+// puts the current zoom back.
 void TMonitorPlans::ComboBoxScaleClick()
 {
     QString text = ComboBoxScale->currentText();

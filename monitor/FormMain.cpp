@@ -150,6 +150,9 @@ void TFormMain::createWindow()
     DBGridEvents = CreateEventGrid(panel, Events);
     layout->addWidget(DBGridEvents, 1);
     setCentralWidget(panel);
+    // The current event goes back to the top of the panel, the journal to its foot.
+    m_eventWindow = {ActionEvent, ActionShowEvent, current, "FormEvent", 0, 0, nullptr};
+    m_eventsWindow = {ActionEvents, ActionShowEvents, DBGridEvents, "FormEvents", -1, 1, nullptr};
 
     StatusBar = new StatusBarPanels(panelCount, this);
     setStatusBar(StatusBar);
@@ -167,6 +170,8 @@ void TFormMain::createWindow()
     TimerInitObjectUsers.setInterval(1000);
     TimerInitObjectUsers.setSingleShot(true);
     connect(&TimerInitObjectUsers, &QTimer::timeout, this, &TFormMain::TimerInitObjectUsersTimer);
+    TimerServersState.setInterval(1000);
+    connect(&TimerServersState, &QTimer::timeout, this, &TFormMain::ShowServersState);
     connect(&Servers, &gardix::link::MonitorLink::eventReceived, this,
             [this](const TEventData &record) { QueueEvent(record); });
     connect(&Servers, &gardix::link::MonitorLink::serverConnected, this,
@@ -238,6 +243,7 @@ void TFormMain::AfterLogin()
     m_evInfo.StartAt(maxId(m_dm.Database, QStringLiteral("EVINFO")));
     m_started = true;
     ActionPauseExecute(); // monitoring on
+    TimerServersState.start();
     if (IsHosted()) // no start row of our own: the list comes with the next change of OUSERS
         return;
     TimerInitObjectUsers.start();
@@ -333,6 +339,18 @@ void TFormMain::showCurrentEvent()
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, colour.isValid() && colour != Qt::black ? colour : palette.color(QPalette::Base));
     panel->setPalette(palette);
+}
+
+// While a server is down the warning stands (over any other status text);
+// once every server answers again it goes.
+void TFormMain::ShowServersState()
+{
+    const bool down = isMonitoring() && Servers.connectedCount() < Servers.serverCount();
+    if (down)
+        StatusBar->setPanelText(panelStatus, QStringLiteral("Нет связи с сервером событий"));
+    else if (m_serversDown)
+        StatusBar->setPanelText(panelStatus, QString());
+    m_serversDown = down;
 }
 
 void TFormMain::TimerInitObjectUsersTimer()
@@ -435,7 +453,8 @@ bool TFormMain::RefreshQuestion(QAction *action)
         return false;
     if (ActionFindCard && ActionFindCard->isChecked() && FindCard && QApplication::activeWindow() == FindCard)
         return false;
-    if (QApplication::activeWindow() != this || focusWidget() != DBGridEvents)
+    QWidget *gridWindow = DBGridEvents->window(); // the journal may be in a window of its own
+    if (QApplication::activeWindow() != gridWindow || gridWindow->focusWidget() != DBGridEvents)
         return false;
     TClientDataSet &table = Events.TableVistor;
     if (!table.isEmpty()
@@ -479,9 +498,14 @@ void TFormMain::closeSequence()
     m_dm.TimerRefreshTables.stop();
     TimerVistor.stop();
     TimerInitObjectUsers.stop();
+    TimerServersState.stop();
     if (Animation)
         Animation->TimerAnim.stop();
     Servers.setMonitoring(false);
+    // The parts in windows of their own come home first, so that the
+    // journal's layout is kept with the main window's; their switches stay.
+    putBack(m_eventWindow);
+    putBack(m_eventsWindow);
     SaveFormSettings(this, AppRegKey);
     if (m_started)
         writeSwitches();

@@ -8,6 +8,7 @@
 #include "TableToolsHost.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -60,12 +61,23 @@ public:
     QAction *ActionShowFields, *ActionShowPlan, *ActionShowVistor, *ActionShowEvent, *ActionShowEvents,
         *ActionShowMenu, *ActionShowStatus;
     QAction *ActionAnim, *ActionAnimAlarm, *ActionAnimError, *ActionAnimInfo;
+    // "Анимация на плане", beside the zoom while the plans are shown: off,
+    // events still set the objects' pictures but nothing is animated.
+    QAction *ActionAnimEvents;
+    // "Текущее событие в окне", "Журнал событий в окне": the current event
+    // and the journal each in a window of its own, which the operator may
+    // put where it is best seen (another screen); closing that window puts
+    // the part back.
+    QAction *ActionEvent, *ActionEvents;
     QAction *ActionSoundEvent, *ActionSoundObject, *ActionSoundCard;
     QAction *ActionHelp, *ActionAbout;
     QMenu *MenuMonitor, *MenuActions, *MenuHelp;
     TTT *TT;
     StatusBarPanels *StatusBar;
     QTimer TimerVistor, TimerInitObjectUsers;
+    // Every second: a registered server that does not answer is told on
+    // the status bar, so that a stopped Server does not pass for a quiet site.
+    QTimer TimerServersState;
     // The plans with their objects' states, and the commands to objects
     // (FormMainPlans.cpp); made by the start after the login.
     TMonitorPlans *Plans = nullptr;
@@ -97,6 +109,7 @@ public:
     // Reads the new EVIN rows (the live feed of the servers without a connection).
     void ReadEvIn();
     void ReadEvInfo();
+    void ShowServersState();
 
     void FormCloseQuery(QObject *sender, bool &canClose) override;
     // The table tools' refresh with the journal grid focused empties the
@@ -105,6 +118,10 @@ public:
     void ActionShowFieldsExecute();
     void ApplyShowActions();
     void ApplyEventOptions();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     // An event was written into the list (the row is current).
@@ -124,6 +141,18 @@ private:
     void readSwitches();
     void writeSwitches();
     int savedPlanPage() const;
+    // A part of the monitoring panel that may live in a window of its own.
+    struct TWindowedPart
+    {
+        QAction *windowed = nullptr; // "… в окне"
+        QAction *shown = nullptr;    // the part's show switch
+        QWidget *part = nullptr;
+        const char *windowName = nullptr;
+        int index = 0, stretch = 0; // its place in the monitoring panel (-1: last)
+        QPointer<QWidget> window;
+    };
+    void applyWindowed(TWindowedPart &p, bool vistor);
+    void putBack(TWindowedPart &p);
     static QString formKey();
     void buildPlans();
     void buildStateGridMenu();
@@ -138,8 +167,10 @@ private:
     TNewRowsReader m_evInfo{QStringLiteral("EVINFO")};
     bool m_started = false;
     bool m_closed = false;
+    bool m_serversDown = false;
     std::unique_ptr<TFormImages> m_images;
     TFormMediaPlay *m_mediaPlay = nullptr;
     std::unique_ptr<TSoundSink> m_sounds;
+    TWindowedPart m_eventWindow, m_eventsWindow;
     QLabel *m_eventTime, *m_eventName, *m_eventObject, *m_eventPerson, *m_eventComment, *m_eventPhoto;
 };

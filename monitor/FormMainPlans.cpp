@@ -155,12 +155,14 @@ void TFormMain::buildPlans()
         Plans->ToolBarPlans->hide();
         Plans->PageControlPlans->hide();
         ActionShowPlan->setVisible(false);
+        ActionAnimEvents->setVisible(false);
         static_cast<QVBoxLayout *>(centralWidget()->layout())->setStretchFactor(Plans, 0);
         Plans->BuildWithoutPlans();
         States->InitObjectStates(Events.TableVistor);
         buildStateGridMenu();
         return;
     }
+    Plans->AddPlanSwitch(ActionAnimEvents);
     Plans->BuildPlans(savedPlanPage());
     States->InitObjectStates(Events.TableVistor);
     buildStateGridMenu();

@@ -8,6 +8,7 @@
 #include "ClientMainWindow.h"
 #include "CommonBridge.h"
 #include "CommonValues.h"
+#include "FormSettings.h"
 #include "MonitorPlans.h"
 #include "ObjectStates.h"
 #include "Reg.h"
@@ -15,6 +16,8 @@
 #include "StatusBarPanels.h"
 #include "TDBGridEh.h"
 
+#include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStackedWidget>
@@ -44,7 +47,8 @@ QList<std::pair<QAction *, QString>> TFormMain::switches() const
             {ActionShowStatus, QStringLiteral("ShowStatus")},   {ActionAnim, QStringLiteral("Anim")},
             {ActionAnimAlarm, QStringLiteral("AnimAlarm")},     {ActionAnimError, QStringLiteral("AnimError")},
             {ActionAnimInfo, QStringLiteral("AnimInfo")},       {ActionSoundEvent, QStringLiteral("SoundEvent")},
-            {ActionSoundObject, QStringLiteral("SoundObject")}, {ActionSoundCard, QStringLiteral("SoundCard")}};
+            {ActionSoundObject, QStringLiteral("SoundObject")}, {ActionSoundCard, QStringLiteral("SoundCard")},
+            {ActionEvents, QStringLiteral("Events")},           {ActionEvent, QStringLiteral("Event")}};
 }
 
 void TFormMain::createSwitches()
@@ -64,11 +68,17 @@ void TFormMain::createSwitches()
     ActionSoundEvent = checkAction(this, "ActionSoundEvent", QStringLiteral("Звук события"));
     ActionSoundObject = checkAction(this, "ActionSoundObject", QStringLiteral("Звук объекта"));
     ActionSoundCard = checkAction(this, "ActionSoundCard", QStringLiteral("Звук владельца карты"));
+    ActionAnimEvents = checkAction(this, "ActionAnimEvents", QStringLiteral("Анимация на плане"));
+    ActionAnimEvents->setToolTip(QStringLiteral("Анимация объектов плана при событиях"));
+    ActionEvent = checkAction(this, "ActionEvent", QStringLiteral("Текущее событие в окне"));
+    ActionEvent->setChecked(false);
+    ActionEvents = checkAction(this, "ActionEvents", QStringLiteral("Журнал событий в окне"));
+    ActionEvents->setChecked(false);
     for (QAction *view : {ActionShowPlan, ActionShowVistor, ActionShowEvent, ActionShowFields, ActionShowEvents,
-                          ActionShowMenu, ActionShowStatus})
+                          ActionShowMenu, ActionShowStatus, ActionEvent, ActionEvents})
         connect(view, &QAction::toggled, this, &TFormMain::ApplyShowActions);
-    for (QAction *option : {ActionAnim, ActionAnimAlarm, ActionAnimError, ActionAnimInfo, ActionSoundEvent,
-                            ActionSoundObject, ActionSoundCard})
+    for (QAction *option : {ActionAnimEvents, ActionAnim, ActionAnimAlarm, ActionAnimError, ActionAnimInfo,
+                            ActionSoundEvent, ActionSoundObject, ActionSoundCard})
         connect(option, &QAction::toggled, this, &TFormMain::ApplyEventOptions);
     // A sound switched off stops the sound playing now: the operator
     // silences a ringing alarm.
@@ -99,15 +109,17 @@ void TFormMain::createMenus()
     MenuMonitor->addSeparator();
     MenuMonitor->addActions({ActionShowPlan, ActionShowVistor});
     MenuMonitor->addSeparator();
-    MenuMonitor->addActions({ActionShowEvent, ActionShowFields});
+    MenuMonitor->addActions({ActionShowEvent, ActionEvent, ActionShowFields});
     MenuMonitor->addSeparator();
-    MenuMonitor->addAction(ActionShowEvents);
+    MenuMonitor->addActions({ActionShowEvents, ActionEvents});
     MenuMonitor->addSeparator();
     MenuMonitor->addActions({ActionShowMenu, ActionShowStatus});
     MenuMonitor->addSeparator();
     MenuMonitor->addAction(ActionExit);
     MenuActions = menuBar()->addMenu(GetStrW(textMenuActions));
     MenuActions->setObjectName(QStringLiteral("MenuActions"));
+    MenuActions->addAction(ActionAnimEvents);
+    MenuActions->addSeparator();
     MenuActions->addActions({ActionAnim, ActionAnimAlarm, ActionAnimError, ActionAnimInfo});
     MenuActions->addSeparator();
     MenuActions->addActions({ActionSoundEvent, ActionSoundObject, ActionSoundCard});
@@ -117,14 +129,16 @@ void TFormMain::createMenus()
 }
 
 // Each part of the window as its switch says. Without plans there is no
-// plan panel to switch.
+// plan panel to switch, nor its animation.
 void TFormMain::ApplyShowActions()
 {
+    const bool planShown = ActionShowPlan->isVisible() && ActionShowPlan->isChecked();
     if (Plans && ActionShowPlan->isVisible())
-        Plans->setVisible(ActionShowPlan->isChecked());
+        Plans->setVisible(planShown);
+    ActionAnimEvents->setVisible(planShown);
     const bool vistor = ActionShowVistor->isChecked();
-    m_eventName->parentWidget()->setVisible(vistor && ActionShowEvent->isChecked());
-    DBGridEvents->setVisible(vistor && ActionShowEvents->isChecked());
+    applyWindowed(m_eventWindow, vistor);
+    applyWindowed(m_eventsWindow, vistor);
     ActionShowFieldsExecute();
     menuBar()->setVisible(ActionShowMenu->isChecked());
     for (QToolBar *bar : findChildren<QToolBar *>(Qt::FindDirectChildrenOnly))
@@ -132,11 +146,70 @@ void TFormMain::ApplyShowActions()
     StatusBar->setVisible(ActionShowStatus->isChecked() && !IsKandrelOn());
 }
 
+// In the monitoring panel a part shows when the panel does; in its own
+// window as its switch alone says, once the main window is up. A window
+// opens where it was left.
+void TFormMain::applyWindowed(TWindowedPart &p, bool vistor)
+{
+    if (!p.windowed->isChecked()) {
+        putBack(p);
+        p.part->setVisible(vistor && p.shown->isChecked());
+        return;
+    }
+    if (!p.window) {
+        p.window = new QWidget(this, Qt::Window);
+        p.window->setObjectName(QString::fromLatin1(p.windowName));
+        p.window->setWindowTitle(p.shown->text());
+        p.window->resize(p.part->size());
+        LoadFormSettings(p.window, AppRegKey);
+        auto *layout = new QVBoxLayout(p.window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(p.part);
+        p.window->addActions(actions()); // the window's shortcuts work there too
+        p.window->installEventFilter(this);
+    }
+    p.part->show();
+    p.window->setVisible(p.shown->isChecked() && isVisible());
+}
+
+// The part back in its place, its window's placement kept.
+void TFormMain::putBack(TWindowedPart &p)
+{
+    if (!p.window)
+        return;
+    static_cast<QBoxLayout *>(centralWidget()->layout())->insertWidget(p.index, p.part, p.stretch);
+    SaveFormSettings(p.window, AppRegKey);
+    p.window->removeEventFilter(this);
+    p.window->deleteLater(); // it may be closing now
+    p.window = nullptr;
+}
+
+void TFormMain::showEvent(QShowEvent *event)
+{
+    MainFormBase::showEvent(event);
+    if (m_started)
+        ApplyShowActions();
+}
+
+// The operator closing a part's window puts the part back.
+bool TFormMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && !m_closed)
+        for (TWindowedPart *p : {&m_eventWindow, &m_eventsWindow})
+            if (watched == p->window) {
+                event->ignore();
+                p->windowed->setChecked(false);
+                return true;
+            }
+    return MainFormBase::eventFilter(watched, event);
+}
+
 void TFormMain::ApplyEventOptions()
 {
     if (!States)
         return;
     TObjectStates::TOptions &options = States->Options;
+    options.animEvents = ActionAnimEvents->isChecked();
     options.anim = ActionAnim->isChecked();
     options.animAlarm = ActionAnimAlarm->isChecked();
     options.animInfo = ActionAnimInfo->isChecked();

@@ -175,6 +175,12 @@ TMImage *TPlanView::FindObject(int id) const
     return nullptr;
 }
 
+void TPlanView::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    FitCanvas();
+}
+
 void TPlanView::FitCanvas()
 {
     QRect bounds(QPoint(0, 0), viewport()->size());

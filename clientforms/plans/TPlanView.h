@@ -58,6 +58,9 @@ public:
     TFormImages &Images() const { return m_images; }
 
 protected:
+    // A view grown after the plan was laid out (the window shown, a panel
+    // hidden) keeps its plan's background to its edges.
+    void resizeEvent(QResizeEvent *event) override;
     // The editor lays each object's frame over it.
     virtual void objectPlaced(TMImage *) {}
     // Before the objects are freed (the editor drops its selection).

@@ -111,7 +111,7 @@ TMonitorPlans::TMonitorPlans(TDMTables &tables, TFormImages &images, FBDatabase 
     connect(ComboBoxScale, &QComboBox::activated, this, [this] { ComboBoxScaleClick(); });
     connect(ComboBoxScale->lineEdit(), &QLineEdit::returnPressed, this, &TMonitorPlans::ComboBoxScaleClick);
     ToolBarPlans->addWidget(ComboBoxScale);
-    ToolBarPlans->addSeparator();
+    m_zoomEnd = ToolBarPlans->addSeparator();
     layout->addWidget(ToolBarPlans);
     PageControlPlans = new QStackedWidget(this);
     PageControlPlans->setObjectName(QStringLiteral("PageControlPlans"));
@@ -569,6 +569,11 @@ void TMonitorPlans::SetZoom(int zoom)
                     columns[i]->setWidth(widths[i].toInt() * zoom / PlanZoom::Normal);
             }
     }
+}
+
+void TMonitorPlans::AddPlanSwitch(QAction *action)
+{
+    ToolBarPlans->insertAction(m_zoomEnd, action);
 }
 
 // A typed zoom between the first and the last step applies; anything else

@@ -12,6 +12,7 @@
 
 class FBDatabase;
 class FBTransaction;
+class QAction;
 class QComboBox;
 class QWheelEvent;
 class QStackedWidget;
@@ -78,6 +79,8 @@ public:
     int Zoom() const { return m_zoom; }
     // The zoom box's text applied (a pick, or Enter after typing).
     void ComboBoxScaleClick();
+    // A switch of the window on the plan bar, after the zoom.
+    void AddPlanSwitch(QAction *action);
     // Ctrl and the wheel over a plan; whether the event was taken.
     bool PlanMouseWheel(QWheelEvent *event);
 
@@ -130,6 +133,7 @@ private:
     // The invisible objects made without plans, and their holder.
     QWidget *m_windowHolder;
     QList<TMImage *> m_windowObjects;
+    QAction *m_zoomEnd; // the separator after the zoom box
     int m_zoom = 100;
     QPointer<TPlanView> m_panning; // the plan the middle button drags
     QPoint m_panFrom;

@@ -371,6 +371,8 @@ void TObjectStates::ShowEventOnPlans(const TShownEvent &shown)
     } else if (category != 0) {
         doAnim = Options.anim;
     }
+    // With the plans' animation off the pictures still take their states.
+    doAnim = doAnim && Options.animEvents;
     const QList<TMImage *> deviceObjects = devices(shown.pObject);
     TMImage *reader = deviceObjects.isEmpty() ? nullptr : deviceObjects.first();
     const auto eachDevice = [&](const std::function<void(TMImage *)> &change) {

@@ -44,6 +44,7 @@ public:
     // The operator's switches of the animation and the sounds.
     struct TOptions
     {
+        bool animEvents = true; // off: no event animates anything
         bool anim = true, animAlarm = true, animInfo = true;
         bool soundEvent = true, soundObject = true, soundCard = true;
     } Options;

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMap>
@@ -159,6 +160,31 @@ TEST(VistorFormMain, AServersConnectionCutAfterFiveThousandEventsShowsEachEventO
     const QList<int> times = shown.values();
     EXPECT_EQ(*std::max_element(times.begin(), times.end()), 1) << "an event was shown again";
     EXPECT_EQ(form.VistorEvents.size(), 0);
+}
+
+// A server that stops is told on the status bar, so that the operator does
+// not take the quiet list for a quiet site; the warning goes once the
+// server is back.
+TEST(VistorFormMain, AStoppedServerIsToldOnTheStatusBarUntilItIsBack)
+{
+    VistorWindowFixture f;
+    FakeServer fake(f);
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    const quint16 port = fake.server.port();
+    const QString warning = QStringLiteral("Нет связи с сервером событий");
+    form.TimerInitObjectUsersTimer();
+    ASSERT_TRUE(waitUntil([&] { return form.Servers.isConnected("127.0.0.1", port); }));
+    QTest::qWait(1500);
+    EXPECT_EQ(form.StatusBar->panelText(0), QString());
+    fake.server.close();
+    EXPECT_TRUE(waitUntil([&] { return form.StatusBar->panelText(0) == warning; }, 5000));
+    ASSERT_TRUE(fake.server.listen(port));
+    EXPECT_TRUE(waitUntil([&] { return form.StatusBar->panelText(0).isEmpty(); }, 5000));
+    form.ActionPause->trigger();
+    fake.server.close();
+    QTest::qWait(2500);
+    EXPECT_EQ(form.StatusBar->panelText(0), QString()) << "nothing is asked of the servers while monitoring is off";
 }
 
 // A connection on which a request gets no answer in time is taken for down
@@ -662,4 +688,83 @@ TEST(VistorFormMain, TheOperatorsSwitchesActAndAreKeptForTheNextRun)
     EXPECT_FALSE(form->StatusBar->isVisible());
     EXPECT_TRUE(form->ActionShowEvents->isChecked());
     EXPECT_EQ(form->Plans->Zoom(), 150);
+}
+
+// "Текущее событие в окне" and "Журнал событий в окне" put the current
+// event and the journal each into a window of its own, which follows the
+// part's show switch and not the monitoring panel's; closing the window
+// puts the part back. The next run opens the window again where it was.
+TEST(VistorFormMain, TheCurrentEventAndTheJournalMayEachHaveAWindowOfTheirOwn)
+{
+    VistorWindowFixture f;
+    const int user = f.addOperator(QStringLiteral("Оператор"), {QStringLiteral("RIGHT_VISTOR")});
+    f.start(user);
+    TFormMain *form = f.form.get();
+    form->show();
+    QWidget *panelEvent = form->findChild<QWidget *>(QStringLiteral("PanelEvent"));
+    EXPECT_TRUE(form->MenuMonitor->actions().contains(form->ActionEvent));
+    EXPECT_TRUE(form->MenuMonitor->actions().contains(form->ActionEvents));
+    EXPECT_FALSE(form->ActionEvent->isChecked());
+    EXPECT_FALSE(form->ActionEvents->isChecked());
+
+    form->ActionEvents->trigger();
+    QWidget *journal = form->DBGridEvents->window();
+    ASSERT_NE(journal, form);
+    EXPECT_EQ(journal->windowTitle(), QStringLiteral("Журнал событий"));
+    EXPECT_TRUE(journal->isVisible());
+    EXPECT_TRUE(form->DBGridEvents->isVisible());
+    form->ActionShowVistor->trigger();
+    EXPECT_FALSE(panelEvent->isVisible()) << "the current event stays in the monitoring panel";
+    EXPECT_TRUE(journal->isVisible()) << "the journal's window is its own";
+    form->ActionShowVistor->trigger();
+    form->ActionShowEvents->trigger();
+    EXPECT_FALSE(journal->isVisible());
+    form->ActionShowEvents->trigger();
+    EXPECT_TRUE(journal->isVisible());
+    // F5 on the journal in its own window asks, as in the main window, to empty the list.
+    writeEvIn(f, cardEvent(1));
+    form->ReadEvIn();
+    ASSERT_TRUE(waitUntil([&] { return form->Events.TableVistor.recordCount() == 1; }));
+    journal->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(journal));
+    form->DBGridEvents->setFocus();
+    QStringList asked;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        asked << text;
+        return QMessageBox::No;
+    });
+    QTest::keyClick(form->DBGridEvents, Qt::Key_F5);
+    EXPECT_EQ(asked, QStringList{"Очистить список событий ?"});
+    journal->close();
+    EXPECT_FALSE(form->ActionEvents->isChecked());
+    EXPECT_EQ(form->DBGridEvents->window(), form);
+    EXPECT_TRUE(form->DBGridEvents->isVisible());
+    EXPECT_EQ(form->centralWidget()->layout()->indexOf(form->DBGridEvents),
+              form->centralWidget()->layout()->count() - 1) << "back at the foot of the panel";
+
+    form->ActionEvent->trigger();
+    QWidget *current = panelEvent->window();
+    ASSERT_NE(current, form);
+    EXPECT_EQ(current->windowTitle(), QStringLiteral("Текущее событие"));
+    const QRect placed(120, 90, 420, 170);
+    current->setGeometry(placed);
+    bool canClose = false;
+    form->FormCloseQuery(qApp, canClose);
+    ASSERT_TRUE(canClose);
+    EXPECT_EQ(panelEvent->window(), form) << "at close the part comes home and its window goes";
+    SetMainForm(nullptr);
+    f.form.reset();
+    Terminating = false;
+
+    f.start(user);
+    form = f.form.get();
+    panelEvent = form->findChild<QWidget *>(QStringLiteral("PanelEvent"));
+    EXPECT_TRUE(form->ActionEvent->isChecked());
+    EXPECT_FALSE(form->ActionEvents->isChecked());
+    current = panelEvent->window();
+    ASSERT_NE(current, form);
+    EXPECT_FALSE(current->isVisible()) << "not before the main window";
+    form->show();
+    EXPECT_TRUE(current->isVisible());
+    EXPECT_EQ(current->geometry(), placed);
 }

@@ -169,6 +169,56 @@ TEST(MonitorPlans, TheZoomBoxTakesTypedValuesAndTheWheel)
     EXPECT_EQ(view->horizontalScrollBar()->value(), 160) << "released: the plan stays";
 }
 
+// "Анимация на плане" stands beside the zoom and goes with the plans. Off,
+// a pass still gives its reader the picture of its state, but nothing
+// animates; on again, the next pass animates.
+TEST(MonitorPlans, ThePlansAnimationSwitchStopsTheFramesNotTheStates)
+{
+    MonitorPlansFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    form.show();
+    QToolBar *bar = form.Plans->ToolBarPlans;
+    const QList<QAction *> onBar = bar->actions();
+    ASSERT_TRUE(onBar.contains(form.ActionAnimEvents));
+    EXPECT_EQ(onBar.indexOf(form.ActionAnimEvents), onBar.indexOf(bar->actions().value(1)) + 1) << "after the zoom box";
+    EXPECT_TRUE(form.MenuActions->actions().contains(form.ActionAnimEvents));
+    EXPECT_TRUE(bar->widgetForAction(form.ActionAnimEvents)->isVisible());
+    form.ActionShowPlan->trigger();
+    EXPECT_FALSE(form.ActionAnimEvents->isVisible()) << "no plans shown, nothing to animate";
+    form.ActionShowPlan->trigger();
+    EXPECT_TRUE(form.ActionAnimEvents->isVisible());
+
+    TMImage *entry = f.find(MonitorPlansFixture::EntryReader, 1);
+    ASSERT_TRUE(entry);
+    form.ActionAnimEvents->trigger();
+    f.pass(MonitorPlansFixture::EntryReader, 101, 1, 1);
+    EXPECT_EQ(entry->Color, 3) << "the reader shows the pass";
+    EXPECT_FALSE(entry->doAnim);
+    form.ActionAnimEvents->trigger();
+    f.pass(MonitorPlansFixture::EntryReader, 102, 1, 2);
+    EXPECT_TRUE(entry->doAnim);
+}
+
+// The plan's background reaches the edges of its view however the window
+// grows after the plans were built.
+TEST(MonitorPlans, ThePlansBackgroundFillsAViewThatGrew)
+{
+    MonitorPlansFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    form.resize(700, 500);
+    form.show();
+    form.resize(1500, 1000);
+    form.ActionShowEvents->trigger(); // the plans take the journal's room too
+    QCoreApplication::processEvents();
+    TPlanView *view = form.Plans->ScrollBoxList.value(0);
+    ASSERT_TRUE(view);
+    const QSize canvas = view->ScrollBoxPlan->size(), shown = view->viewport()->size();
+    EXPECT_GE(canvas.width(), shown.width());
+    EXPECT_GE(canvas.height(), shown.height());
+}
+
 // A right click on a state-grid panel offers its object's commands; a left
 // click offers nothing.
 TEST(MonitorPlans, OnlyARightClickOnAStateGridPanelOffersCommands)

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -467,6 +468,33 @@ TEST_F(LodrinTest, ACardWhoseBarcodeCannotBeEncodedIsNotPrintedAndTheUserIsTold)
                            reinterpret_cast<intptr_t>(&host)),
               0);
     EXPECT_TRUE(shown.contains(QString::fromUtf8("Ж"))) << shown.toStdString();
+}
+
+// A card printed where no printer is installed: nothing is printed, and the
+// user reads why instead of a line on the program's error output.
+TEST_F(LodrinTest, ACardPrintedWithoutAPrinterTellsTheUserWhy)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed here: the card would be printed";
+    FormsTestHost host;
+    host.answers['W'] = 54;
+    host.answers['H'] = 86;
+    host.objects = {{{'T', 1}, {'a', 0}, {'r', 1}, {'C', QStringLiteral("Пропуск")}, {'x', 4.0}, {'y', 4.0}, {'w', 46.0}, {'h', 10.0}}};
+    QString shown;
+    auto *timer = new QTimer(&timers);
+    QObject::connect(timer, &QTimer::timeout, timer, [&shown, timer] {
+        if (QWidget *message = topLevel("LodrinMessage")) {
+            shown = message->property("text").toString();
+            QMetaObject::invokeMethod(message, "reject");
+            timer->stop();
+        }
+    });
+    timer->start(20);
+    const QByteArray title = toWin1251(QStringLiteral("Печать макета"));
+    EXPECT_EQ(lodrin.maket(nullptr, nullptr, "Software\\Gardix\\Test\\Maket", title.constData(), 1,
+                           &FormsTestHost::answer, reinterpret_cast<intptr_t>(&host)),
+              0);
+    EXPECT_TRUE(shown.contains(QStringLiteral("не установлен ни один принтер"))) << shown.toStdString();
 }
 
 } // namespace

@@ -266,12 +266,10 @@ TEST(CardsFormMain, EveryToolBarButtonShowsAt1600Pixels)
     CardsWindowFixture f;
     f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CARDS"}));
     TFormMain &form = *f.form;
-    ShowAtWidth(form);
     for (QAction *page : {form.ActionCards, form.ActionCardKeys, form.ActionMakets, form.ActionWorkTime}) {
         form.ActionPagesExecute(page);
-        ShowAtWidth(form);
-        EXPECT_EQ(ActionsInToolBarOverflow(form).join(QStringLiteral(" | ")).toStdString(), "") << page->objectName().toStdString();
-        SaveToolBarShot(form, QStringLiteral("cards-toolbars-") + page->objectName());
+        EXPECT_EQ(ToolBarOverflowAt1600(form, QStringLiteral("cards-toolbars-") + page->objectName()), "")
+            << page->objectName().toStdString();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "TDBText.h"
 #include "TTT.h"
 #include "TDBGridEh.h"
+#include "ToolBarOverflow.h"
 
 #include <QHeaderView>
 #include <QComboBox>
@@ -662,4 +663,12 @@ TEST(VistorFormMain, TheOperatorsSwitchesActAndAreKeptForTheNextRun)
     EXPECT_FALSE(form->StatusBar->isVisible());
     EXPECT_TRUE(form->ActionShowEvents->isChecked());
     EXPECT_EQ(form->Plans->Zoom(), 150);
+}
+
+// At 1600 px the window shows all the buttons of its tool bars.
+TEST(VistorFormMain, EveryToolBarButtonShowsAt1600Pixels)
+{
+    VistorWindowFixture f;
+    f.startWatchingAll();
+    EXPECT_EQ(ToolBarOverflowAt1600(*f.form, QStringLiteral("vistor-toolbars")), "");
 }

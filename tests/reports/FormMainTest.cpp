@@ -13,6 +13,7 @@
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TPanelFFind.h"
+#include "ToolBarOverflow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -296,6 +297,14 @@ TEST(ReportsEventTree, EventAndCommentNodesTakeTheirJournalColours)
     }
     EXPECT_GT(painted, 1);
     EventTables.colors[100] = QColor();
+}
+
+// At 1600 px the window shows all the buttons of its tool bars.
+TEST(ReportsFormMain, EveryToolBarButtonShowsAt1600Pixels)
+{
+    ReportsWindowFixture f;
+    f.startSeeded();
+    EXPECT_EQ(ToolBarOverflowAt1600(*f.form, QStringLiteral("reports-toolbars")), "");
 }
 
 } // namespace

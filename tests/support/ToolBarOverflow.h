@@ -9,6 +9,8 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <string>
+
 // The window laid out at the width the programs must serve (1600 px).
 inline void ShowAtWidth(QWidget &window, int width = 1600, int height = 1000)
 {
@@ -43,4 +45,13 @@ inline void SaveToolBarShot(QWidget &window, const QString &name)
         return;
     QDir().mkpath(folder);
     window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// The window laid out at 1600 px (and its picture taken): the actions in an
+// overflow, joined for a readable failure; empty when every button shows.
+inline std::string ToolBarOverflowAt1600(QWidget &window, const QString &shotName)
+{
+    ShowAtWidth(window);
+    SaveToolBarShot(window, shotName);
+    return ActionsInToolBarOverflow(window).join(QStringLiteral(" | ")).toStdString();
 }

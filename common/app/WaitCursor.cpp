@@ -18,7 +18,7 @@ QPointer<QWidget> waitingModal;
 
 // A window that asks the operator something during a wait (a print preview,
 // a file dialog) is worked with the mouse: over it the cursor is the
-// ordinary one, and the busy one comes back when it closes.
+// ordinary one, and the wait's own comes back when it closes.
 class QuestionCursor : public QObject
 {
 public:
@@ -30,23 +30,23 @@ public:
         auto *window = qobject_cast<QWidget *>(watched);
         if (!window || !window->isWindow() || !window->isModal() || window == waitingModal)
             return false;
-        if (event->type() == QEvent::Show && m_questions.isEmpty())
+        if (event->type() == QEvent::Show && m_questions.isEmpty() && QApplication::overrideCursor()) {
+            m_replaced = QApplication::overrideCursor()->shape();
             QApplication::changeOverrideCursor(Qt::ArrowCursor);
+        }
         if (event->type() == QEvent::Show && !m_questions.contains(window))
             m_questions << window;
-        if (event->type() == QEvent::Hide && m_questions.removeAll(window) > 0)
-            backToBusy();
+        if (event->type() == QEvent::Hide && m_questions.removeAll(window) > 0) {
+            m_questions.removeAll(nullptr);
+            if (m_questions.isEmpty())
+                QApplication::changeOverrideCursor(m_replaced);
+        }
         return false;
-    }
-    void backToBusy()
-    {
-        m_questions.removeAll(nullptr);
-        if (m_questions.isEmpty())
-            QApplication::changeOverrideCursor(Qt::BusyCursor);
     }
 
 private:
     QList<QPointer<QWidget>> m_questions;
+    Qt::CursorShape m_replaced = Qt::BusyCursor; // the wait's own cursor (busy, or the capture's)
 };
 
 QPointer<QuestionCursor> questionCursor;

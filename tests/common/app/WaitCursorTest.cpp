@@ -75,3 +75,22 @@ TEST(WaitCursor, TheWaitingWindowKeepsTheBusyCursor)
     question.exec();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+// A wait that also keeps the mouse from the windows: the question shows the
+// ordinary cursor, and the capture's own comes back after it.
+TEST(WaitCursor, ACapturingWaitGetsItsOwnCursorBack)
+{
+    BeginWait(true);
+    QDialog question;
+    Qt::CursorShape overQuestion = Qt::WaitCursor;
+    QTimer::singleShot(0, &question, [&] {
+        overQuestion = shownCursor();
+        question.accept();
+    });
+    question.exec();
+    EXPECT_EQ(overQuestion, Qt::ArrowCursor);
+    EXPECT_EQ(shownCursor(), Qt::WaitCursor);
+    EndWait(true);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+

@@ -744,8 +744,10 @@ void TFormMain::queue(bool writing, QAction *sender)
         return std::make_pair(chosen.PObject, name);
     };
     TFormConfigCommands dialog(writing ? TFormConfigCommands::Mode::Write : TFormConfigCommands::Mode::Read, target);
-    for (const TConfigCommandRow &row : dialog.Execute())
+    for (const TConfigCommandRow &row : dialog.Execute()) {
         OutConfigEvent(m_dm, writing ? JOURNAL_WRITE_CONFIG : JOURNAL_READ_CONFIG, row);
+        m_infoReader->CommandQueued(row);
+    }
 }
 
 void TFormMain::setServerStatus(const QString &text)

@@ -473,6 +473,18 @@ void TMaketDesigner::createLayout()
     DBTextXYWH = new QLabel;
     DBTextXYWH->setObjectName(QStringLiteral("PanelXYWH"));
 
+    ActionToolBarMaket = new QToolBar(QStringLiteral("Панель инструментов макета"));
+    ActionToolBarMaket->addActions(m_addActions);
+    ActionToolBarMaket->addSeparator();
+    ActionToolBarMaket->addActions({ActionChange, ActionFont, ActionFontColor, ActionColor, ActionTransparent,
+                                    ActionUpperCase, ActionLowerCase, ActionStretch, ActionDuplicate, ActionDelete});
+    ActionToolBarMaket->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ActionToolBarMaketBack = new QToolBar(QStringLiteral("Панель фона макета"));
+    ActionToolBarMaketBack->addActions({ActionMaketLoad, ActionMaketSave, ActionMaketStretch, ActionMaketClear});
+    ActionToolBarMaketBack->addSeparator();
+    ActionToolBarMaketBack->addActions({ActionPreview, ActionPrint});
+    ActionToolBarMaketBack->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
     auto *props = new QHBoxLayout;
     props->addWidget(new QLabel(QStringLiteral("Ширина")));
     props->addWidget(DBEditW);
@@ -480,19 +492,9 @@ void TMaketDesigner::createLayout()
     props->addWidget(DBEditH);
     props->addWidget(new QLabel(QStringLiteral("Масштаб")));
     props->addWidget(ComboBoxScale);
+    props->addWidget(ActionToolBarMaketBack);
     props->addStretch();
     props->addWidget(DBTextXYWH);
-
-    ActionToolBarMaket = new QToolBar(QStringLiteral("Панель инструментов макета"));
-    ActionToolBarMaket->addActions(m_addActions);
-    ActionToolBarMaket->addSeparator();
-    ActionToolBarMaket->addActions({ActionChange, ActionFont, ActionFontColor, ActionColor, ActionTransparent,
-                                    ActionUpperCase, ActionLowerCase, ActionStretch, ActionDuplicate, ActionDelete});
-    ActionToolBarMaket->addSeparator();
-    ActionToolBarMaket->addActions({ActionMaketLoad, ActionMaketSave, ActionMaketStretch, ActionMaketClear});
-    ActionToolBarMaket->addSeparator();
-    ActionToolBarMaket->addActions({ActionPreview, ActionPrint});
-    ActionToolBarMaket->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
     auto *right = new QWidget;
     auto *rightLayout = new QVBoxLayout(right);

@@ -63,7 +63,9 @@ public:
     QComboBox *ComboBoxMObject, *ComboBoxScale;
     QSpinBox *DBEditW, *DBEditH;
     QLabel *DBTextXYWH;
-    QToolBar *ActionToolBarMaket;
+    // The objects' tools above the card; the background's and the preview's
+    // beside the card's size, so that every button shows in a 1600 px window.
+    QToolBar *ActionToolBarMaket, *ActionToolBarMaketBack;
 
     QAction *ActionLabel, *ActionDBText, *ActionImage, *ActionPhoto, *ActionBarcode;
     QAction *ActionChange, *ActionFont, *ActionFontColor, *ActionColor, *ActionTransparent;

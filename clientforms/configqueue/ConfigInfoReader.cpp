@@ -1,6 +1,7 @@
 #include "ConfigInfoReader.h"
 
 #include "AppState.h"
+#include "Clock.h"
 #include "CommonBridge.h"
 #include "DM.h"
 #include "EFBError.h"
@@ -8,6 +9,9 @@
 #include "Field.h"
 #include "ProgramState.h"
 #include "ReferenceLists.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -39,6 +43,42 @@ const TProgressText ProgressTexts[] = {
     {INFO_READING_EVENTS, "Идет чтение событий", " из "},
 };
 
+// What a queued command does, as its waiting status and its failure name it.
+struct TCommandText
+{
+    QList<int> commands; // none: every other command (the reads)
+    const char *action;
+    const char *toObject;    // followed by the panel's name
+    const char *toAllHardware;
+};
+
+const TCommandText CommandTexts[] = {
+    {{CMD_WRITE_ALL, CMD_WRITE_CARDS, CMD_WRITE_TZONES, CMD_WRITE_LEVELS, CMD_WRITE_PARAMS}, "запись конфигурации", " в ",
+     " во всю аппаратуру"},
+    {{CMD_READ_EVENTS}, "чтение событий", " из ", " из всей аппаратуры"},
+    {{}, "чтение конфигурации", " из ", " из всей аппаратуры"},
+};
+
+const TCommandText &commandText(int command)
+{
+    const auto found = std::find_if(std::begin(CommandTexts), std::end(CommandTexts), [command](const TCommandText &text) {
+        return text.commands.isEmpty() || text.commands.contains(command);
+    });
+    return *found; // the last entry takes every command
+}
+
+// Rows of a panel count for a command on all hardware too.
+bool concerns(int waitingObject, int rowObject)
+{
+    return waitingObject == 0 || waitingObject == rowObject;
+}
+
+QString minutesAndSeconds(qint64 ms)
+{
+    const qint64 seconds = ms / 1000;
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace
 
 TConfigInfoReader::TConfigInfoReader(TDM &dm, TConfigInfoHost &host, QObject *parent)
@@ -51,6 +91,84 @@ TConfigInfoReader::TConfigInfoReader(TDM &dm, TConfigInfoHost &host, QObject *pa
         if (name == QLatin1String("change_eventinfo"))
             ReadEvInfo();
     });
+    TimerWait.setInterval(1000);
+    connect(&TimerWait, &QTimer::timeout, this, &TConfigInfoReader::TimerWaitTimer);
+}
+
+void TConfigInfoReader::CommandQueued(const TConfigCommandRow &row)
+{
+    m_waiting.push_back({row.command, row.pObject.toInt(), AppClock().ticks(), false});
+    m_host.ShowProgress(waitingText(m_waiting.back()));
+    TimerWait.start();
+}
+
+QString TConfigInfoReader::waitingText(const TWaitingCommand &waiting) const
+{
+    const TCommandText &text = commandText(waiting.command);
+    const QString what = QString::fromUtf8(text.action) + (waiting.pObject > 0
+                                                               ? QString::fromUtf8(text.toObject) + SubjectName(waiting.pObject)
+                                                               : QString::fromUtf8(text.toAllHardware));
+    return QStringLiteral("Ожидание ответа сервера: %1, %2")
+        .arg(what, minutesAndSeconds(AppClock().ticks() - waiting.queuedAt));
+}
+
+void TConfigInfoReader::TimerWaitTimer()
+{
+    const qint64 now = AppClock().ticks();
+    std::vector<TWaitingCommand> expired;
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (!it->takenUp && now - it->queuedAt >= WaitLimitMs) {
+            expired.push_back(*it);
+            it = m_waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // The newest command that still waits for a server keeps its status current.
+    const auto waiting = std::find_if(m_waiting.rbegin(), m_waiting.rend(), [](const auto &w) { return !w.takenUp; });
+    if (waiting != m_waiting.rend())
+        m_host.ShowProgress(waitingText(*waiting));
+    else if (!expired.empty())
+        m_host.ShowProgress(QString());
+    if (m_waiting.empty())
+        TimerWait.stop();
+    // The messages last: a message box runs the event loop, which may hand on more rows.
+    for (const TWaitingCommand &command : expired) {
+        const QString subject = command.pObject != 0 ? SubjectName(command.pObject) : QStringLiteral("Вся аппаратура");
+        m_host.ShowResult(QStringLiteral("%1.\nСервер не ответил на команду (%2) за %3 мин.\n"
+                                         "Проверьте, что сервер этой линии запущен и контроллер на связи.")
+                              .arg(subject, QString::fromUtf8(commandText(command.command).action),
+                                   QString::number(WaitLimitMs / 60000)),
+                          true);
+    }
+}
+
+// The oldest waiting command that a row on the object is about; a server
+// may name the controller instead of the panel, so failing that the oldest.
+std::deque<TConfigInfoReader::TWaitingCommand>::iterator TConfigInfoReader::waitingFor(int pObject)
+{
+    const auto found = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                    [pObject](const auto &w) { return concerns(w.pObject, pObject); });
+    return found != m_waiting.end() ? found : m_waiting.begin();
+}
+
+// A server at work on a panel works through all its commands there.
+void TConfigInfoReader::takenUp(int pObject)
+{
+    bool any = false;
+    for (TWaitingCommand &waiting : m_waiting)
+        if (concerns(waiting.pObject, pObject))
+            waiting.takenUp = any = true;
+    if (!any && !m_waiting.empty())
+        m_waiting.front().takenUp = true;
+}
+
+void TConfigInfoReader::answered(int pObject)
+{
+    if (!m_waiting.empty())
+        m_waiting.erase(waitingFor(pObject));
+    if (m_waiting.empty())
+        TimerWait.stop();
 }
 
 void TConfigInfoReader::ReadEvInfo()
@@ -129,6 +247,7 @@ void TConfigInfoReader::ProcessInfoEvent(const TInfoRow &row, QString &text)
         return;
     for (const TProgressText &p : ProgressTexts)
         if (p.event == row.event) {
+            takenUp(row.pObject);
             m_host.ShowProgress(row.pObject > 0 ? QString::fromUtf8(p.text) + QString::fromUtf8(p.preposition) +
                                                       SubjectName(row.pObject) + QStringLiteral("...")
                                                 : QString());
@@ -136,6 +255,7 @@ void TConfigInfoReader::ProcessInfoEvent(const TInfoRow &row, QString &text)
         }
     for (const TResultText &r : ResultTexts)
         if (r.event == row.event) {
+            answered(row.pObject);
             m_host.ShowProgress(QString());
             m_host.ShowResult(SubjectName(row.pObject) + QStringLiteral(".\n") + QString::fromUtf8(r.text), r.isError);
             return;

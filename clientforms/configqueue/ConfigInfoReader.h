@@ -1,4 +1,5 @@
 #pragma once
+#include "ConfigCommands.h"
 #include "NewRowsReader.h"
 
 #include <QObject>
@@ -76,12 +77,38 @@ public:
     QString SubjectName(int pObject) const;
     QTimer TimerInfo;
 
+    // A command just queued for the servers: until a server reports working
+    // on it, the status says that it waits, and for how long; a command that
+    // no server takes up within WaitLimitMs is told as failed. The servers
+    // give a command up themselves after five minutes and answer it.
+    void CommandQueued(const TConfigCommandRow &row);
+    static constexpr qint64 WaitLimitMs = 6 * 60 * 1000;
+    // Every second while commands wait: their status and their time limit.
+    void TimerWaitTimer();
+    QTimer TimerWait;
+
 private:
+    // A queued command not answered yet; pObject 0 for all hardware.
+    struct TWaitingCommand
+    {
+        int command = 0;
+        int pObject = 0;
+        qint64 queuedAt = 0; // clock ticks
+        bool takenUp = false; // a server reported progress on it
+    };
+
     bool counts(const TInfoRow &row) const;
+    // Progress on the object: a server took its command up. A result: the
+    // command is answered and forgotten.
+    std::deque<TWaitingCommand>::iterator waitingFor(int pObject);
+    void takenUp(int pObject);
+    void answered(int pObject);
+    QString waitingText(const TWaitingCommand &waiting) const;
 
     TDM &m_dm;
     TConfigInfoHost &m_host;
     TNewRowsReader m_reader{QStringLiteral("EVINFO")};
     std::deque<TInfoRow> m_queue;
     int m_running = 0;
+    std::deque<TWaitingCommand> m_waiting;
 };

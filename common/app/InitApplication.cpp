@@ -128,8 +128,15 @@ bool connectDatabase(TDM *dm, QWidget *statusControl)
 
 bool InitApplication(TDM *dm, const QList<int> &tags, QWidget *statusControl)
 {
-    if (!dm || AppIndex == 0)
+    // With a data module the first pass runs only when it has not run yet:
+    // run again (say, for a program missing from the application table) it
+    // would move the start moment under the program's registration and drop
+    // the login.
+    static bool firstPassDone = false;
+    if (!dm || !firstPassDone) {
         InitApplicationFirstPass();
+        firstPassDone = true;
+    }
     if (!dm)
         return false;
     while (BusyWait)

@@ -36,9 +36,20 @@ QString ProgramManualIn(const QString &folder, const QString &aliasName)
 
 void OpenProgramManual()
 {
-    const QString manual = ProgramManualIn(QCoreApplication::applicationDirPath(), GetAliasNameW());
-    if (!manual.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    const QString manual = ProgramManualIn(folder, GetAliasNameW());
+    // Shift+F1 that does nothing looks like a dead key: the operator learns
+    // where the manual is looked for, or that it could not be opened.
+    if (manual.isEmpty())
+        ShowMessageDlg(QStringLiteral("Документация не найдена: в папке программы %1 нет файла %2.pdf "
+                                      "(и никакого другого файла PDF).")
+                           .arg(folder, GetAliasNameW()),
+                       QMessageBox::Information, QMessageBox::Ok);
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        ShowMessageDlg(QStringLiteral("Не удалось открыть документацию %1: в системе не задана программа "
+                                      "для просмотра файлов PDF.")
+                           .arg(QDir::toNativeSeparators(manual)),
+                       QMessageBox::Warning, QMessageBox::Ok);
 }
 
 void ShowAboutBox(QWidget *window)

@@ -15,7 +15,8 @@ class TDM;
 // The manual in a folder: the PDF named after the database alias, else the
 // first PDF there by name; empty when there is none.
 QString ProgramManualIn(const QString &folder, const QString &aliasName);
-// Opens the manual of the program's folder, when there is one.
+// Opens the manual of the program's folder; tells the operator when there
+// is none or it cannot be opened.
 void OpenProgramManual();
 // The splash form again, shown non-modally over the window.
 void ShowAboutBox(QWidget *window);

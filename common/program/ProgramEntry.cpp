@@ -125,11 +125,15 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
         return 0;
     }
     // The program's start in the journal; the database registers the active
-    // user from it, with the same moment as this program's registration.
+    // user from it, with the same moment as this program's registration. A
+    // hosted program writes no start row: it registers itself, now that the
+    // operator is known.
     TJournalEvent row;
     row.event = eventStart;
     if (!IsHosted())
         AppStartMoment = dm->AddEvent(row);
+    else
+        dm->RegisterActiveUser();
     TCloseAppsWatcher closeApps(*dm, setup.writesCloseRequest);
     TComputerMessageWatcher messages(*dm);
     messages.ReadMessages();

@@ -144,8 +144,10 @@ void TConfigQueue::queue(TFormConfigCommands::Mode mode, QAction *sender)
         return;
     const bool writing = mode == TFormConfigCommands::Mode::Write;
     TFormConfigCommands dialog(mode, target(writing, sender));
-    for (const TConfigCommandRow &row : dialog.Execute())
+    for (const TConfigCommandRow &row : dialog.Execute()) {
         OutConfigEvent(m_dm, writing ? JOURNAL_WRITE_CONFIG : JOURNAL_READ_CONFIG, row);
+        InfoReader.CommandQueued(row);
+    }
 }
 
 void TConfigQueue::ActionWriteConfigExecute(QAction *sender)

@@ -1,5 +1,6 @@
 #include "ReportPrinting.h"
 
+#include "ReportError.h"
 #include "ReportPainter.h"
 
 #include <QPrintDialog>
@@ -30,6 +31,11 @@ bool PrintPreparedReport(const RenderedReport &report, PrinterChoice &choice, bo
         choice.printer = printer.printerName();
         choice.copies = printer.copyCount();
     }
+    // Without a printer the system's print would fail without a word: the
+    // user is told (a file chosen in the print dialog still takes the report).
+    if (printer.outputFileName().isEmpty() && QPrinterInfo::availablePrinters().isEmpty())
+        throw ReportError(QStringLiteral("Ничего не напечатано: в системе не установлен ни один принтер.\n"
+                                         "Установите принтер или сохраните отчёт в файл из окна просмотра."));
     PrintRenderedReport(report, printer);
     return true;
 }

@@ -14,5 +14,6 @@ struct PrinterChoice
 };
 
 // Prints the prepared report, after the print dialog when asked (false when
-// the user cancels it). Raises ReportError when printing fails.
+// the user cancels it). Raises ReportError when printing fails, and when
+// there is no printer to print on.
 bool PrintPreparedReport(const RenderedReport &report, PrinterChoice &choice, bool withDialog, QWidget *parent);

@@ -177,7 +177,8 @@ bool showMaket(const PreparedReportRun &run, bool isPrint)
             run.refuse(QStringLiteral("Карта не напечатана.\n") + maket.barcodeProblems().join(QLatin1Char('\n')));
             return false;
         }
-        run.print(report, settings, false);
+        if (!run.print(report, settings, false))
+            return false;
     } else {
         run.preview(report, settings);
     }

@@ -56,13 +56,19 @@ void PreparedReportRun::preview(const RenderedReport &report, ReportSettings &se
     settings.copies = window.printerChoice().copies;
 }
 
-void PreparedReportRun::print(const RenderedReport &report, ReportSettings &settings, bool withDialog) const
+bool PreparedReportRun::print(const RenderedReport &report, ReportSettings &settings, bool withDialog) const
 {
     PrinterChoice choice{settings.printer, settings.copies};
-    if (PrintPreparedReport(report, choice, withDialog, owner)) {
-        settings.printer = choice.printer;
-        settings.copies = choice.copies;
+    try {
+        if (!PrintPreparedReport(report, choice, withDialog, owner))
+            return false;
+    } catch (const ReportError &error) {
+        refuse(error.text());
+        return false;
     }
+    settings.printer = choice.printer;
+    settings.copies = choice.copies;
+    return true;
 }
 
 QString PreparedReportRun::exportSpreadsheet(const RenderedReport &report, const QString &baseName) const
@@ -76,10 +82,16 @@ QString PreparedReportRun::exportSpreadsheet(const RenderedReport &report, const
     return path;
 }
 
-void PreparedReportRun::refuse(const QString &text) const
+void TellReportProblem(QWidget *owner, const QIcon *icon, const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, owner);
     box.setObjectName(QStringLiteral("LodrinMessage"));
-    adopt(box, *this);
+    if (icon)
+        box.setWindowIcon(*icon);
     RunModalWindow(box);
+}
+
+void PreparedReportRun::refuse(const QString &text) const
+{
+    TellReportProblem(owner, icon, title, text);
 }

@@ -13,6 +13,10 @@ class QWidget;
 int RunModalWindow(QDialog &window);
 void CloseActiveWindow();
 
+// Tells the user why a report is not made or not printed, in the library's
+// message box over the host's window (CloseReport closes it too).
+void TellReportProblem(QWidget *owner, const QIcon *icon, const QString &title, const QString &text);
+
 // What one export call of a card layout, time sheet or statement does with
 // the report it has prepared, under the host's window and icon. The
 // printer and copies are kept under the host's key as for every report.
@@ -26,8 +30,9 @@ struct PreparedReportRun
 
     // The modal preview, which the host may close through "-".
     void preview(const RenderedReport &report, ReportSettings &settings) const;
-    // Prints, after the print dialog when asked.
-    void print(const RenderedReport &report, ReportSettings &settings, bool withDialog) const;
+    // Prints, after the print dialog when asked; false when nothing was
+    // printed (cancelled, or the user was told why).
+    bool print(const RenderedReport &report, ReportSettings &settings, bool withDialog) const;
     // Writes a workbook named after the base name in the temporary folder
     // and opens it with the desktop's program for it; the path written.
     QString exportSpreadsheet(const RenderedReport &report, const QString &baseName) const;

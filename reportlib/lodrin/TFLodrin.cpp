@@ -184,10 +184,15 @@ void TFLodrin::print(QWidget *owner)
         return;
     }
     PrinterChoice choice{m_settings.printer, m_settings.copies};
-    if (PrintPreparedReport(report, choice, m_report.printDialog, owner)) {
-        m_settings.printer = choice.printer;
-        m_settings.copies = choice.copies;
+    try {
+        if (!PrintPreparedReport(report, choice, m_report.printDialog, owner))
+            return;
+    } catch (const ReportError &error) {
+        TellReportProblem(owner, nullptr, m_title, error.text());
+        return;
     }
+    m_settings.printer = choice.printer;
+    m_settings.copies = choice.copies;
 }
 
 void TFLodrin::design(QWidget *owner, const QIcon *icon)

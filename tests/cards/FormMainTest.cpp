@@ -9,6 +9,7 @@
 #include "Reg.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
+#include "ToolBarOverflow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -256,6 +257,20 @@ TEST(CardsFormMain, ExtraFieldsAreColumnsOfTheOwnerAndKeyGrids)
     EXPECT_NE(form.DBGridCards->columnByField(QStringLiteral("0000000c")), nullptr);
     EXPECT_NE(form.DBGridCardKeys->columnByField(QStringLiteral("0000000c")), nullptr);
     EXPECT_EQ(t.TableCards->fieldByName(QStringLiteral("ID"))->asInteger(), 102) << "the owners stay on their row";
+}
+
+// At 1600 px every page shows all the buttons of its tool bars, the layout
+// designer's background and print buttons too.
+TEST(CardsFormMain, EveryToolBarButtonShowsAt1600Pixels)
+{
+    CardsWindowFixture f;
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CARDS"}));
+    TFormMain &form = *f.form;
+    for (QAction *page : {form.ActionCards, form.ActionCardKeys, form.ActionMakets, form.ActionWorkTime}) {
+        form.ActionPagesExecute(page);
+        EXPECT_EQ(ToolBarOverflowAt1600(form, QStringLiteral("cards-toolbars-") + page->objectName()), "")
+            << page->objectName().toStdString();
+    }
 }
 
 } // namespace

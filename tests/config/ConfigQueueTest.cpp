@@ -4,6 +4,7 @@
 // with its progress and result shown.
 #include "ConfigWindowFixture.h"
 
+#include "Clock.h"
 #include "ConfigQueue.h"
 #include "ConfigDialogAnswer.h"
 #include "DMTables.h"
@@ -192,6 +193,64 @@ TEST(ConfigInfoReader, RowsCountForTheirOperatorAndComputer)
         reader.TimerInfoTimer();
         EXPECT_EQ(host.shown, pass.shown) << pass.rows.first().event;
     }
+}
+
+// A queued command shows at once that it waits for a server, and for how
+// long; a server's progress or result takes over. A command that no server
+// takes up is told as failed once the wait ends, not left without a word.
+TEST(ConfigInfoReader, AQueuedCommandWaitsVisiblyUntilAServerAnswersOrTheWaitEnds)
+{
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Main', 2)"),
+              QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Entrance', 0, 1)")});
+    const int user = f.addOperator(QStringLiteral("Оператор"), {});
+    f.create();
+    f.logIn(user);
+    ManualClock clock(QDateTime(QDate(2026, 12, 18), QTime(9, 0)), 1000);
+    SetAppClock(&clock);
+    const auto systemClock = qScopeGuard([] { SetAppClock(nullptr); });
+    RecordingHost host;
+    TConfigInfoReader reader(*f.dm, host);
+    const int computer = f.dm->ComputerID();
+    const auto step = [&](qint64 ms) {
+        host.shown.clear();
+        clock.advance(ms);
+        reader.TimerWaitTimer();
+        return host.shown;
+    };
+    const auto row = [&](int event, int pObject) {
+        host.shown.clear();
+        QString text;
+        reader.ProcessInfoEvent({event, pObject, user, computer}, text);
+        return host.shown;
+    };
+
+    // Written to one panel: waiting, then the server's progress and its answer.
+    reader.CommandQueued({CMD_WRITE_ALL, 10});
+    EXPECT_EQ(host.shown.value(0), QStringLiteral("status: Ожидание ответа сервера: запись конфигурации в Entrance, 0:00"));
+    EXPECT_TRUE(reader.TimerWait.isActive());
+    EXPECT_EQ(step(75000), QStringList{QStringLiteral("status: Ожидание ответа сервера: запись конфигурации в Entrance, 1:15")});
+    row(34, 10);
+    EXPECT_TRUE(step(TConfigInfoReader::WaitLimitMs).filter(QStringLiteral("error")).isEmpty())
+        << "a server works on it: its own answer decides";
+    EXPECT_EQ(row(16, 10).last(), QStringLiteral("info: Entrance.\nКонфигурация успешно записана."));
+    EXPECT_FALSE(reader.TimerWait.isActive());
+
+    // Read from all hardware, and no server ever takes it up.
+    reader.CommandQueued({CMD_READ_CARDS, QVariant()});
+    EXPECT_EQ(host.shown.last(), QStringLiteral("status: Ожидание ответа сервера: чтение конфигурации из всей аппаратуры, 0:00"));
+    EXPECT_TRUE(step(TConfigInfoReader::WaitLimitMs - 1000).filter(QStringLiteral("error")).isEmpty());
+    EXPECT_EQ(step(1000), (QStringList{QStringLiteral("status: "),
+                                       QStringLiteral("error: Вся аппаратура.\nСервер не ответил на команду (чтение "
+                                                      "конфигурации) за 6 мин.\nПроверьте, что сервер этой линии "
+                                                      "запущен и контроллер на связи.")}));
+    EXPECT_FALSE(reader.TimerWait.isActive());
+
+    // A server may answer for the controller instead of the panel: the command is answered all the same.
+    reader.CommandQueued({CMD_WRITE_PARAMS, 10});
+    EXPECT_EQ(row(-16, -1).last(), QStringLiteral("error: Main.\nОшибка записи конфигурации!"));
+    EXPECT_FALSE(reader.TimerWait.isActive());
+    EXPECT_TRUE(step(TConfigInfoReader::WaitLimitMs).isEmpty());
 }
 
 TEST(ConfigQueue, WritingIsRefusedWhileNoServerRuns)

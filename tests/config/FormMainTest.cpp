@@ -16,6 +16,7 @@
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TTT.h"
+#include "ToolBarOverflow.h"
 #include "SoundActions.h"
 
 #include <QApplication>
@@ -298,6 +299,20 @@ TEST(ConfigFormMain, EventNamesAreCompletedOnlyWhenTheirNumberDiffers)
         f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_CONFIG"}));
         EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ENAMES WHERE ID < 100000")).toInt(), 0)
             << "as many rows as typed events: nothing is added, though every code is missing";
+    }
+}
+
+// At 1600 px every page shows all the buttons of its tool bars: the desk
+// reader's "Стоп", the plans' background and icon loading.
+TEST(ConfigFormMain, EveryToolBarButtonShowsAt1600Pixels)
+{
+    ConfigWindowFixture f;
+    f.start(f.addOperator(QStringLiteral("Оператор"), {"RIGHT_HARD", "RIGHT_CONFIG_", "RIGHT_PLANS", "RIGHT_USERS"}));
+    TFormMain &form = *f.form;
+    for (QAction *page : {form.ActionHard, form.ActionConfig, form.ActionPlans}) {
+        page->trigger();
+        EXPECT_EQ(ToolBarOverflowAt1600(form, QStringLiteral("config-toolbars-") + page->objectName()), "")
+            << page->objectName().toStdString();
     }
 }
 

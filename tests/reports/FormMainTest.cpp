@@ -15,6 +15,7 @@
 #include "TFRT.h"
 #include "Win1251.h"
 #include "TPanelFFind.h"
+#include "ToolBarOverflow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -331,6 +332,14 @@ TEST(ReportsEventTree, EventAndCommentNodesTakeTheirJournalColours)
     }
     EXPECT_GT(painted, 1);
     EventTables.colors[100] = QColor();
+}
+
+// At 1600 px the window shows all the buttons of its tool bars.
+TEST(ReportsFormMain, EveryToolBarButtonShowsAt1600Pixels)
+{
+    ReportsWindowFixture f;
+    f.startSeeded();
+    EXPECT_EQ(ToolBarOverflowAt1600(*f.form, QStringLiteral("reports-toolbars")), "");
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TTT.h"
+#include "ToolBarOverflow.h"
 #include "ConfigDialogAnswer.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
@@ -427,6 +428,15 @@ TEST(ShellFormMain, TheReportListFollowsTheReportsRight)
         EXPECT_EQ(form.TT->ActionReports->isEnabled(), right);
         EXPECT_EQ(form.FrameReps->findChild<QTabBar *>()->isEnabled(), right);
     }
+}
+
+// The shell's tool bar (down its left side) shows all its buttons in a
+// 1600 x 1000 window; so does the active-users window's.
+TEST(ShellFormMain, EveryToolBarButtonShowsAt1600Pixels)
+{
+    ShellWindowFixture f;
+    f.start(f.addOperator(QStringLiteral("Инженер"), QStringList{"RIGHT_KANDREL"} + EngineerRights));
+    EXPECT_EQ(ToolBarOverflowAt1600(*f.form, QStringLiteral("kandrel-toolbars")), "");
 }
 
 } // namespace

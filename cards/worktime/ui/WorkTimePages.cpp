@@ -272,10 +272,14 @@ QWidget *TWorkTimePages::createRight()
     persons->addActions({ActionReportAll, ActionReportCur, ActionReportGroup});
     ActionReport->setMenu(persons);
     toolBar->addActions({ActionRepRefresh, ActionPrintWT, ActionPrintTabel, ActionFilterWTEmpty});
-    toolBar->addSeparator();
-    toolBar->addWidget(new QLabel(QStringLiteral("Фильтр по: ")));
-    toolBar->addActions({ActionFilterWTGroup, ActionFilterWTFirm, ActionFilterWTDepartment, ActionFilterWTPost,
-                         ActionFilterWTGraph});
+    // The filter's switches on a line of their own: beside the rest they do
+    // not all fit a 1600 px window.
+    auto *filterBar = new QToolBar;
+    filterBar->setObjectName(QStringLiteral("ActionToolBarWorkTimeFilter"));
+    filterBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    filterBar->addWidget(new QLabel(QStringLiteral("Фильтр по: ")));
+    filterBar->addActions({ActionFilterWTGroup, ActionFilterWTFirm, ActionFilterWTDepartment, ActionFilterWTPost,
+                           ActionFilterWTGraph});
 
     PageControlWorkTime = new QTabWidget;
     PageControlWorkTime->setObjectName(QStringLiteral("PageControlWorkTime"));
@@ -342,7 +346,7 @@ QWidget *TWorkTimePages::createRight()
     reportPage(TabSheetWGDecNames, "TabSheetWGDecNames", "Типы отклонений", createDecNamesPage());
     reportPage(TabSheetWGDeclines, "TabSheetWGDeclines", "Отклонения", createDeclinesPage());
     connect(PageControlWorkTime, &QTabWidget::currentChanged, this, [this] { TreeViewWorkTimeClick(PageControlWorkTime); });
-    return boxOf(toolBar, PageControlWorkTime);
+    return boxOf(boxOf(toolBar, filterBar), PageControlWorkTime);
 }
 
 // ---- switching the page groups ----

@@ -205,7 +205,8 @@ TEST_F(DMTables, ActiveUsersShowTheRunningProgramsAndFollowTheirRegistrations)
 // them current when OUSERS changes, while the OUSERS reader stays closed.
 TEST_F(DMTables, ActiveUsersShownByAProgramFollowTheBus)
 {
-    ChangeProgramState({.startMoment = QDateTime(QDate(2026, 12, 1), QTime(9, 0))});
+    db.run({"INSERT INTO USERS (ID, NAME) VALUES (1, 'Оператор')"});
+    ChangeProgramState({.userId = 1, .startMoment = QDateTime(QDate(2026, 12, 1), QTime(9, 0))});
     tables->TableActiveUsers->setTag(60);
     dm.OpenTables({60});
     TFTable &active = *tables->TableActiveUsers;

@@ -2,10 +2,12 @@
 // handed-over login logs in without a dialog, and the journal shows the
 // program's start and end while its registration comes and goes.
 #include "LoginHandOver.h"
+#include "MessageChannel.h"
 #include "PasswordHash.h"
 #include "PrivateSettings.h"
 #include "TemplateDatabase.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -123,4 +125,40 @@ TEST(ProgramEntry, ATerminationSignalEndsTheProgramUnderAModalDialog)
             program.waitForFinished();
         }
     }
+}
+
+// A program hosted by the shell connects before it takes the handed-over
+// login; listed as the active users, it is one row: its operator's.
+TEST(ProgramEntry, AHostedProgramIsOneActiveUserWithItsOperator)
+{
+    SampleRun run;
+    TemplateDatabase &db = run.db;
+    QProcess &program = run.program;
+    // The test stands in for the shell: the program answers to its channel.
+    MessageChannel host;
+    ASSERT_TRUE(host.listen());
+    host.setCopyDataHandler([](const CopyDataMessage &) { return qint64(-1); });
+    // "-stay" reads as a switch "-s" too: the host's handle comes after it.
+    run.start({QStringLiteral("-stay"), QStringLiteral("-s") + MessageChannel::handleText(MessageChannel::ownHandle()),
+               QStringLiteral("-u1"), QStringLiteral("KANDREL_ON")});
+    ASSERT_TRUE(program.waitForStarted());
+    const auto registrations = [&db] {
+        return db.rows(QStringLiteral("SELECT PUSER, POBJECT FROM OUSERS WHERE OBJECTTYPE = -6"));
+    };
+    QElapsedTimer started;
+    started.start();
+    while (registrations().isEmpty() && !started.hasExpired(60000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // A while of the program's refreshes, each of which registers it again.
+    QElapsedTimer refreshing;
+    refreshing.start();
+    while (!refreshing.hasExpired(2000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QStringList listed = registrations();
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(listed, QStringList{QStringLiteral("1|0")})
+        << "the sample program has application number 0\n" << program.readAllStandardError().toStdString();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EVENTS WHERE EVENT IN (3, 4)").toInt(), 0)
+        << "a hosted program journals no start or end of its own";
 }

@@ -1,7 +1,8 @@
 // A program of the system reduced to its entry: its main form opens SYSTEMS
 // and ends itself shortly after the start, or with -stay only when it is
-// told to (a termination signal), reading SYSTEMS meanwhile; with -ask also
-// under a modal question, with -throw after a failing handler.
+// told to (a termination signal), reading SYSTEMS and registering again
+// meanwhile; with -ask also under a modal question, with -throw after a
+// failing handler.
 #include "AppLifecycle.h"
 #include "DM.h"
 #include "Dialogs.h"
@@ -29,8 +30,12 @@ public:
             QTimer::singleShot(300, [] { TerminateApp(); });
             return;
         }
-        // The database in use to the end, as a monitor's list or a journal's is.
-        connect(&m_reread, &QTimer::timeout, this, [this] { m_systems.refresh(); });
+        // The database in use to the end, as a monitor's list or a journal's
+        // is; the registrations are read as the data module's reader reads them.
+        connect(&m_reread, &QTimer::timeout, this, [this, &dm] {
+            m_systems.refresh();
+            dm.TableObjectUsers->beforeRefresh(*dm.TableObjectUsers);
+        });
         m_reread.start(20);
     }
 

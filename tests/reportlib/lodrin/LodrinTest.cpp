@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -760,28 +761,48 @@ TEST_F(LodrinTest, DesignerSavesTheTemplateItOpened)
     EXPECT_EQ(fromWin1251(lodrin.name("key", "", toWin1251(copy).constData())), QStringLiteral("Владельцы \"карт\" & ключи"));
 }
 
-// Code 39 holds no Cyrillic: the card is not printed, and the user reads why.
-TEST_F(LodrinTest, ACardWhoseBarcodeCannotBeEncodedIsNotPrintedAndTheUserIsTold)
+// A card that is not printed tells the user why, in the library's message
+// over the host's window, never only on the program's error output: Code 39
+// holds no Cyrillic, and where no printer is installed nothing can be printed.
+TEST_F(LodrinTest, ACardThatIsNotPrintedTellsTheUserWhy)
 {
-    FormsTestHost host;
-    host.answers['W'] = 54;
-    host.answers['H'] = 86;
-    host.objects = {{{'T', 5}, {'a', 2}, {'r', 1}, {'v', QString::fromUtf8("Ж12")}, {'x', 4.0}, {'y', 58.0}, {'w', 46.0}, {'h', 20.0}}};
-    QString shown;
-    auto *timer = new QTimer(&timers);
-    QObject::connect(timer, &QTimer::timeout, timer, [&shown, timer] {
-        if (QWidget *message = topLevel("LodrinMessage")) {
-            shown = message->property("text").toString();
-            QMetaObject::invokeMethod(message, "reject");
-            timer->stop();
-        }
-    });
-    timer->start(20);
-    const QByteArray title = toWin1251(QStringLiteral("Пропуск"));
-    EXPECT_EQ(lodrin.maket(nullptr, nullptr, "Software\\Gardix\\Test\\Maket", title.constData(), 1, &FormsTestHost::answer,
-                           reinterpret_cast<intptr_t>(&host)),
-              0);
-    EXPECT_TRUE(shown.contains(QString::fromUtf8("Ж"))) << shown.toStdString();
+    using Object = QHash<char, QVariant>;
+    const struct
+    {
+        const char *name;
+        Object object;
+        QString told;
+        bool needsNoPrinter;
+    } cases[] = {
+        {"barcode", {{'T', 5}, {'a', 2}, {'r', 1}, {'v', QStringLiteral("Ж12")}, {'x', 4.0}, {'y', 58.0}, {'w', 46.0}, {'h', 20.0}},
+         QStringLiteral("Ж"), false},
+        {"no printer", {{'T', 1}, {'a', 0}, {'r', 1}, {'C', QStringLiteral("Пропуск")}, {'x', 4.0}, {'y', 4.0}, {'w', 46.0}, {'h', 10.0}},
+         QStringLiteral("не установлен ни один принтер"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsNoPrinter && !QPrinterInfo::availablePrinters().isEmpty())
+            continue; // a printer is installed here: the card would be printed
+        FormsTestHost host;
+        host.answers['W'] = 54;
+        host.answers['H'] = 86;
+        host.objects = {c.object};
+        QString shown;
+        auto *timer = new QTimer(&timers);
+        QObject::connect(timer, &QTimer::timeout, timer, [&shown, timer] {
+            if (QWidget *message = topLevel("LodrinMessage")) {
+                shown = message->property("text").toString();
+                QMetaObject::invokeMethod(message, "reject");
+                timer->stop();
+            }
+        });
+        timer->start(20);
+        const QByteArray title = toWin1251(QStringLiteral("Пропуск"));
+        EXPECT_EQ(lodrin.maket(nullptr, nullptr, "Software\\Gardix\\Test\\Maket", title.constData(), 1,
+                               &FormsTestHost::answer, reinterpret_cast<intptr_t>(&host)),
+                  0);
+        EXPECT_TRUE(shown.contains(c.told)) << shown.toStdString();
+    }
 }
 
 } // namespace

@@ -265,11 +265,6 @@ double ReportRenderer::textHeight(const ReportObject &look, const QString &text,
     return bounds.height() / dotsPerMm + 2 * textPadding;
 }
 
-double ReportRenderer::lineWidth(const ReportObject &look, const QString &line)
-{
-    return QFontMetricsF(look.font(), &measureDevice()).horizontalAdvance(line) / (measureDpi / mmPerInch);
-}
-
 RenderedReport ReportRenderer::pass(int totalPages)
 {
     RenderedReport out;

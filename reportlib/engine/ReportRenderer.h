@@ -59,8 +59,6 @@ public:
     // Inner padding of texts, and the height a word-wrapped text needs, in mm.
     static constexpr double textPadding = 0.8;
     static double textHeight(const ReportObject &look, const QString &text, double width);
-    // The width one line of text takes unwrapped, in mm (padding not included).
-    static double lineWidth(const ReportObject &look, const QString &line);
 
 private:
     RenderedReport pass(int totalPages);

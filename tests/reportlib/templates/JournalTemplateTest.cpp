@@ -14,7 +14,11 @@
 #include "StatusList.h"
 
 #include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QRegularExpression>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -75,9 +79,23 @@ void expectNamesOfEveryEvent(TemplateDatabase &db, const RenderedReport &report)
     EXPECT_TRUE(texts.filter(fallback).isEmpty()) << texts.filter(fallback).join(", ").toStdString();
 }
 
+// The width (mm) of a line as the renderer measures texts: at 600 dots per inch.
+double lineWidth(const ReportObject &look, const QString &line)
+{
+    constexpr double dotsPerMm = 600 / 25.4;
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(std::lround(dotsPerMm * 1000)));
+        image.setDotsPerMeterY(int(std::lround(dotsPerMm * 1000)));
+        return image;
+    }();
+    return QFontMetricsF(look.font(), &device).horizontalAdvance(line) / dotsPerMm;
+}
+
 // A cell cuts its text when a line (a word, where the cell wraps) is wider
 // than the cell's inner width, or its lines are taller than the cell: the
 // painter draws the lines centred in it, the padding taking what overflows.
+// Each cut text comes with its cell's size.
 QStringList cutTexts(const RenderedReport &report)
 {
     constexpr double slack = 0.05; // mm
@@ -91,7 +109,7 @@ QStringList cutTexts(const RenderedReport &report)
             const double padding = 2 * ReportRenderer::textPadding;
             bool whole = true;
             for (const QString &piece : item.text.split(item.look.wordWrap ? spaces : lines, Qt::SkipEmptyParts))
-                whole = whole && ReportRenderer::lineWidth(item.look, piece) <= item.rect.width() - padding + slack;
+                whole = whole && lineWidth(item.look, piece) <= item.rect.width() - padding + slack;
             const double wrapWidth = item.look.wordWrap ? item.rect.width() : 1e4;
             const double height = ReportRenderer::textHeight(item.look, item.text, wrapWidth) - padding;
             if (!whole || height > item.rect.height() + slack)

@@ -18,8 +18,8 @@
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
+#include "EventNameRows.h"
 #include "ConfigTree.h"
-#include "EventNamesPage.h"
 #include "FormActiveUsers.h"
 #include "FormSettings.h"
 #include "HardPage.h"
@@ -29,7 +29,6 @@
 #include "Hosting.h"
 #include "InitApplication.h"
 #include "LinkPages.h"
-#include "StartUp.h"
 #include "StatusBarPanels.h"
 #include "TDBGridEh.h"
 #include "TTT.h"
@@ -381,22 +380,14 @@ void TFormMain::wirePlans()
 }
 
 // The event names of the Common library that the journal's names lack, only
-// when ENAMES holds another number of rows than there are typed events.
+// when ENAMES holds another number of rows than there are typed events; the
+// other programs hear of it once.
 void TFormMain::completeEventNames()
 {
     TFTable *names = m_tables->TableEventNames;
-    QList<int> typed;
-    for (int event = 0; event < GetNEventsW(); ++event)
-        if (GetEventTypeW(event) > 0)
-            typed << event;
-    if (RecordCount(names) == typed.size())
+    if (CompleteEventNames(*names->database()) == 0)
         return;
-    const TEventTables &defaults = EventTables;
-    for (const int event : typed)
-        if (!LocateRecord(names, QStringLiteral("ID"), event))
-            AppendRecordSQL(names, {event, GetEventNameW(event), ColorToValue(defaults.colors.value(event)),
-                                    defaults.priorities.value(event), defaults.viewTimes.value(event),
-                                    defaults.checkTimes.value(event)});
+    m_dm.PutRefresh(names, true);
     RefreshDataSet(names);
 }
 

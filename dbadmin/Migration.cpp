@@ -1,6 +1,7 @@
 #include "Migration.h"
 
 #include "EFBError.h"
+#include "EventNameRows.h"
 #include "FBDatabase.h"
 #include "FBStatement.h"
 #include "FBTransaction.h"
@@ -214,6 +215,18 @@ QStringList blockStatements(const QString &block, const QString &terminator)
     return SplitSqlScript(QStringLiteral("SET TERM %1 ;\n").arg(terminator) + block);
 }
 
+// An older database may name only a few events: the journal and its
+// reports then read "Событие N" until the configurator first runs.
+void completeEventNames(FBDatabase &database, TStatusList &status)
+{
+    try {
+        if (const int added = CompleteEventNames(database); added > 0)
+            status.ShowStatus(QStringLiteral("Названия событий дополнены: %1.").arg(added));
+    } catch (const EFBError &error) {
+        status.ShowStatus(QStringLiteral("Названия событий не дополнены: ") + error.message());
+    }
+}
+
 } // namespace
 
 QStringList MigrationChecks(FBDatabase &database)
@@ -270,4 +283,5 @@ void MigrateDatabase(FBDatabase &database, TStatusList &status)
     status.InsertStatus(first, schema() == before
                                    ? QStringLiteral("Структура базы данных уже текущая: обновление не потребовалось.")
                                    : QStringLiteral("Структура базы данных обновлена."));
+    completeEventNames(database, status);
 }

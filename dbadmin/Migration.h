@@ -9,7 +9,8 @@ class TStatusList;
 // decide, then the upgrade script with those blocks runs block by block,
 // each in a transaction of its own. A failing block is reported in the
 // status list, rolled back and skipped. The first line the run adds says
-// whether the schema changed or was already current. Throws EFBError only when a check
+// whether the schema changed or was already current; the last, when it adds
+// the names of events the database lacked, how many. Throws EFBError only when a check
 // itself fails outside its own protection.
 void MigrateDatabase(FBDatabase &database, TStatusList &status);
 

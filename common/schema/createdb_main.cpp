@@ -3,6 +3,7 @@
 // never from the command line.
 #include "DemoSite.h"
 #include "EFBError.h"
+#include "EventNameRows.h"
 #include "EmbeddedFirebird.h"
 #include "FBDatabase.h"
 #include "SchemaCatalogue.h"
@@ -117,6 +118,7 @@ int main(int argc, char *argv[])
         CreateGardixDatabase(database, params);
         if (parser.isSet(QStringLiteral("demo")))
             FillDemoSite(database);
+        CompleteEventNames(database);
         printDatabase(parser, database, path, out);
         database.detach();
     } catch (const std::exception &error) {

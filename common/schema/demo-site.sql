@@ -249,13 +249,14 @@ INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, PAZ
 INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, PAZONEIN) VALUES (739952, 31800000, 1, 3, 100, 1, 1, 3, 1);
 INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, PAZONEOUT) VALUES (739952, 65100000, 1, 3, 100, 2, 1, 3, 1);
 -- Event names with the colours the monitor shows them in (red and yellow,
--- stored blue in the high byte); the configurator completes the others.
-INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (117, 'Тревога', 255, 10);
-INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (120, 'Взлом двери', 65535, 9);
+-- stored blue in the high byte); a new database names the others as the
+-- common library does, before or after these rows.
+UPDATE OR INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (117, 'Тревога', 255, 10) MATCHING (ID);
+UPDATE OR INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (120, 'Взлом двери', 65535, 9) MATCHING (ID);
 -- Passes in pale green and refusals in pink, so the monitor's list shows
 -- its current row against the lightened others.
-INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (100, 'Проход разрешён', 10544800, 1);
-INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (101, 'Проход запрещён', 8421631, 5);
+UPDATE OR INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (100, 'Проход разрешён', 10544800, 1) MATCHING (ID);
+UPDATE OR INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (101, 'Проход запрещён', 8421631, 5) MATCHING (ID);
 -- A reaction to a forced door: wait three seconds, lock the entrance
 -- reader and write an event of its own.
 INSERT INTO ACTIONS (NAME, EVENT, PAR1) VALUES ('Взлом двери офиса', 120, 60000);

@@ -1,6 +1,7 @@
 #include "FormLetHimGo.h"
 
 #include "DM.h"
+#include "LetThroughQuestion.h"
 #include "Dialogs.h"
 #include "PersonCommands.h"
 #include "ReferenceLists.h"
@@ -11,19 +12,15 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTableWidget>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int NameWidth = 40;
 // A reader: the access point a person is let through.
 constexpr int ReaderType = 1;
 
@@ -128,22 +125,10 @@ TFormLetHimGo::TAnswer TFormLetHimGo::ask(const QString &question)
 {
     if (askTime)
         return askTime(question);
-    QMessageBox box(QMessageBox::Question, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, this);
-    auto *group = new QGroupBox(QStringLiteral("Время прохода"), &box);
-    auto *lines = new QFormLayout(group);
-    auto *now = new QRadioButton(QStringLiteral("Сейчас"), group);
-    auto *later = new QRadioButton(QStringLiteral("Позже в течение:"), group);
-    auto *time = new QTimeEdit(QTime(1, 0), group);
-    time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    now->setChecked(true);
-    lines->addRow(now);
-    lines->addRow(later, time);
-    box.setInformativeText(QString());
-    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-        grid->addWidget(group, grid->rowCount(), 0, 1, grid->columnCount());
-    if (box.exec() != QMessageBox::Yes)
+    TLetThroughQuestion box(windowTitle(), question, this);
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return later->isChecked() ? std::optional<QTime>(time->time()) : std::optional<QTime>();
+    return box.Within();
 }
 
 bool TFormLetHimGo::ButtonOkClick()
@@ -162,9 +147,9 @@ bool TFormLetHimGo::ButtonOkClick()
     const QString keyText = pass.key != 0 ? QStringLiteral("- по карте: ") + DBGridCurKeys->item(DBGridCurKeys->currentRow(), 0)->text()
                                           : QStringLiteral("- по любой карте");
     const QString question = QStringLiteral("Пропустить: ") + m_name + QStringLiteral(" ?")
-                             + QString(qMax(0, NameWidth - int(m_name.size())), QLatin1Char(' ')) + QLatin1Char('\n')
+                             + QLatin1Char('\n')
                              + QStringLiteral("- через: ") + pass.deviceName + QLatin1Char('\n') + keyText + QLatin1Char('\n')
-                             + QStringLiteral("- по причине: ") + pass.reason + QStringLiteral("\n\n\n\n\n");
+                             + QStringLiteral("- по причине: ") + pass.reason;
     const TAnswer answer = ask(question);
     if (!answer)
         return false;

@@ -11,8 +11,11 @@
 #include "CommonConvert.h"
 #include "FBStatement.h"
 
+#include <QFontMetrics>
 #include <QHash>
 #include <QLabel>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +24,8 @@ namespace {
 constexpr char maketProperty[] = "maket";
 constexpr char fieldProperty[] = "eventField";
 constexpr char photoProperty[] = "photo";
+// The font the layout gives a card field, before it was fitted to a value.
+constexpr char designedFontProperty[] = "designedFont";
 
 // Owner fields a card field may name, and the event-table field that carries each.
 const std::pair<const char *, const char *> ownerFields[] = {
@@ -31,6 +36,40 @@ const char *const sameNamedFields[] = {"DCREATE", "DMODIFY", "DPHOTO", "DSOUND",
 int scaled(double mm, int zoom)
 {
     return mmToPixel(mm) * zoom / 100;
+}
+
+// An object's place on the panel; objects that meet on the layout meet, and
+// do not overlap, however their edges round.
+QRect scaledPlace(const TMaketObjectRow &object, int zoom)
+{
+    const int left = scaled(object.x, zoom), top = scaled(object.y, zoom);
+    return QRect(left, top, scaled(object.x + object.w, zoom) - left, scaled(object.y + object.h, zoom) - top);
+}
+
+bool textFits(const QLabel &control, const QFont &font)
+{
+    const QRect inside = control.contentsRect();
+    const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, inside.width(), 1 << 20),
+                                                         int(control.alignment()) | Qt::TextWordWrap, control.text());
+    return needed.width() <= inside.width() && needed.height() <= inside.height();
+}
+
+// A value longer than its place (a long name) is shown smaller, whole in
+// its own place, rather than wrapped over the next object.
+void fitText(QLabel &control)
+{
+    QFont font = control.property(designedFontProperty).value<QFont>();
+    const bool inPoints = font.pointSizeF() > 0;
+    double size = inPoints ? font.pointSizeF() : font.pixelSize();
+    const double smallest = inPoints ? 4 : 6;
+    while (!textFits(control, font) && size > smallest) {
+        size = std::max(smallest, size - (inPoints ? 0.5 : 1));
+        if (inPoints)
+            font.setPointSizeF(size);
+        else
+            font.setPixelSize(int(size));
+    }
+    control.setFont(font);
 }
 
 } // namespace
@@ -90,8 +129,7 @@ void TCardLayoutPanel::addLayout(int maketId, int zoom, bool everyLayout)
             && kind != TMaketKind::Photo)
             continue;
         QLabel *control = addControl(maketId, everyLayout);
-        control->setGeometry(scaled(object.x, zoom), scaled(object.y, zoom), scaled(object.w, zoom),
-                             scaled(object.h, zoom));
+        control->setGeometry(scaledPlace(object, zoom));
         if (kind == TMaketKind::Text || kind == TMaketKind::CardField) {
             control->setWordWrap(true);
             control->setAlignment(TMaketTextAlign::fromStored(object.align).alignment());
@@ -99,6 +137,7 @@ void TCardLayoutPanel::addLayout(int maketId, int zoom, bool everyLayout)
                 DataRecToControl(*object.look, *control, zoom);
             if (kind == TMaketKind::CardField) {
                 control->setProperty(fieldProperty, EventFieldOf(control->text(), m_events));
+                control->setProperty(designedFontProperty, control->font());
                 control->clear();
             }
             continue;
@@ -149,6 +188,7 @@ void TCardLayoutPanel::ShowPerson(const TPersonRow &row)
             const QString text = field.isEmpty() || !row.text ? QString() : row.text(field);
             texts.insert(field, text);
             control->setText(ApplyCharCase(text, LabelCharCase(*control)));
+            fitText(*control);
         }
         control->setVisible(visible);
     }

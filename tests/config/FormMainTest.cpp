@@ -4,6 +4,7 @@
 #include "CommonBridge.h"
 #include "CommonNames.h"
 #include "DMTables.h"
+#include "EventNameRows.h"
 #include "EventNamesPage.h"
 #include "FormMediaPlay.h"
 #include "FrameReps.h"
@@ -273,10 +274,7 @@ TEST(ConfigFormMain, ClosingAsksThenKeepsTheWindowSettings)
 // but only when their number differs from the library's.
 TEST(ConfigFormMain, EventNamesAreCompletedOnlyWhenTheirNumberDiffers)
 {
-    QList<int> typed;
-    for (int event = 0; event < GetNEventsW(); ++event)
-        if (GetEventTypeW(event) > 0)
-            typed << event;
+    const QList<int> typed = TypedEvents();
     ASSERT_FALSE(typed.isEmpty());
     const QString count = QStringLiteral("SELECT COUNT(*) FROM ENAMES");
     {

@@ -8,6 +8,7 @@
 #include "PhotoStrip.h"
 #include "PlanZoom.h"
 
+#include <QDir>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,35 @@ TEST_F(PlanPersons, TheLayoutShowsThePersonInHisOwnLayout)
     pass(102, GuestLayout, 2);
     EXPECT_EQ(shownTexts(), QStringList{"ГОСТЬ"});
     EXPECT_TRUE(photoControl()->isHidden());
+}
+
+// The pass's texts each stand whole in a place of their own: a long name
+// is not wrapped past its line into the firm below it.
+TEST_F(PlanPersons, ThePassTextsStandWholeWithoutOverlapping)
+{
+    for (const int zoom : {100, 50, 200}) {
+        f.plans().SetZoom(zoom);
+        pass(101, 1, 1);
+        QList<QRect> places;
+        QStringList texts;
+        for (QLabel *control : layout->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+            if (control->isHidden() || control->text().isEmpty())
+                continue;
+            const QRect inside = control->contentsRect();
+            const QRect needed = control->fontMetrics().boundingRect(
+                QRect(0, 0, inside.width(), 100000), int(control->alignment()) | Qt::TextWordWrap, control->text());
+            EXPECT_LE(needed.height(), inside.height()) << zoom << "% " << control->text().toStdString();
+            EXPECT_LE(needed.width(), inside.width()) << zoom << "% " << control->text().toStdString();
+            for (int i = 0; i < places.size(); ++i)
+                EXPECT_FALSE(places.at(i).intersects(control->geometry()))
+                    << zoom << "% " << texts.at(i).toStdString() << " / " << control->text().toStdString();
+            places << control->geometry();
+            texts << control->text();
+        }
+        EXPECT_GE(texts.size(), 4) << zoom;
+        if (const QString folder = qEnvironmentVariable("GARDIX_SHOTS"); !folder.isEmpty() && zoom == 100)
+            layout->grab().save(QDir(folder).filePath(QStringLiteral("plan-pass-card.png")));
+    }
 }
 
 TEST_F(PlanPersons, TheLayoutFollowsTheZoom)

@@ -25,9 +25,11 @@ protected:
         EventTables.colors.resize(GetNEventsW());
         EventTables.names.resize(GetNEventsW());
         EventTables.sounds.resize(GetNEventsW());
-        db.run({QStringLiteral("INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY, TVIEW, TCHECK, SOUND, DSOUND) "
-                               "VALUES (100, 'Проход сотрудника', 255, 3, 1500, 4000, x'52494646', '2026-12-01 10:00:00')"),
-                QStringLiteral("INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (117, 'Тревога', 65280, 10)"),
+        db.run({QStringLiteral("UPDATE OR INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY, TVIEW, TCHECK, SOUND, DSOUND) "
+                               "VALUES (100, 'Проход сотрудника', 255, 3, 1500, 4000, x'52494646', '2026-12-01 10:00:00') "
+                               "MATCHING (ID)"),
+                QStringLiteral("UPDATE OR INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (117, 'Тревога', 65280, 10) "
+                               "MATCHING (ID)"),
                 QStringLiteral("INSERT INTO ENAMES (ID, NAME, COLOR) VALUES (30000, 'Вне таблицы', 255)")});
     }
 
@@ -42,7 +44,7 @@ TEST_F(EventNames, OpeningTheTableFillsTheEventTablesWhateverItsFilter)
     names->open();
     EXPECT_EQ(EventTables.colors[100], QColor(255, 0, 0)) << "red is the stored value's low byte";
     EXPECT_EQ(EventTables.colors[117], QColor(0, 255, 0));
-    EXPECT_FALSE(EventTables.colors[101].isValid()) << "no row, no colour";
+    EXPECT_FALSE(EventTables.colors[101].isValid()) << "no colour of its own";
     EXPECT_EQ(EventTables.priorities[117], 10);
     EXPECT_EQ(EventTables.viewTimes[100], 1500);
     EXPECT_EQ(EventTables.checkTimes[100], 4000);

@@ -235,6 +235,18 @@ void THardPage::NodeChosen(QTreeWidgetItem *previous)
     const auto stayOn = [this, previous] {
         const QSignalBlocker blocker(TreeViewHard);
         TreeViewHard->setCurrentItem(previous);
+        // The table tools' handler of the same change runs next: it must not
+        // move the table to the node refused. A click selects its node after
+        // the change: the selection comes back to the node kept.
+        TreeViewHard->setProperty("Tag", 1);
+        QMetaObject::invokeMethod(
+            TreeViewHard,
+            [tree = TreeViewHard] {
+                tree->setProperty("Tag", 0);
+                const QSignalBlocker blocker(tree);
+                tree->setCurrentItem(tree->currentItem());
+            },
+            Qt::QueuedConnection);
     };
     if (!RunGuarded([this] { writeTypedText(); })) {
         stayOn();

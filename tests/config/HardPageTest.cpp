@@ -864,3 +864,27 @@ TEST(HardPageReaderIdentity, ChoosingAnotherReaderWritesWhatWasTyped)
         EXPECT_EQ(f.stored(11).toStdString(), "0000333300004444");
     }
 }
+
+// The same by a click in the tree, which first takes the focus from the
+// edit: the refused text stays with the reader it was typed for, and the
+// page goes on showing that reader's row.
+TEST(HardPageReaderIdentity, AClickOnAnotherReaderKeepsTheRefusedTextWithItsReader)
+{
+    ReaderIdentityFixture f;
+    ASSERT_TRUE(f.text && f.edit);
+    f.typeIdentity(QStringLiteral("xyz"));
+    QTreeWidget *tree = f.page().TreeViewHard;
+    const QList<QTreeWidgetItem *> other = tree->findItems(QStringLiteral("Обходчик 2"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(other.size(), 1);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(other.first()).center());
+    QApplication::processEvents();
+    EXPECT_FALSE(f.messages.isEmpty());
+    EXPECT_EQ(f.currentPanel(), 10);
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem *>{tree->currentItem()}) << "the click's node is not shown chosen";
+    EXPECT_EQ(f.form->Tables().TablePanels->fieldByName(QStringLiteral("ID"))->asInteger(), 10)
+        << "the page shows the reader the tree shows";
+    EXPECT_TRUE(f.edit->isVisible());
+    EXPECT_EQ(f.edit->text().toStdString(), "xyz");
+    EXPECT_EQ(f.stored(10).toStdString(), "0000111100002222");
+    EXPECT_EQ(f.stored(11).toStdString(), "0000333300004444");
+}

@@ -207,7 +207,9 @@ void RowCommands::ActionNewRecExecute(QObject *sender)
             m_undo.EditStarted(before);
     }
     m_tools.Editors().Sync();
-    if (tree && tree->currentItem())
+    // Sync has opened the node's editor already where it could; a second
+    // one on the same node fails.
+    if (tree && tree->currentItem() && !tree->indexWidget(tree->currentIndex()))
         tree->editItem(tree->currentItem());
 }
 

@@ -11,6 +11,7 @@
 #include "Field.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -204,11 +205,14 @@ TColumnConverter ReaderIdentity()
                     return;
                 }
                 const QString digits = text.trimmed();
-                const auto part = [&digits](int from) {
-                    bool ok = false;
-                    const quint32 value = digits.mid(from, 8).toUInt(&ok, 16);
-                    return ok ? qint32(value) : 0;
-                };
+                // Anything else would be stored as a reader that does not exist.
+                static const QRegularExpression identity(QStringLiteral("^([0-9A-Fa-f]{16})?$"));
+                if (!identity.match(digits).hasMatch())
+                    throw EInputError(QStringLiteral("«%1» — не идентификатор считывателя.\nВведите 16 "
+                                                     "шестнадцатеричных цифр (0–9, A–F) или оставьте поле пустым.")
+                                          .arg(text));
+                // Empty: no reader.
+                const auto part = [&digits](int from) { return qint32(digits.mid(from, 8).toUInt(nullptr, 16)); };
                 // The low word first: the controls of PAR11 show both words
                 // when PAR11 changes, and would show the old low word otherwise.
                 field.dataSet()->fieldByName(QStringLiteral("PAR12"))->setValue(part(8));

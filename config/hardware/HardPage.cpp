@@ -226,23 +226,51 @@ THardPage::THardPage(TDM &dm, TDMTables &tables, QWidget *parent)
             [this](QTreeWidgetItem *, QTreeWidgetItem *previous) { NodeChosen(previous); });
 }
 
-// Another node is chosen: the row shown is saved first. A save the database
-// refuses (a name too long for its column...) is told, and the tree goes
-// back to that row with the operator's text kept, to correct or cancel.
+// Another node is chosen: the row shown is saved first, with what is still
+// typed in an edit that kept its focus. A value refused (no number, a name
+// too long for its column...) is told, and the tree goes back to that row
+// with the operator's text kept, to correct or cancel.
 void THardPage::NodeChosen(QTreeWidgetItem *previous)
 {
+    const auto stayOn = [this, previous] {
+        const QSignalBlocker blocker(TreeViewHard);
+        TreeViewHard->setCurrentItem(previous);
+        // The table tools' handler of the same change runs next: it must not
+        // move the table to the node refused. A click selects its node after
+        // the change: the selection comes back to the node kept.
+        TreeViewHard->setProperty("Tag", 1);
+        QMetaObject::invokeMethod(
+            TreeViewHard,
+            [tree = TreeViewHard] {
+                tree->setProperty("Tag", 0);
+                const QSignalBlocker blocker(tree);
+                tree->setCurrentItem(tree->currentItem());
+            },
+            Qt::QueuedConnection);
+    };
+    if (!RunGuarded([this] { writeTypedText(); })) {
+        stayOn();
+        return;
+    }
     for (TFTable *table : {m_tables.TableControllers, m_tables.TablePanels, m_tables.TablePanelDevices}) {
         const auto post = [table] {
             if (!PostTable(table))
                 throw EAbort();
         };
         if (table && table->isActive() && IsEditing(table) && !RunGuarded(post, table)) {
-            const QSignalBlocker blocker(TreeViewHard);
-            TreeViewHard->setCurrentItem(previous);
+            stayOn();
             return;
         }
     }
     RunGuarded([this] { TreeViewHardChange(); });
+}
+
+void THardPage::writeTypedText()
+{
+    if (QWidget *shown = PageControlHard->currentWidget())
+        for (QWidget *control : shown->findChildren<QWidget *>())
+            if (auto *bound = dynamic_cast<TDBControl *>(control))
+                bound->updateRecord();
 }
 
 void THardPage::createActions()
@@ -892,6 +920,9 @@ void THardPage::locateRows(const THardNode &node)
 
 void THardPage::TreeViewHardChange()
 {
+    // Another row: the identity is shown as text until it is clicked again.
+    for (auto *field : PageControlHard->findChildren<TReaderIdentityField *>())
+        field->CloseEdit();
     const THardNode *node = CurrentNode();
     if (node)
         locateRows(*node);

@@ -92,6 +92,9 @@ private:
     QTreeWidgetItem *findNode(THardSource source, int id) const;
     void TreeViewHardChange();
     void NodeChosen(QTreeWidgetItem *previous);
+    // What is typed in the shown page's edits goes into its row; a value
+    // that cannot stand raises.
+    void writeTypedText();
     void locateRows(const THardNode &node);
     void fillLists();
     void setList(const QString &name, const QStringList &texts);

@@ -51,9 +51,10 @@ void TReaderIdentityField::DBTextKRIDClick()
 bool TReaderIdentityField::eventFilter(QObject *watched, QEvent *event)
 {
     // Back to the text once the edit is left; queued, so that the edit first
-    // writes what was typed.
+    // writes what was typed. A text refused stays open for correction.
     if (watched == DBEditKRID && event->type() == QEvent::FocusOut)
-        QMetaObject::invokeMethod(this, [this] { showEdit(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { showEdit(DBEditKRID->isModified()); }, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 

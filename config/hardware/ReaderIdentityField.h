@@ -21,6 +21,8 @@ public:
     // The identity of the reader on the base; empty: none there.
     void SetConnectedIdentity(const QString &identity);
     void DBTextKRIDClick();
+    // Back to the text, as when another row is shown.
+    void CloseEdit() { showEdit(false); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -150,7 +150,12 @@ void SaveKeysWizard(TReg &reg, const QString &key, const TKeysWizardCriteria &c,
     reg.WriteString(QStringLiteral("KeyFrom"), c.from);
     reg.WriteString(QStringLiteral("KeyTo"), c.to);
     reg.WriteBool(QStringLiteral("bByUsed"), c.byUsed);
-    reg.WriteDate(QStringLiteral("ByUsed"), c.usedSince);
+    // No date is kept as no value: an empty date written as one could not
+    // be read back.
+    if (c.usedSince.isValid())
+        reg.WriteDate(QStringLiteral("ByUsed"), c.usedSince);
+    else
+        reg.DeleteValue(QStringLiteral("ByUsed"));
     reg.WriteBool(QStringLiteral("bByUsedWithCKeys"), c.withIssued);
     reg.CloseKey();
 }

@@ -82,6 +82,11 @@ TConfigTree::TConfigTree(TDMTables &tables, IsRight isRight, QWidget *parent)
     setSizes({260, 740});
     connect(TreeViewConfig, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *node) { TreeViewConfigChange(node); });
+    // A row named or renamed in place: the title names it too.
+    connect(TreeViewConfig, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *node) {
+        if (node == TreeViewConfig->currentItem() && !LabelTitle->text().isEmpty())
+            LabelTitle->setText(titleOf(node));
+    });
     hookRefreshes();
 }
 

@@ -10,11 +10,33 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace {
+
+// Qt's own warnings while it lives: a second editor opened on a node that
+// already has one shows only there ("edit: editing failed").
+class QtWarnings
+{
+public:
+    QtWarnings() { m_previous = qInstallMessageHandler(&QtWarnings::collect); }
+    ~QtWarnings() { qInstallMessageHandler(m_previous); }
+    std::string take() { return std::exchange(collected, {}).join('\n').toStdString(); }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            collected << text;
+    }
+    static inline QStringList collected;
+    QtMessageHandler m_previous = nullptr;
+};
 
 class ConfigTreeNames : public DemoSiteConfigTest
 {
@@ -96,10 +118,13 @@ const NamedList namedLists[] = {
 } // namespace
 
 // "+" on a list's node adds a row whose node opens for its name at once;
-// the typed name is what the row stores. F2 renames it again.
+// the typed name is what the row stores, and the page's title names it.
+// F2 renames it again. Qt has nothing to warn about on the way.
 TEST_F(ConfigTreeNames, ANewRowIsNamedInPlaceAndRenamedWithF2)
 {
     startNaming();
+    QtWarnings warnings;
+    QLabel *title = f.form->ConfigTree->LabelTitle;
     for (const NamedList &list : namedLists) {
         SCOPED_TRACE(list.group.toStdString());
         QTreeWidgetItem *group = groupNode(tree(), list.group);
@@ -112,6 +137,7 @@ TEST_F(ConfigTreeNames, ANewRowIsNamedInPlaceAndRenamedWithF2)
         const int id = table->fieldByName(QStringLiteral("ID"))->asInteger();
         ASSERT_GT(id, 0);
         ASSERT_NE(nodeEditor(), nullptr) << "the new node opens for its name";
+        EXPECT_EQ(warnings.take(), "");
         const QString name = QStringLiteral("Новая ") + list.group;
         typeAndPost(name);
         EXPECT_EQ(table->state(), DataSetState::Browse);
@@ -120,13 +146,16 @@ TEST_F(ConfigTreeNames, ANewRowIsNamedInPlaceAndRenamedWithF2)
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->text(0), name);
         EXPECT_EQ(node->parent(), groupNode(tree(), list.group)) << "under its own list";
+        EXPECT_EQ(title->text().toStdString(), (list.group + QStringLiteral(": ") + name).toStdString());
 
         select(node);
         QTest::keyClick(tree(), Qt::Key_F2);
         typeAndPost(QStringLiteral("Переименована"));
         EXPECT_EQ(storedName(list.table, id), QStringLiteral("Переименована"));
         EXPECT_EQ(f.form->ConfigTree->FindNode(table, id)->text(0), QStringLiteral("Переименована"));
+        EXPECT_EQ(title->text().toStdString(), (list.group + QStringLiteral(": Переименована")).toStdString());
     }
+    EXPECT_EQ(warnings.take(), "");
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 

@@ -6,6 +6,7 @@
 #include "DataSetTableModel.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
+#include "EInputError.h"
 #include "HardPage.h"
 #include "HardwareKinds.h"
 #include "CommonBridge.h"
@@ -30,6 +31,7 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -724,4 +726,165 @@ TEST(HardPageReaderIdentity, TheClickOffersTheReaderOnTheBase)
         };
         EXPECT_EQ(word("PAR11") + word("PAR12"), QLatin1String(c.stored));
     }
+}
+
+namespace {
+
+// Two portable readers on a base; the first one's page is shown.
+class ReaderIdentityFixture : public ConfigWindowFixture
+{
+public:
+    ReaderIdentityFixture()
+    {
+        db.run({QStringLiteral("INSERT INTO SYSTEMS (ID, NAME) VALUES (1, 'Объект')"),
+                QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE, PAR9) VALUES (1, 'База', 7, 1)"),
+                QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR11, PAR12) "
+                               "VALUES (10, 1, 'Обходчик', 11, 1, %1, %2)").arg(0x1111).arg(0x2222),
+                QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR11, PAR12) "
+                               "VALUES (11, 1, 'Обходчик 2', 11, 2, %1, %2)").arg(0x3333).arg(0x4444)});
+        start(addOperator(QStringLiteral("Техник"), {"RIGHT_HARD", "RIGHT_HARD_VIEW", "RIGHT_HARD_EDIT"}));
+        SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
+            messages << text;
+            return QMessageBox::Ok;
+        });
+        form->resize(1200, 760);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        form->PageControl->setCurrentWidget(&page());
+        EXPECT_TRUE(page().SelectNode(THardSource::Panels, 10));
+        QWidget *sheet = page().PageControlHard->currentWidget();
+        text = sheet->findChild<TDBText *>(QStringLiteral("DBTextKRID"));
+        edit = sheet->findChild<TDBEdit *>(QStringLiteral("DBEditKRID"));
+    }
+    ~ReaderIdentityFixture() { SetMessageDialogHook({}); }
+
+    THardPage &page() { return *form->PageHard; }
+    // Opens the identity edit and types over its text, the focus in it.
+    void typeIdentity(const QString &typed)
+    {
+        text->click();
+        ASSERT_TRUE(edit->isVisible());
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, typed);
+        QApplication::processEvents();
+    }
+    QString stored(int panel)
+    {
+        const auto word = [&](const char *column) {
+            const quint32 value =
+                db.scalar(QStringLiteral("SELECT %1 FROM PANELS WHERE ID = %2").arg(QLatin1String(column)).arg(panel))
+                    .toUInt();
+            return QStringLiteral("%1").arg(value, 8, 16, QChar('0')).toUpper();
+        };
+        return word("PAR11") + word("PAR12");
+    }
+    int currentPanel() { return page().CurrentNode() ? page().CurrentNode()->pObject : 0; }
+
+    TDBText *text = nullptr;
+    TDBEdit *edit = nullptr;
+    QStringList messages;
+};
+
+struct TypedIdentity
+{
+    const char *typed;
+    bool taken;
+};
+
+// Anything but sixteen hexadecimal digits is no identity; empty clears it.
+const TypedIdentity typedIdentities[] = {
+    {"0000abcd00001234", true}, {"", true}, {"xyz", false}, {"0000ABCD0000123G", false}, {"12345", false},
+    {"0000ABCD000012345", false},
+};
+
+} // namespace
+
+// Leaving the identity edit writes what was typed; what is no identity is
+// refused with a message of ours, the typed text stays open for correction
+// and nothing of it is stored.
+TEST(HardPageReaderIdentity, LeavingTheEditRefusesWhatIsNoIdentity)
+{
+    for (const TypedIdentity &c : typedIdentities) {
+        SCOPED_TRACE(c.typed);
+        ReaderIdentityFixture f;
+        ASSERT_TRUE(f.text && f.edit);
+        f.typeIdentity(QLatin1String(c.typed));
+        f.page().TreeViewHard->setFocus();
+        QApplication::processEvents();
+        TFTable *panels = f.form->Tables().TablePanels;
+        if (c.taken) {
+            EXPECT_EQ(f.messages.join('\n').toStdString(), "");
+            ASSERT_TRUE(PostTable(panels));
+            EXPECT_EQ(f.stored(10).toStdString(), c.typed[0] ? QString::fromLatin1(c.typed).toUpper().toStdString()
+                                                             : "0000000000000000");
+            EXPECT_FALSE(f.edit->isVisible()) << "back to the text";
+            continue;
+        }
+        ASSERT_EQ(f.messages.size(), 1);
+        EXPECT_TRUE(f.messages.first().contains(QStringLiteral("16 шестнадцатеричных цифр")))
+            << f.messages.first().toStdString();
+        EXPECT_TRUE(f.edit->isVisible()) << "open for correction";
+        EXPECT_EQ(f.edit->text().toStdString(), c.typed);
+        f.messages.clear();
+        EXPECT_THROW(PostTable(panels), EInputError) << "the typed text is refused again, not stored as 0";
+        EXPECT_EQ(f.stored(10).toStdString(), "0000111100002222");
+    }
+}
+
+// Another reader chosen in the tree while the edit is open: what was typed
+// is written to the reader it was typed for, and the new reader's identity
+// shows as text. What is no identity keeps the tree on its reader, with the
+// edit open.
+TEST(HardPageReaderIdentity, ChoosingAnotherReaderWritesWhatWasTyped)
+{
+    // The edit's own refusals are told above; here one of each road.
+    for (const TypedIdentity &c : {typedIdentities[0], typedIdentities[2]}) {
+        SCOPED_TRACE(c.typed);
+        ReaderIdentityFixture f;
+        ASSERT_TRUE(f.text && f.edit);
+        f.typeIdentity(QLatin1String(c.typed));
+        ASSERT_TRUE(f.page().SelectNode(THardSource::Panels, 11));
+        QApplication::processEvents();
+        if (c.taken) {
+            EXPECT_EQ(f.messages.join('\n').toStdString(), "");
+            EXPECT_EQ(f.currentPanel(), 11);
+            EXPECT_EQ(f.stored(10).toStdString(), "0000ABCD00001234");
+            EXPECT_FALSE(f.edit->isVisible());
+            EXPECT_TRUE(f.text->isVisible());
+            EXPECT_EQ(f.text->text().toStdString(), "0000333300004444");
+            continue;
+        }
+        ASSERT_EQ(f.messages.size(), 1);
+        EXPECT_EQ(f.currentPanel(), 10) << "the tree stays on the reader typed for";
+        EXPECT_TRUE(f.edit->isVisible());
+        EXPECT_EQ(f.edit->text().toStdString(), c.typed);
+        EXPECT_EQ(f.stored(10).toStdString(), "0000111100002222");
+        EXPECT_EQ(f.stored(11).toStdString(), "0000333300004444");
+    }
+}
+
+// The same by a click in the tree, which first takes the focus from the
+// edit: the refused text stays with the reader it was typed for, and the
+// page goes on showing that reader's row.
+TEST(HardPageReaderIdentity, AClickOnAnotherReaderKeepsTheRefusedTextWithItsReader)
+{
+    ReaderIdentityFixture f;
+    ASSERT_TRUE(f.text && f.edit);
+    f.typeIdentity(QStringLiteral("xyz"));
+    QTreeWidget *tree = f.page().TreeViewHard;
+    const QList<QTreeWidgetItem *> other = tree->findItems(QStringLiteral("Обходчик 2"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(other.size(), 1);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(other.first()).center());
+    QApplication::processEvents();
+    EXPECT_FALSE(f.messages.isEmpty());
+    EXPECT_EQ(f.currentPanel(), 10);
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem *>{tree->currentItem()}) << "the click's node is not shown chosen";
+    EXPECT_EQ(f.form->Tables().TablePanels->fieldByName(QStringLiteral("ID"))->asInteger(), 10)
+        << "the page shows the reader the tree shows";
+    EXPECT_TRUE(f.edit->isVisible());
+    EXPECT_EQ(f.edit->text().toStdString(), "xyz");
+    EXPECT_EQ(f.stored(10).toStdString(), "0000111100002222");
+    EXPECT_EQ(f.stored(11).toStdString(), "0000333300004444");
 }

@@ -133,28 +133,32 @@ TEST(KeyFilters, EachTabShowsItsKeys)
 }
 
 // The master tab shows the same keys after a restart: the wizard's criteria
-// are kept with the window's settings and turned into the filter again.
+// are kept with the window's settings and turned into the filter again,
+// with or without a "used since" date.
 TEST(KeysWizard, TheMasterTabKeepsItsKeysAcrossARestart)
 {
-    ConfigWindowFixture f;
-    seedKeys(f.db);
-    const int user = f.addOperator(QStringLiteral("Оператор"), {});
-    f.start(user);
-    TKeysWizardCriteria criteria = byName(TKeysWizardCriteria::Contains, QStringLiteral("рян"));
-    criteria.usedSince = QDate(2026, 1, 1); // the wizard's date box always holds one
-    f.form->KeysPage->SetMasterCriteria(criteria);
-    const QString filter = f.form->KeysPage->MasterFilterKeys;
-    ASSERT_FALSE(filter.isEmpty());
-    SaveFormSettings(f.form.get(), AppRegKey); // as the end of the program does
-    f.form.reset();
-    f.start(user);
-    TKeysPage &page = *f.form->KeysPage;
-    EXPECT_EQ(page.MasterFilterKeys, filter);
-    f.form->ActionConfig->trigger();
-    f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(f.form->Tables().TableKeys, 0));
-    page.PageControlKeys->setCurrentIndex(KEYS_MASTER);
-    page.PageControlKeysChange();
-    EXPECT_EQ(shownIds(*f.form->Tables().TableKeys), QList<int>{3});
+    for (const QDate &usedSince : {QDate(2026, 1, 1), QDate()}) {
+        SCOPED_TRACE(usedSince.toString(Qt::ISODate).toStdString());
+        ConfigWindowFixture f;
+        seedKeys(f.db);
+        const int user = f.addOperator(QStringLiteral("Оператор"), {});
+        f.start(user);
+        TKeysWizardCriteria criteria = byName(TKeysWizardCriteria::Contains, QStringLiteral("рян"));
+        criteria.usedSince = usedSince;
+        f.form->KeysPage->SetMasterCriteria(criteria);
+        const QString filter = f.form->KeysPage->MasterFilterKeys;
+        ASSERT_FALSE(filter.isEmpty());
+        SaveFormSettings(f.form.get(), AppRegKey); // as the end of the program does
+        f.form.reset();
+        f.start(user);
+        TKeysPage &page = *f.form->KeysPage;
+        EXPECT_EQ(page.MasterFilterKeys.toStdString(), filter.toStdString());
+        f.form->ActionConfig->trigger();
+        f.form->ConfigTree->TreeViewConfigChange(f.form->ConfigTree->FindNode(f.form->Tables().TableKeys, 0));
+        page.PageControlKeys->setCurrentIndex(KEYS_MASTER);
+        page.PageControlKeysChange();
+        EXPECT_EQ(shownIds(*f.form->Tables().TableKeys), QList<int>{3});
+    }
 }
 
 TEST(KeysWizard, TheRangeOfAFormatSelectsItsKeys)

@@ -49,7 +49,7 @@ void TDBComboBox::updateRecord()
 
 void TDBComboBox::focusOutEvent(QFocusEvent *event)
 {
-    updateRecordReported();
+    updateRecordOnExit(this);
     QComboBox::focusOutEvent(event);
 }
 

@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -296,6 +297,76 @@ TEST(TDBEdit, TakesItsColumnsSizeAndTellsABadValueInOurWords)
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo, "Fifteen letters");
     EXPECT_EQ(combo->currentText(), QStringLiteral("Fifteen le")) << "a combo box's text takes the size too";
+}
+
+// A value refused as the focus leaves its box, in an edit and in a combo
+// box: the operator is told once, the box keeps his text and takes the
+// focus back, the row stays in edit with its field as stored, so that he
+// corrects it or cancels. Cancel shows the stored value, and visiting the
+// box again afterwards leaves the row alone.
+template <typename Box>
+void refusedOnExit(QLineEdit *(*typing)(Box *))
+{
+    ControlsFixture f;
+    f.db.run({"ALTER TABLE DCPARTS ADD MADE DATE", "UPDATE DCPARTS SET MADE = '2026-01-10'"});
+    f.parts.close();
+    f.parts.open();
+    QStringList shown;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        shown << text;
+        return QMessageBox::Ok;
+    });
+    const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
+    const struct
+    {
+        const char *column, *typed, *says;
+    } cases[] = {
+        {"MADE", "31.02.2026", "такой даты нет"},
+        {"KIND", "abc", "Значение не подходит"}, // refused by its lookup, after it reached the field
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        shown.clear();
+        auto *box = f.add<Box>(c.column);
+        auto *next = f.add<TDBEdit>("NAME");
+        const QString stored = f.parts.fieldByName(c.column)->displayText();
+        QLineEdit *line = typing(box);
+        box->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, c.typed);
+        next->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(QString::fromUtf8(c.says))) << shown[0].toStdString();
+        EXPECT_EQ(line->text(), c.typed) << "the typed text stays";
+        EXPECT_TRUE(box->hasFocus()) << "the box takes the focus back";
+        EXPECT_EQ(line->selectedText(), c.typed);
+        EXPECT_EQ(f.parts.state(), DataSetState::Edit) << "Cancel is offered";
+        EXPECT_EQ(f.parts.fieldByName(c.column)->displayText(), stored) << "the field keeps its value";
+
+        f.parts.cancel();
+        EXPECT_EQ(line->text(), stored);
+        for (int visit = 0; visit < 2; ++visit) {
+            box->setFocus();
+            next->setFocus();
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(f.parts.state(), DataSetState::Browse) << "visits after Cancel do not edit the row";
+        EXPECT_EQ(shown.size(), 1);
+        delete box;
+        delete next;
+    }
+    EXPECT_EQ(f.db.rows("SELECT KIND, MADE FROM DCPARTS WHERE ID = 1"), QStringList{"2|2026-01-10"});
+}
+
+TEST(TDBEdit, AValueRefusedOnLeavingKeepsTheTextAndTheFocus)
+{
+    refusedOnExit<TDBEdit>([](TDBEdit *edit) -> QLineEdit * { return edit; });
+}
+
+TEST(TDBComboBox, AValueRefusedOnLeavingKeepsTheTextAndTheFocus)
+{
+    refusedOnExit<TDBComboBox>([](TDBComboBox *combo) { return combo->lineEdit(); });
 }
 
 // The label clicks like a button: a left-button release over it, or a click

@@ -9,7 +9,7 @@
 #include "TDBComboBox.h"
 #include "TDBNavigator.h"
 #include "Dialogs.h"
-#include "EAbort.h"
+#include "ExceptionHandler.h"
 #include "CommonNames.h"
 #include "CommonRights.h"
 #include "CommonTime.h"
@@ -361,7 +361,7 @@ TEST(ConfigTree, ANewOperatorIsGivenARightTypeAndNeedsOne)
 
     t.TableUsers->append();
     t.TableUsers->fieldByName(QStringLiteral("NAME"))->setValue(QStringLiteral("Новый"));
-    EXPECT_THROW(PostTable(t.TableUsers), EAbort) << "no right type";
+    EXPECT_FALSE(RunGuarded([&] { PostTable(t.TableUsers); }, t.TableUsers)) << "no right type";
     EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE NAME = 'Новый'")).toInt(), 0);
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.last().contains(QStringLiteral("Полномочие"))) << messages.last().toStdString();

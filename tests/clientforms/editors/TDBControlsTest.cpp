@@ -4,6 +4,7 @@
 #include "FTable.h"
 #include "Field.h"
 #include "GridFieldDelegate.h"
+#include "Shots.h"
 #include "TColumnEh.h"
 #include "TDBCheckBox.h"
 #include "TDBComboBox.h"
@@ -311,6 +312,7 @@ void refusedOnExit(QLineEdit *(*typing)(Box *))
     f.db.run({"ALTER TABLE DCPARTS ADD MADE DATE", "UPDATE DCPARTS SET MADE = '2026-01-10'"});
     f.parts.close();
     f.parts.open();
+    f.form.resize(320, 90);
     QStringList shown;
     SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
         shown << text;
@@ -343,6 +345,7 @@ void refusedOnExit(QLineEdit *(*typing)(Box *))
         EXPECT_EQ(line->selectedText(), c.typed);
         EXPECT_EQ(f.parts.state(), DataSetState::Edit) << "Cancel is offered";
         EXPECT_EQ(f.parts.fieldByName(c.column)->displayText(), stored) << "the field keeps its value";
+        SaveShot(f.form, QStringLiteral("%1RefusedOnLeaving%2").arg(box->metaObject()->className(), c.column));
 
         f.parts.cancel();
         EXPECT_EQ(line->text(), stored);

@@ -141,6 +141,34 @@ TEST(TDBComboBox, TypedTextIsPostedWithTheRow)
     EXPECT_TRUE(combo->lineEdit()->isReadOnly());
 }
 
+// The box shows a field whose text names an item other than the list's
+// first: entering and leaving it, again and again, is no change of the row.
+TEST(TDBComboBox, LeavingTheBoxUntouchedLeavesTheRowAlone)
+{
+    ControlsFixture f;
+    auto *combo = f.add<TDBComboBox>("NAME");
+    auto *next = f.add<TDBEdit>("FLAG");
+    combo->addItems({"Beta", "Alpha"});
+    EXPECT_EQ(combo->currentText(), "Alpha");
+    int changes = 0;
+    QObject::connect(combo, &TDBComboBox::changed, [&] { ++changes; });
+    for (int visit = 0; visit < 2; ++visit) {
+        combo->setFocus();
+        next->setFocus();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(f.parts.state(), DataSetState::Browse);
+
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo, "Beta");
+    next->setFocus();
+    EXPECT_EQ(f.parts.state(), DataSetState::Edit) << "a typed text still edits";
+    f.parts.post();
+    EXPECT_EQ(f.stored("NAME", 1), "Beta");
+}
+
 // New items bind the combo box to its field again, so that it shows the
 // field's value; the same items leave it alone, an edit under way included.
 TEST(TDBComboBox, NewItemsShowTheFieldAgainTheSameItemsChangeNothing)

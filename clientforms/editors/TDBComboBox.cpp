@@ -26,6 +26,11 @@ void TDBComboBox::userChanged()
         reset();
         return;
     }
+    // Leaving the box, the combo box "picks" the item that its text names;
+    // the field's own text picked so is no change, or every visit of the
+    // box would put the row into edit.
+    if (!m_modified && currentText() == m_shown)
+        return;
     m_modified = true;
     emit changed();
 }
@@ -34,7 +39,8 @@ void TDBComboBox::reset()
 {
     lineEdit()->setMaxLength(TypedLengthLimit(field()));
     const bool shows = field() && field()->dataSet()->isActive();
-    setEditText(shows ? field()->displayText() : QString());
+    m_shown = shows ? field()->displayText() : QString();
+    setEditText(m_shown);
     lineEdit()->setReadOnly(isReadOnlyEdit());
     m_modified = false;
 }
@@ -49,7 +55,7 @@ void TDBComboBox::updateRecord()
 
 void TDBComboBox::focusOutEvent(QFocusEvent *event)
 {
-    updateRecordReported();
+    updateRecordOnExit(this);
     QComboBox::focusOutEvent(event);
 }
 

@@ -30,6 +30,7 @@ private:
 
     FieldDataLink m_link{[this] { reset(); }, [this] { updateRecord(); }};
     bool m_modified = false;
+    QString m_shown; // the field's text as reset() showed it
 };
 
 // Gives a data-aware combo box these items (left alone when it already holds

@@ -4,13 +4,36 @@
 #include "ExceptionHandler.h"
 #include "Field.h"
 
-void TDBControl::updateRecordReported()
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+bool TDBControl::updateRecordReported()
 {
     try {
         updateRecord();
+        return true;
     } catch (const std::exception &error) {
         HandleException(error, field() ? field()->dataSet() : nullptr);
     }
+    return false;
+}
+
+void TDBControl::updateRecordOnExit(QWidget *control)
+{
+    if (updateRecordReported())
+        return;
+    // Queued: the focus is still moving to the widget that took it.
+    QTimer::singleShot(0, control, [control] {
+        if (!control->isVisible())
+            return;
+        control->setFocus(Qt::OtherFocusReason);
+        auto *edit = qobject_cast<QLineEdit *>(control);
+        if (!edit)
+            edit = control->findChild<QLineEdit *>(); // an editable combo box's
+        if (edit)
+            edit->selectAll();
+    });
 }
 
 int TypedLengthLimit(const Field *field)
@@ -47,18 +70,31 @@ QVariant FieldDataLink::value() const
 
 void FieldDataLink::write(const QVariant &value)
 {
-    DataSet *dataSet = m_field->dataSet();
-    if (dataSet->state() == DataSetState::Browse)
-        dataSet->edit();
-    m_field->setValue(value);
+    writeKept([&] { m_field->setValue(value); });
 }
 
 void FieldDataLink::writeText(const QString &text)
 {
+    writeKept([&] { m_field->setText(text); });
+}
+
+void FieldDataLink::writeKept(const std::function<void()> &write)
+{
     DataSet *dataSet = m_field->dataSet();
     if (dataSet->state() == DataSetState::Browse)
         dataSet->edit();
-    m_field->setText(text);
+    const QVariant before = m_field->value();
+    try {
+        write();
+    } catch (...) {
+        // A value refused after it reached the field (a lookup or a
+        // calculation on it failed) must not stay there to be posted; the
+        // control keeps what the operator typed.
+        const QScopedValueRollback quiet(m_quiet, true);
+        if (m_field->value() != before)
+            m_field->setValue(before);
+        throw;
+    }
 }
 
 void FieldDataLink::recordChanged(Field *field)
@@ -66,6 +102,6 @@ void FieldDataLink::recordChanged(Field *field)
     // A lookup field changes with its key fields.
     const bool key = field && m_field && m_field->kind() == FieldKind::Lookup
         && m_field->keyFields.split(';', Qt::SkipEmptyParts).contains(field->fieldName(), Qt::CaseInsensitive);
-    if (!field || field == m_field || key)
+    if ((!field || field == m_field || key) && !m_quiet)
         m_show();
 }

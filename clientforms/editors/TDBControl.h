@@ -19,8 +19,13 @@ public:
     virtual bool isReadOnlyEdit() const = 0;
     virtual void updateRecord() {}
     // As updateRecord, for event handlers: a failure goes to the common
-    // handler, as none may leave an event handler.
-    void updateRecordReported();
+    // handler, as none may leave an event handler. False when it failed.
+    bool updateRecordReported();
+    // As updateRecordReported, when the focus has left the control: a value
+    // refused there gives the focus back to the control, its typed text kept
+    // and selected, so that the operator corrects it or cancels the row; the
+    // row stays in edit and its field as it was.
+    void updateRecordOnExit(QWidget *control);
 };
 
 // How many characters an edit of the field may take: a text column's size,
@@ -47,7 +52,8 @@ public:
     // The field's value, or null while the dataset is closed.
     QVariant value() const;
     // Stores a value, or a text through the field's set-text handler (the
-    // dataset goes into edit first).
+    // dataset goes into edit first). A refused value leaves the field as it
+    // was and the control as the operator left it.
     void write(const QVariant &value);
     void writeText(const QString &text);
 
@@ -65,8 +71,11 @@ protected:
     }
 
 private:
+    void writeKept(const std::function<void()> &write);
+
     std::function<void()> m_show;
     std::function<void()> m_update;
     Field *m_field = nullptr;
     QString m_fieldName;
+    bool m_quiet = false;
 };

@@ -33,6 +33,6 @@ void TDBEdit::reset()
 
 void TDBEdit::focusOutEvent(QFocusEvent *event)
 {
-    updateRecordReported();
+    updateRecordOnExit(this);
     TMaskEdit::focusOutEvent(event);
 }

@@ -5,6 +5,22 @@
 
 #include <algorithm>
 
+namespace {
+
+// Faults of a program's own steps, which an operator may still meet in a
+// window: told in the programs' language like every other message.
+QString notEditingText()
+{
+    return QStringLiteral("Запись не открыта для изменения: значение не записано.");
+}
+
+QString readOnlyText()
+{
+    return QStringLiteral("Таблица открыта только для чтения: изменить её нельзя.");
+}
+
+} // namespace
+
 DataSet::DataSet(QObject *parent) : QObject(parent) {}
 
 DataSet::~DataSet()
@@ -208,7 +224,7 @@ void DataSet::edit()
         return;
     checkActive();
     if (!canModify())
-        throw EDataSetError("Cannot modify a read-only dataset");
+        throw EDataSetError(readOnlyText());
     if (isEmpty()) {
         insert();
         return;
@@ -225,7 +241,7 @@ void DataSet::insert()
 {
     checkBrowseMode();
     if (!canModify())
-        throw EDataSetError("Cannot modify a read-only dataset");
+        throw EDataSetError(readOnlyText());
     fireEvent(beforeInsert);
     internalInsert();
     m_edit = newRecord();
@@ -306,7 +322,7 @@ void DataSet::remove()
     if (isEmpty())
         throw EDataSetError("Cannot perform this operation on an empty dataset");
     if (!canModify())
-        throw EDataSetError("Cannot modify a read-only dataset");
+        throw EDataSetError(readOnlyText());
     checkBrowseMode();
     fireEvent(beforeDelete);
     internalSetToRecord(m_current);
@@ -479,9 +495,9 @@ void DataSet::setFieldValue(Field &field, const QVariant &value)
         return;
     }
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
-        throw EDataSetError("DataSet is not in Edit or Insert state");
+        throw EDataSetError(notEditingText());
     if (field.isReadOnly() && !field.isCalculated())
-        throw EDataSetError(QStringLiteral("Field '%1' cannot be modified").arg(field.fieldName()));
+        throw EDataSetError(QStringLiteral("Поле «%1» изменить нельзя: оно только для чтения.").arg(field.fieldName()));
     (field.isCalculated() ? m_edit.calc : m_edit.values)[field.m_fieldNo] = value;
     m_modified = true;
     if (!field.isCalculated())

@@ -7,7 +7,7 @@
 // stream holds the field's contents; a write stream starts empty and every
 // write becomes the field's new value (empty: null), which the dataset
 // writes to the database at its next post. Writing needs the edit or
-// insert state ("DataSet is not in Edit or Insert state").
+// insert state.
 class TFBlobStream
 {
 public:

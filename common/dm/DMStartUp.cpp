@@ -6,7 +6,9 @@
 #include "CommonNames.h"
 #include "CommonTexts.h"
 #include "DatasetRoutines.h"
+#include "DynSQL.h"
 #include "FTable.h"
+#include "Field.h"
 #include "TableState.h"
 
 #include <functional>
@@ -48,6 +50,23 @@ void insertTwoNamed(TFTable *table, const std::function<QString(int id)> &name)
     table->refresh();
 }
 
+// The first administrator, with a right type of his own like every other
+// operator; its rights text is empty, and while no right type holds a right
+// every operator may use it. The login makes him set a password.
+void appendFirstAdministrator(TFTable *users)
+{
+    const QString name = GetStr(9901);
+    const int rightType = GetGenID(users->database(), QStringLiteral("RTYPES"), QStringLiteral("ID"));
+    RunOneOff(users->database(), QStringLiteral("INSERT INTO RTYPES (ID, NAME) VALUES (?, ?)"), {rightType, name});
+    for (TFTable *table : TableState().TableList)
+        if (table->tableName().compare(QLatin1String("RTYPES"), Qt::CaseInsensitive) == 0 && table->isActive())
+            table->refresh();
+    users->append();
+    users->fieldByName(QStringLiteral("NAME"))->setValue(name);
+    users->fieldByName(QStringLiteral("PRIGHTTYPE"))->setValue(rightType);
+    users->post();
+}
+
 // The rows that a new database needs before anyone can work in it.
 void fillDefaultRows(TFTable *table)
 {
@@ -69,9 +88,9 @@ void fillDefaultRows(TFTable *table)
     case 25:
         insertTwoNamed(table, GetTimeZoneName);
         break;
-    case 3: // the first administrator; the login makes him set a password
+    case 3:
         if (isEmpty(table))
-            appendRow(table, {none, GetStr(9901)});
+            appendFirstAdministrator(table);
         break;
     case 16:
         if (isEmpty(table))

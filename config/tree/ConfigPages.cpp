@@ -1,12 +1,10 @@
 #include "ConfigPages.h"
 
-#include "AppState.h"
 #include "ColumnDisplay.h"
 #include "CommonNames.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
-#include "EAbort.h"
-#include "Dialogs.h"
+#include "EInputError.h"
 #include "TDBCheckBox.h"
 #include "TDBComboBox.h"
 #include "TDBEdit.h"
@@ -83,21 +81,16 @@ QWidget *CreateSystemPage(TDMTables &tables)
 }
 
 // The operators with their right types, chosen by name. An operator
-// without a right type could not log in with any right, so a logged-in
-// operator stores none; the first administrator, whom the program makes
-// itself in an empty database before anyone logs in, is not refused.
+// without a right type could not log in with any right, so none is stored.
 QWidget *CreateUsersPage(TDMTables &tables)
 {
     AddLookupField(tables.TableUsers, QStringLiteral("LRIGHTTYPE"), QStringLiteral("PRIGHTTYPE"),
                    tables.TableRightTypes, ColumnCaption(QStringLiteral("RTYPES"), QStringLiteral("NAME")));
     const DataSet::Event before = tables.TableUsers->beforePost;
     tables.TableUsers->beforePost = [before](DataSet &users) {
-        if (CurrentUserID != 0 && users.fieldByName(QStringLiteral("PRIGHTTYPE"))->asInteger() <= 0) {
-            ShowMessageDlg(QStringLiteral("Укажите полномочие пользователя \"%1\" (столбец \"Полномочие\").")
-                               .arg(users.fieldByName(QStringLiteral("NAME"))->asString()),
-                           QMessageBox::Warning, QMessageBox::Ok);
-            throw EAbort();
-        }
+        if (users.fieldByName(QStringLiteral("PRIGHTTYPE"))->asInteger() <= 0)
+            throw EInputError(QStringLiteral("Укажите полномочие пользователя \"%1\" (столбец \"Полномочие\").")
+                                  .arg(users.fieldByName(QStringLiteral("NAME"))->asString()));
         if (before)
             before(users);
     };

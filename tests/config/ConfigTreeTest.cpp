@@ -8,8 +8,10 @@
 #include "ActionsPage.h"
 #include "TDBComboBox.h"
 #include "TDBNavigator.h"
+#include "TDBEdit.h"
+#include "TableState.h"
 #include "Dialogs.h"
-#include "EAbort.h"
+#include "ExceptionHandler.h"
 #include "CommonNames.h"
 #include "CommonRights.h"
 #include "CommonTime.h"
@@ -52,6 +54,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include <memory>
 
@@ -361,7 +365,7 @@ TEST(ConfigTree, ANewOperatorIsGivenARightTypeAndNeedsOne)
 
     t.TableUsers->append();
     t.TableUsers->fieldByName(QStringLiteral("NAME"))->setValue(QStringLiteral("Новый"));
-    EXPECT_THROW(PostTable(t.TableUsers), EAbort) << "no right type";
+    EXPECT_FALSE(RunGuarded([&] { PostTable(t.TableUsers); }, t.TableUsers)) << "no right type";
     EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE NAME = 'Новый'")).toInt(), 0);
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.last().contains(QStringLiteral("Полномочие"))) << messages.last().toStdString();
@@ -1076,4 +1080,66 @@ TEST(ConfigTree, ARefreshWaitsWhileANodeIsRenamed)
     f.form->TT->ActionCancelRec->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(postponed(t.TableAccessZones));
+}
+
+// Pages show their rows without editing them: every node of the tree,
+// visited twice with the focus among the pages, leaves every table out of
+// edit. A number refused on the
+// system page and cancelled ("Отмена") stays gone: later visits neither edit
+// the row again nor tell the refusal again.
+class PageVisits : public DemoSiteConfigTest
+{
+protected:
+    // "node: table" for every table left in edit by a visit of a node.
+    QStringList visitAll()
+    {
+        QStringList editing;
+        QList<QTreeWidgetItem *> nodes;
+        for (QTreeWidgetItemIterator it(f.form->ConfigTree->TreeViewConfig); *it; ++it)
+            nodes << *it;
+        for (QTreeWidgetItem *node : nodes) {
+            f.form->ConfigTree->TreeViewConfigChange(node);
+            QApplication::processEvents();
+            for (TFTable *table : TableState().TableList)
+                if (table->isActive() && IsEditing(table))
+                    editing << node->text(0) + ": " + table->objectName();
+        }
+        return editing;
+    }
+};
+
+TEST_F(PageVisits, ShowingAPageNeverEditsItsRow)
+{
+    startAs({"RIGHT_CONFIG"});
+    f.form->show();
+    QApplication::setActiveWindow(f.form.get());
+    f.form->ActionConfig->trigger();
+    QTreeWidgetItem *root = f.form->ConfigTree->TreeViewConfig->topLevelItem(0);
+    f.form->ConfigTree->TreeViewConfigChange(root);
+    QWidget *page = f.form->ConfigTree->ShownPage();
+    auto *period = page->findChild<TDBEdit *>(QStringLiteral("DBEditSystemPAR1"));
+    auto *name = page->findChild<TDBEdit *>(QStringLiteral("DBEditSystemNAME"));
+    ASSERT_TRUE(period && name);
+    // The focus among the pages, where it moves on from page to page.
+    name->setFocus();
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(visitAll().join('\n').toStdString(), "") << "round " << round;
+    EXPECT_EQ(messages, QStringList());
+
+    f.form->ConfigTree->TreeViewConfigChange(root);
+    const QString stored = period->text();
+    period->setFocus();
+    period->selectAll();
+    QTest::keyClicks(period, QStringLiteral("abc"));
+    name->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(messages.size(), 1) << "refused";
+    EXPECT_EQ(period->text(), QStringLiteral("abc"));
+    const TDMTables &t = f.form->Tables();
+    ASSERT_TRUE(IsEditing(t.TableSystems));
+    ASSERT_TRUE(f.form->TT->ActionCancelRec->isEnabled()) << "Отмена is offered";
+    f.form->TT->ActionCancelRec->trigger();
+    EXPECT_EQ(period->text(), stored);
+    EXPECT_EQ(visitAll().join('\n').toStdString(), "") << "after Отмена";
+    EXPECT_EQ(messages.size(), 1);
 }

@@ -1,9 +1,15 @@
 // The main of every test program: GoogleTest's flags first, then the
-// application object, then the cases. Built twice: for core tests and, with
-// GARDIX_TEST_GUI, for tests of windows.
+// application object, then the cases. Built three times: for core tests,
+// with GARDIX_TEST_GUI for tests of windows, and with GARDIX_TEST_GUARDED for
+// tests of windows under the programs' own application object, whose guard
+// catches what an event handler lets through.
 #include "TestApplication.h"
 
-#ifdef GARDIX_TEST_GUI
+#if defined(GARDIX_TEST_GUARDED)
+#include "GardixApplication.h"
+using TTestApplication = TGardixApplication;
+#define GARDIX_TEST_GUI
+#elif defined(GARDIX_TEST_GUI)
 #include <QApplication>
 using TTestApplication = QApplication;
 #else

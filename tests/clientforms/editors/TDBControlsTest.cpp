@@ -4,6 +4,7 @@
 #include "FTable.h"
 #include "Field.h"
 #include "GridFieldDelegate.h"
+#include "Shots.h"
 #include "TColumnEh.h"
 #include "TDBCheckBox.h"
 #include "TDBComboBox.h"
@@ -16,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -137,6 +139,34 @@ TEST(TDBComboBox, TypedTextIsPostedWithTheRow)
     f.parts.fieldByName("NAME")->setReadOnly(true);
     f.parts.first();
     EXPECT_TRUE(combo->lineEdit()->isReadOnly());
+}
+
+// The box shows a field whose text names an item other than the list's
+// first: entering and leaving it, again and again, is no change of the row.
+TEST(TDBComboBox, LeavingTheBoxUntouchedLeavesTheRowAlone)
+{
+    ControlsFixture f;
+    auto *combo = f.add<TDBComboBox>("NAME");
+    auto *next = f.add<TDBEdit>("FLAG");
+    combo->addItems({"Beta", "Alpha"});
+    EXPECT_EQ(combo->currentText(), "Alpha");
+    int changes = 0;
+    QObject::connect(combo, &TDBComboBox::changed, [&] { ++changes; });
+    for (int visit = 0; visit < 2; ++visit) {
+        combo->setFocus();
+        next->setFocus();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(f.parts.state(), DataSetState::Browse);
+
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo, "Beta");
+    next->setFocus();
+    EXPECT_EQ(f.parts.state(), DataSetState::Edit) << "a typed text still edits";
+    f.parts.post();
+    EXPECT_EQ(f.stored("NAME", 1), "Beta");
 }
 
 // New items bind the combo box to its field again, so that it shows the
@@ -296,6 +326,78 @@ TEST(TDBEdit, TakesItsColumnsSizeAndTellsABadValueInOurWords)
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo, "Fifteen letters");
     EXPECT_EQ(combo->currentText(), QStringLiteral("Fifteen le")) << "a combo box's text takes the size too";
+}
+
+// A value refused as the focus leaves its box, in an edit and in a combo
+// box: the operator is told once, the box keeps his text and takes the
+// focus back, the row stays in edit with its field as stored, so that he
+// corrects it or cancels. Cancel shows the stored value, and visiting the
+// box again afterwards leaves the row alone.
+template <typename Box>
+void refusedOnExit(QLineEdit *(*typing)(Box *))
+{
+    ControlsFixture f;
+    f.db.run({"ALTER TABLE DCPARTS ADD MADE DATE", "UPDATE DCPARTS SET MADE = '2026-01-10'"});
+    f.parts.close();
+    f.parts.open();
+    f.form.resize(320, 90);
+    QStringList shown;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        shown << text;
+        return QMessageBox::Ok;
+    });
+    const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
+    const struct
+    {
+        const char *column, *typed, *says;
+    } cases[] = {
+        {"MADE", "31.02.2026", "такой даты нет"},
+        {"KIND", "abc", "Значение не подходит"}, // refused by its lookup, after it reached the field
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        shown.clear();
+        auto *box = f.add<Box>(c.column);
+        auto *next = f.add<TDBEdit>("NAME");
+        const QString stored = f.parts.fieldByName(c.column)->displayText();
+        QLineEdit *line = typing(box);
+        box->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, c.typed);
+        next->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(QString::fromUtf8(c.says))) << shown[0].toStdString();
+        EXPECT_EQ(line->text(), c.typed) << "the typed text stays";
+        EXPECT_TRUE(box->hasFocus()) << "the box takes the focus back";
+        EXPECT_EQ(line->selectedText(), c.typed);
+        EXPECT_EQ(f.parts.state(), DataSetState::Edit) << "Cancel is offered";
+        EXPECT_EQ(f.parts.fieldByName(c.column)->displayText(), stored) << "the field keeps its value";
+        SaveShot(f.form, QStringLiteral("%1RefusedOnLeaving%2").arg(box->metaObject()->className(), c.column));
+
+        f.parts.cancel();
+        EXPECT_EQ(line->text(), stored);
+        for (int visit = 0; visit < 2; ++visit) {
+            box->setFocus();
+            next->setFocus();
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(f.parts.state(), DataSetState::Browse) << "visits after Cancel do not edit the row";
+        EXPECT_EQ(shown.size(), 1);
+        delete box;
+        delete next;
+    }
+    EXPECT_EQ(f.db.rows("SELECT KIND, MADE FROM DCPARTS WHERE ID = 1"), QStringList{"2|2026-01-10"});
+}
+
+TEST(TDBEdit, AValueRefusedOnLeavingKeepsTheTextAndTheFocus)
+{
+    refusedOnExit<TDBEdit>([](TDBEdit *edit) -> QLineEdit * { return edit; });
+}
+
+TEST(TDBComboBox, AValueRefusedOnLeavingKeepsTheTextAndTheFocus)
+{
+    refusedOnExit<TDBComboBox>([](TDBComboBox *combo) { return combo->lineEdit(); });
 }
 
 // The label clicks like a button: a left-button release over it, or a click

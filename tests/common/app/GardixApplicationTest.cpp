@@ -1,13 +1,12 @@
 // The guard of every event of a program: a handler, a timer, a slot of a
 // button in a modal dialog or a queued call that throws ends at the common
 // failure handler, and the program goes on. The program's own application
-// object runs here, so this test has its own main.
+// object runs here (the shared main's guarded kind).
 #include "AppLifecycle.h"
 #include "Dialogs.h"
 #include "EAbort.h"
 #include "EFBError.h"
 #include "ExceptionHandler.h"
-#include "GardixApplication.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -21,7 +20,7 @@
 #include <gtest/gtest.h>
 #include <ibase.h>
 
-#include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -147,22 +146,27 @@ TEST(GuardedEventsScreens, Screenshot)
     QTest::mouseClick(&widget, Qt::LeftButton);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// A main form exists: a failure is shown, not the end of the program.
+class MainFormShown : public ::testing::Environment
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto *application = new TGardixApplication(argc, argv);
-    // A main form exists: a failure is shown, not the end of the program.
-    MainFormBase form;
-    SetMainForm(&form);
-    SetShowsMainForm(true);
-    const int result = RUN_ALL_TESTS();
-    SetMainForm(nullptr);
-    delete application;
-    std::_Exit(result);
-}
+public:
+    void SetUp() override
+    {
+        form = std::make_unique<MainFormBase>();
+        SetMainForm(form.get());
+        SetShowsMainForm(true);
+    }
+    void TearDown() override
+    {
+        SetMainForm(nullptr);
+        form.reset();
+    }
+
+private:
+    std::unique_ptr<MainFormBase> form;
+};
+
+[[maybe_unused]] ::testing::Environment *const mainFormShown =
+    ::testing::AddGlobalTestEnvironment(new MainFormShown);
+
+} // namespace

@@ -113,7 +113,7 @@ TEST(DataSetTest, StatesAndEventsInOrder)
         ds->fieldByName("NAME")->setValue("x");
         FAIL();
     } catch (const EDataSetError &error) {
-        EXPECT_EQ(error.message(), "DataSet is not in Edit or Insert state");
+        EXPECT_EQ(error.message(), QStringLiteral("Запись не открыта для изменения: значение не записано."));
     }
 
     ds->edit();

@@ -277,7 +277,7 @@ TEST(FTableTest, BlobStreamsAreWrittenAtThePost)
     const auto reader = cards.createBlobStream(cards.fieldByName("PHOTO"), TFCustomDataSet::BlobMode::Read);
     EXPECT_EQ(reader->readAll(), photo);
     const auto outside = cards.createBlobStream(cards.fieldByName("PHOTO"), TFCustomDataSet::BlobMode::Write);
-    EXPECT_THROW(outside->write("x"), EDataSetError); // "DataSet is not in Edit or Insert state"
+    EXPECT_THROW(outside->write("x"), EDataSetError);
 
     cards.edit();
     cards.createBlobStream(cards.fieldByName("PHOTO"), TFCustomDataSet::BlobMode::Write)->setSize(0);

@@ -248,17 +248,22 @@ TEST_F(DMTables, AUsersRightsAreTheTextOfHisRightType)
 }
 
 // The start-up (its tables opened) fills the dictionaries through the module's own datasets:
-// new rows take their ids from the generators, and a second start adds nothing.
+// new rows take their ids from the generators, and a second start adds nothing. The first
+// administrator has a right type of his own, which grants nothing by itself.
 TEST_F(DMTables, StartUpFillsTheDictionariesOnce)
 {
     const QList<int> tags{3, 16, 22, 25, 27, 47, 54};
     const auto counts = [this] {
         return db.rows("SELECT (SELECT COUNT(*) FROM USERS WHERE ID > 0), (SELECT COUNT(*) FROM MAKETS WHERE ID > 0),"
                        " (SELECT COUNT(*) FROM PLANS), (SELECT COUNT(*) FROM TZONES), (SELECT COUNT(*) FROM ALEVELS"
-                       " WHERE ID > 0), (SELECT COUNT(*) FROM CTYPES), (SELECT COUNT(*) FROM APPS) FROM RDB$DATABASE");
+                       " WHERE ID > 0), (SELECT COUNT(*) FROM CTYPES), (SELECT COUNT(*) FROM APPS),"
+                       " (SELECT COUNT(*) FROM RTYPES WHERE ID > 0) FROM RDB$DATABASE");
     };
     dm.OpenTables(tags);
     EXPECT_EQ(db.rows("SELECT NAME FROM USERS WHERE ID > 0"), QStringList{GetStr(9901)});
+    EXPECT_EQ(db.rows("SELECT R.NAME, COALESCE(R.RIGHTS, '') FROM USERS U JOIN RTYPES R ON R.ID = U.PRIGHTTYPE"
+                      " WHERE U.ID > 0"),
+              QStringList{GetStr(9901) + "|"});
     EXPECT_EQ(db.rows("SELECT N, NAME FROM PLANS"), QStringList{"1|" + GetStr(9902)});
     ASSERT_TRUE(tables->TableTimeZones->locate("ID", 1)) << "shown at once";
     EXPECT_EQ(tables->TableTimeZones->fieldValue("NAME").toString(), GetTimeZoneName(1));

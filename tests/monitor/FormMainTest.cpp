@@ -691,7 +691,6 @@ TEST(VistorFormMain, TheOperatorsSwitchesActAndAreKeptForTheNextRun)
     EXPECT_EQ(form->Plans->Zoom(), 150);
 }
 
-<<<<<<< HEAD
 // "Текущее событие в окне" and "Журнал событий в окне" put the current
 // event and the journal each into a window of its own, which follows the
 // part's show switch and not the monitoring panel's; closing the window
@@ -769,12 +768,12 @@ TEST(VistorFormMain, TheCurrentEventAndTheJournalMayEachHaveAWindowOfTheirOwn)
     form->show();
     EXPECT_TRUE(current->isVisible());
     EXPECT_EQ(current->geometry(), placed);
-=======
+}
+
 // At 1600 px the window shows all the buttons of its tool bars.
 TEST(VistorFormMain, EveryToolBarButtonShowsAt1600Pixels)
 {
     VistorWindowFixture f;
     f.startWatchingAll();
     EXPECT_EQ(ToolBarOverflowAt1600(*f.form, QStringLiteral("vistor-toolbars")), "");
->>>>>>> h3-shell61
 }

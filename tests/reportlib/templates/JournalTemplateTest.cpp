@@ -52,7 +52,7 @@ RenderedReport render(TemplateDatabase &db, const QString &templateFile)
     HostConnection connection(host.callBack());
     QList<ReportTable> tables;
     for (const ReportDataSetDef &dataSet : report.dataSets)
-        tables << connection.read(dataSet, 100000);
+        tables << connection.read(dataSet, HostSelection{}, 100000); // the whole journal
     return ReportRenderer(report, tables).render();
 }
 

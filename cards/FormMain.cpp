@@ -124,6 +124,7 @@ TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
 
 TFormMain::~TFormMain()
 {
+    m_tables->CloseAll();
     delete KeyScan;
     delete TT;
 }

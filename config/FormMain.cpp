@@ -96,11 +96,7 @@ TFormMain::~TFormMain()
 {
     // The active-users window goes first, without touching the actions that go with this one.
     TFormActiveUsers::Free(FormActiveUsers);
-    // The tables go after this window's pages, and a master that closes
-    // makes its details scroll: closed now, their handlers (which reach this
-    // window and its pages) run while all of it still stands.
-    for (TFCustomDataSet *table : m_tables->allDataSets())
-        table->close();
+    m_tables->CloseAll();
     // The tools look into the forms they are attached to while they go.
     delete TT;
 }

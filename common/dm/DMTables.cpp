@@ -233,6 +233,15 @@ void TDMTables::showLinkKind(TFTable *table, int kind)
     };
 }
 
+// A detail comes after its master in the list: closed in reverse, no detail
+// reads itself again for a master that is closing.
+void TDMTables::CloseAll()
+{
+    const QList<TFCustomDataSet *> dataSets = allDataSets();
+    for (auto it = dataSets.rbegin(); it != dataSets.rend(); ++it)
+        (*it)->close();
+}
+
 QList<TFCustomDataSet *> TDMTables::allDataSets() const
 {
     QList<TFCustomDataSet *> list;

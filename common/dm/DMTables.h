@@ -25,6 +25,10 @@ public:
     TTableHandlers &handlers() { return *m_handlers; }
     // Every dataset above, QueryEvents last.
     QList<TFCustomDataSet *> allDataSets() const;
+    // Closes every dataset, details before their masters. The owning window
+    // calls it first thing in its destructor: the handlers that closing
+    // fires reach the window and its pages, which must still stand.
+    void CloseAll();
     // LTIMEZONE: the name of the time zone whose id the key field holds
     // (null shows "Нет" when nullIsNo); added before the table opens.
     void addTimeZoneName(TFTable *table, const QString &keyField, bool nullIsNo);

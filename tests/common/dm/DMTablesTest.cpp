@@ -58,6 +58,25 @@ TEST_F(DMTables, DetailsAreRegisteredUnderTheirMasterAndFollowIt)
     EXPECT_TRUE(tables->TableDeparts->eof()) << "only the current firm's departments";
 }
 
+// A window closes the tables while its pages stand; a detail must not read
+// itself again (and run its page's handlers) for a master that is closing.
+TEST_F(DMTables, CloseAllClosesEveryDataSetWithoutMovingTheDetails)
+{
+    // A firm without departments: a detail that reads itself again finds
+    // nothing and goes to its first row.
+    db.run({"INSERT INTO FIRMS (ID, NAME) VALUES (5, 'Alpha')"});
+    tables->TableFirms->open();
+    tables->TableDeparts->open();
+    int detailMoves = 0;
+    tables->TableDeparts->afterScroll = [&detailMoves](DataSet &) { ++detailMoves; };
+
+    tables->CloseAll();
+
+    EXPECT_EQ(detailMoves, 0);
+    for (TFCustomDataSet *dataSet : tables->allDataSets())
+        EXPECT_FALSE(dataSet->isActive()) << dataSet->objectName().toStdString();
+}
+
 TEST_F(DMTables, LinkDataSetsShowTheirKindOnly)
 {
     db.run({"INSERT INTO CONTROLS (ID, NAME) VALUES (1, 'C')", "INSERT INTO PANELS (ID, PCONTROLLER, NAME) VALUES (1, 1, 'P')",

@@ -192,10 +192,7 @@ void TDM::RegisterComputer()
 
 void TDM::RegisterActiveUser()
 {
-    // A program connects before its login (a hosted one takes the handed-over
-    // login only then): without an operator there is no one to register, and
-    // a row without a user would stay beside the operator's own.
-    if (CurrentUserID == 0)
+    if (LoginPending)
         return;
     SaveObjectState(-ApplicationNumber(), activeUserType, CurrentUserID, m_computerId, AppStartMoment);
 }

@@ -87,8 +87,14 @@ public:
     bool isExclusive() const { return false; }
     // Whether a running service has registered itself.
     bool isRunServer();
-    // This program's active-user row (OUSERS, object type -6).
+    // This program's active-user row (OUSERS, object type -6); nothing while
+    // the program's login is still to come.
     void RegisterActiveUser();
+    // Set by a program that connects before its operator logs in (a hosted
+    // one takes the handed-over login only then): a row registered meanwhile
+    // would carry no user and stay beside the operator's own. A program that
+    // runs without a login (Server) registers as it is.
+    bool LoginPending = false;
     // Users of the server's security database and the attached connections,
     // one comma-text line each.
     QString GetDBUsers();

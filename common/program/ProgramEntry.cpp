@@ -108,12 +108,14 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     if (!Terminating && !IsTerminating()) {
         QWidget *status = splash ? splash->LabelInfo() : nullptr;
         SetCreatingMainForm(true);
+        dm->LoginPending = true;
         form.reset(setup.createMainForm(*dm, status));
         SetCreatingMainForm(false);
         if (form) {
             SetMainForm(form.get());
             if (!IsTerminating() && !LoginOperator(*dm, setup.appRightNoHolder))
                 TerminateApp();
+            dm->LoginPending = false;
             if (!IsTerminating() && setup.afterLogin)
                 setup.afterLogin(*form);
         }

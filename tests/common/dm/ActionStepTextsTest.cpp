@@ -77,8 +77,9 @@ TEST(ActionStepTexts, EachKindTakesItsIconFromItsCommandOrEvent)
     for (const Case &c : cases) {
         const std::optional<TStepIconEvent> event = ActionStepIconEvent(c.step);
         ASSERT_EQ(event.has_value(), c.event.has_value()) << c.why;
-        if (event)
+        if (event) {
             EXPECT_EQ(std::pair(event->event, event->commentType), *c.event) << c.why;
+        }
     }
 }
 

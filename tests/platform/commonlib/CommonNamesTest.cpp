@@ -175,7 +175,9 @@ TEST(CommonNames, CodesNobodyWritesAreOfferedInNoList)
 {
     // Lists and filters offer the events of categories 1 and above: a code
     // without a name of its own must not stand there as "Событие N".
-    for (int event = 0; event < GetNEvents(CommonAppMain); ++event)
-        if (GetEventName(CommonAppMain, event).startsWith(QStringLiteral("Событие ")))
+    for (int event = 0; event < GetNEvents(CommonAppMain); ++event) {
+        if (GetEventName(CommonAppMain, event).startsWith(QStringLiteral("Событие "))) {
             EXPECT_EQ(GetEventType(CommonAppMain, event), 0) << event;
+        }
+    }
 }

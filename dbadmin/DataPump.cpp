@@ -314,7 +314,11 @@ bool TDataPump::copySourceTables(const QString &table, const Target &t)
 {
     const bool journal = table == QLatin1String("EVENTS");
     TPumpFilter filter = filterOf(table, t);
-    if (m_options.ClearTables) {
+    // The target is emptied only once its source has been read: a source
+    // table refused while it is read leaves the target's rows as they were.
+    const auto clearTarget = [&] {
+        if (!m_options.ClearTables)
+            return;
         m_status.ShowStatus(QStringLiteral("Очистка..."), TStatusMode::Append);
         try {
             // The journal is emptied whole; elsewhere the rows under ID 0 stay.
@@ -323,12 +327,14 @@ bool TDataPump::copySourceTables(const QString &table, const Target &t)
         } catch (const EFBError &) {
         }
         m_status.ShowStatus(QStringLiteral("OK"), TStatusMode::Append);
-    }
+    };
     QString sourceTable = table;
     if (m_kind == TPumpKind::Korvanel) {
         const auto korvanel = korvanelTable(table);
-        if (!korvanel)
+        if (!korvanel) {
+            clearTarget();
             return false;
+        }
         sourceTable = korvanel->source;
         filter = korvanel->filter;
         // The readings take columns from the registrations and the operators.
@@ -340,6 +346,7 @@ bool TDataPump::copySourceTables(const QString &table, const Target &t)
     auto *folder = dynamic_cast<TFolderSource *>(&m_source);
     const QList<int> periods = journal && folder && m_kind == TPumpKind::GardixParadox ? folder->EventTableNumbers()
                                                                                         : QList<int>();
+    clearTarget();
     if (!cursor && periods.isEmpty())
         return false;
     if (cursor)

@@ -143,6 +143,8 @@ int fixedLength(int type)
     case pxfNumber:
     case pxfTimestamp:
         return 8;
+    case pxfBCD:
+        return 17; // its length byte holds the decimal places
     default:
         return 0;
     }
@@ -185,11 +187,12 @@ void checkHeader(const QString &path)
     const QByteArray types = file.read(2 * fields);
     int total = 0;
     for (int i = 0; i < fields; ++i) {
+        const int type = quint8(types[2 * i]);
         const int length = quint8(types[2 * i + 1]);
-        const int fixed = fixedLength(quint8(types[2 * i]));
-        if (length < 1 || (fixed && length != fixed))
+        const int fixed = fixedLength(type);
+        if (type == pxfBCD ? length > 32 : length < 1 || (fixed && length != fixed))
             damaged(QStringLiteral("длина поля %1 (%2)").arg(i + 1).arg(length));
-        total += length;
+        total += fixed ? fixed : length;
     }
     if (total != recordSize)
         damaged(QStringLiteral("сумма длин полей %1 не равна размеру записи %2").arg(total).arg(recordSize));

@@ -97,7 +97,8 @@ TConfigInfoReader::TConfigInfoReader(TDM &dm, TConfigInfoHost &host, QObject *pa
 
 void TConfigInfoReader::CommandQueued(const TConfigCommandRow &row)
 {
-    m_waiting.push_back({row.command, row.pObject.toInt(), AppClock().ticks(), false});
+    const int pObject = row.pObject.toInt();
+    m_waiting.push_back({row.command, pObject, AppClock().ticks(), false, pObject != 0 ? SubjectName(pObject) : QString()});
     m_host.ShowProgress(waitingText(m_waiting.back()));
     TimerWait.start();
 }
@@ -106,7 +107,7 @@ QString TConfigInfoReader::waitingText(const TWaitingCommand &waiting) const
 {
     const TCommandText &text = commandText(waiting.command);
     const QString what = QString::fromUtf8(text.action) + (waiting.pObject > 0
-                                                               ? QString::fromUtf8(text.toObject) + SubjectName(waiting.pObject)
+                                                               ? QString::fromUtf8(text.toObject) + waiting.subject
                                                                : QString::fromUtf8(text.toAllHardware));
     return QStringLiteral("Ожидание ответа сервера: %1, %2")
         .arg(what, minutesAndSeconds(AppClock().ticks() - waiting.queuedAt));
@@ -134,7 +135,7 @@ void TConfigInfoReader::TimerWaitTimer()
         TimerWait.stop();
     // The messages last: a message box runs the event loop, which may hand on more rows.
     for (const TWaitingCommand &command : expired) {
-        const QString subject = command.pObject != 0 ? SubjectName(command.pObject) : QStringLiteral("Вся аппаратура");
+        const QString subject = command.pObject != 0 ? command.subject : QStringLiteral("Вся аппаратура");
         m_host.ShowResult(QStringLiteral("%1.\nСервер не ответил на команду (%2) за %3 мин.\n"
                                          "Проверьте, что сервер этой линии запущен и контроллер на связи.")
                               .arg(subject, QString::fromUtf8(commandText(command.command).action),

@@ -95,6 +95,7 @@ private:
         int pObject = 0;
         qint64 queuedAt = 0; // clock ticks
         bool takenUp = false; // a server reported progress on it
+        QString subject; // the object's name, read once: the status shows it every second
     };
 
     bool counts(const TInfoRow &row) const;

@@ -6,7 +6,17 @@ TGardixApplication::TGardixApplication(int &argc, char **argv) : QApplication(ar
 
 bool TGardixApplication::notify(QObject *receiver, QEvent *event)
 {
-    bool handled = false;
-    RunGuarded([&] { handled = QApplication::notify(receiver, event); });
-    return handled;
+    // Every event passes here: the guarded work captures one reference, so
+    // the std::function holds it in place instead of allocating per event.
+    struct Delivery
+    {
+        TGardixApplication *application;
+        QObject *receiver;
+        QEvent *event;
+        bool handled = false;
+    } delivery{this, receiver, event};
+    RunGuarded([&delivery] {
+        delivery.handled = delivery.application->QApplication::notify(delivery.receiver, delivery.event);
+    });
+    return delivery.handled;
 }

@@ -123,6 +123,9 @@ std::optional<QVariant> ReportScript::aggregate(const QString &expression)
 {
     static const QRegularExpression call(QStringLiteral(R"(^\s*(SUM|MIN|MAX|AVG)\s*\((.+)\)\s*$)"),
                                          QRegularExpression::CaseInsensitiveOption);
+    // Every field of every row passes here: only a call is matched.
+    if (!expression.contains(QLatin1Char('(')))
+        return std::nullopt;
     const QRegularExpressionMatch match = call.match(expression);
     if (!match.hasMatch() || m_aggregateTable < 0 || m_aggregateTable >= m_tables.size())
         return std::nullopt;

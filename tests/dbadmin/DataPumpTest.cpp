@@ -162,6 +162,18 @@ TEST(ParadoxTable, ReadsTextDatesAndEmptyFieldsAsTheOlderEditionsWroteThem)
     EXPECT_THROW(TParadoxTable(dir.filePath(QStringLiteral("NONE.db"))), std::runtime_error);
 }
 
+// A decimal (BCD) field takes 17 bytes whatever its header byte, which holds
+// its decimal places: such a table is whole, not damaged.
+TEST(ParadoxTable, ATableWithADecimalFieldOpens)
+{
+    QTemporaryDir dir;
+    WriteParadoxTable(dir.path(), QStringLiteral("PRICES"), {id, {"PRICE", pxfBCD, 17}, {"NAME", pxfAlpha, 10}},
+                      {{1, QVariant(), QStringLiteral("Пропуск")}});
+    TParadoxTable table(dir.filePath(QStringLiteral("PRICES.db")));
+    ASSERT_EQ(table.RecordCount(), 1);
+    EXPECT_EQ(table.Record(0)[2].toString(), QStringLiteral("Пропуск"));
+}
+
 TEST_F(DataPump, CopiesEveryRowAfterWhatItRefersToAndRepairsABrokenReference)
 {
     WriteParadoxTable(dir.path(), QStringLiteral("CGROUPS"), {id, {"NAME", pxfAlpha, 30}},
@@ -562,6 +574,25 @@ INSTANTIATE_TEST_SUITE_P(
         TDamagedDemoTable{"KRREvs", {"a moment of four bytes", 0x78 + 1, QByteArray("\x04", 1)}, {"EVENTS"}, {"EVENTS"}},
         TDamagedDemoTable{"KREvents", {"an absurd block size", 0x05, QByteArray("\xc8", 1)}, {"EVENTS"}, {"EVENTS"}}),
     [](const ::testing::TestParamInfo<TDamagedDemoTable> &info) { return std::string(info.param.table); });
+
+// With "Очищать таблицы" a table is emptied only once its source was read:
+// a refused source leaves the target's own rows.
+TEST(DamagedReaderTableCleared, KeepsTheTargetsRows)
+{
+    ProgramStateGuard programState;
+    QTemporaryDir dir;
+    WriteReaderFolder(dir.path());
+    Damage(dir.filePath(QStringLiteral("Pathes.db")), {"a file cut inside its first block", -3, QByteArray()});
+    TemplateDatabase db;
+    db.run({QStringLiteral("INSERT INTO OGROUPS (ID, NAME) VALUES (77, 'Маршрут объекта')")});
+    TStatusList status;
+    TFolderSource source(dir.path());
+    TDataPumpOptions options;
+    options.ClearTables = true;
+    TDataPump transfer(db.db(), status, TPumpKind::Korvanel, source, options);
+    EXPECT_THROW(transfer.Run(), std::runtime_error);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM OGROUPS WHERE ID = 77").toInt(), 1);
+}
 
 TEST(DataPumpSource, CurrentCredentialsStayOffOtherHosts)
 {

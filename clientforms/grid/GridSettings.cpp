@@ -214,9 +214,15 @@ void applyColumn(TColumnEh *column, const QString &key, TReg &reg)
 {
     if (!reg.OpenKey(key, false))
         return;
+    // A width the column fitted to its values is kept as a start, and it goes
+    // on fitting; one the user chose (or of a layout saved before the mark) stays.
+    bool chosen = true;
+    readBool(reg, "WidthChosen", [&](bool value) { chosen = value; });
     readInteger(reg, "Width", [&](int width) {
-        if (width > 0)
+        if (width > 0 && chosen)
             column->setChosenWidth(width);
+        else if (width > 0)
+            column->setWidth(width);
     });
     readBool(reg, "Visible", [&](bool visible) { column->setVisible(visible); });
     readInteger(reg, "Color", [&](int value) { column->setColor(colorFrom(value)); });
@@ -264,6 +270,7 @@ void saveColumn(const TColumnEh *column, const QString &key, TReg &reg)
     if (!reg.OpenKey(key, true))
         return;
     reg.WriteInteger(QStringLiteral("Width"), column->width());
+    reg.WriteBool(QStringLiteral("WidthChosen"), column->isWidthChosen());
     reg.WriteBool(QStringLiteral("Visible"), column->isVisible());
     reg.WriteInteger(QStringLiteral("Index"), column->index());
     reg.WriteInteger(QStringLiteral("Color"), colorValue(column->color()));

@@ -136,6 +136,27 @@ TEST_F(GridSettings, AChangedLayoutIsSavedWholeAndRestored)
     EXPECT_EQ(fresh->columnByField(QStringLiteral("NAME1"))->width(), 120);
 }
 
+// A width the column took to fit its values comes back as a start and the
+// column goes on fitting; a width the user chose comes back as his.
+TEST_F(GridSettings, OnlyAChosenWidthComesBackAsChosen)
+{
+    {
+        auto grid = makeGrid();
+        LoadGridSettings(grid.get(), formKey);
+        customise(*grid);
+        grid->columnByField(QStringLiteral("NAME2"))->setChosenWidth(95);
+        SaveGridSettings(grid.get(), formKey);
+    }
+    auto grid = makeGrid();
+    LoadGridSettings(grid.get(), formKey);
+    const TColumnEh *fitted = grid->columnByField(QStringLiteral("NAME1"));
+    const TColumnEh *chosen = grid->columnByField(QStringLiteral("NAME2"));
+    EXPECT_EQ(fitted->width(), 200);
+    EXPECT_FALSE(fitted->isWidthChosen());
+    EXPECT_EQ(chosen->width(), 95);
+    EXPECT_TRUE(chosen->isWidthChosen());
+}
+
 TEST_F(GridSettings, ZeroWidthOtherUsersAndUnnamedGrids)
 {
     {

@@ -588,12 +588,14 @@ void TMonitorPlans::ComboBoxScaleClick()
         ComboBoxScale->setCurrentText(PlanZoom::ZoomText(m_zoom));
 }
 
-// Ctrl and the wheel: 10 % more or less per notch.
+// Ctrl and the wheel: 10 % more or less per notch; a turn smaller than a
+// notch (a touchpad, a fine wheel) counts as one.
 bool TMonitorPlans::PlanMouseWheel(QWheelEvent *event)
 {
     if (event->modifiers() != Qt::ControlModifier)
         return false;
-    const int notches = event->angleDelta().y() / 120;
+    const int delta = event->angleDelta().y();
+    const int notches = delta / 120 != 0 ? delta / 120 : (delta > 0) - (delta < 0);
     if (notches != 0) {
         const int zoom = std::clamp(m_zoom + 10 * notches, PlanZoom::Min, PlanZoom::Max);
         if (zoom != m_zoom)

@@ -447,7 +447,7 @@ RenderedReport ReportRenderer::pass(const QVariant &totalPages, bool counting)
     // change what the printed pass sees.
     script.setReportVariables(m_variables);
     const std::function<bool()> cancelled = [this] {
-        return (m_stop && m_stop->requested()) || (m_cancelled && m_cancelled());
+        return m_stop && m_stop->requested();
     };
     const std::function<void()> pageDone = [this, &out, counting] {
         if (!m_pageDone || counting)

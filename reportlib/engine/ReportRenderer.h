@@ -48,8 +48,6 @@ class ReportRenderer
 public:
     ReportRenderer(const ReportTemplate &report, const QList<ReportTable> &tables);
 
-    // Asked before every data row; true stops the layout (ReportCancelled).
-    void setCancelCheck(std::function<bool()> check) { m_cancelled = std::move(check); }
     // A stop asked from any thread ends the layout, a running script too.
     void setStop(const ReportStop *stop) { m_stop = stop; }
     // Functions the fields' scripts may call besides the language's own.
@@ -83,7 +81,6 @@ private:
 
     const ReportTemplate &m_report;
     const QList<ReportTable> &m_tables;
-    std::function<bool()> m_cancelled;
     std::function<bool(int)> m_more;
     std::function<void(const RenderedPage &)> m_pageDone;
     const ReportStop *m_stop = nullptr;

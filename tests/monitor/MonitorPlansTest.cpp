@@ -148,6 +148,14 @@ TEST(MonitorPlans, TheZoomBoxTakesTypedValuesAndTheWheel)
     wheel(1, Qt::NoModifier);
     EXPECT_EQ(plans.Zoom(), 70) << "the wheel alone scrolls";
     EXPECT_EQ(box->currentText(), QStringLiteral("70%"));
+    {
+        // A touchpad turns less than a notch at a time.
+        QWheelEvent fine(QPointF(5, 5), canvas->mapToGlobal(QPointF(5, 5)), QPoint(0, 15), QPoint(0, 15), Qt::NoButton,
+                         Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(canvas, &fine);
+        EXPECT_EQ(plans.Zoom(), 80);
+        wheel(-1, Qt::ControlModifier);
+    }
 
     // The middle button drags a plan larger than its window.
     f.form->resize(600, 500);

@@ -129,20 +129,46 @@ QStringList processArguments(qint64 pid)
     return arguments;
 }
 
+QStringList execArguments(qint64 pid, const QString &program)
+{
+    const QString image = QFileInfo(program).canonicalFilePath();
+    const QString exe = QStringLiteral("/proc/%1/exe").arg(pid);
+    // Within the exec the new image shows before its arguments do.
+    QStringList arguments;
+    waitUntil([&] { return QFileInfo(exe).canonicalFilePath() == image && !(arguments = processArguments(pid)).isEmpty(); });
+    return arguments;
+}
+
 void sendSignal(qint64 pid, int signal)
 {
     ::kill(pid_t(pid), signal);
 }
 
-bool handlesSignal(qint64 pid, int signal)
+namespace {
+
+// Whether the signal's bit is set in any of the named masks of /proc/<pid>/status.
+bool signalInMasks(qint64 pid, int signal, const QList<QByteArray> &masks)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return false;
     const quint64 bit = quint64(1) << (signal - 1);
-    quint64 handled = 0;
+    quint64 set = 0;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("SigIgn:") || line.startsWith("SigCgt:"))
-            handled |= line.mid(7).trimmed().toULongLong(nullptr, 16);
-    return handled & bit;
+        for (const QByteArray &mask : masks)
+            if (line.startsWith(mask + ':'))
+                set |= line.mid(mask.size() + 1).trimmed().toULongLong(nullptr, 16);
+    return set & bit;
+}
+
+} // namespace
+
+bool handlesSignal(qint64 pid, int signal)
+{
+    return signalInMasks(pid, signal, {"SigIgn", "SigCgt"});
+}
+
+bool ignoresSignal(qint64 pid, int signal)
+{
+    return signalInMasks(pid, signal, {"SigIgn"});
 }

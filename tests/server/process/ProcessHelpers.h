@@ -12,10 +12,16 @@ void runFor(int ms);
 bool processAlive(qint64 pid);
 // The arguments of a running process, its program file first.
 QStringList processArguments(qint64 pid);
+// The arguments of a process started to run program, once it runs it: a
+// process reported started may not have replaced its parent's image yet, and
+// until then shows its parent's arguments. Empty when it never runs program.
+QStringList execArguments(qint64 pid, const QString &program);
 void sendSignal(qint64 pid, int signal);
 // Whether the process has set up its own handling of the signal (caught or
 // ignored): before that the signal's default action would end it.
 bool handlesSignal(qint64 pid, int signal);
+// Whether the process ignores the signal.
+bool ignoresSignal(qint64 pid, int signal);
 // The running processes whose parent is pid.
 QList<qint64> childProcesses(qint64 pid);
 

@@ -86,15 +86,13 @@ TEST_F(MasterFixture, StartsOneChildPerTickWithItsControllerPortAndTheMastersHan
     EXPECT_FALSE(child(1).Process) << "at most one start per tick";
     master->Tick();
     ASSERT_TRUE(child(1).IsRunning());
-    // A process still starting shows the test program's own arguments.
-    ASSERT_TRUE(child(0).Process->waitForStarted() && child(1).Process->waitForStarted());
-
-    EXPECT_EQ(processArguments(pid(0)).mid(1),
+    const QString fake = QStringLiteral(GARDIX_FAKE_SERVER);
+    EXPECT_EQ(execArguments(pid(0), fake).mid(1),
               (QStringList{QStringLiteral("-D/tmp/site.gdb"), QStringLiteral("-CGroup"), QStringLiteral("-k5"),
                            QStringLiteral("-COM3"),
                            QStringLiteral("-s") + MessageChannel::handleText(MessageChannel::ownHandle())}))
         << "the master's start delay and host are not passed on";
-    EXPECT_EQ(processArguments(pid(1)).mid(3, 2), (QStringList{QStringLiteral("-k7"), QStringLiteral("-COM1")}));
+    EXPECT_EQ(execArguments(pid(1), fake).mid(3, 2), (QStringList{QStringLiteral("-k7"), QStringLiteral("-COM1")}));
 
     ASSERT_TRUE(waitUntil([&] { return child(0).StartMoment.isValid() && child(1).StartMoment.isValid(); }));
     EXPECT_FALSE(child(0).StartDeadline) << "the first report ends the start";

@@ -69,7 +69,8 @@ TEST_F(WatcherFixture, KilledProcessIsStartedAgainAtTheThirdCheck)
     watcher->Tick();
     const qint64 first = watcher->ProcessId();
     ASSERT_GT(first, 0);
-    EXPECT_EQ(processArguments(first).mid(1), (QStringList{QStringLiteral("-s"), QStringLiteral("-k3")}));
+    EXPECT_EQ(execArguments(first, QStringLiteral(GARDIX_FAKE_SERVER)).mid(1),
+              (QStringList{QStringLiteral("-s"), QStringLiteral("-k3")}));
 
     clock.advance(30000);
     watcher->Tick();
@@ -145,7 +146,9 @@ TEST_F(WatcherFixture, StoppingEndsTheProcessWithinThreeSeconds)
         watcher->Start();
         ASSERT_TRUE(waitUntil([&] { return watcher->ProcessId() > 0; }));
         const qint64 pid = watcher->ProcessId();
-        ASSERT_TRUE(waitUntil([&] { return handlesSignal(pid, SIGTERM); })) << "the stand-in set up its handlers";
+        // The stand-in that ignores SIGTERM catches it for a moment first.
+        ASSERT_TRUE(waitUntil([&] { return ignoresTerm ? ignoresSignal(pid, SIGTERM) : handlesSignal(pid, SIGTERM); }))
+            << "the stand-in set up its handlers";
         QElapsedTimer stopping;
         stopping.start();
         watcher->Stop();
@@ -165,8 +168,11 @@ TEST(ServiceMode, WatchesItsOwnProgramAndEndsItWhenStopped)
     ASSERT_TRUE(service.waitForStarted());
     QList<qint64> watched;
     ASSERT_TRUE(waitUntil([&] { return (watched = childProcesses(service.processId())).size() == 1; }));
-    EXPECT_EQ(processArguments(watched[0]),
-              (QStringList{QStringLiteral(GARDIX_FAKE_SERVER), QStringLiteral("-s"), QStringLiteral("-k3")}));
+    // The watched process runs the service's own program: until its exec it
+    // shows the service's arguments, so the wait is for the watched ones.
+    const QStringList watchedArguments{QStringLiteral(GARDIX_FAKE_SERVER), QStringLiteral("-s"), QStringLiteral("-k3")};
+    waitUntil([&] { return processArguments(watched[0]) == watchedArguments; });
+    EXPECT_EQ(processArguments(watched[0]), watchedArguments);
     ASSERT_TRUE(waitUntil([&] { return handlesSignal(service.processId(), SIGTERM) && handlesSignal(watched[0], SIGTERM); }))
         << "both set up their handlers";
 

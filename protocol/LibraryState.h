@@ -30,6 +30,8 @@ struct LibraryState
     intptr_t callbackInfo = 0;
     // The panel type last learnt: what a query that names no type leaves.
     uint8_t panelType = 0;
+    // The serial line's speed in bit/s as opened; 0 before a line is open.
+    int lineSpeed = 0;
 };
 
 LibraryState &library();

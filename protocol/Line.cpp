@@ -62,6 +62,7 @@ int lastLineError() { return lastError; }
 bool openLine(int port, int speed)
 {
     ComPortNumber = port;
+    library().lineSpeed = speed;
     switch (library().connectionType) {
     case ConnTcp:
         if (!tet)

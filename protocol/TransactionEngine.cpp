@@ -36,6 +36,33 @@ constexpr int OwedDrainLimitMs = 500;
 // that answers from a wrong address must not hold its line for the whole
 // time-out of every try.
 constexpr int ForeignAnswerGapMs = 100;
+// Once an answer has begun its bytes come back to back: a silence of a few
+// character times means the rest was lost, and the try ends there rather
+// than after the whole time-out. The floor covers what stands between the
+// wire and us (a USB adapter hands its bytes over every 16 ms); over the
+// network a frame may come in several segments.
+constexpr int GapCharacters = 4;
+constexpr int MinSerialAnswerGapMs = 30;
+constexpr int NetworkAnswerGapMs = 100;
+
+// The silence that ends a begun answer on the current line; 0 where a begun
+// answer has the whole time-out (modem and scanned texts).
+int answerGapMs()
+{
+    switch (library().connectionType) {
+    case ConnModem:
+    case ConnBarcode:
+        return 0;
+    case ConnTcp:
+    case ConnUdp:
+        return NetworkAnswerGapMs;
+    default: {
+        const int speed = std::max(library().lineSpeed, 1);
+        const int characters = (GapCharacters * 10 * 1000 + speed - 1) / speed;
+        return std::max(MinSerialAnswerGapMs, characters);
+    }
+    }
+}
 
 bool codeAccepted(uint8_t code, uint16_t answer)
 {
@@ -88,6 +115,7 @@ private:
     void takeByte(uint8_t b);
     bool acceptFirstByte(uint8_t b);
     void checkComplete();
+    int currentSilenceLimit() const;
     Check checkBinary();
     void afterNoAnswer(int i);
     void reportTry(int i);
@@ -299,7 +327,7 @@ void Transaction::waitForAnswer(int timeOut)
     const int chunkSize = library().connectionType == ConnBarcode ? 1 : ReadChunk;
     uint8_t chunk[ReadChunk];
     int64_t last = clock().tickMs();
-    while (clock().tickMs() - last < silenceLimit_ && r_ == -1 && !stop_) {
+    while (clock().tickMs() - last < currentSilenceLimit() && r_ == -1 && !stop_) {
         if (!report(req_.da, CodeWaiting)) {
             quiet_ = true;
             stop_ = true;
@@ -321,6 +349,12 @@ void Transaction::waitForAnswer(int timeOut)
         logLine(rxBuffer, len_ > 0 ? len_ : 1, "", DirectionReceived, timeOut, secretDepth > 0);
     else if (r_ == -1 && otherAnswer_)
         r_ = 0; // only answers to other requests came
+}
+
+int Transaction::currentSilenceLimit() const
+{
+    const int gap = answerGapMs();
+    return begun_ && gap > 0 ? std::min(silenceLimit_, gap) : silenceLimit_;
 }
 
 void Transaction::takeByte(uint8_t b)

@@ -36,11 +36,20 @@ Result measure(int baud, int count, const std::vector<std::string> &faults = {})
     TDA da = line.device(1);
     uint8_t frame[16];
     Result r;
+    // A fetch that fails (a faulty line) is asked again, as the next poll would.
+    int failures = 0;
+    const int failureLimit = count + 10;
+    auto fetch = [&](uint32_t which) { return GetEvent(&da, frame, which) == -1; };
     auto start = std::chrono::steady_clock::now();
-    if (GetEvent(&da, frame, 0xFFFFFFFF) != -1) // the panel's current record, as a poll starts
-        return {};
-    while (r.events < count && GetEvent(&da, frame, 0) == -1 && frame[0] == gardix::device::LongFrame)
-        ++r.events;
+    while (!fetch(0xFFFFFFFF)) // the panel's current record, as a poll starts
+        if (++failures > failureLimit)
+            return {};
+    while (r.events < count) {
+        if (fetch(0) && frame[0] == gardix::device::LongFrame)
+            ++r.events;
+        else if (++failures > failureLimit)
+            break;
+    }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return r;
 }

@@ -59,15 +59,28 @@ TEST_P(LineSpeed, AnswerAfterTwoBadSealsSucceeds)
     EXPECT_EQ(tries, (Codes{0, 0, 1}));
 }
 
-// The time-out counts silence: an answer whose bytes come 30 ms apart takes
+// The time-out counts silence: an answer whose bytes come 10 ms apart takes
 // far longer than the 100 ms time-out and is still taken.
 TEST(EmulatedLine, SlowBytesKeepTheTryAlive)
 {
-    EmulatedSerialLine line({"--panel", "5:0", "--event", "5:01000000100000000000", "--byte-delay", "30"}, 0, 9600);
+    EmulatedSerialLine line({"--panel", "5:0", "--event", "5:01000000100000000000", "--byte-delay", "10"}, 0, 9600);
     TDA da = line.device(5);
     auto *answer = static_cast<uint8_t *>(ReadData(&da, nullptr, 0, 0x10, 51, 51, 100, 57, 57, 1, 0));
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer[0], 0x68);
+}
+
+// An answer cut short ends its try once the line has been silent for a few
+// character times, not after the try's whole time-out: the next try goes at once.
+TEST_P(LineSpeed, ACutAnswerEndsItsTryAfterTheGapNotTheTimeOut)
+{
+    EmulatedSerialLine line({"--panel", "5:0", "--truncate", "1", "--throttle", speed()}, 0, GetParam());
+    ASSERT_TRUE(line.opened);
+    TDA da = line.device(5);
+    constexpr int TimeOutMs = 5000;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(ReadData(&da, nullptr, 0, 0x10, 0, 0, TimeOutMs, 0, 0, 2, -1), nullptr) << "the second try is answered";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(TimeOutMs));
 }
 
 TEST(EmulatedLine, TruncatedAnswerFailsItsTryOnly)

@@ -106,10 +106,17 @@ void ReportScript::publishRows()
         const int row = m_rows.at(t);
         if (row >= 0 && row < table.rows.size())
             for (int f = 0; f < table.fields.size(); ++f)
-                object.setProperty(table.fields.at(f), m_engine.toScriptValue(table.rows.at(row).value(f)));
+                object.setProperty(table.fields.at(f), scriptValue(table.rows.at(row).value(f)));
         m_engine.globalObject().setProperty(table.name, object);
     }
     m_rowsDirty = false;
+}
+
+// An empty value of any type reaches the script as undefined, so that an
+// expression over it comes out as NaN (a typed empty number would count as 0).
+QJSValue ReportScript::scriptValue(const QVariant &value)
+{
+    return value.isNull() ? QJSValue(QJSValue::UndefinedValue) : m_engine.toScriptValue(value);
 }
 
 void ReportScript::setAggregateRows(int table, int first, int last)
@@ -235,8 +242,10 @@ QString ReportScript::display(const QVariant &value)
         return moment.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     }
     case QMetaType::Double: {
+        // An expression over an empty value comes out as NaN, a division by
+        // zero as infinity: neither is a figure to print.
         const double number = value.toDouble();
-        return QString::number(number, 'g', 15);
+        return std::isfinite(number) ? QString::number(number, 'g', 15) : QString();
     }
     default: return value.toString();
     }

@@ -77,6 +77,7 @@ private:
     bool lookupField(const QString &expression, QVariant &value) const;
     std::optional<QVariant> aggregate(const QString &expression);
     void publishRows();
+    QJSValue scriptValue(const QVariant &value);
     QJSValue run(const QString &expression);
 
     const QList<ReportTable> &m_tables;

@@ -251,6 +251,29 @@ TEST_F(ReportEngineTest, ScriptsSeeTheLanguageButNoFilesProcessesOrNetwork)
             << name;
 }
 
+// An expression over an empty value, or one without a finite result,
+// prints empty, as an empty value does.
+TEST_F(ReportEngineTest, ExpressionsWithoutAFigurePrintEmpty)
+{
+    ReportTable table{QStringLiteral("S"), {QStringLiteral("QTY"), QStringLiteral("PRICE")}, {{3, QVariant()}, {3, 2.5}, {3, QVariant(QMetaType::fromType<double>())}}};
+    const QList<ReportTable> tables{table};
+    ReportScript script(tables);
+    const struct
+    {
+        int row;
+        const char *text;
+        const char *printed;
+    } cases[] = {
+        {0, "[S.QTY * S.PRICE]", ""},   {0, "[S.PRICE]", ""},    {1, "[S.QTY * S.PRICE]", "7.5"},
+        {1, "[1/0]", ""},               {1, "[-1/0]", ""},       {1, "[0/0]", ""},
+        {1, "=[S.QTY / 0]=", "=="},     {1, "[S.QTY * 0]", "0"},  {2, "[S.QTY * S.PRICE]", ""},
+    };
+    for (const auto &c : cases) {
+        script.setRow(0, c.row);
+        EXPECT_EQ(script.expand(QString::fromUtf8(c.text)), QString::fromUtf8(c.printed)) << c.text;
+    }
+}
+
 // Aggregates run over the rows of the group just ended, or of the whole
 // report in the summary; empty values are left out.
 TEST_F(ReportEngineTest, GroupFootersAndTheSummaryAggregateTheirRows)

@@ -10,6 +10,8 @@
 #include "QtTexts.h"
 #include "EmbeddedFirebird.h"
 #include "FBDatabase.h"
+#include "ProgramState.h"
+#include "TerminationSignals.h"
 #include "Win1251.h"
 #include "Zentor.h"
 
@@ -93,6 +95,14 @@ int main(int argc, char *argv[])
         parser.showHelp(2);
 
     PrepareEmbeddedFirebird();
+    // A stop from the session ends the report's loops, the preview's and the
+    // designer's too, and the program then detaches as it does on closing:
+    // left to the client library, the signal would only end the attachment.
+    FBRefuseSignalShutdown();
+    TTerminationSignals termination([] {
+        TerminateApp();
+        QCoreApplication::exit(0);
+    });
     FBDatabase database;
     FBConnectParams params;
     params.path = parser.positionalArguments().at(0);

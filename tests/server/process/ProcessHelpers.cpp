@@ -104,6 +104,12 @@ bool processAlive(qint64 pid)
     return !fields.isEmpty() && fields[0] != "Z" && fields[0] != "X";
 }
 
+bool processSleeps(qint64 pid)
+{
+    const QList<QByteArray> fields = statFields(pid);
+    return !fields.isEmpty() && fields[0] == "S";
+}
+
 QList<qint64> childProcesses(qint64 pid)
 {
     QList<qint64> children;

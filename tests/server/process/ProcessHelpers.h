@@ -10,6 +10,8 @@ void runFor(int ms);
 
 // Whether the process exists and has not ended (a zombie has ended).
 bool processAlive(qint64 pid);
+// Whether the process is waiting (in an event loop at rest, for one) rather than running.
+bool processSleeps(qint64 pid);
 // The arguments of a running process, its program file first.
 QStringList processArguments(qint64 pid);
 // The arguments of a process started to run program, once it runs it: a

@@ -110,7 +110,7 @@ TEST(VistorFormMain, FiveHundredEventsFromAServerAreAllShownInOrder)
     ASSERT_TRUE(waitUntil([&] { return form.Servers.lastNumber("127.0.0.1", fake.server.port()) != gardix::link::MaxInt; }));
     for (int n = 0; n < 500; ++n)
         fake.server.addEvent(cardEvent(n));
-    ASSERT_TRUE(waitUntil([&] { return shown.size() == 500; }, 20000)) << shown.size();
+    ASSERT_TRUE(waitWhileGrowing([&] { return shown.size(); }, 500)) << shown.size();
     QList<int> expected;
     for (int n = 0; n < 500; ++n)
         expected << n;
@@ -146,7 +146,7 @@ TEST(VistorFormMain, AServersConnectionCutAfterFiveThousandEventsShowsEachEventO
     for (int n = 0; n < total; ++n) {
         record(n);
         if ((n + 1) % batch == 0) {
-            ASSERT_TRUE(waitUntil([&] { return shown.size() == n + 1; }, 20000)) << shown.size();
+            ASSERT_TRUE(waitWhileGrowing([&] { return shown.size(); }, n + 1)) << shown.size();
         }
     }
     form.ReadEvIn(); // the last change_vistor alert
@@ -155,7 +155,7 @@ TEST(VistorFormMain, AServersConnectionCutAfterFiveThousandEventsShowsEachEventO
     for (int n = total; n < total + 3; ++n)
         writeEvIn(f, cardEvent(n)); // written while the monitor has no connection
     form.ReadEvIn();
-    ASSERT_TRUE(waitUntil([&] { return shown.size() == total + 3; }, 20000)) << shown.size();
+    ASSERT_TRUE(waitWhileGrowing([&] { return shown.size(); }, total + 3)) << shown.size();
     QTest::qWait(100);
     EXPECT_EQ(shown.size(), total + 3);
     const QList<int> times = shown.values();

@@ -17,3 +17,18 @@ bool waitUntil(Condition condition, int ms = 10000)
     }
     return condition();
 }
+
+// Runs the event loop until count() reaches target, for as long as it keeps
+// growing: a slow machine takes longer, and only stallMs without a step fail
+// the wait. Whether the target was reached.
+template <typename Count>
+bool waitWhileGrowing(Count count, qsizetype target, int stallMs = 10000)
+{
+    qsizetype last = -1;
+    while (last < target) {
+        const qsizetype before = last;
+        if (!waitUntil([&] { return (last = qsizetype(count())) > before; }, stallMs))
+            return false;
+    }
+    return true;
+}

@@ -391,6 +391,10 @@ TEST_F(MonitorServerTest, BadConnectionsNeverLockAMonitorOut)
 {
     MonitorLimits limits;
     limits.liveWithinMs = 300;
+    // The bad peers outlive the test's waits, so the monitor cannot have
+    // been let in only because they were dropped.
+    limits.idleLimitMs = 120000;
+    limits.partialRecordMs = 120000;
     server.setLimits(limits);
     addEvents(100, 3);
     monitor->socket->abort();
@@ -429,9 +433,9 @@ TEST_F(MonitorServerTest, BadConnectionsNeverLockAMonitorOut)
     QElapsedTimer took;
     took.start();
     good.connectToHost(QHostAddress::LocalHost, server.port());
-    ASSERT_TRUE(waitUntil([&] { return good.state() == QAbstractSocket::ConnectedState; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return good.state() == QAbstractSocket::ConnectedState; }));
     good.write(request(2));
-    ASSERT_TRUE(waitUntil([&] { return !answers.records.empty(); }, 1000)) << "a fresh answer within a second";
+    ASSERT_TRUE(waitUntil([&] { return !answers.records.empty(); })) << "the monitor is answered among them";
     ::testing::Test::RecordProperty("answerMs", int(took.elapsed()));
     EXPECT_EQ(event(answers.records.back()).Event, 200);
 

@@ -126,6 +126,9 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
         form.reset();
         return 0;
     }
+    // Close requests are watched from before the program's start is known
+    // to the others: a request written as soon as they see it is read.
+    TCloseAppsWatcher closeApps(*dm, setup.writesCloseRequest);
     // The program's start in the journal; the database registers the active
     // user from it, with the same moment as this program's registration. A
     // hosted program writes no start row: it registers itself, now that the
@@ -136,7 +139,7 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
         AppStartMoment = dm->AddEvent(row);
     else
         dm->RegisterActiveUser();
-    TCloseAppsWatcher closeApps(*dm, setup.writesCloseRequest);
+    closeApps.ReadInfoEvents();
     TComputerMessageWatcher messages(*dm);
     messages.ReadMessages();
     if (form && ShowsMainForm())

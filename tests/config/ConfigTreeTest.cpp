@@ -188,6 +188,43 @@ TEST(ConfigTree, TicksOfARightTypeRoundTripAndAnotherProgramAgrees)
     EXPECT_EQ(GetNodeState(tzones), csChecked);
 }
 
+// Older sites' rights texts mark granted entries with state 0: the right is
+// held, shown ticked, and a save that leaves the ticks alone keeps the text.
+TEST(ConfigTree, AnOlderRightsTextOfStateZeroGrantsShowsTickedAndSurvivesAnUntouchedSave)
+{
+    ConfigWindowFixture f;
+    // A right without rights under it: its tick is its own, not its children's.
+    const QList<RightEntry> entries = GetRightEntries(CommonAppMain);
+    int leaf = -1;
+    for (int i = 0; i + 1 < entries.size() && leaf < 0; ++i)
+        if (entries[i].level > 0 && entries[i + 1].level <= entries[i].level && entries[i].name)
+            leaf = i;
+    ASSERT_GE(leaf, 0);
+    const QString right = QString::fromLatin1(entries[leaf].name);
+    const int admin = f.addOperator(QStringLiteral("Админ"), {"RIGHT_CONFIG_", "RIGHT_USERS", "RIGHT_RIGHTS", right});
+    const int clerk = f.addOperator(QStringLiteral("Кадровик"), {right}, 0);
+    const int clerkType = f.db.scalar(QStringLiteral("SELECT PRIGHTTYPE FROM USERS WHERE ID = %1").arg(clerk)).toInt();
+    const auto storedRights = [&] {
+        return f.db.scalar(QStringLiteral("SELECT CAST(RIGHTS AS VARCHAR(8000)) FROM RTYPES WHERE ID = %1").arg(clerkType))
+            .toString();
+    };
+    const QString older = storedRights();
+    ASSERT_TRUE(older.contains(QStringLiteral("/0/0 ")));
+    f.start(admin);
+    EXPECT_TRUE(UserHoldsRight(f.dm->Database, clerk, QString(), right));
+    TFormMain &form = *f.form;
+    const TDMTables &t = form.Tables();
+    form.ConfigTree->TreeViewConfigChange(form.ConfigTree->FindNode(t.TableRightTypes, clerkType));
+    ASSERT_EQ(form.ConfigTree->ShownPage(), form.RightTypesPage);
+    EXPECT_EQ(GetNodeState(FixedRightEntries(form.RightTypesPage->TreeViewRights).value(leaf)), csChecked) << right.toStdString();
+
+    t.TableRightTypes->edit();
+    t.TableRightTypes->fieldByName(QStringLiteral("NAME"))->setValue(QStringLiteral("Кадры"));
+    ASSERT_TRUE(PostTable(t.TableRightTypes));
+    EXPECT_EQ(storedRights(), older) << "the ticks were not touched";
+    EXPECT_TRUE(UserHoldsRight(f.dm->Database, clerk, QString(), right));
+}
+
 TEST(ConfigTree, HolidayDialogKeepsYearlyAndOneOffDays)
 {
     ConfigWindowFixture f;

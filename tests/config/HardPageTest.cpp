@@ -24,6 +24,7 @@
 #include "TDBText.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLocale>
@@ -559,6 +560,52 @@ TEST(ConfigHardPage, TheFullResetOfAReaderIsOfferedInDevelopmentModeOnly)
     reset()->click();
     f.show("Линия VMNET");
     EXPECT_EQ(f.stored("CONTROLS", 4, "PAR20").toInt(), 1);
+}
+
+// Pictures of an input's, a loop's and a camera's page with a list dropped
+// down, and of a refused value's message: only when GARDIX_SHOTS names a
+// folder (under an X server, where lists and messages are windows of their own).
+TEST(ConfigHardPage, DeviceListsAndARefusalScreenshots)
+{
+    const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "GARDIX_SHOTS not set";
+    EveryKindFixture f;
+    f.form->resize(1200, 760);
+    f.form->show();
+    const auto screen = [&](const QString &name) {
+        QApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath(name));
+    };
+    const QList<std::pair<const char *, QString>> lists = {
+        {"Датчик двери 2", "Состояние"}, {"Шлейф 1", "Логика работы"}, {"Камера 1", "Режим отображения"}};
+    for (const auto &[node, label] : lists) {
+        f.show(node);
+        auto *list = qobject_cast<TDBComboBox *>(labelled(f.page(), label));
+        ASSERT_TRUE(list) << node;
+        list->showPopup();
+        screen(f.shownPage() + QStringLiteral("List.png"));
+        list->hidePopup();
+    }
+    f.show("Проходная");
+    SetMessageDialogHook({}); // the real message, pictured and closed
+    auto *edit = qobject_cast<TDBEdit *>(labelled(f.page(), QStringLiteral("Интервал перехода в автономный режим, с")));
+    ASSERT_TRUE(edit);
+    edit->setText(QStringLiteral("-5"));
+    edit->setModified(true);
+    // Pictured once the message is up.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *message = QApplication::activeModalWidget();
+        if (!message || !message->isVisible())
+            return;
+        poll.stop();
+        screen(QStringLiteral("PanelRefusedValue.png"));
+        message->close();
+    });
+    poll.start(20);
+    edit->updateRecordOnExit(edit);
+    CancelTable(f.form->Tables().TablePanels);
 }
 
 // A link's modes follow the device it links to: a sensor for an input, the

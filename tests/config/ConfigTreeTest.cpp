@@ -782,14 +782,14 @@ TEST_F(LinkPages, NameWhatTheirRowsHoldAndNarrowTheDeviceChoice)
         QString devices;   // the device list's filter
     };
     const Case cases[] = {
-        {t.TableAccessZones, 1, "DBGridAZInDevices", "Устройство=Вход в офис", readers},
-        {t.TableAccessZones, 1, "DBGridAZOutDevices", "Устройство=Выход из офиса", readers},
+        {t.TableAccessZones, 1, "DBGridAZInDevices", "Входное устройство=Вход в офис", readers},
+        {t.TableAccessZones, 1, "DBGridAZOutDevices", "Выходное устройство=Выход из офиса", readers},
         {t.TableAccessGroups, 1, "DBGridAGZones", "Зона доступа=Офис", "(Par1=0)"},
-        {t.TableGuardZones, 1, "DBGridGZDevices", "Устройство=Шлейф окна", guardInputs},
-        {t.TableGuardGroups, 1, "DBGridGGZones", "Раздел=Офис под охраной", "(Par1=0)"},
+        {t.TableGuardZones, 1, "DBGridGZDevices", "Шлейф=Шлейф окна", guardInputs},
+        {t.TableGuardGroups, 1, "DBGridGGZones", "Раздел ОПС=Офис под охраной", "(Par1=0)"},
         {t.TableAccessLevels, 4, "DBGridALDevices",
          "Устройство=Вход в офис;Временная зона=Рабочее время;Исп. ПИН=Нет", readers},
-        {t.TableGuardLevels, 3, "DBGridGLDevices", "Раздел=Офис под охраной;Устройство=Вход в офис;Действие=Нет;№=1",
+        {t.TableGuardLevels, 3, "DBGridGLDevices", "Раздел ОПС=Офис под охраной;Устройство=Вход в офис;Действие=Нет;№=1",
          "(Par1=0)and(((DType=1)and(Par2<>1))or(DType=5)or(DType=6))"},
         {t.TableTimeZones, 4, "DBGridTZIntervals",
          "Временной интервал=Будни;с=08:00:00;по=20:00:00;Дни недели|Пн=Да;Дни недели|Вт=Да;Дни недели|Ср=Да;"

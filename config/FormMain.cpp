@@ -293,6 +293,7 @@ void TFormMain::AfterLogin()
     PageHard->ConfigTree = ConfigTree ? ConfigTree->TreeViewConfig : nullptr;
     PageHard->Tools = TT;
     PageHard->ShowKinds(IsKandrelOn());
+    PageHard->ShowDevelopment(QCoreApplication::arguments().contains(QStringLiteral("DEVELOPMENT_MODE_ON"), Qt::CaseSensitive));
     if (IsKandrelOn())
         PageHard->OnlyControllerKind = ckKR;
     ActionReadConfig->setVisible(PageHard->AddActions.value(QStringLiteral("ActionControllerVT"))->isVisible()

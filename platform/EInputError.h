@@ -11,8 +11,16 @@ class EInputError : public std::runtime_error
 {
 public:
     explicit EInputError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
+    // The message, after the name of the field it was typed into when known.
+    QString message() const
+    {
+        return m_fieldName.isEmpty() ? m_message : QStringLiteral("Поле «%1»: %2").arg(m_fieldName, m_message);
+    }
+    QString fieldName() const { return m_fieldName; }
+    // The field as the operator knows it (its caption on the form, else its column's).
+    void setFieldName(const QString &name) { m_fieldName = name; }
 
 private:
     QString m_message;
+    QString m_fieldName;
 };

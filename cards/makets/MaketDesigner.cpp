@@ -6,6 +6,7 @@
 #include "DataSet.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
+#include "ExceptionHandler.h"
 #include "Field.h"
 #include "FormSelectObject.h"
 #include "Pictures.h"
@@ -454,14 +455,24 @@ void TMaketDesigner::createLayout()
     DBEditW = new QSpinBox;
     DBEditH = new QSpinBox;
     for (QSpinBox *edit : {DBEditW, DBEditH}) {
-        edit->setRange(1, 1000);
+        // Typed freely: the column's bounds judge what is left in the box,
+        // and a size outside them is refused naming the field, not cut.
+        edit->setRange(0, 999999);
         edit->setSuffix(QStringLiteral(" мм"));
         connect(edit, &QSpinBox::editingFinished, this, [this, edit] {
             if (currentMaketId() == 0 || !isEditable())
                 return;
-            editRow(m_tables.makets);
-            setValue(m_tables.makets, edit == DBEditW ? "W" : "H", edit->value());
-            PostTable(m_tables.makets);
+            DataSet *makets = m_tables.makets;
+            Field *size = makets->fieldByName(edit == DBEditW ? QStringLiteral("W") : QStringLiteral("H"));
+            if (size->asInteger() == edit->value())
+                return;
+            editRow(makets);
+            if (!RunGuarded([&] { size->setText(QString::number(edit->value())); }, this)) {
+                edit->setFocus(Qt::OtherFocusReason);
+                edit->selectAll();
+                return;
+            }
+            PostTable(makets);
             LoadBackground();
         });
     }

@@ -22,6 +22,8 @@ TDBComboBox::TDBComboBox(QWidget *parent) : QComboBox(parent)
 
 void TDBComboBox::userChanged()
 {
+    if (!m_values.isEmpty())
+        return; // a pick of a fixed value is stored at once
     if (isReadOnlyEdit()) {
         reset();
         return;
@@ -35,19 +37,51 @@ void TDBComboBox::userChanged()
     emit changed();
 }
 
+void TDBComboBox::setValueItems(const QList<TValueItem> &items)
+{
+    setEditable(false);
+    // The values first: adding an item shows the field's value again.
+    m_values.clear();
+    for (const TValueItem &item : items)
+        m_values << item.value;
+    const QSignalBlocker blocker(this);
+    clear();
+    for (const TValueItem &item : items)
+        addItem(item.text);
+    connect(this, &QComboBox::activated, this, &TDBComboBox::valuePicked, Qt::UniqueConnection);
+    reset();
+}
+
+void TDBComboBox::valuePicked(int index)
+{
+    if (isReadOnlyEdit() || index < 0 || index >= m_values.size()) {
+        reset();
+        return;
+    }
+    if (field()->isNull() || field()->asInteger() != m_values[index]) {
+        m_link.write(m_values[index]);
+        emit changed();
+    }
+}
+
 void TDBComboBox::reset()
 {
-    lineEdit()->setMaxLength(TypedLengthLimit(field()));
     const bool shows = field() && field()->dataSet()->isActive();
+    m_modified = false;
+    if (!m_values.isEmpty()) {
+        const QSignalBlocker blocker(this);
+        setCurrentIndex(shows && !field()->isNull() ? int(m_values.indexOf(field()->asInteger())) : -1);
+        return;
+    }
+    lineEdit()->setMaxLength(TypedLengthLimit(field()));
     m_shown = shows ? field()->displayText() : QString();
     setEditText(m_shown);
     lineEdit()->setReadOnly(isReadOnlyEdit());
-    m_modified = false;
 }
 
 void TDBComboBox::updateRecord()
 {
-    if (!m_modified || isReadOnlyEdit())
+    if (!m_modified || isReadOnlyEdit() || !m_values.isEmpty())
         return;
     m_link.writeText(currentText());
     m_modified = false;

@@ -7,6 +7,8 @@
 // offers its items; what is typed or picked goes into the field (through
 // the field's set-text handler) when the focus leaves or before the
 // dataset posts. `changed` tells of every change the user makes.
+// With fixed values (setValueItems) it is a list to pick from, not to type
+// in: each item stands for a stored value, and a pick is stored at once.
 class TDBComboBox : public QComboBox, public TDBControl
 {
     Q_OBJECT
@@ -17,6 +19,15 @@ public:
     void setField(Field *field) { m_link.setField(field); }
     bool isReadOnlyEdit() const override { return m_link.isReadOnly(false); }
     void updateRecord() override;
+    // The caption a refused value names (the form's label of the box).
+    void setCaption(const QString &caption) { m_link.setCaption(caption); }
+
+    struct TValueItem
+    {
+        QString text;
+        int value;
+    };
+    void setValueItems(const QList<TValueItem> &items);
 
 signals:
     void changed();
@@ -29,8 +40,11 @@ private:
     void userChanged();
 
     FieldDataLink m_link{[this] { reset(); }, [this] { updateRecord(); }};
+    void valuePicked(int index);
+
     bool m_modified = false;
     QString m_shown; // the field's text as reset() showed it
+    QList<int> m_values; // fixed values of the items, by index
 };
 
 // Gives a data-aware combo box these items (left alone when it already holds

@@ -1,6 +1,7 @@
 #include "TDBControl.h"
 
 #include "DataSet.h"
+#include "EInputError.h"
 #include "ExceptionHandler.h"
 #include "Field.h"
 
@@ -85,16 +86,31 @@ void FieldDataLink::writeKept(const std::function<void()> &write)
         dataSet->edit();
     const QVariant before = m_field->value();
     try {
-        write();
+        // Shown once the value stood: a refused one leaves the operator's text.
+        {
+            const QScopedValueRollback quiet(m_quiet, true);
+            write();
+        }
+        m_show();
+    } catch (EInputError &error) {
+        if (!m_caption.isEmpty())
+            error.setFieldName(m_caption);
+        restore(before);
+        throw;
     } catch (...) {
-        // A value refused after it reached the field (a lookup or a
-        // calculation on it failed) must not stay there to be posted; the
-        // control keeps what the operator typed.
-        const QScopedValueRollback quiet(m_quiet, true);
-        if (m_field->value() != before)
-            m_field->setValue(before);
+        restore(before);
         throw;
     }
+}
+
+// A value refused after it reached the field (a lookup or a calculation on
+// it failed) must not stay there to be posted; the control keeps what the
+// operator typed.
+void FieldDataLink::restore(const QVariant &before)
+{
+    const QScopedValueRollback quiet(m_quiet, true);
+    if (m_field->value() != before)
+        m_field->setValue(before);
 }
 
 void FieldDataLink::recordChanged(Field *field)

@@ -47,6 +47,9 @@ public:
 
     Field *field() const { return m_field; }
     void setField(Field *field);
+    // The field as the form captions it: a value refused names it so (the
+    // column's own caption otherwise).
+    void setCaption(const QString &caption) { m_caption = caption; }
     // The field, its dataset or `readOnly` forbid changing it.
     bool isReadOnly(bool readOnly) const;
     // The field's value, or null while the dataset is closed.
@@ -72,10 +75,12 @@ protected:
 
 private:
     void writeKept(const std::function<void()> &write);
+    void restore(const QVariant &before);
 
     std::function<void()> m_show;
     std::function<void()> m_update;
     Field *m_field = nullptr;
     QString m_fieldName;
+    QString m_caption;
     bool m_quiet = false;
 };

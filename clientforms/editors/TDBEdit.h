@@ -16,6 +16,8 @@ public:
 
     Field *field() const override { return m_link.field(); }
     void setField(Field *field);
+    // The caption a refused value names (the form's label of the edit).
+    void setCaption(const QString &caption) { m_link.setCaption(caption); }
     bool isReadOnlyEdit() const override { return m_link.isReadOnly(isReadOnly()); }
 
     // Writes a typed text into the field (the dataset goes into edit first);

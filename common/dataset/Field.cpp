@@ -3,7 +3,10 @@
 #include "DataSet.h"
 #include "EInputError.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -51,6 +54,29 @@ QVariant programDateTimeValue(FieldType type, const QString &text)
 bool containsLetters(const QString &text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+}
+
+bool isWholeNumber(FieldType type)
+{
+    return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::LargeInt;
+}
+
+// Digits alone, with a sign: a whole number, even one too long for any column.
+bool looksWhole(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[+-]?\\d+$"));
+    return digits.match(text).hasMatch();
+}
+
+QString boundText(const Field &field, qint64 value)
+{
+    return field.onValueText ? field.onValueText(field, value) : QString::number(value);
+}
+
+[[noreturn]] void refuseOutOfRange(const Field &field, const QString &text, const Field::TValueRange &range)
+{
+    throw EInputError(QStringLiteral("«%1» — вне допустимых значений.\nВведите число от %2 до %3.")
+                          .arg(text.trimmed(), boundText(field, range.min), boundText(field, range.max)));
 }
 
 } // namespace
@@ -116,11 +142,51 @@ QString Field::displayText() const
     return dateOrTime ? programDateTimeText(m_type, value()) : asString();
 }
 
+std::optional<Field::TValueRange> Field::enteredRange() const
+{
+    if (valueRange)
+        return valueRange;
+    switch (m_type) {
+    case FieldType::SmallInt: return TValueRange{-32768, 32767};
+    case FieldType::Integer: return TValueRange{INT32_MIN, INT32_MAX};
+    default: return std::nullopt;
+    }
+}
+
 void Field::setText(const QString &text)
 {
-    if (onSetText) {
-        onSetText(*this, text);
-        return;
+    try {
+        const std::optional<TValueRange> range = enteredRange();
+        const QVariant before = range ? value() : QVariant();
+        if (onSetText)
+            onSetText(*this, text);
+        else
+            storeTyped(text, range);
+        bool whole = false;
+        const qint64 entered = value().toLongLong(&whole);
+        if (range && whole && !isNull() && (entered < range->min || entered > range->max)) {
+            setValue(before);
+            refuseOutOfRange(*this, text, *range);
+        }
+    } catch (EInputError &error) {
+        if (error.fieldName().isEmpty())
+            error.setFieldName(CaptionAsLine(displayLabel()).trimmed());
+        throw;
+    }
+}
+
+void Field::storeTyped(const QString &text, const std::optional<TValueRange> &range)
+{
+    if (isWholeNumber(m_type) && !text.trimmed().isEmpty()) {
+        bool ok = false;
+        const qint64 number = text.trimmed().toLongLong(&ok);
+        if (ok) {
+            setValue(number);
+            return;
+        }
+        if (looksWhole(text.trimmed()) && range)
+            refuseOutOfRange(*this, text, *range);
+        throw EInputError(QStringLiteral("«%1» — не целое число.\nВведите целое число.").arg(text.trimmed()));
     }
     QVariant value = text.isEmpty() ? QVariant() : QVariant(text);
     if (!text.isEmpty() && (m_type == FieldType::DateTime || m_type == FieldType::Date || m_type == FieldType::Time)) {

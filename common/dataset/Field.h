@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class DataSet;
 
@@ -64,6 +65,22 @@ public:
     std::function<QString(const Field &)> onGetText;
     std::function<void(Field &, const QString &)> onSetText;
 
+    // The stored values a number column takes; typed text that gives a value
+    // outside them is refused, naming the column and its bounds. Unset: the
+    // bounds of the column's type.
+    struct TValueRange
+    {
+        qint64 min = 0;
+        qint64 max = 0;
+    };
+    std::optional<TValueRange> valueRange;
+    // A stored value as the operator types it (seconds for a column of
+    // milliseconds), for the bounds of that refusal; unset: the number.
+    std::function<QString(const Field &, qint64)> onValueText;
+    // The bounds text entry keeps to: valueRange, else the type's (none for
+    // other than whole-number columns).
+    std::optional<TValueRange> enteredRange() const;
+
     // The value in the dataset's active record (invalid QVariant = null).
     QVariant value() const;
     // Data fields only in edit or insert; calculated ones also while computing.
@@ -83,6 +100,9 @@ public:
 
 private:
     friend class DataSet;
+    // Typed text into the value without a converter: a whole number, a date
+    // or time in the programs' form, else the text itself.
+    void storeTyped(const QString &text, const std::optional<TValueRange> &range);
     DataSet *m_dataSet;
     QString m_name;
     FieldType m_type;

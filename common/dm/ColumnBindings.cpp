@@ -120,6 +120,41 @@ const QList<Binding> &bindings()
     return list;
 }
 
+struct RangeBinding
+{
+    const char *table;
+    QStringList fields;
+    Field::TValueRange range;
+};
+
+// Stored values, as the columns hold them (milliseconds, quanta, ...).
+const QList<RangeBinding> &ranges()
+{
+    constexpr qint64 port = 65535;
+    static const QList<RangeBinding> list = {
+        {"CONTROLS", {"PAR1"}, {1, 65535}},
+        {"CONTROLS", {"PAR2"}, {10, 3600000}},
+        {"CONTROLS", {"PAR3", "PAR5"}, {1000, 36000000}},
+        {"CONTROLS", {"PAR10"}, {100, 36000000}},
+        {"CONTROLS", {"PAR7", "PAR8", "PAR9", "PAR11"}, {0, port}},
+        {"PANELS", {"ADDR"}, {0, 127}},
+        {"PANELS", {"PAR2"}, {15, 255}},
+        {"PANELS", {"PAR4", "PAR5"}, {0, 1000000}},
+        {"PANELS", {"PAR9"}, {0, port}},
+        {"PDEVICES", {"ADDR"}, {0, 1023}},
+        {"PDEVICES", {"PAR5"}, {1, 3}},
+        {"PDEVICES", {"PAR9", "PAR10"}, {-32768, 32767}},
+        {"PDEVICES", {"PAR15", "PAR16"}, {1, 99}},
+        {"PDEVICES", {"PAR17"}, {0, 99}},
+        {"PDEVICES", {"PAR19", "PAR26", "PAR27", "PAR28"}, {0, 255}},
+        {"PDEVICES", {"PAR21", "PAR30"}, {2, 65535}},
+        {"PDEVICES", {"PAR29"}, {1, 255}},
+        {"GLDEVS", {"PAR2"}, {1, 4095}},
+        {"MAKETS", {"W", "H"}, {1, 1000}},
+    };
+    return list;
+}
+
 void bind(DataSet &dataSet, const QString &table)
 {
     for (Field *field : dataSet.fields()) {
@@ -134,9 +169,20 @@ void bind(DataSet &dataSet, const QString &table)
             if (Field *field = dataSet.findField(name); field && !field->isCalculated())
                 ApplyConverter(field, binding.converter());
     }
+    for (Field *field : dataSet.fields())
+        if (!field->isCalculated())
+            field->valueRange = ColumnRange(table, field->fieldName());
 }
 
 } // namespace
+
+std::optional<Field::TValueRange> ColumnRange(const QString &table, const QString &column)
+{
+    for (const RangeBinding &binding : ranges())
+        if (table == QLatin1String(binding.table) && binding.fields.contains(column))
+            return binding.range;
+    return std::nullopt;
+}
 
 void BindColumnDisplay(TFCustomDataSet *dataSet, const QString &queryTable)
 {

@@ -18,6 +18,7 @@
 
 #include <QKeySequence>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -46,7 +47,7 @@ bool takeTyped(Field &field, const QString &text, QString &typed)
 }
 
 // What the operator typed cannot stand: told in his words with what to type.
-enum class Expected { Time, Date, Number, KeyNumber, HotKey };
+enum class Expected { Time, Date, Number, Hex, KeyNumber, HotKey };
 
 [[noreturn]] void refuse(const QString &text, Expected what)
 {
@@ -55,6 +56,7 @@ enum class Expected { Time, Date, Number, KeyNumber, HotKey };
     case Expected::Time: hint = QStringLiteral("такого времени нет.\nВведите время в виде ЧЧ:ММ, например 08:30."); break;
     case Expected::Date: hint = QStringLiteral("такой даты нет.\nВведите дату в виде ДД.ММ.ГГГГ, например 31.12.2026."); break;
     case Expected::Number: hint = QStringLiteral("не число.\nВведите число."); break;
+    case Expected::Hex: hint = QStringLiteral("не шестнадцатеричное число.\nВведите цифры 0–9 и буквы A–F."); break;
     case Expected::KeyNumber: hint = QStringLiteral("не номер ключа.\nВведите номер ключа."); break;
     case Expected::HotKey: hint = QStringLiteral("не клавиша.\nВведите цифру, букву или F1-F24."); break;
     }
@@ -194,11 +196,10 @@ TColumnConverter TimeOfDay()
 
 TColumnConverter Thousandths()
 {
-    return {[](const Field &field) {
-                return field.isNull() ? QString()
-                                      : QLocale().toString(field.asInteger() / 1000.0, 'g',
-                                                           QLocale::FloatingPointShortest);
-            },
+    const auto text = [](qint64 value) {
+        return QLocale().toString(value / 1000.0, 'g', QLocale::FloatingPointShortest);
+    };
+    return {[text](const Field &field) { return field.isNull() ? QString() : text(field.asInteger()); },
             [](Field &field, const QString &text) {
                 if (text.trimmed().isEmpty()) {
                     SetColumnDefault(&field);
@@ -210,7 +211,8 @@ TColumnConverter Thousandths()
                     refuse(text, Expected::Number);
                 // The default rounding mode takes halves to the even neighbour.
                 field.setValue(qint64(std::nearbyint(number * 1000)));
-            }};
+            },
+            false, [text](const Field &, qint64 value) { return text(value); }};
 }
 
 TColumnConverter Duration()
@@ -233,16 +235,18 @@ TColumnConverter IPAddress()
 
 TColumnConverter PanelAddress()
 {
-    return {[](const Field &field) {
-                return field.isNull() ? QString()
-                                      : QStringLiteral("%1").arg(field.asInteger() & 0xFF, 2, 16, QChar('0')).toUpper();
-            },
+    const auto hex = [](qint64 value) { return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QChar('0')).toUpper(); };
+    return {[hex](const Field &field) { return field.isNull() ? QString() : hex(field.asInteger()); },
             [](Field &field, const QString &text) {
+                static const QRegularExpression digits(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
                 if (text.trimmed().isEmpty())
                     SetColumnDefault(&field);
+                else if (!digits.match(text.trimmed()).hasMatch())
+                    refuse(text, Expected::Hex);
                 else
-                    field.setValue(HexToIntW(text.trimmed()));
-            }};
+                    field.setValue(text.trimmed().toLongLong(nullptr, 16));
+            },
+            false, [hex](const Field &, qint64 value) { return hex(value); }};
 }
 
 TColumnConverter KeyNumber(const QString &keyTypeField)
@@ -289,10 +293,14 @@ TColumnConverter Nothing()
 TColumnConverter IntegerOrDefault()
 {
     return {{}, [](Field &field, const QString &text) {
+                bool ok = false;
+                const qint64 number = text.trimmed().toLongLong(&ok);
                 if (text.trimmed().isEmpty())
                     SetColumnDefault(&field);
+                else if (!ok)
+                    refuse(text, Expected::Number);
                 else
-                    field.setValue(text.trimmed());
+                    field.setValue(number);
             }};
 }
 
@@ -356,4 +364,6 @@ void ApplyConverter(Field *field, const TColumnConverter &converter)
         field->onSetText = converter.entry;
     if (converter.showsName)
         field->setAlignment(Qt::AlignLeft);
+    if (converter.valueText)
+        field->onValueText = converter.valueText;
 }

@@ -1,10 +1,11 @@
 #pragma once
+#include "Field.h"
+
 #include <QString>
 
 #include <functional>
 
 class DataSet;
-class Field;
 class TFCustomDataSet;
 
 // A column's pair of converters: the stored value as users see it, and
@@ -14,6 +15,8 @@ struct TColumnConverter
     std::function<QString(const Field &)> display;
     std::function<void(Field &, const QString &)> entry;
     bool showsName = false; // a code shown by its name: aligned as text, not as a number
+    // A stored value in the form typed (the bounds of a refused value); unset: the number.
+    std::function<QString(const Field &, qint64)> valueText = {};
 };
 
 namespace ColumnDisplay {
@@ -88,6 +91,9 @@ QString LinkedDeviceAddress(const DataSet &dataSet, int deviceId);
 } // namespace ColumnDisplay
 
 void ApplyConverter(Field *field, const TColumnConverter &converter);
+// The stored values the table's number column takes, when the data module
+// bounds it (the Parts' ranges of the hardware and layout columns).
+std::optional<Field::TValueRange> ColumnRange(const QString &table, const QString &column);
 // The column's caption (ids get a single blank: they are technical).
 void ApplyColumnLabel(Field *field, const QString &table);
 // The caption of a table's column; the column's name when it has none.

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ColumnDisplay {
@@ -116,12 +117,11 @@ QString addressText(const DataSet *dataSet, int panelId, int type, int v)
 
 TColumnConverter DeviceAddress()
 {
-    return {[](const Field &field) {
-                if (field.isNull())
-                    return QString();
-                return addressText(field.dataSet(), field.dataSet()->fieldByName(QStringLiteral("PPANEL"))->asInteger(),
-                                   deviceType(field), field.asInteger());
-            },
+    const auto text = [](const Field &field, qint64 value) {
+        return addressText(field.dataSet(), field.dataSet()->fieldByName(QStringLiteral("PPANEL"))->asInteger(),
+                           deviceType(field), int(value));
+    };
+    return {[text](const Field &field) { return field.isNull() ? QString() : text(field, field.asInteger()); },
             [](Field &field, const QString &text) {
                 if (emptyRestoresDefault(field, text))
                     return;
@@ -131,15 +131,20 @@ TColumnConverter DeviceAddress()
                 const int panelType = portPanelType(field);
                 if (type == 2 || type == 4 || (type == 3 && !isOutputBlock(panelType))) {
                     const int index = portIndex(text, panelType, type != 3);
-                    if (index >= 0)
-                        field.setValue(index);
+                    if (index < 0)
+                        throw EInputError(QStringLiteral("«%1» — у панели нет такого порта.\nВыберите порт из списка.")
+                                              .arg(text.trimmed()));
+                    field.setValue(index);
                     return;
                 }
+                // Counted from 1 as shown.
                 bool ok = false;
-                const int number = text.trimmed().toInt(&ok);
-                if (ok)
-                    field.setValue(number > 0 ? number - 1 : number);
-            }};
+                const qint64 number = text.trimmed().toLongLong(&ok);
+                if (!ok)
+                    throw EInputError(QStringLiteral("«%1» — не целое число.\nВведите номер от 1.").arg(text.trimmed()));
+                field.setValue(number - 1);
+            },
+            false, text};
 }
 
 QString LinkedDeviceAddress(const DataSet &dataSet, int deviceId)
@@ -171,21 +176,23 @@ TColumnConverter ExitButtonPort()
 TColumnConverter TimeQuanta()
 {
     const auto quantum = [](const Field &field) { return GetTIMES(CommonLibID(), ownPanelType(field)); };
-    return {[quantum](const Field &field) {
-                return field.isNull() ? QString()
-                                      : QLocale().toString((field.asInteger() - 1) * quantum(field), 'f', 1);
-            },
+    const auto seconds = [quantum](const Field &field, qint64 value) {
+        return QLocale().toString((value - 1) * quantum(field), 'f', 1);
+    };
+    return {[seconds](const Field &field) { return field.isNull() ? QString() : seconds(field, field.asInteger()); },
             [quantum](Field &field, const QString &text) {
                 if (emptyRestoresDefault(field, text))
                     return;
                 bool ok = false;
-                const double seconds = QLocale().toDouble(text.trimmed(), &ok);
+                const double typed = QLocale().toDouble(text.trimmed(), &ok);
                 const double q = quantum(field);
                 if (!ok || q <= 0)
                     throw EInputError(QStringLiteral("«%1» — не число.\nВведите число секунд.").arg(text));
-                // The default rounding mode takes halves to the even neighbour.
-                field.setValue(int(std::nearbyint(seconds / q)) + 1);
-            }};
+                // The default rounding mode takes halves to the even neighbour; a
+                // count far beyond any column is kept finite for the range check.
+                field.setValue(qint64(std::nearbyint(std::clamp(typed / q, -1e12, 1e12))) + 1);
+            },
+            false, seconds};
 }
 
 TColumnConverter ReaderIdentity()

@@ -12,9 +12,9 @@
 
 namespace {
 
-// State 0 is what a cleared node of an older rights text may carry: it
-// grants nothing.
-constexpr int grantedStates[] = {2, 3};
+// Granted (2), partly granted (3), and 0: the rights texts of older sites
+// mark their granted entries so.
+constexpr int grantedStates[] = {0, 2, 3};
 
 // Every entry between blanks, even in a text stored without its leading or
 // trailing blank: a lost first entry would make a right look unmentioned.

@@ -2,6 +2,7 @@
 
 #include "CommonBridge.h"
 #include "CommonNames.h"
+#include "ColumnDisplay.h"
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
@@ -112,11 +113,22 @@ QWidget *fieldControl(const THardField &spec)
             part->setProperty(fieldProperty, QString::fromLatin1(spec.field));
         return identity;
     }
+    const QString caption = QString(spec.label).remove(u'&');
     if (spec.kind == TFieldKind::Edit) {
-        control = new TDBEdit;
-    } else if (spec.kind == TFieldKind::List) {
-        control = new TDBComboBox;
-        control->setObjectName(QLatin1String(spec.list));
+        auto *edit = new TDBEdit;
+        edit->setCaption(caption);
+        control = edit;
+    } else if (spec.kind == TFieldKind::List || spec.kind == TFieldKind::Choice) {
+        auto *list = new TDBComboBox;
+        list->setCaption(caption);
+        if (spec.list)
+            list->setObjectName(QLatin1String(spec.list));
+        QList<TDBComboBox::TValueItem> items;
+        for (const THardChoice &choice : spec.choices)
+            items.append({choice.text, choice.value});
+        if (spec.kind == TFieldKind::Choice)
+            list->setValueItems(items);
+        control = list;
     } else {
         auto *box = new TDBCheckBox;
         box->setText(spec.label);
@@ -138,7 +150,7 @@ QWidget *partWidget(const THardPart &part)
     for (const THardField &field : part.fields) {
         QWidget *control = fieldControl(field);
         if (field.kind != TFieldKind::Check && field.kind != TFieldKind::InvertedCheck)
-            form->addRow(field.label, control);
+            form->addRow(field.unit.isEmpty() ? field.label : field.label + QStringLiteral(", ") + field.unit, control);
         else
             form->addRow(control);
     }
@@ -220,6 +232,7 @@ THardPage::THardPage(TDM &dm, TDMTables &tables, QWidget *parent)
     column->addWidget(split, 1);
     nameLinkedDevices();
     createPages();
+    ShowDevelopment(false);
     // The tables may go first (they belong to the main window): the fields are let go before.
     connect(&m_tables, &QObject::destroyed, this, [this] { bindFields(false); });
     connect(TreeViewHard, &QTreeWidget::currentItemChanged, this,
@@ -556,6 +569,14 @@ QWidget *THardPage::devicePage(int dtype)
         break;
     default: break;
     }
+    // A mode, type or check chosen changes which parts the page shows.
+    for (TDBComboBox *box : page->findChildren<TDBComboBox *>())
+        connect(box, &QComboBox::activated, this, [this, box] {
+            if (box->updateRecordReported())
+                layoutDevicePage();
+        });
+    for (TDBCheckBox *box : page->findChildren<TDBCheckBox *>())
+        connect(box, &QCheckBox::clicked, this, [this] { layoutDevicePage(); }, Qt::QueuedConnection);
     return page;
 }
 
@@ -567,6 +588,12 @@ QWidget *THardPage::devicePage(int dtype)
 void THardPage::nameLinkedDevices()
 {
     const TDMTables &t = m_tables;
+    // The linked device is captioned by the kind of the link.
+    const QHash<const TFTable *, QString> captions = {
+        {t.TablePanelConnectDevicesGuard, QStringLiteral("Взятие под охрану")},
+        {t.TablePanelConnectDevicesUnGuard, QStringLiteral("Снятие с охраны")},
+        {t.TablePanelConnectDevicesAlarm, QStringLiteral("Тревога/пожар")},
+        {t.TablePanelConfirmDevices, QStringLiteral("Подтверждение прохода от")}};
     for (TFTable *table : linkTables()) {
         if (table->isActive() || table->findField(QStringLiteral("LDEVICE")))
             continue;
@@ -574,8 +601,7 @@ void THardPage::nameLinkedDevices()
                                 || table == t.TablePanelConnectDevicesWeight;
         AddLookupField(table, QStringLiteral("LDEVICE"), QStringLiteral("PCDEVICE"),
                        confirming ? t.TableLFPanelDevices : t.TableLPanelDevices,
-                       table == t.TablePanelConfirmDevices ? QStringLiteral("Подтверждение прохода от")
-                                                           : QStringLiteral("Устройство"));
+                       captions.value(table, QStringLiteral("Связан с")));
     }
 }
 
@@ -968,6 +994,11 @@ void THardPage::fillLists()
         setList(QStringLiteral("DBComboBoxPanelType"), modelNames(*models));
     if (ctype == ckBarcode)
         setList(QStringLiteral("DBComboBoxAddrScanerBarcode"), {QStringLiteral("01")});
+    setList(QStringLiteral("DBComboBoxControllerTZ"), ControllerTimeZoneNames());
+    // Under a portable reader's base the panel may go autonomous at once.
+    if (Field *interval = m_tables.TablePanels->isActive() ? m_tables.TablePanels->findField(QStringLiteral("PAR2")) : nullptr;
+        interval && interval->valueRange)
+        interval->valueRange->min = ctype == ckKR ? 0 : ColumnRange(QStringLiteral("PANELS"), QStringLiteral("PAR2"))->min;
     setList(QStringLiteral("DBComboBoxPanelOutsType"), modelNames({6}));
     setList(QStringLiteral("DBComboBoxPanelGuardType"), modelNames({8, 9}));
     setList(QStringLiteral("DBComboBoxPanelGuardGSMType"), modelNames({14, 15}));
@@ -1043,6 +1074,12 @@ void THardPage::showZones()
     show(ComboAZOutR, W::AccessOut);
     show(ComboGZIn, W::Guard);
     show(ComboGZS, W::Guard);
+}
+
+void THardPage::ShowDevelopment(bool on)
+{
+    PageControlHard->widget(int(hpController) + ckKR)->findChild<QWidget *>(QStringLiteral("PanelControllerKRDevelopment"))
+        ->setVisible(on);
 }
 
 void THardPage::SetRights(bool canEdit, bool canAdd, bool canDelete)

@@ -46,6 +46,9 @@ public:
     void SetReaderIdentity(const QString &identity);
     // Selects the node the service works on and brings it into view.
     void ShowWorkingNode();
+    // The portable reader base's development panel (full reset of a reader):
+    // shown only in development mode.
+    void ShowDevelopment(bool on);
     // Rights: editing the pages, adding, deleting.
     void SetRights(bool canEdit, bool canAdd, bool canDelete);
 

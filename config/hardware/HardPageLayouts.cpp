@@ -6,14 +6,38 @@ namespace {
 
 using K = TFieldKind;
 
-const THardField monitorPort{"PAR11", QStringLiteral("Порт для мониторинга")};
-const THardField timeZone{"PAR12", QStringLiteral("Часовой пояс")};
-const THardField cardsPeriod{"PAR5", QStringLiteral("Период анализа активности карт")};
-
-QList<THardField> pollFields(const QString &what)
+// A number in a unit ("с" and so on), in the bounds of its column.
+THardField number(const char *field, const QString &label, const QString &unit)
 {
-    return {{"PAR2", QStringLiteral("Период опроса %1").arg(what)},
-            {"PAR3", QStringLiteral("Период опроса неактивных %1").arg(what)}, cardsPeriod, monitorPort, timeZone};
+    return {field, label, TFieldKind::Edit, nullptr, {}, unit};
+}
+
+THardField seconds(const char *field, const QString &label)
+{
+    return number(field, label, QStringLiteral("с"));
+}
+
+// A list of the field's own names, each standing for its stored value.
+THardField choice(const char *field, const QString &label, const QList<THardChoice> &choices)
+{
+    return {field, label, TFieldKind::Choice, nullptr, choices};
+}
+
+const THardField monitorPort{"PAR11", QStringLiteral("Порт для мониторинга")};
+const THardField timeZone{"PAR12", QStringLiteral("Часовой пояс"), K::List, "DBComboBoxControllerTZ"};
+const THardField cardsPeriod = seconds("PAR5", QStringLiteral("Период анализа активности карт"));
+
+QList<THardField> panelPollFields()
+{
+    return {seconds("PAR2", QStringLiteral("Период опроса панелей")),
+            seconds("PAR3", QStringLiteral("Период опроса неактивных панелей")), cardsPeriod, monitorPort, timeZone};
+}
+
+// Lines to another firm's devices poll devices, not panels.
+QList<THardField> devicePollFields()
+{
+    return {seconds("PAR2", QStringLiteral("Период опроса приборов")),
+            seconds("PAR3", QStringLiteral("Период опроса неактивных приборов")), cardsPeriod, monitorPort, timeZone};
 }
 
 THardPageLayout body(const QString &title, const QList<THardField> &fields)
@@ -28,27 +52,36 @@ THardPageLayout ControllerPageLayout(int ctype)
     const TControllerKindInfo *kind = ControllerKind(ctype);
     const QString title = kind ? kind->caption : QString();
     switch (ctype) {
-    case ckNC: case ckGSM: case ckLT: case ckVT: return body(title, pollFields(QStringLiteral("панелей")));
-    case ckOrion: return body(title, pollFields(QStringLiteral("приборов")));
+    case ckNC: case ckGSM: case ckLT: case ckVT: return body(title, panelPollFields());
+    case ckOrion: return body(title, devicePollFields());
     case ckEthernet:
-        return body(title, QList<THardField>{{"PAR6", QStringLiteral("IP адрес контроллера")}}
-                               + pollFields(QStringLiteral("панелей")));
-    case ckGX5:
-        return body(title, {{"PAR2", QStringLiteral("Период опроса панелей")},
-                            {"PAR3", QStringLiteral("Период опроса неактивных панелей")}, cardsPeriod, monitorPort,
-                            {"PAR7", QStringLiteral("IP порт для связи с ПК")},
-                            {"PAR6", QStringLiteral("IP адрес контроллера")},
-                            {"PAR9", QStringLiteral("IP порт контроллера")}, timeZone});
+        return body(title, QList<THardField>{{"PAR6", QStringLiteral("IP адрес контроллера")}} + panelPollFields());
+    case ckGX5: {
+        // The network settings before the time zone.
+        QList<THardField> fields = panelPollFields();
+        const QList<THardField> network = {{"PAR7", QStringLiteral("IP порт для связи с ПК")},
+                                           {"PAR6", QStringLiteral("IP адрес контроллера")},
+                                           {"PAR9", QStringLiteral("IP порт контроллера")}};
+        for (int i = 0; i < network.size(); ++i)
+            fields.insert(fields.size() - 1, network[i]);
+        return body(title, fields);
+    }
     case ckKR:
-        return body(title, {{"PAR2", QStringLiteral("Период опроса оборудования")},
-                            {"PAR14", QStringLiteral("Автодобавление неизвестного жезла"), K::InvertedCheck},
-                            {"PAR15", QStringLiteral("Автодобавление неизвестной контрольной точки"), K::InvertedCheck},
-                            {"PAR16", QStringLiteral("Автодобавление неизвестного персонала"), K::InvertedCheck},
-                            {"PAR13", QStringLiteral("Автоинициализация нового жезла"), K::InvertedCheck},
-                            {"PAR17", QStringLiteral("Авточтение событий из жезла"), K::InvertedCheck}, timeZone});
+        return {title,
+                {{QString(), QString(),
+                  {seconds("PAR2", QStringLiteral("Период опроса оборудования")),
+                   {"PAR14", QStringLiteral("Автодобавление неизвестного жезла"), K::InvertedCheck},
+                   {"PAR15", QStringLiteral("Автодобавление неизвестной контрольной точки"), K::InvertedCheck},
+                   {"PAR16", QStringLiteral("Автодобавление неизвестного персонала"), K::InvertedCheck},
+                   {"PAR13", QStringLiteral("Автоинициализация нового жезла"), K::InvertedCheck},
+                   {"PAR17", QStringLiteral("Авточтение событий из жезла"), K::InvertedCheck}, timeZone}},
+                 // Offered to the developers of the reader only (development mode).
+                 {QStringLiteral("PanelControllerKRDevelopment"), QString(),
+                  {{"PAR20", QStringLiteral("Полный сброс жезла"), K::Check}}}}};
     case ckBarcode:
-        return body(title, {{"PAR2", QStringLiteral("Период опроса оборудования")},
-                            {"PAR3", QStringLiteral("Период опроса неактивных объектов")}, cardsPeriod, monitorPort});
+        return body(title, {seconds("PAR2", QStringLiteral("Период опроса оборудования")),
+                            seconds("PAR3", QStringLiteral("Период опроса неактивных объектов")), cardsPeriod,
+                            monitorPort});
     case ckWeight: return body(title, {{"PAR9", QStringLiteral("COM-порт подключения приборов")}});
     default: return body(title, {});
     }
@@ -70,9 +103,9 @@ THardPageLayout PanelPageLayout(int page)
     case hpPanel:
         return {QStringLiteral("Панель"),
                 {{QString(), QString(),
-                  {addr, type("DBComboBoxPanelType"), {"PAR2", QStringLiteral("Интервал перехода в автономный режим, с")},
-                   {"PAR4", QStringLiteral("Одновременно обрабатывать не более, событий")},
-                   {"PAR5", QStringLiteral("Мониторинг событий не старше, с")}, inactive}},
+                  {addr, type("DBComboBoxPanelType"), seconds("PAR2", QStringLiteral("Интервал перехода в автономный режим")),
+                   number("PAR4", QStringLiteral("Одновременно обрабатывать не более"), QStringLiteral("событий")),
+                   seconds("PAR5", QStringLiteral("Мониторинг событий не старше")), inactive}},
                  {QStringLiteral("PanelIPPanel"), QString(),
                   {{"PAR9", QStringLiteral("&Порт")}, {"PAR6", QStringLiteral("IP адрес")}}},
                  {QStringLiteral("PanelReaderPanel"), QString(),
@@ -88,7 +121,7 @@ THardPageLayout PanelPageLayout(int page)
     case hpKorvanel:
         return body(QStringLiteral("Korvanel"),
                     {{"PAR11", QStringLiteral("ID"), K::ReaderIdentity},
-                     {"PAR2", QStringLiteral("Мин. интервал обработки одинаковых событий, с")},
+                     seconds("PAR2", QStringLiteral("Мин. интервал обработки одинаковых событий")),
                      {"PAR8", QStringLiteral("Автосинхронизация часов"), K::Check},
                      {"PAR13", QStringLiteral("Авторегистрация после чтения событий"), K::Check},
                      {"PAR1", QStringLiteral("не используется"), K::Check}});
@@ -121,13 +154,12 @@ THardPageLayout DevicePageLayout(int dtype)
                    {"PAR12", QStringLiteral("Автоматический возврат карт"), K::Check}, inactive}},
                  {QStringLiteral("PanelAPBReader"), access,
                   {{"PAR4", QStringLiteral("Контроль повторного входа"), K::List, "DBComboBoxAPBReader"}}},
-                 {QStringLiteral("PanelShuntAPB"), access,
-                  {{"PAR21", QStringLiteral("Время шунтирования КПВ, с")}}},
+                 {QStringLiteral("PanelShuntAPB"), access, {seconds("PAR21", QStringLiteral("Время шунтирования КПВ"))}},
                  {QStringLiteral("PanelMultiReader"), access,
-                  {{"PAR5", QStringLiteral("Требуемое количество карт"), K::List, "DBComboBoxMultiReader"}}},
+                  {choice("PAR5", QStringLiteral("Требуемое количество карт"), {{"1", 1}, {"2", 2}, {"3", 3}})}},
                  {QStringLiteral("PanelRTEReader"), access,
                   {{"PAR11", QStringLiteral("Порт кнопки выхода"), K::List, "DBComboBoxRTEReader"}}},
-                 {QStringLiteral("PanelPassReader"), access, {{"PAR19", QStringLiteral("Время прохода, с")}}},
+                 {QStringLiteral("PanelPassReader"), access, {seconds("PAR19", QStringLiteral("Время прохода"))}},
                  {QStringLiteral("PanelConfirmReader"), access,
                   {{"PAR13", QStringLiteral("Подтверждение прохода"), K::List, "DBComboBoxConfirmReader"}}},
                  {QStringLiteral("PanelAccessAfterGuard"), ops,
@@ -138,15 +170,17 @@ THardPageLayout DevicePageLayout(int dtype)
                  {QString(), guard,
                   {{"PAR7", QStringLiteral("Постановка/снятие считывателем"), K::Check},
                    {"PAR18", QStringLiteral("Постановка/снятие всех точек прохода"), K::Check},
-                   {"PAR29", QStringLiteral("Время на выход при постановке, с")}}}}};
+                   seconds("PAR29", QStringLiteral("Время на выход при постановке"))}}}};
     case dkIn:
         return {QStringLiteral("Вход"),
                 {{QString(), QString(), {port("DBComboBoxIn"), inactive}},
                  {QStringLiteral("PanelStateIn"), QString(),
-                  {{"PAR20", QStringLiteral("Состояние (1 нормально замкнутый)")}}},
+                  {choice("PAR20", QStringLiteral("Состояние"),
+                          {{QStringLiteral("Нормально разомкнутый"), 0}, {QStringLiteral("Нормально замкнутый"), 1}})}},
                  {QStringLiteral("GroupTypeIn"), QString(),
-                  {{"PAR20", QStringLiteral("Тип (0 резистивный шлейф)")}}},
-                 {QStringLiteral("PanelShuntIn"), QString(), {{"PAR21", QStringLiteral("Время шунтирования, с")}}},
+                  {choice("PAR20", QStringLiteral("Тип"),
+                          {{QStringLiteral("Нормально замкнутый"), 1}, {QStringLiteral("Резистивный шлейф"), 0}})}},
+                 {QStringLiteral("PanelShuntIn"), QString(), {seconds("PAR21", QStringLiteral("Время шунтирования"))}},
                  {QStringLiteral("PanelCheckAlarmIn"), guard,
                   {{"PAR12", QStringLiteral("Контроль взлома двери"), K::Check},
                    {"PAR22", QStringLiteral("Контроль удержания двери открытой"), K::Check},
@@ -156,12 +190,13 @@ THardPageLayout DevicePageLayout(int dtype)
                  {QStringLiteral("PanelDoorUnlockIn"), guard,
                   {{"PAR12", QStringLiteral("Сбрасывает реле двери"), K::Check}}},
                  {QStringLiteral("PanelDoorIn"), guard,
-                  {{"PAR29", QStringLiteral("Время открытой двери, с")},
+                  {seconds("PAR29", QStringLiteral("Время открытой двери")),
                    {"PAR22", QStringLiteral("Контроль открытой двери"), K::Check}}},
                  {QStringLiteral("PanelAlarmIn"), guard,
                   {{"PAR8", QStringLiteral("Контролируется только под охраной"), K::Check}}}}};
     case dkOut:
-        return body(QStringLiteral("Выход"), {port("DBComboBoxOut"), {"PAR30", QStringLiteral("Длительность импульса, с")}, inactive});
+        return body(QStringLiteral("Выход"),
+                    {port("DBComboBoxOut"), seconds("PAR30", QStringLiteral("Длительность импульса")), inactive});
     case dkButton:
         return {QStringLiteral("Кнопка выхода"),
                 {{QString(), QString(), {port("DBComboBoxButton"), inactive}},
@@ -172,17 +207,23 @@ THardPageLayout DevicePageLayout(int dtype)
                 {{QString(), QString(),
                   {port("DBComboBoxShleif"), {"PAR35", QStringLiteral("&Тип"), K::List, "DBComboBoxShleifType"},
                    inactive}},
-                 {QStringLiteral("PanelModeShleif"), QString(), {{"PAR14", QStringLiteral("Режим работы")}}},
+                 {QStringLiteral("PanelModeShleif"), QString(),
+                  {choice("PAR14", QStringLiteral("Режим работы"),
+                          {{QStringLiteral("Режим 1"), 0}, {QStringLiteral("Режим 2"), 1}, {QStringLiteral("Режим 3"), 2},
+                           {QStringLiteral("Режим 4"), 3}})}},
                  {QStringLiteral("PanelLogicShleif"), QString(),
-                  {{"PAR36", QStringLiteral("Логика работы (1 вход/выход)")}}},
+                  {choice("PAR36", QStringLiteral("Логика работы"),
+                          {{QStringLiteral("Стандартный"), 0}, {QStringLiteral("Вход/выход"), 1}})}},
                  {QStringLiteral("PanelIntegrationShleif"), QString(),
-                  {{"PAR39", QStringLiteral("Время интегрирования")}}},
+                  {choice("PAR39", QStringLiteral("Время интегрирования"),
+                          {{QStringLiteral("70 мс"), 0}, {QStringLiteral("300 мс"), 1}})}},
                  {QStringLiteral("PanelTacticShleif"), QString(),
-                  {{"PAR38", QStringLiteral("Тактика работы (1 взятие по времени)")}}},
-                 {QStringLiteral("PanelGuardTimerIn"), QString(), {{"PAR15", QStringLiteral("Таймер входа, с")}}},
-                 {QStringLiteral("PanelGuardTimerOut"), QString(), {{"PAR16", QStringLiteral("Таймер выхода, с")}}},
+                  {choice("PAR38", QStringLiteral("Тактика работы"),
+                          {{QStringLiteral("Взятие по закр. двери"), 0}, {QStringLiteral("Взятие по времени"), 1}})}},
+                 {QStringLiteral("PanelGuardTimerIn"), QString(), {seconds("PAR15", QStringLiteral("Таймер входа"))}},
+                 {QStringLiteral("PanelGuardTimerOut"), QString(), {seconds("PAR16", QStringLiteral("Таймер выхода"))}},
                  {QStringLiteral("PanelGuardTimerPause"), QString(),
-                  {{"PAR17", QStringLiteral("Таймер паузы, с")}}}}};
+                  {seconds("PAR17", QStringLiteral("Таймер паузы"))}}}};
     case dkPyronix:
         return body(QStringLiteral("Клавиатура"),
                     {port("DBComboBoxPyronix"), {"PAR25", QStringLiteral("&Тип"), K::List, "DBComboBoxPyronixType"},
@@ -190,7 +231,9 @@ THardPageLayout DevicePageLayout(int dtype)
                      {"PAR27", QStringLiteral("Яркость")}, {"PAR26", QStringLiteral("Контрастность")}, inactive});
     case dkVideoCam:
         return body(QStringLiteral("Видеокамера"),
-                    {{"ADDR", QStringLiteral("&Канал")}, {"PAR23", QStringLiteral("Режим отображения")},
+                    {{"ADDR", QStringLiteral("&Канал")},
+                     choice("PAR23", QStringLiteral("Режим отображения"),
+                            {{QStringLiteral("RGB"), 0}, {QStringLiteral("Overlay 1"), 1}, {QStringLiteral("Overlay 2"), 2}}),
                      {"PAR24", QStringLiteral("Уровень компрессии видео")},
                      {"PAR33", QStringLiteral("Видеоидентификация событий"), K::Check}, inactive});
     case dkWeight: return body(QStringLiteral("Весы"), {{"ADDR", QStringLiteral("&Канал")}, inactive});

@@ -99,7 +99,6 @@ QHash<QString, QStringList> DevicePageLists(int ptype)
 {
     QHash<QString, QStringList> lists;
     addReaderLists(lists, ptype);
-    lists.insert(QStringLiteral("DBComboBoxMultiReader"), numbered(3));
     lists.insert(QStringLiteral("DBComboBoxShleifType"), NamedCodes(GetShleifTypeName, {0, 1}));
     lists.insert(QStringLiteral("DBComboBoxPyronixType"), NamedCodes(GetPyronixTypeName, {0}));
     const int app = CommonLibID();
@@ -113,6 +112,16 @@ QHash<QString, QStringList> DevicePageLists(int ptype)
         addAccessPorts(lists, ptype);
     }
     return lists;
+}
+
+QStringList ControllerTimeZoneNames()
+{
+    // Every code the library names: local time and the hour offsets.
+    constexpr int lastZone = 64;
+    QList<int> codes;
+    for (int code = 0; code <= lastZone; ++code)
+        codes << code;
+    return NamedCodes(GetTZName, codes);
 }
 
 TLinkModes LinkModes(int linkedKind, int ptype, std::optional<int> mode)

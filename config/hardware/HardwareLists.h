@@ -21,9 +21,12 @@ std::optional<QList<int>> PanelTypeChoices(int ctype, const QSet<int> &accessSho
 // (DBComboBoxReader, DBComboBoxIn, DBComboBoxOut, DBComboBoxButton,
 // DBComboBoxShleif, DBComboBoxPyronix, DBComboBoxKeyFormat,
 // DBComboBoxReaderMode, DBComboBoxAPBReader, DBComboBoxConfirmReader,
-// DBComboBoxRTEReader, DBComboBoxMultiReader, DBComboBoxShleifType,
+// DBComboBoxRTEReader, DBComboBoxShleifType,
 // DBComboBoxPyronixType). A list the model does not name stays as it is.
 QHash<QString, QStringList> DevicePageLists(int ptype);
+
+// The time zones a controller's clock may keep (its "Часовой пояс").
+QStringList ControllerTimeZoneNames();
 
 // The modes a link offers for a linked device of the kind (7 for the video
 // grid, 8 for the weighing grid), in their order, and the mode a link in

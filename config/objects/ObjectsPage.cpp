@@ -30,6 +30,7 @@
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -221,10 +222,10 @@ QWidget *TObjectsPage::picturesPage()
     connect(ButtonImageLoad, &QPushButton::clicked, this, &TObjectsPage::ActionImageLoadExecute);
     connect(ButtonImageSave, &QPushButton::clicked, this, &TObjectsPage::ActionImageSaveExecute);
     connect(ButtonImageClear, &QPushButton::clicked, this, &TObjectsPage::ActionImageClearExecute);
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = new QToolBar(QStringLiteral("Панель инструментов видов объектов"));
+    buttons->setObjectName(QStringLiteral("ActionToolBarObjects"));
     for (QPushButton *b : {ButtonImageAdd, ButtonImageLoad, ButtonImageSave, ButtonImageClear})
         buttons->addWidget(b);
-    buttons->addStretch();
     auto *right = new QWidget;
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->addWidget(ComboBoxImageRole);
@@ -233,7 +234,7 @@ QWidget *TObjectsPage::picturesPage()
     split->addWidget(DBGridImages);
     split->addWidget(right);
     auto *layout = new QVBoxLayout(page);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     layout->addWidget(split, 1);
     return page;
 }

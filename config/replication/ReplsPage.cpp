@@ -76,8 +76,8 @@ TReplsPage::TReplsPage(TDM &dm, TFTable &repls, TIsRight isRight, QWidget *paren
                                     QStringLiteral("Создать базу данных объекта из текущей"), 104);
     SetActionImages(findChildren<QAction *>());
 
-    auto *bar = new QToolBar;
-    bar->setObjectName(QStringLiteral("ToolBarRepls"));
+    auto *bar = new QToolBar(QStringLiteral("Панель инструментов репликатора"));
+    bar->setObjectName(QStringLiteral("ActionToolBarRepls"));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto *migration = new QToolButton;
     migration->setObjectName(QStringLiteral("ButtonMigrationRepl"));

@@ -38,6 +38,8 @@ constexpr int queryObjectKind = 29;
 
 // An entry of a rights text, as "id/type/state".
 using Entry = QString;
+// The rights texts of older sites mark granted entries with state 0: ticked too.
+constexpr int olderGranted = 0;
 
 Entry entryOf(int id, int type, int state) { return QStringLiteral("%1/%2/%3").arg(id).arg(type).arg(state); }
 
@@ -253,7 +255,7 @@ void ShowRightsText(QTreeWidget *tree, const QString &rights)
         int state = csUnchecked;
         if (type >= firstSiteType && type <= lastSiteType && siteGranted)
             state = csChecked;
-        else if (entries.contains(entryOf(id, type, csChecked))) // state 0 grants nothing: left unticked
+        else if (entries.contains(entryOf(id, type, csChecked)) || entries.contains(entryOf(id, type, olderGranted)))
             state = csChecked;
         else if (entries.contains(entryOf(id, type, csPartly)))
             state = csPartly;

@@ -23,14 +23,14 @@ struct LinkName
 };
 
 const LinkName linkNames[] = {
-    {&TDMTables::TableAZInDevices, "LDEVICE", "PDEVICE", &TDMTables::TableLFPanelDevices, "Устройство"},
-    {&TDMTables::TableAZOutDevices, "LDEVICE", "PDEVICE", &TDMTables::TableLFPanelDevices, "Устройство"},
+    {&TDMTables::TableAZInDevices, "LDEVICE", "PDEVICE", &TDMTables::TableLFPanelDevices, "Входное устройство"},
+    {&TDMTables::TableAZOutDevices, "LDEVICE", "PDEVICE", &TDMTables::TableLFPanelDevices, "Выходное устройство"},
     {&TDMTables::TableAZLimits, "LFIRM", "PFIRM", &TDMTables::TableFirms, "Фирма"},
     {&TDMTables::TableAGZones, "LAZONE", "PAZONE", &TDMTables::TableAccessZones, "Зона доступа"},
-    {&TDMTables::TableGZDevices, "LDEVICE", "PDEVICE", &TDMTables::TableLFPanelDevices, "Устройство"},
-    {&TDMTables::TableGGZones, "LGZONE", "PGZONE", &TDMTables::TableGuardZones, "Раздел"},
+    {&TDMTables::TableGZDevices, "LDEVICE", "PDEVICE", &TDMTables::TableLFPanelDevices, "Шлейф"},
+    {&TDMTables::TableGGZones, "LGZONE", "PGZONE", &TDMTables::TableGuardZones, "Раздел ОПС"},
     {&TDMTables::TableALDevices, "LOBJECT", "PDEVICE", &TDMTables::TableLFPanelDevices, "Устройство"},
-    {&TDMTables::TableGLDevices, "LGZONE", "PGZONE", &TDMTables::TableGuardZones, "Раздел"},
+    {&TDMTables::TableGLDevices, "LGZONE", "PGZONE", &TDMTables::TableGuardZones, "Раздел ОПС"},
     {&TDMTables::TableGLDevices, "LOBJECT", "PDEVICE", &TDMTables::TableLFPanelDevices, "Устройство"},
 };
 

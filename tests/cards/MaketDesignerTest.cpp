@@ -20,7 +20,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -187,6 +189,30 @@ TEST_F(MaketDesigner, ZoomEntriesOutsideTheListRangeAreRefused)
     designer->ApplyZoomText("510");
     EXPECT_EQ(designer->zoom(), 500);
     EXPECT_EQ(designer->ComboBoxScale->currentText(), "500%");
+}
+
+// A layout's size outside its bounds is refused as the box is left, naming
+// the field, and the stored size stays; one inside them is stored.
+TEST_F(MaketDesigner, ALayoutSizeOutsideItsBoundsIsRefusedNamingTheField)
+{
+    QStringList messages;
+    SetMessageDialogHook([&messages](const QString &text, QMessageBox::Icon) {
+        messages << text;
+        return QMessageBox::Ok;
+    });
+    const auto guard = qScopeGuard([] { SetMessageDialogHook({}); });
+    const auto width = [&] { return f.db.scalar("SELECT W FROM MAKETS WHERE ID = 1").toInt(); };
+    designer->DBEditW->setValue(99999);
+    emit designer->DBEditW->editingFinished();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Ширина"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("от 1 до 1000"))) << messages[0].toStdString();
+    EXPECT_EQ(width(), 81) << "not cut to a size of its own";
+    CancelTable(Tables().TableMakets);
+    designer->DBEditW->setValue(120);
+    emit designer->DBEditW->editingFinished();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(width(), 120);
 }
 
 // The middle button pans the canvas, pressed on the canvas or on an object:

@@ -188,6 +188,43 @@ TEST(ConfigTree, TicksOfARightTypeRoundTripAndAnotherProgramAgrees)
     EXPECT_EQ(GetNodeState(tzones), csChecked);
 }
 
+// Older sites' rights texts mark granted entries with state 0: the right is
+// held, shown ticked, and a save that leaves the ticks alone keeps the text.
+TEST(ConfigTree, AnOlderRightsTextOfStateZeroGrantsShowsTickedAndSurvivesAnUntouchedSave)
+{
+    ConfigWindowFixture f;
+    // A right without rights under it: its tick is its own, not its children's.
+    const QList<RightEntry> entries = GetRightEntries(CommonAppMain);
+    int leaf = -1;
+    for (int i = 0; i + 1 < entries.size() && leaf < 0; ++i)
+        if (entries[i].level > 0 && entries[i + 1].level <= entries[i].level && entries[i].name)
+            leaf = i;
+    ASSERT_GE(leaf, 0);
+    const QString right = QString::fromLatin1(entries[leaf].name);
+    const int admin = f.addOperator(QStringLiteral("Админ"), {"RIGHT_CONFIG_", "RIGHT_USERS", "RIGHT_RIGHTS", right});
+    const int clerk = f.addOperator(QStringLiteral("Кадровик"), {right}, 0);
+    const int clerkType = f.db.scalar(QStringLiteral("SELECT PRIGHTTYPE FROM USERS WHERE ID = %1").arg(clerk)).toInt();
+    const auto storedRights = [&] {
+        return f.db.scalar(QStringLiteral("SELECT CAST(RIGHTS AS VARCHAR(8000)) FROM RTYPES WHERE ID = %1").arg(clerkType))
+            .toString();
+    };
+    const QString older = storedRights();
+    ASSERT_TRUE(older.contains(QStringLiteral("/0/0 ")));
+    f.start(admin);
+    EXPECT_TRUE(UserHoldsRight(f.dm->Database, clerk, QString(), right));
+    TFormMain &form = *f.form;
+    const TDMTables &t = form.Tables();
+    form.ConfigTree->TreeViewConfigChange(form.ConfigTree->FindNode(t.TableRightTypes, clerkType));
+    ASSERT_EQ(form.ConfigTree->ShownPage(), form.RightTypesPage);
+    EXPECT_EQ(GetNodeState(FixedRightEntries(form.RightTypesPage->TreeViewRights).value(leaf)), csChecked) << right.toStdString();
+
+    t.TableRightTypes->edit();
+    t.TableRightTypes->fieldByName(QStringLiteral("NAME"))->setValue(QStringLiteral("Кадры"));
+    ASSERT_TRUE(PostTable(t.TableRightTypes));
+    EXPECT_EQ(storedRights(), older) << "the ticks were not touched";
+    EXPECT_TRUE(UserHoldsRight(f.dm->Database, clerk, QString(), right));
+}
+
 TEST(ConfigTree, HolidayDialogKeepsYearlyAndOneOffDays)
 {
     ConfigWindowFixture f;
@@ -745,14 +782,14 @@ TEST_F(LinkPages, NameWhatTheirRowsHoldAndNarrowTheDeviceChoice)
         QString devices;   // the device list's filter
     };
     const Case cases[] = {
-        {t.TableAccessZones, 1, "DBGridAZInDevices", "Устройство=Вход в офис", readers},
-        {t.TableAccessZones, 1, "DBGridAZOutDevices", "Устройство=Выход из офиса", readers},
+        {t.TableAccessZones, 1, "DBGridAZInDevices", "Входное устройство=Вход в офис", readers},
+        {t.TableAccessZones, 1, "DBGridAZOutDevices", "Выходное устройство=Выход из офиса", readers},
         {t.TableAccessGroups, 1, "DBGridAGZones", "Зона доступа=Офис", "(Par1=0)"},
-        {t.TableGuardZones, 1, "DBGridGZDevices", "Устройство=Шлейф окна", guardInputs},
-        {t.TableGuardGroups, 1, "DBGridGGZones", "Раздел=Офис под охраной", "(Par1=0)"},
+        {t.TableGuardZones, 1, "DBGridGZDevices", "Шлейф=Шлейф окна", guardInputs},
+        {t.TableGuardGroups, 1, "DBGridGGZones", "Раздел ОПС=Офис под охраной", "(Par1=0)"},
         {t.TableAccessLevels, 4, "DBGridALDevices",
          "Устройство=Вход в офис;Временная зона=Рабочее время;Исп. ПИН=Нет", readers},
-        {t.TableGuardLevels, 3, "DBGridGLDevices", "Раздел=Офис под охраной;Устройство=Вход в офис;Действие=Нет;№=1",
+        {t.TableGuardLevels, 3, "DBGridGLDevices", "Раздел ОПС=Офис под охраной;Устройство=Вход в офис;Действие=Нет;№=1",
          "(Par1=0)and(((DType=1)and(Par2<>1))or(DType=5)or(DType=6))"},
         {t.TableTimeZones, 4, "DBGridTZIntervals",
          "Временной интервал=Будни;с=08:00:00;по=20:00:00;Дни недели|Пн=Да;Дни недели|Вт=Да;Дни недели|Ср=Да;"

@@ -210,7 +210,8 @@ TEST(ConfigFormMain, AnOperatorWithoutTheConfiguratorsRightIsRefusedWithItsJourn
         {{"RIGHT_CONFIG"}, 2, {}, true, "the operator holds it"},
         {{}, 2, {}, true, "no right type holds it yet"},
         {{}, 2, {"RIGHT_CONFIG"}, false, "another right type holds it"},
-        {{"RIGHT_CONFIG"}, 0, {"RIGHT_CONFIG"}, false, "a cleared tick grants nothing"},
+        {{"RIGHT_CONFIG"}, 0, {"RIGHT_CONFIG"}, true, "state 0 of an older site grants it"},
+        {{"RIGHT_CONFIG"}, 1, {"RIGHT_CONFIG"}, false, "state 1 grants nothing"},
     };
     for (const Case &c : cases) {
         ConfigWindowFixture f;

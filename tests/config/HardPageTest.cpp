@@ -11,6 +11,7 @@
 #include "HardwareKinds.h"
 #include "CommonBridge.h"
 #include "CommonNames.h"
+#include "CommonPanels.h"
 #include "ConfigQueue.h"
 #include "FormSelectObject.h"
 #include "HardTreeDelegate.h"
@@ -23,7 +24,10 @@
 #include "TDBText.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QDir>
@@ -353,6 +357,255 @@ TEST(ConfigHardPage, ListsFollowTheKindAndModelAndStoreCodes)
     port->updateRecord();
     devices->post();
     EXPECT_EQ(f.db.scalar("SELECT ADDR FROM PDEVICES WHERE ID = 2").toInt(), 2);
+}
+
+namespace {
+
+// The control a label of the shown page stands for.
+QWidget *labelled(THardPage &page, const QString &label)
+{
+    for (QLabel *text : page.PageControlHard->currentWidget()->findChildren<QLabel *>())
+        if (text->text() == label && text->buddy())
+            return text->buddy();
+    return nullptr;
+}
+
+// A site with a device of every kind and a portable reader's base.
+const QStringList everyKindRows = {
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (5, 1, 'Реле замка', 3, 0)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (6, 2, 'Клавиатура 1', 6, 0)",
+    "INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (3, 'Видео', 12)",
+    "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE) VALUES (4, 3, 'Камера у входа', 17)",
+    "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (7, 4, 'Камера 1', 7, 0)",
+    "INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (4, 'База жезлов', 7)",
+    "INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR2) VALUES (5, 4, 'Жезл', 11, 1, 10)",
+};
+
+class EveryKindFixture : public HardPageFixture
+{
+public:
+    EveryKindFixture()
+    {
+        db.run(everyKindRows);
+        RefreshDataSet(form->Tables().TableControllers);
+    }
+    // The row's column as stored.
+    QVariant stored(const char *table, int id, const char *column)
+    {
+        return db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = %3").arg(column, table).arg(id));
+    }
+    void show(const char *node)
+    {
+        QTreeWidgetItem *item = findItem(page().TreeViewHard, QString::fromUtf8(node));
+        ASSERT_TRUE(item) << node;
+        page().TreeViewHard->setCurrentItem(item);
+    }
+};
+
+struct TShownRow
+{
+    const char *node;
+    const char *table;
+    int id;
+};
+
+} // namespace
+
+// Every field of a device with names is a list of them: a name picked is
+// stored as its code, the next node saving the row.
+TEST(ConfigHardPage, DeviceFieldsWithNamesStoreTheCodeOfTheNameChosen)
+{
+    EveryKindFixture f;
+    const int app = CommonLibID();
+    struct Case
+    {
+        TShownRow row;
+        QString label;
+        QString name;
+        const char *column;
+        int code;
+    };
+    const TShownRow reader{"Вход", "PDEVICES", 1}, input{"Датчик двери 2", "PDEVICES", 3},
+        loop{"Шлейф 1", "PDEVICES", 4}, keypad{"Клавиатура 1", "PDEVICES", 6}, camera{"Камера 1", "PDEVICES", 7};
+    const Case cases[] = {
+        {reader, "Режим работы", GetReaderModeName(app, 2), "PAR2", 2},
+        {reader, "Формат карт", GetKeyTypeName(app, 1), "PAR3", 1},
+        {reader, "Контроль повторного входа", GetAPBModeName(app, 2), "PAR4", 2},
+        {reader, "Требуемое количество карт", "3", "PAR5", 3},
+        {reader, "Подтверждение прохода", GetConfirmModeName(app, 2), "PAR13", 2},
+        {input, "Состояние", "Нормально разомкнутый", "PAR20", 0},
+        {input, "Тип", "Нормально замкнутый", "PAR20", 1},
+        {loop, "&Тип", GetShleifTypeName(app, 1), "PAR35", 1},
+        {loop, "Режим работы", "Режим 3", "PAR14", 2},
+        {loop, "Логика работы", "Вход/выход", "PAR36", 1},
+        {loop, "Время интегрирования", "300 мс", "PAR39", 1},
+        {loop, "Тактика работы", "Взятие по времени", "PAR38", 1},
+        {keypad, "&Тип", GetPyronixTypeName(app, 0), "PAR25", 0},
+        {camera, "Режим отображения", "RGB", "PAR23", 0},
+    };
+    for (const Case &c : cases) {
+        const std::string what = c.label.toStdString() + " " + c.column;
+        f.show(c.row.node);
+        auto *list = qobject_cast<TDBComboBox *>(labelled(f.page(), c.label));
+        ASSERT_TRUE(list) << what;
+        const int index = list->findText(c.name);
+        ASSERT_GE(index, 0) << what << ": " << c.name.toStdString() << " offered";
+        list->setCurrentIndex(index);
+        emit list->activated(index); // as the operator's pick
+        f.show("Линия VMNET");
+        EXPECT_EQ(f.stored(c.row.table, c.row.id, c.column).toInt(), c.code) << what;
+        f.show(c.row.node);
+        EXPECT_EQ(list->currentText(), c.name) << what << " shown again from the stored row";
+    }
+    EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join('\n').toStdString();
+}
+
+// A number outside its column's bounds is refused as the edit is left, by
+// a message that names the field and its bounds; the stored row keeps its
+// value. A value inside them is stored.
+TEST(ConfigHardPage, NumberFieldsRefuseValuesOutsideTheirBoundsNamingTheField)
+{
+    EveryKindFixture f;
+    struct Case
+    {
+        TShownRow row;
+        QString label;
+        QString typed;
+        const char *column;
+        QString bounds; // in the refusal; empty: the value is taken
+        QVariant stored;
+    };
+    const TShownRow reader{"Вход", "PDEVICES", 1}, input{"Датчик двери 2", "PDEVICES", 3},
+        output{"Реле замка", "PDEVICES", 5}, loop{"Шлейф 1", "PDEVICES", 4}, keypad{"Клавиатура 1", "PDEVICES", 6},
+        camera{"Камера 1", "PDEVICES", 7}, panel{"Проходная", "PANELS", 1}, controller{"Линия 1", "CONTROLS", 1},
+        portable{"Жезл", "PANELS", 5};
+    const QVariant unchanged;
+    // Seconds as the program shows them: in quanta of the panel model, or thousandths.
+    const double q = GetTIMES(CommonLibID(), 0);
+    const auto quanta = [q](int stored) { return QLocale().toString((stored - 1) * q, 'f', 1); };
+    const auto decimal = [](double seconds) { return QLocale().toString(seconds, 'g', QLocale::FloatingPointShortest); };
+    const Case cases[] = {
+        {reader, "Время прохода, с", "256", "PAR19", "от 0 до 255", unchanged},
+        {reader, "Время прохода, с", "30", "PAR19", {}, 30},
+        {reader, "Время шунтирования КПВ, с", "0", "PAR21", "от " + quanta(2) + " до " + quanta(65535), unchanged},
+        {reader, "Смещение ПИН для взятия под охрану", "40000", "PAR9", "от -32768 до 32767", unchanged},
+        {reader, "Смещение ПИН для снятия с охраны", "-5", "PAR10", {}, -5},
+        {reader, "Время на выход при постановке, с", "0", "PAR29", "от 1 до 255", unchanged},
+        {input, "Время шунтирования, с", "-1", "PAR21", "от " + quanta(2), unchanged},
+        {input, "Время открытой двери, с", "300", "PAR29", "от 1 до 255", unchanged},
+        {output, "Длительность импульса, с", "99999", "PAR30", "до " + quanta(65535), unchanged},
+        {output, "Длительность импульса, с", quanta(11), "PAR30", {}, 11},
+        {loop, "Таймер входа, с", "100", "PAR15", "от 1 до 99", unchanged},
+        {loop, "Таймер выхода, с", "0", "PAR16", "от 1 до 99", unchanged},
+        {loop, "Таймер паузы, с", "100", "PAR17", "от 0 до 99", unchanged},
+        {keypad, "Громкость", "256", "PAR28", "от 0 до 255", unchanged},
+        {keypad, "Яркость", "-1", "PAR27", "от 0 до 255", unchanged},
+        {keypad, "Контрастность", "200", "PAR26", {}, 200},
+        {camera, "&Канал", "2000", "ADDR", "от 1 до 1024", unchanged},
+        {camera, "&Канал", "3", "ADDR", {}, 2},
+        {panel, "Интервал перехода в автономный режим, с", "-5", "PAR2", "от 15 до 255", unchanged},
+        {panel, "Одновременно обрабатывать не более, событий", "-999999", "PAR4", "от 0 до 1000000", unchanged},
+        {panel, "Одновременно обрабатывать не более, событий", "abc", "PAR4", "не целое число", unchanged},
+        {panel, "Мониторинг событий не старше, с", "2147483648", "PAR5", "от 0 до 1000000", unchanged},
+        {panel, "&Адрес", "80", "ADDR", "от 00 до 7F", unchanged},
+        {controller, "Период опроса панелей, с", "0", "PAR2", "от " + decimal(0.01) + " до " + decimal(3600), unchanged},
+        {controller, "Период опроса панелей, с", decimal(0.5), "PAR2", {}, 500},
+        {portable, "Мин. интервал обработки одинаковых событий, с", "0", "PAR2", {}, 0},
+    };
+    for (const Case &c : cases) {
+        const std::string what = c.label.toStdString() + " " + c.typed.toStdString();
+        f.show(c.row.node);
+        const QVariant before = f.stored(c.row.table, c.row.id, c.column);
+        auto *edit = qobject_cast<TDBEdit *>(labelled(f.page(), c.label));
+        ASSERT_TRUE(edit) << what << " on " << f.shownPage().toStdString();
+        f.messages.clear();
+        edit->setText(c.typed);
+        edit->setModified(true);
+        edit->updateRecordOnExit(edit); // the edit is left
+        const QString bare = QString(c.label).remove(u'&').section(QStringLiteral(", "), 0, 0);
+        if (c.bounds.isEmpty()) {
+            EXPECT_TRUE(f.messages.isEmpty()) << what << ": " << f.messages.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(f.messages.size(), 1) << what;
+            EXPECT_TRUE(f.messages[0].contains(QStringLiteral("«%1»").arg(bare))) << f.messages[0].toStdString();
+            EXPECT_TRUE(f.messages[0].contains(c.bounds)) << f.messages[0].toStdString();
+            EXPECT_EQ(edit->text(), c.typed) << what << ": the typed text is kept to correct";
+            for (TFTable *table : {f.form->Tables().TableControllers, f.form->Tables().TablePanels,
+                                   f.form->Tables().TablePanelDevices})
+                if (IsEditing(table))
+                    CancelTable(table);
+        }
+        f.show("Линия VMNET");
+        EXPECT_EQ(f.stored(c.row.table, c.row.id, c.column), c.stored.isValid() ? c.stored : before) << what;
+    }
+}
+
+// The base of the portable readers offers the full reset of a reader only
+// in development mode; ticked, it is stored as 1.
+TEST(ConfigHardPage, TheFullResetOfAReaderIsOfferedInDevelopmentModeOnly)
+{
+    EveryKindFixture f;
+    f.form->show();
+    f.show("База жезлов");
+    const auto reset = [&]() -> TDBCheckBox * {
+        for (TDBCheckBox *box : f.page().PageControlHard->currentWidget()->findChildren<TDBCheckBox *>())
+            if (box->text() == QStringLiteral("Полный сброс жезла"))
+                return box;
+        return nullptr;
+    };
+    ASSERT_TRUE(reset());
+    EXPECT_FALSE(reset()->isVisible()) << "the program was started without DEVELOPMENT_MODE_ON";
+    f.page().ShowDevelopment(true);
+    EXPECT_TRUE(reset()->isVisible());
+    reset()->click();
+    f.show("Линия VMNET");
+    EXPECT_EQ(f.stored("CONTROLS", 4, "PAR20").toInt(), 1);
+}
+
+// Pictures of an input's, a loop's and a camera's page with a list dropped
+// down, and of a refused value's message: only when GARDIX_SHOTS names a
+// folder (under an X server, where lists and messages are windows of their own).
+TEST(ConfigHardPage, DeviceListsAndARefusalScreenshots)
+{
+    const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "GARDIX_SHOTS not set";
+    EveryKindFixture f;
+    f.form->resize(1200, 760);
+    f.form->show();
+    const auto screen = [&](const QString &name) {
+        QApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath(name));
+    };
+    const QList<std::pair<const char *, QString>> lists = {
+        {"Датчик двери 2", "Состояние"}, {"Шлейф 1", "Логика работы"}, {"Камера 1", "Режим отображения"}};
+    for (const auto &[node, label] : lists) {
+        f.show(node);
+        auto *list = qobject_cast<TDBComboBox *>(labelled(f.page(), label));
+        ASSERT_TRUE(list) << node;
+        list->showPopup();
+        screen(f.shownPage() + QStringLiteral("List.png"));
+        list->hidePopup();
+    }
+    f.show("Проходная");
+    SetMessageDialogHook({}); // the real message, pictured and closed
+    auto *edit = qobject_cast<TDBEdit *>(labelled(f.page(), QStringLiteral("Интервал перехода в автономный режим, с")));
+    ASSERT_TRUE(edit);
+    edit->setText(QStringLiteral("-5"));
+    edit->setModified(true);
+    // Pictured once the message is up.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *message = QApplication::activeModalWidget();
+        if (!message || !message->isVisible())
+            return;
+        poll.stop();
+        screen(QStringLiteral("PanelRefusedValue.png"));
+        message->close();
+    });
+    poll.start(20);
+    edit->updateRecordOnExit(edit);
+    CancelTable(f.form->Tables().TablePanels);
 }
 
 // A link's modes follow the device it links to: a sensor for an input, the

@@ -108,13 +108,13 @@ TEST(RightsTree, StoredTextRoundTripsThroughTheMarks)
     ShowRightsText(&tree, QStringLiteral(" "));
     EXPECT_EQ(RightsTextOf(&tree, false), QStringLiteral(" ")) << "nothing granted is a single blank";
 
-    // An entry of state 0 grants nothing (the rights check says so): it is
-    // shown unticked and, left so, not written back.
-    ShowRightsText(&tree, QStringLiteral(" %1/0/0 1/-10/2 ").arg(users));
+    // An entry of state 0 (older sites' texts) grants its right: it is
+    // shown ticked, and a written text marks it granted; state 1 does not.
+    ShowRightsText(&tree, QStringLiteral(" %1/0/0 1/-10/0 ").arg(users));
     EXPECT_EQ(GetNodeState(nodeOf(tree, -10, 1)), csChecked);
-    EXPECT_FALSE(RightsTextOf(&tree, false).contains(QStringLiteral(" %1/0/").arg(users)));
+    EXPECT_TRUE(RightsTextOf(&tree, false).contains(QStringLiteral(" %1/0/2 ").arg(users)));
     EXPECT_TRUE(RightsTextOf(&tree, false).contains(QStringLiteral(" 1/-10/2 ")));
-    ShowRightsText(&tree, QStringLiteral(" 1/-10/0 "));
+    ShowRightsText(&tree, QStringLiteral(" 1/-10/1 "));
     EXPECT_EQ(GetNodeState(nodeOf(tree, -10, 1)), csUnchecked);
     EXPECT_EQ(RightsTextOf(&tree, false), QStringLiteral(" "));
 }

@@ -283,8 +283,8 @@ TEST(TDBEdit, TakesItsColumnsSizeAndTellsABadValueInOurWords)
         const char *column, *typed, *says; // says: empty when the value is taken
     } cases[] = {
         {"NAME", "Очень длинное имя", ""},
-        {"QTY", "abc", "неверно"},
-        {"QTY", "99999999999", "неверно"},
+        {"QTY", "abc", "«abc» — не целое число"},
+        {"QTY", "99999999999", "вне допустимых значений"},
         {"MADE", "31.02.2026", "такой даты нет"},
         {"MADE", "31022026", "такой даты нет"},
         {"TM", "25:99", "такого времени нет"},
@@ -352,7 +352,7 @@ void refusedOnExit(QLineEdit *(*typing)(Box *))
         const char *column, *typed, *says;
     } cases[] = {
         {"MADE", "31.02.2026", "такой даты нет"},
-        {"KIND", "abc", "Значение не подходит"}, // refused by its lookup, after it reached the field
+        {"KIND", "abc", "не целое число"}, // a number column: refused before it reaches the field
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.column);

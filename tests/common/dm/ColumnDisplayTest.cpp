@@ -128,7 +128,8 @@ TEST_F(ColumnDisplay, EntryEdgeCases)
         field(tables->TableObjectGroups, "RES4")->setText("25:99");
         ADD_FAILURE() << "an impossible time is taken";
     } catch (const EInputError &error) {
-        EXPECT_TRUE(error.message().startsWith(QStringLiteral("«25:99» — такого времени нет."))) << error.what();
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Поле «Допуск: Меньше на»: «25:99» — такого времени нет.")))
+            << error.message().toStdString();
     }
 }
 

@@ -19,7 +19,7 @@ void seed(TemplateDatabase &db)
 {
     const int users = GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_USERS"));
     db.run({QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (1, 'Admins', ' %1/0/2 ')").arg(users),
-            QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (2, 'Guests', ' %1/0/0 ')").arg(users),
+            QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (2, 'Guests', ' %1/0/1 ')").arg(users),
             QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE) VALUES (1, 'admin', 1)"),
             QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE) VALUES (2, 'guest', 2)"),
             QStringLiteral("INSERT INTO EVENTS (D, T, PUSER, APPLICATION, EVENT) VALUES (739951, 28800000, 1, 4, 3)"),
@@ -59,7 +59,7 @@ TEST(CloseAppsRequest, ReadersObeyOnlyWritersWhoHoldTheRight)
         {MakeCloseAppsRow(0, false, admin, adminStart), adminStart, true, false, "the writer's own row"},
         {MakeCloseAppsRow(0, false, admin, adminStart), readerStart, true, true, "another configurator"},
         {MakeCloseAppsRow(0, false, admin, adminStart), adminStart, false, true, "a program that never writes"},
-        {MakeCloseAppsRow(-1, true, guest, guestStart), readerStart, true, false, "state 0 grants nothing"},
+        {MakeCloseAppsRow(-1, true, guest, guestStart), readerStart, true, false, "state 1 grants nothing"},
         {MakeCloseAppsRow(-1, false, guest, guestStart), readerStart, false, false, "the guest found by its start"},
         {MakeCloseAppsRow(-1, false, admin, readerStart), adminStart, false, false, "no start row: writer unknown"},
         {TCloseAppsRow{-1, 0, 0}, readerStart, false, false, "a row written by hand"},

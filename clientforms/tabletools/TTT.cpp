@@ -58,13 +58,6 @@ bool isReadOnlyView(const QWidget *view)
 
 } // namespace
 
-// The dataset events the tools replace while a dataset is current; each
-// replacement runs the saved handler too.
-struct TTT::SavedEvents
-{
-    DataSet::Event afterRefresh, afterEdit, afterPost, afterCancel, afterDelete;
-};
-
 // Tells the tools when the current data source's record or state changes.
 class ToolsDataLink : public DataLink
 {
@@ -496,30 +489,66 @@ void TTT::findKeyFields(bool readOnly)
         FieldN = nullptr;
 }
 
+namespace {
+
+// A handler of the tools chained before the one it replaced. Another party
+// may keep it in a chain of its own (an editor over the same dataset) and
+// call it after the tools moved on: it then passes to the saved handler only.
+struct ToolsHook
+{
+    DataSet::Event saved;
+    std::function<void()> own;
+    const TTT *tools;
+    std::function<bool()> current;
+
+    void operator()(DataSet &dataSet) const
+    {
+        if (saved)
+            saved(dataSet);
+        if (current())
+            own();
+    }
+};
+
+// The handler without the tools' own hooks on top: what the tools put there
+// goes, what another party chained over them stays.
+DataSet::Event withoutToolsHooks(DataSet::Event event, const TTT *tools)
+{
+    while (const ToolsHook *hook = event.target<ToolsHook>()) {
+        if (hook->tools != tools)
+            break;
+        event = hook->saved;
+    }
+    return event;
+}
+
+} // namespace
+
 void TTT::hookDataSet()
 {
     if (!m_dataSource)
         return;
     DataSet *data = m_dataSource;
-    m_saved = new SavedEvents{data->afterRefresh, data->afterEdit, data->afterPost, data->afterCancel,
-                              data->afterDelete};
-    const auto chain = [](DataSet::Event saved, std::function<void()> own) {
-        return [saved, own](DataSet &dataSet) {
-            if (saved)
-                saved(dataSet);
-            own();
-        };
+    // Each hooking is a session of its own: a hook of an ended one, still
+    // called from another party's chain, does nothing of the tools'.
+    const int session = ++m_hookSession;
+    const QPointer<TTT> self(this);
+    const auto current = [self, data, session] {
+        return self && self->m_hookSession == session && self->m_dataSource == data;
     };
-    const auto refreshed = [this] {
-        ResetRecordCount(m_dataSource);
+    const auto chain = [this, current](DataSet::Event saved, std::function<void()> own) {
+        return DataSet::Event(ToolsHook{std::move(saved), std::move(own), this, current});
+    };
+    const auto refreshed = [this, data] {
+        ResetRecordCount(data);
         m_editors.Sync();
         EnableTableButtons();
     };
-    data->afterRefresh = chain(m_saved->afterRefresh, refreshed);
-    data->afterEdit = chain(m_saved->afterEdit, [this] { m_editors.Sync(); EnableTableButtons(); });
-    data->afterPost = chain(m_saved->afterPost, refreshed);
-    data->afterDelete = chain(m_saved->afterDelete, refreshed);
-    data->afterCancel = chain(m_saved->afterCancel, [this] {
+    data->afterRefresh = chain(data->afterRefresh, refreshed);
+    data->afterEdit = chain(data->afterEdit, [this] { m_editors.Sync(); EnableTableButtons(); });
+    data->afterPost = chain(data->afterPost, refreshed);
+    data->afterDelete = chain(data->afterDelete, refreshed);
+    data->afterCancel = chain(data->afterCancel, [this] {
         // The before-image of an edit that was cancelled is no longer needed.
         m_rows.Undo().EditCancelled();
         m_editors.Sync();
@@ -531,15 +560,11 @@ void TTT::hookDataSet()
 void TTT::unhookDataSet()
 {
     m_link->setDataSet(nullptr);
-    if (m_dataSource && m_saved) {
-        m_dataSource->afterRefresh = m_saved->afterRefresh;
-        m_dataSource->afterEdit = m_saved->afterEdit;
-        m_dataSource->afterPost = m_saved->afterPost;
-        m_dataSource->afterCancel = m_saved->afterCancel;
-        m_dataSource->afterDelete = m_saved->afterDelete;
-    }
-    delete m_saved;
-    m_saved = nullptr;
+    ++m_hookSession;
+    if (m_dataSource)
+        for (DataSet::Event DataSet::*event : {&DataSet::afterRefresh, &DataSet::afterEdit, &DataSet::afterPost,
+                                               &DataSet::afterCancel, &DataSet::afterDelete})
+            m_dataSource->*event = withoutToolsHooks(m_dataSource->*event, this);
 }
 
 void TTT::DBControlEnter(QWidget *control)

@@ -171,8 +171,7 @@ private:
     QPointer<QWidget> m_control;
     QPointer<DataSet> m_dataSource;
     QPointer<StatusBarPanels> m_statusBar;
-    // The dataset events the tools replaced while it is current.
-    struct SavedEvents;
-    SavedEvents *m_saved = nullptr;
+    // Counts the hookings of data sources; a hook acts only in its own.
+    int m_hookSession = 0;
 };
 

@@ -124,6 +124,8 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     if (IsTerminating()) {
         SetMainForm(nullptr);
         form.reset();
+        if (dm)
+            dm->DisconnectAtExit();
         return 0;
     }
     // The program's start in the journal; the database registers the active
@@ -151,5 +153,7 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     if (!IsHosted())
         dm->AddEvent(row);
     SetMainForm(nullptr);
+    form.reset();
+    dm->DisconnectAtExit();
     return result;
 }

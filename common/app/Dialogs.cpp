@@ -191,7 +191,11 @@ QMessageBox::StandardButton RunCountdown(QMessageBox &box, const QString &text, 
         box.show();
     const QDeadlineTimer deadline(qint64(seconds) * 1000 + 999);
     QString shown = text;
+    // A stop of the program (Delay returns at once then) closes the countdown
+    // as the operator's Cancel would: nothing starts again behind the stop.
     while (box.isVisible() && pressed == QMessageBox::NoButton) {
+        if (IsQuitAsked())
+            return QMessageBox::Cancel;
         const qint64 remaining = deadline.remainingTime() / 1000;
         if (remaining <= 0)
             break;

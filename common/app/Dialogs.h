@@ -58,7 +58,7 @@ int ShowFormModal(QDialog *form, int tag);
 // A countdown inside a non-modal message box: the digit of the seconds left
 // replaces the sixth character from the end of the text every 100 ms. Ends
 // with the button pressed, NoButton when the time ran out, or Cancel when the
-// box was closed or never shown.
+// box was closed or never shown, or the program was told to stop.
 QMessageBox::StandardButton RunCountdown(QMessageBox &box, const QString &text, int seconds = 9);
 
 // Hides leading and trailing separators and collapses runs of them to one.

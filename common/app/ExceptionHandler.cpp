@@ -185,6 +185,10 @@ void HandleFailure(const TProgramFailure &failure)
     case TProgramFailure::Kind::EventsLost:
         ShowEventsLost();
         break;
+    case TProgramFailure::Kind::DatabaseGone:
+        qWarning("%s", qPrintable(FailureText(failure)));
+        ShowDatabaseGone(failure.subject);
+        break;
     case TProgramFailure::Kind::Error:
         try {
             if (failure.error)

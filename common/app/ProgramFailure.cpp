@@ -13,6 +13,8 @@ QString FailureText(const TProgramFailure &failure)
         return QStringLiteral("the connection to the database is lost");
     case TProgramFailure::Kind::EventsLost:
         return QStringLiteral("the database events do not come back");
+    case TProgramFailure::Kind::DatabaseGone:
+        return QStringLiteral("the database file is gone: ") + failure.subject;
     case TProgramFailure::Kind::Error:
         break;
     }

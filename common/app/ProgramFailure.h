@@ -14,7 +14,8 @@ struct TProgramFailure
     enum class Kind {
         Error,          // a raised failure, in error
         ConnectionLost, // the database stopped answering
-        EventsLost      // the database events stopped coming back
+        EventsLost,     // the database events stopped coming back
+        DatabaseGone    // the database file was removed or moved away (subject: its path)
     };
     Kind kind = Kind::Error;
     std::exception_ptr error;
@@ -22,6 +23,8 @@ struct TProgramFailure
     QPointer<QObject> component;
     // The program cannot go on: its handler ends it.
     bool fatal = false;
+    // What the failure is about where its kind alone does not say.
+    QString subject;
 };
 
 // One line that names the failure: the error's message, or what was lost.

@@ -91,6 +91,14 @@ void RestartProgram(const QString &text, int delayMs)
 
 void ShowConnectionLost() { RestartProgram(GetStr(9210), 0); }
 void ShowEventsLost() { RestartProgram(GetStr(9211), 0); }
+void ShowDatabaseGone(const QString &path)
+{
+    RestartProgram(QStringLiteral("Файл базы данных «%1» не найден: его удалили или переместили. "
+                                  "Изменения больше не сохраняются, поэтому программа будет закрыта.\n"
+                                  "Верните файл на место или укажите новый путь к базе данных и "
+                                  "запустите программу снова.").arg(path),
+                   -1);
+}
 void RestartWithDelay(int delayMs) { RestartProgram(GetStr(9212), delayMs); }
 
 bool StartSiblingProgram(const QString &name, const QStringList &arguments)

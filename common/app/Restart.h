@@ -18,6 +18,9 @@ QStringList RestartArguments(const QStringList &ownArguments, bool loginHandedOv
 void RestartProgram(const QString &text, int delayMs);
 void ShowConnectionLost();
 void ShowEventsLost();
+// The database file is no longer where the program opened it: what the
+// program would write from now on is lost, so it only ends.
+void ShowDatabaseGone(const QString &path);
 void RestartWithDelay(int delayMs);
 
 // Starts another program of the system from this program's folder, with the

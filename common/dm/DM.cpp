@@ -106,12 +106,25 @@ void TDM::Disconnect()
 {
     if (!Database.isConnected())
         return;
+    leaveDatabase();
+    Database.detach();
+}
+
+void TDM::DisconnectAtExit()
+{
+    if (!Database.isConnected())
+        return;
+    leaveDatabase();
+    Database.shutdownEngine();
+}
+
+void TDM::leaveDatabase()
+{
     beforeDisconnect();
     TimerRefreshTables.stop();
     for (FBEvents *alerter : {IBEvents, IBEventsRepls})
         if (alerter->isRegistered())
             alerter->unregisterEvents();
-    Database.detach();
 }
 
 void TDM::afterConnect()

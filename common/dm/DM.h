@@ -63,6 +63,12 @@ public:
     // the reverse. Connect raises the database's errors.
     void Connect(const FBConnectParams &params);
     void Disconnect();
+    // The program's last step with its database: as Disconnect, but the
+    // engine embedded in this process ends at once with every attachment of
+    // the process (FBDatabase::shutdownEngine). A plain detach of the last
+    // attachment can spin in the engine for minutes, holding the engine's
+    // machine-wide start-up lock, so that no other program could attach.
+    void DisconnectAtExit();
     int ComputerID() const { return m_computerId; }
     // This computer's row in COMPS (made when missing) becomes ComputerID;
     // part of Connect, and for a program that only attaches the database.
@@ -149,6 +155,9 @@ private:
 
     void afterConnect();
     void beforeDisconnect();
+    // What a disconnect does before the attachment goes: the registration
+    // removed, the refresh timer and the alerters stopped.
+    void leaveDatabase();
     void readRefreshCounters(bool raise);
     void onEventAlert(const QString &name, int count);
     void watchdogTick();

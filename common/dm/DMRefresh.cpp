@@ -12,6 +12,7 @@
 #include "TableNumbers.h"
 #include "TableState.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 
 namespace {
@@ -215,6 +216,14 @@ TDM::Answer TDM::processShown(TFTable *table, int n, bool changeTablePass)
 // Counts nominal timer intervals, not elapsed time: a busy program stretches it.
 void TDM::watchdogTick()
 {
+    // The engine keeps a removed file open and goes on writing into it: the
+    // program would seem to save what nobody will ever see again.
+    if (m_localDatabase && !QFileInfo::exists(Database.params().path)) {
+        TProgramFailure gone{TProgramFailure::Kind::DatabaseGone, nullptr, this, true};
+        gone.subject = Database.params().path;
+        ReportFailure(gone);
+        return;
+    }
     const int interval = TimerRefreshTables.interval();
     m_sinceEvent += interval;
     if (m_sinceEvent > connectionTestAfterMs) {

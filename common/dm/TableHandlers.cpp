@@ -11,6 +11,7 @@
 #include "FTable.h"
 #include "Field.h"
 #include "OperatorQuestions.h"
+#include "RowNames.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ void TTableHandlers::TableAfterEdit(DataSet &)
 
 void TTableHandlers::TableBeforePost(DataSet &dataSet)
 {
+    CheckRowName(dataSet);
     const bool inserting = IsInserting(&dataSet);
     if (inserting)
         for (Field *field : dataSet.fields())

@@ -124,6 +124,8 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     if (IsTerminating()) {
         SetMainForm(nullptr);
         form.reset();
+        if (dm)
+            dm->DisconnectAtExit();
         return 0;
     }
     // Close requests are watched from before the program's start is known
@@ -154,5 +156,7 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     if (!IsHosted())
         dm->AddEvent(row);
     SetMainForm(nullptr);
+    form.reset();
+    dm->DisconnectAtExit();
     return result;
 }

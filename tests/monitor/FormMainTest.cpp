@@ -15,6 +15,7 @@
 #include "TTT.h"
 #include "TDBGridEh.h"
 #include "ToolBarOverflow.h"
+#include "WaitUntil.h"
 
 #include <QHeaderView>
 #include <QComboBox>

@@ -3,6 +3,7 @@
 #include "PdfText.h"
 #include "ReportExport.h"
 #include "ReportPainter.h"
+#include "ReportPreview.h"
 #include "ReportRenderer.h"
 #include "ReportTemplate.h"
 #include "SheetFiles.h"
@@ -76,8 +77,13 @@ protected:
         renderer.setDialogValues({{QStringLiteral("Period"), QStringLiteral("март 2024")}});
         rendered = renderer.render();
         const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             ReportPageImage(rendered.pages.value(0), 110).save(QDir(folder).filePath(QStringLiteral("ReportObjectKinds.png")));
+            ReportPreview preview(rendered, PrinterChoice{});
+            preview.resize(1100, 1000);
+            preview.show();
+            preview.grab().save(QDir(folder).filePath(QStringLiteral("ReportPreviewNewKinds.png")));
+        }
     }
 
     const RenderedItem *item(ObjectKind kind, int index = 0) const

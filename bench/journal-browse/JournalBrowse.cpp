@@ -112,7 +112,7 @@ void reportOverPeriod(TDM &dm, TFDataSet &grid, const char *what, int firstDay, 
         QElapsedTimer timer;
         timer.start();
         const std::unique_ptr<DataSetCursor> cursor =
-            connection.open(journal.dataSets.first(), HostSelection{firstDay, lastDay, {}}, 10000000);
+            connection.open(journal.dataSets.first(), HostSelection{firstDay, lastDay, {}, {}}, 10000000);
         QList<ReportTable> tables{cursor->header()};
         ReportLimits limits;
         limits.maxPages = 1000000;

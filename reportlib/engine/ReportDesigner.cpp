@@ -1,6 +1,7 @@
 #include "ReportDesigner.h"
 
 #include "ReportError.h"
+#include "ReportPainter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,13 +39,67 @@ constexpr int undoDepth = 200;
 // In the order of BandType and ObjectKind.
 const char *const bandCaptions[] = {"Заголовок отчёта", "Верхний колонтитул", "Заголовок группы", "Данные",
                                     "Подчинённые данные", "Подвал группы", "Итог отчёта", "Нижний колонтитул"};
-const char *const objectCaptions[] = {"Текст", "Рисунок", "Линия", "Штрихкод", "Перекрёстная таблица"};
+const char *const objectCaptions[] = {"Текст",   "Рисунок", "Линия",    "Штрихкод", "Перекрёстная таблица",
+                                      "Формат. текст", "Флажок", "Градиент", "Диаграмма"};
+// The kinds placed by hand: a cross-tab is made by the program (the grid report).
+const ObjectKind paletteKinds[] = {ObjectKind::Text,     ObjectKind::Picture,  ObjectKind::Line,
+                                   ObjectKind::Barcode,  ObjectKind::RichText, ObjectKind::CheckBox,
+                                   ObjectKind::Gradient, ObjectKind::Chart};
+const char *const chartTypeCaptions[] = {"Столбцы", "Линии", "Круговая"};
 const char *const alignCaptions[] = {"Слева", "По центру", "Справа"};
 const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
 
 double snapped(double mm)
 {
     return std::round(mm / snap) * snap;
+}
+
+// The newer kinds are drawn by the report's own painter, a chart over
+// three made-up values and a check box checked, so that the designer
+// shows them as they print.
+bool paintedAsPrinted(ObjectKind kind)
+{
+    return kind == ObjectKind::RichText || kind == ObjectKind::CheckBox || kind == ObjectKind::Gradient ||
+           kind == ObjectKind::Chart;
+}
+
+RenderedItem designSample(const ReportObject &object)
+{
+    RenderedItem item;
+    item.look = object;
+    item.rect = QRectF(0, 0, object.width, object.height);
+    item.text = object.text;
+    item.checked = true;
+    if (object.kind == ObjectKind::Chart) {
+        auto chart = std::make_shared<RenderedChart>();
+        chart->categories = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+        for (int s = 0; s < std::max<qsizetype>(1, object.chart.series.size()); ++s)
+            chart->values.append({3.0 + s, 5.0 - s, 4.0});
+        item.chart = chart;
+    }
+    return item;
+}
+
+// Series of a chart as the property panel edits them: a line "name=value" each.
+QString seriesLines(const QList<ReportChartSeries> &series)
+{
+    QStringList lines;
+    for (const ReportChartSeries &one : series)
+        lines << one.name + QLatin1Char('=') + one.value;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QList<ReportChartSeries> seriesOf(const QString &lines)
+{
+    QList<ReportChartSeries> series;
+    for (const QString &line : lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            series.append({line.trimmed(), line.trimmed()});
+        else
+            series.append({line.left(equals).trimmed(), line.mid(equals + 1).trimmed()});
+    }
+    return series;
 }
 
 // An object of a band: dragged with the mouse, drawn with its text.
@@ -64,6 +119,13 @@ public:
     {
         QGraphicsRectItem::paint(painter, option, widget);
         const QRectF box = rect().adjusted(2, 1, -2, -1);
+        if (paintedAsPrinted(m_object.kind)) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            PaintReportItem(*painter, designSample(m_object), rect(), pixelsPerMm);
+            painter->restore();
+            return;
+        }
         switch (m_object.kind) {
         case ObjectKind::Text: {
             QFont font = m_object.font();
@@ -150,9 +212,9 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
     edits->addWidget(m_bandType);
     edits->addAction(QStringLiteral("Добавить полосу"), this, [this] { addBand(BandType(m_bandType->currentIndex())); });
     edits->addSeparator();
-    // A cross-tab is made by the program (the grid report), not placed by hand.
-    for (int kind = 0; kind < int(ObjectKind::CrossTab); ++kind)
-        edits->addAction(QString::fromUtf8(objectCaptions[kind]), this, [this, kind] { addObject(ObjectKind(kind)); });
+    for (const ObjectKind kind : paletteKinds)
+        edits->addAction(QString::fromUtf8(objectCaptions[int(kind)]), this, [this, kind] { addObject(kind); })
+            ->setObjectName(QStringLiteral("Add") + ObjectKindName(kind));
     edits->addAction(QStringLiteral("Удалить"), this, &ReportDesigner::removeSelected);
 
     m_scene = new QGraphicsScene(this);
@@ -219,8 +281,59 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
     form->addRow(QStringLiteral("Выравнивание"), m_align);
     form->addRow(QString(), m_wrap);
     form->addRow(QString(), m_frame);
-    form->addRow(QStringLiteral("Поле рисунка"), m_dataField);
+    m_dataField->setObjectName(QStringLiteral("ObjectDataField"));
+    m_dataField->setToolTip(QStringLiteral("Рисунок: поле с изображением; флажок: поле или выражение, отмечающее его; "
+                                           "форматированный текст: поле с его HTML"));
+    form->addRow(QStringLiteral("Поле данных"), m_dataField);
     form->addRow(QStringLiteral("Вид штрихкода"), m_symbology);
+    // Gradient and chart.
+    m_fill = new QLineEdit(properties);
+    m_fill->setObjectName(QStringLiteral("ObjectFill"));
+    m_fill->setToolTip(QStringLiteral("Цвет в виде #rrggbb; пусто: без заливки"));
+    m_endColor = new QLineEdit(properties);
+    m_endColor->setObjectName(QStringLiteral("GradientEndColor"));
+    m_gradientDirection = new QComboBox(properties);
+    m_gradientDirection->setObjectName(QStringLiteral("GradientDirection"));
+    m_gradientDirection->addItems({QStringLiteral("Слева направо"), QStringLiteral("Сверху вниз")});
+    form->addRow(QStringLiteral("Заливка (начало градиента)"), m_fill);
+    form->addRow(QStringLiteral("Конец градиента"), m_endColor);
+    form->addRow(QStringLiteral("Направление градиента"), m_gradientDirection);
+    m_chartType = new QComboBox(properties);
+    m_chartType->setObjectName(QStringLiteral("ChartType"));
+    for (const char *caption : chartTypeCaptions)
+        m_chartType->addItem(QString::fromUtf8(caption));
+    m_chartDataSet = new QLineEdit(properties);
+    m_chartDataSet->setObjectName(QStringLiteral("ChartDataSet"));
+    m_chartBand = new QLineEdit(properties);
+    m_chartBand->setObjectName(QStringLiteral("ChartBand"));
+    m_chartBand->setToolTip(QStringLiteral("Без набора данных: имя полосы, значения которой собирает диаграмма"));
+    m_chartCategory = new QLineEdit(properties);
+    m_chartCategory->setObjectName(QStringLiteral("ChartCategory"));
+    m_chartSeries = new QPlainTextEdit(properties);
+    m_chartSeries->setObjectName(QStringLiteral("ChartSeries"));
+    m_chartSeries->setToolTip(QStringLiteral("По строке на ряд: Название=выражение, например Проходы=S.CNT"));
+    m_chartSeries->setMaximumHeight(60);
+    m_chartTitle = new QLineEdit(properties);
+    m_chartTitle->setObjectName(QStringLiteral("ChartTitle"));
+    m_chartXTitle = new QLineEdit(properties);
+    m_chartYTitle = new QLineEdit(properties);
+    m_chartLegend = new QCheckBox(QStringLiteral("легенда"), properties);
+    form->addRow(QStringLiteral("Вид диаграммы"), m_chartType);
+    form->addRow(QStringLiteral("Набор диаграммы"), m_chartDataSet);
+    form->addRow(QStringLiteral("Полоса диаграммы"), m_chartBand);
+    form->addRow(QStringLiteral("Подписи (категории)"), m_chartCategory);
+    form->addRow(QStringLiteral("Ряды"), m_chartSeries);
+    form->addRow(QStringLiteral("Заголовок"), m_chartTitle);
+    form->addRow(QStringLiteral("Подпись оси X"), m_chartXTitle);
+    form->addRow(QStringLiteral("Подпись оси Y"), m_chartYTitle);
+    form->addRow(QString(), m_chartLegend);
+    for (QLineEdit *edit : {m_fill, m_endColor, m_chartDataSet, m_chartBand, m_chartCategory, m_chartTitle, m_chartXTitle,
+                            m_chartYTitle})
+        connect(edit, &QLineEdit::editingFinished, this, &ReportDesigner::applyProperties);
+    for (QComboBox *box : {m_gradientDirection, m_chartType})
+        connect(box, &QComboBox::currentIndexChanged, this, &ReportDesigner::applyProperties);
+    connect(m_chartLegend, &QCheckBox::toggled, this, &ReportDesigner::applyProperties);
+    connect(m_chartSeries, &QPlainTextEdit::textChanged, this, &ReportDesigner::applyProperties);
     for (QDoubleSpinBox *box : {m_bandHeight, m_left, m_top, m_width, m_height, m_fontSize})
         connect(box, &QDoubleSpinBox::valueChanged, this, &ReportDesigner::applyProperties);
     for (QLineEdit *edit : {m_bandDataSet, m_bandCondition, m_masterField, m_detailField, m_dataField})
@@ -420,10 +533,34 @@ void ReportDesigner::addObject(ObjectKind kind)
     object.width = kind == ObjectKind::Line ? page().printableWidth() : 40;
     object.height = kind == ObjectKind::Line ? 0 : std::min(band->height, kind == ObjectKind::Text ? 6.0 : 20.0);
     object.text = kind == ObjectKind::Text ? QStringLiteral("Текст") : kind == ObjectKind::Barcode ? QStringLiteral("123456") : QString();
-    if (kind == ObjectKind::Picture || kind == ObjectKind::Barcode)
+    setNewKindDefaults(object, band->height);
+    if (kind != ObjectKind::Text && kind != ObjectKind::Line)
         band->height = std::max(band->height, object.height);
     band->objects.append(object);
     select(m_band, int(band->objects.size()) - 1);
+}
+
+void ReportDesigner::setNewKindDefaults(ReportObject &object, double bandHeight)
+{
+    switch (object.kind) {
+    case ObjectKind::RichText:
+        object.text = QStringLiteral("<b>Текст</b>");
+        object.height = std::min(bandHeight, 10.0);
+        break;
+    case ObjectKind::CheckBox: object.width = object.height = 5; break;
+    case ObjectKind::Gradient:
+        object.fill = Qt::white;
+        object.endColor = QColor(0x30, 0x50, 0xa0);
+        object.height = 10;
+        break;
+    case ObjectKind::Chart:
+        object.width = std::min(120.0, page().printableWidth());
+        object.height = 60;
+        object.chart.title = QStringLiteral("Диаграмма");
+        object.chart.series = {{QStringLiteral("Ряд 1"), QString()}};
+        break;
+    default: break;
+    }
 }
 
 void ReportDesigner::removeSelected()
@@ -507,6 +644,15 @@ void ReportDesigner::showProperties()
     for (QWidget *field : std::initializer_list<QWidget *>{m_left, m_top, m_width, m_height, m_text, m_font, m_fontSize,
                                                            m_bold, m_italic, m_align, m_wrap, m_frame, m_dataField, m_symbology})
         field->setEnabled(object);
+    const bool gradient = object && object->kind == ObjectKind::Gradient;
+    const bool chart = object && object->kind == ObjectKind::Chart;
+    m_fill->setEnabled(object);
+    for (QWidget *field : std::initializer_list<QWidget *>{m_endColor, m_gradientDirection})
+        field->setEnabled(gradient);
+    for (QWidget *field : std::initializer_list<QWidget *>{m_chartType, m_chartDataSet, m_chartBand, m_chartCategory,
+                                                           m_chartSeries, m_chartTitle, m_chartXTitle, m_chartYTitle,
+                                                           m_chartLegend})
+        field->setEnabled(chart);
     if (band) {
         m_bandHeight->setValue(band->height);
         m_bandDataSet->setText(band->dataSet);
@@ -530,6 +676,19 @@ void ReportDesigner::showProperties()
         m_frame->setChecked(object->frame != 0);
         m_dataField->setText(object->dataField);
         m_symbology->setValue(object->barcodeType);
+        m_fill->setText(object->fill.isValid() ? object->fill.name() : QString());
+        m_endColor->setText(object->endColor.isValid() ? object->endColor.name() : QString());
+        m_gradientDirection->setCurrentIndex(object->gradientVertical ? 1 : 0);
+        const ReportChart &chart = object->chart;
+        m_chartType->setCurrentIndex(int(chart.type));
+        m_chartDataSet->setText(chart.dataSet);
+        m_chartBand->setText(chart.band);
+        m_chartCategory->setText(chart.category);
+        m_chartSeries->setPlainText(seriesLines(chart.series));
+        m_chartTitle->setText(chart.title);
+        m_chartXTitle->setText(chart.xTitle);
+        m_chartYTitle->setText(chart.yTitle);
+        m_chartLegend->setChecked(chart.legend);
     }
     m_updating = false;
 }
@@ -563,6 +722,19 @@ void ReportDesigner::applyProperties()
         object->frame = m_frame->isChecked() ? FrameAll : 0;
         object->dataField = m_dataField->text().trimmed();
         object->barcodeType = m_symbology->value();
+        object->fill = QColor(m_fill->text().trimmed()); // empty or no colour: none
+        object->endColor = QColor(m_endColor->text().trimmed());
+        object->gradientVertical = m_gradientDirection->currentIndex() == 1;
+        ReportChart &chart = object->chart;
+        chart.type = ChartType(std::max(0, m_chartType->currentIndex()));
+        chart.dataSet = m_chartDataSet->text().trimmed();
+        chart.band = m_chartBand->text().trimmed();
+        chart.category = m_chartCategory->text().trimmed();
+        chart.series = seriesOf(m_chartSeries->toPlainText());
+        chart.title = m_chartTitle->text();
+        chart.xTitle = m_chartXTitle->text();
+        chart.yTitle = m_chartYTitle->text();
+        chart.legend = m_chartLegend->isChecked();
     }
     rebuildScene();
 }

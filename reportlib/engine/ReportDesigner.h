@@ -18,7 +18,8 @@ class QTabWidget;
 
 // The template designer: one page of the template at a time (chosen, added
 // and removed on the tool bar), its bands one below the other, their
-// objects (text, picture, line, barcode) placed with the mouse and edited
+// objects (text, picture, line, barcode, rich text, check box, gradient,
+// chart) placed with the mouse and edited
 // in the property panel, the page's paper on the report's tab; the
 // report's name, description and datasets on that tab too. Every change of
 // the pages can be undone (Ctrl+Z) and redone (Ctrl+Y). Saves to the
@@ -73,6 +74,8 @@ private:
     ReportBand *selectedBand();
     ReportObject *selectedObject();
     void rebuildScene();
+    // What a newly placed object of the newer kinds starts with.
+    void setNewKindDefaults(ReportObject &object, double bandHeight);
     void showProperties();
     void applyProperties();
     void readReportPage();
@@ -105,6 +108,12 @@ private:
     QComboBox *m_align = nullptr;
     QLineEdit *m_dataField = nullptr;
     QSpinBox *m_symbology = nullptr;
+    QLineEdit *m_fill = nullptr, *m_endColor = nullptr;
+    QComboBox *m_gradientDirection = nullptr, *m_chartType = nullptr;
+    QLineEdit *m_chartDataSet = nullptr, *m_chartBand = nullptr, *m_chartCategory = nullptr;
+    QLineEdit *m_chartTitle = nullptr, *m_chartXTitle = nullptr, *m_chartYTitle = nullptr;
+    QPlainTextEdit *m_chartSeries = nullptr;
+    QCheckBox *m_chartLegend = nullptr;
     // The report's own page: name, description, paper and datasets.
     QLineEdit *m_name = nullptr;
     QDoubleSpinBox *m_paperWidth = nullptr, *m_paperHeight = nullptr;

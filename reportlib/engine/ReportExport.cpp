@@ -3,6 +3,7 @@
 #include "CsvWriter.h"
 #include "ExportError.h"
 #include "ReportError.h"
+#include "ReportGif.h"
 #include "ReportPainter.h"
 #include "XlsxWriter.h"
 
@@ -12,6 +13,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -35,6 +37,7 @@ const FormatName formats[] = {
     {ReportFileFormat::Jpeg, "jpg jpeg", "Рисунки JPEG"},
     {ReportFileFormat::Bmp, "bmp", "Рисунки BMP"},
     {ReportFileFormat::Tiff, "tif tiff", "Рисунки TIFF"},
+    {ReportFileFormat::Gif, "gif", "Рисунки GIF"},
 };
 
 // Texts placed within half a millimetre of each other share a row; columns
@@ -161,14 +164,22 @@ QString pageFileName(const QString &fileName, qsizetype page)
     return info.dir().filePath(QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(page + 1).arg(info.suffix()));
 }
 
-void writeImages(const RenderedReport &report, const QString &fileName, const char *imageFormat)
+using SaveImage = std::function<void(const QImage &, const QString &path)>;
+
+void writeImages(const RenderedReport &report, const QString &fileName, const SaveImage &save)
 {
-    for (qsizetype page = 0; page < report.pages.size(); ++page) {
-        const QString path = pageFileName(fileName, page);
+    for (qsizetype page = 0; page < report.pages.size(); ++page)
+        save(ReportPageImage(report.pages.at(page), imageDpi), pageFileName(fileName, page));
+}
+
+// Qt's writer for the formats it has.
+SaveImage qtWriter(const char *imageFormat)
+{
+    return [imageFormat](const QImage &image, const QString &path) {
         QImageWriter writer(path, imageFormat);
-        if (!writer.write(ReportPageImage(report.pages.at(page), imageDpi)))
+        if (!writer.write(image))
             throw ReportError(QStringLiteral("Не удалось сохранить файл %1: %2").arg(path, writer.errorString()));
-    }
+    };
 }
 
 } // namespace
@@ -225,11 +236,13 @@ QList<QStringList> ReportTextRows(const RenderedReport &report)
     for (qsizetype p = 0; p < report.pages.size(); ++p) {
         QMap<long, QMap<long, QString>> rows;
         for (const RenderedItem &item : report.pages.at(p).items) {
-            if (item.look.kind != ObjectKind::Text || (p > 0 && repeatsOnPages(item.band)))
+            // Barcodes are pictures of their text, which the text beside them gives.
+            if (!item.hasText() || item.look.kind == ObjectKind::Barcode || (p > 0 && repeatsOnPages(item.band)))
                 continue;
             const long column = columnKey(item.rect.left());
             QString &cell = rows[rowKey(item.rect.top())][column];
-            cell = cell.isEmpty() ? item.text : cell + QLatin1Char(' ') + item.text;
+            const QString text = item.plainText();
+            cell = cell.isEmpty() ? text : cell + QLatin1Char(' ') + text;
             columnOf.insert(column, 0);
         }
         pages << rows;
@@ -259,9 +272,10 @@ void ExportRenderedReport(const RenderedReport &report, const QString &fileName)
     case ReportFileFormat::Csv: writeSheet(report, fileName, *format); return;
     case ReportFileFormat::Html: writeHtml(report, fileName); return;
     case ReportFileFormat::Rtf: writeRtf(report, fileName); return;
-    case ReportFileFormat::Png: writeImages(report, fileName, "png"); return;
-    case ReportFileFormat::Jpeg: writeImages(report, fileName, "jpeg"); return;
-    case ReportFileFormat::Bmp: writeImages(report, fileName, "bmp"); return;
-    case ReportFileFormat::Tiff: writeImages(report, fileName, "tiff"); return;
+    case ReportFileFormat::Png: writeImages(report, fileName, qtWriter("png")); return;
+    case ReportFileFormat::Jpeg: writeImages(report, fileName, qtWriter("jpeg")); return;
+    case ReportFileFormat::Bmp: writeImages(report, fileName, qtWriter("bmp")); return;
+    case ReportFileFormat::Tiff: writeImages(report, fileName, qtWriter("tiff")); return;
+    case ReportFileFormat::Gif: writeImages(report, fileName, WriteGifImage); return;
     }
 }

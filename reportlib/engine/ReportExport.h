@@ -8,10 +8,9 @@
 // The files a prepared report is saved as, told by the file's extension:
 // PDF; a workbook (".xlsx"), CSV (';' between fields, UTF-8) and HTML of the
 // report's texts laid out as a table of rows and columns, and RTF of the
-// same table; page images (PNG, JPEG, BMP, TIFF: one file per page, "_2",
-// "_3"... added from the second). GIF is not offered: Qt reads it but has
-// no writer for it.
-enum class ReportFileFormat { Pdf, Xlsx, Csv, Html, Rtf, Png, Jpeg, Bmp, Tiff };
+// same table; page images (PNG, JPEG, BMP, TIFF, GIF: one file per page,
+// "_2", "_3"... added from the second).
+enum class ReportFileFormat { Pdf, Xlsx, Csv, Html, Rtf, Png, Jpeg, Bmp, Tiff, Gif };
 
 std::optional<ReportFileFormat> ReportFileFormatOf(const QString &fileName);
 // The file-dialog filter listing every format, or one format.

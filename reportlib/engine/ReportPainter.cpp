@@ -1,7 +1,9 @@
 #include "ReportPainter.h"
 
 #include "ReportBarcode.h"
+#include "ReportChartPainter.h"
 #include "ReportError.h"
+#include "ReportRichText.h"
 
 #include <QFile>
 #include <QPageLayout>
@@ -69,26 +71,61 @@ void paintLine(QPainter &painter, const RenderedItem &item, const QRectF &rect, 
     painter.drawLine(rect.topLeft(), rect.bottomRight());
 }
 
+// A square box in the middle of the object, with a tick when checked.
+void paintCheckBox(QPainter &painter, const RenderedItem &item, const QRectF &rect, double dotsPerMm)
+{
+    const double pad = ReportRenderer::textPadding * dotsPerMm;
+    const double side = std::max(1.0, std::min(rect.width(), rect.height()) - 2 * pad);
+    const QRectF box(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+    const QColor color = item.look.color.isValid() ? item.look.color : QColor(Qt::black);
+    painter.setPen(QPen(color, std::max(1.0, 0.25 * dotsPerMm)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box);
+    if (!item.checked)
+        return;
+    painter.setPen(QPen(color, std::max(1.0, side / 8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF tick[] = {{box.left() + side * 0.2, box.top() + side * 0.55},
+                            {box.left() + side * 0.42, box.top() + side * 0.78},
+                            {box.left() + side * 0.82, box.top() + side * 0.25}};
+    painter.drawPolyline(tick, 3);
+}
+
+void paintGradient(QPainter &painter, const RenderedItem &item, const QRectF &rect)
+{
+    const ReportObject &look = item.look;
+    QLinearGradient gradient(rect.topLeft(), look.gradientVertical ? rect.bottomLeft() : rect.topRight());
+    gradient.setColorAt(0, look.fill.isValid() ? look.fill : QColor(Qt::white));
+    gradient.setColorAt(1, look.endColor.isValid() ? look.endColor : QColor(Qt::white));
+    painter.fillRect(rect, gradient);
+}
+
 } // namespace
+
+void PaintReportItem(QPainter &painter, const RenderedItem &item, const QRectF &rect, double dotsPerMm)
+{
+    if (item.look.fill.isValid() && item.look.kind != ObjectKind::Line && item.look.kind != ObjectKind::Gradient)
+        painter.fillRect(rect, item.look.fill);
+    switch (item.look.kind) {
+    case ObjectKind::Text: paintText(painter, item, rect, dotsPerMm); break;
+    case ObjectKind::Picture: paintPicture(painter, item, rect); break;
+    case ObjectKind::Line: paintLine(painter, item, rect, dotsPerMm); break;
+    case ObjectKind::Barcode: PaintBarcode(painter, item, rect); break;
+    case ObjectKind::CrossTab: break; // laid out as text cells
+    case ObjectKind::RichText: PaintRichText(painter, item, rect, dotsPerMm); break;
+    case ObjectKind::CheckBox: paintCheckBox(painter, item, rect, dotsPerMm); break;
+    case ObjectKind::Gradient: paintGradient(painter, item, rect); break;
+    case ObjectKind::Chart: PaintChart(painter, item, rect, dotsPerMm); break;
+    }
+    paintFrame(painter, item, rect, dotsPerMm);
+}
 
 void PaintReportPage(QPainter &painter, const RenderedPage &page, double dotsPerMm)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    for (const RenderedItem &item : page.items) {
-        const QRectF rect = toDevice(item.rect, dotsPerMm);
-        if (item.look.fill.isValid() && item.look.kind != ObjectKind::Line)
-            painter.fillRect(rect, item.look.fill);
-        switch (item.look.kind) {
-        case ObjectKind::Text: paintText(painter, item, rect, dotsPerMm); break;
-        case ObjectKind::Picture: paintPicture(painter, item, rect); break;
-        case ObjectKind::Line: paintLine(painter, item, rect, dotsPerMm); break;
-        case ObjectKind::Barcode: PaintBarcode(painter, item, rect); break;
-        case ObjectKind::CrossTab: break; // laid out as text cells
-        }
-        paintFrame(painter, item, rect, dotsPerMm);
-    }
+    for (const RenderedItem &item : page.items)
+        PaintReportItem(painter, item, toDevice(item.rect, dotsPerMm), dotsPerMm);
     painter.restore();
 }
 

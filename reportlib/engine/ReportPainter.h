@@ -11,6 +11,10 @@ class QPrinter;
 // dots per millimetre (the preview, a printer, a PDF, page images).
 void PaintReportPage(QPainter &painter, const RenderedPage &page, double dotsPerMm);
 
+// One item into its place on the device (dots, not mm): the designer draws
+// its objects so.
+void PaintReportItem(QPainter &painter, const RenderedItem &item, const QRectF &rect, double dotsPerMm);
+
 // A page as an image at the resolution (dots per inch), white behind.
 QImage ReportPageImage(const RenderedPage &page, int dpi);
 

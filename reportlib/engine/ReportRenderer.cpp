@@ -2,6 +2,7 @@
 
 #include "ReportCrossTab.h"
 #include "ReportError.h"
+#include "ReportRichText.h"
 #include "ReportScript.h"
 
 #include <QDateTime>
@@ -13,20 +14,7 @@
 namespace {
 
 constexpr double mmPerInch = 25.4;
-// Text is measured at a fine resolution so that the layout fits every output.
-constexpr int measureDpi = 600;
-
-const QImage &measureDevice()
-{
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        const int dotsPerMeter = int(std::lround(measureDpi / mmPerInch * 1000));
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        return image;
-    }();
-    return device;
-}
+constexpr int measureDpi = ReportRenderer::measureDpi;
 
 // Stands for the page count in a single pass until the count is known.
 const QString pageCountMark = QStringLiteral("\uE000TotalPages\uE000");
@@ -68,6 +56,9 @@ public:
                 m_groupFooters.prepend(&band); // listed innermost first
             else if (band.type == BandType::DetailData)
                 m_details.append(Detail{&band, -1, {}, false});
+            for (const ReportObject &object : band.objects)
+                if (object.kind == ObjectKind::Chart && object.chart.dataSet.isEmpty() && !object.chart.band.isEmpty())
+                    m_bandCharts.insert(object.chart.band, &object);
         }
         const ReportBand *footer = page.band(BandType::PageFooter);
         m_bottom = page.height - page.bottomMargin - (footer ? footer->height : 0);
@@ -241,16 +232,69 @@ private:
         if (!band.stretch)
             return band.height;
         double height = band.height;
-        for (const ReportObject &object : band.objects)
+        for (const ReportObject &object : band.objects) {
             if (object.kind == ObjectKind::Text && object.wordWrap)
                 height = std::max(height, object.top + ReportRenderer::textHeight(styled(object), textOf(object),
                                                                                  object.width));
+            else if (object.kind == ObjectKind::RichText && object.wordWrap)
+                height = std::max(height, object.top + RichTextHeight(object, richTextOf(object), object.width));
+        }
         return height;
     }
 
     QString textOf(const ReportObject &object)
     {
         return object.allowExpressions ? m_script.expand(object.text) : object.text;
+    }
+
+    // A field's values go into the HTML as plain text; a field that holds
+    // the whole document is taken as it is.
+    QString richTextOf(const ReportObject &object)
+    {
+        if (!object.dataField.isEmpty())
+            return ReportScript::display(m_script.evaluate(object.dataField));
+        if (!object.allowExpressions)
+            return object.text;
+        return m_script.expand(object.text, [](const QString &value) { return value.toHtmlEscaped(); });
+    }
+
+    // A value of a chart's series: NaN when it is empty or no number.
+    static double chartNumber(const QVariant &value)
+    {
+        bool ok = false;
+        const double number = value.isNull() ? 0 : value.toDouble(&ok);
+        return ok ? number : std::nan("");
+    }
+
+    // One category of a chart from the rows or band values as they stand.
+    void addChartCategory(const ReportChart &chart, RenderedChart &values)
+    {
+        values.categories << (chart.category.isEmpty() ? QString::number(values.categories.size() + 1)
+                                                       : ReportScript::display(m_script.evaluate(chart.category)));
+        values.values.resize(chart.series.size());
+        for (int s = 0; s < chart.series.size(); ++s)
+            values.values[s] << chartNumber(m_script.evaluate(chart.series.at(s).value));
+    }
+
+    // A chart over a dataset walks all its rows, then puts the dataset back
+    // on the row it was on; one over a band takes what the band has printed.
+    std::shared_ptr<const RenderedChart> chartOf(const ReportObject &object)
+    {
+        const ReportChart &chart = object.chart;
+        if (chart.dataSet.isEmpty())
+            return std::make_shared<const RenderedChart>(m_bandChartValues.value(&object));
+        auto values = std::make_shared<RenderedChart>();
+        const int table = m_script.tableIndex(chart.dataSet);
+        if (table < 0)
+            return values;
+        readWhole(table);
+        const int here = m_script.row(table);
+        for (int row = 0; row < m_tables.at(table).rows.size(); ++row) {
+            m_script.setRow(table, row);
+            addChartCategory(chart, *values);
+        }
+        m_script.setRow(table, here);
+        return values;
     }
 
     ReportObject styled(const ReportObject &object) const
@@ -298,6 +342,8 @@ private:
             current().items.append(item);
         }
         m_y += height;
+        for (const ReportObject *chart : m_bandCharts.values(band.name))
+            addChartCategory(chart->chart, m_bandChartValues[chart]);
         if (cross)
             printCrossTab(*cross, band.type, top + cross->top);
     }
@@ -385,7 +431,11 @@ private:
             item.image = QImage::fromData(data.toByteArray());
             break;
         }
+        case ObjectKind::RichText: item.text = richTextOf(object); break;
+        case ObjectKind::CheckBox: item.checked = ReportScript::isTrue(m_script.evaluate(object.dataField)); break;
+        case ObjectKind::Chart: item.chart = chartOf(object); break;
         case ObjectKind::Line:
+        case ObjectKind::Gradient:
         case ObjectKind::CrossTab: break; // placed by printCrossTab
         }
     }
@@ -401,6 +451,9 @@ private:
     QList<const ReportBand *> m_groupHeaders;
     QList<const ReportBand *> m_groupFooters;
     QList<Detail> m_details;
+    // Charts over a band's values (by the band's name), and what they gathered.
+    QMultiHash<QString, const ReportObject *> m_bandCharts;
+    QHash<const ReportObject *, RenderedChart> m_bandChartValues;
     double m_y = 0;
     double m_bottom = 0;
     int m_total = 0;
@@ -410,6 +463,38 @@ private:
 
 } // namespace
 
+bool RenderedItem::hasText() const
+{
+    switch (look.kind) {
+    case ObjectKind::Text:
+    case ObjectKind::Barcode:
+    case ObjectKind::RichText:
+    case ObjectKind::CheckBox: return true;
+    default: return false;
+    }
+}
+
+QString RenderedItem::plainText() const
+{
+    switch (look.kind) {
+    case ObjectKind::RichText: return RichTextPlain(text);
+    case ObjectKind::CheckBox: return checked ? QStringLiteral("Да") : QStringLiteral("Нет");
+    default: return text;
+    }
+}
+
+const QImage &ReportRenderer::measureDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = int(std::lround(measureDpi / mmPerInch * 1000));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return device;
+}
+
 ReportRenderer::ReportRenderer(const ReportTemplate &report, const QList<ReportTable> &tables)
     : m_report(report), m_tables(tables)
 {
@@ -417,7 +502,7 @@ ReportRenderer::ReportRenderer(const ReportTemplate &report, const QList<ReportT
 
 double ReportRenderer::textHeight(const ReportObject &look, const QString &text, double width)
 {
-    const QFontMetricsF metrics(look.font(), &measureDevice());
+    const QFontMetricsF metrics(look.font(), &ReportRenderer::measureDevice());
     const double dotsPerMm = measureDpi / mmPerInch;
     const double inner = std::max(1.0, (width - 2 * textPadding) * dotsPerMm);
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, inner, 1e6), int(look.align) | Qt::TextWordWrap, text);
@@ -426,7 +511,7 @@ double ReportRenderer::textHeight(const ReportObject &look, const QString &text,
 
 double ReportRenderer::textWidth(const ReportObject &look, const QString &text)
 {
-    const QFontMetricsF metrics(look.font(), &measureDevice());
+    const QFontMetricsF metrics(look.font(), &ReportRenderer::measureDevice());
     double widest = 0;
     for (const QString &line : text.split(QLatin1Char('\n')))
         widest = std::max(widest, metrics.horizontalAdvance(line));
@@ -446,6 +531,7 @@ RenderedReport ReportRenderer::pass(const QVariant &totalPages, bool counting)
     // Each pass starts from the run's variables: the counting pass must not
     // change what the printed pass sees.
     script.setReportVariables(m_variables);
+    script.setDialogValues(m_dialogValues);
     const std::function<bool()> cancelled = [this] {
         return m_stop && m_stop->requested();
     };

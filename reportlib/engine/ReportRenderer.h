@@ -9,8 +9,17 @@
 #include <QSizeF>
 
 #include <functional>
+#include <memory>
 
 class ReportScriptExtension;
+
+// A chart's values as laid out: one label per category, and per series one
+// value per category (NaN where the value was empty).
+struct RenderedChart
+{
+    QStringList categories;
+    QList<QList<double>> values;
+};
 
 // One object placed on a prepared page: its fields evaluated, its place in
 // millimetres from the page's top left corner.
@@ -18,9 +27,17 @@ struct RenderedItem
 {
     ReportObject look; // kind, font, colours, frame, alignment, barcode type
     BandType band = BandType::MasterData;
+    bool checked = false; // CheckBox: its state
     QRectF rect;
-    QString text;      // Text and Barcode: the evaluated text
+    QString text;      // Text and Barcode: the evaluated text; RichText: the HTML
     QImage image;      // Picture: the stored or the field's image
+    std::shared_ptr<const RenderedChart> chart;
+
+    // Whether the item says something in words, and what: texts, barcodes
+    // and cross-tab cells their text, rich text without its formatting, a
+    // check box "Да" or "Нет". Exports that write texts and the search take it.
+    bool hasText() const;
+    QString plainText() const;
 };
 
 struct RenderedPage
@@ -63,11 +80,19 @@ public:
     // one to keep.
     void setPageDone(std::function<void(const RenderedPage &)> done) { m_pageDone = std::move(done); }
 
+    // The values the template's dialog pages were given (Dialog.NAME).
+    void setDialogValues(const QVariantMap &values) { m_dialogValues = values; }
+
     // The report variables a run starts from, and those it ended with.
     void setReportVariables(const QVariantMap &values) { m_variables = values; }
     QVariantMap reportVariables() const { return m_variablesAfter; }
 
     RenderedReport render();
+
+    // Texts are measured on an image of this resolution, so that the layout
+    // fits every output.
+    static constexpr int measureDpi = 600;
+    static const QImage &measureDevice();
 
     // Inner padding of texts, and the height a word-wrapped text needs, in mm.
     static constexpr double textPadding = 0.8;
@@ -86,5 +111,5 @@ private:
     const ReportStop *m_stop = nullptr;
     ReportScriptExtension *m_extension = nullptr;
     ReportLimits m_limits;
-    QVariantMap m_variables, m_variablesAfter;
+    QVariantMap m_variables, m_variablesAfter, m_dialogValues;
 };

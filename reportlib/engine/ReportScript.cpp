@@ -39,6 +39,11 @@ void ReportScript::setReportVariables(const QVariantMap &values)
     m_engine.globalObject().setProperty(QStringLiteral("Variables"), m_engine.toScriptValue(values));
 }
 
+void ReportScript::setDialogValues(const QVariantMap &values)
+{
+    m_engine.globalObject().setProperty(QStringLiteral("Dialog"), m_engine.toScriptValue(values));
+}
+
 QVariantMap ReportScript::reportVariables()
 {
     return m_engine.globalObject().property(QStringLiteral("Variables")).toVariant().toMap();
@@ -212,7 +217,7 @@ QJSValue ReportScript::run(const QString &expression)
     return result;
 }
 
-QString ReportScript::expand(const QString &text)
+QString ReportScript::expand(const QString &text, QString (*escape)(const QString &))
 {
     QString out;
     qsizetype from = 0;
@@ -224,10 +229,28 @@ QString ReportScript::expand(const QString &text)
             break;
         }
         out += text.mid(from, open - from);
-        out += display(evaluate(text.mid(open + 1, close - open - 1)));
+        const QString value = display(evaluate(text.mid(open + 1, close - open - 1)));
+        out += escape ? escape(value) : value;
         from = close + 1;
     }
     return out;
+}
+
+bool ReportScript::isTrue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType: return false;
+    case QMetaType::Bool: return value.toBool();
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed().toLower();
+        return !(text.isEmpty() || text == QLatin1String("0") || text == QLatin1String("false") || text == QStringLiteral("нет"));
+    }
+    default: {
+        bool number = false;
+        const double numeric = value.toDouble(&number);
+        return number ? numeric != 0 && !std::isnan(numeric) : !value.isNull();
+    }
+    }
 }
 
 QString ReportScript::display(const QVariant &value)

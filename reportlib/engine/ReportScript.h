@@ -17,6 +17,7 @@
 //   number), "Count#" (rows of the group or report just ended), "Date",
 //   "Time", "Report.Name" (also "Report.ReportOptions.Name");
 // - a dataset's field of the current row: "Events.NAME";
+// - a dialog page's control: "Dialog.DateFrom";
 // - an aggregate "SUM(expr)", "MIN(expr)", "MAX(expr)" or "AVG(expr)" of a
 //   field or expression over the rows of the group or report just ended
 //   (empty values left out; AVG and the others of no values are empty);
@@ -57,6 +58,7 @@ public:
     void setVariable(const QString &name, const QVariant &value);
     // The current row of a dataset (by index into the tables).
     void setRow(int table, int row);
+    int row(int table) const { return m_rows.value(table, -1); }
     int tableIndex(const QString &name) const;
 
     // The report's variables: the script object "Variables", whose
@@ -66,9 +68,16 @@ public:
     // The rows aggregates run over: first..last of a table.
     void setAggregateRows(int table, int first, int last);
     QVariantMap reportVariables();
+    // The values of the template's dialog pages: the script object "Dialog".
+    void setDialogValues(const QVariantMap &values);
 
     QVariant evaluate(const QString &expression);
-    QString expand(const QString &text);
+    // The text with its fields' values; escape, when given, makes each value
+    // safe for the text around it (HTML, say).
+    QString expand(const QString &text, QString (*escape)(const QString &) = nullptr);
+    // Whether a value checks a check box: true, a number other than 0, or a
+    // text other than "", "0", "false", "нет".
+    static bool isTrue(const QVariant &value);
 
     // Value texts as reports print them: dates "dd.MM.yyyy", times "hh:mm:ss".
     static QString display(const QVariant &value);

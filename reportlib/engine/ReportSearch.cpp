@@ -4,7 +4,7 @@ namespace {
 
 bool holds(const RenderedReport &report, const ReportPlace &place, const QString &text)
 {
-    return report.pages.at(place.page).items.at(place.item).text.contains(text, Qt::CaseInsensitive);
+    return report.pages.at(place.page).items.at(place.item).plainText().contains(text, Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -34,8 +34,9 @@ QList<OutlineEntry> ReportOutline(const RenderedReport &report)
     for (int page = 0; page < report.pages.size(); ++page) {
         const QList<RenderedItem> &items = report.pages.at(page).items;
         for (int item = 0; item < items.size(); ++item)
-            if (items.at(item).band == BandType::GroupHeader && !items.at(item).text.trimmed().isEmpty())
-                outline.append({items.at(item).text.trimmed(), {page, item}});
+            if (items.at(item).band == BandType::GroupHeader && items.at(item).hasText()
+                && !items.at(item).plainText().trimmed().isEmpty())
+                outline.append({items.at(item).plainText().trimmed(), {page, item}});
     }
     return outline;
 }

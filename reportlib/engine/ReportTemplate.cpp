@@ -3,6 +3,7 @@
 #include "ReportError.h"
 
 #include <QFile>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -11,7 +12,10 @@ namespace {
 
 const char *const bandNames[] = {"ReportTitle", "PageHeader",    "GroupHeader", "MasterData",
                                  "DetailData",  "GroupFooter",   "ReportSummary", "PageFooter"};
-const char *const objectNames[] = {"Text", "Picture", "Line", "Barcode", "CrossTab"};
+const char *const objectNames[] = {"Text", "Picture", "Line", "Barcode", "CrossTab",
+                                   "RichText", "CheckBox", "Gradient", "Chart"};
+const char *const chartTypeNames[] = {"Bar", "Line", "Pie"};
+const char *const controlNames[] = {"Label", "Edit", "DateEdit", "ComboBox", "CheckBox", "Button"};
 
 // Attribute values with numeric character references only, so that a reader
 // of the first line needs to know no named references.
@@ -106,17 +110,49 @@ void writeCrossTab(XmlText &xml, const ReportObject &object)
     xml.close(true);
 }
 
+// The start of an object's or control's element: its name and place.
+void openPlaced(XmlText &xml, const QString &indent, const QString &element, const QString &name, const QRectF &place)
+{
+    xml.raw(indent);
+    xml.open(element);
+    if (!name.isEmpty())
+        xml.attr(QStringLiteral("Name"), name);
+    xml.attr(QStringLiteral("Left"), place.left());
+    xml.attr(QStringLiteral("Top"), place.top());
+    xml.attr(QStringLiteral("Width"), place.width());
+    xml.attr(QStringLiteral("Height"), place.height());
+}
+
+void writeChart(XmlText &xml, const ReportObject &object, const QString &element)
+{
+    const ReportChart &chart = object.chart;
+    xml.attr(QStringLiteral("Type"), QString::fromLatin1(chartTypeNames[int(chart.type)]));
+    if (!chart.dataSet.isEmpty())
+        xml.attr(QStringLiteral("DataSet"), chart.dataSet);
+    if (!chart.band.isEmpty())
+        xml.attr(QStringLiteral("Band"), chart.band);
+    xml.attr(QStringLiteral("Category"), chart.category);
+    xml.attr(QStringLiteral("Title"), chart.title);
+    xml.attr(QStringLiteral("XTitle"), chart.xTitle);
+    xml.attr(QStringLiteral("YTitle"), chart.yTitle);
+    xml.attr(QStringLiteral("Legend"), chart.legend ? 1 : 0);
+    xml.attr(QStringLiteral("Size"), object.fontSize);
+    xml.close(false);
+    xml.raw(QStringLiteral("\n"));
+    for (const ReportChartSeries &series : chart.series) {
+        xml.raw(QStringLiteral("        "));
+        xml.open(QStringLiteral("Series"));
+        xml.attr(QStringLiteral("Name"), series.name);
+        xml.attr(QStringLiteral("Value"), series.value);
+        xml.close(true);
+    }
+    xml.raw(QStringLiteral("      </") + element + QStringLiteral(">\n"));
+}
+
 void writeObject(XmlText &xml, const ReportObject &object)
 {
-    const QString element = QString::fromLatin1(objectNames[int(object.kind)]);
-    xml.raw(QStringLiteral("      "));
-    xml.open(element);
-    if (!object.name.isEmpty())
-        xml.attr(QStringLiteral("Name"), object.name);
-    xml.attr(QStringLiteral("Left"), object.left);
-    xml.attr(QStringLiteral("Top"), object.top);
-    xml.attr(QStringLiteral("Width"), object.width);
-    xml.attr(QStringLiteral("Height"), object.height);
+    const QString element = ObjectKindName(object.kind);
+    openPlaced(xml, QStringLiteral("      "), element, object.name, QRectF(object.left, object.top, object.width, object.height));
     xml.attr(QStringLiteral("Color"), colorName(object.color));
     if (object.frame) {
         xml.attr(QStringLiteral("Frame"), object.frame);
@@ -151,7 +187,54 @@ void writeObject(XmlText &xml, const ReportObject &object)
     case ObjectKind::CrossTab:
         writeCrossTab(xml, object);
         return;
+    case ObjectKind::RichText:
+        writeTextLook(xml, object);
+        if (!object.allowExpressions)
+            xml.attr(QStringLiteral("AllowExpressions"), 0);
+        if (!object.dataField.isEmpty())
+            xml.attr(QStringLiteral("DataField"), object.dataField);
+        xml.close(false);
+        xml.body(object.text, element);
+        return;
+    case ObjectKind::CheckBox:
+        xml.attr(QStringLiteral("DataField"), object.dataField);
+        xml.close(true);
+        return;
+    case ObjectKind::Gradient:
+        xml.attr(QStringLiteral("Fill"), colorName(object.fill));
+        xml.attr(QStringLiteral("EndColor"), colorName(object.endColor));
+        xml.attr(QStringLiteral("Direction"), object.gradientVertical ? QStringLiteral("Vertical") : QStringLiteral("Horizontal"));
+        xml.close(true);
+        return;
+    case ObjectKind::Chart:
+        writeChart(xml, object, element);
+        return;
     }
+}
+
+void writeDialogPage(XmlText &xml, const ReportDialogPage &dialog)
+{
+    xml.open(QStringLiteral("DialogPage"));
+    xml.attr(QStringLiteral("Name"), dialog.name);
+    xml.attr(QStringLiteral("Caption"), dialog.caption);
+    xml.attr(QStringLiteral("Width"), dialog.width);
+    xml.attr(QStringLiteral("Height"), dialog.height);
+    xml.close(false);
+    xml.raw(QStringLiteral("\n"));
+    for (const ReportDialogControl &control : dialog.controls) {
+        const QString element = QString::fromLatin1(controlNames[int(control.kind)]);
+        openPlaced(xml, QStringLiteral("  "), element, control.name,
+                   QRectF(control.left, control.top, control.width, control.height));
+        if (control.kind == DialogControlKind::ComboBox)
+            xml.attr(QStringLiteral("Items"), control.items.join(QLatin1Char('\n')));
+        if (control.kind == DialogControlKind::CheckBox)
+            xml.attr(QStringLiteral("Checked"), control.checked ? 1 : 0);
+        if (control.kind == DialogControlKind::Button)
+            xml.attr(QStringLiteral("Kind"), control.cancel ? QStringLiteral("Cancel") : QStringLiteral("OK"));
+        xml.close(false);
+        xml.body(control.text, element);
+    }
+    xml.raw(QStringLiteral("</DialogPage>\n"));
 }
 
 double number(const QXmlStreamAttributes &attributes, const char *name, double fallback)
@@ -212,6 +295,8 @@ public:
                 m_xml.skipCurrentElement();
             } else if (m_xml.name() == QLatin1String("Page")) {
                 m_report.pages.append(readPage());
+            } else if (m_xml.name() == QLatin1String("DialogPage")) {
+                m_report.dialogs.append(readDialogPage());
             } else {
                 m_xml.skipCurrentElement();
             }
@@ -312,14 +397,75 @@ private:
         object.dataField = text(a, "DataField");
         object.barcodeType = int(number(a, "Symbology", object.barcodeType));
         object.barcodeText = number(a, "BarcodeText", 1) != 0;
+        object.endColor = color(a, "EndColor", object.endColor);
+        object.gradientVertical = text(a, "Direction") == QLatin1String("Vertical");
         if (object.kind == ObjectKind::CrossTab)
             object.cross = readCrossTab(a);
+        if (object.kind == ObjectKind::Chart) {
+            object.chart = readChart(a);
+            return object;
+        }
         const QString body = m_xml.readElementText();
         if (object.kind == ObjectKind::Picture)
             object.imageData = QByteArray::fromBase64(body.toLatin1());
         else
             object.text = body;
         return object;
+    }
+
+    // The chart's attributes and its series, to the chart's end tag.
+    ReportChart readChart(const QXmlStreamAttributes &a)
+    {
+        ReportChart chart;
+        const QString type = text(a, "Type", QStringLiteral("Bar"));
+        const auto known = std::find(std::begin(chartTypeNames), std::end(chartTypeNames), type);
+        if (known == std::end(chartTypeNames))
+            fail(QStringLiteral("неизвестный вид диаграммы \"%1\"").arg(type));
+        chart.type = ChartType(known - std::begin(chartTypeNames));
+        chart.dataSet = text(a, "DataSet");
+        chart.band = text(a, "Band");
+        chart.category = text(a, "Category");
+        chart.title = text(a, "Title");
+        chart.xTitle = text(a, "XTitle");
+        chart.yTitle = text(a, "YTitle");
+        chart.legend = number(a, "Legend", 1) != 0;
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == QLatin1String("Series")) {
+                const QXmlStreamAttributes s = m_xml.attributes();
+                chart.series.append({text(s, "Name"), text(s, "Value")});
+            }
+            m_xml.skipCurrentElement();
+        }
+        return chart;
+    }
+
+    ReportDialogPage readDialogPage()
+    {
+        const QXmlStreamAttributes a = m_xml.attributes();
+        ReportDialogPage dialog;
+        dialog.name = text(a, "Name", dialog.name);
+        dialog.caption = text(a, "Caption");
+        dialog.width = int(number(a, "Width", dialog.width));
+        dialog.height = int(number(a, "Height", dialog.height));
+        while (m_xml.readNextStartElement()) {
+            const QXmlStreamAttributes c = m_xml.attributes();
+            const auto kind = std::find(std::begin(controlNames), std::end(controlNames), m_xml.name().toString());
+            if (kind == std::end(controlNames))
+                fail(QStringLiteral("неизвестный элемент диалога \"%1\"").arg(m_xml.name().toString()));
+            ReportDialogControl control;
+            control.kind = DialogControlKind(kind - std::begin(controlNames));
+            control.name = text(c, "Name");
+            control.left = int(number(c, "Left", control.left));
+            control.top = int(number(c, "Top", control.top));
+            control.width = int(number(c, "Width", control.width));
+            control.height = int(number(c, "Height", control.height));
+            control.items = text(c, "Items").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            control.checked = number(c, "Checked", 0) != 0;
+            control.cancel = text(c, "Kind") == QLatin1String("Cancel");
+            control.text = m_xml.readElementText();
+            dialog.controls.append(control);
+        }
+        return dialog;
     }
 
     static ReportCrossTab readCrossTab(const QXmlStreamAttributes &a)
@@ -362,6 +508,11 @@ const ReportBand *ReportPage::band(BandType type) const
         if (band.type == type)
             return &band;
     return nullptr;
+}
+
+QString ObjectKindName(ObjectKind kind)
+{
+    return QString::fromLatin1(objectNames[int(kind)]);
 }
 
 QString BandTypeName(BandType type)
@@ -467,6 +618,8 @@ QByteArray SerializeReportTemplate(const ReportTemplate &report)
         }
         xml.raw(QStringLiteral("</Page>\n"));
     }
+    for (const ReportDialogPage &dialog : report.dialogs)
+        writeDialogPage(xml, dialog);
     xml.raw(QStringLiteral("</LodrinReport>\n"));
     return xml.bytes();
 }

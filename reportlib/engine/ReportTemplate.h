@@ -12,7 +12,20 @@
 //       <Text Left="0" Top="0" Width="30" Height="6" ...>[Events.NAME]</Text>
 //     </Band>
 //     <Band Type="DetailData" DataSet="Keys" MasterField="ID" DetailField="PCARD" Height="5">...</Band>
+//     <Band Type="ReportSummary" Height="60">
+//       <RichText Left="0" Top="0" Width="90" Height="10">&lt;b&gt;Итого:&lt;/b&gt; [Count#]</RichText>
+//       <CheckBox Left="95" Top="0" Width="5" Height="5" DataField="Events.PASSED"/>
+//       <Gradient Left="0" Top="12" Width="190" Height="4" Fill="#ffffff" EndColor="#3050a0" Direction="Vertical"/>
+//       <Chart Left="0" Top="20" Width="190" Height="40" Type="Bar" DataSet="Totals" Category="Totals.DEPT"
+//              Title="..." XTitle="..." YTitle="..." Legend="1"><Series Name="Проходы" Value="Totals.CNT"/></Chart>
+//     </Band>
 //   </Page>
+//   <DialogPage Name="Period" Caption="Период" Width="320" Height="150">
+//     <Label Left="10" Top="12" Width="60" Height="22">С</Label>
+//     <DateEdit Name="DateFrom" Left="80" Top="10" Width="120" Height="24">01.03.2024</DateEdit>
+//     <ComboBox Name="Dept" Items="Охрана&#10;Склад" .../>  <Edit .../>  <CheckBox .../>
+//     <Button Kind="OK" ...>ОК</Button> <Button Kind="Cancel" ...>Отмена</Button>
+//   </DialogPage>
 //   </LodrinReport>
 //
 // Lengths are millimetres, colours "#rrggbb" (empty: none). Texts hold fields
@@ -30,7 +43,9 @@
 
 enum class BandType { ReportTitle, PageHeader, GroupHeader, MasterData, DetailData, GroupFooter, ReportSummary, PageFooter };
 
-enum class ObjectKind { Text, Picture, Line, Barcode, CrossTab };
+enum class ObjectKind { Text, Picture, Line, Barcode, CrossTab, RichText, CheckBox, Gradient, Chart };
+
+enum class ChartType { Bar, Line, Pie };
 
 // Font style bits as the hosts hand them: 1 bold, 2 italic, 4 underline, 8 strike-out.
 enum FontStyleBit { StyleBold = 1, StyleItalic = 2, StyleUnderline = 4, StyleStrikeOut = 8 };
@@ -59,12 +74,35 @@ struct ReportCrossTab
     QColor headerFrameColor = Qt::black;
 };
 
+// One series of a chart: its name in the legend and the expression giving
+// its value for each row (or each print of a band).
+struct ReportChartSeries
+{
+    QString name;
+    QString value;
+};
+
+// A chart over the rows of a dataset, or over the values a band had each
+// time it was printed (a group footer's totals, say): one category per row
+// or print, its label the category expression's value.
+struct ReportChart
+{
+    ChartType type = ChartType::Bar;
+    QString dataSet;
+    QString band; // used when dataSet is empty
+    QString category;
+    QList<ReportChartSeries> series;
+    QString title, xTitle, yTitle;
+    bool legend = true;
+};
+
 struct ReportObject
 {
     ObjectKind kind = ObjectKind::Text;
     QString name;
     double left = 0, top = 0, width = 0, height = 0;
-    // Text: the text with [fields]; Barcode: the encoded text with [fields].
+    // Text: the text with [fields]; Barcode: the encoded text with [fields];
+    // RichText: HTML with [fields], whose values are inserted as plain text.
     QString text;
     // Off: the text is printed as it stands, brackets and all.
     bool allowExpressions = true;
@@ -79,6 +117,8 @@ struct ReportObject
     QColor frameColor = Qt::black;
     double frameWidth = 0.2;
     // Picture: the stored image, or a field whose value is an image (a photo).
+    // RichText: a field whose value is the HTML (used instead of the text).
+    // CheckBox: the field or expression whose value checks the box.
     QByteArray imageData;
     QString dataField;
     bool stretchImage = true;
@@ -88,6 +128,11 @@ struct ReportObject
     bool barcodeText = true;
     // CrossTab: its dataset, fields and header; its rows are at least height high.
     ReportCrossTab cross;
+    // Gradient: from fill to endColor, left to right or top to bottom.
+    QColor endColor = Qt::white;
+    bool gradientVertical = false;
+    // Chart: its data, kind and captions.
+    ReportChart chart;
 
     QFont font() const;
 };
@@ -126,6 +171,32 @@ struct ReportPage
     const ReportBand *band(BandType type) const;
 };
 
+// A page of the template shown before the report is built: its controls'
+// values reach the fields' scripts as Dialog.NAME and the datasets' SQL as
+// the parameter :NAME. Places and sizes are pixels.
+enum class DialogControlKind { Label, Edit, DateEdit, ComboBox, CheckBox, Button };
+
+struct ReportDialogControl
+{
+    DialogControlKind kind = DialogControlKind::Label;
+    QString name;
+    int left = 0, top = 0, width = 100, height = 24;
+    // Label, check box and button: the caption; Edit, ComboBox: the initial
+    // text; DateEdit: the initial date "dd.MM.yyyy" (empty: today).
+    QString text;
+    QStringList items;  // ComboBox: its choices
+    bool checked = false; // CheckBox: initially checked
+    bool cancel = false;  // Button: Cancel instead of OK
+};
+
+struct ReportDialogPage
+{
+    QString name = QStringLiteral("Dialog1");
+    QString caption;
+    int width = 320, height = 160;
+    QList<ReportDialogControl> controls;
+};
+
 // A dataset the report reads from the library's connection.
 struct ReportDataSetDef
 {
@@ -142,6 +213,7 @@ struct ReportTemplate
     bool printDialog = true;  // printing asks for the printer first
     QList<ReportDataSetDef> dataSets;
     QList<ReportPage> pages;
+    QList<ReportDialogPage> dialogs;
 };
 
 // Loading and saving; load errors raise ReportError with a readable text.
@@ -152,7 +224,8 @@ void RefuseOversizedTemplate(const QString &fileName, qint64 size);
 QByteArray SerializeReportTemplate(const ReportTemplate &report);
 void SaveReportTemplate(const ReportTemplate &report, const QString &fileName);
 
-// The names of the band types as the template writes them.
+// The names of the band types and object kinds as the template writes them.
+QString ObjectKindName(ObjectKind kind);
 QString BandTypeName(BandType type);
 std::optional<BandType> BandTypeFromName(const QString &name);
 

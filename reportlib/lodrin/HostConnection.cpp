@@ -11,6 +11,8 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <optional>
+
 
 namespace {
 
@@ -25,22 +27,34 @@ QHash<QString, QString> parameters(const QString &lines)
     return result;
 }
 
-// Binds the host's period to the parameters that name it; true when the
-// dataset takes the host's selection.
+// The dialog value a parameter names, if any.
+std::optional<QVariant> dialogValue(const QVariantMap &values, const QString &parameter)
+{
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (it.key().compare(parameter, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return std::nullopt;
+}
+
+// Binds the host's period and the dialog pages' values to the parameters
+// that name them; true when the dataset takes the host's selection.
 bool bindSelection(FBStatement &statement, const QString &dataSet, const HostSelection &selection)
 {
+    bool period = false;
     for (int i = 0; i < statement.paramCount(); ++i) {
         const QString name = statement.paramName(i);
-        if (name == QLatin1String("DFROM"))
-            statement.setParam(i, selection.firstDay());
-        else if (name == QLatin1String("DTO"))
-            statement.setParam(i, selection.lastDay());
-        else
+        if (name == QLatin1String("DFROM") || name == QLatin1String("DTO")) {
+            statement.setParam(i, name == QLatin1String("DFROM") ? selection.firstDay() : selection.lastDay());
+            period = true;
+        } else if (const std::optional<QVariant> value = dialogValue(selection.dialogValues, name)) {
+            statement.setParam(i, *value);
+        } else {
             throw ReportError(QStringLiteral("Набор данных %1: параметр %2 неизвестен (шаблон получает от программы "
-                                             "только период :DFROM и :DTO)")
+                                             "только период :DFROM и :DTO, а от своих диалогов — значения их полей)")
                                   .arg(dataSet, name));
+        }
     }
-    return statement.paramCount() > 0;
+    return period;
 }
 
 } // namespace

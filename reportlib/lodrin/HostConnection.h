@@ -63,7 +63,8 @@ public:
     // The rows of a template's dataset: all of them, or, for a dataset that
     // names the host's period (:DFROM, :DTO), those of the period that pass
     // the host's filter. ReportError when it cannot be read, is no plain
-    // SELECT, names another parameter, or keeps more than maxRows rows.
+    // SELECT, names a parameter that is neither the period nor a dialog
+    // control, or keeps more than maxRows rows.
     ReportTable read(const ReportDataSetDef &dataSet, const HostSelection &selection, qint64 maxRows);
     // The same rows as read() gives, a window at a time.
     std::unique_ptr<DataSetCursor> open(const ReportDataSetDef &dataSet, const HostSelection &selection, qint64 maxRows);

@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 
 // What the host has selected, for the templates that take it: the period
 // as journal day numbers ("[" and "]", 0 = open) and a row filter in the
@@ -11,10 +12,15 @@
 // numbers, never written into the text); the host's filter then narrows its
 // rows as they are read. Scripts see the period as the variables DFrom and
 // DTo (dates, or null when open).
+//
+// A run also carries what the template's dialog pages were answered: a
+// dataset's parameter named as a control (:DEPT for the control "Dept",
+// regardless of case) is bound to its value.
 struct HostSelection
 {
     int dayFrom = 0, dayTo = 0;
     QString filter;
+    QVariantMap dialogValues;
 
     static HostSelection Ask(const HostCallback &host);
 

@@ -44,7 +44,7 @@ const FilterInfo filters[] = {
     {"frxBMPExport", "TfrxBMPExport", true, ReportFileFormat::Bmp, "{}"},
     {"frxJPEGExport", "TfrxJPEGExport", true, ReportFileFormat::Jpeg, R"({"JPEGQuality":90})"},
     {"frxTIFFExport", "TfrxTIFFExport", true, ReportFileFormat::Tiff, "{}"},
-    {"frxGIFExport", "TfrxGIFExport", true, std::nullopt, "{}"},
+    {"frxGIFExport", "TfrxGIFExport", true, ReportFileFormat::Gif, "{}"},
     {"frxPNGExport", "TfrxPNGExport", true, ReportFileFormat::Png, "{}"},
     {"frxEMFExport", "TfrxEMFExport", true, std::nullopt, "{}"},
 };

@@ -22,8 +22,8 @@ class QJSEngine;
 // offered, never the folder: with ShowDialog the operator chooses where the
 // file goes (or cancels), without it the file goes to a new folder of the
 // user's own under the temporary folder. OpenAfterExport opens it with the
-// desktop's program for it. GIF and EMF have no writer here: exporting
-// through them answers false.
+// desktop's program for it. EMF (a Windows format) has no writer here:
+// exporting through it answers false.
 class ScriptExports : public QObject
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "PreparedReportRun.h"
 #include "Reg.h"
 #include "ReportDesigner.h"
+#include "ReportDialog.h"
 #include "ReportError.h"
 #include "ReportPreview.h"
 #include "ReportPrinting.h"
@@ -86,6 +87,11 @@ void TFLodrin::layOut(QWidget *owner, const std::function<void(WatchedLayout &)>
         if (!m_loaded)
             throw ReportError(QStringLiteral("Не найден шаблон отчёта %1").arg(m_fileName));
         selection = HostSelection::Ask(m_host);
+        // The template's own questions come before any row is read.
+        const std::optional<QVariantMap> answers = AskDialogPages(m_report, {}, owner, RunModalWindow);
+        if (!answers)
+            throw ReportCancelled();
+        selection.dialogValues = *answers;
         for (const ReportDataSetDef &dataSet : m_report.dataSets) {
             cursors.push_back(m_connection->open(dataSet, selection, m_limits.maxRows));
             tables << cursors.back()->header();
@@ -107,6 +113,7 @@ void TFLodrin::layOut(QWidget *owner, const std::function<void(WatchedLayout &)>
             functions->setPeriod(selection.dateFrom(), selection.dateTo());
         }
         ReportRenderer renderer(layout, tables);
+        renderer.setDialogValues(selection.dialogValues);
         renderer.setScriptExtension(functions.get());
         renderer.setLimits(m_limits);
         renderer.setReportVariables(variables);

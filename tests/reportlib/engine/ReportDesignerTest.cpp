@@ -1,7 +1,9 @@
 #include "ReportDesigner.h"
 #include "ReportTemplate.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QGraphicsView>
@@ -125,6 +127,68 @@ TEST(ReportDesignerTest, EditsEveryPageAndUndoesAndRedoesTheChanges)
     designer.removePage();
     designer.removePage();
     EXPECT_EQ(designer.report().pages.size(), 1);
+}
+
+// The newer kinds from the palette: placed, edited in the panel, undone,
+// and saved with what they were given; the designer draws them as printed.
+TEST(ReportDesignerTest, PlacesAndEditsRichTextCheckBoxesGradientsAndCharts)
+{
+    QTemporaryDir dir;
+    ReportDesigner designer(ReportTemplate{}, dir.filePath(QStringLiteral("kinds.fr3")));
+    designer.show();
+    designer.addBand(BandType::ReportSummary);
+    for (const char *action : {"AddRichText", "AddCheckBox", "AddGradient", "AddChart"}) {
+        QAction *add = designer.findChild<QAction *>(QString::fromLatin1(action));
+        ASSERT_NE(add, nullptr) << action;
+        add->trigger();
+    }
+    // The chart is selected: its kind, data and series are typed in.
+    designer.findChild<QComboBox *>(QStringLiteral("ChartType"))->setCurrentIndex(int(ChartType::Pie));
+    auto *dataSet = designer.findChild<QLineEdit *>(QStringLiteral("ChartDataSet"));
+    dataSet->setText(QStringLiteral("S"));
+    emit dataSet->editingFinished();
+    designer.findChild<QPlainTextEdit *>(QStringLiteral("ChartSeries"))->setPlainText(QStringLiteral("Проходы=S.CNT\nОтказы=S.DENIED"));
+    designer.moveSelected(45, 0);
+    // The gradient turns vertical and gets its colours.
+    designer.select(0, 2);
+    designer.moveSelected(0, 20);
+    designer.findChild<QComboBox *>(QStringLiteral("GradientDirection"))->setCurrentIndex(1);
+    auto *end = designer.findChild<QLineEdit *>(QStringLiteral("GradientEndColor"));
+    end->setText(QStringLiteral("#ff0000"));
+    emit end->editingFinished();
+    // The check box reads a field; the rich text gets its HTML.
+    designer.select(0, 1);
+    designer.moveSelected(0, 12);
+    auto *field = designer.findChild<QLineEdit *>(QStringLiteral("ObjectDataField"));
+    field->setText(QStringLiteral("S.DENIED > 0"));
+    emit field->editingFinished();
+    designer.select(0, 0);
+    designer.findChild<QPlainTextEdit *>(QStringLiteral("ObjectText"))->setPlainText(QStringLiteral("<i>Итог</i> [S.CNT]"));
+
+    const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+    if (!folder.isEmpty())
+        designer.grab().save(QDir(folder).filePath(QStringLiteral("ReportDesignerNewKinds.png")));
+
+    const ReportObject &chart = designer.report().pages[0].bands[0].objects[3];
+    EXPECT_EQ(chart.chart.type, ChartType::Pie);
+    ASSERT_EQ(chart.chart.series.size(), 2);
+    EXPECT_EQ(chart.chart.series[1].value, QStringLiteral("S.DENIED"));
+    EXPECT_DOUBLE_EQ(chart.left, 45);
+    ASSERT_TRUE(designer.undo()); // the rich text's typing
+    EXPECT_EQ(designer.report().pages[0].bands[0].objects[0].text, QStringLiteral("<b>Текст</b>"));
+    ASSERT_TRUE(designer.redo());
+
+    ASSERT_TRUE(designer.save(dir.filePath(QStringLiteral("kinds.fr3"))));
+    const ReportTemplate saved = LoadReportTemplate(dir.filePath(QStringLiteral("kinds.fr3")));
+    const QList<ReportObject> objects = saved.pages.value(0).bands.value(0).objects;
+    ASSERT_EQ(objects.size(), 4);
+    EXPECT_EQ(objects[0].kind, ObjectKind::RichText);
+    EXPECT_EQ(objects[0].text, QStringLiteral("<i>Итог</i> [S.CNT]"));
+    EXPECT_EQ(objects[1].dataField, QStringLiteral("S.DENIED > 0"));
+    EXPECT_TRUE(objects[2].gradientVertical);
+    EXPECT_EQ(objects[2].endColor, QColor(Qt::red));
+    EXPECT_EQ(objects[3].chart.dataSet, QStringLiteral("S"));
+    EXPECT_EQ(objects[3].chart.series[0].name, QStringLiteral("Проходы"));
 }
 
 } // namespace

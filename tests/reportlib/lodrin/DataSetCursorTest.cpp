@@ -26,7 +26,7 @@ TEST(DataSetCursor, JournalReportFillsItsFirstPageFromTheFirstWindow)
     LendingHost lender{&db.db(), {}};
     HostConnection connection(HostCallback(LendingHost::callBack, lender.info()));
     const ReportTemplate journal = LoadReportTemplate(QStringLiteral(SHIPPED_TEMPLATES "/Журнал событий.fr3"));
-    const std::unique_ptr<DataSetCursor> cursor = connection.open(journal.dataSets.first(), HostSelection{day, day, {}}, 1000000);
+    const std::unique_ptr<DataSetCursor> cursor = connection.open(journal.dataSets.first(), HostSelection{day, day, {}, {}}, 1000000);
 
     QList<ReportTable> tables{cursor->header()};
     ReportRenderer renderer(journal, tables);

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -562,6 +563,55 @@ TEST_F(LodrinDatabaseTest, TemplateReadsThroughTheHostsOwnAttachmentWithoutCrede
     EXPECT_TRUE(text.contains(QStringLiteral("Стр. 1 из 1")));
     // The host's attachment is still its own and open.
     EXPECT_EQ(db.scalar("select count(*) from CARDS where ID > 0").toInt(), 2);
+}
+
+// A template asks its dialog page before any row is read: what the person
+// enters selects the dataset's rows (bound as the parameter :NAME) and
+// prints in a field; a cancelled page makes no report.
+TEST_F(LodrinDatabaseTest, DialogPageAskedFirstSelectsTheRowsAndPrints)
+{
+    db.run({"insert into CTYPES (ID, NAME) values (0, '')",
+            QString::fromUtf8("insert into CARDS (ID, NAME1, NAME2) values (1, 'Петров', 'Пётр')"),
+            QString::fromUtf8("insert into CARDS (ID, NAME1, NAME2) values (2, 'Иванов', 'Иван')")});
+    QByteArray asking = cardsTemplate;
+    asking.replace("where ID &gt; 0", "where ID &gt; 0 and NAME1 starting with :NAME");
+    asking.replace("</Page>", R"(  <Band Type="ReportSummary" Height="6"><Text Left="0" Top="0" Width="190" Height="6">Отбор: [Dialog.Name]</Text></Band>
+</Page>
+<DialogPage Name="Ask" Caption="Кого показать" Width="300" Height="80">
+  <Label Left="10" Top="10" Width="80" Height="24">Фамилия</Label>
+  <Edit Name="Name" Left="100" Top="10" Width="180" Height="24"/>
+</DialogPage>)");
+    const QString templateFile = file(QStringLiteral("asking.fr3"), asking);
+    const auto answerWhenAsked = [this](const QString &name, bool ok) {
+        auto *timer = new QTimer(&timers);
+        QObject::connect(timer, &QTimer::timeout, timer, [=] {
+            QWidget *page = topLevel("ReportDialogPage");
+            if (!page)
+                return;
+            timer->stop();
+            page->findChild<QLineEdit *>(QStringLiteral("Name"))->setText(name);
+            QMetaObject::invokeMethod(page, ok ? "accept" : "reject");
+        });
+        timer->start(20);
+    };
+
+    ScriptedHost host;
+    lend(host);
+    answerWhenAsked(QStringLiteral("Ив"), true);
+    const QString text = previewText(host, QStringLiteral("key"), QStringLiteral("Карты"), templateFile);
+    EXPECT_TRUE(text.contains(QStringLiteral("Иванов Иван"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Петров")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Отбор: Ив")));
+
+    ScriptedHost cancelling;
+    lend(cancelling);
+    answerWhenAsked(QStringLiteral("Пет"), false);
+    bool previewed = false;
+    saveAndCloseWhenOpen("ReportPreview", "exportTo", dir.filePath(QStringLiteral("never.pdf")), &previewed);
+    const QByteArray key = toWin1251(QStringLiteral("key")), path = toWin1251(templateFile);
+    lodrin.show(nullptr, nullptr, key.constData(), "", path.constData(), ScriptedHost::callBack, cancelling.info());
+    EXPECT_FALSE(previewed);
+    EXPECT_EQ(topLevel("ReportDialogPage"), nullptr);
 }
 
 // A template's script exports the prepared report without the dialog and

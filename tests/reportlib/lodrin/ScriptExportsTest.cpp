@@ -67,8 +67,8 @@ TEST_F(ScriptExportsTest, FiltersAreObjectsOfThePacksClassesWithTheReportsOption
         {"frxPDFExport.ClassName + ' ' + frxPDFExport.Name + ' ' + frxPDFExport.Quality", "TfrxPDFExport frxPDFExport 95"},
         {"frxCSVExport.Separator + frxCSVExport.ForcedQuotes + frxCSVExport.OverwritePrompt", ";falsefalse"},
         {"new TfrxRTFExport().Wysiwyg", "true"},
-        // No writer for GIF and EMF here: the export answers false.
-        {"Report.Export(frxGIFExport) || Report.Export(frxEMFExport)", "false"},
+        // No writer for EMF here: the export answers false.
+        {"Report.Export(frxEMFExport)", "false"},
         {"Report.Export(5)", "TypeError: Report.Export: аргумент не является фильтром экспорта"},
     };
     for (const auto &c : cases)

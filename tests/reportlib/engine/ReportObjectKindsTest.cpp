@@ -1,0 +1,262 @@
+// Rich text, check boxes, gradients and charts of a template: laid out,
+// drawn through the one painter, and written by every export.
+#include "PdfText.h"
+#include "ReportExport.h"
+#include "ReportPainter.h"
+#include "ReportPreview.h"
+#include "ReportRenderer.h"
+#include "ReportTemplate.h"
+#include "SheetFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Departments with their passages and refusals; a note in HTML per row.
+// The summary holds a gradient, a bar chart over the dataset, a pie over
+// what the data band printed, and a line chart.
+const char *const kindsTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Проходы и отказы">
+<Page Width="210" Height="297" LeftMargin="10" TopMargin="10" RightMargin="10" BottomMargin="10">
+  <Band Type="ReportTitle" Height="12">
+    <RichText Left="0" Top="0" Width="190" Height="12" Size="12">&lt;p&gt;&lt;b&gt;Отчёт&lt;/b&gt; за &lt;span style="color:#c00000"&gt;&lt;i&gt;[Dialog.Period]&lt;/i&gt;&lt;/span&gt;&lt;/p&gt;</RichText>
+  </Band>
+  <Band Type="MasterData" Name="Rows" DataSet="S" Height="8">
+    <RichText Left="0" Top="0" Width="60" Height="8">&lt;i&gt;[S.DEPT]&lt;/i&gt;</RichText>
+    <Text Left="60" Top="0" Width="30" Height="8">[S.CNT]</Text>
+    <CheckBox Name="Denied" Left="90" Top="0" Width="6" Height="8" DataField="S.DENIED"/>
+    <RichText Left="100" Top="0" Width="90" Height="8" DataField="S.NOTE"/>
+  </Band>
+  <Band Type="ReportSummary" Height="180">
+    <Gradient Name="Bar" Left="0" Top="0" Width="190" Height="8" Fill="#ffffff" EndColor="#204080"/>
+    <Gradient Name="Column" Left="0" Top="10" Width="10" Height="20" Fill="#ff0000" EndColor="#0000ff" Direction="Vertical"/>
+    <Chart Name="Bars" Left="0" Top="32" Width="95" Height="70" Type="Bar" DataSet="S" Category="S.DEPT" Title="Проходы по отделам" XTitle="Отдел" YTitle="Число" Size="8">
+      <Series Name="Проходы" Value="S.CNT"/>
+      <Series Name="Отказы" Value="S.DENIED"/>
+    </Chart>
+    <Chart Name="Pie" Left="95" Top="32" Width="95" Height="70" Type="Pie" Band="Rows" Category="S.DEPT" Title="Доли проходов" Size="8">
+      <Series Name="Проходы" Value="S.CNT"/>
+    </Chart>
+    <Chart Name="Lines" Left="0" Top="105" Width="190" Height="70" Type="Line" DataSet="S" Category="S.DEPT" Title="Отказы" Legend="0" Size="8">
+      <Series Name="Отказы" Value="S.DENIED * 2"/>
+    </Chart>
+  </Band>
+</Page>
+</LodrinReport>
+)";
+
+ReportTable departments(const QString &imagePath)
+{
+    return ReportTable{QStringLiteral("S"),
+                       {QStringLiteral("DEPT"), QStringLiteral("CNT"), QStringLiteral("DENIED"), QStringLiteral("NOTE")},
+                       {{QStringLiteral("Охрана"), 12, 0, QStringLiteral("<b>важно</b>")},
+                        {QStringLiteral("Склад <b>"), 30, 3, QStringLiteral("<img src=\"%1\" width=\"80\" height=\"30\">").arg(imagePath)},
+                        {QStringLiteral("Бухгалтерия"), 8, QVariant(), QStringLiteral("обычно")}}};
+}
+
+class ReportObjectKindsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A red picture the HTML of a field names: it must never be read.
+        redPicture = dir.filePath(QStringLiteral("red.png"));
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(redPicture));
+        tables = {departments(redPicture)};
+        report = ParseReportTemplate(kindsTemplate);
+        ReportRenderer renderer(report, tables);
+        renderer.setDialogValues({{QStringLiteral("Period"), QStringLiteral("март 2024")}});
+        rendered = renderer.render();
+        const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+        if (!folder.isEmpty()) {
+            ReportPageImage(rendered.pages.value(0), 110).save(QDir(folder).filePath(QStringLiteral("ReportObjectKinds.png")));
+            ReportPreview preview(rendered, PrinterChoice{});
+            preview.resize(1100, 1000);
+            preview.show();
+            preview.grab().save(QDir(folder).filePath(QStringLiteral("ReportPreviewNewKinds.png")));
+        }
+    }
+
+    const RenderedItem *item(ObjectKind kind, int index = 0) const
+    {
+        for (const RenderedItem &it : rendered.pages.at(0).items)
+            if (it.look.kind == kind && index-- == 0)
+                return &it;
+        return nullptr;
+    }
+
+    const RenderedItem *named(const QString &name) const
+    {
+        for (const RenderedItem &it : rendered.pages.at(0).items)
+            if (it.look.name == name)
+                return &it;
+        return nullptr;
+    }
+
+    QTemporaryDir dir;
+    QString redPicture;
+    QList<ReportTable> tables;
+    ReportTemplate report;
+    RenderedReport rendered;
+};
+
+QColor pixelAt(const QImage &image, const QPointF &mm, int dpi)
+{
+    return image.pixelColor(int(mm.x() * dpi / 25.4), int(mm.y() * dpi / 25.4));
+}
+
+TEST_F(ReportObjectKindsTest, FieldsFillRichTextCheckBoxesAndChartsAsTheyAreLaidOut)
+{
+    ASSERT_EQ(rendered.pages.size(), 1);
+    // A field's value inside the template's HTML is text, tags and all; a
+    // field holding HTML is the document itself.
+    // Title, then per row the department and the note.
+    EXPECT_EQ(item(ObjectKind::RichText, 3)->plainText(), QStringLiteral("Склад <b>"));
+    EXPECT_EQ(item(ObjectKind::RichText, 0)->plainText(), QStringLiteral("Отчёт за март 2024"));
+    EXPECT_EQ(item(ObjectKind::RichText, 1)->text, QStringLiteral("<i>Охрана</i>"));
+    EXPECT_EQ(item(ObjectKind::RichText, 2)->plainText(), QStringLiteral("важно"));
+
+    const struct
+    {
+        int row;
+        bool checked;
+    } boxes[] = {{0, false}, {1, true}, {2, false}}; // 0, 3 and an empty value
+    for (const auto &box : boxes)
+        EXPECT_EQ(item(ObjectKind::CheckBox, box.row)->checked, box.checked) << box.row;
+
+    const RenderedChart &bars = *named(QStringLiteral("Bars"))->chart;
+    EXPECT_EQ(bars.categories, QStringList({QStringLiteral("Охрана"), QStringLiteral("Склад <b>"), QStringLiteral("Бухгалтерия")}));
+    ASSERT_EQ(bars.values.size(), 2);
+    EXPECT_EQ(bars.values[0], QList<double>({12, 30, 8}));
+    EXPECT_EQ(bars.values[1].value(1), 3);
+    EXPECT_TRUE(std::isnan(bars.values[1].value(2))) << "an empty value is no zero";
+    // The pie gathered the data band's prints, the same three rows.
+    EXPECT_EQ(named(QStringLiteral("Pie"))->chart->values.value(0), QList<double>({12, 30, 8}));
+    EXPECT_EQ(named(QStringLiteral("Lines"))->chart->values.value(0).value(1), 6);
+}
+
+// The page as a picture: gradients run from their first colour to their
+// last in their direction, a checked box holds a tick, an unchecked one is
+// empty inside, and the picture a field's HTML names is never loaded.
+TEST_F(ReportObjectKindsTest, PainterDrawsGradientsTicksAndNoPictureFromAFieldsHtml)
+{
+    constexpr int dpi = 200;
+    const QImage page = ReportPageImage(rendered.pages.at(0), dpi);
+    const QRectF bar = named(QStringLiteral("Bar"))->rect;
+    const QColor left = pixelAt(page, bar.topLeft() + QPointF(0.3, 4), dpi);
+    const QColor right = pixelAt(page, bar.topRight() + QPointF(-0.3, 4), dpi);
+    EXPECT_GT(left.lightness(), 240);
+    EXPECT_NEAR(right.blue(), 0x80, 12);
+    EXPECT_NEAR(right.red(), 0x20, 12);
+    const QRectF column = named(QStringLiteral("Column"))->rect;
+    EXPECT_GT(pixelAt(page, column.topLeft() + QPointF(5, 0.3), dpi).red(), 230);
+    EXPECT_GT(pixelAt(page, column.bottomLeft() + QPointF(5, -0.3), dpi).blue(), 230);
+
+    const auto darkInside = [&](const RenderedItem &box) {
+        int dark = 0;
+        const QRectF inner = box.rect.adjusted(2, 2, -2, -2);
+        for (double x = inner.left(); x < inner.right(); x += 0.1)
+            for (double y = inner.top(); y < inner.bottom(); y += 0.1)
+                dark += pixelAt(page, {x, y}, dpi).lightness() < 128;
+        return dark;
+    };
+    EXPECT_EQ(darkInside(*item(ObjectKind::CheckBox, 0)), 0);
+    EXPECT_GT(darkInside(*item(ObjectKind::CheckBox, 1)), 10);
+
+    int red = 0;
+    const QRectF note = item(ObjectKind::RichText, 4)->rect;
+    for (double x = note.left(); x < note.right(); x += 0.2)
+        for (double y = note.top(); y < note.bottom(); y += 0.2) {
+            const QColor c = pixelAt(page, {x, y}, dpi);
+            red += c.red() > 200 && c.green() < 80;
+        }
+    EXPECT_EQ(red, 0);
+}
+
+TEST_F(ReportObjectKindsTest, PdfShowsTheTextsTitlesLegendsAndAxes)
+{
+    const QString pdf = dir.filePath(QStringLiteral("kinds.pdf"));
+    WriteReportPdf(rendered, pdf);
+    const QString text = PdfText(pdf);
+    ASSERT_FALSE(text.isEmpty());
+    for (const char *expected : {"Отчёт за март 2024", "Склад <b>", "важно", "Проходы по отделам", "Доли проходов",
+                                 "Отдел", "Число", "Отказы", "Бухгалтерия", "30"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("<i>")));
+}
+
+// The exports that write texts give a check box its state and rich text its
+// words; charts and gradients have no text there.
+TEST_F(ReportObjectKindsTest, TextExportsWriteTheStateOfCheckBoxesAndThePlainRichText)
+{
+    const QList<QStringList> rows = ReportTextRows(rendered);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].value(0), QStringLiteral("Отчёт за март 2024"));
+    const struct
+    {
+        int row;
+        const char *dept, *count, *denied, *note;
+    } expected[] = {{1, "Охрана", "12", "Нет", "важно"}, {2, "Склад <b>", "30", "Да", ""}, {3, "Бухгалтерия", "8", "Нет", "обычно"}};
+    for (const auto &row : expected)
+        EXPECT_EQ(rows[row.row], QStringList({QString::fromUtf8(row.dept), QString::fromUtf8(row.count),
+                                              QString::fromUtf8(row.denied), QString::fromUtf8(row.note)}))
+            << row.row;
+
+    const QString book = dir.filePath(QStringLiteral("kinds.xlsx"));
+    ExportRenderedReport(rendered, book);
+    const XlsxSheet sheet = readXlsx(book);
+    // The workbook: its title, the first row as captions, then the rows.
+    const struct
+    {
+        const char *reference, *value;
+    } cells[] = {{"A4", "Охрана"}, {"C4", "Нет"}, {"A5", "Склад <b>"}, {"C5", "Да"}, {"D6", "обычно"}};
+    for (const auto &cell : cells) {
+        ASSERT_NE(sheet.cell(QString::fromLatin1(cell.reference)), nullptr) << cell.reference;
+        EXPECT_EQ(sheet.cell(QString::fromLatin1(cell.reference))->value, QString::fromUtf8(cell.value)) << cell.reference;
+    }
+
+    const QString rtf = dir.filePath(QStringLiteral("kinds.rtf"));
+    ExportRenderedReport(rendered, rtf);
+    QFile file(rtf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray body = file.readAll();
+    EXPECT_TRUE(body.contains("\\u1044?\\u1072?\\cell")) << "Да";
+    EXPECT_FALSE(body.contains("<i>"));
+
+    const QString html = dir.filePath(QStringLiteral("kinds.html"));
+    ExportRenderedReport(rendered, html);
+    QFile page(html);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(QStringLiteral("<td>Склад &lt;b&gt;</td>")));
+}
+
+// GIF pages read back at the page's size in the picture's colours; a
+// second page goes to a file of its own.
+TEST_F(ReportObjectKindsTest, GifExportWritesEveryPageAsAPicture)
+{
+    RenderedReport twoPages = rendered;
+    twoPages.pages.append(rendered.pages.at(0));
+    const QString gif = dir.filePath(QStringLiteral("kinds.gif"));
+    ExportRenderedReport(twoPages, gif);
+    const QImage first(gif), second(dir.filePath(QStringLiteral("kinds_2.gif")));
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    const QImage expected = ReportPageImage(rendered.pages.at(0), 150);
+    EXPECT_EQ(first.size(), expected.size());
+    const QRectF column = named(QStringLiteral("Column"))->rect;
+    EXPECT_GT(pixelAt(first, column.topLeft() + QPointF(5, 0.5), 150).red(), 200);
+    EXPECT_GT(pixelAt(first, QPointF(5, 5), 150).lightness(), 240);
+    EXPECT_EQ(ReportFileFormatOf(gif), ReportFileFormat::Gif);
+    EXPECT_TRUE(ReportFileFilter().contains(QStringLiteral("*.gif")));
+}
+
+} // namespace

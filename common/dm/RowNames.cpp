@@ -35,7 +35,7 @@ constexpr TNamedTable namedTables[] = {
     {"GLEVELS", "NAME", "", Warn},
     {"GZONES", "NAME", "", Warn},
     {"GGROUPS", "NAME", "", Warn},
-    {"OGROUPS", "NAME", "", Warn},
+    {"OGROUPS", "NAME", "RES1", Warn}, // object groups and routes are two lists
     {"PLANS", "NAME", "", Warn},
     {"ACTIONS", "NAME", "", Warn},
     {"CONTROLS", "NAME", "", Warn},

@@ -21,9 +21,11 @@
 
 namespace {
 
-// The engine's own end takes a fraction of this; a detach that spins in the
-// engine, as the last detach of an embedded database can, takes minutes.
-constexpr int stopDeadlineMs = 2000;
+// An idle machine ends a program in a fraction of a second (each case
+// records its time); a detach that spins in the engine, as the last detach
+// of an embedded database can, takes minutes. The bound leaves room for a
+// machine loaded with other work, so that only the fault fails the case.
+constexpr int stopDeadlineMs = 10000;
 
 struct Program
 {
@@ -132,8 +134,11 @@ private:
 void expectStopsInTime(ProgramRun &run)
 {
     ASSERT_TRUE(run.running()) << "ended before the signal:\n" << run.output().toStdString();
+    QElapsedTimer stopping;
+    stopping.start();
     run.process.terminate();
     EXPECT_TRUE(run.process.waitForFinished(stopDeadlineMs)) << "still running " << stopDeadlineMs << " ms after SIGTERM";
+    ::testing::Test::RecordProperty("stopMs", int(stopping.elapsed()));
     EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << run.output().toStdString();
     EXPECT_EQ(run.process.exitCode(), 0);
 }

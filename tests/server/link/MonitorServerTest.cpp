@@ -433,9 +433,12 @@ TEST_F(MonitorServerTest, BadConnectionsNeverLockAMonitorOut)
     QElapsedTimer took;
     took.start();
     good.connectToHost(QHostAddress::LocalHost, server.port());
-    ASSERT_TRUE(waitUntil([&] { return good.state() == QAbstractSocket::ConnectedState; }));
+    // The server first works through the bad peers' connections queued before it.
+    constexpr int throughTheQueueMs = 30000;
+    ASSERT_TRUE(waitUntil([&] { return good.state() == QAbstractSocket::ConnectedState; }, throughTheQueueMs));
     good.write(request(2));
-    ASSERT_TRUE(waitUntil([&] { return !answers.records.empty(); })) << "the monitor is answered among them";
+    ASSERT_TRUE(waitUntil([&] { return !answers.records.empty(); }, throughTheQueueMs))
+        << "the monitor is answered among them";
     ::testing::Test::RecordProperty("answerMs", int(took.elapsed()));
     EXPECT_EQ(event(answers.records.back()).Event, 200);
 

@@ -116,12 +116,16 @@ QString TReg::resolve(const QString &key) const
 bool TReg::OpenKey(const QString &key, bool canCreate)
 {
     const QString path = resolve(key);
-    m_store->sync();
+    // What other programs wrote meanwhile is read in; this object's own
+    // changes wait, so that a run of keys costs one write of the file.
+    if (!m_unwritten)
+        m_store->sync();
     if (!KeyExists('\\' + path)) {
         if (!canCreate)
             return false;
         // A key exists once it has an entry; an empty marker keeps empty keys.
         m_store->setValue(storedKey(path) + QStringLiteral("/.key"), true);
+        m_unwritten = true;
     }
     m_current = path;
     return true;
@@ -129,8 +133,6 @@ bool TReg::OpenKey(const QString &key, bool canCreate)
 
 void TReg::CloseKey()
 {
-    if (m_store)
-        m_store->sync();
     m_current.clear();
 }
 
@@ -153,6 +155,7 @@ bool TReg::DeleteKey(const QString &key)
     if (!KeyExists('\\' + path))
         return false;
     m_store->remove(storedKey(path));
+    m_unwritten = true;
     return true;
 }
 
@@ -161,6 +164,7 @@ bool TReg::DeleteValue(const QString &name)
     if (!m_store || !ValueExists(name))
         return false;
     m_store->remove(storedKey(m_current) + '/' + encodeName(name));
+    m_unwritten = true;
     return true;
 }
 
@@ -200,6 +204,7 @@ QVariant TReg::value(const QString &name)
 void TReg::setValue(const QString &name, const QVariant &value)
 {
     m_store->setValue(storedKey(m_current) + '/' + encodeName(name), value);
+    m_unwritten = true;
 }
 
 bool TReg::ValueExists(const QString &name)

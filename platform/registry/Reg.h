@@ -87,6 +87,9 @@ private:
     RootKey m_root = RootKey::CurrentUser;
     std::unique_ptr<QSettings> m_store;
     QString m_current;
+    // Changes not yet in the file: written once, when the object goes (or by
+    // the event loop before), rather than the whole file again for each key.
+    bool m_unwritten = false;
 };
 
 // Reads a stored value into target. A missing value, or one that does not

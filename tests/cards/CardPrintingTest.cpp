@@ -10,6 +10,7 @@
 #include "DataRec.h"
 #include "DatasetRoutines.h"
 #include "FormCard.h"
+#include "FormCardKeys.h"
 #include "FormSelectObject.h"
 #include "TDBEdit.h"
 #include "TFRT.h"
@@ -162,6 +163,26 @@ TEST_F(CardPrinting, TheOwnerEditorPreviewsOrPrintsTheKeysLayout)
     EXPECT_EQ(f.db.scalar("SELECT NAME1 FROM CARDS WHERE ID=101").toString(), QStringLiteral("Иванов-Первый"));
     e.ActionPrintMaket->trigger();
     EXPECT_EQ(reported().value(0), QStringLiteral("print layout Печать макета"));
+}
+
+// The key editor prints the issued key's layout once the issue is stored;
+// an issue that is gone meanwhile is refused and nothing is printed.
+TEST_F(CardPrinting, TheKeyEditorPrintsTheIssuedKeysLayoutAfterStoringIt)
+{
+    currentKey(201);
+    TFormCardKeys keys(*f.form, TFormCardKeys::kmChange);
+    reported();
+    keys.ActionPreviewMaket->trigger();
+    EXPECT_EQ(reported().value(0), QStringLiteral("show layout Печать макета"));
+    keys.ActionPrintMaket->trigger();
+    EXPECT_EQ(reported().value(0), QStringLiteral("print layout Печать макета"));
+    EXPECT_TRUE(questions.asked.isEmpty());
+
+    f.db.run({"DELETE FROM CKEYS WHERE PKEY=201"}); // taken back by another workstation
+    RefreshDataSet(t().TableCardKeys);
+    keys.ActionPrintMaket->trigger();
+    EXPECT_TRUE(reported().isEmpty());
+    EXPECT_EQ(questions.asked.value(0), QStringLiteral("Не выбрана выданная карта."));
 }
 
 TEST_F(CardPrinting, ThePersonalCardAsksForItsLayoutOnceAndOffersOnlyAllowedOnes)

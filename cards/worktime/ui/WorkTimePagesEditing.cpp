@@ -66,7 +66,7 @@ void TWorkTimePages::adaptDataModule()
         addLookup(declines, "LDTYPE", "DTYPE", m_t.TableWDecNames, "SNAME", QStringLiteral("Тип отклонения"));
         addLookup(declines, "LWGRAPH", "PWGRAPH", m_t.TableWorkGraphics, "NAME", QStringLiteral("По графику"));
     }
-    addLookup(m_t.TableWGZones, "LAZONE", "PAZONE", m_t.TableAccessZones, "NAME", QStringLiteral("Зона доступа"));
+    addLookup(m_t.TableWGZones, "LAZONE", "PAZONE", m_t.TableAccessZones, "NAME", QStringLiteral("Рабочая зона"));
     Field *day = m_t.TableWGDays->addField(QStringLiteral("CDay"), FieldType::String, FieldKind::Calculated, 30);
     day->setDisplayLabel(QStringLiteral("День п/п"));
     day->onGetText = [this](const Field &f) {

@@ -1,6 +1,7 @@
 // The card owner editor on a real database: the stored extra-field text,
 // the editor's posting of owners and its extra-field pages.
 #include "CardsWindowFixture.h"
+#include "Shots.h"
 #include "RecordedQuestions.h"
 
 #include "CardFieldsText.h"
@@ -316,6 +317,9 @@ TEST_F(OwnerEditor, TheNextOwnerComesAfterTheCloseRequest)
         QStringList shown;
         SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
             shown << text;
+            QMessageBox question(QMessageBox::Question, e.windowTitle(), text,
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            SaveShotOver(e, question, QStringLiteral("OwnerEditorNextAsksFirst"));
             return c.answer;
         });
         e.show();
@@ -328,6 +332,8 @@ TEST_F(OwnerEditor, TheNextOwnerComesAfterTheCloseRequest)
         EXPECT_EQ(current(), c.shown);
         EXPECT_EQ(IsEditing(t().TableCards), c.keptEditing);
         EXPECT_EQ(e.DBEditName1->text(), t().TableCards->fieldByName(QStringLiteral("NAME1"))->asString());
+        if (c.answer == QMessageBox::Yes)
+            SaveShot(e, QStringLiteral("OwnerEditorNextOwnerShown"));
         editor.reset(); // an edit left is cancelled
         EXPECT_EQ(ownerName(f.db).section(u'|', 0, 0), c.name.section(u'|', 0, 0));
         ASSERT_TRUE(LocateRecord(t().TableCards, QStringLiteral("ID"), 101));

@@ -3,6 +3,7 @@
 // without a decline is offered one, single or group, as the rights allow.
 #include "WorkTimePagesFixture.h"
 
+#include "Shots.h"
 #include "Field.h"
 #include "FormWDec.h"
 #include "TDBEdit.h"
@@ -36,9 +37,11 @@ struct DayActions : WorkTimePages
     ~DayActions() override { SetOperatorQuestions({}); }
 
     // The decline editor, once shown, is read and closed without a change.
-    void readDeclineEditor()
+    void readDeclineEditor(const QString &shot = QString())
     {
-        WhenModal<TFormWDec>([this](TFormWDec &editor) {
+        WhenModal<TFormWDec>([this, shot](TFormWDec &editor) {
+            if (!shot.isEmpty())
+                SaveShotOver(*f.form, editor, shot);
             const DataSet *table = editor.DBEditDFrom->field() ? editor.DBEditDFrom->field()->dataSet() : nullptr;
             shownTable = table ? table->objectName() : QString();
             shownFrom = table ? table->fieldByName(QStringLiteral("DFROM"))->asInteger() : 0;
@@ -77,6 +80,12 @@ TEST_F(DayActions, ADayWithoutDeclineLeadsToItsGraphsDayOfTheCycle)
     ASSERT_NE(page->TreeViewWorkTimeCards->currentItem(), nullptr);
     EXPECT_EQ(GetTreeData(page->TreeViewWorkTimeCards->currentItem()).PObject, 1);
     EXPECT_EQ(page->ComputedPerson(), anna) << "the shown person is computed again";
+
+    // The planned days' grid asks the same for its row.
+    f.form->Tables().TableWGDays->first();
+    ASSERT_TRUE(plannedDay(QDate(2026, 11, 24)));
+    EXPECT_TRUE(f.form->OpenRowQuestion(graph()));
+    EXPECT_EQ(f.form->Tables().TableWGDays->fieldByName("ID")->asInteger(), 2);
 }
 
 TEST_F(DayActions, ADaysDeclineOpensOnItsPageAndAMissingOneIsOfferedForTheDay)
@@ -104,7 +113,9 @@ TEST_F(DayActions, ADaysDeclineOpensOnItsPageAndAMissingOneIsOfferedForTheDay)
     EXPECT_EQ(asked.value(0), QStringLiteral("Ввести отклонение для Соколова Анна Петровна на 30.11.2026 ?"));
     EXPECT_FALSE(IsEditing(f.form->Tables().TableWGDeclines));
     answer = true;
-    readDeclineEditor();
+    f.form->resize(1400, 900);
+    f.form->show();
+    readDeclineEditor(QStringLiteral("DeclineCreatedFromCalendarDay"));
     popUp(page->ActionDecDay, QDate(2026, 11, 30));
     EXPECT_EQ(shownTable, f.form->Tables().TableWGDeclines->objectName());
     EXPECT_EQ(shownFrom, monday);

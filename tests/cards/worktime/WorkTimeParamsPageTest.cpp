@@ -4,6 +4,7 @@
 // restart of the program.
 #include "WorkTimePagesFixture.h"
 
+#include "Shots.h"
 #include "WorkTimeParamsPage.h"
 #include "WorkTimeReportAccounting.h"
 
@@ -173,6 +174,9 @@ TEST_F(ParamsPage, CancelKeepsTheValuesAndAppliedValuesOutliveARestart)
     EXPECT_EQ(params()->EditVihodhoy->text(), QStringLiteral("ВЫХ"));
     EXPECT_EQ(v.DefaultWG, 1);
     EXPECT_EQ(params()->DBLookupComboBoxWG->currentText(), QStringLiteral("Пятидневка 9-18"));
+    f.form->resize(1400, 900);
+    page->PageControlWorkTime->setCurrentWidget(params());
+    SaveShot(*f.form, QStringLiteral("WorkTimeParamsPage"));
 }
 
 } // namespace

@@ -56,20 +56,8 @@ protected:
                   "INSERT INTO MAKETS (ID, NAME, W, H) VALUES (2, 'Пропуск', 54, 86)",
                   "UPDATE CKEYS SET PMAKET=2 WHERE PKEY=201",
                   "INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (90, 'Бюро пропусков', ' 2/-13/2 ')"});
-        TDataRec look;
-        look.Caption = QStringLiteral("NAME1");
-        look.FontName = QStringLiteral("Arial");
-        look.FontHeight = -16;
-        FBTransaction write(&f.db.db());
-        write.start();
-        FBStatement insert(&f.db.db(), &write);
-        insert.setSQL("INSERT INTO MOBJECTS (PMAKET, ID, OBJECTTYPE, X, Y, W, H, IMAGE) VALUES (?, 1, 2, 5, 5, 40, 8, ?)");
-        for (int maket : {1, 2}) {
-            insert.setParam(0, maket);
-            insert.setParam(1, look.toBytes());
-            insert.execute();
-        }
-        write.commit();
+        for (int maket : {1, 2})
+            f.addLayoutObject(maket, 2, QStringLiteral("NAME1"), 40, 8);
         f.start(f.addOperator(QStringLiteral("Оператор"),
                               {"RIGHT_CARDS_OWNERS", "RIGHT_CARDS_EDIT", "RIGHT_CARDKEYS", "RIGHT_MAKETS"}));
         ASSERT_TRUE(LocateRecord(t().TableCards, QStringLiteral("ID"), 101));

@@ -15,7 +15,9 @@
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
+#include "ClientDataSet.h"
 #include "DynSQL.h"
+#include "WorkTimeTables.h"
 #include "Dialogs.h"
 #include "FormSettings.h"
 #include "Hosting.h"
@@ -201,6 +203,10 @@ bool TFormMain::OpenRowQuestion(DataSet *dataSource)
         ShowModalFormClass([this] { return new TFormCardKeys(*this, TFormCardKeys::kmChange); }, 0, true);
         return true;
     }
+    // A planned day of the shown person leads to its graph or its decline.
+    const TClientDataSet *planned = WorkTime->Tables().TableWTGraph;
+    if (dataSource == planned && HasRecords(planned))
+        return WorkTime->CalendarDayRequest(planned->fieldByName(QStringLiteral("D"))->asInteger());
     // A row of a decline list opens the decline editor.
     return WorkTime->OpenDecline(dataSource);
 }

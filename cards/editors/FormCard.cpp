@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryFile>
@@ -118,6 +119,7 @@ TFormCard::TFormCard(TFormMain &main, int tag) : QDialog(&main), m_main(main), m
     keys->addActions({ActionPreviewMaket, ActionPrintMaket});
     keys->addSeparator();
     keys->addActions({ActionPerCard, ActionSelectPerCard});
+    QWidget *navigator = createNavigation(owner, keys);
 
     EditComment = new QLineEdit;
     EditComment->setObjectName(QStringLiteral("EditComment"));
@@ -145,6 +147,7 @@ TFormCard::TFormCard(TFormMain &main, int tag) : QDialog(&main), m_main(main), m
     layout->addWidget(createKeysPanel());
     layout->addWidget(createMaketPanel());
     layout->addLayout(comment);
+    layout->addWidget(navigator);
     layout->addWidget(buttons);
     setMinimumSize(640, 600);
 
@@ -173,12 +176,8 @@ TFormCard::TFormCard(TFormMain &main, int tag) : QDialog(&main), m_main(main), m
         if (reg.OpenKey(settingsKey(true), false) && reg.ValueExists(QStringLiteral("StatusIndex")))
             field(m_cards, "RES2")->setValue(reg.ReadInteger(QStringLiteral("StatusIndex")));
     }
-    PageControlStatus->setCurrentIndex(field(m_cards, "RES2")->asInteger() == stVisitor ? stVisitor : stEmployee);
-    StatusChange(PageControlStatus->currentIndex());
+    showOwner();
     connect(PageControlStatus, &QTabBar::currentChanged, this, &TFormCard::StatusChange);
-    showPhoto();
-    showFields();
-    setEnabling();
 }
 
 TFormCard::~TFormCard()
@@ -616,6 +615,20 @@ bool TFormCard::LoadPhoto(const QString &file)
     showPhoto();
     setEnabling();
     return true;
+}
+
+// What the editor draws itself for the owner now current; the data
+// controls follow the row on their own.
+void TFormCard::showOwner()
+{
+    {
+        const QSignalBlocker quiet(PageControlStatus); // showing a status is no choice of one
+        PageControlStatus->setCurrentIndex(field(m_cards, "RES2")->asInteger() == stVisitor ? stVisitor : stEmployee);
+    }
+    StatusChange(PageControlStatus->currentIndex());
+    showPhoto();
+    showFields();
+    setEnabling();
 }
 
 void TFormCard::showPhoto()

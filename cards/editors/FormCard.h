@@ -9,6 +9,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QScrollArea;
 class QTabBar;
@@ -39,6 +40,9 @@ public:
     // a file that cannot be read or is no picture is refused with a word.
     bool LoadPhoto(const QString &file);
     bool CloseRequest();
+    // The close request, then the previous or next owner of the list; false
+    // when the close request refused.
+    bool MoveToOwner(bool next);
 
     // The extra-field controls in FIELDS order (tag: the field's id) and the notes.
     QList<QComboBox *> AddFieldList;
@@ -54,6 +58,11 @@ public:
     QAction *ActionLoadSound, *ActionSaveSound, *ActionDeleteSound, *ActionPlaySound;
     QAction *ActionPutCard, *ActionEditCard, *ActionGetCard, *ActionWebCam, *ActionScan;
     QAction *ActionSelectNext, *ActionSkipTabN, *ActionCheckSameFIO;
+    // Navigation (FormCardNavigation.cpp): the owners list and the data
+    // navigator's post, cancel and refresh; the photo by the web camera and
+    // the desk card reader.
+    QAction *ActionPrior, *ActionNext, *ActionNavPost, *ActionNavCancel, *ActionNavRefresh;
+    QAction *ActionCreatePhoto, *ActionExtReader;
     // Printing (FormCardPrint.cpp): the current key's layout previewed or
     // printed (tag 1), the personal card with the remembered layout (tag of
     // ActionPerCard) or one chosen first.
@@ -85,6 +94,8 @@ private:
     void createActions();
     void ActionScanExecute();
     void createMaketActions();
+    QWidget *createNavigation(QMenu *ownerMenu, QMenu *keysMenu);
+    void showOwner();
     QWidget *createMaketPanel();
     void setMaketEnabling(bool hasKey);
     void PerCardExecute(bool ask);

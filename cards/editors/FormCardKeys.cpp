@@ -318,6 +318,7 @@ QWidget *TFormCardKeys::createIssuePanel()
     auto *maket = new QHBoxLayout;
     maket->addWidget(new QLabel(QStringLiteral("Макет:")));
     maket->addWidget(ComboBoxMaket, 1);
+    addMaketPrinting(maket);
     layout->addWidget(box(QStringLiteral("&Тип"), types));
     layout->addWidget(box(QStringLiteral("&Период действия"), period));
     layout->addLayout(maket);

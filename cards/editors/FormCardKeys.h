@@ -5,7 +5,9 @@
 #include <QDialog>
 
 class QButtonGroup;
+class QAction;
 class QCheckBox;
+class QHBoxLayout;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -48,6 +50,12 @@ public:
     void ActionCreateBarCodeExecute();
     void ChooseKey(int keyId);
     void ChooseMaket(int maketId);
+    // The post request before printing (FormCardKeysPrint.cpp): an edited
+    // issue is stored as OK stores it, with the window left open; then the
+    // stored issue is made current again. False when the issue was refused
+    // or is gone.
+    bool PostRequest();
+    QAction *ActionPrintMaket, *ActionPreviewMaket;
 
     QTabWidget *PageControlKey, *PageControlLevels;
     QLineEdit *EditKeyNumber, *EditKeyName, *EditPassNumber, *EditPassName, *EditComment;
@@ -79,6 +87,7 @@ private:
     QWidget *createKeyPage(bool pass);
     QWidget *createLevelsPages();
     QWidget *createIssuePanel();
+    void addMaketPrinting(QHBoxLayout *row);
     QWidget *createProlongPage();
     QWidget *createTakeBackPage();
     QWidget *createProcessPage();

@@ -2,6 +2,7 @@
 // the owner's personal card with a layout of its own.
 #include "FormCard.h"
 
+#include "ActionButton.h"
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
@@ -25,17 +26,6 @@ namespace {
 
 constexpr int maketObjectKind = -13; // a layout as the object of a right
 constexpr int maketPickerKind = -15;  // the object picker's kind for layouts
-
-// A push button that runs the action and follows its enabled state (a tool
-// button beside an edit would be taken for the edit's picker).
-QPushButton *actionButton(QAction *action)
-{
-    auto *button = new QPushButton(QString(action->text()).remove(QLatin1Char('&')));
-    button->setObjectName(QStringLiteral("Button") + action->objectName().mid(6));
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
-    return button;
-}
 
 } // namespace
 
@@ -82,10 +72,10 @@ QWidget *TFormCard::createMaketPanel()
     layout->addWidget(LabelMaketFor);
     layout->addWidget(DBEditMaket, 1);
     layout->addWidget(ButtonMaket);
-    layout->addWidget(actionButton(ActionPreviewMaket));
-    layout->addWidget(actionButton(ActionPrintMaket));
+    layout->addWidget(ActionButton(ActionPreviewMaket));
+    layout->addWidget(ActionButton(ActionPrintMaket));
     layout->addSpacing(12);
-    layout->addWidget(actionButton(ActionPerCard));
+    layout->addWidget(ActionButton(ActionPerCard));
     return panel;
 }
 

@@ -17,6 +17,7 @@ bool TWorkTimeReportAccounting::RunReport(const QDate &from, const QDate &to, co
     m_dataSets.clear(); // they read the tables the run replaces
     m_from = m_to = QDate();
     loadModel();
+    m_report = std::make_unique<TWorkTimeReport>(m_model, m_params, m_hosted);
     if (!RunWorkTimeReport(m_db, *m_report, GetDayNumber(from), GetDayNumber(to), ids, progress, warnings))
         return false;
     m_from = from;
@@ -46,7 +47,7 @@ void TWorkTimeReportAccounting::SelectWorkTime(int pCard, int pWGraph, const QDa
     WTPerson person = persons.front();
     person.PWGraph = pWGraph;
     const int first = GetDayNumber(dFrom), last = GetDayNumber(dTo);
-    WorkTimeDeclines declines = LoadDeclines(m_db, tr, first, last);
+    WorkTimeDeclines declines = LoadDeclines(m_db, tr, first, last, pCard);
     const std::vector<JournalRow> journal = onlyWGraph ? std::vector<JournalRow>() : LoadJournal(m_db, tr, pCard, first, last);
     tr.commit();
     m_selection = TWorkTimeSelector(m_model, m_params, m_hosted)

@@ -25,6 +25,9 @@ public:
     bool RunReport(const QDate &from, const QDate &to, const std::vector<int> &ids = {},
                    const WTRunProgress &progress = {}, QStringList *warnings = nullptr);
     const TWorkTimeReport &report() const { return *m_report; }
+    // The operator's parameters for the next selection and report run; the
+    // last run's tables stay as they were computed.
+    void SetParams(const TWorkTimeParams &params) { m_params = params; }
     // The graphs and decline types are read again before the next selection
     // (a work-graph or decline table changed).
     void ForgetModel() { m_modelLoaded = false; }

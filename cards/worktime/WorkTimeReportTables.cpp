@@ -11,33 +11,33 @@ enum TableId { Report, Days, WorkTime, Declines, FILO };
 struct CategoryNames
 {
     int category;
-    const char *T, *C, *pair, *label;
+    const char *T, *C, *pair, *label, *countLabel;
 };
 
 // The value columns of each category: time, count, the day table's pair
-// prefix and the label of the time column.
+// prefix and the labels of the time and the count column.
 const CategoryNames categories[] = {
-    {0, "WorkTime", nullptr, "WorkTime", "Отработанное время"},
-    {1, "UpWorkT", "UpWorkC", "UpWork", "Сум. время переработок"},
-    {2, "LInT", "LInC", "LIn", "Сум. время опозд."},
-    {3, "LInTFrom", "LInCFrom", "LInTFrom", "Опозд. к нач. работы"},
-    {4, "LInTDinTo", "LInCDinTo", "LInDin", "Опозд. с перерывов"},
-    {5, "EOutT", "EOutC", "EOut", "Сум. время ран. уход."},
-    {6, "EOutTTo", "EOutCTo", "EOutTTo", "Ран. уход с работы"},
-    {7, "EOutTDinFrom", "EOutCDinFrom", "EOutDin", "Ран. уход на перерыв"},
-    {8, "EInT", "EInC", "EIn", "Сум. время ран. прих."},
-    {9, "EInTFrom", "EInCFrom", "EInTFrom", "Ран. прих. на работу"},
-    {10, "EInTDinTo", "EInCDinTo", "EInDin", "Ран. прих. с перерыва"},
-    {11, "LOutT", "LOutC", "LOut", "Сум. время позд. уход."},
-    {12, "LOutTTo", "LOutCTo", "LOutTTo", "Позд. уход с работы"},
-    {13, "LOutTDinFrom", "LOutCDinFrom", "LOutDin", "Позд. уход на перерыв"},
-    {14, "AbsentT", "AbsentC", "Absent", "Сум. время отсут."},
-    {15, "AbsentTFrom", "AbsentCFrom", "AbsentTFrom", "Отсут. на работе"},
-    {16, "LAbsentT", "LAbsentC", "LAbsent", "Сум. время прогулов"},
-    {17, "LAbsentTFrom", "LAbsentCFrom", "LAbsentTFrom", "Прогулы работы"},
-    {18, "LAbsentTLA", "LAbsentCLA", "LAbsentLA", "Прогулы по длит. отсутствию"},
-    {19, "Evening", nullptr, "Evening", "Вечерние часы"},
-    {22, "Night", nullptr, "Night", "Ночные часы"},
+    {0, "WorkTime", nullptr, "WorkTime", "Отработанное время", nullptr},
+    {1, "UpWorkT", "UpWorkC", "UpWork", "Сум. время переработок", "Кол-во переработок"},
+    {2, "LInT", "LInC", "LIn", "Сум. время опозд.", "Кол-во опозд."},
+    {3, "LInTFrom", "LInCFrom", "LInTFrom", "Опозд. к нач. работы", "Кол-во опозд. к нач. работы"},
+    {4, "LInTDinTo", "LInCDinTo", "LInDin", "Опозд. с перерывов", "Кол-во опозд. с перерывов"},
+    {5, "EOutT", "EOutC", "EOut", "Сум. время ран. уход.", "Кол-во ран. уход."},
+    {6, "EOutTTo", "EOutCTo", "EOutTTo", "Ран. уход с работы", "Кол-во ран. уход. с работы"},
+    {7, "EOutTDinFrom", "EOutCDinFrom", "EOutDin", "Ран. уход на перерыв", "Кол-во ран. уход. на перерыв"},
+    {8, "EInT", "EInC", "EIn", "Сум. время ран. прих.", "Кол-во ран. прих."},
+    {9, "EInTFrom", "EInCFrom", "EInTFrom", "Ран. прих. на работу", "Кол-во ран. прих. на работу"},
+    {10, "EInTDinTo", "EInCDinTo", "EInDin", "Ран. прих. с перерыва", "Кол-во ран. прих. с перерыва"},
+    {11, "LOutT", "LOutC", "LOut", "Сум. время позд. уход.", "Кол-во позд. уход."},
+    {12, "LOutTTo", "LOutCTo", "LOutTTo", "Позд. уход с работы", "Кол-во позд. уход. с работы"},
+    {13, "LOutTDinFrom", "LOutCDinFrom", "LOutDin", "Позд. уход на перерыв", "Кол-во позд. уход. на перерыв"},
+    {14, "AbsentT", "AbsentC", "Absent", "Сум. время отсут.", "Кол-во отсут."},
+    {15, "AbsentTFrom", "AbsentCFrom", "AbsentTFrom", "Отсут. на работе", "Кол-во отсут. на работе"},
+    {16, "LAbsentT", "LAbsentC", "LAbsent", "Сум. время прогулов", "Кол-во прогулов"},
+    {17, "LAbsentTFrom", "LAbsentCFrom", "LAbsentTFrom", "Прогулы работы", "Кол-во прогулов работы"},
+    {18, "LAbsentTLA", "LAbsentCLA", "LAbsentLA", "Прогулы по длит. отсутствию", "Кол-во прогулов по длит. отсут."},
+    {19, "Evening", nullptr, "Evening", "Вечерние часы", nullptr},
+    {22, "Night", nullptr, "Night", "Ночные часы", nullptr},
 };
 
 std::vector<WTRColumn> personColumns(bool declines)
@@ -61,7 +61,7 @@ void addCategoryColumns(std::vector<WTRColumn> &columns, bool days)
             label = QStringLiteral("Сумма ночных часов");
         columns.push_back({c.T, WTRColumn::Duration, label});
         if (c.C)
-            columns.push_back({c.C, WTRColumn::Count, QStringLiteral("Кол-во: ") + QString::fromUtf8(c.label)});
+            columns.push_back({c.C, WTRColumn::Count, QString::fromUtf8(c.countLabel)});
     }
     if (days)
         for (const CategoryNames &c : categories) {

@@ -109,15 +109,19 @@ std::vector<WTPerson> LoadPersons(FBDatabase &db, FBTransaction &tr, const std::
     return persons;
 }
 
-WorkTimeDeclines LoadDeclines(FBDatabase &db, FBTransaction &tr, int dFrom, int dTo)
+WorkTimeDeclines LoadDeclines(FBDatabase &db, FBTransaction &tr, int dFrom, int dTo, int pCard)
 {
     WorkTimeDeclines declines;
     FBStatement st(&db, &tr);
+    // One person's own rows and the group rows (PCARD 0) are two ranges of the primary key.
     st.setSQL(QStringLiteral("select PCARD, DFROM, DTO, DTYPE, PWGRAPH, PARAMS, PAR1, PAR2, PAR3, PAR4, PAR5, PAR6, PAR7, "
-                             "PAR8, PAR9, PAR10, %1 from WGDECS w where DTO >= :DFROM and DFROM <= :DTO "
-                             "order by PCARD, DTO, DFROM, DTYPE, PWGRAPH").arg(dayColumns("w")));
+                             "PAR8, PAR9, PAR10, %1 from WGDECS w where DTO >= :DFROM and DFROM <= :DTO %2"
+                             "order by PCARD, DTO, DFROM, DTYPE, PWGRAPH")
+                  .arg(dayColumns("w"), pCard > 0 ? QStringLiteral("and PCARD in (0, :PCARD) ") : QString()));
     st.setParam("DFROM", dFrom);
     st.setParam("DTO", dTo);
+    if (pCard > 0)
+        st.setParam("PCARD", pCard);
     st.execute();
     while (st.fetch()) {
         TWGDecRow row{st.asInt(0), st.asInt(1), st.asInt(2), st.asInt(3), st.asInt(4), st.asString(5), {}, dayTimes(st, 16)};
@@ -140,8 +144,7 @@ WorkTimeDeclines LoadDeclines(FBDatabase &db, FBTransaction &tr, int dFrom, int 
 std::vector<JournalRow> LoadJournal(FBDatabase &db, FBTransaction &tr, int pCard, int dFrom, int dTo)
 {
     FBStatement st(&db, &tr);
-    st.setSQL("select D, T, PAZONEIN, PAZONEOUT, EVENT, COMMENTTYPE from EVENTS "
-              "where PCARD = :PCARD and D between :DFROM and :DTO order by PCARD, D, T");
+    st.setSQL(PersonJournalSql());
     st.setParam("PCARD", pCard);
     st.setParam("DFROM", dFrom);
     st.setParam("DTO", dTo);
@@ -150,6 +153,16 @@ std::vector<JournalRow> LoadJournal(FBDatabase &db, FBTransaction &tr, int pCard
     while (st.fetch())
         rows.push_back({st.asInt(0), st.asInt(1), st.asInt(2), st.asInt(3), st.asInt(4), st.asInt(5)});
     return rows;
+}
+
+// The index on (PCARD, D, T) reads the person's rows of the days in their
+// order; left to itself the engine may take the primary key (D, T) and
+// read and sort every person's rows of those days.
+QString PersonJournalSql()
+{
+    return QStringLiteral("select D, T, PAZONEIN, PAZONEOUT, EVENT, COMMENTTYPE from EVENTS "
+                          "where PCARD = :PCARD and D between :DFROM and :DTO "
+                          "plan (EVENTS order EVENTS_PCARDS index (EVENTS_PCARDS)) order by PCARD, D, T");
 }
 
 QString JournalSql()
@@ -165,7 +178,7 @@ bool RunWorkTimeReport(FBDatabase &db, TWorkTimeReport &report, int dFrom, int d
     tr.start();
     std::vector<WTPerson> persons = LoadPersons(db, tr, ids);
     // The selection reads one day more on each side of the period.
-    WorkTimeDeclines declines = LoadDeclines(db, tr, dFrom - 1, dTo + 1);
+    WorkTimeDeclines declines = LoadDeclines(db, tr, dFrom - 1, dTo + 1, ids.size() == 1 ? ids.front() : 0);
     if (warnings)
         *warnings << declines.warnings;
     report.Begin(dFrom, dTo, std::move(declines.groups));

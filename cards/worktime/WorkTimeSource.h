@@ -19,8 +19,8 @@ WorkTimeModel LoadWorkTimeModel(FBDatabase &db, FBTransaction &tr);
 // post and work graph, by ID; only those of `ids` when it is not empty.
 std::vector<WTPerson> LoadPersons(FBDatabase &db, FBTransaction &tr, const std::vector<int> &ids = {});
 
-// The declines that touch the days dFrom .. dTo: each person's own rows,
-// and the group rows with their filters read. A group row whose filter
+// The declines that touch the days dFrom .. dTo: each person's own rows
+// (only pCard's when it is given), and the group rows with their filters read. A group row whose filter
 // cannot be read applies to nobody and is named in `warnings`.
 struct WorkTimeDeclines
 {
@@ -28,10 +28,12 @@ struct WorkTimeDeclines
     std::vector<TWGroupDecline> groups;
     QStringList warnings;
 };
-WorkTimeDeclines LoadDeclines(FBDatabase &db, FBTransaction &tr, int dFrom, int dTo);
+WorkTimeDeclines LoadDeclines(FBDatabase &db, FBTransaction &tr, int dFrom, int dTo, int pCard = 0);
 
 // One person's journal rows of the days dFrom .. dTo, in time order.
 std::vector<JournalRow> LoadJournal(FBDatabase &db, FBTransaction &tr, int pCard, int dFrom, int dTo);
+// Its statement (parameters PCARD, DFROM, DTO).
+QString PersonJournalSql();
 
 // The journal statement of a run: every row with a card of the days dFrom
 // to dTo, in order of card, day and time.

@@ -10,6 +10,7 @@
 #include "DataRec.h"
 #include "DatasetRoutines.h"
 #include "FormCard.h"
+#include "FormCardKeys.h"
 #include "FormSelectObject.h"
 #include "TDBEdit.h"
 #include "TFRT.h"
@@ -55,20 +56,8 @@ protected:
                   "INSERT INTO MAKETS (ID, NAME, W, H) VALUES (2, 'Пропуск', 54, 86)",
                   "UPDATE CKEYS SET PMAKET=2 WHERE PKEY=201",
                   "INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (90, 'Бюро пропусков', ' 2/-13/2 ')"});
-        TDataRec look;
-        look.Caption = QStringLiteral("NAME1");
-        look.FontName = QStringLiteral("Arial");
-        look.FontHeight = -16;
-        FBTransaction write(&f.db.db());
-        write.start();
-        FBStatement insert(&f.db.db(), &write);
-        insert.setSQL("INSERT INTO MOBJECTS (PMAKET, ID, OBJECTTYPE, X, Y, W, H, IMAGE) VALUES (?, 1, 2, 5, 5, 40, 8, ?)");
-        for (int maket : {1, 2}) {
-            insert.setParam(0, maket);
-            insert.setParam(1, look.toBytes());
-            insert.execute();
-        }
-        write.commit();
+        for (int maket : {1, 2})
+            f.addLayoutObject(maket, 2, QStringLiteral("NAME1"), 40, 8);
         f.start(f.addOperator(QStringLiteral("Оператор"),
                               {"RIGHT_CARDS_OWNERS", "RIGHT_CARDS_EDIT", "RIGHT_CARDKEYS", "RIGHT_MAKETS"}));
         ASSERT_TRUE(LocateRecord(t().TableCards, QStringLiteral("ID"), 101));
@@ -162,6 +151,26 @@ TEST_F(CardPrinting, TheOwnerEditorPreviewsOrPrintsTheKeysLayout)
     EXPECT_EQ(f.db.scalar("SELECT NAME1 FROM CARDS WHERE ID=101").toString(), QStringLiteral("Иванов-Первый"));
     e.ActionPrintMaket->trigger();
     EXPECT_EQ(reported().value(0), QStringLiteral("print layout Печать макета"));
+}
+
+// The key editor prints the issued key's layout once the issue is stored;
+// an issue that is gone meanwhile is refused and nothing is printed.
+TEST_F(CardPrinting, TheKeyEditorPrintsTheIssuedKeysLayoutAfterStoringIt)
+{
+    currentKey(201);
+    TFormCardKeys keys(*f.form, TFormCardKeys::kmChange);
+    reported();
+    keys.ActionPreviewMaket->trigger();
+    EXPECT_EQ(reported().value(0), QStringLiteral("show layout Печать макета"));
+    keys.ActionPrintMaket->trigger();
+    EXPECT_EQ(reported().value(0), QStringLiteral("print layout Печать макета"));
+    EXPECT_TRUE(questions.asked.isEmpty());
+
+    f.db.run({"DELETE FROM CKEYS WHERE PKEY=201"}); // taken back by another workstation
+    RefreshDataSet(t().TableCardKeys);
+    keys.ActionPrintMaket->trigger();
+    EXPECT_TRUE(reported().isEmpty());
+    EXPECT_EQ(questions.asked.value(0), QStringLiteral("Не выбрана выданная карта."));
 }
 
 TEST_F(CardPrinting, ThePersonalCardAsksForItsLayoutOnceAndOffersOnlyAllowedOnes)

@@ -2,6 +2,9 @@
 #include "ClientWindowFixture.h"
 #include "FormMain.h"
 
+#include "DataRec.h"
+#include "FBStatement.h"
+#include "FBTransaction.h"
 #include "TreeData.h"
 
 #include "Shots.h"
@@ -54,6 +57,25 @@ public:
                 "VALUES (202, 101, 1, 0, 0, 0, 'F', 0)",
                 "INSERT INTO CKEYS (PKEY, PCARD, CARDTYPE, PALEVEL, PGLEVEL, PMAKET, APB, PAR1, DTO) "
                 "VALUES (203, 102, 0, 0, 0, 0, 'F', 0, '2020-01-01')"});
+    }
+
+    // A layout object at (5, 5) of the size given in Arial: a fixed text
+    // (object type 1) or an owner's column (2, the caption naming it).
+    void addLayoutObject(int maket, int objectType, const QString &caption, int w, int h)
+    {
+        TDataRec look;
+        look.Caption = caption;
+        look.FontName = QStringLiteral("Arial");
+        look.FontHeight = -16;
+        FBTransaction write(&db.db());
+        write.start();
+        FBStatement insert(&db.db(), &write);
+        insert.setSQL("INSERT INTO MOBJECTS (PMAKET, ID, OBJECTTYPE, X, Y, W, H, IMAGE) VALUES (?, 1, ?, 5, 5, ?, ?, ?)");
+        const QVariantList values = {maket, objectType, w, h, look.toBytes()};
+        for (int i = 0; i < values.size(); ++i)
+            insert.setParam(i, values[i]);
+        insert.execute();
+        write.commit();
     }
 
     // The first node standing for the object of that table.

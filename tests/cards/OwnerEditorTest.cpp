@@ -1,6 +1,7 @@
 // The card owner editor on a real database: the stored extra-field text,
 // the editor's posting of owners and its extra-field pages.
 #include "CardsWindowFixture.h"
+#include "Shots.h"
 #include "RecordedQuestions.h"
 
 #include "CardFieldsText.h"
@@ -12,6 +13,7 @@
 #include "OperatorQuestions.h"
 #include "TDBEdit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +288,68 @@ TEST_F(OwnerEditor, ARefusedSaveKeepsTheEditorAndItsEdits)
     t().TableCards->fieldByName(QStringLiteral("NAME1"))->setValue(QStringLiteral("Иванов-Щукин"));
     EXPECT_TRUE(e.PostRequest()) << "the same edit saves once corrected";
     EXPECT_TRUE(ownerName(f.db).startsWith(QStringLiteral("Иванов-Щукин|")));
+}
+
+// Moving to another owner asks the close request first: Cancel stays on
+// the owner with the edit, No drops it, Yes stores it; then the next owner
+// of the list is shown. Ctrl+Right moves even from inside a name edit.
+TEST_F(OwnerEditor, TheNextOwnerComesAfterTheCloseRequest)
+{
+    start();
+    const auto current = [this] { return t().TableCards->fieldByName(QStringLiteral("ID"))->asInteger(); };
+    ASSERT_TRUE(LocateRecord(t().TableCards, QStringLiteral("ID"), 101));
+    t().TableCards->next();
+    const int next = current();
+    ASSERT_NE(next, 101);
+    const QString stored = ownerName(f.db);
+    const struct
+    {
+        QMessageBox::StandardButton answer;
+        int shown;
+        bool keptEditing;
+        QString name;
+    } cases[] = {{QMessageBox::Cancel, 101, true, stored},
+                 {QMessageBox::No, next, false, stored},
+                 {QMessageBox::Yes, next, false, QStringLiteral("Иванов-Новый")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        TFormCard &e = open(101);
+        QStringList shown;
+        SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+            shown << text;
+            QMessageBox question(QMessageBox::Question, e.windowTitle(), text,
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            SaveShotOver(e, question, QStringLiteral("OwnerEditorNextAsksFirst"));
+            return c.answer;
+        });
+        e.show();
+        QApplication::setActiveWindow(&e);
+        e.DBEditName1->setFocus();
+        t().TableCards->edit();
+        t().TableCards->fieldByName(QStringLiteral("NAME1"))->setValue(QStringLiteral("Иванов-Новый"));
+        QTest::keyClick(e.DBEditName1, Qt::Key_Right, Qt::ControlModifier);
+        EXPECT_EQ(shown.size(), 1) << "the close request asks once";
+        EXPECT_EQ(current(), c.shown);
+        EXPECT_EQ(IsEditing(t().TableCards), c.keptEditing);
+        EXPECT_EQ(e.DBEditName1->text(), t().TableCards->fieldByName(QStringLiteral("NAME1"))->asString());
+        if (c.answer == QMessageBox::Yes)
+            SaveShot(e, QStringLiteral("OwnerEditorNextOwnerShown"));
+        editor.reset(); // an edit left is cancelled
+        EXPECT_EQ(ownerName(f.db).section(u'|', 0, 0), c.name.section(u'|', 0, 0));
+        ASSERT_TRUE(LocateRecord(t().TableCards, QStringLiteral("ID"), 101));
+    }
+    // Without an edit nothing is asked; the navigator's refresh keeps the owner.
+    SetMessageDialogHook([](const QString &text, QMessageBox::Icon) {
+        ADD_FAILURE() << text.toStdString();
+        return QMessageBox::Cancel;
+    });
+    TFormCard &e = open(next);
+    e.ActionPrior->trigger();
+    EXPECT_EQ(current(), 101);
+    e.ActionNavRefresh->trigger();
+    EXPECT_EQ(current(), 101);
+    EXPECT_EQ(e.ActionCreatePhoto->isEnabled(), e.ActionLoadPhoto->isEnabled());
+    SetMessageDialogHook({});
 }
 
 // A photo is loaded into a stored owner: the row goes into edit and the

@@ -26,6 +26,7 @@
 #include "ValueInput.h"
 #include "WaitCursor.h"
 #include "WorkTimeGrid.h"
+#include "WorkTimeParamsPage.h"
 #include "WorkTimeDeclineRules.h"
 #include "WorkTimeReportAccounting.h"
 #include "WorkTimeTables.h"
@@ -230,6 +231,7 @@ QWidget *TWorkTimePages::createLeft()
     ScrollBoxGraph->setWidgetResizable(true);
     Calendar = new TFormCalendar(this);
     Calendar->hide();
+    createDayActions();
     const TWorkTimeTables &wt = *m_wtTables;
     DBGridWTGraph = new TWorkTimeGrid(QStringLiteral("DBGridWTGraph"), wt.TableWTGraph, wt);
     DBGridWorkTime = new TWorkTimeGrid(QStringLiteral("DBGridWorkTime"), wt.TableWorkTime, wt);
@@ -345,6 +347,13 @@ QWidget *TWorkTimePages::createRight()
     reportPage(TabSheetWorkGraphics, "TabSheetWorkGraphics", "Рабочие графики", createGraphsPage());
     reportPage(TabSheetWGDecNames, "TabSheetWGDecNames", "Типы отклонений", createDecNamesPage());
     reportPage(TabSheetWGDeclines, "TabSheetWGDeclines", "Отклонения", createDeclinesPage());
+    TabSheetWTParams = new TWorkTimeParamsPage(m_params);
+    PageControlWorkTime->addTab(TabSheetWTParams, QStringLiteral("Параметры расчета"));
+    // Applied values count from the next computation; the shown person's is one.
+    TabSheetWTParams->applied = [this] {
+        m_accounting->SetParams(m_params);
+        m_computedPerson = -1;
+    };
     connect(PageControlWorkTime, &QTabWidget::currentChanged, this, [this] { TreeViewWorkTimeClick(PageControlWorkTime); });
     return boxOf(boxOf(toolBar, filterBar), PageControlWorkTime);
 }
@@ -955,12 +964,15 @@ void TWorkTimePages::rebuildGraphBranch()
         top = AddTreeNode(TreeViewWorkTimeCards, nullptr, QStringLiteral("Рабочие графики"),
                           TNodeType::ntGroupList, graphs, graphKind, 0, -1);
     SetNodeState(top, csChecked);
+    std::vector<std::pair<int, QString>> named;
     RunOneOff(&m_dm.Database, QStringLiteral("SELECT ID, NAME FROM WGRAPHS WHERE ID>0 ORDER BY NAME, ID"), {},
               [&](FBStatement &s) {
-                  QTreeWidgetItem *node = AddTreeNode(TreeViewWorkTimeCards, top, s.value(1).toString(), {}, graphs,
+                  named.emplace_back(s.asInt(0), s.value(1).toString());
+                  QTreeWidgetItem *node = AddTreeNode(TreeViewWorkTimeCards, top, named.back().second, {}, graphs,
                                                       graphKind, s.asInt(0), -1);
                   SetNodeState(node, csChecked);
               });
+    TabSheetWTParams->SetGraphs(named);
     EndTreeRebuild(TreeViewWorkTimeCards, 0, true);
     RecalcTreeStates(TreeViewWorkTimeCards);
     rebuildGraphPicker();
@@ -992,6 +1004,8 @@ void TWorkTimePages::setPageRights()
     ActionWTGraphics->setEnabled(pageEnabled(TabSheetWorkGraphics));
     ActionWTDeclines->setEnabled(pageEnabled(TabSheetWGDecNames) || pageEnabled(TabSheetWCardDeclines)
                                  || pageEnabled(TabSheetWGroupDeclines));
+    ActionGraphDay->setEnabled(ActionWTGraphics->isEnabled());
+    ActionDecDay->setEnabled(pageEnabled(TabSheetWCardDeclines) || pageEnabled(TabSheetWGroupDeclines));
 }
 
 void TWorkTimePages::Start()
@@ -999,6 +1013,7 @@ void TWorkTimePages::Start()
     TReg reg;
     m_params = LoadWorkTimeParams(reg, AppRegKey, CurrentUserID);
     m_accounting = std::make_unique<TWorkTimeReportAccounting>(m_dm.Database, m_params, IsKandrelOn());
+    TabSheetWTParams->ButtonCancelWTParamsClick();
     if (m_host.rebuildCardTree)
         m_host.rebuildCardTree(TreeViewWorkTimeCards);
     rebuildGraphBranch();

@@ -35,6 +35,8 @@ class TTitle;
 class TTreeCols;
 class TWorkTimeGrid;
 class TWorkTimeReportAccounting;
+class TWorkTimeParamsPage;
+struct WTGraphRow;
 class TWorkTimeTables;
 
 // What the page needs of the card file's main window.
@@ -74,6 +76,8 @@ public:
     QAction *ActionFilterWTEmpty, *ActionFilterWTGroup, *ActionFilterWTFirm, *ActionFilterWTDepartment,
         *ActionFilterWTPost, *ActionFilterWTGraph;
     QAction *ActionInsertDay, *ActionWDecNameColor;
+    // The calendar's day actions (WorkTimeDayActions.cpp), in the days' pop-up menu.
+    QAction *ActionGraphDay, *ActionDecDay;
 
     // Controls.
     QTreeWidget *TreeViewWorkTimeCards;
@@ -86,6 +90,7 @@ public:
     QWidget *TabSheetWCardDeclines, *TabSheetWGroupDeclines;
     QWidget *TabSheetAllProguls, *TabSheetTFromProguls, *TabSheetLAProguls;
     QComboBox *ComboBoxPDeclines;
+    TWorkTimeParamsPage *TabSheetWTParams;
     TWorkTimeGrid *DBGridWTReport, *DBGridWTReportDays, *DBGridWTReportProguls, *DBGridWTReportTFromProguls,
         *DBGridWTReportLAProguls, *DBGridWTReportOpozds, *DBGridWTReportRanoUshs, *DBGridWTRWorkTime, *DBGridWTRFILO,
         *DBGridWTRDeclines;
@@ -150,6 +155,12 @@ public:
     // The edit request of the card file for a row of a decline list: true
     // when the decline editor was shown (or the no-right message).
     bool OpenDecline(DataSet *table);
+    // A calendar day (its day number): to its graph's day when it has no
+    // decline, else to its decline; false when the day has no plan.
+    bool CalendarDayRequest(int day);
+    // The day's work graph (ActionGraphDay) or decline (ActionDecDay); a
+    // missing decline is offered for the day when the rights allow.
+    bool ActionGraphDayExecute(QAction *sender, int day);
     // What the decline editor is given of this page and the card file.
     TWDecHost DeclineEditorHost() const;
     // How the period question is put (tests answer it); none: a message box.
@@ -161,6 +172,10 @@ protected:
 
 private:
     void createActions();
+    void createDayActions();
+    const WTGraphRow *plannedDay(int day);
+    bool showGraphDay(const WTGraphRow &row);
+    bool openDayDecline(const WTGraphRow &row);
     void installGroupDeclineTexts();
     void fillDaysGrid();
     QWidget *createLeft();

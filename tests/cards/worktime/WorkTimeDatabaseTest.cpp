@@ -4,10 +4,12 @@
 #include "CommonTime.h"
 #include "DataPacket.h"
 #include "DemoSite.h"
+#include "FBStatement.h"
 #include "FBTransaction.h"
 #include "TemplateDatabase.h"
 #include "WorkTimeCsv.h"
 #include "WorkTimeReportAccounting.h"
+#include "WorkTimeSource.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -140,6 +142,31 @@ TEST_F(WorkTimeDatabaseTest, PlannedDayOfThePersonAskedFor)
     accounting.SelectWorkTime(1, 1, QDate(2026, 11, 28), QDate(2026, 11, 28), true);
     ASSERT_TRUE(accounting.WorkGraphDay());
     EXPECT_EQ(accounting.WorkGraphDay()->TFrom, accounting.WorkGraphDay()->TTo); // Saturday
+}
+
+// A request for one person reads that person's rows: the journal through
+// the index of its card and days (no sort of everyone's rows), the declines
+// as the person's own and the group ones.
+TEST_F(WorkTimeDatabaseTest, OnePersonsRequestReadsOnlyThatPersonsRows)
+{
+    FBTransaction tr(&db.db(), FBTransaction::readParams());
+    tr.start();
+    FBStatement journal(&db.db(), &tr);
+    journal.setSQL(PersonJournalSql());
+    journal.prepare();
+    const QString plan = journal.plan();
+    EXPECT_TRUE(plan.contains("EVENTS_PCARDS")) << plan.toStdString();
+    EXPECT_FALSE(plan.contains("SORT")) << plan.toStdString();
+    EXPECT_EQ(int(LoadJournal(db.db(), tr, 2, GetDayNumber(thursday), GetDayNumber(wednesday)).size()),
+              db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE PCARD = 2 AND D BETWEEN %1 AND %2")
+                            .arg(GetDayNumber(thursday)).arg(GetDayNumber(wednesday))).toInt());
+
+    const WorkTimeDeclines all = LoadDeclines(db.db(), tr, GetDayNumber(thursday), GetDayNumber(wednesday));
+    EXPECT_EQ(all.own.count(2), 1u) << "Ilya's vacation";
+    const WorkTimeDeclines anna = LoadDeclines(db.db(), tr, GetDayNumber(thursday), GetDayNumber(wednesday), 1);
+    EXPECT_EQ(anna.own.count(2), 0u);
+    EXPECT_EQ(anna.groups.size(), 1u) << "the group's shortened day";
+    tr.commit();
 }
 
 TEST_F(WorkTimeDatabaseTest, UnreadableGroupFilterAppliesToNobodyAndIsReported)

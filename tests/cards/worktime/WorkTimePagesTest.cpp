@@ -1,7 +1,7 @@
 // The card file's work-time page on the demo site's database, offscreen:
 // the shown person and period, the page groups and their rights, the report
 // grids' filters, the days of a work graph's cycle and the decline editor.
-#include "CardsWindowFixture.h"
+#include "WorkTimePagesFixture.h"
 
 #include "AppState.h"
 #include "ClientDataSet.h"
@@ -16,6 +16,7 @@
 #include "TFormTableCols.h"
 #include "TableToolsHost.h"
 #include "FormWDec.h"
+#include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TFRT.h"
 #include "WorkTimeReportAccounting.h"
@@ -46,63 +47,7 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-// The demo site: Anna Sokolova (1) and Ilya Gromov (2) on the five-day
-// graph from Monday 23 November 2026, Ilya on vacation on 27 and 28
-// November, a group decline for group 1 on the 27th, passages from the
-// 26th to 2 December.
-constexpr int anna = 1, ilya = 2;
-
-struct WorkTimePages : ::testing::Test
-{
-    CardsWindowFixture f;
-    TWorkTimePages *page = nullptr;
-    QStringList messages; // message boxes shown, by their texts
-
-    // The demo site, with the rows of `more` added.
-    void open(const QStringList &rights = {"RIGHT_CARDS"}, const QStringList &more = {})
-    {
-        FillDemoSite(f.db.db());
-        if (!more.isEmpty())
-            f.db.run(more);
-        SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
-            messages << text;
-            return QMessageBox::Ok;
-        });
-        f.start(f.addOperator(QStringLiteral("Оператор"), rights));
-        page = f.form->WorkTime;
-        f.form->ActionWorkTime->trigger();
-        setPeriod("23.11.2026", "02.12.2026");
-    }
-    ~WorkTimePages() override { SetMessageDialogHook({}); }
-
-    void setPeriod(const QString &from, const QString &to)
-    {
-        page->MaskEditDFrom->setText(from);
-        page->MaskEditDTo->setText(to);
-        page->MaskEditDKeyPress();
-    }
-    void showPerson(int id) { ASSERT_TRUE(LocateRecord(f.form->Tables().TableCards, QStringLiteral("ID"), id)); }
-    TClientDataSet *graph() const { return page->Tables().TableWTGraph; }
-    // The planned row of a day, made current; false when the day has none.
-    bool plannedDay(const QDate &day)
-    {
-        return graph()->locate(QStringLiteral("D"), GetDayNumber(day));
-    }
-    QFrame *monthPanel(const QDate &month) const
-    {
-        for (QFrame *panel : page->ScrollBoxGraph->widget()->findChildren<QFrame *>())
-            if (panel->parentWidget() == page->ScrollBoxGraph->widget() && TFormCalendar::FirstDay(panel) == month)
-                return panel;
-        return nullptr;
-    }
-};
 
 TEST_F(WorkTimePages, ThePersonAndThePeriodAreComputedAndTheCalendarMarksTheDays)
 {
@@ -341,6 +286,27 @@ TEST_F(WorkTimePages, TheRunTakesTheListOrTheCurrentPersonAndAStopLeavesNothing)
 
 // The column dialog files the report columns under their work-time
 // categories; its change of the shown columns re-filters the page.
+// The grids name their columns as the operator knows them.
+TEST_F(WorkTimePages, GridsShowTheCountsZonesAndFactByTheirNames)
+{
+    open();
+    page->ActionReport->trigger();
+    const struct
+    {
+        TDBGridEh *grid;
+        const char *field, *caption;
+    } cases[] = {{page->DBGridWTReport, "LInC", "Кол-во опозд."},
+                 {page->DBGridWTReport, "UpWorkC", "Кол-во переработок"},
+                 {page->DBGridWTReportDays, "EOutC", "Кол-во ран. уход."},
+                 {page->DBGridWGZones, "LAZONE", "Рабочая зона"}};
+    for (const auto &c : cases) {
+        const TColumnEh *column = c.grid->columnByField(QString::fromLatin1(c.field));
+        ASSERT_NE(column, nullptr) << c.field;
+        EXPECT_EQ(column->titleCaption(), QString::fromUtf8(c.caption));
+    }
+    EXPECT_EQ(f.form->Tables().TableWDecNames->fieldByName("RES3")->displayLabel(), "Учитывать факт");
+}
+
 TEST_F(WorkTimePages, TheColumnDialogGroupsTheColumnsAndThePageFollowsItsChange)
 {
     open();

@@ -31,7 +31,7 @@ constexpr std::array<TEngineText, 7> engineTexts = {{
     {"lock time-out|lock conflict|deadlock|in use|shutdown|is locked",
      "База данных занята: с ней работают другие программы или она закрыта для работы. Закройте программы "
      "комплекса и повторите операцию."},
-    {"no such file or directory|cannot open backup file|cannot find|does not exist",
+    {"no such file or directory|cannot open backup file",
      "Файл не найден. Проверьте путь к файлу."},
 }};
 

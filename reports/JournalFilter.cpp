@@ -190,10 +190,6 @@ QString idList(const QString &column, const QList<int> &ids)
     return list;
 }
 
-} // namespace
-
-namespace {
-
 const QTime lastMsOfDay(23, 59, 59, 999);
 
 // The typed moment and whether a time of day was typed with the date.

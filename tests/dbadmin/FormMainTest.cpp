@@ -8,6 +8,7 @@
 #include "DynSQL.h"
 #include "FormMain.h"
 #include "PrivateSettings.h"
+#include "QtTexts.h"
 #include "Reg.h"
 #include "BasmarTestSupport.h"
 #include "DMTestSupport.h"
@@ -146,6 +147,7 @@ TEST_F(FormMainTest, ARestoreOverTheSiteAsksFirstAndNoKeepsIt)
     }
     TBasmarOptions options =
         ReadBasmarCommandLine({QStringLiteral("/D") + db.path(), QStringLiteral("/E") + archive});
+    LoadQtTexts(); // the buttons as the program names them
     TFormMain form(dm, options, TLoginHandOver{6, QStringLiteral("пароль")});
     form.resize(form.width(), 700);
     form.show();

@@ -248,6 +248,7 @@ TEST(ReportsCleanUp, TheAccountTellsTheRowsDeletedAndHowTheCompactionEnded)
                                        QStringList{QStringLiteral("-D") + f.db.path()} + arguments, context, ended);
         };
         f.setPeriod(QStringLiteral("10.03.2026"), QStringLiteral("10.03.2026"));
+        f.form->resize(1600, 1000);
         f.form->show();
         // The account in the program's own message box, as the operator reads it.
         SetMessageDialogHook({});

@@ -546,6 +546,7 @@ RenderedReport ReportRenderer::pass(const QVariant &totalPages, bool counting)
     for (const ReportPage &page : m_report.pages)
         PageLayout(page, m_tables, script, out, cancelled, m_limits.maxPages, m_more, pageDone).run();
     m_variablesAfter = script.reportVariables();
+    out.unknownFields = script.unknownFields();
     return out;
 }
 

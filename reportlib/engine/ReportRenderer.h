@@ -50,6 +50,8 @@ struct RenderedReport
 {
     QString name;
     QList<RenderedPage> pages;
+    // Fields of the template that name a column their dataset lacks (printed empty).
+    QStringList unknownFields;
 };
 
 // Lays a template out over its datasets' rows. Each template page is filled

@@ -72,7 +72,7 @@ int ReportScript::tableIndex(const QString &name) const
 }
 
 // Variables and "Dataset.FIELD" need no script run: the common case stays fast.
-bool ReportScript::lookupField(const QString &expression, QVariant &value) const
+bool ReportScript::lookupField(const QString &expression, QVariant &value)
 {
     const QString name = expression.trimmed();
     if (m_variables.contains(name)) {
@@ -93,8 +93,18 @@ bool ReportScript::lookupField(const QString &expression, QVariant &value) const
     if (fieldName.size() > 1 && fieldName.startsWith(QLatin1Char('"')) && fieldName.endsWith(QLatin1Char('"')))
         fieldName = fieldName.mid(1, fieldName.size() - 2);
     const int field = m_tables.at(table).fieldIndex(fieldName);
-    if (field < 0)
-        return false;
+    if (field < 0) {
+        // An expression over a field ("T.A * 2") is the script's to run.
+        static const QRegularExpression columnName(QStringLiteral(R"(^(\w+|".+")$)"),
+                                                   QRegularExpression::UseUnicodePropertiesOption);
+        if (!columnName.match(name.mid(dot + 1)).hasMatch())
+            return false;
+        // A script would take it for an absent property and print nothing, unnoticed.
+        if (!m_unknownFields.contains(name))
+            m_unknownFields << name;
+        value = QVariant();
+        return true;
+    }
     const int row = m_rows.at(table);
     const QList<QVariantList> &rows = m_tables.at(table).rows;
     value = row >= 0 && row < rows.size() ? rows.at(row).value(field) : QVariant();

@@ -25,6 +25,8 @@
 //   variables (Page, TotalPages, Line, Count, Date, Time) and each dataset as
 //   an object of the current row's fields. The engine has no file, process
 //   or network access.
+// A dataset's field that the dataset does not have prints empty and is
+// listed (unknownFields), so that the host can tell the template's author.
 // A field that fails to evaluate shows its error text, as a report designer
 // wants to see it. A field that runs past the limits' time budget or memory
 // allowance is interrupted and ends the report (ReportError naming it); one
@@ -78,12 +80,15 @@ public:
     // Whether a value checks a check box: true, a number other than 0, or a
     // text other than "", "0", "false", "нет".
     static bool isTrue(const QVariant &value);
+    // The fields met that name a dataset's column it does not have
+    // ("Events.NAMEE"), each once, in the order met; they print empty.
+    QStringList unknownFields() const { return m_unknownFields; }
 
     // Value texts as reports print them: dates "dd.MM.yyyy", times "hh:mm:ss".
     static QString display(const QVariant &value);
 
 private:
-    bool lookupField(const QString &expression, QVariant &value) const;
+    bool lookupField(const QString &expression, QVariant &value);
     std::optional<QVariant> aggregate(const QString &expression);
     void publishRows();
     QJSValue scriptValue(const QVariant &value);
@@ -98,4 +103,5 @@ private:
     ScriptWatchdog m_watchdog;
     bool m_rowsDirty = true;
     int m_aggregateTable = -1, m_aggregateFirst = 0, m_aggregateLast = -1;
+    QStringList m_unknownFields;
 };

@@ -91,6 +91,12 @@ void TellReportProblem(QWidget *owner, const QIcon *icon, const QString &title, 
     RunModalWindow(box);
 }
 
+QString UnknownFieldsText(const QStringList &fields)
+{
+    return QStringLiteral("В шаблоне отчёта есть поля, которых нет в данных; они напечатаны пустыми: %1")
+        .arg(fields.join(QStringLiteral(", ")));
+}
+
 void PreparedReportRun::refuse(const QString &text) const
 {
     TellReportProblem(owner, icon, title, text);

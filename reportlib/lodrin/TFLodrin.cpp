@@ -126,7 +126,12 @@ void TFLodrin::layOut(QWidget *owner, const std::function<void(WatchedLayout &)>
         variablesAfter = renderer.reportVariables();
         return report;
     });
+    m_unknownFieldsTold = false;
     use(run);
+    // A field naming a column its dataset lacks printed empty: its author
+    // hears of it once, unless the preview already said so.
+    if (const QStringList unknown = run.result().unknownFields; !unknown.isEmpty() && !m_unknownFieldsTold)
+        TellReportProblem(owner, nullptr, m_title, UnknownFieldsText(unknown));
     // What the template's script exported goes out now that the report is
     // whole, on the window thread: the operator may be asked where.
     if (functions)
@@ -155,17 +160,25 @@ void TFLodrin::preview(QWidget *owner, const QIcon *icon)
             run.waitForFirstPage();
             if (run.stopRequested())
                 throw ReportCancelled(); // even when the layout ended as the stop came
-            const RenderedReport first = run.hasEnded() ? run.result() : RenderedReport{m_report.name, run.pagesSoFar()};
+            const RenderedReport first = run.hasEnded() ? run.result() : RenderedReport{m_report.name, run.pagesSoFar(), {}};
             ReportPreview window(first, PrinterChoice{m_settings.printer, m_settings.copies}, owner);
             window.setComplete(run.hasEnded());
             if (!run.hasEnded())
                 window.showMessage(QStringLiteral("Отчёт строится, показаны первые страницы"));
+            else if (!first.unknownFields.isEmpty()) {
+                window.showMessage(UnknownFieldsText(first.unknownFields));
+                m_unknownFieldsTold = true;
+            }
             adopt(&window, icon);
             window.setStopCheck([this] { return m_host.stopRequested(); });
             run.follow([&window](const RenderedPage &page) { window.addPage(page); },
-                       [&window, &run] {
+                       [this, &window, &run] {
                            try {
                                window.setReport(run.result());
+                               if (const QStringList unknown = run.result().unknownFields; !unknown.isEmpty()) {
+                                   window.showMessage(UnknownFieldsText(unknown));
+                                   m_unknownFieldsTold = true;
+                               }
                            } catch (...) {
                                window.reject(); // the failure is told once the preview is closed
                            }

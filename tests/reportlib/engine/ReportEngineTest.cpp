@@ -307,6 +307,25 @@ TEST_F(ReportEngineTest, GroupFootersAndTheSummaryAggregateTheirRows)
     EXPECT_TRUE(summary.at(0).contains(QStringLiteral("Error"))) << summary.at(0).toStdString();
 }
 
+// A field naming a column its dataset lacks prints empty, and the report
+// names it once however many rows printed it; the dataset's own columns,
+// the variables and scripts over the rows are no such field.
+TEST_F(ReportEngineTest, FieldsOfColumnsTheDataSetLacksAreNamedOnce)
+{
+    const char *const xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Поля">
+<Page>
+  <Band Type="MasterData" DataSet="Events" Height="6"><Text Left="0" Top="0" Width="190" Height="6">[Events.NAME]|[Events.NAMEE]|[Events.DEPT.length]|[Line#]|[Events."MISSING"]</Text></Band>
+</Page>
+</LodrinReport>
+)";
+    const QList<ReportTable> tables{passages()};
+    const RenderedReport rendered = ReportRenderer(ParseReportTemplate(xml), tables).render();
+    ASSERT_FALSE(rendered.pages.isEmpty());
+    EXPECT_EQ(rendered.pages.at(0).items.at(0).text, QStringLiteral("Иванов||6|1|"));
+    EXPECT_EQ(rendered.unknownFields, (QStringList{QStringLiteral("Events.NAMEE"), QStringLiteral("Events.\"MISSING\"")}));
+}
+
 // A runaway field ends the report with an error that names it, and a
 // following report runs normally: the engine was not left interrupted.
 TEST_F(ReportEngineTest, FieldsPastTheirLimitsEndTheReportWithAClearError)

@@ -247,6 +247,38 @@ private:
         return object.allowExpressions ? m_script.expand(object.text) : object.text;
     }
 
+    // A text that is one field keeps the number, date or time behind it:
+    // a spreadsheet then sums and sorts what the page shows.
+    void fillText(RenderedItem &item, const ReportObject &object)
+    {
+        const std::optional<QVariant> value = object.allowExpressions ? m_script.soleFieldValue(object.text)
+                                                                      : std::nullopt;
+        if (!value) {
+            item.text = textOf(object);
+            return;
+        }
+        item.text = ReportScript::display(*value);
+        if (keepsKind(*value))
+            item.value = *value;
+    }
+
+    // Texts are the item's text already; an empty or non-finite number printed nothing.
+    static bool keepsKind(const QVariant &value)
+    {
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::QDate:
+        case QMetaType::QTime:
+        case QMetaType::QDateTime: return !value.isNull();
+        case QMetaType::Float:
+        case QMetaType::Double: return std::isfinite(value.toDouble());
+        default: return false;
+        }
+    }
+
     // A field's values go into the HTML as plain text; a field that holds
     // the whole document is taken as it is.
     QString richTextOf(const ReportObject &object)
@@ -423,7 +455,7 @@ private:
     void fill(RenderedItem &item, const ReportObject &object)
     {
         switch (object.kind) {
-        case ObjectKind::Text:
+        case ObjectKind::Text: fillText(item, object); break;
         case ObjectKind::Barcode: item.text = textOf(object); break;
         case ObjectKind::Picture: {
             const QVariant data = object.dataField.isEmpty() ? QVariant(object.imageData)

@@ -30,6 +30,9 @@ struct RenderedItem
     bool checked = false; // CheckBox: its state
     QRectF rect;
     QString text;      // Text and Barcode: the evaluated text; RichText: the HTML
+    // Text that is one field: the number, date or time it printed, for the
+    // exports that keep a value's kind; invalid for any other text.
+    QVariant value;
     QImage image;      // Picture: the stored or the field's image
     std::shared_ptr<const RenderedChart> chart;
 

@@ -246,6 +246,13 @@ QString ReportScript::expand(const QString &text, QString (*escape)(const QStrin
     return out;
 }
 
+std::optional<QVariant> ReportScript::soleFieldValue(const QString &text)
+{
+    if (!text.startsWith(QLatin1Char('[')) || text.indexOf(QLatin1Char(']')) != text.size() - 1)
+        return std::nullopt;
+    return evaluate(text.mid(1, text.size() - 2));
+}
+
 bool ReportScript::isTrue(const QVariant &value)
 {
     switch (value.typeId()) {

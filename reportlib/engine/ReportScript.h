@@ -77,6 +77,9 @@ public:
     // The text with its fields' values; escape, when given, makes each value
     // safe for the text around it (HTML, say).
     QString expand(const QString &text, QString (*escape)(const QString &) = nullptr);
+    // The value of a text that is one field and nothing else ("[Events.D]"),
+    // so that an export can keep its kind; none for any other text.
+    std::optional<QVariant> soleFieldValue(const QString &text);
     // Whether a value checks a check box: true, a number other than 0, or a
     // text other than "", "0", "false", "нет".
     static bool isTrue(const QVariant &value);

@@ -6,6 +6,7 @@
 #include "ReportRenderer.h"
 #include "ReportScript.h"
 #include "ReportTemplate.h"
+#include "SheetFiles.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -426,6 +427,99 @@ TEST_F(ReportEngineTest, TextExportsLayTheTextsOutInRowsAndColumns)
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("1. Иванов;15.03.2024 08:30:00")));
+}
+
+// Goods with their quantities, prices, dates and codes: the values a
+// spreadsheet should be able to sum and sort.
+ReportTable goods()
+{
+    ReportTable table{QStringLiteral("S"),
+                      {QStringLiteral("NAME"), QStringLiteral("QTY"), QStringLiteral("PRICE"), QStringLiteral("DAY"),
+                       QStringLiteral("MOMENT"), QStringLiteral("CODE"), QStringLiteral("OLD"), QStringLiteral("AT")},
+                      {}};
+    const QDateTime moment(QDate(2024, 3, 15), QTime(8, 30));
+    table.rows.append({QStringLiteral("Болт"), 3, 12.5, QDate(2024, 3, 15), moment, qint64(1234567890123456789LL),
+                       QDate(1850, 1, 1), QTime(6, 0)});
+    table.rows.append({QStringLiteral("Гайка"), 2, QVariant(), QDate(2024, 3, 16), QDateTime(QDate(2024, 3, 16), QTime(0, 0)),
+                       qint64(42), QVariant(), QVariant()});
+    return table;
+}
+
+const char *const goodsTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Товары">
+<Page>
+  <Band Type="PageHeader" Height="6"><Text Left="0" Top="0" Width="20" Height="6">Товар</Text><Text Left="20" Top="0" Width="20" Height="6">Кол.</Text><Text Left="40" Top="0" Width="20" Height="6">Цена</Text><Text Left="60" Top="0" Width="20" Height="6">Сумма</Text></Band>
+  <Band Type="MasterData" DataSet="S" Height="6">
+    <Text Left="0" Top="0" Width="20" Height="6">[S.NAME]</Text>
+    <Text Left="20" Top="0" Width="20" Height="6">[S.QTY]</Text>
+    <Text Left="40" Top="0" Width="20" Height="6">[S.PRICE]</Text>
+    <Text Left="60" Top="0" Width="20" Height="6">[S.QTY * S.PRICE]</Text>
+    <Text Left="80" Top="0" Width="20" Height="6">[S.DAY]</Text>
+    <Text Left="100" Top="0" Width="20" Height="6">[S.MOMENT]</Text>
+    <Text Left="120" Top="0" Width="20" Height="6">[S.CODE]</Text>
+    <Text Left="140" Top="0" Width="20" Height="6">[S.OLD]</Text>
+    <Text Left="160" Top="0" Width="20" Height="6">шт. [S.QTY]</Text>
+    <Text Left="180" Top="0" Width="20" Height="6">[S.AT]</Text>
+  </Band>
+</Page>
+</LodrinReport>
+)";
+
+// A text that is one field keeps its value's kind in the workbook and in
+// CSV: numbers as numbers, dates and times as day numbers in the format the
+// page prints them with. Text around a field, an integer past a
+// spreadsheet's 15 digits, a date before its calendar and an empty product
+// stay as the page shows them.
+TEST_F(ReportEngineTest, SpreadsheetExportsKeepNumbersAndDatesOfSingleFields)
+{
+    const QList<ReportTable> tables{goods()};
+    const RenderedReport rendered = ReportRenderer(ParseReportTemplate(goodsTemplate), tables).render();
+    const QString book = dir.filePath(QStringLiteral("goods.xlsx"));
+    ExportRenderedReport(rendered, book);
+    const XlsxSheet sheet = readXlsx(book);
+    // The title, an empty row, the captions, then the rows from row 4.
+    const struct
+    {
+        const char *reference, *type, *value, *format;
+    } cells[] = {
+        {"A4", "s", "Болт", ""},
+        {"B4", "", "3", ""},
+        {"C4", "", "12.5", ""},
+        {"D4", "", "37.5", ""},
+        {"E4", "", "45366", "dd.mm.yyyy"},
+        {"F4", "", "45366.354166666664", "dd.mm.yyyy hh:mm:ss"},
+        {"G4", "s", "1234567890123456789", ""},
+        {"H4", "s", "01.01.1850", ""},
+        {"I4", "s", "шт. 3", ""},
+        {"J4", "", "0.25", "hh:mm:ss"},
+        {"F5", "", "45367", "dd.mm.yyyy"},
+        {"G5", "", "42", ""},
+    };
+    for (const auto &expected : cells) {
+        const XlsxCell *cell = sheet.cell(QString::fromLatin1(expected.reference));
+        ASSERT_NE(cell, nullptr) << expected.reference;
+        EXPECT_EQ(cell->type == QLatin1String("inlineStr") ? QStringLiteral("s") : cell->type,
+                  QString::fromLatin1(expected.type))
+            << expected.reference;
+        if (cell->type.isEmpty())
+            EXPECT_DOUBLE_EQ(cell->value.toDouble(), QByteArray(expected.value).toDouble()) << expected.reference;
+        else
+            EXPECT_EQ(cell->value, QString::fromUtf8(expected.value)) << expected.reference;
+        EXPECT_EQ(cell->format, QString::fromLatin1(expected.format)) << expected.reference;
+    }
+    for (const char *empty : {"C5", "D5", "H5", "J5"})
+        EXPECT_EQ(sheet.cell(QString::fromLatin1(empty)), nullptr) << empty << " holds " << sheet.cell(QString::fromLatin1(empty))->value.toStdString();
+
+    const QString csv = dir.filePath(QStringLiteral("goods.csv"));
+    ExportRenderedReport(rendered, csv);
+    const std::vector<QStringList> lines = readCsv(csv);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.at(1), (QStringList{QStringLiteral("Болт"), QStringLiteral("3"), QStringLiteral("12,5"),
+                                        QStringLiteral("37,5"), QStringLiteral("15.03.2024"),
+                                        QStringLiteral("15.03.2024 08:30:00"), QStringLiteral("1234567890123456789"),
+                                        QStringLiteral("01.01.1850"), QStringLiteral("шт. 3"), QStringLiteral("06:00:00")}));
+    EXPECT_EQ(lines.at(2).mid(0, 6), (QStringList{QStringLiteral("Гайка"), QStringLiteral("2"), QString(), QString(),
+                                                  QStringLiteral("16.03.2024"), QStringLiteral("16.03.2024")}));
 }
 
 // RTF is 7-bit: Cyrillic goes as Unicode escapes, RTF's own characters are

@@ -34,6 +34,21 @@ bool pageCountOnlyAsField(const ReportTemplate &report)
     return true;
 }
 
+// How a field's error names where the field stands: the object's name, or
+// its kind and band when it has none.
+QString placeOf(const ReportBand &band)
+{
+    return band.name.isEmpty() ? QStringLiteral("полоса %1").arg(BandTypeName(band.type))
+                               : QStringLiteral("полоса %1").arg(band.name);
+}
+
+QString placeOf(const ReportObject &object, const ReportBand &band)
+{
+    if (!object.name.isEmpty())
+        return object.name;
+    return QStringLiteral("%1 (%2)").arg(ObjectKindName(object.kind), placeOf(band));
+}
+
 bool reachesBottom(const ReportObject &object, double bandHeight)
 {
     return std::abs(object.top + object.height - bandHeight) < 0.01;
@@ -125,8 +140,10 @@ private:
                 throw ReportCancelled();
             m_script.setRow(table, row);
             QStringList rowKeys;
-            for (const ReportBand *header : m_groupHeaders)
+            for (const ReportBand *header : m_groupHeaders) {
+                m_script.setPlace(placeOf(*header));
                 rowKeys << m_script.expand(header->condition);
+            }
             int changed = 0;
             while (row > 0 && changed < rowKeys.size() && rowKeys.at(changed) == keys.at(changed))
                 ++changed;
@@ -233,6 +250,7 @@ private:
             return band.height;
         double height = band.height;
         for (const ReportObject &object : band.objects) {
+            m_script.setPlace(placeOf(object, band));
             if (object.kind == ObjectKind::Text && object.wordWrap)
                 height = std::max(height, object.top + ReportRenderer::textHeight(styled(object), textOf(object),
                                                                                  object.width));
@@ -370,12 +388,15 @@ private:
                                             ? object.height + height - band.height
                                             : object.height;
             item.rect = QRectF(m_page.leftMargin + object.left, m_y + object.top, object.width, objectHeight);
+            m_script.setPlace(placeOf(object, band));
             fill(item, object);
             current().items.append(item);
         }
         m_y += height;
-        for (const ReportObject *chart : m_bandCharts.values(band.name))
+        for (const ReportObject *chart : m_bandCharts.values(band.name)) {
+            m_script.setPlace(placeOf(*chart, band));
             addChartCategory(chart->chart, m_bandChartValues[chart]);
+        }
         if (cross)
             printCrossTab(*cross, band.type, top + cross->top);
     }
@@ -579,6 +600,7 @@ RenderedReport ReportRenderer::pass(const QVariant &totalPages, bool counting)
         PageLayout(page, m_tables, script, out, cancelled, m_limits.maxPages, m_more, pageDone).run();
     m_variablesAfter = script.reportVariables();
     out.unknownFields = script.unknownFields();
+    out.fieldErrors = script.fieldErrors();
     return out;
 }
 

@@ -55,6 +55,9 @@ struct RenderedReport
     QList<RenderedPage> pages;
     // Fields of the template that name a column their dataset lacks (printed empty).
     QStringList unknownFields;
+    // Fields that failed to evaluate, with their objects (printed empty):
+    // ReportScript::fieldErrors.
+    QStringList fieldErrors;
 };
 
 // Lays a template out over its datasets' rows. Each template page is filled

@@ -199,13 +199,25 @@ QVariant ReportScript::evaluate(const QString &expression)
     if (m_extension)
         if (const QString failure = m_extension->takeFailure(); !failure.isEmpty())
             throw ReportError(failure);
-    if (result.isError())
-        return result.toString();
+    if (result.isError()) {
+        noteFieldError(expression, result.toString());
+        return QVariant();
+    }
     if (result.isDate())
         return result.toDateTime();
     if (result.isNull() || result.isUndefined())
         return QVariant();
     return result.toVariant();
+}
+
+void ReportScript::noteFieldError(const QString &expression, const QString &error)
+{
+    // A field fails on every row alike: it is told once, and a template
+    // failing everywhere does not grow the list without end.
+    constexpr qsizetype mostListed = 20;
+    const QString entry = QStringLiteral("%1: [%2] — %3").arg(m_place, expression.trimmed().left(200), error);
+    if (m_fieldErrors.size() < mostListed && !m_fieldErrors.contains(entry))
+        m_fieldErrors << entry;
 }
 
 QJSValue ReportScript::run(const QString &expression)

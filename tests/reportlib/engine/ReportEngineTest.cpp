@@ -303,9 +303,11 @@ TEST_F(ReportEngineTest, GroupFootersAndTheSummaryAggregateTheirRows)
     }
     EXPECT_EQ(footers, (QStringList{QStringLiteral("30 10 20 15 60"), QStringLiteral("5.5 5.5 5.5 5.5 11")}));
     ASSERT_EQ(summary.size(), 1);
-    EXPECT_TRUE(summary.at(0).startsWith(QStringLiteral("35.5 20 4 "))) << summary.at(0).toStdString();
-    // Two aggregates in one field are no aggregate: the script says so.
-    EXPECT_TRUE(summary.at(0).contains(QStringLiteral("Error"))) << summary.at(0).toStdString();
+    // Two aggregates in one field are no aggregate: the script's error is told, not printed.
+    EXPECT_EQ(summary.at(0), QStringLiteral("35.5 20 4 "));
+    ASSERT_EQ(rendered.fieldErrors.size(), 1);
+    EXPECT_TRUE(rendered.fieldErrors.at(0).startsWith(QStringLiteral("Text (полоса ReportSummary): [SUM(T.A) + SUM(T.A)] — ")))
+        << rendered.fieldErrors.at(0).toStdString();
 }
 
 // A field naming a column its dataset lacks prints empty, and the report
@@ -325,6 +327,33 @@ TEST_F(ReportEngineTest, FieldsOfColumnsTheDataSetLacksAreNamedOnce)
     ASSERT_FALSE(rendered.pages.isEmpty());
     EXPECT_EQ(rendered.pages.at(0).items.at(0).text, QStringLiteral("Иванов||6|1|"));
     EXPECT_EQ(rendered.unknownFields, (QStringList{QStringLiteral("Events.NAMEE"), QStringLiteral("Events.\"MISSING\"")}));
+}
+
+// A field whose script fails prints empty, the text around it stays, and
+// the report lists each failing field once with its object (its name, or
+// its kind and band) and the script's error, however many rows printed it.
+TEST_F(ReportEngineTest, FieldsThatFailPrintEmptyAndAreListedOnceWithTheirObject)
+{
+    const char *const xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Ошибки">
+<Page>
+  <Band Type="GroupHeader" Height="6" Condition="[Events.DEPT.nope.deeper]"><Text Left="0" Top="0" Width="190" Height="6">[Events.DEPT]</Text></Band>
+  <Band Type="MasterData" DataSet="Events" Height="6">
+    <Text Name="Сумма" Left="0" Top="0" Width="90" Height="6">[Events.NAME]:[Итог(Events.NAME)]</Text>
+    <Text Left="90" Top="0" Width="90" Height="6">[Events.NAME.length]</Text>
+  </Band>
+</Page>
+</LodrinReport>
+)";
+    const QList<ReportTable> tables{passages()};
+    const RenderedReport rendered = ReportRenderer(ParseReportTemplate(xml), tables).render();
+    ASSERT_FALSE(rendered.pages.isEmpty());
+    EXPECT_TRUE(textsOf(rendered.pages.at(0)).contains(QStringLiteral("Иванов:"))) << textsOf(rendered.pages.at(0)).join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textsOf(rendered.pages.at(0)).contains(QStringLiteral("6")));
+    EXPECT_EQ(rendered.fieldErrors,
+              (QStringList{QStringLiteral("полоса GroupHeader: [Events.DEPT.nope.deeper] — TypeError: Cannot read property "
+                                          "'deeper' of undefined"),
+                           QStringLiteral("Сумма: [Итог(Events.NAME)] — ReferenceError: Итог is not defined")}));
 }
 
 // A runaway field ends the report with an error that names it, and a

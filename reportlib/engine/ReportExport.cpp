@@ -5,6 +5,7 @@
 #include "ReportError.h"
 #include "ReportGif.h"
 #include "ReportPainter.h"
+#include "ReportRtf.h"
 #include "XlsxWriter.h"
 
 #include <QDateTime>
@@ -159,46 +160,6 @@ void writeHtml(const RenderedReport &report, const QString &fileName)
     saveText(fileName, html.toUtf8());
 }
 
-// RTF is 7-bit text: its control characters escaped, every other
-// character as a Unicode escape (with "?" for readers that lack one).
-QString rtfEscaped(const QString &text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
-            out += QLatin1Char('\\') + c;
-        else if (c == QLatin1Char('\n'))
-            out += QLatin1String("\\line ");
-        else if (c.unicode() < 0x80)
-            out += c;
-        else
-            out += QStringLiteral("\\u%1?").arg(qint16(c.unicode()));
-    }
-    return out;
-}
-
-// The report's rows and columns as one framed table of equal columns
-// across an A4 page's width.
-void writeRtf(const RenderedReport &report, const QString &fileName)
-{
-    constexpr int tableTwips = 10000;
-    const QList<QStringList> rows = ReportTextRows(report);
-    const qsizetype columns = rows.isEmpty() ? 1 : rows.first().size();
-    QString cellDefs;
-    for (qsizetype c = 1; c <= columns; ++c)
-        cellDefs += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1")
-                        .arg(tableTwips * c / columns);
-    QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\uc1\\fs20\n");
-    for (const QStringList &row : rows) {
-        rtf += QLatin1String("\\trowd\\trgaph60") + cellDefs + QLatin1String("\n");
-        for (const QString &cell : row)
-            rtf += QLatin1String("\\pard\\intbl ") + rtfEscaped(cell) + QLatin1String("\\cell ");
-        rtf += QLatin1String("\\row\n");
-    }
-    rtf += QLatin1String("}\n");
-    saveText(fileName, rtf.toLatin1());
-}
-
 QString pageFileName(const QString &fileName, qsizetype page)
 {
     if (page == 0)
@@ -329,7 +290,7 @@ void ExportRenderedReport(const RenderedReport &report, const QString &fileName)
     case ReportFileFormat::Xlsx:
     case ReportFileFormat::Csv: writeSheet(report, fileName, *format); return;
     case ReportFileFormat::Html: writeHtml(report, fileName); return;
-    case ReportFileFormat::Rtf: writeRtf(report, fileName); return;
+    case ReportFileFormat::Rtf: saveText(fileName, ReportRtfText(report)); return;
     case ReportFileFormat::Png: writeImages(report, fileName, qtWriter("png")); return;
     case ReportFileFormat::Jpeg: writeImages(report, fileName, qtWriter("jpeg")); return;
     case ReportFileFormat::Bmp: writeImages(report, fileName, qtWriter("bmp")); return;

@@ -8,7 +8,8 @@
 // The files a prepared report is saved as, told by the file's extension:
 // PDF; a workbook (".xlsx"), CSV (';' between fields, UTF-8) and HTML of the
 // report's texts laid out as a table of rows and columns (the workbook and
-// CSV keep numbers as numbers and dates as dates), and RTF of the same table; page images (PNG, JPEG, BMP, TIFF, GIF: one file per page,
+// CSV keep numbers as numbers and dates as dates); RTF of the pages as laid
+// out (ReportRtfText); page images (PNG, JPEG, BMP, TIFF, GIF: one file per page,
 // "_2", "_3"... added from the second).
 enum class ReportFileFormat { Pdf, Xlsx, Csv, Html, Rtf, Png, Jpeg, Bmp, Tiff, Gif };
 

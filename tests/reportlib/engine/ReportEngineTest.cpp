@@ -53,13 +53,15 @@ protected:
     QTemporaryDir dir;
 };
 
-// For a look by eye: the pages as pictures in the GARDIX_SHOTS folder.
+// For a look by eye: the pages as pictures in the GARDIX_SHOTS folder, and
+// as RTF to open beside them.
 void savePageShots(const RenderedReport &report, const QString &name)
 {
     const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
+    ExportRenderedReport(report, QDir(folder).filePath(name + QStringLiteral(".rtf")));
     for (int p = 0; p < report.pages.size(); ++p)
         ReportPageImage(report.pages.at(p), 96).save(QDir(folder).filePath(QStringLiteral("%1_%2.png").arg(name).arg(p + 1)));
 }
@@ -86,6 +88,7 @@ TEST_F(ReportEngineTest, GroupedMasterBandPrintsGroupsCountsAndPageNumbersIntoPd
     const QList<ReportTable> tables{passages()};
     const RenderedReport rendered = ReportRenderer(report, tables).render();
     ASSERT_EQ(rendered.pages.size(), 2);
+    savePageShots(rendered, QStringLiteral("ReportGrouped"));
 
     const QString pdf = dir.filePath(QStringLiteral("passages.pdf"));
     WriteReportPdf(rendered, pdf);
@@ -551,37 +554,58 @@ TEST_F(ReportEngineTest, SpreadsheetExportsKeepNumbersAndDatesOfSingleFields)
                                                   QStringLiteral("16.03.2024"), QStringLiteral("16.03.2024")}));
 }
 
-// RTF is 7-bit: Cyrillic goes as Unicode escapes, RTF's own characters are
-// escaped so that a text cannot break the document's groups, and each row
-// of texts is a table row.
-TEST_F(ReportEngineTest, RtfExportEscapesTextsIntoATable)
+// RTF keeps the layout: each page a section of its size, each item a frame
+// at its place (twips: 1 mm = 56.7) with the text's font, style, alignment,
+// frame and fill, other kinds as PNG pictures. RTF is 7-bit: Cyrillic goes
+// as Unicode escapes, and RTF's own characters are escaped so that a text
+// cannot break the document's groups.
+TEST_F(ReportEngineTest, RtfExportKeepsPagesPlacesAndLooksOfTheItems)
 {
     RenderedReport report;
     report.pages.append(RenderedPage{QSizeF(210, 297), {}});
-    for (const auto &[left, text] : {std::pair{0.0, "Ёж {a}\\b"}, std::pair{50.0, "1\n2"}}) {
-        RenderedItem item;
-        item.rect = QRectF(left, 10, 40, 6);
-        item.text = QString::fromUtf8(text);
-        report.pages[0].items.append(item);
-    }
+    RenderedItem text;
+    text.rect = QRectF(10, 20, 40, 6);
+    text.text = QStringLiteral("Ёж {a}\\b\n2");
+    text.look.fontName = QStringLiteral("DejaVu Serif");
+    text.look.fontSize = 12;
+    text.look.fontStyle = StyleBold | StyleItalic;
+    text.look.align = Qt::AlignHCenter | Qt::AlignTop;
+    text.look.frame = FrameAll;
+    text.look.fill = QColor(0xff, 0xee, 0xcc);
+    report.pages[0].items.append(text);
+    report.pages.append(RenderedPage{QSizeF(297, 210), {}});
+    RenderedItem line;
+    line.look.kind = ObjectKind::Line;
+    line.rect = QRectF(10, 100, 277, 0);
+    report.pages[1].items.append(line);
+
     const QString rtf = dir.filePath(QStringLiteral("report.rtf"));
     ExportRenderedReport(report, rtf);
     QFile file(rtf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
-    EXPECT_TRUE(text.startsWith("{\\rtf1")) << text.toStdString();
-    EXPECT_TRUE(text.contains("\\intbl \\u1025?\\u1078? \\{a\\}\\\\b\\cell \\pard\\intbl 1\\line 2\\cell \\row"))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains("\\cellx5000") && text.contains("\\cellx10000")) << text.toStdString();
-    // Unescaped braces balance.
+    const QByteArray body = file.readAll();
+    EXPECT_TRUE(body.startsWith("{\\rtf1")) << body.left(200).toStdString();
+    const qsizetype second = body.indexOf("\\sect\n");
+    ASSERT_GT(second, 0);
+    const QByteArray first = body.left(second), next = body.mid(second);
+    for (const char *expected : {"\\pgwsxn11906\\pghsxn16838", "\\posx567\\posy1134\\absw2268\\absh-340",
+                                 "\\brdrt\\brdrs", "\\brdrr\\brdrs", "\\cbpat", "\\qc", "\\b\\i",
+                                 "\\fs24", "\\u1025?\\u1078? \\{a\\}\\\\b\\line 2}\\par"})
+        EXPECT_TRUE(first.contains(expected)) << expected;
+    EXPECT_TRUE(body.contains("DejaVu Serif;")) << "the font table names the text's font";
+    for (const char *expected : {"\\pgwsxn16838\\pghsxn11906\\marglsxn0", "\\lndscpsxn", "\\pict\\pngblip", "\\posy5661"})
+        EXPECT_TRUE(next.contains(expected)) << expected;
     int depth = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == '\\')
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        if (body.at(i) == '\\')
             ++i;
-        else if (text.at(i) == '{')
+        else if (body.at(i) == '{')
             ++depth;
-        else if (text.at(i) == '}')
+        else if (body.at(i) == '}')
             --depth;
+        EXPECT_GE(depth, 0) << "at " << i;
+        if (depth < 0)
+            break;
     }
     EXPECT_EQ(depth, 0);
 }

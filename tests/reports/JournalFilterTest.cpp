@@ -1,10 +1,12 @@
 // The journal condition of the report generator's filter pages: the exact
 // text of each filter state, and the rows that text selects on a real
-// database.
+// database, in the journal's view and in the shipped journal template.
 #include "ReportsWindowFixture.h"
 
 #include "CommonValues.h"
 #include "DatasetRoutines.h"
+#include "HostConnection.h"
+#include "LendingHost.h"
 
 #include <QTabWidget>
 
@@ -45,6 +47,23 @@ protected:
         ASSERT_NE(node, nullptr) << text.toStdString();
         const QSignalBlocker quiet(tree);
         ReportsWindowFixture::tick(node, true);
+    }
+
+    // The hours of the rows the shipped journal template reads when the
+    // program hands it the period and the filter, as the report library
+    // reads them.
+    QList<int> templateHours(const QString &filter)
+    {
+        LendingHost lender{&f.db.db(), {}};
+        HostConnection connection(HostCallback(LendingHost::callBack, lender.info()));
+        const ReportTemplate journal = LoadReportTemplate(QStringLiteral(SHIPPED_TEMPLATES "/Журнал событий.fr3"));
+        const int day = ReportsWindowFixture::firstDay();
+        const ReportTable table = connection.read(journal.dataSets.first(), HostSelection{day, day + 2, filter, {}}, 1000);
+        QList<int> list;
+        for (const QVariantList &row : table.rows)
+            list << (row.value(table.fieldIndex(QStringLiteral("D"))).toInt() - day) * 24
+                        + row.value(table.fieldIndex(QStringLiteral("T"))).toInt() / 3600000;
+        return list;
     }
 
     ReportsWindowFixture f;
@@ -189,6 +208,8 @@ TEST_F(JournalFilterTest, EachFilterStateGivesItsConditionAndItsRows)
         const QString text = m.GetCurrentFilter();
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(f.hours(AddListItem(period, text, QStringLiteral("and"), false)), c.hours);
+        // A template of the period reads the grid's rows, and only those.
+        EXPECT_EQ(templateHours(text), c.hours);
     }
 }
 

@@ -107,15 +107,23 @@ QString alignment(Qt::Alignment align)
     return QStringLiteral("\\ql");
 }
 
-// Frames have no vertical alignment: a centred or bottom text gets the
-// space above it that the page leaves there.
-double spaceAbove(const RenderedItem &item)
+// Frames have neither vertical alignment nor a fill or border of their own:
+// the paragraph gets the space above and below its text that the page
+// leaves there, so that it fills the frame. A little is kept back, as an
+// exactly high frame cuts what does not fit.
+struct TextSpace
 {
+    double above = 0, below = 0;
+};
+
+TextSpace spaceAround(const RenderedItem &item)
+{
+    constexpr double keptBack = 0.3;
+    const double free = std::max(0.0, item.rect.height() - ReportRenderer::textHeight(item.look, item.text, item.rect.width())
+                                          - keptBack);
     const Qt::Alignment align = item.look.align;
-    if (!(align & (Qt::AlignVCenter | Qt::AlignBottom)))
-        return 0;
-    const double free = item.rect.height() - ReportRenderer::textHeight(item.look, item.text, item.rect.width());
-    return std::max(0.0, align & Qt::AlignVCenter ? free / 2 : free);
+    const double above = align & Qt::AlignVCenter ? free / 2 : align & Qt::AlignBottom ? free : 0;
+    return {above, free - above};
 }
 
 QString textFrame(const RenderedItem &item, RtfTables &tables)
@@ -125,7 +133,11 @@ QString textFrame(const RenderedItem &item, RtfTables &tables)
     QString text = framed(item.rect) + borders(look, tables);
     if (look.fill.isValid())
         text += QStringLiteral("\\cbpat%1").arg(tables.color(look.fill));
-    text += alignment(look.align) + QStringLiteral("\\li%1\\ri%1\\sb%2\\sa0").arg(pad).arg(pad + twips(spaceAbove(item)));
+    const TextSpace space = spaceAround(item);
+    text += alignment(look.align) + QStringLiteral("\\li%1\\ri%1\\sb%2\\sa%3")
+                                        .arg(pad)
+                                        .arg(pad + twips(space.above))
+                                        .arg(pad + twips(space.below));
     text += QStringLiteral("{\\f%1\\fs%2").arg(tables.font(look.fontName)).arg(std::lround(look.fontSize * 2));
     for (const auto &[bit, word] : {std::pair{StyleBold, "\\b"}, std::pair{StyleItalic, "\\i"},
                                     std::pair{StyleUnderline, "\\ul"}, std::pair{StyleStrikeOut, "\\strike"}})

@@ -698,6 +698,8 @@ TEST_F(LodrinDatabaseTest, ThePreviewNamesFieldsThatPrintedEmpty)
                 return;
             for (const QLabel *label : preview->findChildren<QLabel *>())
                 shown << label->text();
+            if (const QString folder = qEnvironmentVariable("GARDIX_SHOTS"); !folder.isEmpty()) // a look by eye
+                preview->grab().save(QDir(folder).filePath(QStringLiteral("ReportPreviewFieldsPrintedEmpty_%1.png").arg(&c - cases)));
             QMetaObject::invokeMethod(preview, "reject");
         });
         timer->start(20);

@@ -49,6 +49,24 @@ QString placeOf(const ReportObject &object, const ReportBand &band)
     return QStringLiteral("%1 (%2)").arg(ObjectKindName(object.kind), placeOf(band));
 }
 
+// Whether an item keeps the value behind its text for the exports: texts
+// are the item's text already; an empty or non-finite number printed nothing.
+bool keepsKind(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime: return !value.isNull();
+    case QMetaType::Float:
+    case QMetaType::Double: return std::isfinite(value.toDouble());
+    default: return false;
+    }
+}
+
 bool reachesBottom(const ReportObject &object, double bandHeight)
 {
     return std::abs(object.top + object.height - bandHeight) < 0.01;
@@ -280,23 +298,6 @@ private:
             item.value = *value;
     }
 
-    // Texts are the item's text already; an empty or non-finite number printed nothing.
-    static bool keepsKind(const QVariant &value)
-    {
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::QDate:
-        case QMetaType::QTime:
-        case QMetaType::QDateTime: return !value.isNull();
-        case QMetaType::Float:
-        case QMetaType::Double: return std::isfinite(value.toDouble());
-        default: return false;
-        }
-    }
-
     // A field's values go into the HTML as plain text; a field that holds
     // the whole document is taken as it is.
     QString richTextOf(const ReportObject &object)
@@ -441,12 +442,15 @@ private:
     double putCrossRun(const CrossTabMatrix &matrix, BandType band, double left, double y, QPair<int, int> columns,
                        int firstRow, int endRow)
     {
-        const auto cell = [&](const ReportObject &look, const QString &text, double x, int column, double height) {
+        const auto cell = [&](const ReportObject &look, const QString &text, double x, int column, double height,
+                              const QVariant &value = {}) {
             RenderedItem item;
             item.band = band;
             item.look = look;
             item.rect = QRectF(m_page.leftMargin + x, y, matrix.widths.at(column), height);
             item.text = text;
+            if (keepsKind(value))
+                item.value = value;
             current().items.append(item);
         };
         for (int row = firstRow - 1; row < endRow; ++row) {
@@ -456,7 +460,8 @@ private:
                 if (row < firstRow)
                     cell(matrix.headerLook, matrix.captions.at(c), x, c, height);
                 else
-                    cell(matrix.lookOf(matrix.rows.at(row).at(c)), matrix.rows.at(row).at(c).text, x, c, height);
+                    cell(matrix.lookOf(matrix.rows.at(row).at(c)), matrix.rows.at(row).at(c).text, x, c, height,
+                         matrix.rows.at(row).at(c).value);
                 x += matrix.widths.at(c);
             }
             y += height;

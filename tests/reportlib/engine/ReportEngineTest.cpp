@@ -552,6 +552,24 @@ TEST_F(ReportEngineTest, SpreadsheetExportsKeepNumbersAndDatesOfSingleFields)
                                         QStringLiteral("01.01.1850"), QStringLiteral("шт. 3"), QStringLiteral("06:00:00")}));
     EXPECT_EQ(lines.at(2).mid(0, 6), (QStringList{QStringLiteral("Гайка"), QStringLiteral("2"), QString(), QString(),
                                                   QStringLiteral("16.03.2024"), QStringLiteral("16.03.2024")}));
+
+    // A cross-tab's cells keep the kind of their field too.
+    const char *const crossXml = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Проходы">
+<Page><Band Type="MasterData" Height="10"><CrossTab Left="0" Top="0" Width="80" Height="6" DataSet="Cross" RowField="R" ColumnField="C" CellField="V"/></Band></Page>
+</LodrinReport>
+)";
+    const QList<ReportTable> counts{{QStringLiteral("Cross"), {QStringLiteral("R"), QStringLiteral("C"), QStringLiteral("V")},
+                                     {{QStringLiteral("Охрана"), QStringLiteral("март"), 12}, {QStringLiteral("Охрана"), QStringLiteral("апрель"), 7.5}}}};
+    const QString crossBook = dir.filePath(QStringLiteral("cross.xlsx"));
+    ExportRenderedReport(ReportRenderer(ParseReportTemplate(crossXml), counts).render(), crossBook);
+    const XlsxSheet crossSheet = readXlsx(crossBook);
+    for (const auto &[reference, value] : {std::pair{"A4", 12.0}, std::pair{"B4", 7.5}}) {
+        const XlsxCell *cell = crossSheet.cell(QString::fromLatin1(reference));
+        ASSERT_NE(cell, nullptr) << reference;
+        EXPECT_EQ(cell->type, QString()) << reference;
+        EXPECT_DOUBLE_EQ(cell->value.toDouble(), value) << reference;
+    }
 }
 
 // RTF keeps the layout: each page a section of its size, each item a frame

@@ -386,10 +386,19 @@ void TFormMain::ShowNoAccess()
     ShowNoAccessMessage();
 }
 
-void TFormMain::ShowRunError()
+bool TFormMain::ConfirmRestore(const TRestoreComparison &comparison)
 {
-    ShowMessageDlg(QStringLiteral("Возникла ошибка при выполнении действия с базой данных!"), QMessageBox::Critical,
-                   QMessageBox::Ok);
+    // No is the default: replacing a site is never one key away.
+    return ShowMessageDlgDef(RestoreQuestionText(comparison), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+                             QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void TFormMain::ShowRunError(const QString &reason, const QString &details)
+{
+    const QString text = QStringLiteral("Возникла ошибка при выполнении действия с базой данных!");
+    ShowMessageDlgDetailed(reason.isEmpty() ? text : text + QStringLiteral("\n\n") + reason, details,
+                           QMessageBox::Critical);
 }
 
 void TFormMain::ShowRunSuccess()

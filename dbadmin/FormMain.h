@@ -50,9 +50,10 @@ public:
     bool ConfirmCloseApps(TDM &dm) override;
     bool AskValidationOptions(TValidationOptions &options) override;
     bool AskServerOptions(TServerOptions &options) override;
+    bool ConfirmRestore(const TRestoreComparison &comparison) override;
     bool AskDataPump(const QString &currentPath, TDataPumpRequest &request) override;
     void ShowNoAccess() override;
-    void ShowRunError() override;
+    void ShowRunError(const QString &reason, const QString &details) override;
     void ShowRunSuccess() override;
 
 private:

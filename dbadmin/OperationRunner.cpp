@@ -12,6 +12,7 @@
 #include "DatabasePath.h"
 #include "Dialogs.h"
 #include "EFBError.h"
+#include "EngineTexts.h"
 #include "BasmarLoginData.h"
 #include "Migration.h"
 #include "PasswordHash.h"
@@ -28,8 +29,6 @@
 #include <stdexcept>
 
 namespace {
-
-constexpr int commonLibApp = 4;
 
 // An error that ends the run; its text goes to the status list.
 struct RunError : std::runtime_error
@@ -76,7 +75,7 @@ void TBasmarRunner::ForgetUser()
 
 QString TBasmarRunner::RunLogPath()
 {
-    return GetAppFolder(GetALIAS_NAME(commonLibApp)) + QStringLiteral("basmar.log");
+    return GetBasmarLogPath();
 }
 
 bool TBasmarRunner::Will(TOperation operation) const
@@ -196,6 +195,10 @@ void TBasmarRunner::AskOptions(TBasmarUi *ui)
     if (ask && Will(TOperation::Validation) && !ui->AskValidationOptions(m_validation))
         throw RunEnded();
     if (ask && Will(TOperation::OptimizationServer) && !ui->AskServerOptions(m_serverOptions))
+        throw RunEnded();
+    // Only a database that is there is replaced (this runs while connected);
+    // without messages the callers' own restores run as they asked.
+    if (ask && Will(TOperation::Restore) && !ui->ConfirmRestore(CompareRestore(ArchivePath, DatabasePath)))
         throw RunEnded();
 }
 
@@ -398,10 +401,17 @@ void TBasmarRunner::RunOperations(TBasmarUi *ui)
         completed = false;
     } catch (const std::exception &error) {
         completed = false;
-        m_status.ShowStatus(QString::fromUtf8(error.what()));
+        // The engine's words (alone, or inside one of our messages) stay in
+        // the list and the log, under ours.
+        const QString text = QString::fromUtf8(error.what());
+        const QString reason = TranslateEngineText(text);
+        const bool engineWords = !reason.isEmpty() || dynamic_cast<const EFBError *>(&error);
+        if (!reason.isEmpty())
+            m_status.ShowStatus(reason);
+        m_status.ShowStatus(text);
         isError = true;
         if (doMsg && ui)
-            ui->ShowRunError();
+            ui->ShowRunError(engineWords ? reason : text, engineWords ? text : QString());
     }
     DisconnectDatabase();
     SaveRunLog();

@@ -2,6 +2,7 @@
 #include <QString>
 
 #include "DataPumpRun.h"
+#include "RestoreComparison.h"
 #include "ServerOperations.h"
 
 #include <array>
@@ -64,6 +65,9 @@ public:
     // The option dialogs; false when cancelled (the run ends).
     virtual bool AskValidationOptions(TValidationOptions &options) = 0;
     virtual bool AskServerOptions(TServerOptions &options) = 0;
+    // A restore replaces an existing database: the question with what the
+    // archive holds beside what it replaces; false keeps the database.
+    virtual bool ConfirmRestore(const TRestoreComparison &comparison) = 0;
     // The data transfer's source and its confirmation with the options; false
     // when either is cancelled (nothing is transferred and the run ends).
     virtual bool AskDataPump(const QString &currentPath, TDataPumpRequest &request)
@@ -73,7 +77,9 @@ public:
         return false;
     }
     virtual void ShowNoAccess() = 0;
-    virtual void ShowRunError() = 0;
+    // The error box: our words for the failure (empty: none known) and the
+    // engine's own text behind "Подробнее" (empty for our own errors).
+    virtual void ShowRunError(const QString &reason, const QString &details) = 0;
     virtual void ShowRunSuccess() = 0;
 };
 

@@ -53,16 +53,21 @@ void copyOutput(FBService &service, TStatusList &status)
     service.readLines([&](const QString &line) { status.ShowStatus(line); });
 }
 
-// Copies the output; raises when the server never reported the end.
+// Copies the output; raises when the server never reported the end, with
+// the tool's own error lines ("gbak: ERROR:...") after our words, so that
+// the reason can be told.
 void copyOutputUntil(FBService &service, const char *end, const char *failure, TStatusList &status)
 {
     bool ended = false;
+    QStringList errors;
     service.readLines([&](const QString &line) {
         status.ShowStatus(line);
         ended = ended || line.contains(QLatin1String(end));
+        if (line.contains(QLatin1String("ERROR"), Qt::CaseSensitive))
+            errors << line.trimmed();
     });
     if (!ended)
-        throw EFBError(QString::fromUtf8(failure));
+        throw EFBError((QStringList{QString::fromUtf8(failure)} + errors).join(QLatin1Char('\n')));
 }
 
 void runWithOutput(const TServiceTarget &target, const FBServiceRequest &request, TStatusList &status)

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "ClientMainWindow.h"
 #include "CommonBridge.h"
+#include "CommonPlaces.h"
 #include "CommonValues.h"
 #include "CreateAddFields.h"
 #include "DM.h"
@@ -763,22 +764,27 @@ void TFormMain::setPeriod()
     MaskEditDTo->setText(MomentText(first.addMonths(1).addDays(-1).startOfDay()));
 }
 
+// The bounds typed in the period edits; a text that does not read gives
+// back the edit's last accepted bound. An end typed without a time is its
+// whole day; the edits and the accepted texts keep it as the date alone.
 std::pair<QDateTime, QDateTime> TFormMain::acceptedPeriod()
 {
-    const auto accepted = [](QLineEdit *edit) {
-        std::optional<QDateTime> typed = TypedMoment(edit->text());
+    using Reader = std::optional<QDateTime> (*)(const QString &);
+    using Writer = QString (*)(const QDateTime &);
+    const auto accepted = [](QLineEdit *edit, Reader read, Writer write) {
+        std::optional<QDateTime> typed = read(edit->text());
         if (typed && !typed->isValid()) {
             edit->setText(edit->toolTip());
-            typed = TypedMoment(edit->toolTip());
+            typed = read(edit->toolTip());
         }
-        return typed && typed->isValid() ? *typed : QDateTime();
-    };
-    const QDateTime from = accepted(MaskEditDFrom), to = accepted(MaskEditDTo);
-    MaskEditDFrom->setToolTip(MomentText(from));
-    MaskEditDTo->setToolTip(MomentText(to));
-    for (const auto &[edit, moment] : {std::pair{MaskEditDFrom, from}, std::pair{MaskEditDTo, to}})
+        const QDateTime moment = typed && typed->isValid() ? *typed : QDateTime();
+        edit->setToolTip(write(moment));
         if (moment.isValid())
-            edit->setText(MomentText(moment));
+            edit->setText(write(moment));
+        return moment;
+    };
+    const QDateTime from = accepted(MaskEditDFrom, &TypedMoment, &MomentText);
+    const QDateTime to = accepted(MaskEditDTo, &TypedPeriodEnd, &PeriodEndText);
     return {from, to};
 }
 
@@ -863,8 +869,22 @@ QString TFormMain::GetCurrentFilter()
     return filter.text;
 }
 
+bool TFormMain::tellReversedPeriod()
+{
+    const auto [from, to] = acceptedPeriod();
+    if (!IsReversedPeriod(from, to))
+        return false;
+    ShowMessageDlg(QStringLiteral("Конец периода (%1) раньше его начала (%2): в таком периоде нет событий.\n"
+                                  "Исправьте даты периода.")
+                       .arg(MaskEditDTo->toolTip(), MaskEditDFrom->toolTip()),
+                   QMessageBox::Warning, QMessageBox::Ok);
+    return true;
+}
+
 void TFormMain::ActionRunExecute()
 {
+    if (tellReversedPeriod())
+        return;
     TFDataSet *query = m_tables->QueryEvents;
     const QString period = GetCorrectRangeEvent();
     BeginWait();
@@ -928,23 +948,38 @@ void TFormMain::ActionEventCountExecute()
 
 void TFormMain::ActionEventEmptyExecute()
 {
+    if (tellReversedPeriod())
+        return;
     const QString period = GetCorrectRangeEvent();
     TCleanUpChoice choice;
     if (!askCleanUp(choice))
         return;
+    std::optional<TCleanUpOutcome> outcome;
     if (choice.events || choice.video)
-        cleanUp(period, choice);
-    if (!choice.compress)
+        outcome = cleanUp(period, choice);
+    const QString deleted = outcome ? CleanUpOutcomeText(*outcome, choice) : QString();
+    const auto tell = [](const QString &text, bool trouble) {
+        ShowMessageDlg(text, trouble ? QMessageBox::Warning : QMessageBox::Information, QMessageBox::Ok);
+    };
+    if (!choice.compress) {
+        if (outcome)
+            tell(deleted, !outcome->failures.isEmpty());
         return;
-    const auto ended = [](bool succeeded) {
-        if (!succeeded)
-            ShowMessageDlg(QStringLiteral("Сжатие базы данных не выполнено: менеджер базы данных завершился с ошибкой."),
-                           QMessageBox::Warning, QMessageBox::Ok);
+    }
+    // The compaction runs apart; the account waits for its end.
+    const bool refused = outcome && !outcome->failures.isEmpty();
+    // The file system's clock may keep whole seconds only.
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    const auto ended = [deleted, refused, tell, started](bool succeeded) {
+        const QString reason = succeeded ? QString() : RunLogTail(GetBasmarLogPath(), started);
+        const QString compaction = CompactionOutcomeText(succeeded, reason);
+        tell(AddListItem(deleted, compaction, QStringLiteral("\n"), false), refused || !succeeded);
     };
     if (!StartProgram(QStringLiteral("Basmar"), BasmarCompactArguments(QCoreApplication::arguments().mid(1), CurrentUserID),
                       this, ended))
-        ShowMessageDlg(QStringLiteral("Не удалось запустить менеджер базы данных для сжатия базы данных."),
-                       QMessageBox::Warning, QMessageBox::Ok);
+        tell(AddListItem(deleted, QStringLiteral("Не удалось запустить менеджер базы данных для сжатия базы данных."),
+                         QStringLiteral("\n"), false),
+             true);
 }
 
 bool TFormMain::askCleanUp(TCleanUpChoice &choice)
@@ -978,7 +1013,7 @@ bool TFormMain::askCleanUp(TCleanUpChoice &choice)
     return true;
 }
 
-void TFormMain::cleanUp(const QString &period, const TCleanUpChoice &choice)
+TCleanUpOutcome TFormMain::cleanUp(const QString &period, const TCleanUpChoice &choice)
 {
     TFDataSet *query = m_tables->QueryEvents;
     const TCleanUpStatements statements =
@@ -986,11 +1021,11 @@ void TFormMain::cleanUp(const QString &period, const TCleanUpChoice &choice)
     BeginWait();
     SetStatusText(StatusBar, QStringLiteral("Идет очистка журнала событий..."));
     query->disableControls();
-    QStringList failures;
+    TCleanUpOutcome outcome;
     try {
-        failures = RunCleanUp(&m_dm.Database, statements);
+        outcome = RunCleanUp(&m_dm.Database, statements);
     } catch (const std::exception &error) {
-        failures << QString::fromUtf8(error.what());
+        outcome.failures << QString::fromUtf8(error.what());
     }
     query->close();
     m_dm.PutRefresh(m_tables->TableEvents, true);
@@ -999,9 +1034,7 @@ void TFormMain::cleanUp(const QString &period, const TCleanUpChoice &choice)
     query->enableControls();
     SetStatusText(StatusBar, QString());
     EndWait();
-    // A clean-up the database refused must not pass for done.
-    if (!failures.isEmpty())
-        ShowMessageDlg(failures.join(QLatin1Char('\n')), QMessageBox::Warning, QMessageBox::Ok);
+    return outcome;
 }
 
 QWidget *TFormMain::pageOf(QAction *action) const

@@ -123,12 +123,16 @@ private:
     // The bounds of the two edits as accepted (invalid: open); a text that
     // does not read gives way to the edit's last accepted bound.
     std::pair<QDateTime, QDateTime> acceptedPeriod();
+    // An end before the start selects nothing: the operator is told so,
+    // and true is returned.
+    bool tellReversedPeriod();
     void createActions();
     void createMenus();
     void createChosenLists();
     // The clean-up dialog; false unless OK.
     bool askCleanUp(TCleanUpChoice &choice);
-    void cleanUp(const QString &period, const TCleanUpChoice &choice);
+    // Deletes and restores the journal grid; what was deleted and refused.
+    TCleanUpOutcome cleanUp(const QString &period, const TCleanUpChoice &choice);
     // The list's filter follows whether the list has rows.
     void chosenListChanged(TChosenList *list, QAction *filter);
     // The current owner (key) moved: the chosen list goes to it when it holds

@@ -3,6 +3,8 @@
 #include "DynSQL.h"
 #include "Restart.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -28,17 +30,26 @@ QString qualified(const QString &period, const QString &alias)
     return text.replace(column, alias + QStringLiteral(".\\1"));
 }
 
-// Runs one statement in a transaction of its own; the failure's text, or empty.
-QString run(FBDatabase *database, const QString &sql)
+// Runs one statement in a transaction of its own: the rows it deleted, or
+// the failure's text.
+struct TStatementResult
 {
+    qint64 rows = 0;
+    QString error;
+};
+
+TStatementResult run(FBDatabase *database, const QString &sql)
+{
+    TStatementResult result;
     try {
         TDynSQL statement(database);
         statement.ExecSQL(sql);
+        result.rows = statement.statement().affectedRows();
         statement.Commit();
     } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
+        return {0, QString::fromUtf8(error.what())};
     }
-    return {};
+    return result;
 }
 
 } // namespace
@@ -71,16 +82,55 @@ TCleanUpStatements CleanUpStatements(const QString &period, const QString &filte
     return statements;
 }
 
-QStringList RunCleanUp(FBDatabase *database, const TCleanUpStatements &statements)
+TCleanUpOutcome RunCleanUp(FBDatabase *database, const TCleanUpStatements &statements)
 {
-    QStringList failures;
-    if (!statements.video.isEmpty())
-        if (const QString error = run(database, statements.video); !error.isEmpty())
-            failures << QStringLiteral("Видео-события не удалены: ") + error;
-    if (!statements.journal.isEmpty())
-        if (const QString error = run(database, statements.journal); !error.isEmpty())
-            failures << QStringLiteral("События не удалены: ") + error;
-    return failures;
+    TCleanUpOutcome outcome;
+    if (!statements.video.isEmpty()) {
+        const TStatementResult video = run(database, statements.video);
+        outcome.videoRows = video.rows;
+        if (!video.error.isEmpty())
+            outcome.failures << QStringLiteral("Видео-события не удалены: ") + video.error;
+    }
+    if (!statements.journal.isEmpty()) {
+        const TStatementResult journal = run(database, statements.journal);
+        outcome.journalRows = journal.rows;
+        if (!journal.error.isEmpty())
+            outcome.failures << QStringLiteral("События не удалены: ") + journal.error;
+    }
+    return outcome;
+}
+
+QString CleanUpOutcomeText(const TCleanUpOutcome &outcome, const TCleanUpChoice &choice)
+{
+    QStringList lines;
+    if (choice.events)
+        lines << QStringLiteral("Удалено событий из журнала: %1.").arg(outcome.journalRows);
+    // The video rows of deleted journal rows go along even when their box is clear.
+    if (choice.video || outcome.videoRows > 0)
+        lines << QStringLiteral("Удалено видео-событий: %1.").arg(outcome.videoRows);
+    return (lines + outcome.failures).join(QLatin1Char('\n'));
+}
+
+QString CompactionOutcomeText(bool succeeded, const QString &logTail)
+{
+    if (succeeded)
+        return QStringLiteral("База данных сжата (выполнена оптимизация).");
+    QString text = QStringLiteral("Сжатие базы данных не выполнено: менеджер базы данных завершился с ошибкой.");
+    if (!logTail.isEmpty())
+        text += QStringLiteral("\nИз журнала менеджера (basmar.log):\n") + logTail;
+    return text;
+}
+
+QString RunLogTail(const QString &logPath, const QDateTime &writtenSince)
+{
+    // The run's last words: its error and its reason, or the operations refused.
+    constexpr int tailLines = 3;
+    QFile file(logPath);
+    if (QFileInfo(file).lastModified() < writtenSince || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    lines.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
+    return lines.mid(qMax(0, int(lines.size()) - tailLines)).join(QLatin1Char('\n'));
 }
 
 QStringList BasmarCompactArguments(const QStringList &ownArguments, int userId)

@@ -1,7 +1,9 @@
 #pragma once
 // Deleting journal and video rows of a period, optionally only those the
 // main filter selects, and the database manager's compaction afterwards.
+#include <QDateTime>
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 class FBDatabase;
@@ -29,11 +31,31 @@ struct TCleanUpStatements
 // video rows then go only with their journal rows.
 TCleanUpStatements CleanUpStatements(const QString &period, const QString &filter, const TCleanUpChoice &choice);
 
+// What a clean-up did: the rows each statement deleted and, for a statement
+// the database refused, what was not deleted and why.
+struct TCleanUpOutcome
+{
+    qint64 videoRows = 0;
+    qint64 journalRows = 0;
+    QStringList failures;
+};
+
 // Runs the video statement, then the journal statement, each in its own
 // transaction (the video rows are selected through the journal rows, so
 // they go first). A refused statement is rolled back and the next one
-// still runs; the returned texts say what was not deleted and why.
-QStringList RunCleanUp(FBDatabase *database, const TCleanUpStatements &statements);
+// still runs.
+TCleanUpOutcome RunCleanUp(FBDatabase *database, const TCleanUpStatements &statements);
+
+// The operator's account of a clean-up: the rows deleted of each kind that
+// was asked for, and the refusals.
+QString CleanUpOutcomeText(const TCleanUpOutcome &outcome, const TCleanUpChoice &choice);
+// The account of the compaction that followed: done, or why not (the end
+// of the database manager's run log, when there is one).
+QString CompactionOutcomeText(bool succeeded, const QString &logTail);
+// The last few non-empty lines of the database manager's run log when the
+// log was written since the moment given; empty otherwise (an older run's
+// log tells nothing of this one).
+QString RunLogTail(const QString &logPath, const QDateTime &writtenSince);
 
 // The database manager's arguments for compacting the same database
 // silently as the same user: the program's own arguments (its database

@@ -190,30 +190,67 @@ QString idList(const QString &column, const QList<int> &ids)
     return list;
 }
 
-} // namespace
+const QTime lastMsOfDay(23, 59, 59, 999);
 
-std::optional<QDateTime> TypedMoment(const QString &editText)
+// The typed moment and whether a time of day was typed with the date.
+struct TTypedText
+{
+    std::optional<QDateTime> moment;
+    bool dateOnly = false;
+};
+
+TTypedText readTyped(const QString &editText)
 {
     QString typed = GetMaskDate(editText).trimmed();
     // The time places left empty leave their separators behind.
     static const QRegularExpression emptyTime(QStringLiteral("[\\s:]+$"));
     typed.remove(emptyTime);
     if (typed.isEmpty())
-        return std::nullopt;
-    for (const char *format : {"dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "dd.MM.yyyy HH", "dd.MM.yyyy"}) {
+        return {};
+    for (const char *format : {"dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "dd.MM.yyyy HH"}) {
         const QDateTime moment = QDateTime::fromString(typed, QString::fromLatin1(format));
         if (moment.isValid())
-            return moment;
+            return {moment, false};
     }
-    return QDateTime();
+    const QDate date = QDate::fromString(typed, QStringLiteral("dd.MM.yyyy"));
+    return {date.isValid() ? date.startOfDay() : QDateTime(), date.isValid()};
+}
+
+QString dateText(const QDateTime &moment, bool dateAlone)
+{
+    if (!moment.isValid())
+        return {};
+    return moment.toString(dateAlone ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+} // namespace
+
+std::optional<QDateTime> TypedMoment(const QString &editText)
+{
+    return readTyped(editText).moment;
+}
+
+std::optional<QDateTime> TypedPeriodEnd(const QString &editText)
+{
+    const TTypedText typed = readTyped(editText);
+    if (typed.dateOnly)
+        return QDateTime(typed.moment->date(), lastMsOfDay);
+    return typed.moment;
 }
 
 QString MomentText(const QDateTime &moment)
 {
-    if (!moment.isValid())
-        return {};
-    return moment.time() == QTime(0, 0) ? moment.toString(QStringLiteral("dd.MM.yyyy"))
-                                         : moment.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return dateText(moment, moment.time() == QTime(0, 0));
+}
+
+QString PeriodEndText(const QDateTime &moment)
+{
+    return dateText(moment, moment.time() == lastMsOfDay);
+}
+
+bool IsReversedPeriod(const QDateTime &from, const QDateTime &to)
+{
+    return from.isValid() && to.isValid() && from > to;
 }
 
 QString PeriodCondition(const QDateTime &from, const QDateTime &to)

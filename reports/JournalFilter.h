@@ -16,8 +16,15 @@ class QTreeWidget;
 // digits not typed); nullopt for a text without digits; an invalid moment
 // for a text that does not read.
 std::optional<QDateTime> TypedMoment(const QString &editText);
-// The program's text of a moment: the date alone at midnight.
+// The same for the period's end: a date without a time stands for its
+// whole day, so the end is its last millisecond (23:59:59.999).
+std::optional<QDateTime> TypedPeriodEnd(const QString &editText);
+// The program's text of a period's start: the date alone at midnight.
 QString MomentText(const QDateTime &moment);
+// The text of a period's end: the date alone when the end is its whole day.
+QString PeriodEndText(const QDateTime &moment);
+// An end before the start: the period holds no moment.
+bool IsReversedPeriod(const QDateTime &from, const QDateTime &to);
 // The condition of the journal moments (columns D and T) from `from` to
 // `to`, both included; an invalid bound is open. Empty when both are.
 QString PeriodCondition(const QDateTime &from, const QDateTime &to);

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int startEvent = 3;
 constexpr int operationEvent = 30;
+constexpr int msPerSecond = 1000;
 
 int startDay(const QDateTime &moment)
 {
@@ -40,9 +40,16 @@ int CloseAppsWriter(FBDatabase &db, const TCloseAppsRow &row)
 {
     if (row.misc == -1)
         return row.info;
+    // The writer journals its request (event 30, comment type 45) just
+    // before the row, after its own start; its journal rows keep whole
+    // seconds. A writer need not journal its start (the database manager
+    // never does), so the request's own journal row names the operator.
     int user = 0;
-    ReadRows(db, QStringLiteral("SELECT FIRST 1 PUSER FROM EVENTS WHERE D=? AND T=? AND EVENT=?"),
-             {row.info, row.misc, startEvent}, [&user](FBStatement &s) { user = s.asInt(0); });
+    ReadRows(db,
+             QStringLiteral("SELECT FIRST 1 PUSER FROM EVENTS WHERE EVENT=? AND COMMENTTYPE=? "
+                            "AND (D>? OR (D=? AND T>=?)) ORDER BY D DESC, T DESC"),
+             {operationEvent, CloseAppsEvent, row.info, row.info, row.misc - row.misc % msPerSecond},
+             [&user](FBStatement &s) { user = s.asInt(0); });
     return user;
 }
 

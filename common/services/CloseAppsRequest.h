@@ -30,7 +30,8 @@ TCloseAppsRow MakeCloseAppsRow(int delayMs, bool closeSelf, int userId, const QD
 bool IsOwnCloseAppsRow(const TCloseAppsRow &row, const QDateTime &ownStart);
 
 // The writer's user id: INFO when MISC is -1, otherwise the operator of the
-// start journal row (event 3) at the writer's start moment; 0 when unknown.
+// newest journal row of the request (event 30, comment type 45) since the
+// writer's start moment; 0 when unknown.
 int CloseAppsWriter(FBDatabase &db, const TCloseAppsRow &row);
 
 // Whether the user may post the request (RIGHT_USERS, with the no-holder rule;

@@ -90,6 +90,12 @@ QString GetAppFolder(const QString &alias, const QString &subFolder)
     return withSlash(folder);
 }
 
+QString GetBasmarLogPath()
+{
+    constexpr int commonLibApp = 4;
+    return GetAppFolder(GetALIAS_NAME(commonLibApp)) + QStringLiteral("basmar.log");
+}
+
 QString GetAppVersion()
 {
     return QStringLiteral("0.1.0");

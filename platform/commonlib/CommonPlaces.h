@@ -22,6 +22,9 @@ void SetALIAS_PAR(int app, const QString &name, const QString &value);
 // The data folder of an alias, or its sub-folder, created when missing
 // (db.log, basmar.log and the caches live there).
 QString GetAppFolder(const QString &aliasName, const QString &subFolder = QString());
+// The database manager's run log: "basmar.log" in the folder of the
+// system's alias (application 4), where every program finds it.
+QString GetBasmarLogPath();
 
 // The version of the programs ("0.1.0").
 QString GetAppVersion();

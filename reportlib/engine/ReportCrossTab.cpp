@@ -93,6 +93,7 @@ CrossTabMatrix BuildCrossTab(const ReportObject &object, const ReportTable &tabl
         }
         CrossTabMatrix::Cell &cell = matrix.rows[*row][*column];
         cell.text = valueText(cellField, record);
+        cell.value = cellField >= 0 ? record.value(cellField) : QVariant();
         cell.fill = colorField >= 0 ? record.value(colorField).toLongLong() : 0;
         cell.style = styleField >= 0 ? record.value(styleField).toInt() : 0;
     }

@@ -10,6 +10,7 @@ struct CrossTabMatrix
     struct Cell
     {
         QString text;
+        QVariant value;  // the cell field's value, for the exports that keep its kind
         qint64 fill = 0; // 0x00BBGGRR, 0 none
         int style = 0;   // FontStyleBit
     };

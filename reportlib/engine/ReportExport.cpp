@@ -5,8 +5,10 @@
 #include "ReportError.h"
 #include "ReportGif.h"
 #include "ReportPainter.h"
+#include "ReportRtf.h"
 #include "XlsxWriter.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMap>
@@ -14,6 +16,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -57,9 +60,50 @@ bool repeatsOnPages(BandType band)
     return band == BandType::PageHeader || band == BandType::PageFooter;
 }
 
+// A spreadsheet counts days from 30.12.1899, its time of day as the
+// fraction; its dates begin at 01.03.1900, earlier ones go as their text.
+const QDate spreadsheetDayZero(1899, 12, 30);
+const QDate firstSpreadsheetDate(1900, 3, 1);
+constexpr double msPerDay = 86400000.0;
+
+ExportCell textCell(const QString &text)
+{
+    return text.isEmpty() ? ExportCell{} : ExportCell{ExportCell::Kind::Text, text};
+}
+
+ExportCell dateCell(const QDate &date, const QTime &time, const QString &text)
+{
+    if (date < firstSpreadsheetDate)
+        return textCell(text);
+    return ExportCell::fromDays(double(spreadsheetDayZero.daysTo(date)) + time.msecsSinceStartOfDay() / msPerDay);
+}
+
+// The cell as its value's kind, its text where it has no number, date or time.
+ExportCell sheetCell(const ReportCell &cell)
+{
+    const QVariant &value = cell.value;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return ExportCell::fromInteger(value.toLongLong());
+    case QMetaType::ULongLong:
+        return value.toULongLong() > quint64(std::numeric_limits<qint64>::max()) ? textCell(cell.text)
+                                                                                  : ExportCell::fromInteger(value.toLongLong());
+    case QMetaType::Float:
+    case QMetaType::Double: return ExportCell::fromNumber(value.toDouble());
+    case QMetaType::QDate: return dateCell(value.toDate(), QTime(0, 0), cell.text);
+    case QMetaType::QTime: return ExportCell::fromDays(value.toTime().msecsSinceStartOfDay() / msPerDay);
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        return dateCell(moment.date(), moment.time(), cell.text);
+    }
+    default: return textCell(cell.text);
+    }
+}
+
 void writeSheet(const RenderedReport &report, const QString &fileName, ReportFileFormat format)
 {
-    const QList<QStringList> rows = ReportTextRows(report);
+    const QList<QList<ReportCell>> rows = ReportCellRows(report);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw ReportError(QStringLiteral("Не удалось создать файл %1: %2").arg(fileName, file.errorString()));
@@ -71,14 +115,14 @@ void writeSheet(const RenderedReport &report, const QString &fileName, ReportFil
             writer = std::make_unique<XlsxWriter>(file);
         // The first row (the page header of a list) names the columns.
         std::vector<GridColumn> columns;
-        const QStringList first = rows.value(0);
+        const QList<ReportCell> first = rows.value(0);
         for (qsizetype c = 0; c < first.size(); ++c)
-            columns.push_back(GridColumn{uint32_t(c), first.at(c), 0});
+            columns.push_back(GridColumn{uint32_t(c), first.at(c).text, 0});
         writer->begin(format == ReportFileFormat::Csv ? QString() : report.name, {}, columns);
         for (qsizetype r = 1; r < rows.size(); ++r) {
             std::vector<ExportCell> cells;
-            for (const QString &text : rows.at(r))
-                cells.push_back(text.isEmpty() ? ExportCell{} : ExportCell{ExportCell::Kind::Text, text});
+            for (const ReportCell &cell : rows.at(r))
+                cells.push_back(sheetCell(cell));
             writer->writeRow(cells);
         }
         writer->finish();
@@ -114,46 +158,6 @@ void writeHtml(const RenderedReport &report, const QString &fileName)
     }
     html += QLatin1String("</table>\n</body></html>\n");
     saveText(fileName, html.toUtf8());
-}
-
-// RTF is 7-bit text: its control characters escaped, every other
-// character as a Unicode escape (with "?" for readers that lack one).
-QString rtfEscaped(const QString &text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
-            out += QLatin1Char('\\') + c;
-        else if (c == QLatin1Char('\n'))
-            out += QLatin1String("\\line ");
-        else if (c.unicode() < 0x80)
-            out += c;
-        else
-            out += QStringLiteral("\\u%1?").arg(qint16(c.unicode()));
-    }
-    return out;
-}
-
-// The report's rows and columns as one framed table of equal columns
-// across an A4 page's width.
-void writeRtf(const RenderedReport &report, const QString &fileName)
-{
-    constexpr int tableTwips = 10000;
-    const QList<QStringList> rows = ReportTextRows(report);
-    const qsizetype columns = rows.isEmpty() ? 1 : rows.first().size();
-    QString cellDefs;
-    for (qsizetype c = 1; c <= columns; ++c)
-        cellDefs += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1")
-                        .arg(tableTwips * c / columns);
-    QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\uc1\\fs20\n");
-    for (const QStringList &row : rows) {
-        rtf += QLatin1String("\\trowd\\trgaph60") + cellDefs + QLatin1String("\n");
-        for (const QString &cell : row)
-            rtf += QLatin1String("\\pard\\intbl ") + rtfEscaped(cell) + QLatin1String("\\cell ");
-        rtf += QLatin1String("\\row\n");
-    }
-    rtf += QLatin1String("}\n");
-    saveText(fileName, rtf.toLatin1());
 }
 
 QString pageFileName(const QString &fileName, qsizetype page)
@@ -228,21 +232,24 @@ QString ReportFileExtension(ReportFileFormat format)
     return QString::fromLatin1(nameOf(format).extensions).section(QLatin1Char(' '), 0, 0);
 }
 
-QList<QStringList> ReportTextRows(const RenderedReport &report)
+QList<QList<ReportCell>> ReportCellRows(const RenderedReport &report)
 {
     // Every text in reading order: page by page, top to bottom, left to right.
-    QList<QMap<long, QMap<long, QString>>> pages;
+    QList<QMap<long, QMap<long, ReportCell>>> pages;
     QMap<long, int> columnOf;
     for (qsizetype p = 0; p < report.pages.size(); ++p) {
-        QMap<long, QMap<long, QString>> rows;
+        QMap<long, QMap<long, ReportCell>> rows;
         for (const RenderedItem &item : report.pages.at(p).items) {
             // Barcodes are pictures of their text, which the text beside them gives.
             if (!item.hasText() || item.look.kind == ObjectKind::Barcode || (p > 0 && repeatsOnPages(item.band)))
                 continue;
             const long column = columnKey(item.rect.left());
-            QString &cell = rows[rowKey(item.rect.top())][column];
+            ReportCell &cell = rows[rowKey(item.rect.top())][column];
             const QString text = item.plainText();
-            cell = cell.isEmpty() ? text : cell + QLatin1Char(' ') + text;
+            if (cell.text.isEmpty())
+                cell = ReportCell{text, item.value};
+            else
+                cell = ReportCell{cell.text + QLatin1Char(' ') + text, {}};
             columnOf.insert(column, 0);
         }
         pages << rows;
@@ -250,14 +257,26 @@ QList<QStringList> ReportTextRows(const RenderedReport &report)
     int index = 0;
     for (auto it = columnOf.begin(); it != columnOf.end(); ++it)
         it.value() = index++;
-    QList<QStringList> result;
+    QList<QList<ReportCell>> result;
     for (const auto &rows : pages)
         for (const auto &row : rows) {
-            QStringList cells(columnOf.size());
+            QList<ReportCell> cells(columnOf.size());
             for (auto it = row.begin(); it != row.end(); ++it)
                 cells[columnOf.value(it.key())] = it.value();
             result << cells;
         }
+    return result;
+}
+
+QList<QStringList> ReportTextRows(const RenderedReport &report)
+{
+    QList<QStringList> result;
+    for (const QList<ReportCell> &row : ReportCellRows(report)) {
+        QStringList texts;
+        for (const ReportCell &cell : row)
+            texts << cell.text;
+        result << texts;
+    }
     return result;
 }
 
@@ -271,7 +290,7 @@ void ExportRenderedReport(const RenderedReport &report, const QString &fileName)
     case ReportFileFormat::Xlsx:
     case ReportFileFormat::Csv: writeSheet(report, fileName, *format); return;
     case ReportFileFormat::Html: writeHtml(report, fileName); return;
-    case ReportFileFormat::Rtf: writeRtf(report, fileName); return;
+    case ReportFileFormat::Rtf: saveText(fileName, ReportRtfText(report)); return;
     case ReportFileFormat::Png: writeImages(report, fileName, qtWriter("png")); return;
     case ReportFileFormat::Jpeg: writeImages(report, fileName, qtWriter("jpeg")); return;
     case ReportFileFormat::Bmp: writeImages(report, fileName, qtWriter("bmp")); return;

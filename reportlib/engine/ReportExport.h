@@ -7,8 +7,9 @@
 
 // The files a prepared report is saved as, told by the file's extension:
 // PDF; a workbook (".xlsx"), CSV (';' between fields, UTF-8) and HTML of the
-// report's texts laid out as a table of rows and columns, and RTF of the
-// same table; page images (PNG, JPEG, BMP, TIFF, GIF: one file per page,
+// report's texts laid out as a table of rows and columns (the workbook and
+// CSV keep numbers as numbers and dates as dates); RTF of the pages as laid
+// out (ReportRtfText); page images (PNG, JPEG, BMP, TIFF, GIF: one file per page,
 // "_2", "_3"... added from the second).
 enum class ReportFileFormat { Pdf, Xlsx, Csv, Html, Rtf, Png, Jpeg, Bmp, Tiff, Gif };
 
@@ -22,5 +23,15 @@ QString ReportFileExtension(ReportFileFormat format);
 // Raises ReportError when the file cannot be written.
 void ExportRenderedReport(const RenderedReport &report, const QString &fileName);
 
+// One cell of the report's rows: its text as printed and, when the text is
+// one field's number, date or time, that value (RenderedItem::value).
+struct ReportCell
+{
+    QString text;
+    QVariant value;
+};
+
 // The report's texts as rows of cells: page headers and footers only once.
+// Texts that share a cell are joined, and keep no value.
+QList<QList<ReportCell>> ReportCellRows(const RenderedReport &report);
 QList<QStringList> ReportTextRows(const RenderedReport &report);

@@ -34,6 +34,39 @@ bool pageCountOnlyAsField(const ReportTemplate &report)
     return true;
 }
 
+// How a field's error names where the field stands: the object's name, or
+// its kind and band when it has none.
+QString placeOf(const ReportBand &band)
+{
+    return band.name.isEmpty() ? QStringLiteral("полоса %1").arg(BandTypeName(band.type))
+                               : QStringLiteral("полоса %1").arg(band.name);
+}
+
+QString placeOf(const ReportObject &object, const ReportBand &band)
+{
+    if (!object.name.isEmpty())
+        return object.name;
+    return QStringLiteral("%1 (%2)").arg(ObjectKindName(object.kind), placeOf(band));
+}
+
+// Whether an item keeps the value behind its text for the exports: texts
+// are the item's text already; an empty or non-finite number printed nothing.
+bool keepsKind(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime: return !value.isNull();
+    case QMetaType::Float:
+    case QMetaType::Double: return std::isfinite(value.toDouble());
+    default: return false;
+    }
+}
+
 bool reachesBottom(const ReportObject &object, double bandHeight)
 {
     return std::abs(object.top + object.height - bandHeight) < 0.01;
@@ -125,8 +158,10 @@ private:
                 throw ReportCancelled();
             m_script.setRow(table, row);
             QStringList rowKeys;
-            for (const ReportBand *header : m_groupHeaders)
+            for (const ReportBand *header : m_groupHeaders) {
+                m_script.setPlace(placeOf(*header));
                 rowKeys << m_script.expand(header->condition);
+            }
             int changed = 0;
             while (row > 0 && changed < rowKeys.size() && rowKeys.at(changed) == keys.at(changed))
                 ++changed;
@@ -233,6 +268,7 @@ private:
             return band.height;
         double height = band.height;
         for (const ReportObject &object : band.objects) {
+            m_script.setPlace(placeOf(object, band));
             if (object.kind == ObjectKind::Text && object.wordWrap)
                 height = std::max(height, object.top + ReportRenderer::textHeight(styled(object), textOf(object),
                                                                                  object.width));
@@ -245,6 +281,21 @@ private:
     QString textOf(const ReportObject &object)
     {
         return object.allowExpressions ? m_script.expand(object.text) : object.text;
+    }
+
+    // A text that is one field keeps the number, date or time behind it:
+    // a spreadsheet then sums and sorts what the page shows.
+    void fillText(RenderedItem &item, const ReportObject &object)
+    {
+        const std::optional<QVariant> value = object.allowExpressions ? m_script.soleFieldValue(object.text)
+                                                                      : std::nullopt;
+        if (!value) {
+            item.text = textOf(object);
+            return;
+        }
+        item.text = ReportScript::display(*value);
+        if (keepsKind(*value))
+            item.value = *value;
     }
 
     // A field's values go into the HTML as plain text; a field that holds
@@ -338,12 +389,15 @@ private:
                                             ? object.height + height - band.height
                                             : object.height;
             item.rect = QRectF(m_page.leftMargin + object.left, m_y + object.top, object.width, objectHeight);
+            m_script.setPlace(placeOf(object, band));
             fill(item, object);
             current().items.append(item);
         }
         m_y += height;
-        for (const ReportObject *chart : m_bandCharts.values(band.name))
+        for (const ReportObject *chart : m_bandCharts.values(band.name)) {
+            m_script.setPlace(placeOf(*chart, band));
             addChartCategory(chart->chart, m_bandChartValues[chart]);
+        }
         if (cross)
             printCrossTab(*cross, band.type, top + cross->top);
     }
@@ -388,12 +442,15 @@ private:
     double putCrossRun(const CrossTabMatrix &matrix, BandType band, double left, double y, QPair<int, int> columns,
                        int firstRow, int endRow)
     {
-        const auto cell = [&](const ReportObject &look, const QString &text, double x, int column, double height) {
+        const auto cell = [&](const ReportObject &look, const QString &text, double x, int column, double height,
+                              const QVariant &value = {}) {
             RenderedItem item;
             item.band = band;
             item.look = look;
             item.rect = QRectF(m_page.leftMargin + x, y, matrix.widths.at(column), height);
             item.text = text;
+            if (keepsKind(value))
+                item.value = value;
             current().items.append(item);
         };
         for (int row = firstRow - 1; row < endRow; ++row) {
@@ -403,7 +460,8 @@ private:
                 if (row < firstRow)
                     cell(matrix.headerLook, matrix.captions.at(c), x, c, height);
                 else
-                    cell(matrix.lookOf(matrix.rows.at(row).at(c)), matrix.rows.at(row).at(c).text, x, c, height);
+                    cell(matrix.lookOf(matrix.rows.at(row).at(c)), matrix.rows.at(row).at(c).text, x, c, height,
+                         matrix.rows.at(row).at(c).value);
                 x += matrix.widths.at(c);
             }
             y += height;
@@ -423,7 +481,7 @@ private:
     void fill(RenderedItem &item, const ReportObject &object)
     {
         switch (object.kind) {
-        case ObjectKind::Text:
+        case ObjectKind::Text: fillText(item, object); break;
         case ObjectKind::Barcode: item.text = textOf(object); break;
         case ObjectKind::Picture: {
             const QVariant data = object.dataField.isEmpty() ? QVariant(object.imageData)
@@ -546,6 +604,8 @@ RenderedReport ReportRenderer::pass(const QVariant &totalPages, bool counting)
     for (const ReportPage &page : m_report.pages)
         PageLayout(page, m_tables, script, out, cancelled, m_limits.maxPages, m_more, pageDone).run();
     m_variablesAfter = script.reportVariables();
+    out.unknownFields = script.unknownFields();
+    out.fieldErrors = script.fieldErrors();
     return out;
 }
 

@@ -30,6 +30,9 @@ struct RenderedItem
     bool checked = false; // CheckBox: its state
     QRectF rect;
     QString text;      // Text and Barcode: the evaluated text; RichText: the HTML
+    // Text that is one field: the number, date or time it printed, for the
+    // exports that keep a value's kind; invalid for any other text.
+    QVariant value;
     QImage image;      // Picture: the stored or the field's image
     std::shared_ptr<const RenderedChart> chart;
 
@@ -50,6 +53,11 @@ struct RenderedReport
 {
     QString name;
     QList<RenderedPage> pages;
+    // Fields of the template that name a column their dataset lacks (printed empty).
+    QStringList unknownFields;
+    // Fields that failed to evaluate, with their objects (printed empty):
+    // ReportScript::fieldErrors.
+    QStringList fieldErrors;
 };
 
 // Lays a template out over its datasets' rows. Each template page is filled

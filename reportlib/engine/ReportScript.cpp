@@ -72,7 +72,7 @@ int ReportScript::tableIndex(const QString &name) const
 }
 
 // Variables and "Dataset.FIELD" need no script run: the common case stays fast.
-bool ReportScript::lookupField(const QString &expression, QVariant &value) const
+bool ReportScript::lookupField(const QString &expression, QVariant &value)
 {
     const QString name = expression.trimmed();
     if (m_variables.contains(name)) {
@@ -93,8 +93,18 @@ bool ReportScript::lookupField(const QString &expression, QVariant &value) const
     if (fieldName.size() > 1 && fieldName.startsWith(QLatin1Char('"')) && fieldName.endsWith(QLatin1Char('"')))
         fieldName = fieldName.mid(1, fieldName.size() - 2);
     const int field = m_tables.at(table).fieldIndex(fieldName);
-    if (field < 0)
-        return false;
+    if (field < 0) {
+        // An expression over a field ("T.A * 2") is the script's to run.
+        static const QRegularExpression columnName(QStringLiteral(R"(^(\w+|".+")$)"),
+                                                   QRegularExpression::UseUnicodePropertiesOption);
+        if (!columnName.match(name.mid(dot + 1)).hasMatch())
+            return false;
+        // A script would take it for an absent property and print nothing, unnoticed.
+        if (!m_unknownFields.contains(name))
+            m_unknownFields << name;
+        value = QVariant();
+        return true;
+    }
     const int row = m_rows.at(table);
     const QList<QVariantList> &rows = m_tables.at(table).rows;
     value = row >= 0 && row < rows.size() ? rows.at(row).value(field) : QVariant();
@@ -189,13 +199,25 @@ QVariant ReportScript::evaluate(const QString &expression)
     if (m_extension)
         if (const QString failure = m_extension->takeFailure(); !failure.isEmpty())
             throw ReportError(failure);
-    if (result.isError())
-        return result.toString();
+    if (result.isError()) {
+        noteFieldError(expression, result.toString());
+        return QVariant();
+    }
     if (result.isDate())
         return result.toDateTime();
     if (result.isNull() || result.isUndefined())
         return QVariant();
     return result.toVariant();
+}
+
+void ReportScript::noteFieldError(const QString &expression, const QString &error)
+{
+    // A field fails on every row alike: it is told once, and a template
+    // failing everywhere does not grow the list without end.
+    constexpr qsizetype mostListed = 20;
+    const QString entry = QStringLiteral("%1: [%2] — %3").arg(m_place, expression.trimmed().left(200), error);
+    if (m_fieldErrors.size() < mostListed && !m_fieldErrors.contains(entry))
+        m_fieldErrors << entry;
 }
 
 QJSValue ReportScript::run(const QString &expression)
@@ -234,6 +256,13 @@ QString ReportScript::expand(const QString &text, QString (*escape)(const QStrin
         from = close + 1;
     }
     return out;
+}
+
+std::optional<QVariant> ReportScript::soleFieldValue(const QString &text)
+{
+    if (!text.startsWith(QLatin1Char('[')) || text.indexOf(QLatin1Char(']')) != text.size() - 1)
+        return std::nullopt;
+    return evaluate(text.mid(1, text.size() - 2));
 }
 
 bool ReportScript::isTrue(const QVariant &value)

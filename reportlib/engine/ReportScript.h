@@ -25,8 +25,12 @@
 //   variables (Page, TotalPages, Line, Count, Date, Time) and each dataset as
 //   an object of the current row's fields. The engine has no file, process
 //   or network access.
-// A field that fails to evaluate shows its error text, as a report designer
-// wants to see it. A field that runs past the limits' time budget or memory
+// A dataset's field that the dataset does not have prints empty and is
+// listed (unknownFields), so that the host can tell the template's author.
+// A field that fails to evaluate (a misspelt function, say) prints empty and
+// is listed with its object and the script's error (fieldErrors), so that
+// the person running the report hears of it instead of reading the error on
+// the page. A field that runs past the limits' time budget or memory
 // allowance is interrupted and ends the report (ReportError naming it); one
 // running when the run's stop is asked is interrupted too (ReportCancelled).
 //
@@ -75,19 +79,31 @@ public:
     // The text with its fields' values; escape, when given, makes each value
     // safe for the text around it (HTML, say).
     QString expand(const QString &text, QString (*escape)(const QString &) = nullptr);
+    // The value of a text that is one field and nothing else ("[Events.D]"),
+    // so that an export can keep its kind; none for any other text.
+    std::optional<QVariant> soleFieldValue(const QString &text);
     // Whether a value checks a check box: true, a number other than 0, or a
     // text other than "", "0", "false", "нет".
     static bool isTrue(const QVariant &value);
+    // The object or band whose fields are evaluated next, as field errors name it.
+    void setPlace(const QString &place) { m_place = place; }
+    // The fields that failed to evaluate, each once with its place and the
+    // script's error: "Сумма: [Foo(1)] — ReferenceError: Foo is not defined".
+    QStringList fieldErrors() const { return m_fieldErrors; }
+    // The fields met that name a dataset's column it does not have
+    // ("Events.NAMEE"), each once, in the order met; they print empty.
+    QStringList unknownFields() const { return m_unknownFields; }
 
     // Value texts as reports print them: dates "dd.MM.yyyy", times "hh:mm:ss".
     static QString display(const QVariant &value);
 
 private:
-    bool lookupField(const QString &expression, QVariant &value) const;
+    bool lookupField(const QString &expression, QVariant &value);
     std::optional<QVariant> aggregate(const QString &expression);
     void publishRows();
     QJSValue scriptValue(const QVariant &value);
     QJSValue run(const QString &expression);
+    void noteFieldError(const QString &expression, const QString &error);
 
     const QList<ReportTable> &m_tables;
     QList<int> m_rows;
@@ -98,4 +114,7 @@ private:
     ScriptWatchdog m_watchdog;
     bool m_rowsDirty = true;
     int m_aggregateTable = -1, m_aggregateFirst = 0, m_aggregateLast = -1;
+    QStringList m_unknownFields;
+    QString m_place;
+    QStringList m_fieldErrors;
 };

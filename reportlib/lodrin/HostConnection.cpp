@@ -6,7 +6,6 @@
 #include "FBTransaction.h"
 #include "ReadOnlySql.h"
 #include "ReportError.h"
-#include "RowFilter.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -36,16 +35,28 @@ std::optional<QVariant> dialogValue(const QVariantMap &values, const QString &pa
     return std::nullopt;
 }
 
-// Binds the host's period and the dialog pages' values to the parameters
-// that name them; true when the dataset takes the host's selection.
-bool bindSelection(FBStatement &statement, const QString &dataSet, const HostSelection &selection)
+bool isPeriodParameter(const QString &name)
 {
-    bool period = false;
+    return name == QLatin1String("DFROM") || name == QLatin1String("DTO");
+}
+
+// Whether the dataset names the host's period, and so takes its selection.
+bool takesSelection(const FBStatement &statement)
+{
+    for (int i = 0; i < statement.paramCount(); ++i)
+        if (isPeriodParameter(statement.paramName(i)))
+            return true;
+    return false;
+}
+
+// Binds the host's period and the dialog pages' values to the parameters
+// that name them.
+void bindSelection(FBStatement &statement, const QString &dataSet, const HostSelection &selection)
+{
     for (int i = 0; i < statement.paramCount(); ++i) {
         const QString name = statement.paramName(i);
-        if (name == QLatin1String("DFROM") || name == QLatin1String("DTO")) {
+        if (isPeriodParameter(name)) {
             statement.setParam(i, name == QLatin1String("DFROM") ? selection.firstDay() : selection.lastDay());
-            period = true;
         } else if (const std::optional<QVariant> value = dialogValue(selection.dialogValues, name)) {
             statement.setParam(i, *value);
         } else {
@@ -54,7 +65,6 @@ bool bindSelection(FBStatement &statement, const QString &dataSet, const HostSel
                                   .arg(dataSet, name));
         }
     }
-    return period;
 }
 
 } // namespace
@@ -141,13 +151,19 @@ DataSetCursor::DataSetCursor(FBDatabase *database, const ReportDataSetDef &dataS
         // The text check's second line: the server's own word on the kind.
         if (m_statement->type() != FBStatement::Type::Select)
             throw ReportError(QStringLiteral("Набор данных %1 не прочитан: допускается только запрос SELECT").arg(dataSet.name));
-        const bool selected = bindSelection(*m_statement, dataSet.name, selection);
+        // A dataset of the host's period takes the host's filter into its
+        // statement: the server reads only the rows the host's grid shows.
+        if (takesSelection(*m_statement) && !selection.filter.isEmpty()) {
+            const QString filtered = HostFilteredSql(dataSet.sql, selection.filter);
+            if (const QString refusal = ReadOnlySelectRefusal(filtered); !refusal.isEmpty())
+                throw ReportError(QStringLiteral("Набор данных %1 не прочитан: %2").arg(dataSet.name, refusal));
+            m_statement->setSQL(filtered);
+            m_statement->prepare();
+        }
+        bindSelection(*m_statement, dataSet.name, selection);
         m_statement->execute();
         for (int i = 0; i < m_statement->columnCount(); ++i)
             m_header.fields << m_statement->column(i).name;
-        // Rows outside the host's filter are passed over as they come, never kept.
-        if (selected && !selection.filter.isEmpty())
-            m_filter = std::make_unique<RowFilter>(selection.filter, m_header);
     } catch (const EFBError &error) {
         // The transaction rolls back as it goes.
         throw ReportError(QStringLiteral("Набор данных %1 не прочитан: %2").arg(dataSet.name, QString::fromUtf8(error.what())));
@@ -171,8 +187,6 @@ bool DataSetCursor::readWindow(ReportTable &table)
             }
             ++m_fetched;
             QVariantList row = m_statement->plainRow();
-            if (m_filter && !m_filter->matches(row))
-                continue;
             if (++m_kept > m_maxRows)
                 throw ReportError(QStringLiteral("Набор данных %1 длиннее %2 строк и не прочитан").arg(m_header.name).arg(m_maxRows));
             table.rows << std::move(row);

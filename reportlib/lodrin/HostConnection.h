@@ -9,12 +9,12 @@
 class FBDatabase;
 class FBStatement;
 class FBTransaction;
-class RowFilter;
 
 // A template's dataset read a window of rows at a time, as a grid reads
 // its query: the statement stays open in its read-only transaction until
 // the last row. The rows of a dataset that takes the host's selection are
-// those of the host's period that pass its filter.
+// those of the host's period that pass its filter, which the statement
+// itself applies (HostFilteredSql).
 class DataSetCursor
 {
 public:
@@ -31,7 +31,7 @@ public:
     // appended) at the end. ReportError when it cannot be read or keeps
     // more than maxRows rows.
     bool readWindow(ReportTable &table);
-    // Rows fetched from the database so far, the filtered-out ones included.
+    // Rows fetched from the database so far.
     qint64 fetched() const { return m_fetched; }
 
 private:
@@ -43,7 +43,6 @@ private:
     qint64 m_kept = 0, m_fetched = 0;
     std::unique_ptr<FBTransaction> m_transaction;
     std::unique_ptr<FBStatement> m_statement;
-    std::unique_ptr<RowFilter> m_filter;
 };
 
 // The database that a template's datasets read, reached through the host:

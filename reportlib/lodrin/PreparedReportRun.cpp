@@ -91,6 +91,18 @@ void TellReportProblem(QWidget *owner, const QIcon *icon, const QString &title, 
     RunModalWindow(box);
 }
 
+QString FieldProblemsText(const RenderedReport &report)
+{
+    QStringList parts;
+    if (!report.unknownFields.isEmpty())
+        parts << QStringLiteral("В шаблоне отчёта есть поля, которых нет в данных; они напечатаны пустыми: %1")
+                     .arg(report.unknownFields.join(QStringLiteral(", ")));
+    if (!report.fieldErrors.isEmpty())
+        parts << QStringLiteral("Поля шаблона, которые не удалось вычислить, напечатаны пустыми: %1")
+                     .arg(report.fieldErrors.join(QStringLiteral("; ")));
+    return parts.join(QLatin1Char('\n'));
+}
+
 void PreparedReportRun::refuse(const QString &text) const
 {
     TellReportProblem(owner, icon, title, text);

@@ -16,6 +16,10 @@ void CloseActiveWindow();
 // Tells the user why a report is not made or not printed, in the library's
 // message box over the host's window (CloseReport closes it too).
 void TellReportProblem(QWidget *owner, const QIcon *icon, const QString &title, const QString &text);
+// What the user is told of a template's fields that printed empty because
+// they name columns their datasets lack or failed to evaluate; empty when
+// there are none.
+QString FieldProblemsText(const RenderedReport &report);
 
 // What one export call of a card layout, time sheet or statement does with
 // the report it has prepared, under the host's window and icon. The

@@ -1,5 +1,7 @@
 #include "ReadOnlySql.h"
 
+#include "ReportError.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -37,4 +39,39 @@ QString ReadOnlySelectRefusal(const QString &sql)
     if (block.match(text).hasMatch())
         return QStringLiteral("запрос не может выполнять процедуры и блоки");
     return QString();
+}
+
+namespace {
+
+// Comments and ';' end or hide the wrapper's text; parentheses must close
+// within the condition.
+bool isOneCondition(const QString &condition)
+{
+    if (condition.contains(QLatin1String("--")) || condition.contains(QLatin1String("/*")))
+        return false;
+    static const QRegularExpression literals(QStringLiteral(R"('(?:[^']|'')*'|"(?:[^"]|"")*")"));
+    QString bare = condition;
+    bare.replace(literals, QStringLiteral(" "));
+    if (bare.contains(QLatin1Char(';')) || bare.contains(QLatin1Char('\'')) || bare.contains(QLatin1Char('"')))
+        return false;
+    int depth = 0;
+    for (const QChar c : bare) {
+        depth += c == QLatin1Char('(') ? 1 : c == QLatin1Char(')') ? -1 : 0;
+        if (depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+} // namespace
+
+QString HostFilteredSql(const QString &sql, const QString &condition)
+{
+    if (!isOneCondition(condition))
+        throw ReportError(QStringLiteral("Фильтр программы не является условием запроса: %1").arg(condition.left(200)));
+    QString inner = sql.trimmed();
+    while (inner.endsWith(QLatin1Char(';')))
+        inner = inner.chopped(1).trimmed();
+    // The inner text on lines of its own: a comment ending it cannot hide the wrapper.
+    return QStringLiteral("SELECT * FROM (\n%1\n) E WHERE (%2)").arg(inner, condition);
 }

@@ -126,7 +126,13 @@ void TFLodrin::layOut(QWidget *owner, const std::function<void(WatchedLayout &)>
         variablesAfter = renderer.reportVariables();
         return report;
     });
+    m_problemsTold = false;
     use(run);
+    // A field naming a column its dataset lacks, or failing in its script,
+    // printed empty: the person running the report hears of it once, unless
+    // the preview already said so.
+    if (const QString problems = FieldProblemsText(run.result()); !problems.isEmpty() && !m_problemsTold)
+        TellReportProblem(owner, nullptr, m_title, problems);
     // What the template's script exported goes out now that the report is
     // whole, on the window thread: the operator may be asked where.
     if (functions)
@@ -155,17 +161,25 @@ void TFLodrin::preview(QWidget *owner, const QIcon *icon)
             run.waitForFirstPage();
             if (run.stopRequested())
                 throw ReportCancelled(); // even when the layout ended as the stop came
-            const RenderedReport first = run.hasEnded() ? run.result() : RenderedReport{m_report.name, run.pagesSoFar()};
+            const RenderedReport first = run.hasEnded() ? run.result() : RenderedReport{m_report.name, run.pagesSoFar(), {}, {}};
             ReportPreview window(first, PrinterChoice{m_settings.printer, m_settings.copies}, owner);
             window.setComplete(run.hasEnded());
             if (!run.hasEnded())
                 window.showMessage(QStringLiteral("Отчёт строится, показаны первые страницы"));
+            else if (const QString problems = FieldProblemsText(first); !problems.isEmpty()) {
+                window.showMessage(problems);
+                m_problemsTold = true;
+            }
             adopt(&window, icon);
             window.setStopCheck([this] { return m_host.stopRequested(); });
             run.follow([&window](const RenderedPage &page) { window.addPage(page); },
-                       [&window, &run] {
+                       [this, &window, &run] {
                            try {
                                window.setReport(run.result());
+                               if (const QString problems = FieldProblemsText(run.result()); !problems.isEmpty()) {
+                                   window.showMessage(problems);
+                                   m_problemsTold = true;
+                               }
                            } catch (...) {
                                window.reject(); // the failure is told once the preview is closed
                            }

@@ -56,6 +56,7 @@ private:
     ReportTemplate m_report;
     ReportSettings m_settings;
     bool m_loaded = false; // the template was read from its file
+    bool m_problemsTold = false; // the preview of this layout named its fields that printed empty
     std::unique_ptr<HostConnection> m_connection;
     ReportLimits m_limits;
 };

@@ -1,5 +1,6 @@
 #include "WatchedLayout.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
@@ -88,6 +89,12 @@ RenderedReport WatchedLayout::result()
 {
     waitUntil([this] { return m_ended; });
     finish();
+    // The program closing ends every event loop, this wait's too: the
+    // worker's last word is still posted, and is taken now that it is done.
+    if (!m_ended)
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (!m_ended)
+        throw ReportCancelled();
     if (m_hostFailure)
         std::rethrow_exception(m_hostFailure);
     if (m_failure)

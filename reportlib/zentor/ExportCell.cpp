@@ -81,6 +81,21 @@ ExportCell ExportCell::fromVariant(const TVarData &value)
     throw ExportError(QStringLiteral("Значение неизвестного типа %1").arg(value.VType));
 }
 
+ExportCell ExportCell::fromNumber(double value)
+{
+    return numberCell(value);
+}
+
+ExportCell ExportCell::fromInteger(qint64 value)
+{
+    return integerCell(value);
+}
+
+ExportCell ExportCell::fromDays(double days)
+{
+    return dateCell(days);
+}
+
 DatePart datePartOf(double oleDate)
 {
     if (oleDate >= 0 && oleDate < 1)

@@ -18,6 +18,11 @@ struct ExportCell
     bool flag = false; // Boolean
 
     static ExportCell fromVariant(const TVarData &value);
+    // The same rules for values that come as they are: a number, an integer,
+    // and a date-time as days since 30.12.1899.
+    static ExportCell fromNumber(double value);
+    static ExportCell fromInteger(qint64 value);
+    static ExportCell fromDays(double days);
 };
 
 enum class DatePart { Date, Time, DateAndTime };

@@ -6,13 +6,18 @@
 #include "CommonTexts.h"
 #include "DM.h"
 #include "DMTestSupport.h"
+#include "DynSQL.h"
+#include "EngineTexts.h"
 #include "OperationRunner.h"
 #include "BasmarTestSupport.h"
 #include "PrivateSettings.h"
+#include "RestoreComparison.h"
+#include "ServerOperations.h"
 #include "StatusList.h"
 #include "TestProgramState.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +201,164 @@ TEST_F(BasmarRunner, ASilentRunWaitsForAnotherActiveUserAndTimesOut)
     EXPECT_TRUE(lines[lines.size() - 2].startsWith(GetStr(9254).section('%', 0, 0)));
     EXPECT_FALSE(lines.join('\n').contains(QStringLiteral("CREATE DOMAIN")));
     EXPECT_EQ(log().trimmed(), lines.join('\n').trimmed());
+}
+
+// The window's answers without a window: the restore question and the
+// error box are recorded, the question answered as set.
+class AnsweringUi : public TBasmarUi
+{
+public:
+    bool Login(TDM &) override { return false; }
+    bool ConfirmDeniedOperations(const QString &) override { return false; }
+    bool ConfirmCloseApps(TDM &) override { return true; }
+    bool AskValidationOptions(TValidationOptions &) override { return true; }
+    bool AskServerOptions(TServerOptions &) override { return true; }
+    bool ConfirmRestore(const TRestoreComparison &comparison) override
+    {
+        asked = comparison;
+        return replace;
+    }
+    void ShowNoAccess() override {}
+    void ShowRunError(const QString &reason, const QString &shownDetails) override
+    {
+        error = reason;
+        details = shownDetails;
+    }
+    void ShowRunSuccess() override {}
+
+    bool replace = false;
+    std::optional<TRestoreComparison> asked;
+    QString error, details;
+};
+
+// The archive of another site over this one: the question shows what the
+// archive holds beside what it replaces; No keeps the site, Yes replaces
+// it, and a run without messages (another program's /E) asks nothing.
+TEST_F(BasmarRunner, ARestoreOverADatabaseAsksWithWhatTheArchiveHolds)
+{
+    AddOperator(db, 6, "Восстановитель", "пароль", {"RIGHT_BASMAR", "RIGHT_DB_RESTORE"});
+    TemplateDatabase other;
+    other.run({"INSERT INTO CARDS (NAME1) VALUES ('Другая')"});
+    const QString folder = QFileInfo(db.path()).absolutePath();
+    const QString siteArchive = folder + QStringLiteral("/site.fbk");
+    runner.ArchivePath = folder + QStringLiteral("/other.fbk");
+    TStatusList backupStatus;
+    BackupDatabase(ServiceTargetOf(db.db()), siteArchive, backupStatus);
+    BackupDatabase(ServiceTargetOf(other.db()), runner.ArchivePath, backupStatus);
+    const QDateTime backedUp = QDateTime::currentDateTime();
+
+    AnsweringUi ui;
+    runner.doMsg = true;
+    runner.Ticked = {TOperation::Restore};
+    runner.CommandUserId = 6;
+    runner.curPassword = QStringLiteral("пароль");
+    runner.RunOperations(&ui);
+    ASSERT_TRUE(ui.asked.has_value()) << status.Lines().join('\n').toStdString();
+    const TRestoreComparison &asked = *ui.asked;
+    ASSERT_TRUE(asked.header.has_value());
+    EXPECT_EQ(QFileInfo(asked.header->databaseName).canonicalFilePath(), QFileInfo(other.path()).canonicalFilePath());
+    EXPECT_LE(std::abs(asked.header->made.secsTo(backedUp)), 120) << asked.header->madeText.toStdString();
+    EXPECT_EQ(asked.archive.size, QFileInfo(runner.ArchivePath).size());
+    EXPECT_EQ(asked.database.path, db.path());
+    EXPECT_EQ(asked.database.size, QFileInfo(db.path()).size());
+    const QString question = RestoreQuestionText(asked);
+    for (const QString &part : {other.path(), db.path(), QStringLiteral("Внимание: архив сделан из другой базы данных!")})
+        EXPECT_TRUE(question.contains(part)) << question.toStdString();
+    EXPECT_FALSE(runner.Completed);
+    EXPECT_EQ(runner.Ticked, std::set<TOperation>{TOperation::Restore}) << "No keeps the restore ticked";
+    EXPECT_EQ(OwnersNamed(db, QStringLiteral("Другая")), 0) << "No keeps the site";
+
+    // Silent, as another program's /E: no question.
+    ui.asked.reset();
+    runner.doMsg = false;
+    runner.ArchivePath = siteArchive;
+    runner.RunOperations(&ui);
+    EXPECT_TRUE(runner.Completed) << status.Lines().join('\n').toStdString();
+    EXPECT_FALSE(ui.asked.has_value());
+
+    ui.replace = true;
+    runner.doMsg = true;
+    runner.ArchivePath = folder + QStringLiteral("/other.fbk");
+    runner.Ticked = {TOperation::Restore};
+    runner.RunOperations(&ui);
+    EXPECT_TRUE(ui.asked.has_value());
+    EXPECT_TRUE(runner.Completed) << status.Lines().join('\n').toStdString();
+    EXPECT_EQ(OwnersNamed(db, QStringLiteral("Другая")), 1);
+}
+
+TEST(RestoreComparison, OnlyTheStartOfAnArchiveReadsAsItsHeader)
+{
+    QByteArray header("\x00\x02\x04\x0a\x00\x00\x00", 7);
+    header += QByteArray("\x07\x09/a/b.gdb1", 11).left(11);
+    header += QByteArray("\x01\x18", 2) + QByteArray("Wed Dec  2 10:05:07 2026") + QByteArray(1, '\0');
+    const std::optional<TArchiveHeader> read = ParseArchiveHeader(header);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->databaseName, QStringLiteral("/a/b.gdb1"));
+    EXPECT_EQ(read->made, QDateTime(QDate(2026, 12, 2), QTime(10, 5, 7)));
+    for (const QByteArray &bad : {QByteArray(), QByteArray("PK\x03\x04 a zip file"), header.left(12),
+                                  QByteArray("\x00\x07\x03" "abc\x00", 7)})
+        EXPECT_FALSE(ParseArchiveHeader(bad).has_value()) << bad.toHex().toStdString();
+}
+
+// A damaged archive: the operator reads our words, the engine's own text
+// stays behind them and in the run log.
+TEST_F(BasmarRunner, AnEngineFailureIsToldInOurWordsWithItsOwnTextBehind)
+{
+    AddOperator(db, 6, "Восстановитель", "пароль", {"RIGHT_BASMAR", "RIGHT_DB_RESTORE"});
+    runner.ArchivePath = QFileInfo(db.path()).absolutePath() + QStringLiteral("/damaged.fbk");
+    TStatusList backupStatus;
+    BackupDatabase(ServiceTargetOf(db.db()), runner.ArchivePath, backupStatus);
+    {
+        QFile archive(runner.ArchivePath);
+        ASSERT_TRUE(archive.open(QIODevice::ReadWrite));
+        archive.seek(archive.size() / 3);
+        archive.write(QByteArray(4096, '\x5a'));
+        archive.resize(archive.size() / 2);
+    }
+    AnsweringUi ui;
+    ui.replace = true;
+    runner.doMsg = true;
+    runner.Ticked = {TOperation::Restore};
+    runner.CommandUserId = 6;
+    runner.curPassword = QStringLiteral("пароль");
+    runner.RunOperations(&ui);
+    EXPECT_TRUE(runner.isError);
+    EXPECT_EQ(ui.error, TranslateEngineText(ui.details)) << ui.details.toStdString();
+    EXPECT_FALSE(ui.error.isEmpty()) << ui.details.toStdString();
+    EXPECT_TRUE(log().contains(ui.details)) << log().toStdString();
+    EXPECT_TRUE(log().contains(ui.error));
+}
+
+TEST(EngineTexts, TheFailuresAnOperatorMeetsAreToldInOurWords)
+{
+    const struct
+    {
+        const char *engine;
+        const char *begins; // empty: none of ours
+    } cases[] = {
+        {"gbak: ERROR:free disk space exhausted", "На диске не хватает места."},
+        {"I/O error during \"write\" operation for file \"/srv/a.fbk\"\n-Error while trying to write to file\n"
+         "-No space left on device", "На диске не хватает места."},
+        {"I/O error during \"open O_CREAT\" operation for file \"/srv/a.gdb\"\n-Error while trying to create file\n"
+         "-Permission denied", "Нет доступа к файлу или папке"},
+        {"database /srv/a.gdb already exists.  To replace it, use the -REP switch", "Такой файл уже есть."},
+        {"gbak: ERROR:expected backup description record", "Архив поврежден или неполон"},
+        {"gbak: ERROR:unexpected end of file on backup file", "Архив поврежден или неполон"},
+        {"lock time-out on wait transaction\n-object /srv/a.gdb is in use", "База данных занята"},
+        {"database /srv/a.gdb shutdown", "База данных занята"},
+        {"I/O error during \"open\" operation for file \"/srv/a.fbk\"\n-No such file or directory",
+         "Файл не найден."},
+        {"Your user name and password are not defined. Ask your database administrator to set up a Firebird login.",
+         "Сервер базы данных не принял"},
+        {"arithmetic exception, numeric overflow, or string truncation", ""},
+    };
+    for (const auto &c : cases) {
+        const QString words = TranslateEngineText(QString::fromUtf8(c.engine));
+        if (*c.begins)
+            EXPECT_TRUE(words.startsWith(QString::fromUtf8(c.begins))) << c.engine << " -> " << words.toStdString();
+        else
+            EXPECT_TRUE(words.isEmpty()) << c.engine << " -> " << words.toStdString();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // What the database manager's tests share.
 #include "CommonRights.h"
+#include "DynSQL.h"
 #include "FBStatement.h"
 #include "FBTransaction.h"
 #include "PasswordHash.h"
@@ -46,4 +47,16 @@ inline bool MakeOldestShape(TemplateDatabase &db)
         return false;
     db.run(SplitSqlScript(QString::fromUtf8(file.readAll())));
     return true;
+}
+
+// The owners of that surname in the database, read through an attachment of
+// its own: a restore may have replaced the file under an older one.
+inline int OwnersNamed(const TemplateDatabase &db, const QString &name)
+{
+    FBDatabase fresh;
+    fresh.attach(db.params());
+    int count = 0;
+    RunOneOff(&fresh, QStringLiteral("SELECT COUNT(*) FROM CARDS WHERE NAME1 = ?"), {name},
+              [&count](FBStatement &s) { count = s.asInt(0); });
+    return count;
 }

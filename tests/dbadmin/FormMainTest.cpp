@@ -5,17 +5,23 @@
 #include "CommonPlaces.h"
 #include "DM.h"
 #include "Dialogs.h"
+#include "DynSQL.h"
 #include "FormMain.h"
 #include "PrivateSettings.h"
+#include "QtTexts.h"
 #include "Reg.h"
 #include "BasmarTestSupport.h"
 #include "DMTestSupport.h"
 #include "TestProgramState.h"
+#include "ServerOperations.h"
+#include "Shots.h"
+#include "StatusList.h"
 #include "WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -124,6 +130,55 @@ TEST_F(FormMainTest, OtherProgramsAreAskedToCloseThroughTheSystemsDialog)
     EXPECT_EQ(over, &form) << "the dialog opens over the manager's window";
     EXPECT_TRUE(form.CheckBox(TOperation::Migration)->isChecked()) << "a declined dialog ends the run";
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT = 45")).toInt(), 0);
+}
+
+// The archive of another database over the site, from the window: the
+// question comes in the program's own box with No as its default, shows
+// both databases, and No leaves the site as it was.
+TEST_F(FormMainTest, ARestoreOverTheSiteAsksFirstAndNoKeepsIt)
+{
+    AddOperator(db, 6, QStringLiteral("Восстановитель"), QStringLiteral("пароль"), {"RIGHT_BASMAR", "RIGHT_DB_RESTORE"});
+    TemplateDatabase other;
+    other.run({"INSERT INTO CARDS (NAME1) VALUES ('Другая')"});
+    const QString archive = QFileInfo(db.path()).absolutePath() + QStringLiteral("/other.fbk");
+    {
+        TStatusList status;
+        BackupDatabase(ServiceTargetOf(other.db()), archive, status);
+    }
+    TBasmarOptions options =
+        ReadBasmarCommandLine({QStringLiteral("/D") + db.path(), QStringLiteral("/E") + archive});
+    LoadQtTexts(); // the buttons as the program names them
+    TFormMain form(dm, options, TLoginHandOver{6, QStringLiteral("пароль")});
+    form.resize(form.width(), 700);
+    form.show();
+    SetMessageDialogHook({});
+    QString question;
+    QStringList otherBoxes;
+    bool noIsDefault = false;
+    QTimer operatorAtBox;
+    QObject::connect(&operatorAtBox, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (!box->text().startsWith(QStringLiteral("Восстановление из архива"))) {
+            otherBoxes << box->text();
+            box->done(QMessageBox::Cancel);
+            return;
+        }
+        operatorAtBox.stop();
+        question = box->text();
+        noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+        SaveShotOver(form, *box, QStringLiteral("basmar-restore-question"));
+        box->button(QMessageBox::No)->click();
+    });
+    operatorAtBox.start(50);
+    form.ButtonExecute()->click();
+    EXPECT_TRUE(noIsDefault);
+    EXPECT_TRUE(question.contains(other.path())) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("Заменяемая база данных: ") + db.path())) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("Внимание: архив сделан из другой базы данных!")));
+    EXPECT_EQ(OwnersNamed(db, QStringLiteral("Другая")), 0) << "No leaves the site as it was";
+    EXPECT_TRUE(otherBoxes.isEmpty()) << otherBoxes.join('\n').toStdString();
 }
 
 TEST_F(FormMainTest, KeepsItsPlacementBetweenRunsButNotAfterAFailedRun)

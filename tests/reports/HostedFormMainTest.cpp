@@ -57,7 +57,7 @@ TEST(HostedReportsFormMain, OffersTheReadersJournalWithoutListsLevelsZonesOrVide
                   .arg(ReportsWindowFixture::firstDay()).arg(8 * 3600000),
               QStringLiteral("UPDATE EVENTS SET PVIDEO=1 WHERE D=%1 AND T=%2")
                   .arg(ReportsWindowFixture::firstDay()).arg(8 * 3600000)});
-    f.setPeriod(QStringLiteral("10.03.2026"), QStringLiteral("11.03.2026"));
+    f.setPeriod(QStringLiteral("10.03.2026"), QStringLiteral("10.03.2026"));
     bool videoOffered = true;
     QTimer::singleShot(0, [&videoOffered] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

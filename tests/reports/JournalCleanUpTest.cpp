@@ -1,13 +1,18 @@
 // Deleting journal and video rows from the report generator, on a real database.
 #include "ReportsWindowFixture.h"
 
+#include "AppState.h"
 #include "JournalCleanUp.h"
+#include "Restart.h"
+#include "Shots.h"
+#include "WaitUntil.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -72,8 +77,8 @@ public:
             childEnded = ended;
             return true;
         };
-        // The first day only.
-        setPeriod(QStringLiteral("10.03.2026"), QStringLiteral("11.03.2026"));
+        // The first day, whole: an end without a time holds its day.
+        setPeriod(QStringLiteral("10.03.2026"), QStringLiteral("10.03.2026"));
     }
 
     // The seeded days only: logging in journals rows of today.
@@ -104,15 +109,20 @@ TEST(ReportsCleanUp, EachChoiceDeletesExactlyItsRows)
         bool firmFilter; // the main filter: the owners of firm "Вектор" (a column of the view only)
         QList<int> journalLeft;
         QStringList videoLeft;
+        QStringList told; // the clean-up's account; a compaction's comes at its end
     } cases[] = {
-        {"journal of the period, its video rows too", {true, false, false, false}, false, {32}, {"3"}},
-        {"journal and video of the period", {true, true, false, false}, false, {32}, {"3"}},
+        {"journal of the period, its video rows too", {true, false, false, false}, false, {32}, {"3"},
+         {"Удалено событий из журнала: 6.\nУдалено видео-событий: 3."}},
+        {"journal and video of the period", {true, true, false, false}, false, {32}, {"3"},
+         {"Удалено событий из журнала: 6.\nУдалено видео-событий: 3."}},
         {"video only: the journal stays, the filter is not applied",
-         {false, true, true, false}, true, {8, 9, 10, 11, 12, 13, 32}, {"3"}},
+         {false, true, true, false}, true, {8, 9, 10, 11, 12, 13, 32}, {"3"}, {"Удалено видео-событий: 3."}},
         {"the filtered journal and the video rows of its deleted rows",
-         {true, true, true, false}, true, {11, 12, 13, 32}, {"2", "3", "4"}},
-        {"the filter switched off in the dialog", {true, true, false, false}, true, {32}, {"3"}},
-        {"compaction only", {false, false, true, true}, false, {8, 9, 10, 11, 12, 13, 32}, {"1", "2", "3", "4"}},
+         {true, true, true, false}, true, {11, 12, 13, 32}, {"2", "3", "4"},
+         {"Удалено событий из журнала: 3.\nУдалено видео-событий: 1."}},
+        {"the filter switched off in the dialog", {true, true, false, false}, true, {32}, {"3"},
+         {"Удалено событий из журнала: 6.\nУдалено видео-событий: 3."}},
+        {"compaction only", {false, false, true, true}, false, {8, 9, 10, 11, 12, 13, 32}, {"1", "2", "3", "4"}, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +140,7 @@ TEST(ReportsCleanUp, EachChoiceDeletesExactlyItsRows)
         m.ActionEventEmptyExecute();
         EXPECT_EQ(f.journalHours(), c.journalLeft);
         EXPECT_EQ(f.videoIds(), c.videoLeft);
-        EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(f.messages, c.told);
         EXPECT_EQ(f.started.size(), c.boxes.compress ? 1 : 0);
     }
 }
@@ -157,11 +167,13 @@ TEST(ReportsCleanUp, ARefusedDeleteIsReportedAndItsRowsStay)
     QString label;
     answerCleanUp(QMessageBox::Ok, Boxes{true, true, false, false}, &label);
     f.form->ActionEventEmptyExecute();
-    EXPECT_EQ(label, QStringLiteral("В периоде: с 10.03.2026 по 11.03.2026"));
+    EXPECT_EQ(label, QStringLiteral("В периоде: с 10.03.2026 по 10.03.2026"));
     EXPECT_EQ(f.journalHours().size(), 7);
     EXPECT_EQ(f.videoIds(), (QStringList{"3"})) << "the video rows went first";
     ASSERT_EQ(f.messages.size(), 1);
-    EXPECT_TRUE(f.messages[0].startsWith(QStringLiteral("События не удалены: "))) << f.messages[0].toStdString();
+    EXPECT_TRUE(f.messages[0].startsWith(QStringLiteral("Удалено событий из журнала: 0.\nУдалено видео-событий: 3.\n"
+                                                        "События не удалены: ")))
+        << f.messages[0].toStdString();
 }
 
 TEST(ReportsCleanUp, TheDatabaseManagerGetsTheDatabaseAndTheUserButNoPassword)
@@ -175,8 +187,10 @@ TEST(ReportsCleanUp, TheDatabaseManagerGetsTheDatabaseAndTheUserButNoPassword)
     answerCleanUp(QMessageBox::Ok, Boxes{false, false, false, true});
     f.form->ActionEventEmptyExecute();
     ASSERT_TRUE(f.childEnded);
+    EXPECT_TRUE(f.messages.isEmpty()) << "the account waits for the compaction's end";
     f.childEnded(true);
-    EXPECT_TRUE(f.messages.isEmpty());
+    EXPECT_EQ(f.messages, QStringList{QStringLiteral("База данных сжата (выполнена оптимизация).")});
+    f.messages.clear();
     f.childEnded(false);
     EXPECT_EQ(f.messages,
               QStringList{QStringLiteral("Сжатие базы данных не выполнено: менеджер базы данных завершился с ошибкой.")})
@@ -190,6 +204,71 @@ TEST(ReportsCleanUp, TheDatabaseManagerGetsTheDatabaseAndTheUserButNoPassword)
     f.form->ActionEventEmptyExecute();
     EXPECT_EQ(f.messages, QStringList{QStringLiteral("Не удалось запустить менеджер базы данных для сжатия базы данных.")})
         << "a compaction that cannot start is said";
+}
+
+} // namespace
+
+namespace {
+
+// The whole road as the operator takes it: the clean-up in the report
+// generator's window, then the real database manager compacting the
+// database; the account comes once the manager has ended.
+TEST(ReportsCleanUp, TheAccountTellsTheRowsDeletedAndHowTheCompactionEnded)
+{
+    const struct
+    {
+        const char *name;
+        QStringList managerRights;
+        QString told;
+    } cases[] = {
+        {"compacted", {"RIGHT_BASMAR", "RIGHT_DB_OPTIMIZATION"},
+         QStringLiteral("Удалено событий из журнала: 6.\nУдалено видео-событий: 0.\n"
+                        "База данных сжата (выполнена оптимизация).")},
+        {"the manager refuses the operation", {"RIGHT_BASMAR"},
+         QStringLiteral("Удалено событий из журнала: 6.\nУдалено видео-событий: 0.\n"
+                        "Сжатие базы данных не выполнено: менеджер базы данных завершился с ошибкой.\n"
+                        "Из журнала менеджера (basmar.log):\nНедостаточно прав для операций:\nОптимизация")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportsWindowFixture f;
+        const int id = f.addOperator(QStringLiteral("Оператор"),
+                                     QStringList{"RIGHT_REPORTS", "RIGHT_REPORT_EMPTY"} + c.managerRights);
+        // The manager's own right only partly granted: no operation of it
+        // but those named (granted in full it would grant them all).
+        const int manager = GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_BASMAR"));
+        f.db.run({QStringLiteral("UPDATE RTYPES SET RIGHTS = REPLACE(RIGHTS, ' %1/0/2 ', ' %1/0/3 ')").arg(manager)});
+        f.seedSite(id);
+        f.start(id);
+        RestartLogin = {id, QStringLiteral("пароль")};
+        const auto forget = qScopeGuard([] { RestartLogin = {}; });
+        f.form->StartProgram = [&f](const QString &, const QStringList &arguments, QObject *context,
+                                    const std::function<void(bool)> &ended) {
+            return StartWatchedProgram(QStringLiteral(BASMAR_PROGRAM),
+                                       QStringList{QStringLiteral("-D") + f.db.path()} + arguments, context, ended);
+        };
+        f.setPeriod(QStringLiteral("10.03.2026"), QStringLiteral("10.03.2026"));
+        f.form->resize(1600, 1000);
+        f.form->show();
+        // The account in the program's own message box, as the operator reads it.
+        SetMessageDialogHook({});
+        QStringList told;
+        QTimer operatorAtBox;
+        QObject::connect(&operatorAtBox, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->objectName() == QStringLiteral("FormEventEmpty"))
+                return;
+            told << box->text();
+            SaveShotOver(*f.form, *box, QStringLiteral("reports-cleanup-outcome-%1").arg(&c - cases));
+            box->button(QMessageBox::Ok)->click();
+        });
+        operatorAtBox.start(50);
+        answerCleanUp(QMessageBox::Ok, Boxes{true, true, false, true});
+        f.form->ActionEventEmptyExecute();
+        ASSERT_TRUE(waitUntil([&told] { return !told.isEmpty(); }, 120000));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].startsWith(c.told)) << told[0].toStdString();
+    }
 }
 
 } // namespace

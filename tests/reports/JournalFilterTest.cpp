@@ -1,10 +1,12 @@
 // The journal condition of the report generator's filter pages: the exact
 // text of each filter state, and the rows that text selects on a real
-// database.
+// database, in the journal's view and in the shipped journal template.
 #include "ReportsWindowFixture.h"
 
 #include "CommonValues.h"
 #include "DatasetRoutines.h"
+#include "HostConnection.h"
+#include "LendingHost.h"
 
 #include <QTabWidget>
 
@@ -20,7 +22,7 @@ protected:
     void SetUp() override
     {
         f.startSeeded();
-        period = QStringLiteral("(D>=%1)and(D<=%2)and((D>%1)or(T>=0))and((D<%2)or(T<=0))")
+        period = QStringLiteral("(D>=%1)and(D<=%2)and((D>%1)or(T>=0))and((D<%2)or(T<=86399999))")
                      .arg(ReportsWindowFixture::firstDay())
                      .arg(ReportsWindowFixture::firstDay() + 2);
     }
@@ -47,8 +49,25 @@ protected:
         ReportsWindowFixture::tick(node, true);
     }
 
+    // The hours of the rows the shipped journal template reads when the
+    // program hands it the period and the filter, as the report library
+    // reads them.
+    QList<int> templateHours(const QString &filter)
+    {
+        LendingHost lender{&f.db.db(), {}};
+        HostConnection connection(HostCallback(LendingHost::callBack, lender.info()));
+        const ReportTemplate journal = LoadReportTemplate(QStringLiteral(SHIPPED_TEMPLATES "/Журнал событий.fr3"));
+        const int day = ReportsWindowFixture::firstDay();
+        const ReportTable table = connection.read(journal.dataSets.first(), HostSelection{day, day + 2, filter, {}}, 1000);
+        QList<int> list;
+        for (const QVariantList &row : table.rows)
+            list << (row.value(table.fieldIndex(QStringLiteral("D"))).toInt() - day) * 24
+                        + row.value(table.fieldIndex(QStringLiteral("T"))).toInt() / 3600000;
+        return list;
+    }
+
     ReportsWindowFixture f;
-    QString period; // 10.03.2026 to 12.03.2026
+    QString period; // 10.03.2026 to 12.03.2026, both whole
 };
 
 TEST_F(JournalFilterTest, EachFilterStateGivesItsConditionAndItsRows)
@@ -169,7 +188,7 @@ TEST_F(JournalFilterTest, EachFilterStateGivesItsConditionAndItsRows)
          },
          QStringLiteral("(((PAZoneIn=2))and(PCard>0)and(NOT EXISTS (SELECT PCard FROM Events Ev WHERE "
                         "(Ev.PCard=E.PCard)and(Ev.PAZoneIn<>Ev.PAZoneOut)and(Ev.D>E.D or(Ev.D=E.D and Ev.T>E.T))"
-                        "and(Ev.D>=%1)and(Ev.D<=%2)and((Ev.D>%1)or(Ev.T>=0))and((Ev.D<%2)or(Ev.T<=0)))))")
+                        "and(Ev.D>=%1)and(Ev.D<=%2)and((Ev.D>%1)or(Ev.T>=0))and((Ev.D<%2)or(Ev.T<=86399999)))))")
              .arg(day).arg(day + 2),
          {10, 32}},
         {"several filters joined with and",
@@ -189,6 +208,8 @@ TEST_F(JournalFilterTest, EachFilterStateGivesItsConditionAndItsRows)
         const QString text = m.GetCurrentFilter();
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(f.hours(AddListItem(period, text, QStringLiteral("and"), false)), c.hours);
+        // A template of the period reads the grid's rows, and only those.
+        EXPECT_EQ(templateHours(text), c.hours);
     }
 }
 
@@ -243,6 +264,65 @@ TEST_F(JournalFilterTest, ExtraFieldValuesMatchWholeFieldsThroughBoundValues)
         const QList<int> shown = f.shownHours();
         EXPECT_EQ(QList<int>(shown.rbegin(), shown.rend()), c.hours);
     }
+}
+
+// The period's rows in the grid and its count; an end typed without a time
+// holds its whole day, and its accepted text stays the date alone.
+TEST_F(JournalFilterTest, APeriodHoldsTheRowsOfItsWholeEndDay)
+{
+    TFormMain &m = *f.form;
+    reset();
+    struct Case
+    {
+        const char *from, *to;
+        QList<int> hours; // of the seeded days, oldest first
+        const char *acceptedTo;
+    };
+    const Case cases[] = {
+        {"10.03.2026", "10.03.2026", {8, 9, 10, 11, 12, 13}, "10.03.2026"},
+        {"11.03.2026", "11.03.2026", {32}, "11.03.2026"},
+        {"01.03.2026", "31.03.2026", {8, 9, 10, 11, 12, 13, 32}, "31.03.2026"},
+        {"10.03.2026", "10.03.2026 10:00", {8, 9, 10}, "10.03.2026 10:00:00"},
+        {"10.03.2026", "11.03.2026 00:00:00", {8, 9, 10, 11, 12, 13}, "11.03.2026 00:00:00"},
+        {"", "10.03.2026", {8, 9, 10, 11, 12, 13}, "10.03.2026"},
+        {"10.03.2026 12:00", "", {12, 13, 32}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " - " + c.to);
+        f.setPeriod(QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+        m.ActionRunExecute();
+        // Logging in journals rows of today: the seeded days only.
+        QList<int> shown;
+        for (const int hour : f.shownHours())
+            if (hour < 48)
+                shown.prepend(hour);
+        EXPECT_EQ(shown, c.hours);
+        EXPECT_EQ(m.MaskEditDTo->toolTip(), QString::fromLatin1(c.acceptedTo));
+        if (QByteArray(c.to).isEmpty())
+            continue;
+        m.ActionEventCountExecute();
+        EXPECT_EQ(m.ActionEventCount->text(), QString::number(c.hours.size()));
+    }
+    EXPECT_TRUE(f.messages.isEmpty());
+}
+
+TEST_F(JournalFilterTest, AReversedPeriodIsToldAndNotRun)
+{
+    TFormMain &m = *f.form;
+    reset();
+    f.setPeriod(QStringLiteral("10.03.2026"), QStringLiteral("10.03.2026"));
+    m.ActionRunExecute();
+    const QString shownCondition = m.FilterStr;
+    f.setPeriod(QStringLiteral("11.03.2026"), QStringLiteral("10.03.2026"));
+    m.ActionRunExecute();
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_EQ(f.messages[0], QStringLiteral("Конец периода (10.03.2026) раньше его начала (11.03.2026): в таком "
+                                            "периоде нет событий.\nИсправьте даты периода."));
+    EXPECT_EQ(m.FilterStr, shownCondition) << "the grid keeps what it showed";
+
+    f.messages.clear();
+    m.ActionEventEmptyExecute();
+    EXPECT_EQ(f.messages.size(), 1) << "the clean-up is not offered for a reversed period";
 }
 
 TEST_F(JournalFilterTest, PeriodTextsAreNormalisedAndABadOneGivesWayToTheLastAccepted)

@@ -21,9 +21,17 @@ void seed(TemplateDatabase &db)
     db.run({QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (1, 'Admins', ' %1/0/2 ')").arg(users),
             QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (2, 'Guests', ' %1/0/1 ')").arg(users),
             QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE) VALUES (1, 'admin', 1)"),
-            QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE) VALUES (2, 'guest', 2)"),
-            QStringLiteral("INSERT INTO EVENTS (D, T, PUSER, APPLICATION, EVENT) VALUES (739951, 28800000, 1, 4, 3)"),
-            QStringLiteral("INSERT INTO EVENTS (D, T, PUSER, APPLICATION, EVENT) VALUES (739951, 32400000, 2, 4, 3)")});
+            QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE) VALUES (2, 'guest', 2)")});
+}
+
+// The journal row a writer puts before its request (event 30, comment type
+// 45); no writer here journals its start, as the database manager does not.
+void journalRequest(TemplateDatabase &db, int user, int ms)
+{
+    db.run({QStringLiteral("INSERT INTO EVENTS (D, T, PUSER, APPLICATION, EVENT, COMMENTTYPE) "
+                           "VALUES (739951, %1, %2, 13, 30, 45)")
+                .arg(ms)
+                .arg(user)});
 }
 
 } // namespace
@@ -54,19 +62,28 @@ TEST(CloseAppsRequest, ReadersObeyOnlyWritersWhoHoldTheRight)
         bool obey;
         const char *why;
     };
-    const Case cases[] = {
+    EXPECT_FALSE(MustObeyCloseApps(db.db(), TCloseAppsRow{-1, 0, 0}, readerStart, false))
+        << "a row written by hand while no request was journaled: writer unknown";
+    // The administrator asked at 08:30:00.
+    journalRequest(db, admin, 30600000);
+    const Case adminCases[] = {
         {MakeCloseAppsRow(-1, true, admin, adminStart), adminStart, true, true, "the writer closes too"},
         {MakeCloseAppsRow(0, false, admin, adminStart), adminStart, true, false, "the writer's own row"},
         {MakeCloseAppsRow(0, false, admin, adminStart), readerStart, true, true, "another configurator"},
         {MakeCloseAppsRow(0, false, admin, adminStart), adminStart, false, true, "a program that never writes"},
+        {MakeCloseAppsRow(0, false, admin, adminStart.addMSecs(30600000 - 28800000 + 400)), readerStart, false, true,
+         "journal rows keep whole seconds"},
+        {MakeCloseAppsRow(-1, false, admin, readerStart), adminStart, false, false,
+         "no request journaled since the writer's start: writer unknown"},
         {MakeCloseAppsRow(-1, true, guest, guestStart), readerStart, true, false, "state 1 grants nothing"},
-        {MakeCloseAppsRow(-1, false, guest, guestStart), readerStart, false, false, "the guest found by its start"},
-        {MakeCloseAppsRow(-1, false, admin, readerStart), adminStart, false, false, "no start row: writer unknown"},
-        {TCloseAppsRow{-1, 0, 0}, readerStart, false, false, "a row written by hand"},
         {TCloseAppsRow{-1, 99, -1}, readerStart, false, false, "no such user"},
     };
-    for (const Case &c : cases)
+    for (const Case &c : adminCases)
         EXPECT_EQ(MustObeyCloseApps(db.db(), c.row, c.ownStart, c.canWrite), c.obey) << c.why;
+
+    // The guest asks later: the newest request row names him, not the administrator.
+    journalRequest(db, guest, 34200000);
+    EXPECT_FALSE(MustObeyCloseApps(db.db(), MakeCloseAppsRow(-1, false, guest, guestStart), readerStart, false));
 
     db.run({QStringLiteral("UPDATE RTYPES SET RIGHTS=' ' WHERE ID=1")});
     EXPECT_TRUE(MustObeyCloseApps(db.db(), MakeCloseAppsRow(-1, true, guest, guestStart), readerStart, false))

@@ -6,6 +6,7 @@
 #include "ReportRenderer.h"
 #include "ReportScript.h"
 #include "ReportTemplate.h"
+#include "SheetFiles.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -52,13 +53,15 @@ protected:
     QTemporaryDir dir;
 };
 
-// For a look by eye: the pages as pictures in the GARDIX_SHOTS folder.
+// For a look by eye: the pages as pictures in the GARDIX_SHOTS folder, and
+// as RTF to open beside them.
 void savePageShots(const RenderedReport &report, const QString &name)
 {
     const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
+    ExportRenderedReport(report, QDir(folder).filePath(name + QStringLiteral(".rtf")));
     for (int p = 0; p < report.pages.size(); ++p)
         ReportPageImage(report.pages.at(p), 96).save(QDir(folder).filePath(QStringLiteral("%1_%2.png").arg(name).arg(p + 1)));
 }
@@ -85,6 +88,7 @@ TEST_F(ReportEngineTest, GroupedMasterBandPrintsGroupsCountsAndPageNumbersIntoPd
     const QList<ReportTable> tables{passages()};
     const RenderedReport rendered = ReportRenderer(report, tables).render();
     ASSERT_EQ(rendered.pages.size(), 2);
+    savePageShots(rendered, QStringLiteral("ReportGrouped"));
 
     const QString pdf = dir.filePath(QStringLiteral("passages.pdf"));
     WriteReportPdf(rendered, pdf);
@@ -302,9 +306,57 @@ TEST_F(ReportEngineTest, GroupFootersAndTheSummaryAggregateTheirRows)
     }
     EXPECT_EQ(footers, (QStringList{QStringLiteral("30 10 20 15 60"), QStringLiteral("5.5 5.5 5.5 5.5 11")}));
     ASSERT_EQ(summary.size(), 1);
-    EXPECT_TRUE(summary.at(0).startsWith(QStringLiteral("35.5 20 4 "))) << summary.at(0).toStdString();
-    // Two aggregates in one field are no aggregate: the script says so.
-    EXPECT_TRUE(summary.at(0).contains(QStringLiteral("Error"))) << summary.at(0).toStdString();
+    // Two aggregates in one field are no aggregate: the script's error is told, not printed.
+    EXPECT_EQ(summary.at(0), QStringLiteral("35.5 20 4 "));
+    ASSERT_EQ(rendered.fieldErrors.size(), 1);
+    EXPECT_TRUE(rendered.fieldErrors.at(0).startsWith(QStringLiteral("Text (полоса ReportSummary): [SUM(T.A) + SUM(T.A)] — ")))
+        << rendered.fieldErrors.at(0).toStdString();
+}
+
+// A field naming a column its dataset lacks prints empty, and the report
+// names it once however many rows printed it; the dataset's own columns,
+// the variables and scripts over the rows are no such field.
+TEST_F(ReportEngineTest, FieldsOfColumnsTheDataSetLacksAreNamedOnce)
+{
+    const char *const xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Поля">
+<Page>
+  <Band Type="MasterData" DataSet="Events" Height="6"><Text Left="0" Top="0" Width="190" Height="6">[Events.NAME]|[Events.NAMEE]|[Events.DEPT.length]|[Line#]|[Events."MISSING"]</Text></Band>
+</Page>
+</LodrinReport>
+)";
+    const QList<ReportTable> tables{passages()};
+    const RenderedReport rendered = ReportRenderer(ParseReportTemplate(xml), tables).render();
+    ASSERT_FALSE(rendered.pages.isEmpty());
+    EXPECT_EQ(rendered.pages.at(0).items.at(0).text, QStringLiteral("Иванов||6|1|"));
+    EXPECT_EQ(rendered.unknownFields, (QStringList{QStringLiteral("Events.NAMEE"), QStringLiteral("Events.\"MISSING\"")}));
+}
+
+// A field whose script fails prints empty, the text around it stays, and
+// the report lists each failing field once with its object (its name, or
+// its kind and band) and the script's error, however many rows printed it.
+TEST_F(ReportEngineTest, FieldsThatFailPrintEmptyAndAreListedOnceWithTheirObject)
+{
+    const char *const xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Ошибки">
+<Page>
+  <Band Type="GroupHeader" Height="6" Condition="[Events.DEPT.nope.deeper]"><Text Left="0" Top="0" Width="190" Height="6">[Events.DEPT]</Text></Band>
+  <Band Type="MasterData" DataSet="Events" Height="6">
+    <Text Name="Сумма" Left="0" Top="0" Width="90" Height="6">[Events.NAME]:[Итог(Events.NAME)]</Text>
+    <Text Left="90" Top="0" Width="90" Height="6">[Events.NAME.length]</Text>
+  </Band>
+</Page>
+</LodrinReport>
+)";
+    const QList<ReportTable> tables{passages()};
+    const RenderedReport rendered = ReportRenderer(ParseReportTemplate(xml), tables).render();
+    ASSERT_FALSE(rendered.pages.isEmpty());
+    EXPECT_TRUE(textsOf(rendered.pages.at(0)).contains(QStringLiteral("Иванов:"))) << textsOf(rendered.pages.at(0)).join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textsOf(rendered.pages.at(0)).contains(QStringLiteral("6")));
+    EXPECT_EQ(rendered.fieldErrors,
+              (QStringList{QStringLiteral("полоса GroupHeader: [Events.DEPT.nope.deeper] — TypeError: Cannot read property "
+                                          "'deeper' of undefined"),
+                           QStringLiteral("Сумма: [Итог(Events.NAME)] — ReferenceError: Итог is not defined")}));
 }
 
 // A runaway field ends the report with an error that names it, and a
@@ -409,37 +461,169 @@ TEST_F(ReportEngineTest, TextExportsLayTheTextsOutInRowsAndColumns)
     EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("1. Иванов;15.03.2024 08:30:00")));
 }
 
-// RTF is 7-bit: Cyrillic goes as Unicode escapes, RTF's own characters are
-// escaped so that a text cannot break the document's groups, and each row
-// of texts is a table row.
-TEST_F(ReportEngineTest, RtfExportEscapesTextsIntoATable)
+// Goods with their quantities, prices, dates and codes: the values a
+// spreadsheet should be able to sum and sort.
+ReportTable goods()
+{
+    ReportTable table{QStringLiteral("S"),
+                      {QStringLiteral("NAME"), QStringLiteral("QTY"), QStringLiteral("PRICE"), QStringLiteral("DAY"),
+                       QStringLiteral("MOMENT"), QStringLiteral("CODE"), QStringLiteral("OLD"), QStringLiteral("AT")},
+                      {}};
+    const QDateTime moment(QDate(2024, 3, 15), QTime(8, 30));
+    table.rows.append({QStringLiteral("Болт"), 3, 12.5, QDate(2024, 3, 15), moment, qint64(1234567890123456789LL),
+                       QDate(1850, 1, 1), QTime(6, 0)});
+    table.rows.append({QStringLiteral("Гайка"), 2, QVariant(), QDate(2024, 3, 16), QDateTime(QDate(2024, 3, 16), QTime(0, 0)),
+                       qint64(42), QVariant(), QVariant()});
+    return table;
+}
+
+const char *const goodsTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Товары">
+<Page>
+  <Band Type="PageHeader" Height="6"><Text Left="0" Top="0" Width="20" Height="6">Товар</Text><Text Left="20" Top="0" Width="20" Height="6">Кол.</Text><Text Left="40" Top="0" Width="20" Height="6">Цена</Text><Text Left="60" Top="0" Width="20" Height="6">Сумма</Text></Band>
+  <Band Type="MasterData" DataSet="S" Height="6">
+    <Text Left="0" Top="0" Width="20" Height="6">[S.NAME]</Text>
+    <Text Left="20" Top="0" Width="20" Height="6">[S.QTY]</Text>
+    <Text Left="40" Top="0" Width="20" Height="6">[S.PRICE]</Text>
+    <Text Left="60" Top="0" Width="20" Height="6">[S.QTY * S.PRICE]</Text>
+    <Text Left="80" Top="0" Width="20" Height="6">[S.DAY]</Text>
+    <Text Left="100" Top="0" Width="20" Height="6">[S.MOMENT]</Text>
+    <Text Left="120" Top="0" Width="20" Height="6">[S.CODE]</Text>
+    <Text Left="140" Top="0" Width="20" Height="6">[S.OLD]</Text>
+    <Text Left="160" Top="0" Width="20" Height="6">шт. [S.QTY]</Text>
+    <Text Left="180" Top="0" Width="20" Height="6">[S.AT]</Text>
+  </Band>
+</Page>
+</LodrinReport>
+)";
+
+// A text that is one field keeps its value's kind in the workbook and in
+// CSV: numbers as numbers, dates and times as day numbers in the format the
+// page prints them with. Text around a field, an integer past a
+// spreadsheet's 15 digits, a date before its calendar and an empty product
+// stay as the page shows them.
+TEST_F(ReportEngineTest, SpreadsheetExportsKeepNumbersAndDatesOfSingleFields)
+{
+    const QList<ReportTable> tables{goods()};
+    const RenderedReport rendered = ReportRenderer(ParseReportTemplate(goodsTemplate), tables).render();
+    const QString book = dir.filePath(QStringLiteral("goods.xlsx"));
+    ExportRenderedReport(rendered, book);
+    const XlsxSheet sheet = readXlsx(book);
+    // The title, an empty row, the captions, then the rows from row 4.
+    const struct
+    {
+        const char *reference, *type, *value, *format;
+    } cells[] = {
+        {"A4", "s", "Болт", ""},
+        {"B4", "", "3", ""},
+        {"C4", "", "12.5", ""},
+        {"D4", "", "37.5", ""},
+        {"E4", "", "45366", "dd.mm.yyyy"},
+        {"F4", "", "45366.354166666664", "dd.mm.yyyy hh:mm:ss"},
+        {"G4", "s", "1234567890123456789", ""},
+        {"H4", "s", "01.01.1850", ""},
+        {"I4", "s", "шт. 3", ""},
+        {"J4", "", "0.25", "hh:mm:ss"},
+        {"F5", "", "45367", "dd.mm.yyyy"},
+        {"G5", "", "42", ""},
+    };
+    for (const auto &expected : cells) {
+        const XlsxCell *cell = sheet.cell(QString::fromLatin1(expected.reference));
+        ASSERT_NE(cell, nullptr) << expected.reference;
+        EXPECT_EQ(cell->type == QLatin1String("inlineStr") ? QStringLiteral("s") : cell->type,
+                  QString::fromLatin1(expected.type))
+            << expected.reference;
+        if (cell->type.isEmpty())
+            EXPECT_DOUBLE_EQ(cell->value.toDouble(), QByteArray(expected.value).toDouble()) << expected.reference;
+        else
+            EXPECT_EQ(cell->value, QString::fromUtf8(expected.value)) << expected.reference;
+        EXPECT_EQ(cell->format, QString::fromLatin1(expected.format)) << expected.reference;
+    }
+    for (const char *empty : {"C5", "D5", "H5", "J5"})
+        EXPECT_EQ(sheet.cell(QString::fromLatin1(empty)), nullptr) << empty << " holds " << sheet.cell(QString::fromLatin1(empty))->value.toStdString();
+
+    const QString csv = dir.filePath(QStringLiteral("goods.csv"));
+    ExportRenderedReport(rendered, csv);
+    const std::vector<QStringList> lines = readCsv(csv);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.at(1), (QStringList{QStringLiteral("Болт"), QStringLiteral("3"), QStringLiteral("12,5"),
+                                        QStringLiteral("37,5"), QStringLiteral("15.03.2024"),
+                                        QStringLiteral("15.03.2024 08:30:00"), QStringLiteral("1234567890123456789"),
+                                        QStringLiteral("01.01.1850"), QStringLiteral("шт. 3"), QStringLiteral("06:00:00")}));
+    EXPECT_EQ(lines.at(2).mid(0, 6), (QStringList{QStringLiteral("Гайка"), QStringLiteral("2"), QString(), QString(),
+                                                  QStringLiteral("16.03.2024"), QStringLiteral("16.03.2024")}));
+
+    // A cross-tab's cells keep the kind of their field too.
+    const char *const crossXml = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Проходы">
+<Page><Band Type="MasterData" Height="10"><CrossTab Left="0" Top="0" Width="80" Height="6" DataSet="Cross" RowField="R" ColumnField="C" CellField="V"/></Band></Page>
+</LodrinReport>
+)";
+    const QList<ReportTable> counts{{QStringLiteral("Cross"), {QStringLiteral("R"), QStringLiteral("C"), QStringLiteral("V")},
+                                     {{QStringLiteral("Охрана"), QStringLiteral("март"), 12}, {QStringLiteral("Охрана"), QStringLiteral("апрель"), 7.5}}}};
+    const QString crossBook = dir.filePath(QStringLiteral("cross.xlsx"));
+    ExportRenderedReport(ReportRenderer(ParseReportTemplate(crossXml), counts).render(), crossBook);
+    const XlsxSheet crossSheet = readXlsx(crossBook);
+    for (const auto &[reference, value] : {std::pair{"A4", 12.0}, std::pair{"B4", 7.5}}) {
+        const XlsxCell *cell = crossSheet.cell(QString::fromLatin1(reference));
+        ASSERT_NE(cell, nullptr) << reference;
+        EXPECT_EQ(cell->type, QString()) << reference;
+        EXPECT_DOUBLE_EQ(cell->value.toDouble(), value) << reference;
+    }
+}
+
+// RTF keeps the layout: each page a section of its size, each item a frame
+// at its place (twips: 1 mm = 56.7) with the text's font, style, alignment,
+// frame and fill, other kinds as PNG pictures. RTF is 7-bit: Cyrillic goes
+// as Unicode escapes, and RTF's own characters are escaped so that a text
+// cannot break the document's groups.
+TEST_F(ReportEngineTest, RtfExportKeepsPagesPlacesAndLooksOfTheItems)
 {
     RenderedReport report;
     report.pages.append(RenderedPage{QSizeF(210, 297), {}});
-    for (const auto &[left, text] : {std::pair{0.0, "Ёж {a}\\b"}, std::pair{50.0, "1\n2"}}) {
-        RenderedItem item;
-        item.rect = QRectF(left, 10, 40, 6);
-        item.text = QString::fromUtf8(text);
-        report.pages[0].items.append(item);
-    }
+    RenderedItem text;
+    text.rect = QRectF(10, 20, 40, 6);
+    text.text = QStringLiteral("Ёж {a}\\b\n2");
+    text.look.fontName = QStringLiteral("DejaVu Serif");
+    text.look.fontSize = 12;
+    text.look.fontStyle = StyleBold | StyleItalic;
+    text.look.align = Qt::AlignHCenter | Qt::AlignTop;
+    text.look.frame = FrameAll;
+    text.look.fill = QColor(0xff, 0xee, 0xcc);
+    report.pages[0].items.append(text);
+    report.pages.append(RenderedPage{QSizeF(297, 210), {}});
+    RenderedItem line;
+    line.look.kind = ObjectKind::Line;
+    line.rect = QRectF(10, 100, 277, 0);
+    report.pages[1].items.append(line);
+
     const QString rtf = dir.filePath(QStringLiteral("report.rtf"));
     ExportRenderedReport(report, rtf);
     QFile file(rtf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
-    EXPECT_TRUE(text.startsWith("{\\rtf1")) << text.toStdString();
-    EXPECT_TRUE(text.contains("\\intbl \\u1025?\\u1078? \\{a\\}\\\\b\\cell \\pard\\intbl 1\\line 2\\cell \\row"))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains("\\cellx5000") && text.contains("\\cellx10000")) << text.toStdString();
-    // Unescaped braces balance.
+    const QByteArray body = file.readAll();
+    EXPECT_TRUE(body.startsWith("{\\rtf1")) << body.left(200).toStdString();
+    const qsizetype second = body.indexOf("\\sect\n");
+    ASSERT_GT(second, 0);
+    const QByteArray first = body.left(second), next = body.mid(second);
+    for (const char *expected : {"\\pgwsxn11906\\pghsxn16838", "\\posx567\\posy1134\\absw2268\\absh-340",
+                                 "\\brdrt\\brdrs", "\\brdrr\\brdrs", "\\cbpat", "\\qc", "\\b\\i",
+                                 "\\fs24", "\\u1025?\\u1078? \\{a\\}\\\\b\\line 2}\\par"})
+        EXPECT_TRUE(first.contains(expected)) << expected;
+    EXPECT_TRUE(body.contains("DejaVu Serif;")) << "the font table names the text's font";
+    for (const char *expected : {"\\pgwsxn16838\\pghsxn11906\\marglsxn0", "\\lndscpsxn", "\\pict\\pngblip", "\\posy5661"})
+        EXPECT_TRUE(next.contains(expected)) << expected;
     int depth = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == '\\')
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        if (body.at(i) == '\\')
             ++i;
-        else if (text.at(i) == '{')
+        else if (body.at(i) == '{')
             ++depth;
-        else if (text.at(i) == '}')
+        else if (body.at(i) == '}')
             --depth;
+        EXPECT_GE(depth, 0) << "at " << i;
+        if (depth < 0)
+            break;
     }
     EXPECT_EQ(depth, 0);
 }

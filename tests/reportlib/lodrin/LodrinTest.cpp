@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -665,6 +666,49 @@ TEST_F(LodrinDatabaseTest, DatasetThatStepsAGeneratorIsRefused)
     const QByteArray path = toWin1251(file(QStringLiteral("stepping.fr3"), stepping));
     EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Карты", path.constData(), ScriptedHost::callBack, host.info()), 0);
     EXPECT_EQ(generator(), before);
+}
+
+// A field naming a column the dataset lacks, or one whose script fails,
+// prints empty: the preview says so, naming it, once the report is whole,
+// and no box follows when it closes.
+TEST_F(LodrinDatabaseTest, ThePreviewNamesFieldsThatPrintedEmpty)
+{
+    addEvents(3);
+    const struct
+    {
+        const char *field, *told;
+    } cases[] = {
+        {"Events.LOBJCT", "В шаблоне отчёта есть поля, которых нет в данных; они напечатаны пустыми: Events.LOBJCT"},
+        {"Сумма(Events.LOBJECT)", "Поля шаблона, которые не удалось вычислить, напечатаны пустыми: Text (полоса "
+                                  "MasterData): [Сумма(Events.LOBJECT)] — ReferenceError: Сумма is not defined"},
+    };
+    for (const auto &c : cases) {
+        ScriptedHost host;
+        lend(host);
+        QStringList shown, boxes;
+        auto *timer = new QTimer(&timers);
+        QObject::connect(timer, &QTimer::timeout, timer, [&] {
+            if (QWidget *box = topLevel("LodrinMessage")) {
+                boxes << box->property("text").toString();
+                QMetaObject::invokeMethod(box, "reject");
+            }
+            QWidget *preview = topLevel("ReportPreview");
+            bool complete = false;
+            if (!preview || !QMetaObject::invokeMethod(preview, "isComplete", Q_RETURN_ARG(bool, complete)) || !complete)
+                return;
+            for (const QLabel *label : preview->findChildren<QLabel *>())
+                shown << label->text();
+            if (const QString folder = qEnvironmentVariable("GARDIX_SHOTS"); !folder.isEmpty()) // a look by eye
+                preview->grab().save(QDir(folder).filePath(QStringLiteral("ReportPreviewFieldsPrintedEmpty_%1.png").arg(&c - cases)));
+            QMetaObject::invokeMethod(preview, "reject");
+        });
+        timer->start(20);
+        const QByteArray path = toWin1251(file(QStringLiteral("empty.fr3"), eventsTemplate("Поля", c.field)));
+        lodrin.show(nullptr, nullptr, "key", "Поля", path.constData(), ScriptedHost::callBack, host.info());
+        delete timer;
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.told))) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 // The shipped journal report over three days with two events each: it

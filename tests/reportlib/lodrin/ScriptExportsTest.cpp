@@ -69,11 +69,15 @@ TEST_F(ScriptExportsTest, FiltersAreObjectsOfThePacksClassesWithTheReportsOption
         {"new TfrxRTFExport().Wysiwyg", "true"},
         // No writer for EMF here: the export answers false.
         {"Report.Export(frxEMFExport)", "false"},
-        {"Report.Export(5)", "TypeError: Report.Export: аргумент не является фильтром экспорта"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(summaryText(render(QStringLiteral("[%1]").arg(QString::fromUtf8(c.expression)))), QString::fromUtf8(c.expected))
             << c.expression;
+    // A wrong argument prints nothing and is told with the script's error.
+    const RenderedReport wrong = render(QStringLiteral("[Report.Export(5)]"));
+    EXPECT_EQ(summaryText(wrong), QString());
+    EXPECT_EQ(wrong.fieldErrors, QStringList{QStringLiteral("Text (полоса ReportSummary): [Report.Export(5)] — TypeError: "
+                                                            "Report.Export: аргумент не является фильтром экспорта")});
     EXPECT_TRUE(functions.exports().run(RenderedReport{}).isEmpty());
 }
 
@@ -159,7 +163,9 @@ TEST_F(ScriptExportsTest, RegistryClassKeepsItsValuesUnderTheReportsOwnKey)
     // A report the host gives no key keeps nothing.
     ReportScriptFunctions keyless(host.callBack());
     ReportScript script(tables, &keyless);
-    EXPECT_TRUE(script.expand(QStringLiteral("[new TRegistryIniFile('x').WriteString('a', 'b', 'c')]")).contains(QStringLiteral("нет своего ключа")));
+    EXPECT_EQ(script.expand(QStringLiteral("[new TRegistryIniFile('x').WriteString('a', 'b', 'c')]")), QString());
+    ASSERT_EQ(script.fieldErrors().size(), 1);
+    EXPECT_TRUE(script.fieldErrors().at(0).contains(QStringLiteral("нет своего ключа"))) << script.fieldErrors().at(0).toStdString();
     EXPECT_EQ(script.expand(QStringLiteral("[new TRegistryIniFile('x').ReadString('a', 'b', 'умолч')]")), QStringLiteral("умолч"));
 }
 

@@ -140,6 +140,7 @@ void savePages(const RenderedReport &report, const QString &name)
     for (int i = 0; i < report.pages.size() && i < 2; ++i)
         ReportPageImage(report.pages.at(i), 110).save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(name).arg(i + 1)));
     ExportRenderedReport(report, QDir(folder).filePath(name + QStringLiteral(".pdf")));
+    ExportRenderedReport(report, QDir(folder).filePath(name + QStringLiteral(".rtf")));
 }
 
 } // namespace

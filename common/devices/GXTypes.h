@@ -69,26 +69,29 @@ struct GXShortString
     char Text[N];
 };
 
-#pragma pack(push, 1)
+// The wire records below are byte-exact, so their fields may lie at any
+// address. They are packed by the attribute, not by #pragma pack: with the
+// attribute the compiler refuses to bind a reference to a field and binds a
+// const one to a copy, where the pragma lets a misaligned reference through.
+
 // IPv4 address, four views of one 32-bit value; s_b1 is the first part of
 // the dotted text and the lowest byte of S_addr.
-union TAddr {
-    struct SunB { uint8_t s_b1, s_b2, s_b3, s_b4; } S_un_b;
+union [[gnu::packed]] TAddr {
+    struct [[gnu::packed]] SunB { uint8_t s_b1, s_b2, s_b3, s_b4; } S_un_b;
     char S_un_a[4];
-    struct SunW { uint16_t s_w1, s_w2; } S_un_w;
+    struct [[gnu::packed]] SunW { uint16_t s_w1, s_w2; } S_un_w;
     uint32_t S_addr;
 };
 
 // Device address. DA: bits 0-6 the address on the line (1-127), higher bits
 // the segment; 0 is the controller itself, 255 all devices.
-struct TDA
+struct [[gnu::packed]] TDA
 {
     uint16_t DA;
     TAddr IPAddr;
     uint16_t IPPort;
     uint16_t ObjectDA; // object behind the device; the local UDP port in the default address
 };
-#pragma pack(pop)
 using PDA = TDA *;
 
 // Serial number: 16 bytes in three views.
@@ -107,9 +110,8 @@ struct TDIP
 
 using TDateTime = double; // days since 1899-12-30, fraction = time of day
 
-#pragma pack(push, 1)
 // The portable reader's settings (ReadParams and WriteParams kind 0).
-struct TReaderParams
+struct [[gnu::packed]] TReaderParams
 {
     TDateTime DTReg;       // when the reader was set up
     uint8_t RegKey[8];     // the registrar's key
@@ -120,7 +122,6 @@ struct TReaderParams
     uint8_t ReadInterval;  // least seconds between equal events
     uint16_t NEvents;      // stored events, at most 1000
 };
-#pragma pack(pop)
 
 // A reader, input, output, button, alarm loop or detector of a panel.
 struct TDevice

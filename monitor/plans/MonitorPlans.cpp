@@ -123,6 +123,10 @@ TMonitorPlans::TMonitorPlans(TDMTables &tables, TFormImages &images, FBDatabase 
 
 TMonitorPlans::~TMonitorPlans()
 {
+    // A zoom typed into the box is applied when the box loses the focus,
+    // which it does in the widgets' teardown, after these plans are gone.
+    ComboBoxScale->disconnect(this);
+    ComboBoxScale->lineEdit()->disconnect(this);
     // The grids' datasets go before the transaction they read in.
     qDeleteAll(m_queries);
     m_queries.clear();

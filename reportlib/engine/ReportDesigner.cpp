@@ -401,6 +401,13 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
     showProperties();
 }
 
+ReportDesigner::~ReportDesigner()
+{
+    // The scene is cleared in the widgets' teardown, after this designer's
+    // members are gone: a selection it drops then must not reach them.
+    m_scene->disconnect(this);
+}
+
 ReportPage &ReportDesigner::page()
 {
     return m_report.pages[m_page];

@@ -29,6 +29,7 @@ class ReportDesigner : public QDialog
     Q_OBJECT
 public:
     ReportDesigner(const ReportTemplate &report, const QString &fileName, QWidget *parent = nullptr);
+    ~ReportDesigner() override;
 
     ReportTemplate report() const { return m_report; }
     QString fileName() const { return m_fileName; }

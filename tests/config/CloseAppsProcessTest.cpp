@@ -85,7 +85,7 @@ TEST(ConfigCloseApps, AnotherConfiguratorEndsOrRestartsAsAskedAndTheWriterStays)
     ASSERT_TRUE(waitUntil([&] { return startsAndEnds(f.db, other) == QStringList{"3"}; }, waitForProgramMs))
         << ending.readAllStandardError().toStdString();
     askToClose(*f.dm, std::nullopt);
-    ASSERT_TRUE(ending.waitForFinished(waitForProgramMs));
+    ASSERT_TRUE(ending.waitForFinished(waitForProgramMs)) << ending.readAllStandardError().toStdString();
     EXPECT_EQ(startsAndEnds(f.db, other), (QStringList{"3", "4"}));
     EXPECT_TRUE(configuratorsOn(database).isEmpty());
 

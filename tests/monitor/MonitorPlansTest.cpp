@@ -210,6 +210,27 @@ TEST(MonitorPlans, ThePlansAnimationSwitchStopsTheFramesNotTheStates)
 
 // The plan's background reaches the edges of its view however the window
 // grows after the plans were built.
+// The session ends the monitor while its window is shown and a zoom is typed
+// into the box, not yet taken: the box loses the focus while the plans are
+// taken down, and the typed zoom must reach nothing of them that is already
+// gone (the sanitizer build tells).
+TEST(MonitorPlans, AZoomLeftTypedInTheBoxGoesWithTheWindow)
+{
+    MonitorPlansFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QComboBox *box = f.plans().ComboBoxScale;
+    box->setFocus();
+    ASSERT_TRUE(box->hasFocus());
+    box->lineEdit()->setText(PlanZoom::ZoomText(150));
+    EXPECT_EQ(f.plans().Zoom(), PlanZoom::Normal) << "typed, not taken";
+    SetMainForm(nullptr);
+    f.form.reset();
+}
+
 TEST(MonitorPlans, ThePlansBackgroundFillsAViewThatGrew)
 {
     MonitorPlansFixture f;

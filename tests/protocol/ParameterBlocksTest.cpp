@@ -94,7 +94,9 @@ TReaderParams readerSettings()
     TReaderParams p;
     DateParts when;
     when.year = 2026, when.month = 3, when.day = 6, when.hour = 11, when.minute = 22, when.second = 33;
-    encodeDateTime(when, p.DTReg);
+    TDateTime registered = 0;
+    encodeDateTime(when, registered);
+    p.DTReg = registered;
     const uint8_t reg[8] = {1, 0x2A, 0, 0, 0, 9, 8, 7}, guard[8] = {3, 1, 2, 3, 4, 5, 6, 0x77};
     std::memcpy(p.RegKey, reg, 8);
     std::memcpy(p.GuardKey, guard, 8);

@@ -17,6 +17,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLibrary>
 #include <QLineEdit>
 #include <QPrinterInfo>
@@ -853,6 +856,35 @@ TEST_F(LodrinTest, DesignerSavesTheTemplateItOpened)
               -1);
     ASSERT_TRUE(saved);
     EXPECT_EQ(fromWin1251(lodrin.name("key", "", toWin1251(copy).constData())), QStringLiteral("Владельцы \"карт\" & ключи"));
+}
+
+// The designer closed with something chosen on its page: the page's scene is
+// cleared as the window goes, which drops the choice, and that must reach
+// nothing of the designer that is already gone (the sanitizer build tells).
+TEST_F(LodrinTest, DesignerClosesWithSomethingChosenOnItsPage)
+{
+    const QString source = file(QStringLiteral("cards.fr3"), cardsTemplate);
+    bool chosen = false;
+    auto *timer = new QTimer(&timers);
+    QObject::connect(timer, &QTimer::timeout, timer, [&chosen, timer] {
+        QWidget *designer = topLevel("ReportDesigner");
+        if (!designer)
+            return;
+        for (QGraphicsItem *item : designer->findChild<QGraphicsView *>()->scene()->items())
+            if (item->flags() & QGraphicsItem::ItemIsSelectable) {
+                item->setSelected(true);
+                chosen = true;
+                break;
+            }
+        QMetaObject::invokeMethod(designer, "reject");
+        timer->stop();
+    });
+    timer->start(20);
+    ScriptedHost host;
+    EXPECT_EQ(lodrin.design(nullptr, nullptr, "key", "Карты", toWin1251(source).constData(), ScriptedHost::callBack,
+                            host.info()),
+              -1);
+    EXPECT_TRUE(chosen) << "the page shows the template's bands and objects";
 }
 
 // A card that is not printed tells the user why, in the library's message

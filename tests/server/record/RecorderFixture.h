@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-// Slots of the first panel's keys.
-enum KeySlot { PlainKey = 0, CountedKey, VisitorKey, StoppedCountedKey, ApbKey };
+// Slots of the first panel's keys, and one the panel holds no key in.
+enum KeySlot { PlainKey = 0, CountedKey, VisitorKey, StoppedCountedKey, ApbKey, UnknownKey = 9 };
 
 inline TKeyRef KeyOf(int slot)
 {

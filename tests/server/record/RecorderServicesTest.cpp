@@ -15,7 +15,7 @@ class RecorderServicesTest : public RecorderTest
 protected:
     bool zoneLimitOK(KeySlot slot, int zone, qint64 maxAgeMs = 0, qint64 ageMs = 0)
     {
-        TJournalEvent passage = keyEvent(100, QVariant(), KeySlot(slot), now().addMSecs(-ageMs));
+        TJournalEvent passage = keyEvent(100, QVariant(), slot, now().addMSecs(-ageMs));
         passage.pAZoneIn = zone;
         return recorder.ZoneLimitOK(passage, maxAgeMs);
     }
@@ -196,7 +196,7 @@ TEST_F(RecorderServicesTest, AntiPassbackReachesTheDevicesOfTheChosenModes)
          {"122|1|105|0"}, {"122|101|0|5|1|7|1"}},
         {"zones of other passages are left alone", PlainKey, 0, 2, 3,
          {apbRecord(1, 1, 200, 201, 0)}, {}, {}},
-        {"an unknown key sends nothing", KeySlot(9), 0, 0, 1, {apbRecord(1, 1, 200, 0, 0)}, {}, {}},
+        {"an unknown key sends nothing", UnknownKey, 0, 0, 1, {apbRecord(1, 1, 200, 0, 0)}, {}, {}},
     };
     for (const auto &c : cases) {
         db.run({QStringLiteral("DELETE FROM EVOUT")});
@@ -231,7 +231,7 @@ TEST_F(RecorderServicesTest, ACountedKeyUseIsJournaledAndCountedDownEverywhere)
               QStringList{"29|100|2|2|2|1|Door 1"});
 
     for (const auto &[slot, maxAge, age] : {std::tuple{PlainKey, 0, 0}, std::tuple{CountedKey, 1000, 5000},
-                                            std::tuple{KeySlot(9), 0, 0}}) {
+                                            std::tuple{UnknownKey, 0, 0}}) {
         const QDateTime at = now().addMSecs(-age);
         EXPECT_EQ(recorder.JournalKeyUse(keyEvent(100, QVariant(), slot, at), maxAge), at);
     }

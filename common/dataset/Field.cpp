@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "EInputError.h"
+#include "Win1251.h"
 
 #include <algorithm>
 
@@ -84,6 +85,19 @@ void Field::setValue(const QVariant &value)
     m_dataSet->setFieldValue(*this, value);
 }
 
+void Field::setShownValue(const QVariant &value)
+{
+    const bool readOnly = m_readOnly;
+    m_readOnly = false;
+    try {
+        setValue(value);
+    } catch (...) {
+        m_readOnly = readOnly;
+        throw;
+    }
+    m_readOnly = readOnly;
+}
+
 QString Field::asString() const
 {
     QString text = value().toString();
@@ -116,12 +130,50 @@ QString Field::displayText() const
     return dateOrTime ? programDateTimeText(m_type, value()) : asString();
 }
 
-void Field::setText(const QString &text)
+namespace {
+
+// Typed or pasted text as a text column keeps it: control characters (a tab,
+// a bell) go, save a memo's line breaks and tabs.
+QString withoutControlCharacters(QString text, bool memo)
+{
+    text.removeIf([memo](QChar c) {
+        return c.category() == QChar::Other_Control && !(memo && (c == '\n' || c == '\r' || c == '\t'));
+    });
+    return text;
+}
+
+// The database keeps text in Windows-1251: a character outside it (an emoji,
+// a Chinese letter) is named to the operator, not left to fail at the save
+// as if the text were too long.
+void checkStorable(const QString &text, const QString &label)
+{
+    if (canEncodeWin1251(text))
+        return;
+    QString foreign;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        if (!canEncodeWin1251(character) && !foreign.contains(character))
+            foreign += character;
+        i += length - 1;
+    }
+    throw EInputError(QStringLiteral("В поле «%1» есть знаки, которые база данных не хранит: %2\nУберите их: "
+                                     "подходят русские и латинские буквы, цифры и обычные знаки.")
+                          .arg(CaptionAsLine(label), foreign));
+}
+
+} // namespace
+
+void Field::setText(const QString &typed)
 {
     if (onSetText) {
-        onSetText(*this, text);
+        onSetText(*this, typed);
         return;
     }
+    const bool textColumn = m_type == FieldType::String || m_type == FieldType::Memo;
+    const QString text = textColumn ? withoutControlCharacters(typed, m_type == FieldType::Memo) : typed;
+    if (textColumn)
+        checkStorable(text, displayLabel());
     QVariant value = text.isEmpty() ? QVariant() : QVariant(text);
     if (!text.isEmpty() && (m_type == FieldType::DateTime || m_type == FieldType::Date || m_type == FieldType::Time)) {
         // Shown in the programs' form, so taken back in it; text with words

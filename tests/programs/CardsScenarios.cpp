@@ -12,6 +12,17 @@ const QString ownerEditor = QStringLiteral("FormCard");
 const QString ownerOK = QStringLiteral("FormCard/#OK");
 const QString ownerCancel = QStringLiteral("FormCard/#Отмена");
 
+// The card file, logged in, its main window shown.
+class TCardsProgram : public TScenarioProgram
+{
+public:
+    explicit TCardsProgram(TScenarioSite &site, const QString &name = {})
+        : TScenarioProgram(site, QStringLiteral("Cards"), name)
+    {
+        logIn();
+    }
+};
+
 // The owners grid's "+": a new owner's editor.
 void newOwner(TScenarioProgram &cards)
 {
@@ -24,15 +35,49 @@ void newOwner(TScenarioProgram &cards)
 void openOwner(TScenarioProgram &cards, const QString &surname)
 {
     cards.choose(ownersGrid, surname);
+    cards.awaitEnabled(QStringLiteral("FormMain/ActionEditRec"));
     cards.click(QStringLiteral("FormMain/ActionEditRec"));
     cards.await(ownerEditor);
 }
 
+// The editor left by its OK or Отмена, the program going on.
+void leaveEditor(TScenarioProgram &cards, const QString &button)
+{
+    cards.click(button);
+    cards.awaitGone(ownerEditor);
+    EXPECT_TRUE(cards.alive());
+}
+
+const QString nameOfGromov = QStringLiteral("SELECT NAME2 || ' ' || NAME3 FROM CARDS WHERE N = 102");
+
+// Two card files on one owner: A edits Громов's patronymic first and holds
+// the row; B's change of his name is refused, told, and kept in B's editor;
+// then A saves. B, the loser, is left to choose.
+struct OwnerConflict
+{
+    explicit OwnerConflict(TScenarioSite &site)
+        : a(site, QStringLiteral("A")), b(site, QStringLiteral("B"))
+    {
+        openOwner(a, QStringLiteral("Громов"));
+        a.type(QStringLiteral("FormCard/DBEditNAME3"), QStringLiteral("Петрович"));
+        a.key(QStringLiteral("Tab"));
+        openOwner(b, QStringLiteral("Громов"));
+        b.type(QStringLiteral("FormCard/DBEditNAME2"), QStringLiteral("Игорь"));
+        b.click(ownerOK);
+        EXPECT_THAT(b.answerMessage(QStringLiteral("OK")).toStdString(),
+                    ::testing::StartsWith("Запись изменяется другим пользователем"));
+        EXPECT_EQ(b.text(QStringLiteral("FormCard/DBEditNAME2")), QStringLiteral("Игорь"))
+            << "the refused edit stays for the operator to retry or cancel";
+        leaveEditor(a, ownerOK);
+    }
+
+    TCardsProgram a, b;
+};
+
 const TScenarioRow cardsRows[] = {
     {"ANewOwnerIsSavedAfterARefusedNumber",
      [](TScenarioSite &site) {
-         TScenarioProgram cards(site, QStringLiteral("Cards"));
-         cards.logIn();
+         TCardsProgram cards(site);
          newOwner(cards);
          cards.type(QStringLiteral("FormCard/DBEditNAME1"), QStringLiteral("Кузнецов"));
          cards.type(QStringLiteral("FormCard/DBEditN"), QStringLiteral("2147483648"));
@@ -40,9 +85,7 @@ const TScenarioRow cardsRows[] = {
          EXPECT_THAT(cards.answerMessage(QStringLiteral("OK")).toStdString(),
                      ::testing::StartsWith("Значение не подходит"));
          cards.type(QStringLiteral("FormCard/DBEditN"), QStringLiteral("105"));
-         cards.click(ownerOK);
-         cards.awaitGone(ownerEditor);
-         EXPECT_TRUE(cards.alive());
+         leaveEditor(cards, ownerOK);
          EXPECT_EQ(site.rows(QStringLiteral("SELECT NAME1 FROM CARDS WHERE N = 105")),
                    QStringList{QStringLiteral("Кузнецов")});
          EXPECT_EQ(site.rows(QStringLiteral("SELECT COMMENTTYPE FROM EVENTS WHERE EVENT = 5 AND "
@@ -52,11 +95,121 @@ const TScenarioRow cardsRows[] = {
          // The next save of the card file goes as well.
          openOwner(cards, QStringLiteral("Громов"));
          cards.type(QStringLiteral("FormCard/DBEditNAME3"), QStringLiteral("Петрович"));
-         cards.click(ownerOK);
-         cards.awaitGone(ownerEditor);
-         EXPECT_TRUE(cards.alive());
+         leaveEditor(cards, ownerOK);
          EXPECT_EQ(site.rows(QStringLiteral("SELECT NAME3 FROM CARDS WHERE N = 102")),
                    QStringList{QStringLiteral("Петрович")});
+     }},
+    {"TwoOperatorsOnOneOwnerTheLoserCancels",
+     [](TScenarioSite &site) {
+         OwnerConflict conflict(site);
+         // Cancel drops the edit without trying the save again.
+         leaveEditor(conflict.b, ownerCancel);
+         EXPECT_EQ(site.rows(nameOfGromov), QStringList{QStringLiteral("Илья Петрович")});
+     }},
+    {"TwoOperatorsOnOneOwnerTheLoserClosesAndKeepsNothing",
+     [](TScenarioSite &site) {
+         OwnerConflict conflict(site);
+         conflict.b.close(ownerEditor);
+         EXPECT_THAT(conflict.b.answerMessage(QStringLiteral("Нет")).toStdString(),
+                     ::testing::HasSubstr("Сохранить"));
+         conflict.b.awaitGone(ownerEditor);
+         EXPECT_TRUE(conflict.b.alive());
+         EXPECT_EQ(site.rows(nameOfGromov), QStringList{QStringLiteral("Илья Петрович")});
+     }},
+    {"TwoOperatorsOnOneOwnerTheLoserRetriesOverTheWinnersRow",
+     [](TScenarioSite &site) {
+         OwnerConflict conflict(site);
+         leaveEditor(conflict.b, ownerOK);
+         EXPECT_EQ(site.rows(nameOfGromov), QStringList{QStringLiteral("Игорь Петрович")})
+             << "the retry reads the winner's row again and keeps its change";
+     }},
+    {"ANewOwnersEditorShowsNoKeyNorLayoutOfTheOwnerBefore",
+     [](TScenarioSite &site) {
+         TCardsProgram cards(site);
+         openOwner(cards, QStringLiteral("Громов"));
+         ASSERT_GT(cards.count(QStringLiteral("FormCard/DBGridCurKeys")), 0) << "the demo's Громов holds a key";
+         leaveEditor(cards, ownerCancel);
+         newOwner(cards);
+         EXPECT_EQ(cards.count(QStringLiteral("FormCard/DBGridCurKeys")), 0);
+         EXPECT_EQ(cards.text(QStringLiteral("FormCard/DBEditMaket")), QString());
+         leaveEditor(cards, ownerCancel);
+     }},
+    {"AGroupAndAFirmPickedShowInTheirBoxesAndAreStored",
+     [](TScenarioSite &site) {
+         site.db.run({QStringLiteral("INSERT INTO CGROUPS (NAME) VALUES ('Охрана')"),
+                      QStringLiteral("INSERT INTO FIRMS (NAME) VALUES ('ООО \"Щит\"')")});
+         TCardsProgram cards(site);
+         openOwner(cards, QStringLiteral("Громов"));
+         const struct
+         {
+             const char *button, *box, *choice;
+         } pickers[] = {{"FormCard/ButtonPGROUP", "FormCard/DBEditLGROUP", "Охрана"},
+                        {"FormCard/ButtonPFIRM", "FormCard/DBEditLFIRM", "ООО \"Щит\""}};
+         for (const auto &picker : pickers) {
+             cards.click(QString::fromUtf8(picker.button));
+             cards.await(QStringLiteral("FormSelectObject"));
+             cards.choose(QStringLiteral("FormSelectObject/TreeViewObjects"), QString::fromUtf8(picker.choice));
+             cards.click(QStringLiteral("FormSelectObject/ActionOk"));
+             cards.awaitGone(QStringLiteral("FormSelectObject"));
+             EXPECT_EQ(cards.text(QString::fromUtf8(picker.box)), QString::fromUtf8(picker.choice));
+         }
+         leaveEditor(cards, ownerOK);
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT G.NAME || '|' || F.NAME FROM CARDS C JOIN CGROUPS G ON G.ID = "
+                                            "C.PGROUP JOIN FIRMS F ON F.ID = C.PFIRM WHERE C.N = 102")),
+                   QStringList{QStringLiteral("Охрана|ООО \"Щит\"")});
+     }},
+    {"KeyRowsTakeTheOwnersNewName",
+     [](TScenarioSite &site) {
+         TCardsProgram cards(site);
+         openOwner(cards, QStringLiteral("Громов"));
+         cards.type(QStringLiteral("FormCard/DBEditNAME1"), QStringLiteral("Громов-Лесной"));
+         leaveEditor(cards, ownerOK);
+         cards.choose(QStringLiteral("FormMain/PageControl"), QStringLiteral("Выданные карты"));
+         cards.await(QStringLiteral("FormMain/DBGridCardKeys"));
+         cards.choose(QStringLiteral("FormMain/DBGridCardKeys"), QStringLiteral("Громов-Лесной"));
+     }},
+    {"TheIssueDialogOfTheOwnerEditorNamesTheOwner",
+     [](TScenarioSite &site) {
+         TCardsProgram cards(site);
+         openOwner(cards, QStringLiteral("Соколова"));
+         cards.click(QStringLiteral("FormCard/ActionPutCard"));
+         cards.await(QStringLiteral("FormCardKeys"));
+         EXPECT_EQ(cards.text(QStringLiteral("FormCardKeys/DBEditLTABN")), QStringLiteral("101"));
+         EXPECT_EQ(cards.text(QStringLiteral("FormCardKeys/DBEditCFIO")), QStringLiteral("Соколова Анна Петровна"));
+         cards.close(QStringLiteral("FormCardKeys"));
+         EXPECT_TRUE(cards.alive());
+     }},
+    {"CancelLeavesTheOwnerEditorOverARefusedDate",
+     [](TScenarioSite &site) {
+         TCardsProgram cards(site);
+         openOwner(cards, QStringLiteral("Громов"));
+         cards.choose(QStringLiteral("FormCard/PageControlFields"), QStringLiteral("Даты"));
+         cards.type(QStringLiteral("FormCard/DBEditDDIVORCE"), QStringLiteral("31.02.2026"));
+         cards.key(QStringLiteral("Tab"));
+         EXPECT_THAT(cards.answerMessage(QStringLiteral("OK")).toStdString(), ::testing::HasSubstr("такой даты нет"));
+         leaveEditor(cards, ownerCancel);
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT COUNT(*) FROM CARDS WHERE N = 102 AND DDIVORCE IS NULL")),
+                   QStringList{QStringLiteral("1")});
+     }},
+    {"AnEmojiInANameIsRefusedForTheCharacterSet",
+     [](TScenarioSite &site) {
+         TCardsProgram cards(site);
+         openOwner(cards, QStringLiteral("Громов"));
+         cards.paste(QStringLiteral("FormCard/DBEditNAME2"), QStringLiteral("Илья 😀"));
+         cards.click(ownerOK);
+         const QString told = cards.answerMessage(QStringLiteral("OK"));
+         EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("база данных не хранит: 😀"));
+         EXPECT_THAT(told.toStdString(), ::testing::Not(::testing::HasSubstr("длиннее")));
+         leaveEditor(cards, ownerCancel);
+         EXPECT_EQ(site.rows(nameOfGromov), QStringList{QStringLiteral("Илья Сергеевич")});
+     }},
+    {"ControlCharactersPastedIntoANameAreNotStored",
+     [](TScenarioSite &site) {
+         TCardsProgram cards(site);
+         openOwner(cards, QStringLiteral("Громов"));
+         cards.paste(QStringLiteral("FormCard/DBEditNAME2"), QStringLiteral("Ил\tья\a"));
+         leaveEditor(cards, ownerOK);
+         EXPECT_EQ(site.rows(nameOfGromov), QStringList{QStringLiteral("Илья Сергеевич")});
      }},
 };
 

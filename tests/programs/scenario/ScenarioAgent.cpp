@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -13,8 +14,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeView>
 #include <QTimer>
 
 #include <cstdlib>
@@ -24,16 +28,17 @@ namespace {
 
 constexpr int pollMs = 20;
 
-// The windows an operator looks at first: the modal dialog on top, the
-// active window, then every other shown one.
+// The windows an operator can reach: while a modal dialog is up only that
+// one, else the active window first, then every other shown one.
 QList<QWidget *> windowsTopFirst()
 {
     QList<QWidget *> windows;
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return {modal};
     const auto add = [&windows](QWidget *window) {
         if (window && window->isVisible() && !windows.contains(window))
             windows << window;
     };
-    add(QApplication::activeModalWidget());
     add(QApplication::activeWindow());
     for (QWidget *window : QApplication::topLevelWidgets())
         add(window);
@@ -102,6 +107,24 @@ QObject *findTarget(const QString &path)
     return nullptr;
 }
 
+// What is shown, for a step that found nothing: the windows top first, each
+// with its shown buttons.
+QString shownWindows()
+{
+    QStringList windows;
+    for (QWidget *window : windowsTopFirst()) {
+        QStringList buttons;
+        for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
+            if (button->isVisible() && !button->text().isEmpty())
+                buttons << withoutMnemonic(button->text());
+        const auto *box = qobject_cast<const QMessageBox *>(window);
+        windows << QStringLiteral("%1 \"%2\"%3 [%4]")
+                       .arg(window->objectName(), window->windowTitle(),
+                            box ? QStringLiteral(" \"%1\"").arg(box->text()) : QString(), buttons.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("shown: ") + windows.join(QStringLiteral("; "));
+}
+
 QMessageBox *shownMessageBox()
 {
     for (QWidget *window : windowsTopFirst())
@@ -141,9 +164,20 @@ QWidget *typingWidget(QObject *target)
     return qobject_cast<QWidget *>(target);
 }
 
+// A window clicked or typed into is the active one, as the window system
+// makes it (editors check that they are active before they act).
+void activate(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    if (window->isActiveWindow())
+        return;
+    window->activateWindow();
+    QTest::qWaitForWindowActive(window, 5000);
+}
+
 void focus(QWidget *widget)
 {
-    widget->window()->activateWindow();
+    activate(widget);
     widget->setFocus(Qt::OtherFocusReason);
 }
 
@@ -151,12 +185,12 @@ void focus(QWidget *widget)
 // edit left by the click writes its value first).
 void click(QObject *target)
 {
-    if (auto *action = qobject_cast<QAction *>(target))
+    if (auto *action = qobject_cast<QAction *>(target)) {
         action->trigger();
-    else if (auto *button = qobject_cast<QAbstractButton *>(target))
-        QTest::mouseClick(button, Qt::LeftButton);
-    else if (auto *widget = qobject_cast<QWidget *>(target))
+    } else if (auto *widget = qobject_cast<QWidget *>(target)) {
+        activate(widget);
         QTest::mouseClick(widget, Qt::LeftButton);
+    }
 }
 
 void type(QObject *target, const QString &text)
@@ -180,6 +214,17 @@ void type(QObject *target, const QString &text)
                             Qt::NoModifier);
 }
 
+// The text through the clipboard and Ctrl+V, as an operator pastes it.
+void paste(QObject *target, const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QWidget *widget = typingWidget(target);
+    focus(widget);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        edit->selectAll();
+    QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+}
+
 void pressKey(QObject *target, const QString &keyText)
 {
     QWidget *widget = qobject_cast<QWidget *>(target);
@@ -191,19 +236,43 @@ void pressKey(QObject *target, const QString &keyText)
     QTest::keyClick(widget, key.key(), key.keyboardModifiers());
 }
 
-// The first cell of an item view showing the text.
-QModelIndex cellShowing(const QAbstractItemView *view, const QString &text)
+// The first cell of an item view showing the text, a tree's nodes searched
+// depth first.
+QModelIndex cellShowing(const QAbstractItemModel *model, const QString &text, const QModelIndex &parent = {})
 {
-    const QAbstractItemModel *model = view->model();
-    for (int row = 0; model && row < model->rowCount(); ++row)
-        for (int column = 0; column < model->columnCount(); ++column)
-            if (const QModelIndex index = model->index(row, column); model->data(index).toString() == text)
+    for (int row = 0; model && row < model->rowCount(parent); ++row)
+        for (int column = 0; column < model->columnCount(parent); ++column) {
+            const QModelIndex index = model->index(row, column, parent);
+            if (model->data(index).toString() == text)
                 return index;
+            if (column == 0)
+                if (const QModelIndex below = cellShowing(model, text, index); below.isValid())
+                    return below;
+        }
     return {};
+}
+
+// The tab bar of a tab bar or page control.
+QTabBar *tabBarOf(QObject *target)
+{
+    if (auto *pages = qobject_cast<QTabWidget *>(target))
+        return pages->tabBar();
+    return qobject_cast<QTabBar *>(target);
+}
+
+int tabIndex(const QTabBar *tabs, const QString &caption)
+{
+    for (int i = 0; i < tabs->count(); ++i)
+        if (withoutMnemonic(tabs->tabText(i)) == caption)
+            return i;
+    return -1;
 }
 
 void clickCell(QAbstractItemView *view, const QModelIndex &index)
 {
+    if (auto *tree = qobject_cast<QTreeView *>(view))
+        for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+            tree->expand(parent);
     view->scrollTo(index);
     focus(view);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
@@ -281,7 +350,7 @@ void TScenarioAgent::run(const QJsonObject &command)
     }
     QPointer<QObject> target = path.isEmpty() ? nullptr : findTarget(path);
     if (!path.isEmpty() && !target) {
-        reply(failed(QStringLiteral("no \"%1\" is shown").arg(path)));
+        reply(failed(QStringLiteral("no \"%1\" is shown; %2").arg(path, shownWindows())));
         return;
     }
     if (op == QLatin1String("text")) {
@@ -290,6 +359,14 @@ void TScenarioAgent::run(const QJsonObject &command)
     }
     if (op == QLatin1String("enabled")) {
         reply(done(isEnabled(target) ? QStringLiteral("yes") : QStringLiteral("no")));
+        return;
+    }
+    if (op == QLatin1String("count")) {
+        const auto *view = qobject_cast<QAbstractItemView *>(target.data());
+        if (!view || !view->model())
+            reply(failed(QStringLiteral("\"%1\" is no list").arg(path)));
+        else
+            reply(done(QString::number(view->model()->rowCount())));
         return;
     }
     std::function<void()> act;
@@ -301,6 +378,8 @@ void TScenarioAgent::run(const QJsonObject &command)
         act = [target] { click(target); };
     else if (op == QLatin1String("type"))
         act = [target, value] { type(target, value); };
+    else if (op == QLatin1String("paste"))
+        act = [target, value] { paste(target, value); };
     else if (op == QLatin1String("key"))
         act = [target, value] { pressKey(target, value); };
     else if (op == QLatin1String("close"))
@@ -309,10 +388,18 @@ void TScenarioAgent::run(const QJsonObject &command)
                 widget->close();
         };
     else if (op == QLatin1String("choose")) {
+        if (auto *tabs = tabBarOf(target); tabs && tabIndex(tabs, value) >= 0) {
+            act = [tabs = QPointer<QTabBar>(tabs), value] {
+                if (tabs)
+                    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tabIndex(tabs, value)).center());
+            };
+            schedule(act);
+            return;
+        }
         auto *view = qobject_cast<QAbstractItemView *>(target.data());
-        const QPersistentModelIndex index = view ? cellShowing(view, value) : QModelIndex();
+        const QPersistentModelIndex index = view ? cellShowing(view->model(), value) : QModelIndex();
         if (!index.isValid()) {
-            reply(failed(QStringLiteral("\"%1\" shows no \"%2\"").arg(path, value)));
+            reply(failed(QStringLiteral("\"%1\" shows no \"%2\"; %3").arg(path, value, shownWindows())));
             return;
         }
         act = [view, index] {
@@ -355,6 +442,8 @@ void TScenarioAgent::awaitCondition(const QJsonObject &command)
             return !target || !isShown(target);
         if (what == QLatin1String("text"))
             return target && textOf(target) == value;
+        if (what == QLatin1String("enabled"))
+            return target && isShown(target) && isEnabled(target);
         return target && isShown(target);
     };
     auto *timer = new QTimer(this);
@@ -368,7 +457,7 @@ void TScenarioAgent::awaitCondition(const QJsonObject &command)
         if (held)
             reply(done(what == QLatin1String("message") ? shownMessageBox()->text() : QString()));
         else
-            reply(failed(QStringLiteral("waited in vain for %1 %2").arg(what, path)));
+            reply(failed(QStringLiteral("waited in vain for %1 %2; %3").arg(what, path, shownWindows())));
     });
     timer->start();
 }

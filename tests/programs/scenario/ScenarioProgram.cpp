@@ -136,6 +136,7 @@ void TScenarioProgram::logIn()
 
 void TScenarioProgram::click(const QString &target) { send(step("click", target)); }
 void TScenarioProgram::type(const QString &target, const QString &text) { send(step("type", target, text)); }
+void TScenarioProgram::paste(const QString &target, const QString &text) { send(step("paste", target, text)); }
 void TScenarioProgram::key(const QString &key, const QString &target) { send(step("key", target, key)); }
 void TScenarioProgram::choose(const QString &list, const QString &text) { send(step("choose", list, text)); }
 void TScenarioProgram::close(const QString &window) { send(step("close", window)); }
@@ -145,12 +146,18 @@ QString TScenarioProgram::text(const QString &target)
     return send(step("text", target)).value(QStringLiteral("text")).toString();
 }
 
+int TScenarioProgram::count(const QString &list)
+{
+    return send(step("count", list)).value(QStringLiteral("text")).toString().toInt();
+}
+
 bool TScenarioProgram::enabled(const QString &target)
 {
     return send(step("enabled", target)).value(QStringLiteral("text")).toString() == QLatin1String("yes");
 }
 
 void TScenarioProgram::await(const QString &target) { send(condition("shown", target), startMs); }
+void TScenarioProgram::awaitEnabled(const QString &target) { send(condition("enabled", target), startMs); }
 void TScenarioProgram::awaitGone(const QString &target) { send(condition("gone", target), startMs); }
 void TScenarioProgram::awaitText(const QString &target, const QString &text)
 {

@@ -57,17 +57,23 @@ public:
     // ("FormCard/DBEditN"), "#caption" for a button of that caption.
     void click(const QString &target);
     void type(const QString &target, const QString &text);
+    // The text pasted through the clipboard, in place of the target's own.
+    void paste(const QString &target, const QString &text);
     // A key or combination as QKeySequence writes it ("Esc", "Tab", "Ctrl+Del"),
     // to the target or, without one, to the widget holding the focus.
     void key(const QString &key, const QString &target = {});
-    // Clicks the first cell of a list or grid that shows the text.
+    // Clicks the first cell of a list, grid or tree that shows the text, or
+    // the tab of that caption of a tab bar or page control.
     void choose(const QString &list, const QString &text);
+    // The rows of a list or grid.
+    int count(const QString &list);
     void close(const QString &window);
     QString text(const QString &target);
     bool enabled(const QString &target);
 
-    // Waits for the target to be shown, to be gone, or to show the text.
+    // Waits for the target to be shown, shown and enabled, gone, or to show the text.
     void await(const QString &target);
+    void awaitEnabled(const QString &target);
     void awaitGone(const QString &target);
     void awaitText(const QString &target, const QString &text);
 

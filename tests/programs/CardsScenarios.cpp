@@ -64,6 +64,8 @@ struct OwnerConflict
         openOwner(b, QStringLiteral("Громов"));
         b.type(QStringLiteral("FormCard/DBEditNAME2"), QStringLiteral("Игорь"));
         b.click(ownerOK);
+        b.message();
+        b.shot(QStringLiteral("ScenarioOwnerConflictLoser"));
         EXPECT_THAT(b.answerMessage(QStringLiteral("OK")).toStdString(),
                     ::testing::StartsWith("Запись изменяется другим пользователем"));
         EXPECT_EQ(b.text(QStringLiteral("FormCard/DBEditNAME2")), QStringLiteral("Игорь"))
@@ -130,6 +132,7 @@ const TScenarioRow cardsRows[] = {
          ASSERT_GT(cards.count(QStringLiteral("FormCard/DBGridCurKeys")), 0) << "the demo's Громов holds a key";
          leaveEditor(cards, ownerCancel);
          newOwner(cards);
+         cards.shot(QStringLiteral("ScenarioNewOwnerEditor"));
          EXPECT_EQ(cards.count(QStringLiteral("FormCard/DBGridCurKeys")), 0);
          EXPECT_EQ(cards.text(QStringLiteral("FormCard/DBEditMaket")), QString());
          leaveEditor(cards, ownerCancel);
@@ -152,6 +155,7 @@ const TScenarioRow cardsRows[] = {
              cards.click(QStringLiteral("FormSelectObject/ActionOk"));
              cards.awaitGone(QStringLiteral("FormSelectObject"));
              EXPECT_EQ(cards.text(QString::fromUtf8(picker.box)), QString::fromUtf8(picker.choice));
+             cards.shot(QStringLiteral("ScenarioPicked%1").arg(QString::fromLatin1(picker.box).section('L', -1)));
          }
          leaveEditor(cards, ownerOK);
          EXPECT_EQ(site.rows(QStringLiteral("SELECT G.NAME || '|' || F.NAME FROM CARDS C JOIN CGROUPS G ON G.ID = "
@@ -197,6 +201,8 @@ const TScenarioRow cardsRows[] = {
          openOwner(cards, QStringLiteral("Громов"));
          cards.paste(QStringLiteral("FormCard/DBEditNAME2"), QStringLiteral("Илья 😀"));
          cards.click(ownerOK);
+         cards.message();
+         cards.shot(QStringLiteral("ScenarioEmojiInAName"));
          const QString told = cards.answerMessage(QStringLiteral("OK"));
          EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("база данных не хранит: 😀"));
          EXPECT_THAT(told.toStdString(), ::testing::Not(::testing::HasSubstr("длиннее")));

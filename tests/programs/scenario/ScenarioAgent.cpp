@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QPainter>
+#include <QPixmap>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QKeySequence>
@@ -21,6 +24,7 @@
 #include <QTreeView>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -214,6 +218,36 @@ void type(QObject *target, const QString &text)
                             Qt::NoModifier);
 }
 
+// A picture of the shown windows for a look by eye, when GARDIX_SHOTS names
+// a folder: the largest window, the others drawn over its middle, message
+// boxes last, as the operator sees them stacked.
+void saveShot(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QList<QWidget *> windows;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->width() > 1)
+            windows << window;
+    if (windows.isEmpty())
+        return;
+    std::stable_sort(windows.begin(), windows.end(), [](const QWidget *a, const QWidget *b) {
+        const int aArea = a->width() * a->height(), bArea = b->width() * b->height();
+        const bool aBox = qobject_cast<const QMessageBox *>(a), bBox = qobject_cast<const QMessageBox *>(b);
+        return aBox != bBox ? bBox : aArea > bArea;
+    });
+    QPixmap shot = windows.first()->grab();
+    QPainter painter(&shot);
+    for (QWidget *window : windows.mid(1)) {
+        const QPixmap over = window->grab();
+        painter.drawPixmap((shot.width() - over.width()) / 2, (shot.height() - over.height()) / 2, over);
+    }
+    painter.end();
+    QDir().mkpath(folder);
+    shot.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
 // The text through the clipboard and Ctrl+V, as an operator pastes it.
 void paste(QObject *target, const QString &text)
 {
@@ -359,6 +393,11 @@ void TScenarioAgent::run(const QJsonObject &command)
     }
     if (op == QLatin1String("enabled")) {
         reply(done(isEnabled(target) ? QStringLiteral("yes") : QStringLiteral("no")));
+        return;
+    }
+    if (op == QLatin1String("shot")) {
+        saveShot(value);
+        reply(done());
         return;
     }
     if (op == QLatin1String("count")) {

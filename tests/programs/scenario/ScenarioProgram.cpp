@@ -169,6 +169,8 @@ QString TScenarioProgram::message()
     return send(condition("message", {}), startMs).value(QStringLiteral("text")).toString();
 }
 
+void TScenarioProgram::shot(const QString &name) { send(step("shot", {}, name)); }
+
 void TScenarioProgram::answer(const QString &button) { send(step("answer", {}, button)); }
 
 QString TScenarioProgram::answerMessage(const QString &button)

@@ -77,6 +77,9 @@ public:
     void awaitGone(const QString &target);
     void awaitText(const QString &target, const QString &text);
 
+    // A picture of the program's windows for a look by eye (GARDIX_SHOTS).
+    void shot(const QString &name);
+
     // Waits for a message box; its text.
     QString message();
     // Answers the message box shown with the button of that caption.

@@ -225,6 +225,7 @@ QWidget *TFormCardKeys::createKeyPage(bool pass)
 QWidget *TFormCardKeys::createLevelsPages()
 {
     PageControlLevels = new QTabWidget;
+    PageControlLevels->setObjectName(QStringLiteral("PageControlLevels"));
     auto *access = new QWidget;
     auto *accessGrid = new QGridLayout(access);
     ComboBoxALevel = new QComboBox;

@@ -5,6 +5,10 @@
 // operator should see.
 #include "ScenarioRows.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
 namespace {
 
 const QString ownersGrid = QStringLiteral("FormMain/DBGridCards");
@@ -216,6 +220,43 @@ const TScenarioRow cardsRows[] = {
          cards.paste(QStringLiteral("FormCard/DBEditNAME2"), QStringLiteral("Ил\tья\a"));
          leaveEditor(cards, ownerOK);
          EXPECT_EQ(site.rows(nameOfGromov), QStringList{QStringLiteral("Илья Сергеевич")});
+     }},
+    {"AKeyEditorSavesAfterARefusedPin",
+     [](TScenarioSite &site) {
+         TCardsProgram cards(site);
+         cards.choose(ownersGrid, QStringLiteral("Громов"));
+         cards.awaitEnabled(QStringLiteral("FormMain/ActionEditCard"));
+         cards.click(QStringLiteral("FormMain/ActionEditCard"));
+         cards.await(QStringLiteral("FormCardKeys"));
+         cards.choose(QStringLiteral("FormCardKeys/PageControlLevels"), QStringLiteral("ПИН"));
+         cards.type(QStringLiteral("FormCardKeys/DBEditPIN"), QStringLiteral("abc"));
+         cards.click(QStringLiteral("FormCardKeys/#OK"));
+         EXPECT_THAT(cards.answerMessage(QStringLiteral("OK")).toStdString(),
+                     ::testing::StartsWith("Значение не подходит"));
+         cards.type(QStringLiteral("FormCardKeys/DBEditPIN"), QStringLiteral("1234"));
+         cards.click(QStringLiteral("FormCardKeys/#OK"));
+         cards.awaitGone(QStringLiteral("FormCardKeys"));
+         EXPECT_TRUE(cards.alive());
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT PIN FROM CKEYS WHERE PCARD = (SELECT ID FROM CARDS WHERE N = 102)")),
+                   QStringList{QStringLiteral("1234")});
+     }},
+    {"APhotoIsLoadedForAnOwnerOnFile",
+     [](TScenarioSite &site) {
+         const QString picture = QFileInfo(site.path()).dir().filePath(QStringLiteral("photo.png"));
+         QImage image(60, 80, QImage::Format_RGB32);
+         image.fill(Qt::darkCyan);
+         ASSERT_TRUE(image.save(picture));
+         TCardsProgram cards(site);
+         openOwner(cards, QStringLiteral("Громов"));
+         cards.click(QStringLiteral("FormCard/ActionLoadPhoto"));
+         cards.await(QStringLiteral("fileNameEdit"));
+         cards.type(QStringLiteral("fileNameEdit"), picture);
+         cards.key(QStringLiteral("Return"), QStringLiteral("fileNameEdit"));
+         cards.awaitGone(QStringLiteral("fileNameEdit"));
+         leaveEditor(cards, ownerOK);
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT COUNT(*) FROM CARDS WHERE N = 102 AND PHOTO IS NOT NULL "
+                                            "AND DPHOTO > DCREATE")),
+                   QStringList{QStringLiteral("1")});
      }},
 };
 

@@ -409,6 +409,11 @@ void TScenarioAgent::run(const QJsonObject &command)
         return;
     }
     std::function<void()> act;
+    // An operator acts only on what he sees.
+    if (const auto *widget = qobject_cast<QWidget *>(target.data()); widget && !widget->isVisible()) {
+        reply(failed(QStringLiteral("\"%1\" is not shown; %2").arg(path, shownWindows())));
+        return;
+    }
     if (op == QLatin1String("click") && !isEnabled(target)) {
         reply(failed(QStringLiteral("\"%1\" is disabled").arg(path)));
         return;

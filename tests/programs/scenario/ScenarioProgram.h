@@ -50,8 +50,8 @@ public:
                      const QStringList &arguments = {});
     ~TScenarioProgram();
 
-    // The login as the site's administrator, up to the main window shown.
-    void logIn();
+    // The login (as the site's administrator unless told), up to the main window shown.
+    void logIn(const QString &user = TScenarioSite::Operator, const QString &password = TScenarioSite::Password);
 
     // Steps by a target's path: object names from the window on top down
     // ("FormCard/DBEditN"), "#caption" for a button of that caption.
@@ -100,6 +100,7 @@ public:
 
 private:
     QJsonObject send(QJsonObject command, int ms = 60000);
+    QJsonObject waitFor(const QJsonObject &condition);
     QString endedText();
 
     QString m_name;

@@ -132,12 +132,13 @@ QString Field::displayText() const
 
 namespace {
 
-// Typed or pasted text as a text column keeps it: control characters (a tab,
-// a bell) go, save a memo's line breaks and tabs.
+// Typed or pasted text as a text column keeps it: control characters (a tab
+// pasted into a name, a bell) go; line breaks stay (a row pasted from the
+// clipboard may carry a text of several lines), and a memo keeps its tabs.
 QString withoutControlCharacters(QString text, bool memo)
 {
     text.removeIf([memo](QChar c) {
-        return c.category() == QChar::Other_Control && !(memo && (c == '\n' || c == '\r' || c == '\t'));
+        return c.category() == QChar::Other_Control && c != '\n' && c != '\r' && !(memo && c == '\t');
     });
     return text;
 }

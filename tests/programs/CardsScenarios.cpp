@@ -16,16 +16,7 @@ const QString ownerEditor = QStringLiteral("FormCard");
 const QString ownerOK = QStringLiteral("FormCard/#OK");
 const QString ownerCancel = QStringLiteral("FormCard/#Отмена");
 
-// The card file, logged in, its main window shown.
-class TCardsProgram : public TScenarioProgram
-{
-public:
-    explicit TCardsProgram(TScenarioSite &site, const QString &name = {})
-        : TScenarioProgram(site, QStringLiteral("Cards"), name)
-    {
-        logIn();
-    }
-};
+const QString cardsProgram = QStringLiteral("Cards");
 
 // The owners grid's "+": a new owner's editor.
 void newOwner(TScenarioProgram &cards)
@@ -60,7 +51,7 @@ const QString nameOfGromov = QStringLiteral("SELECT NAME2 || ' ' || NAME3 FROM C
 struct OwnerConflict
 {
     explicit OwnerConflict(TScenarioSite &site)
-        : a(site, QStringLiteral("A")), b(site, QStringLiteral("B"))
+        : a(site, cardsProgram, QStringLiteral("A")), b(site, cardsProgram, QStringLiteral("B"))
     {
         openOwner(a, QStringLiteral("Громов"));
         a.type(QStringLiteral("FormCard/DBEditNAME3"), QStringLiteral("Петрович"));
@@ -77,13 +68,13 @@ struct OwnerConflict
         leaveEditor(a, ownerOK);
     }
 
-    TCardsProgram a, b;
+    TLoggedInProgram a, b;
 };
 
 const TScenarioRow cardsRows[] = {
     {"ANewOwnerIsSavedAfterARefusedNumber",
      [](TScenarioSite &site) {
-         TCardsProgram cards(site);
+         TLoggedInProgram cards(site, cardsProgram);
          newOwner(cards);
          cards.type(QStringLiteral("FormCard/DBEditNAME1"), QStringLiteral("Кузнецов"));
          cards.type(QStringLiteral("FormCard/DBEditN"), QStringLiteral("2147483648"));
@@ -131,7 +122,7 @@ const TScenarioRow cardsRows[] = {
      }},
     {"ANewOwnersEditorShowsNoKeyNorLayoutOfTheOwnerBefore",
      [](TScenarioSite &site) {
-         TCardsProgram cards(site);
+         TLoggedInProgram cards(site, cardsProgram);
          openOwner(cards, QStringLiteral("Громов"));
          ASSERT_GT(cards.count(QStringLiteral("FormCard/DBGridCurKeys")), 0) << "the demo's Громов holds a key";
          leaveEditor(cards, ownerCancel);
@@ -145,7 +136,7 @@ const TScenarioRow cardsRows[] = {
      [](TScenarioSite &site) {
          site.db.run({QStringLiteral("INSERT INTO CGROUPS (NAME) VALUES ('Охрана')"),
                       QStringLiteral("INSERT INTO FIRMS (NAME) VALUES ('ООО \"Щит\"')")});
-         TCardsProgram cards(site);
+         TLoggedInProgram cards(site, cardsProgram);
          openOwner(cards, QStringLiteral("Громов"));
          const struct
          {
@@ -168,7 +159,7 @@ const TScenarioRow cardsRows[] = {
      }},
     {"KeyRowsTakeTheOwnersNewName",
      [](TScenarioSite &site) {
-         TCardsProgram cards(site);
+         TLoggedInProgram cards(site, cardsProgram);
          openOwner(cards, QStringLiteral("Громов"));
          cards.type(QStringLiteral("FormCard/DBEditNAME1"), QStringLiteral("Громов-Лесной"));
          leaveEditor(cards, ownerOK);
@@ -178,7 +169,7 @@ const TScenarioRow cardsRows[] = {
      }},
     {"TheIssueDialogOfTheOwnerEditorNamesTheOwner",
      [](TScenarioSite &site) {
-         TCardsProgram cards(site);
+         TLoggedInProgram cards(site, cardsProgram);
          openOwner(cards, QStringLiteral("Соколова"));
          cards.click(QStringLiteral("FormCard/ActionPutCard"));
          cards.await(QStringLiteral("FormCardKeys"));
@@ -189,7 +180,7 @@ const TScenarioRow cardsRows[] = {
      }},
     {"CancelLeavesTheOwnerEditorOverARefusedDate",
      [](TScenarioSite &site) {
-         TCardsProgram cards(site);
+         TLoggedInProgram cards(site, cardsProgram);
          openOwner(cards, QStringLiteral("Громов"));
          cards.choose(QStringLiteral("FormCard/PageControlFields"), QStringLiteral("Даты"));
          cards.type(QStringLiteral("FormCard/DBEditDDIVORCE"), QStringLiteral("31.02.2026"));
@@ -201,7 +192,7 @@ const TScenarioRow cardsRows[] = {
      }},
     {"AnEmojiInANameIsRefusedForTheCharacterSet",
      [](TScenarioSite &site) {
-         TCardsProgram cards(site);
+         TLoggedInProgram cards(site, cardsProgram);
          openOwner(cards, QStringLiteral("Громов"));
          cards.paste(QStringLiteral("FormCard/DBEditNAME2"), QStringLiteral("Илья 😀"));
          cards.click(ownerOK);
@@ -215,7 +206,7 @@ const TScenarioRow cardsRows[] = {
      }},
     {"ControlCharactersPastedIntoANameAreNotStored",
      [](TScenarioSite &site) {
-         TCardsProgram cards(site);
+         TLoggedInProgram cards(site, cardsProgram);
          openOwner(cards, QStringLiteral("Громов"));
          cards.paste(QStringLiteral("FormCard/DBEditNAME2"), QStringLiteral("Ил\tья\a"));
          leaveEditor(cards, ownerOK);
@@ -223,7 +214,7 @@ const TScenarioRow cardsRows[] = {
      }},
     {"AKeyEditorSavesAfterARefusedPin",
      [](TScenarioSite &site) {
-         TCardsProgram cards(site);
+         TLoggedInProgram cards(site, cardsProgram);
          cards.choose(ownersGrid, QStringLiteral("Громов"));
          cards.awaitEnabled(QStringLiteral("FormMain/ActionEditCard"));
          cards.click(QStringLiteral("FormMain/ActionEditCard"));
@@ -246,7 +237,7 @@ const TScenarioRow cardsRows[] = {
          QImage image(60, 80, QImage::Format_RGB32);
          image.fill(Qt::darkCyan);
          ASSERT_TRUE(image.save(picture));
-         TCardsProgram cards(site);
+         TLoggedInProgram cards(site, cardsProgram);
          openOwner(cards, QStringLiteral("Громов"));
          cards.click(QStringLiteral("FormCard/ActionLoadPhoto"));
          cards.await(QStringLiteral("fileNameEdit"));

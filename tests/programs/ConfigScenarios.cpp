@@ -9,17 +9,6 @@ namespace {
 
 const QString configTree = QStringLiteral("FormMain/TreeViewConfig");
 
-// The configurator, logged in, its main window shown.
-class TConfigProgram : public TScenarioProgram
-{
-public:
-    explicit TConfigProgram(TScenarioSite &site, const QString &name = {})
-        : TScenarioProgram(site, QStringLiteral("Config"), name)
-    {
-        logIn();
-    }
-};
-
 const TScenarioRow configRows[] = {
     {"AnOperatorTheJournalNamesIsKeptAndTheOperatorToldWhy",
      [](TScenarioSite &site) {
@@ -30,7 +19,7 @@ const TScenarioRow configRows[] = {
              TScenarioProgram cards(site, QStringLiteral("Cards"));
              cards.logIn(QStringLiteral("Оператор1"), QStringLiteral("один"));
          }
-         TConfigProgram config(site);
+         TLoggedInProgram config(site, QStringLiteral("Config"));
          config.click(QStringLiteral("FormMain/ActionConfig"));
          config.choose(configTree, QStringLiteral("Пользователи"));
          config.choose(QStringLiteral("FormMain/DBGridUsers"), QStringLiteral("Оператор1"));
@@ -46,6 +35,27 @@ const TScenarioRow configRows[] = {
          EXPECT_TRUE(config.alive());
          EXPECT_EQ(site.rows(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE NAME = 'Оператор1'")),
                    QStringList{QStringLiteral("1")});
+     }},
+    {"TheKeysWizardStaysOpenOverANumberItCannotRead",
+     [](TScenarioSite &site) {
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         config.click(QStringLiteral("FormMain/ActionConfig"));
+         config.choose(configTree, QStringLiteral("Ключи"));
+         config.choose(QStringLiteral("FormMain/DBGridKeys"), QStringLiteral("Запас 016,00010"));
+         config.awaitEnabled(QStringLiteral("FormMain/ActionMaster"));
+         config.click(QStringLiteral("FormMain/ActionMaster"));
+         config.await(QStringLiteral("FormMasterKeys"));
+         if (config.text(QStringLiteral("FormMasterKeys/CheckBoxByKey")).isEmpty())
+             ADD_FAILURE() << "the wizard shows its key criterion";
+         config.click(QStringLiteral("FormMasterKeys/CheckBoxByKey"));
+         config.type(QStringLiteral("FormMasterKeys/EditFrom"), QStringLiteral("abc"));
+         config.click(QStringLiteral("FormMasterKeys/#Показать"));
+         EXPECT_THAT(config.answerMessage(QStringLiteral("OK")).toStdString(), ::testing::HasSubstr("не является числом"));
+         EXPECT_EQ(config.text(QStringLiteral("FormMasterKeys/EditFrom")), QStringLiteral("abc"))
+             << "the wizard stays, with what was typed";
+         config.close(QStringLiteral("FormMasterKeys"));
+         config.awaitGone(QStringLiteral("FormMasterKeys"));
+         EXPECT_TRUE(config.alive());
      }},
 };
 

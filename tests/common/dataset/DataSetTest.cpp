@@ -299,7 +299,7 @@ TEST(DataSetTest, DatesAndTimesShowInTheProgramsForm)
 }
 
 // Typed or pasted text is kept as the database stores it: control characters
-// go (a memo keeps its line breaks and tabs), and a character that the
+// go save line breaks (a memo keeps its tabs too), and a character that the
 // database's Windows-1251 cannot hold is refused by name, with the field's.
 TEST(DataSetTest, TypedTextLosesControlCharactersAndMustFitTheCharacterSet)
 {
@@ -312,7 +312,7 @@ TEST(DataSetTest, TypedTextLosesControlCharactersAndMustFitTheCharacterSet)
     {
         const char *field, *typed, *stored;
     } kept[] = {{"NAME", "Ил\tья\a", "Илья"},
-                {"NAME", "Анна\r\nМария", "АннаМария"},
+                {"NAME", "Анна\r\nМария\x7f", "Анна\r\nМария"},
                 {"NOTES", "строка 1\r\n\tстрока 2\x1b", "строка 1\r\n\tстрока 2"},
                 {"NAME", "Anna-Мария № 5 «А»", "Anna-Мария № 5 «А»"}};
     ds.edit();

@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -193,7 +195,10 @@ void click(QObject *target)
         action->trigger();
     } else if (auto *widget = qobject_cast<QWidget *>(target)) {
         activate(widget);
-        QTest::mouseClick(widget, Qt::LeftButton);
+        // A check box or radio button takes the click on its box, at its left.
+        const bool boxed = qobject_cast<QCheckBox *>(widget) || qobject_cast<QRadioButton *>(widget);
+        const QPoint at = boxed ? QPoint(qMin(8, widget->width() / 2), widget->height() / 2) : widget->rect().center();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
     }
 }
 
@@ -300,6 +305,19 @@ int tabIndex(const QTabBar *tabs, const QString &caption)
         if (withoutMnemonic(tabs->tabText(i)) == caption)
             return i;
     return -1;
+}
+
+// The first rows of a list, for a step that did not find its cell.
+QString firstRows(const QAbstractItemModel *model)
+{
+    QStringList rows;
+    for (int row = 0; model && row < qMin(3, model->rowCount()); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->data(model->index(row, column)).toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows.join(QStringLiteral("; "));
 }
 
 void clickCell(QAbstractItemView *view, const QModelIndex &index)
@@ -414,7 +432,8 @@ void TScenarioAgent::run(const QJsonObject &command)
         reply(failed(QStringLiteral("\"%1\" is not shown; %2").arg(path, shownWindows())));
         return;
     }
-    if (op == QLatin1String("click") && !isEnabled(target)) {
+    const bool acting = op == QLatin1String("click") || op == QLatin1String("type") || op == QLatin1String("paste");
+    if (acting && !isEnabled(target)) {
         reply(failed(QStringLiteral("\"%1\" is disabled").arg(path)));
         return;
     }
@@ -443,7 +462,8 @@ void TScenarioAgent::run(const QJsonObject &command)
         auto *view = qobject_cast<QAbstractItemView *>(target.data());
         const QPersistentModelIndex index = view ? cellShowing(view->model(), value) : QModelIndex();
         if (!index.isValid()) {
-            reply(failed(QStringLiteral("\"%1\" shows no \"%2\"; %3").arg(path, value, shownWindows())));
+            reply(failed(QStringLiteral("\"%1\" shows no \"%2\" (%3); %4")
+                             .arg(path, value, view ? firstRows(view->model()) : QString(), shownWindows())));
             return;
         }
         act = [view, index] {

@@ -111,3 +111,15 @@ private:
     QByteArray m_pending;
     QByteArray m_output;
 };
+
+// A program started and logged in as the site's administrator, its main
+// window shown: where most rows begin.
+class TLoggedInProgram : public TScenarioProgram
+{
+public:
+    TLoggedInProgram(TScenarioSite &site, const QString &program, const QString &name = {})
+        : TScenarioProgram(site, program, name)
+    {
+        logIn();
+    }
+};

@@ -7,7 +7,18 @@
 
 namespace {
 
-const QString configTree = QStringLiteral("FormMain/TreeViewConfig");
+// The configuration page's node by its caption, then the row of its grid
+// that shows the text, and the table command (an action of the tools) once
+// it is enabled for that row.
+void runOnRow(TScenarioProgram &config, const QString &node, const QString &grid, const QString &row,
+              const QString &command)
+{
+    config.click(QStringLiteral("FormMain/ActionConfig"));
+    config.choose(QStringLiteral("FormMain/TreeViewConfig"), node);
+    config.choose(QStringLiteral("FormMain/") + grid, row);
+    config.awaitEnabled(QStringLiteral("FormMain/") + command);
+    config.click(QStringLiteral("FormMain/") + command);
+}
 
 const TScenarioRow configRows[] = {
     {"AnOperatorTheJournalNamesIsKeptAndTheOperatorToldWhy",
@@ -20,11 +31,8 @@ const TScenarioRow configRows[] = {
              cards.logIn(QStringLiteral("Оператор1"), QStringLiteral("один"));
          }
          TLoggedInProgram config(site, QStringLiteral("Config"));
-         config.click(QStringLiteral("FormMain/ActionConfig"));
-         config.choose(configTree, QStringLiteral("Пользователи"));
-         config.choose(QStringLiteral("FormMain/DBGridUsers"), QStringLiteral("Оператор1"));
-         config.awaitEnabled(QStringLiteral("FormMain/ActionDelRec"));
-         config.click(QStringLiteral("FormMain/ActionDelRec"));
+         runOnRow(config, QStringLiteral("Пользователи"), QStringLiteral("DBGridUsers"), QStringLiteral("Оператор1"),
+                  QStringLiteral("ActionDelRec"));
          const QString told = config.message();
          config.shot(QStringLiteral("ScenarioDeleteOperatorTold"));
          config.answer(QStringLiteral("OK"));
@@ -39,11 +47,8 @@ const TScenarioRow configRows[] = {
     {"TheKeysWizardStaysOpenOverANumberItCannotRead",
      [](TScenarioSite &site) {
          TLoggedInProgram config(site, QStringLiteral("Config"));
-         config.click(QStringLiteral("FormMain/ActionConfig"));
-         config.choose(configTree, QStringLiteral("Ключи"));
-         config.choose(QStringLiteral("FormMain/DBGridKeys"), QStringLiteral("Запас 016,00010"));
-         config.awaitEnabled(QStringLiteral("FormMain/ActionMaster"));
-         config.click(QStringLiteral("FormMain/ActionMaster"));
+         runOnRow(config, QStringLiteral("Ключи"), QStringLiteral("DBGridKeys"), QStringLiteral("Запас 016,00010"),
+                  QStringLiteral("ActionMaster"));
          config.await(QStringLiteral("FormMasterKeys"));
          if (config.text(QStringLiteral("FormMasterKeys/CheckBoxByKey")).isEmpty())
              ADD_FAILURE() << "the wizard shows its key criterion";

@@ -91,6 +91,13 @@ void InstallCardHooks(TDMTables &t)
     });
     t.TableKeys->onPostError = KeysPostError;
     t.TableCardKeys->onPostError = cardKeysPostError;
+    // The issued keys show their owner's number and names: an owner saved
+    // shows so in them at once, not at the next refresh.
+    TFTable *issues = t.TableCardKeys;
+    chainAfter(t.TableCards->afterPost, [issues](DataSet &) {
+        if (issues->isActive())
+            RefreshDataSet(issues);
+    });
     TFTable *fields = t.TableFields;
     chain(fields->beforePost, [fields](DataSet &d) {
         if (IsInserting(&d))

@@ -529,6 +529,17 @@ void TFormMain::adaptDataModule()
             cardsScrolled(d);
         DBEditCardIDChange(true);
     };
+    // A new owner has no keys yet: the keys (and the layout of the current
+    // one) are no longer the previous owner's once the row is inserted, and
+    // follow the owner again once it is saved or dropped.
+    for (DataSet::Event DataSet::*event : {&DataSet::afterInsert, &DataSet::afterPost, &DataSet::afterCancel}) {
+        DataSet::Event before = t.TableCards->*event;
+        t.TableCards->*event = [this, before](DataSet &d) {
+            if (before)
+                before(d);
+            DBEditCardIDChange(false);
+        };
+    }
     DataSet::Event keysScrolled = t.TableCardKeys->afterScroll;
     t.TableCardKeys->afterScroll = [this, keysScrolled](DataSet &d) {
         if (keysScrolled)

@@ -29,6 +29,8 @@
 #include "WaitCursor.h"
 #include "WorkTimePages.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -124,10 +126,15 @@ TFormCard::TFormCard(TFormMain &main, int tag) : QDialog(&main), m_main(main), m
     EditComment = new QLineEdit;
     EditComment->setObjectName(QStringLiteral("EditComment"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    // A click leaves the focus where it was: the edit's text is written by
+    // OK's save alone, and Cancel drops it without checking or writing it
+    // (a refused value, or a row another operator holds, would stop Cancel).
+    for (QAbstractButton *button : buttons->buttons())
+        button->setFocusPolicy(Qt::TabFocus);
     connect(buttons, &QDialogButtonBox::accepted, this, &TFormCard::accept);
     // Cancel, clicked, drops the edits; Esc goes through reject().
     connect(buttons->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, [this] {
-        if (!IsEditing(m_cards) || CancelTable(m_cards))
+        if (DiscardEdits())
             QDialog::reject();
     });
 
@@ -717,11 +724,43 @@ void TFormCard::SetReference(const QString &column, int id, int firmOfDepartment
 {
     if (!IsEditing(m_cards))
         m_cards->edit();
-    m_cards->fieldByName(column)->setValue(id);
+    setReferenceShown(column, id);
     if (column == QLatin1String("PFIRM"))
-        field(m_cards, "PDEPARTMENT")->setValue(0);
+        setReferenceShown(QStringLiteral("PDEPARTMENT"), 0);
     if (column == QLatin1String("PDEPARTMENT") && firmOfDepartment != 0)
-        field(m_cards, "PFIRM")->setValue(firmOfDepartment);
+        setReferenceShown(QStringLiteral("PFIRM"), firmOfDepartment);
+}
+
+namespace {
+
+// The references of an owner and the name columns that the owners' view
+// joins for them.
+struct OwnerReference
+{
+    const char *column, *nameColumn, *table;
+};
+constexpr OwnerReference ownerReferences[] = {{"PGROUP", "LGROUP", "CGROUPS"},
+                                              {"PFIRM", "LFIRM", "FIRMS"},
+                                              {"PDEPARTMENT", "LDEPARTMENT", "DEPARTS"},
+                                              {"PPOST", "LPOST", "POSTS"},
+                                              {"PWGRAPH", "LWGRAPH", "WGRAPHS"}};
+
+} // namespace
+
+// The reference and its name: the view joins the name only when it reads
+// the row again, and the box showing it would stay as it was until then.
+void TFormCard::setReferenceShown(const QString &column, int id)
+{
+    m_cards->fieldByName(column)->setValue(id);
+    for (const OwnerReference &reference : ownerReferences) {
+        if (column != QLatin1String(reference.column))
+            continue;
+        QVariant name;
+        RunOneOff(&m_main.DM().Database,
+                  QStringLiteral("SELECT NAME FROM %1 WHERE ID=?").arg(QLatin1String(reference.table)), {id},
+                  [&name](FBStatement &s) { name = s.value(0); });
+        field(m_cards, reference.nameColumn)->setShownValue(name);
+    }
 }
 
 // ---- posting ----
@@ -834,8 +873,38 @@ bool TFormCard::ownerVisible(int id)
     return LocateRecord(m_cards, QStringLiteral("ID"), id);
 }
 
+bool TFormCard::HasTypedText() const
+{
+    const QList<TDBEdit *> edits = findChildren<TDBEdit *>();
+    return std::any_of(edits.begin(), edits.end(),
+                       [](const TDBEdit *edit) { return edit->isModified() && !edit->isReadOnlyEdit(); });
+}
+
+bool TFormCard::WriteTypedText()
+{
+    if (auto *control = dynamic_cast<TDBControl *>(focusWidget()); control && !control->updateRecordReported())
+        return false;
+    for (TDBEdit *edit : findChildren<TDBEdit *>())
+        if (edit->isModified() && !edit->updateRecordReported())
+            return false;
+    return true;
+}
+
+bool TFormCard::DiscardEdits()
+{
+    if (IsEditing(m_cards) && !CancelTable(m_cards))
+        return false;
+    for (TDBEdit *edit : findChildren<TDBEdit *>())
+        edit->reset();
+    return true;
+}
+
 bool TFormCard::PostRequest()
 {
+    // The text still in an edit goes first: its row may be another
+    // operator's for the moment (told, the edit keeps the text to retry).
+    if (!WriteTypedText())
+        return false;
     if (!IsEditing(m_cards))
         return true;
     if (field(m_cards, "ID")->isNull() || field(m_cards, "ID")->asInteger() == 0)
@@ -858,14 +927,14 @@ bool TFormCard::PostRequest()
 
 bool TFormCard::CloseRequest()
 {
-    if (!IsEditing(m_cards))
+    if (!IsEditing(m_cards) && !HasTypedText())
         return true;
     switch (ShowMessageDlg(GetStr(textSaveChanges), QMessageBox::Question,
                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         return PostRequest();
     case QMessageBox::No:
-        return CancelTable(m_cards);
+        return DiscardEdits();
     default:
         return false;
     }

@@ -44,6 +44,14 @@ public:
     // when the close request refused.
     bool MoveToOwner(bool next);
 
+    // Text typed into an edit that has not reached its field: the focus is
+    // still there, or the write was refused (another operator held the row).
+    bool HasTypedText() const;
+    // Writes it into the fields; false, told, when a write was refused.
+    bool WriteTypedText();
+    // Drops the owner's edits and the typed text; false when the cancel failed.
+    bool DiscardEdits();
+
     // The extra-field controls in FIELDS order (tag: the field's id) and the notes.
     QList<QComboBox *> AddFieldList;
     QPlainTextEdit *MemoNotes;
@@ -86,6 +94,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void setReferenceShown(const QString &column, int id);
     QWidget *createNamesPanel();
     QWidget *createPhotoPanel();
     QWidget *createKeysPanel();

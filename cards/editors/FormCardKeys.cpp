@@ -173,9 +173,11 @@ QWidget *TFormCardKeys::createKeyPage(bool pass)
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     auto *tabN = new TDBEdit;
+    tabN->setObjectName(QStringLiteral("DBEditLTABN"));
     tabN->setField(field(m_issues, "LTABN"));
     tabN->setReadOnly(true);
     auto *name = new TDBEdit;
+    name->setObjectName(QStringLiteral("DBEditCFIO"));
     name->setField(field(m_issues, "CFIO"));
     name->setReadOnly(true);
     QLineEdit *&number = pass ? EditPassNumber : EditKeyNumber;
@@ -223,6 +225,7 @@ QWidget *TFormCardKeys::createKeyPage(bool pass)
 QWidget *TFormCardKeys::createLevelsPages()
 {
     PageControlLevels = new QTabWidget;
+    PageControlLevels->setObjectName(QStringLiteral("PageControlLevels"));
     auto *access = new QWidget;
     auto *accessGrid = new QGridLayout(access);
     ComboBoxALevel = new QComboBox;
@@ -470,8 +473,14 @@ void TFormCardKeys::showRow()
         setWindowTitle(QStringLiteral("Возврат"));
     else if (IsInserting(m_issues) && !group) {
         TFTable *cards = m_main.Tables().TableCards;
-        if (field(m_issues, "PCARD")->isNull())
+        if (field(m_issues, "PCARD")->isNull()) {
             field(m_issues, "PCARD")->setValue(field(cards, "ID")->value());
+            // The owner's number and names, joined by the issues' view, show
+            // before the issue is saved and read again.
+            for (const auto &[issue, owner] : {std::pair{"LTABN", "N"}, {"LNAME1", "NAME1"}, {"LNAME2", "NAME2"},
+                                               {"LNAME3", "NAME3"}, {"CFIO", "CFIO"}})
+                field(m_issues, issue)->setShownValue(field(cards, owner)->value());
+        }
         field(m_issues, "PALEVEL")->setValue(m_main.IsObjectRight(2, -9) ? 2 : 1);
         field(m_issues, "PGLEVEL")->setValue(m_main.IsObjectRight(2, -8) ? 2 : 1);
         field(m_issues, "APB")->setValue(QStringLiteral("T"));

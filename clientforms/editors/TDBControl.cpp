@@ -11,10 +11,15 @@
 
 bool TDBControl::updateRecordReported()
 {
+    // The message of a refused write takes the focus from the control: that
+    // focus-out must not write (and be refused and told) once more.
+    if (m_reportingRefusal)
+        return false;
     try {
         updateRecord();
         return true;
     } catch (const std::exception &error) {
+        const QScopedValueRollback reporting(m_reportingRefusal, true);
         HandleException(error, field() ? field()->dataSet() : nullptr);
     }
     return false;

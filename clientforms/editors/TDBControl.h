@@ -26,6 +26,9 @@ public:
     // and selected, so that the operator corrects it or cancels the row; the
     // row stays in edit and its field as it was.
     void updateRecordOnExit(QWidget *control);
+
+private:
+    bool m_reportingRefusal = false;
 };
 
 // How many characters an edit of the field may take: a text column's size,

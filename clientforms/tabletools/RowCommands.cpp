@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -217,9 +218,16 @@ void RowCommands::ActionNewRecExecute(QObject *sender)
 
 namespace {
 
+// The journal keeps what was done and by whom: its rows are never changed,
+// so a row it names can never be freed for deletion.
+bool isJournal(const QString &table)
+{
+    return table.compare(QLatin1String("EVENTS"), Qt::CaseInsensitive) == 0;
+}
+
 // A row that other rows still name is kept: deleting it would leave them
 // pointing nowhere (a time zone of an access level, a department of owners).
-// The operator is told where it is used.
+// The operator is told where it is used, and what he can do about it.
 bool RefuseRowInUse(DataSet *data, Field *fieldName)
 {
     auto *table = qobject_cast<TFTable *>(data);
@@ -233,9 +241,16 @@ bool RefuseRowInUse(DataSet *data, Field *fieldName)
     for (const QString &user : users)
         titles << TableTitle(user);
     const QString row = fieldName ? QStringLiteral("Запись \"%1\"").arg(fieldName->displayText()) : QStringLiteral("Запись");
-    ShowMessageDlg(QStringLiteral("%1 используется и не может быть удалена.\nГде используется: %2.\n"
-                                  "Удалите или измените эти записи, затем повторите удаление.")
-                       .arg(row, titles.join(QStringLiteral(", "))),
+    QString advice = QStringLiteral("Удалите или измените эти записи, затем повторите удаление.");
+    if (std::any_of(users.begin(), users.end(), isJournal)) {
+        advice = QStringLiteral("Журнал событий хранит, что и кем делалось, и его записи не удаляются: "
+                                "эту запись удалить нельзя.");
+        if (table->tableName().compare(QLatin1String("USERS"), Qt::CaseInsensitive) == 0)
+            advice += QStringLiteral("\nЧтобы оператор больше не входил в программы, смените ему пароль "
+                                     "или назначьте полномочие без прав.");
+    }
+    ShowMessageDlg(QStringLiteral("%1 используется и не может быть удалена.\nГде используется: %2.\n%3")
+                       .arg(row, titles.join(QStringLiteral(", ")), advice),
                    QMessageBox::Warning, QMessageBox::Ok);
     return true;
 }

@@ -471,13 +471,15 @@ void TableKeys::gridTextTyped(TDBGridEh *grid, QKeyEvent *event)
         editors.OpenFastSearch(grid, event->text().at(0), m_tools.curStatusBar());
 }
 
-// A click on the centre square of a check-box cell toggles it like Space.
+// A click on the centre square of a check-box cell toggles it like Space,
+// each click, whether the row is in edit already (the days of a time zone's
+// interval are ticked one after another) or not.
 bool TableKeys::GridMouseRelease(TDBGridEh *grid, QEvent *event)
 {
     m_keyDowns = 0;
     auto *mouse = static_cast<QMouseEvent *>(event);
     DataSet *data = m_tools.curDataSource();
-    if (grid != m_tools.curDBGrid() || !data || mouse->button() != Qt::LeftButton || IsEditing(data))
+    if (grid != m_tools.curDBGrid() || !data || mouse->button() != Qt::LeftButton)
         return false;
     const QPoint point = mouse->position().toPoint();
     const QModelIndex index = grid->indexAt(point);

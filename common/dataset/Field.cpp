@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "EInputError.h"
+#include "Win1251.h"
 
 #include <QRegularExpression>
 
@@ -110,6 +111,19 @@ void Field::setValue(const QVariant &value)
     m_dataSet->setFieldValue(*this, value);
 }
 
+void Field::setShownValue(const QVariant &value)
+{
+    const bool readOnly = m_readOnly;
+    m_readOnly = false;
+    try {
+        setValue(value);
+    } catch (...) {
+        m_readOnly = readOnly;
+        throw;
+    }
+    m_readOnly = readOnly;
+}
+
 QString Field::asString() const
 {
     QString text = value().toString();
@@ -175,25 +189,64 @@ void Field::setText(const QString &text)
     }
 }
 
-void Field::storeTyped(const QString &text, const std::optional<TValueRange> &range)
+namespace {
+
+// Typed or pasted text as a text column keeps it: control characters (a tab
+// pasted into a name, a bell) go; line breaks stay (a row pasted from the
+// clipboard may carry a text of several lines), and a memo keeps its tabs.
+QString withoutControlCharacters(QString text, bool memo)
 {
-    if (isWholeNumber(m_type) && !text.trimmed().isEmpty()) {
+    text.removeIf([memo](QChar c) {
+        return c.category() == QChar::Other_Control && c != '\n' && c != '\r' && !(memo && c == '\t');
+    });
+    return text;
+}
+
+// The database keeps text in Windows-1251: a character outside it (an emoji,
+// a Chinese letter) is named to the operator, not left to fail at the save
+// as if the text were too long.
+void checkStorable(const QString &text, const QString &label)
+{
+    if (canEncodeWin1251(text))
+        return;
+    QString foreign;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        if (!canEncodeWin1251(character) && !foreign.contains(character))
+            foreign += character;
+        i += length - 1;
+    }
+    throw EInputError(QStringLiteral("В поле «%1» есть знаки, которые база данных не хранит: %2\nУберите их: "
+                                     "подходят русские и латинские буквы, цифры и обычные знаки.")
+                          .arg(CaptionAsLine(label), foreign));
+}
+
+} // namespace
+
+void Field::storeTyped(const QString &typed, const std::optional<TValueRange> &range)
+{
+    if (isWholeNumber(m_type) && !typed.trimmed().isEmpty()) {
         bool ok = false;
-        const qint64 number = text.trimmed().toLongLong(&ok);
+        const qint64 number = typed.trimmed().toLongLong(&ok);
         if (ok) {
             setValue(number);
             return;
         }
-        if (looksWhole(text.trimmed()) && range)
-            refuseOutOfRange(*this, text, *range);
-        throw EInputError(QStringLiteral("«%1» — не целое число.\nВведите целое число.").arg(text.trimmed()));
+        if (looksWhole(typed.trimmed()) && range)
+            refuseOutOfRange(*this, typed, *range);
+        throw EInputError(QStringLiteral("«%1» — не целое число.\nВведите целое число.").arg(typed.trimmed()));
     }
+    const bool textColumn = m_type == FieldType::String || m_type == FieldType::Memo;
+    const QString text = textColumn ? withoutControlCharacters(typed, m_type == FieldType::Memo) : typed;
+    if (textColumn)
+        checkStorable(text, displayLabel());
     QVariant value = text.isEmpty() ? QVariant() : QVariant(text);
     if (!text.isEmpty() && (m_type == FieldType::DateTime || m_type == FieldType::Date || m_type == FieldType::Time)) {
         // Shown in the programs' form, so taken back in it; text with words
         // ("today") is left to the database to judge.
-        if (const QVariant typed = programDateTimeValue(m_type, text); typed.isValid())
-            value = typed;
+        if (const QVariant moment = programDateTimeValue(m_type, text); moment.isValid())
+            value = moment;
         else if (!containsLetters(text))
             throw EInputError(m_type == FieldType::Time ? QStringLiteral("«%1» — такого времени нет.\nВведите время "
                                                                          "в виде ЧЧ:ММ, например 08:30.").arg(text)

@@ -86,6 +86,10 @@ public:
     // Data fields only in edit or insert; calculated ones also while computing.
     void setValue(const QVariant &value);
     void clear() { setValue(QVariant()); }
+    // As setValue, for a read-only field that shows a joined column (a
+    // reference's name): the edited row shows the value at once, before the
+    // row is read again; the dataset's writes never name such a column.
+    void setShownValue(const QVariant &value);
     bool isNull() const { return value().isNull(); }
     QString asString() const;
     int asInteger() const { return value().toInt(); }
@@ -102,7 +106,7 @@ private:
     friend class DataSet;
     // Typed text into the value without a converter: a whole number, a date
     // or time in the programs' form, else the text itself.
-    void storeTyped(const QString &text, const std::optional<TValueRange> &range);
+    void storeTyped(const QString &typed, const std::optional<TValueRange> &range);
     DataSet *m_dataSet;
     QString m_name;
     FieldType m_type;

@@ -116,15 +116,32 @@ TFormMasterKeys::TFormMasterKeys(TDM &dm, TFTable &keys, TKeysPage &page, const 
         QObject::connect(box, &QCheckBox::toggled, Box.get(), [this] { enableControls(); });
     enableControls();
 
-    // OK with nothing to do keeps the dialog open.
-    auto *ok = Box->button(QMessageBox::Ok);
-    ok->disconnect();
-    QObject::connect(ok, &QPushButton::clicked, Box.get(), [this] {
-        if (!CheckBoxDelete->isChecked() && !CheckBoxSetUse->isChecked() && !CheckBoxSetUses->isChecked())
-            ShowMessageDlg(QStringLiteral("Укажите, что выполнять с картами!"), QMessageBox::Warning, QMessageBox::Ok);
-        else
-            Box->done(QMessageBox::Ok);
-    });
+    // OK with nothing to do, and OK or "Показать" with a criterion that
+    // cannot be read, keep the dialog open with what the operator typed.
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Ok, QMessageBox::Ignore}) {
+        QAbstractButton *button = Box->button(answer);
+        button->disconnect();
+        QObject::connect(button, &QAbstractButton::clicked, Box.get(), [this, answer] {
+            if (answer == QMessageBox::Ok && !CheckBoxDelete->isChecked() && !CheckBoxSetUse->isChecked()
+                && !CheckBoxSetUses->isChecked())
+                ShowMessageDlg(QStringLiteral("Укажите, что выполнять с картами!"), QMessageBox::Warning,
+                               QMessageBox::Ok);
+            else if (criteriaReadable())
+                Box->done(answer);
+        });
+    }
+}
+
+bool TFormMasterKeys::criteriaReadable() const
+{
+    try {
+        BuildKeysCondition(Criteria());
+        return true;
+    } catch (const std::invalid_argument &error) {
+        ShowMessageDlg(QString::fromStdString(error.what()) + QStringLiteral("\nИсправьте номер карты или код объекта."),
+                       QMessageBox::Warning, QMessageBox::Ok);
+        return false;
+    }
 }
 
 TFormMasterKeys::~TFormMasterKeys() = default;
@@ -143,6 +160,7 @@ QGroupBox *TFormMasterKeys::whereBox()
     layout->addWidget(line());
 
     CheckBoxByKey = boldCheck(QStringLiteral("По номеру карты:"));
+    CheckBoxByKey->setObjectName(QStringLiteral("CheckBoxByKey"));
     layout->addWidget(CheckBoxByKey);
     auto *formatRow = new QHBoxLayout;
     GroupBoxKeyFmtHand = new QGroupBox(QStringLiteral("Формат карт"));
@@ -159,7 +177,9 @@ QGroupBox *TFormMasterKeys::whereBox()
     GroupBoxRange = new QGroupBox(QStringLiteral("Диапазон номеров карт"));
     auto *range = new QHBoxLayout(GroupBoxRange);
     EditFrom = new QLineEdit;
+    EditFrom->setObjectName(QStringLiteral("EditFrom"));
     EditTo = new QLineEdit;
+    EditTo->setObjectName(QStringLiteral("EditTo"));
     range->addWidget(new QLabel(QStringLiteral("от №")));
     range->addWidget(EditFrom);
     range->addWidget(new QLabel(QStringLiteral("до №")));

@@ -49,6 +49,8 @@ private:
     void setCriteria(const TKeysWizardCriteria &criteria);
     void enableControls();
     int currentKeyId() const;
+    // Whether the criteria read as a condition; if not, the operator is told.
+    bool criteriaReadable() const;
     void run(const TKeysCondition &condition);
 
     TDM &m_dm;

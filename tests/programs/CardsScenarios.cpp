@@ -5,12 +5,18 @@
 // operator should see.
 #include "ScenarioRows.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
 namespace {
 
 const QString ownersGrid = QStringLiteral("FormMain/DBGridCards");
 const QString ownerEditor = QStringLiteral("FormCard");
 const QString ownerOK = QStringLiteral("FormCard/#OK");
 const QString ownerCancel = QStringLiteral("FormCard/#Отмена");
+
+const QString cardsProgram = QStringLiteral("Cards");
 
 // The owners grid's "+": a new owner's editor.
 void newOwner(TScenarioProgram &cards)
@@ -24,15 +30,51 @@ void newOwner(TScenarioProgram &cards)
 void openOwner(TScenarioProgram &cards, const QString &surname)
 {
     cards.choose(ownersGrid, surname);
+    cards.awaitEnabled(QStringLiteral("FormMain/ActionEditRec"));
     cards.click(QStringLiteral("FormMain/ActionEditRec"));
     cards.await(ownerEditor);
 }
 
+// The editor left by its OK or Отмена, the program going on.
+void leaveEditor(TScenarioProgram &cards, const QString &button)
+{
+    cards.click(button);
+    cards.awaitGone(ownerEditor);
+    EXPECT_TRUE(cards.alive());
+}
+
+const QString nameOfGromov = QStringLiteral("SELECT NAME2 || ' ' || NAME3 FROM CARDS WHERE N = 102");
+
+// Two card files on one owner: A edits Громов's patronymic first and holds
+// the row; B's change of his name is refused, told, and kept in B's editor;
+// then A saves. B, the loser, is left to choose.
+struct OwnerConflict
+{
+    explicit OwnerConflict(TScenarioSite &site)
+        : a(site, cardsProgram, QStringLiteral("A")), b(site, cardsProgram, QStringLiteral("B"))
+    {
+        openOwner(a, QStringLiteral("Громов"));
+        a.type(QStringLiteral("FormCard/DBEditNAME3"), QStringLiteral("Петрович"));
+        a.key(QStringLiteral("Tab"));
+        openOwner(b, QStringLiteral("Громов"));
+        b.type(QStringLiteral("FormCard/DBEditNAME2"), QStringLiteral("Игорь"));
+        b.click(ownerOK);
+        b.message();
+        b.shot(QStringLiteral("ScenarioOwnerConflictLoser"));
+        EXPECT_THAT(b.answerMessage(QStringLiteral("OK")).toStdString(),
+                    ::testing::StartsWith("Запись изменяется другим пользователем"));
+        EXPECT_EQ(b.text(QStringLiteral("FormCard/DBEditNAME2")), QStringLiteral("Игорь"))
+            << "the refused edit stays for the operator to retry or cancel";
+        leaveEditor(a, ownerOK);
+    }
+
+    TLoggedInProgram a, b;
+};
+
 const TScenarioRow cardsRows[] = {
     {"ANewOwnerIsSavedAfterARefusedNumber",
      [](TScenarioSite &site) {
-         TScenarioProgram cards(site, QStringLiteral("Cards"));
-         cards.logIn();
+         TLoggedInProgram cards(site, cardsProgram);
          newOwner(cards);
          cards.type(QStringLiteral("FormCard/DBEditNAME1"), QStringLiteral("Кузнецов"));
          cards.type(QStringLiteral("FormCard/DBEditN"), QStringLiteral("2147483648"));
@@ -40,9 +82,7 @@ const TScenarioRow cardsRows[] = {
          EXPECT_THAT(cards.answerMessage(QStringLiteral("OK")).toStdString(),
                      ::testing::StartsWith("Значение не подходит"));
          cards.type(QStringLiteral("FormCard/DBEditN"), QStringLiteral("105"));
-         cards.click(ownerOK);
-         cards.awaitGone(ownerEditor);
-         EXPECT_TRUE(cards.alive());
+         leaveEditor(cards, ownerOK);
          EXPECT_EQ(site.rows(QStringLiteral("SELECT NAME1 FROM CARDS WHERE N = 105")),
                    QStringList{QStringLiteral("Кузнецов")});
          EXPECT_EQ(site.rows(QStringLiteral("SELECT COMMENTTYPE FROM EVENTS WHERE EVENT = 5 AND "
@@ -52,11 +92,162 @@ const TScenarioRow cardsRows[] = {
          // The next save of the card file goes as well.
          openOwner(cards, QStringLiteral("Громов"));
          cards.type(QStringLiteral("FormCard/DBEditNAME3"), QStringLiteral("Петрович"));
-         cards.click(ownerOK);
-         cards.awaitGone(ownerEditor);
-         EXPECT_TRUE(cards.alive());
+         leaveEditor(cards, ownerOK);
          EXPECT_EQ(site.rows(QStringLiteral("SELECT NAME3 FROM CARDS WHERE N = 102")),
                    QStringList{QStringLiteral("Петрович")});
+     }},
+    {"TwoOperatorsOnOneOwnerTheLoserCancels",
+     [](TScenarioSite &site) {
+         OwnerConflict conflict(site);
+         // Cancel drops the edit without trying the save again.
+         leaveEditor(conflict.b, ownerCancel);
+         EXPECT_EQ(site.rows(nameOfGromov), QStringList{QStringLiteral("Илья Петрович")});
+     }},
+    {"TwoOperatorsOnOneOwnerTheLoserClosesAndKeepsNothing",
+     [](TScenarioSite &site) {
+         OwnerConflict conflict(site);
+         conflict.b.close(ownerEditor);
+         EXPECT_THAT(conflict.b.answerMessage(QStringLiteral("Нет")).toStdString(),
+                     ::testing::HasSubstr("Сохранить"));
+         conflict.b.awaitGone(ownerEditor);
+         EXPECT_TRUE(conflict.b.alive());
+         EXPECT_EQ(site.rows(nameOfGromov), QStringList{QStringLiteral("Илья Петрович")});
+     }},
+    {"TwoOperatorsOnOneOwnerTheLoserRetriesOverTheWinnersRow",
+     [](TScenarioSite &site) {
+         OwnerConflict conflict(site);
+         leaveEditor(conflict.b, ownerOK);
+         EXPECT_EQ(site.rows(nameOfGromov), QStringList{QStringLiteral("Игорь Петрович")})
+             << "the retry reads the winner's row again and keeps its change";
+     }},
+    {"ANewOwnersEditorShowsNoKeyNorLayoutOfTheOwnerBefore",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         openOwner(cards, QStringLiteral("Громов"));
+         ASSERT_GT(cards.count(QStringLiteral("FormCard/DBGridCurKeys")), 0) << "the demo's Громов holds a key";
+         leaveEditor(cards, ownerCancel);
+         newOwner(cards);
+         cards.shot(QStringLiteral("ScenarioNewOwnerEditor"));
+         EXPECT_EQ(cards.count(QStringLiteral("FormCard/DBGridCurKeys")), 0);
+         EXPECT_EQ(cards.text(QStringLiteral("FormCard/DBEditMaket")), QString());
+         leaveEditor(cards, ownerCancel);
+     }},
+    {"AGroupAndAFirmPickedShowInTheirBoxesAndAreStored",
+     [](TScenarioSite &site) {
+         site.db.run({QStringLiteral("INSERT INTO CGROUPS (NAME) VALUES ('Охрана')"),
+                      QStringLiteral("INSERT INTO FIRMS (NAME) VALUES ('ООО \"Щит\"')")});
+         TLoggedInProgram cards(site, cardsProgram);
+         openOwner(cards, QStringLiteral("Громов"));
+         const struct
+         {
+             const char *button, *box, *choice;
+         } pickers[] = {{"FormCard/ButtonPGROUP", "FormCard/DBEditLGROUP", "Охрана"},
+                        {"FormCard/ButtonPFIRM", "FormCard/DBEditLFIRM", "ООО \"Щит\""}};
+         for (const auto &picker : pickers) {
+             cards.click(QString::fromUtf8(picker.button));
+             cards.await(QStringLiteral("FormSelectObject"));
+             cards.choose(QStringLiteral("FormSelectObject/TreeViewObjects"), QString::fromUtf8(picker.choice));
+             cards.click(QStringLiteral("FormSelectObject/ActionOk"));
+             cards.awaitGone(QStringLiteral("FormSelectObject"));
+             EXPECT_EQ(cards.text(QString::fromUtf8(picker.box)), QString::fromUtf8(picker.choice));
+             cards.shot(QStringLiteral("ScenarioPicked%1").arg(QString::fromLatin1(picker.box).section('L', -1)));
+         }
+         leaveEditor(cards, ownerOK);
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT G.NAME || '|' || F.NAME FROM CARDS C JOIN CGROUPS G ON G.ID = "
+                                            "C.PGROUP JOIN FIRMS F ON F.ID = C.PFIRM WHERE C.N = 102")),
+                   QStringList{QStringLiteral("Охрана|ООО \"Щит\"")});
+     }},
+    {"KeyRowsTakeTheOwnersNewName",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         openOwner(cards, QStringLiteral("Громов"));
+         cards.type(QStringLiteral("FormCard/DBEditNAME1"), QStringLiteral("Громов-Лесной"));
+         leaveEditor(cards, ownerOK);
+         cards.choose(QStringLiteral("FormMain/PageControl"), QStringLiteral("Выданные карты"));
+         cards.await(QStringLiteral("FormMain/DBGridCardKeys"));
+         cards.choose(QStringLiteral("FormMain/DBGridCardKeys"), QStringLiteral("Громов-Лесной"));
+     }},
+    {"TheIssueDialogOfTheOwnerEditorNamesTheOwner",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         openOwner(cards, QStringLiteral("Соколова"));
+         cards.click(QStringLiteral("FormCard/ActionPutCard"));
+         cards.await(QStringLiteral("FormCardKeys"));
+         EXPECT_EQ(cards.text(QStringLiteral("FormCardKeys/DBEditLTABN")), QStringLiteral("101"));
+         EXPECT_EQ(cards.text(QStringLiteral("FormCardKeys/DBEditCFIO")), QStringLiteral("Соколова Анна Петровна"));
+         cards.close(QStringLiteral("FormCardKeys"));
+         EXPECT_TRUE(cards.alive());
+     }},
+    {"CancelLeavesTheOwnerEditorOverARefusedDate",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         openOwner(cards, QStringLiteral("Громов"));
+         cards.choose(QStringLiteral("FormCard/PageControlFields"), QStringLiteral("Даты"));
+         cards.type(QStringLiteral("FormCard/DBEditDDIVORCE"), QStringLiteral("31.02.2026"));
+         cards.key(QStringLiteral("Tab"));
+         EXPECT_THAT(cards.answerMessage(QStringLiteral("OK")).toStdString(), ::testing::HasSubstr("такой даты нет"));
+         leaveEditor(cards, ownerCancel);
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT COUNT(*) FROM CARDS WHERE N = 102 AND DDIVORCE IS NULL")),
+                   QStringList{QStringLiteral("1")});
+     }},
+    {"AnEmojiInANameIsRefusedForTheCharacterSet",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         openOwner(cards, QStringLiteral("Громов"));
+         cards.paste(QStringLiteral("FormCard/DBEditNAME2"), QStringLiteral("Илья 😀"));
+         cards.click(ownerOK);
+         cards.message();
+         cards.shot(QStringLiteral("ScenarioEmojiInAName"));
+         const QString told = cards.answerMessage(QStringLiteral("OK"));
+         EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("база данных не хранит: 😀"));
+         EXPECT_THAT(told.toStdString(), ::testing::Not(::testing::HasSubstr("длиннее")));
+         leaveEditor(cards, ownerCancel);
+         EXPECT_EQ(site.rows(nameOfGromov), QStringList{QStringLiteral("Илья Сергеевич")});
+     }},
+    {"ControlCharactersPastedIntoANameAreNotStored",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         openOwner(cards, QStringLiteral("Громов"));
+         cards.paste(QStringLiteral("FormCard/DBEditNAME2"), QStringLiteral("Ил\tья\a"));
+         leaveEditor(cards, ownerOK);
+         EXPECT_EQ(site.rows(nameOfGromov), QStringList{QStringLiteral("Илья Сергеевич")});
+     }},
+    {"AKeyEditorSavesAfterARefusedPin",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         cards.choose(ownersGrid, QStringLiteral("Громов"));
+         cards.awaitEnabled(QStringLiteral("FormMain/ActionEditCard"));
+         cards.click(QStringLiteral("FormMain/ActionEditCard"));
+         cards.await(QStringLiteral("FormCardKeys"));
+         cards.choose(QStringLiteral("FormCardKeys/PageControlLevels"), QStringLiteral("ПИН"));
+         cards.type(QStringLiteral("FormCardKeys/DBEditPIN"), QStringLiteral("abc"));
+         cards.click(QStringLiteral("FormCardKeys/#OK"));
+         EXPECT_THAT(cards.answerMessage(QStringLiteral("OK")).toStdString(),
+                     ::testing::StartsWith("Значение не подходит"));
+         cards.type(QStringLiteral("FormCardKeys/DBEditPIN"), QStringLiteral("1234"));
+         cards.click(QStringLiteral("FormCardKeys/#OK"));
+         cards.awaitGone(QStringLiteral("FormCardKeys"));
+         EXPECT_TRUE(cards.alive());
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT PIN FROM CKEYS WHERE PCARD = (SELECT ID FROM CARDS WHERE N = 102)")),
+                   QStringList{QStringLiteral("1234")});
+     }},
+    {"APhotoIsLoadedForAnOwnerOnFile",
+     [](TScenarioSite &site) {
+         const QString picture = QFileInfo(site.path()).dir().filePath(QStringLiteral("photo.png"));
+         QImage image(60, 80, QImage::Format_RGB32);
+         image.fill(Qt::darkCyan);
+         ASSERT_TRUE(image.save(picture));
+         TLoggedInProgram cards(site, cardsProgram);
+         openOwner(cards, QStringLiteral("Громов"));
+         cards.click(QStringLiteral("FormCard/ActionLoadPhoto"));
+         cards.await(QStringLiteral("fileNameEdit"));
+         cards.type(QStringLiteral("fileNameEdit"), picture);
+         cards.key(QStringLiteral("Return"), QStringLiteral("fileNameEdit"));
+         cards.awaitGone(QStringLiteral("fileNameEdit"));
+         leaveEditor(cards, ownerOK);
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT COUNT(*) FROM CARDS WHERE N = 102 AND PHOTO IS NOT NULL "
+                                            "AND DPHOTO > DCREATE")),
+                   QStringList{QStringLiteral("1")});
      }},
 };
 

@@ -561,6 +561,28 @@ TEST(TTTGridKeys, SpaceTogglesACheckBoxThroughAnEdit)
     EXPECT_EQ(f.table.fieldByName("FLAG")->asString(), "F");
 }
 
+// A click on the box of a check-box cell flips it as Space does, at every
+// click: the second finds the row in edit and flips the box back.
+TEST(TTTGridKeys, EachClickOnACheckBoxFlipsIt)
+{
+    ToolsFixture f;
+    TColumnEh *flag = f.grid->columnByField("FLAG");
+    flag->setShowsCheckBoxes(true);
+    f.focusGrid();
+    f.goTo(2);
+    int section = 0;
+    while (f.grid->columnAtSection(section) != flag)
+        ++section;
+    const QModelIndex cell = f.grid->model()->index(f.grid->currentIndex().row(), section);
+    const QString before = f.table.fieldByName("FLAG")->asString();
+    QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, {}, f.grid->visualRect(cell).center());
+    EXPECT_EQ(f.table.state(), DataSetState::Edit);
+    const QString once = f.table.fieldByName("FLAG")->asString();
+    EXPECT_NE(once, before);
+    QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, {}, f.grid->visualRect(cell).center());
+    EXPECT_EQ(f.table.fieldByName("FLAG")->asString(), before);
+}
+
 // Entering a grid tidies the main form's menu bar: no separator before the
 // first item, after the last or next to another.
 TEST(TTTActions, EnteringTidiesTheMenuBarSeparators)

@@ -1,5 +1,6 @@
 #include "DataLink.h"
 #include "DataSet.h"
+#include "EInputError.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,43 @@ TEST(DataSetTest, DatesAndTimesShowInTheProgramsForm)
     EXPECT_EQ(ds.fieldByName("M")->displayText(), "02.03.2026 09:00:00");
     ds.fieldByName("M")->setText("завтра");
     EXPECT_EQ(ds.fieldByName("M")->value(), QVariant("завтра")) << "left for the database to refuse";
+    ds.cancel();
+}
+
+// Typed or pasted text is kept as the database stores it: control characters
+// go save line breaks (a memo keeps its tabs too), and a character that the
+// database's Windows-1251 cannot hold is refused by name, with the field's.
+TEST(DataSetTest, TypedTextLosesControlCharactersAndMustFitTheCharacterSet)
+{
+    MemDataSet ds;
+    ds.defs = {{"ID", FieldType::Integer}, {"NAME", FieldType::String, 20}, {"NOTES", FieldType::Memo}};
+    ds.rows = {{1, QVariant(), QVariant()}};
+    ds.open();
+    ds.fieldByName("NAME")->setDisplayLabel(QStringLiteral("Имя"));
+    const struct
+    {
+        const char *field, *typed, *stored;
+    } kept[] = {{"NAME", "Ил\tья\a", "Илья"},
+                {"NAME", "Анна\r\nМария\x7f", "Анна\r\nМария"},
+                {"NOTES", "строка 1\r\n\tстрока 2\x1b", "строка 1\r\n\tстрока 2"},
+                {"NAME", "Anna-Мария № 5 «А»", "Anna-Мария № 5 «А»"}};
+    ds.edit();
+    for (const auto &row : kept) {
+        SCOPED_TRACE(row.typed);
+        ds.fieldByName(row.field)->setText(QString::fromUtf8(row.typed));
+        EXPECT_EQ(ds.fieldByName(row.field)->asString(), QString::fromUtf8(row.stored));
+    }
+    for (const char *foreign : {"Илья 😀", "王"}) {
+        SCOPED_TRACE(foreign);
+        try {
+            ds.fieldByName("NAME")->setText(QString::fromUtf8(foreign));
+            ADD_FAILURE() << "taken";
+        } catch (const EInputError &error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("В поле «Имя» есть знаки"))) << error.what();
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(foreign).right(2).trimmed()));
+        }
+        EXPECT_EQ(ds.fieldByName("NAME")->asString(), QStringLiteral("Anna-Мария № 5 «А»")) << "the value before stays";
+    }
     ds.cancel();
 }
 

@@ -5,7 +5,12 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QPainter>
+#include <QPixmap>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QKeySequence>
@@ -13,10 +18,15 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeView>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -24,16 +34,17 @@ namespace {
 
 constexpr int pollMs = 20;
 
-// The windows an operator looks at first: the modal dialog on top, the
-// active window, then every other shown one.
+// The windows an operator can reach: while a modal dialog is up only that
+// one, else the active window first, then every other shown one.
 QList<QWidget *> windowsTopFirst()
 {
     QList<QWidget *> windows;
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return {modal};
     const auto add = [&windows](QWidget *window) {
         if (window && window->isVisible() && !windows.contains(window))
             windows << window;
     };
-    add(QApplication::activeModalWidget());
     add(QApplication::activeWindow());
     for (QWidget *window : QApplication::topLevelWidgets())
         add(window);
@@ -102,6 +113,24 @@ QObject *findTarget(const QString &path)
     return nullptr;
 }
 
+// What is shown, for a step that found nothing: the windows top first, each
+// with its shown buttons.
+QString shownWindows()
+{
+    QStringList windows;
+    for (QWidget *window : windowsTopFirst()) {
+        QStringList buttons;
+        for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
+            if (button->isVisible() && !button->text().isEmpty())
+                buttons << withoutMnemonic(button->text());
+        const auto *box = qobject_cast<const QMessageBox *>(window);
+        windows << QStringLiteral("%1 \"%2\"%3 [%4]")
+                       .arg(window->objectName(), window->windowTitle(),
+                            box ? QStringLiteral(" \"%1\"").arg(box->text()) : QString(), buttons.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("shown: ") + windows.join(QStringLiteral("; "));
+}
+
 QMessageBox *shownMessageBox()
 {
     for (QWidget *window : windowsTopFirst())
@@ -141,9 +170,20 @@ QWidget *typingWidget(QObject *target)
     return qobject_cast<QWidget *>(target);
 }
 
+// A window clicked or typed into is the active one, as the window system
+// makes it (editors check that they are active before they act).
+void activate(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    if (window->isActiveWindow())
+        return;
+    window->activateWindow();
+    QTest::qWaitForWindowActive(window, 5000);
+}
+
 void focus(QWidget *widget)
 {
-    widget->window()->activateWindow();
+    activate(widget);
     widget->setFocus(Qt::OtherFocusReason);
 }
 
@@ -151,12 +191,15 @@ void focus(QWidget *widget)
 // edit left by the click writes its value first).
 void click(QObject *target)
 {
-    if (auto *action = qobject_cast<QAction *>(target))
+    if (auto *action = qobject_cast<QAction *>(target)) {
         action->trigger();
-    else if (auto *button = qobject_cast<QAbstractButton *>(target))
-        QTest::mouseClick(button, Qt::LeftButton);
-    else if (auto *widget = qobject_cast<QWidget *>(target))
-        QTest::mouseClick(widget, Qt::LeftButton);
+    } else if (auto *widget = qobject_cast<QWidget *>(target)) {
+        activate(widget);
+        // A check box or radio button takes the click on its box, at its left.
+        const bool boxed = qobject_cast<QCheckBox *>(widget) || qobject_cast<QRadioButton *>(widget);
+        const QPoint at = boxed ? QPoint(qMin(8, widget->width() / 2), widget->height() / 2) : widget->rect().center();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    }
 }
 
 void type(QObject *target, const QString &text)
@@ -180,6 +223,47 @@ void type(QObject *target, const QString &text)
                             Qt::NoModifier);
 }
 
+// A picture of the shown windows for a look by eye, when GARDIX_SHOTS names
+// a folder: the largest window, the others drawn over its middle, message
+// boxes last, as the operator sees them stacked.
+void saveShot(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QList<QWidget *> windows;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->width() > 1)
+            windows << window;
+    if (windows.isEmpty())
+        return;
+    std::stable_sort(windows.begin(), windows.end(), [](const QWidget *a, const QWidget *b) {
+        const int aArea = a->width() * a->height(), bArea = b->width() * b->height();
+        const bool aBox = qobject_cast<const QMessageBox *>(a), bBox = qobject_cast<const QMessageBox *>(b);
+        return aBox != bBox ? bBox : aArea > bArea;
+    });
+    QPixmap shot = windows.first()->grab();
+    QPainter painter(&shot);
+    for (QWidget *window : windows.mid(1)) {
+        const QPixmap over = window->grab();
+        painter.drawPixmap((shot.width() - over.width()) / 2, (shot.height() - over.height()) / 2, over);
+    }
+    painter.end();
+    QDir().mkpath(folder);
+    shot.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// The text through the clipboard and Ctrl+V, as an operator pastes it.
+void paste(QObject *target, const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QWidget *widget = typingWidget(target);
+    focus(widget);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        edit->selectAll();
+    QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+}
+
 void pressKey(QObject *target, const QString &keyText)
 {
     QWidget *widget = qobject_cast<QWidget *>(target);
@@ -191,19 +275,56 @@ void pressKey(QObject *target, const QString &keyText)
     QTest::keyClick(widget, key.key(), key.keyboardModifiers());
 }
 
-// The first cell of an item view showing the text.
-QModelIndex cellShowing(const QAbstractItemView *view, const QString &text)
+// The first cell of an item view showing the text, a tree's nodes searched
+// depth first.
+QModelIndex cellShowing(const QAbstractItemModel *model, const QString &text, const QModelIndex &parent = {})
 {
-    const QAbstractItemModel *model = view->model();
-    for (int row = 0; model && row < model->rowCount(); ++row)
-        for (int column = 0; column < model->columnCount(); ++column)
-            if (const QModelIndex index = model->index(row, column); model->data(index).toString() == text)
+    for (int row = 0; model && row < model->rowCount(parent); ++row)
+        for (int column = 0; column < model->columnCount(parent); ++column) {
+            const QModelIndex index = model->index(row, column, parent);
+            if (model->data(index).toString() == text)
                 return index;
+            if (column == 0)
+                if (const QModelIndex below = cellShowing(model, text, index); below.isValid())
+                    return below;
+        }
     return {};
+}
+
+// The tab bar of a tab bar or page control.
+QTabBar *tabBarOf(QObject *target)
+{
+    if (auto *pages = qobject_cast<QTabWidget *>(target))
+        return pages->tabBar();
+    return qobject_cast<QTabBar *>(target);
+}
+
+int tabIndex(const QTabBar *tabs, const QString &caption)
+{
+    for (int i = 0; i < tabs->count(); ++i)
+        if (withoutMnemonic(tabs->tabText(i)) == caption)
+            return i;
+    return -1;
+}
+
+// The first rows of a list, for a step that did not find its cell.
+QString firstRows(const QAbstractItemModel *model)
+{
+    QStringList rows;
+    for (int row = 0; model && row < qMin(3, model->rowCount()); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->data(model->index(row, column)).toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows.join(QStringLiteral("; "));
 }
 
 void clickCell(QAbstractItemView *view, const QModelIndex &index)
 {
+    if (auto *tree = qobject_cast<QTreeView *>(view))
+        for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+            tree->expand(parent);
     view->scrollTo(index);
     focus(view);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
@@ -281,7 +402,7 @@ void TScenarioAgent::run(const QJsonObject &command)
     }
     QPointer<QObject> target = path.isEmpty() ? nullptr : findTarget(path);
     if (!path.isEmpty() && !target) {
-        reply(failed(QStringLiteral("no \"%1\" is shown").arg(path)));
+        reply(failed(QStringLiteral("no \"%1\" is shown; %2").arg(path, shownWindows())));
         return;
     }
     if (op == QLatin1String("text")) {
@@ -292,8 +413,27 @@ void TScenarioAgent::run(const QJsonObject &command)
         reply(done(isEnabled(target) ? QStringLiteral("yes") : QStringLiteral("no")));
         return;
     }
+    if (op == QLatin1String("shot")) {
+        saveShot(value);
+        reply(done());
+        return;
+    }
+    if (op == QLatin1String("count")) {
+        const auto *view = qobject_cast<QAbstractItemView *>(target.data());
+        if (!view || !view->model())
+            reply(failed(QStringLiteral("\"%1\" is no list").arg(path)));
+        else
+            reply(done(QString::number(view->model()->rowCount())));
+        return;
+    }
     std::function<void()> act;
-    if (op == QLatin1String("click") && !isEnabled(target)) {
+    // An operator acts only on what he sees.
+    if (const auto *widget = qobject_cast<QWidget *>(target.data()); widget && !widget->isVisible()) {
+        reply(failed(QStringLiteral("\"%1\" is not shown; %2").arg(path, shownWindows())));
+        return;
+    }
+    const bool acting = op == QLatin1String("click") || op == QLatin1String("type") || op == QLatin1String("paste");
+    if (acting && !isEnabled(target)) {
         reply(failed(QStringLiteral("\"%1\" is disabled").arg(path)));
         return;
     }
@@ -301,6 +441,8 @@ void TScenarioAgent::run(const QJsonObject &command)
         act = [target] { click(target); };
     else if (op == QLatin1String("type"))
         act = [target, value] { type(target, value); };
+    else if (op == QLatin1String("paste"))
+        act = [target, value] { paste(target, value); };
     else if (op == QLatin1String("key"))
         act = [target, value] { pressKey(target, value); };
     else if (op == QLatin1String("close"))
@@ -309,10 +451,19 @@ void TScenarioAgent::run(const QJsonObject &command)
                 widget->close();
         };
     else if (op == QLatin1String("choose")) {
+        if (auto *tabs = tabBarOf(target); tabs && tabIndex(tabs, value) >= 0) {
+            act = [tabs = QPointer<QTabBar>(tabs), value] {
+                if (tabs)
+                    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tabIndex(tabs, value)).center());
+            };
+            schedule(act);
+            return;
+        }
         auto *view = qobject_cast<QAbstractItemView *>(target.data());
-        const QPersistentModelIndex index = view ? cellShowing(view, value) : QModelIndex();
+        const QPersistentModelIndex index = view ? cellShowing(view->model(), value) : QModelIndex();
         if (!index.isValid()) {
-            reply(failed(QStringLiteral("\"%1\" shows no \"%2\"").arg(path, value)));
+            reply(failed(QStringLiteral("\"%1\" shows no \"%2\" (%3); %4")
+                             .arg(path, value, view ? firstRows(view->model()) : QString(), shownWindows())));
             return;
         }
         act = [view, index] {
@@ -355,6 +506,8 @@ void TScenarioAgent::awaitCondition(const QJsonObject &command)
             return !target || !isShown(target);
         if (what == QLatin1String("text"))
             return target && textOf(target) == value;
+        if (what == QLatin1String("enabled"))
+            return target && isShown(target) && isEnabled(target);
         return target && isShown(target);
     };
     auto *timer = new QTimer(this);
@@ -368,7 +521,7 @@ void TScenarioAgent::awaitCondition(const QJsonObject &command)
         if (held)
             reply(done(what == QLatin1String("message") ? shownMessageBox()->text() : QString()));
         else
-            reply(failed(QStringLiteral("waited in vain for %1 %2").arg(what, path)));
+            reply(failed(QStringLiteral("waited in vain for %1 %2; %3").arg(what, path, shownWindows())));
     });
     timer->start();
 }

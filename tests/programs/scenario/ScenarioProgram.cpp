@@ -25,6 +25,7 @@ namespace {
 // Waits on a step's answer are bounded generously: a healthy step answers in
 // a fraction of this, and a build under the sanitizers is many times slower.
 constexpr int startMs = 60000;
+constexpr int awaitMs = 120000;
 constexpr int pollMs = 100;
 
 QString lastLines(const QByteArray &output, int count = 30)
@@ -119,23 +120,30 @@ QJsonObject condition(const char *what, const QString &target, const QString &va
 {
     QJsonObject command = step("await", target, value);
     command.insert(QStringLiteral("what"), QString::fromLatin1(what));
-    command.insert(QStringLiteral("ms"), startMs / 2);
+    command.insert(QStringLiteral("ms"), awaitMs);
     return command;
 }
 
 } // namespace
 
-void TScenarioProgram::logIn()
+// A wait of the agent's, answered when it ends or runs out.
+QJsonObject TScenarioProgram::waitFor(const QJsonObject &condition)
+{
+    return send(condition, awaitMs + startMs);
+}
+
+void TScenarioProgram::logIn(const QString &user, const QString &password)
 {
     await(QStringLiteral("FormPWord"));
-    type(QStringLiteral("FormPWord/ComboBoxName"), TScenarioSite::Operator);
-    type(QStringLiteral("FormPWord/EditPWord"), TScenarioSite::Password);
+    type(QStringLiteral("FormPWord/ComboBoxName"), user);
+    type(QStringLiteral("FormPWord/EditPWord"), password);
     click(QStringLiteral("FormPWord/#OK"));
     await(QStringLiteral("FormMain"));
 }
 
 void TScenarioProgram::click(const QString &target) { send(step("click", target)); }
 void TScenarioProgram::type(const QString &target, const QString &text) { send(step("type", target, text)); }
+void TScenarioProgram::paste(const QString &target, const QString &text) { send(step("paste", target, text)); }
 void TScenarioProgram::key(const QString &key, const QString &target) { send(step("key", target, key)); }
 void TScenarioProgram::choose(const QString &list, const QString &text) { send(step("choose", list, text)); }
 void TScenarioProgram::close(const QString &window) { send(step("close", window)); }
@@ -145,22 +153,30 @@ QString TScenarioProgram::text(const QString &target)
     return send(step("text", target)).value(QStringLiteral("text")).toString();
 }
 
+int TScenarioProgram::count(const QString &list)
+{
+    return send(step("count", list)).value(QStringLiteral("text")).toString().toInt();
+}
+
 bool TScenarioProgram::enabled(const QString &target)
 {
     return send(step("enabled", target)).value(QStringLiteral("text")).toString() == QLatin1String("yes");
 }
 
-void TScenarioProgram::await(const QString &target) { send(condition("shown", target), startMs); }
-void TScenarioProgram::awaitGone(const QString &target) { send(condition("gone", target), startMs); }
+void TScenarioProgram::await(const QString &target) { waitFor(condition("shown", target)); }
+void TScenarioProgram::awaitEnabled(const QString &target) { waitFor(condition("enabled", target)); }
+void TScenarioProgram::awaitGone(const QString &target) { waitFor(condition("gone", target)); }
 void TScenarioProgram::awaitText(const QString &target, const QString &text)
 {
-    send(condition("text", target, text), startMs);
+    waitFor(condition("text", target, text));
 }
 
 QString TScenarioProgram::message()
 {
-    return send(condition("message", {}), startMs).value(QStringLiteral("text")).toString();
+    return waitFor(condition("message", {})).value(QStringLiteral("text")).toString();
 }
+
+void TScenarioProgram::shot(const QString &name) { send(step("shot", {}, name)); }
 
 void TScenarioProgram::answer(const QString &button) { send(step("answer", {}, button)); }
 

@@ -50,26 +50,35 @@ public:
                      const QStringList &arguments = {});
     ~TScenarioProgram();
 
-    // The login as the site's administrator, up to the main window shown.
-    void logIn();
+    // The login (as the site's administrator unless told), up to the main window shown.
+    void logIn(const QString &user = TScenarioSite::Operator, const QString &password = TScenarioSite::Password);
 
     // Steps by a target's path: object names from the window on top down
     // ("FormCard/DBEditN"), "#caption" for a button of that caption.
     void click(const QString &target);
     void type(const QString &target, const QString &text);
+    // The text pasted through the clipboard, in place of the target's own.
+    void paste(const QString &target, const QString &text);
     // A key or combination as QKeySequence writes it ("Esc", "Tab", "Ctrl+Del"),
     // to the target or, without one, to the widget holding the focus.
     void key(const QString &key, const QString &target = {});
-    // Clicks the first cell of a list or grid that shows the text.
+    // Clicks the first cell of a list, grid or tree that shows the text, or
+    // the tab of that caption of a tab bar or page control.
     void choose(const QString &list, const QString &text);
+    // The rows of a list or grid.
+    int count(const QString &list);
     void close(const QString &window);
     QString text(const QString &target);
     bool enabled(const QString &target);
 
-    // Waits for the target to be shown, to be gone, or to show the text.
+    // Waits for the target to be shown, shown and enabled, gone, or to show the text.
     void await(const QString &target);
+    void awaitEnabled(const QString &target);
     void awaitGone(const QString &target);
     void awaitText(const QString &target, const QString &text);
+
+    // A picture of the program's windows for a look by eye (GARDIX_SHOTS).
+    void shot(const QString &name);
 
     // Waits for a message box; its text.
     QString message();
@@ -91,6 +100,7 @@ public:
 
 private:
     QJsonObject send(QJsonObject command, int ms = 60000);
+    QJsonObject waitFor(const QJsonObject &condition);
     QString endedText();
 
     QString m_name;
@@ -100,4 +110,16 @@ private:
     std::unique_ptr<QLocalSocket> m_socket;
     QByteArray m_pending;
     QByteArray m_output;
+};
+
+// A program started and logged in as the site's administrator, its main
+// window shown: where most rows begin.
+class TLoggedInProgram : public TScenarioProgram
+{
+public:
+    TLoggedInProgram(TScenarioSite &site, const QString &program, const QString &name = {})
+        : TScenarioProgram(site, program, name)
+    {
+        logIn();
+    }
 };

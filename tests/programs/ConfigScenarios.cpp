@@ -1,0 +1,69 @@
+// The configurator as operators use it: the real program on a copy of the
+// demo site, driven through whole sequences, one row each (see
+// CardsScenarios.cpp for the card file's).
+#include "ScenarioRows.h"
+
+#include "PasswordHash.h"
+
+namespace {
+
+// The configuration page's node by its caption, then the row of its grid
+// that shows the text, and the table command (an action of the tools) once
+// it is enabled for that row.
+void runOnRow(TScenarioProgram &config, const QString &node, const QString &grid, const QString &row,
+              const QString &command)
+{
+    config.click(QStringLiteral("FormMain/ActionConfig"));
+    config.choose(QStringLiteral("FormMain/TreeViewConfig"), node);
+    config.choose(QStringLiteral("FormMain/") + grid, row);
+    config.awaitEnabled(QStringLiteral("FormMain/") + command);
+    config.click(QStringLiteral("FormMain/") + command);
+}
+
+const TScenarioRow configRows[] = {
+    {"AnOperatorTheJournalNamesIsKeptAndTheOperatorToldWhy",
+     [](TScenarioSite &site) {
+         // Оператор1 has worked with the card file once: its start is journaled under his name.
+         site.db.run({QStringLiteral("INSERT INTO USERS (NAME, PRIGHTTYPE, PASSWRD) VALUES ('Оператор1', 1, '%1')")
+                          .arg(HashPassword(QStringLiteral("один")))});
+         {
+             TScenarioProgram cards(site, QStringLiteral("Cards"));
+             cards.logIn(QStringLiteral("Оператор1"), QStringLiteral("один"));
+         }
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         runOnRow(config, QStringLiteral("Пользователи"), QStringLiteral("DBGridUsers"), QStringLiteral("Оператор1"),
+                  QStringLiteral("ActionDelRec"));
+         const QString told = config.message();
+         config.shot(QStringLiteral("ScenarioDeleteOperatorTold"));
+         config.answer(QStringLiteral("OK"));
+         EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("Журнал событий хранит"));
+         EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("смените ему пароль"));
+         EXPECT_THAT(told.toStdString(), ::testing::Not(::testing::HasSubstr("Удалите или измените")))
+             << "journal rows cannot be deleted or changed";
+         EXPECT_TRUE(config.alive());
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE NAME = 'Оператор1'")),
+                   QStringList{QStringLiteral("1")});
+     }},
+    {"TheKeysWizardStaysOpenOverANumberItCannotRead",
+     [](TScenarioSite &site) {
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         runOnRow(config, QStringLiteral("Ключи"), QStringLiteral("DBGridKeys"), QStringLiteral("Запас 016,00010"),
+                  QStringLiteral("ActionMaster"));
+         config.await(QStringLiteral("FormMasterKeys"));
+         if (config.text(QStringLiteral("FormMasterKeys/CheckBoxByKey")).isEmpty())
+             ADD_FAILURE() << "the wizard shows its key criterion";
+         config.click(QStringLiteral("FormMasterKeys/CheckBoxByKey"));
+         config.type(QStringLiteral("FormMasterKeys/EditFrom"), QStringLiteral("abc"));
+         config.click(QStringLiteral("FormMasterKeys/#Показать"));
+         EXPECT_THAT(config.answerMessage(QStringLiteral("OK")).toStdString(), ::testing::HasSubstr("не является числом"));
+         EXPECT_EQ(config.text(QStringLiteral("FormMasterKeys/EditFrom")), QStringLiteral("abc"))
+             << "the wizard stays, with what was typed";
+         config.close(QStringLiteral("FormMasterKeys"));
+         config.awaitGone(QStringLiteral("FormMasterKeys"));
+         EXPECT_TRUE(config.alive());
+     }},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Config, Scenario, ::testing::ValuesIn(configRows), ScenarioRowName);

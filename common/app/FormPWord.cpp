@@ -106,11 +106,14 @@ TFormPWord::TFormPWord(FBConnectParams *params, QWidget *parent) : QDialog(paren
 
 void TFormPWord::build()
 {
+    setObjectName(QStringLiteral("FormPWord"));
     setWindowTitle(GetStr(9501));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto *layout = new QFormLayout(this);
     m_comboBoxName = new QComboBox(this);
     m_editPWord = new QLineEdit(this);
+    m_comboBoxName->setObjectName(QStringLiteral("ComboBoxName"));
+    m_editPWord->setObjectName(QStringLiteral("EditPWord"));
     m_editPWord->setMaxLength(32);
     m_editPWord->setEchoMode(QLineEdit::Password);
     auto *labelName = new QLabel(QStringLiteral("Пользователь"), this);

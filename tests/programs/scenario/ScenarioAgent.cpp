@@ -1,0 +1,393 @@
+#include "ScenarioAgent.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+constexpr int pollMs = 20;
+
+// The windows an operator looks at first: the modal dialog on top, the
+// active window, then every other shown one.
+QList<QWidget *> windowsTopFirst()
+{
+    QList<QWidget *> windows;
+    const auto add = [&windows](QWidget *window) {
+        if (window && window->isVisible() && !windows.contains(window))
+            windows << window;
+    };
+    add(QApplication::activeModalWidget());
+    add(QApplication::activeWindow());
+    for (QWidget *window : QApplication::topLevelWidgets())
+        add(window);
+    return windows;
+}
+
+bool isShown(const QObject *object)
+{
+    if (const auto *widget = qobject_cast<const QWidget *>(object))
+        return widget->isVisible();
+    if (const auto *action = qobject_cast<const QAction *>(object))
+        return action->isVisible();
+    return object != nullptr;
+}
+
+bool isEnabled(const QObject *object)
+{
+    if (const auto *widget = qobject_cast<const QWidget *>(object))
+        return widget->isEnabled();
+    if (const auto *action = qobject_cast<const QAction *>(object))
+        return action->isEnabled();
+    return false;
+}
+
+QString withoutMnemonic(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+// One step of a target's path inside a scope: an object name, or "#text" for
+// a shown button of that caption (the buttons of a button box have no names).
+QObject *findStep(QObject *scope, const QString &step)
+{
+    if (step.startsWith(QLatin1Char('#'))) {
+        const QString caption = step.mid(1);
+        for (QAbstractButton *button : scope->findChildren<QAbstractButton *>())
+            if (button->isVisible() && withoutMnemonic(button->text()) == caption)
+                return button;
+        return nullptr;
+    }
+    if (scope->objectName() == step)
+        return scope;
+    QObject *hidden = nullptr;
+    for (QObject *object : scope->findChildren<QObject *>(step)) {
+        if (isShown(object))
+            return object;
+        if (!hidden)
+            hidden = object;
+    }
+    return hidden;
+}
+
+// A target named by its path ("FormCard/DBEditN", "#OK"): the first step is
+// looked for in the windows top first, each further one inside the last.
+QObject *findTarget(const QString &path)
+{
+    const QStringList steps = path.split(QLatin1Char('/'));
+    for (QWidget *window : windowsTopFirst()) {
+        QObject *found = window;
+        for (const QString &step : steps)
+            if (!(found = findStep(found, step)))
+                break;
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
+
+QMessageBox *shownMessageBox()
+{
+    for (QWidget *window : windowsTopFirst())
+        if (auto *box = qobject_cast<QMessageBox *>(window))
+            return box;
+    return nullptr;
+}
+
+QString textOf(const QObject *object)
+{
+    if (const auto *edit = qobject_cast<const QLineEdit *>(object))
+        return edit->text();
+    if (const auto *combo = qobject_cast<const QComboBox *>(object))
+        return combo->currentText();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(object))
+        return spin->text();
+    if (const auto *label = qobject_cast<const QLabel *>(object))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(object))
+        return button->text();
+    if (const auto *text = qobject_cast<const QTextEdit *>(object))
+        return text->toPlainText();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(object))
+        return plain->toPlainText();
+    if (const auto *action = qobject_cast<const QAction *>(object))
+        return action->text();
+    if (const auto *widget = qobject_cast<const QWidget *>(object))
+        return widget->windowTitle();
+    return {};
+}
+
+// The editing widget that takes an operator's typing for a target.
+QWidget *typingWidget(QObject *target)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(target); combo && combo->isEditable())
+        return combo->lineEdit();
+    return qobject_cast<QWidget *>(target);
+}
+
+void focus(QWidget *widget)
+{
+    widget->window()->activateWindow();
+    widget->setFocus(Qt::OtherFocusReason);
+}
+
+// A click as the mouse gives it, so that the focus moves as it would (an
+// edit left by the click writes its value first).
+void click(QObject *target)
+{
+    if (auto *action = qobject_cast<QAction *>(target))
+        action->trigger();
+    else if (auto *button = qobject_cast<QAbstractButton *>(target))
+        QTest::mouseClick(button, Qt::LeftButton);
+    else if (auto *widget = qobject_cast<QWidget *>(target))
+        QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void type(QObject *target, const QString &text)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(target); combo && !combo->isEditable()) {
+        const int index = combo->findText(text);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        return;
+    }
+    QWidget *widget = typingWidget(target);
+    focus(widget);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        edit->selectAll();
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(widget))
+        spin->selectAll();
+    // Key by key with the character as the event's text: QTest's own
+    // typing knows only Latin-1, and names are Cyrillic.
+    for (const QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(character.toUpper().unicode()), QString(character),
+                            Qt::NoModifier);
+}
+
+void pressKey(QObject *target, const QString &keyText)
+{
+    QWidget *widget = qobject_cast<QWidget *>(target);
+    if (!widget)
+        widget = QApplication::focusWidget();
+    if (!widget)
+        widget = QApplication::activeWindow();
+    const QKeyCombination key = QKeySequence::fromString(keyText)[0];
+    QTest::keyClick(widget, key.key(), key.keyboardModifiers());
+}
+
+// The first cell of an item view showing the text.
+QModelIndex cellShowing(const QAbstractItemView *view, const QString &text)
+{
+    const QAbstractItemModel *model = view->model();
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (const QModelIndex index = model->index(row, column); model->data(index).toString() == text)
+                return index;
+    return {};
+}
+
+void clickCell(QAbstractItemView *view, const QModelIndex &index)
+{
+    view->scrollTo(index);
+    focus(view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+QJsonObject failed(const QString &error)
+{
+    return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
+}
+
+QJsonObject done(const QString &text = {})
+{
+    return {{QStringLiteral("ok"), true}, {QStringLiteral("text"), text}};
+}
+
+} // namespace
+
+TScenarioAgent::TScenarioAgent(const QString &socketPath, QObject *parent) : QObject(parent)
+{
+    m_socket.connectToServer(socketPath);
+    if (!m_socket.waitForConnected(10000)) {
+        qCritical("scenario agent: no test at %s", qPrintable(socketPath));
+        std::_Exit(3);
+    }
+    connect(&m_socket, &QLocalSocket::readyRead, this, &TScenarioAgent::readCommands);
+    // The test gone: nothing is left to drive the program.
+    connect(&m_socket, &QLocalSocket::disconnected, this, [] { std::_Exit(4); });
+    reply(done(QStringLiteral("started")));
+}
+
+void TScenarioAgent::readCommands()
+{
+    m_pending += m_socket.readAll();
+    // The next command waits until the action taken has begun: the test's
+    // next look must see what the action did (or the dialog it opened).
+    for (int end = m_pending.indexOf('\n'); end >= 0 && !m_acting; end = m_pending.indexOf('\n')) {
+        const QByteArray line = m_pending.left(end);
+        m_pending.remove(0, end + 1);
+        run(QJsonDocument::fromJson(line).object());
+    }
+}
+
+void TScenarioAgent::reply(const QJsonObject &answer)
+{
+    m_socket.write(QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n');
+    m_socket.flush();
+}
+
+void TScenarioAgent::run(const QJsonObject &command)
+{
+    const QString op = command.value(QStringLiteral("op")).toString();
+    const QString path = command.value(QStringLiteral("target")).toString();
+    const QString value = command.value(QStringLiteral("value")).toString();
+    if (op == QLatin1String("await")) {
+        awaitCondition(command);
+        return;
+    }
+    if (op == QLatin1String("message")) {
+        QMessageBox *box = shownMessageBox();
+        reply(box ? done(box->text()) : failed(QStringLiteral("no message box is shown")));
+        return;
+    }
+    if (op == QLatin1String("answer")) {
+        QMessageBox *box = shownMessageBox();
+        QObject *button = box ? findStep(box, '#' + value) : nullptr;
+        if (!button) {
+            reply(failed(QStringLiteral("no message box with the button \"%1\"").arg(value)));
+            return;
+        }
+        schedule([button = QPointer<QObject>(button)] {
+            if (button)
+                click(button);
+        });
+        return;
+    }
+    QPointer<QObject> target = path.isEmpty() ? nullptr : findTarget(path);
+    if (!path.isEmpty() && !target) {
+        reply(failed(QStringLiteral("no \"%1\" is shown").arg(path)));
+        return;
+    }
+    if (op == QLatin1String("text")) {
+        reply(done(textOf(target)));
+        return;
+    }
+    if (op == QLatin1String("enabled")) {
+        reply(done(isEnabled(target) ? QStringLiteral("yes") : QStringLiteral("no")));
+        return;
+    }
+    std::function<void()> act;
+    if (op == QLatin1String("click") && !isEnabled(target)) {
+        reply(failed(QStringLiteral("\"%1\" is disabled").arg(path)));
+        return;
+    }
+    if (op == QLatin1String("click"))
+        act = [target] { click(target); };
+    else if (op == QLatin1String("type"))
+        act = [target, value] { type(target, value); };
+    else if (op == QLatin1String("key"))
+        act = [target, value] { pressKey(target, value); };
+    else if (op == QLatin1String("close"))
+        act = [target] {
+            if (auto *widget = qobject_cast<QWidget *>(target.data()))
+                widget->close();
+        };
+    else if (op == QLatin1String("choose")) {
+        auto *view = qobject_cast<QAbstractItemView *>(target.data());
+        const QPersistentModelIndex index = view ? cellShowing(view, value) : QModelIndex();
+        if (!index.isValid()) {
+            reply(failed(QStringLiteral("\"%1\" shows no \"%2\"").arg(path, value)));
+            return;
+        }
+        act = [view, index] {
+            if (index.isValid())
+                clickCell(view, index);
+        };
+    } else {
+        reply(failed(QStringLiteral("unknown command ") + op));
+        return;
+    }
+    // A target gone in the meantime (its window closed) takes nothing.
+    schedule([target, named = !path.isEmpty(), act] {
+        if (target || !named)
+            act();
+    });
+}
+
+void TScenarioAgent::schedule(const std::function<void()> &act)
+{
+    reply(done());
+    m_acting = true;
+    QTimer::singleShot(0, this, [this, act] {
+        m_acting = false;
+        QTimer::singleShot(0, this, &TScenarioAgent::readCommands);
+        act();
+    });
+}
+
+void TScenarioAgent::awaitCondition(const QJsonObject &command)
+{
+    const QString what = command.value(QStringLiteral("what")).toString();
+    const QString path = command.value(QStringLiteral("target")).toString();
+    const QString value = command.value(QStringLiteral("value")).toString();
+    const QDeadlineTimer deadline(command.value(QStringLiteral("ms")).toInt(30000));
+    const auto holds = [what, path, value] {
+        if (what == QLatin1String("message"))
+            return shownMessageBox() != nullptr;
+        QObject *target = findTarget(path);
+        if (what == QLatin1String("gone"))
+            return !target || !isShown(target);
+        if (what == QLatin1String("text"))
+            return target && textOf(target) == value;
+        return target && isShown(target);
+    };
+    auto *timer = new QTimer(this);
+    timer->setInterval(pollMs);
+    connect(timer, &QTimer::timeout, this, [this, timer, holds, deadline, what, path] {
+        const bool held = holds();
+        if (!held && !deadline.hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (held)
+            reply(done(what == QLatin1String("message") ? shownMessageBox()->text() : QString()));
+        else
+            reply(failed(QStringLiteral("waited in vain for %1 %2").arg(what, path)));
+    });
+    timer->start();
+}
+
+namespace {
+
+// Run while the program's application object is made, when the environment
+// names the test's socket: the agent comes with the program's first event
+// loop (the splash's or the login's). Run by hand, the program is the
+// program alone.
+void installAgent()
+{
+    if (!qEnvironmentVariableIsSet("GARDIX_SCENARIO_SOCKET"))
+        return;
+    QMetaObject::invokeMethod(
+        qApp, [] { new TScenarioAgent(qEnvironmentVariable("GARDIX_SCENARIO_SOCKET"), qApp); },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installAgent)

@@ -1,0 +1,212 @@
+#include "ScenarioProgram.h"
+
+#include "DemoSite.h"
+#include "PasswordHash.h"
+
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QUuid>
+
+#include <csignal>
+#include <cstring>
+
+const QString TScenarioSite::Operator = QStringLiteral("Администратор");
+const QString TScenarioSite::Password = QStringLiteral("пароль");
+
+TScenarioSite::TScenarioSite()
+{
+    FillDemoSite(db.db());
+    db.run({QStringLiteral("UPDATE USERS SET PASSWRD = '%1' WHERE NAME = '%2'")
+                .arg(HashPassword(Password), Operator)});
+}
+
+namespace {
+
+// Waits on a step's answer are bounded generously: a healthy step answers in
+// a fraction of this, and a build under the sanitizers is many times slower.
+constexpr int startMs = 60000;
+constexpr int pollMs = 100;
+
+QString lastLines(const QByteArray &output, int count = 30)
+{
+    QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'));
+    return lines.mid(qMax(0, int(lines.size()) - count)).join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TScenarioProgram::TScenarioProgram(TScenarioSite &site, const QString &program, const QString &name,
+                                   const QStringList &arguments)
+    : m_name(name.isEmpty() ? program : program + ' ' + name)
+{
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server.listen(m_home.filePath(QStringLiteral("agent-") + QUuid::createUuid().toString(QUuid::Id128))))
+        throw TScenarioFailure("no socket for the agent: " + m_server.errorString().toStdString());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("GARDIX_SCENARIO_SOCKET"), m_server.fullServerName());
+    // A workstation of its own: its settings apart from the other program's.
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        environment.insert(QString::fromLatin1(variable), m_home.filePath(QString::fromLatin1(variable)));
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral(GARDIX_SCENARIO_PROGRAMS "/") + program,
+                    QStringList{QStringLiteral("/D") + site.path()} + arguments);
+    if (!m_process.waitForStarted(startMs))
+        throw TScenarioFailure(m_name.toStdString() + " does not start: " + m_process.errorString().toStdString());
+    const QDeadlineTimer deadline(startMs);
+    while (!m_server.hasPendingConnections()) {
+        if (deadline.hasExpired() || m_process.waitForFinished(0))
+            throw TScenarioFailure(m_name.toStdString() + " never reached its first event loop: " +
+                                   endedText().toStdString());
+        m_server.waitForNewConnection(pollMs);
+    }
+    m_socket.reset(m_server.nextPendingConnection());
+    m_socket->setParent(nullptr);
+    send({}, startMs); // the agent's greeting
+}
+
+TScenarioProgram::~TScenarioProgram()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(startMs);
+    }
+}
+
+QJsonObject TScenarioProgram::send(QJsonObject command, int ms)
+{
+    if (!command.isEmpty()) {
+        m_socket->write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+        m_socket->waitForBytesWritten(ms);
+    }
+    const QString step = command.isEmpty() ? QStringLiteral("start")
+                                           : QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact));
+    const QDeadlineTimer deadline(ms);
+    while (!m_pending.contains('\n')) {
+        if (m_socket->state() != QLocalSocket::ConnectedState && !m_socket->bytesAvailable())
+            throw TScenarioFailure(QStringLiteral("%1 ended at the step %2: %3")
+                                       .arg(m_name, step, endedText()).toStdString());
+        if (deadline.hasExpired())
+            throw TScenarioFailure(QStringLiteral("%1 gave no answer to the step %2\n%3")
+                                       .arg(m_name, step, lastLines(m_output)).toStdString());
+        m_socket->waitForReadyRead(pollMs);
+        m_pending += m_socket->readAll();
+        m_output += m_process.readAll();
+    }
+    if (qEnvironmentVariableIsSet("GARDIX_SCENARIO_TRACE"))
+        qInfo("%s: %s after %lld ms", qPrintable(m_name), qPrintable(step), ms - deadline.remainingTime());
+    const int end = m_pending.indexOf('\n');
+    const QJsonObject answer = QJsonDocument::fromJson(m_pending.left(end)).object();
+    m_pending.remove(0, end + 1);
+    if (!answer.value(QStringLiteral("ok")).toBool())
+        throw TScenarioFailure(QStringLiteral("%1, step %2: %3")
+                                   .arg(m_name, step, answer.value(QStringLiteral("error")).toString())
+                                   .toStdString());
+    return answer;
+}
+
+namespace {
+
+QJsonObject step(const char *op, const QString &target, const QString &value = {})
+{
+    return {{QStringLiteral("op"), QString::fromLatin1(op)},
+            {QStringLiteral("target"), target},
+            {QStringLiteral("value"), value}};
+}
+
+QJsonObject condition(const char *what, const QString &target, const QString &value = {})
+{
+    QJsonObject command = step("await", target, value);
+    command.insert(QStringLiteral("what"), QString::fromLatin1(what));
+    command.insert(QStringLiteral("ms"), startMs / 2);
+    return command;
+}
+
+} // namespace
+
+void TScenarioProgram::logIn()
+{
+    await(QStringLiteral("FormPWord"));
+    type(QStringLiteral("FormPWord/ComboBoxName"), TScenarioSite::Operator);
+    type(QStringLiteral("FormPWord/EditPWord"), TScenarioSite::Password);
+    click(QStringLiteral("FormPWord/#OK"));
+    await(QStringLiteral("FormMain"));
+}
+
+void TScenarioProgram::click(const QString &target) { send(step("click", target)); }
+void TScenarioProgram::type(const QString &target, const QString &text) { send(step("type", target, text)); }
+void TScenarioProgram::key(const QString &key, const QString &target) { send(step("key", target, key)); }
+void TScenarioProgram::choose(const QString &list, const QString &text) { send(step("choose", list, text)); }
+void TScenarioProgram::close(const QString &window) { send(step("close", window)); }
+
+QString TScenarioProgram::text(const QString &target)
+{
+    return send(step("text", target)).value(QStringLiteral("text")).toString();
+}
+
+bool TScenarioProgram::enabled(const QString &target)
+{
+    return send(step("enabled", target)).value(QStringLiteral("text")).toString() == QLatin1String("yes");
+}
+
+void TScenarioProgram::await(const QString &target) { send(condition("shown", target), startMs); }
+void TScenarioProgram::awaitGone(const QString &target) { send(condition("gone", target), startMs); }
+void TScenarioProgram::awaitText(const QString &target, const QString &text)
+{
+    send(condition("text", target, text), startMs);
+}
+
+QString TScenarioProgram::message()
+{
+    return send(condition("message", {}), startMs).value(QStringLiteral("text")).toString();
+}
+
+void TScenarioProgram::answer(const QString &button) { send(step("answer", {}, button)); }
+
+QString TScenarioProgram::answerMessage(const QString &button)
+{
+    const QString text = message();
+    answer(button);
+    return text;
+}
+
+bool TScenarioProgram::alive()
+{
+    if (m_process.state() == QProcess::NotRunning || m_process.waitForFinished(0))
+        return false;
+    send(step("text", {}));
+    return true;
+}
+
+void TScenarioProgram::signal(int number)
+{
+    ::kill(pid_t(m_process.processId()), number);
+}
+
+bool TScenarioProgram::endsWithin(int ms)
+{
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms);
+}
+
+QString TScenarioProgram::howEnded() const
+{
+    if (m_process.state() != QProcess::NotRunning)
+        return QStringLiteral("running");
+    if (m_process.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("signal %1 (%2)").arg(m_process.exitCode()).arg(QString::fromLocal8Bit(strsignal(m_process.exitCode())));
+    return QStringLiteral("exit code %1").arg(m_process.exitCode());
+}
+
+QString TScenarioProgram::output()
+{
+    m_output += m_process.readAll();
+    return QString::fromLocal8Bit(m_output);
+}
+
+QString TScenarioProgram::endedText()
+{
+    m_process.waitForFinished(startMs / 6);
+    m_output += m_process.readAll();
+    return howEnded() + '\n' + lastLines(m_output);
+}

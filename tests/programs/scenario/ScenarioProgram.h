@@ -1,0 +1,103 @@
+#pragma once
+#include "TemplateDatabase.h"
+
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <stdexcept>
+
+// A step of a scenario that could not be taken: the widget is not there, a
+// wait ran out, or the program ended (crashed) on the way. It ends the row.
+class TScenarioFailure : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The demo site's database, copied for one row, whose administrator logs in
+// with a password of his own.
+class TScenarioSite
+{
+public:
+    TScenarioSite();
+
+    static const QString Operator;
+    static const QString Password;
+
+    QString path() const { return db.path(); }
+    // Every row of a query (columns joined by '|'), read now.
+    QStringList rows(const QString &sql) { return db.rows(sql); }
+    QVariant scalar(const QString &sql) { return db.scalar(sql); }
+
+    TemplateDatabase db;
+};
+
+// One program of the installation (its scenario build: its own main, its
+// own application object, its real main window, and the agent) run as a
+// child process offscreen on the site's database, in folders of its own as
+// a workstation of its own. Each step is sent to the agent and waits for its
+// answer; a program that ends on the way fails the step with how it ended.
+class TScenarioProgram
+{
+public:
+    // Starts the program ("Cards", "Config", ...) with /D<database> and the
+    // arguments given; name tells it apart in messages ("Cards A").
+    TScenarioProgram(TScenarioSite &site, const QString &program, const QString &name = {},
+                     const QStringList &arguments = {});
+    ~TScenarioProgram();
+
+    // The login as the site's administrator, up to the main window shown.
+    void logIn();
+
+    // Steps by a target's path: object names from the window on top down
+    // ("FormCard/DBEditN"), "#caption" for a button of that caption.
+    void click(const QString &target);
+    void type(const QString &target, const QString &text);
+    // A key or combination as QKeySequence writes it ("Esc", "Tab", "Ctrl+Del"),
+    // to the target or, without one, to the widget holding the focus.
+    void key(const QString &key, const QString &target = {});
+    // Clicks the first cell of a list or grid that shows the text.
+    void choose(const QString &list, const QString &text);
+    void close(const QString &window);
+    QString text(const QString &target);
+    bool enabled(const QString &target);
+
+    // Waits for the target to be shown, to be gone, or to show the text.
+    void await(const QString &target);
+    void awaitGone(const QString &target);
+    void awaitText(const QString &target, const QString &text);
+
+    // Waits for a message box; its text.
+    QString message();
+    // Answers the message box shown with the button of that caption.
+    void answer(const QString &button);
+    // Waits for a message box, answers it; its text.
+    QString answerMessage(const QString &button);
+
+    // Still running (and answering).
+    bool alive();
+    // Sends a signal (SIGTERM) to the program.
+    void signal(int number);
+    // Whether the program ends within the time given, by itself or a signal.
+    bool endsWithin(int ms);
+    // How the program ended ("exit code 0", "signal 11 (Segmentation fault)").
+    QString howEnded() const;
+    // What the program wrote to its standard error so far.
+    QString output();
+
+private:
+    QJsonObject send(QJsonObject command, int ms = 60000);
+    QString endedText();
+
+    QString m_name;
+    QTemporaryDir m_home;
+    QLocalServer m_server;
+    QProcess m_process;
+    std::unique_ptr<QLocalSocket> m_socket;
+    QByteArray m_pending;
+    QByteArray m_output;
+};

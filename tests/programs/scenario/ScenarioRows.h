@@ -1,0 +1,45 @@
+#pragma once
+#include "ScenarioProgram.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <functional>
+#include <ostream>
+
+// One operator's sequence: it starts its programs on the site (a fresh copy
+// of the demo site per row), steps through them, and checks what they showed
+// and what the database holds afterwards.
+struct TScenarioRow
+{
+    const char *name;
+    std::function<void(TScenarioSite &site)> run;
+};
+
+inline void PrintTo(const TScenarioRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+// The rows of each program's table are instantiated under this fixture
+// (INSTANTIATE_TEST_SUITE_P(<Program>, Scenario, ValuesIn(rows), ScenarioRowName)).
+class Scenario : public ::testing::TestWithParam<TScenarioRow>
+{
+};
+
+inline std::string ScenarioRowName(const ::testing::TestParamInfo<TScenarioRow> &info)
+{
+    return info.param.name;
+}
+
+// Texts in the rows' messages as the operator reads them.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &texts, std::ostream *out)
+{
+    *out << '[' << texts.join(QStringLiteral(" ; ")).toStdString() << ']';
+}

@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabBar>
@@ -58,7 +59,16 @@ QTableWidget *grid(QWidget *parent, const QString &name, const QStringList &titl
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
+    // One line per row: an event's name is not broken over two.
+    table->setWordWrap(false);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     return table;
+}
+
+// Columns as wide as their titles and texts need, the last one taking the rest.
+void fitColumns(QTableWidget *table)
+{
+    table->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
 }
 
 QAction *toggle(QWidget *owner, const QString &name, const QString &caption)
@@ -177,10 +187,13 @@ TFormFindCard::TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibili
     DBGridEvents = grid(right, QStringLiteral("DBGridEvents"),
                         {QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Событие"), QStringLiteral("Комментарий"),
                          QStringLiteral("Объект"), QStringLiteral("Карта/пропуск")});
-    rightLines->addWidget(DBGridEvents, 1);
+    rightLines->addWidget(DBGridEvents, 2);
     split->setSizes({260, 740});
     layout->addWidget(split);
-    resize(1000, 600);
+    // Most of the screen, so that both grids show their columns and rows.
+    const QSize room = screen()->availableSize();
+    resize(qMax(1000, room.width() * 4 / 5), qMax(600, room.height() * 4 / 5));
+    split->setSizes({width() / 5, width() * 4 / 5});
     loadSettings();
     applyFilter(true);
 }
@@ -267,6 +280,7 @@ void TFormFindCard::readCards()
              });
     if (DBGridCards->currentRow() < 0 && DBGridCards->rowCount() > 0)
         DBGridCards->selectRow(0);
+    fitColumns(DBGridCards);
     updateActions();
 }
 
@@ -362,6 +376,7 @@ void TFormFindCard::ActionGetEventsExecute()
                      DBGridEvents->item(r, ColEvObject)
                          ->setIcon(ImageListApp().image(GetDeviceImageIndexByEvent(event, row.asInt(3))));
              });
+    fitColumns(DBGridEvents);
 }
 
 bool TFormFindCard::ActionAPBExecute(bool reset)

@@ -7,7 +7,9 @@
 #include "LinkTestSupport.h"
 #include "MonitorPlans.h"
 #include "MonitorServer.h"
+#include "ObjectCommands.h"
 #include "ObjectStates.h"
+#include "PersonCommands.h"
 #include "ProgramEntry.h"
 #include "StartUp.h"
 #include "StatusBarPanels.h"
@@ -449,6 +451,69 @@ TEST(VistorFormMain, TheListStartsWithTheRecentJournalOfTheSitesObjects)
     EXPECT_FALSE(table.fieldValue("CFIO").toString().isEmpty());
     table.first();
     EXPECT_EQ(table.fieldValue("Event").toInt(), 117);
+}
+
+// The rows the operator's commands write reach no server feed: they join
+// the list as the journal's rows of an object do at start, current and in
+// their place. A row without an object (the anti-passback reset of
+// everyone) stays out, as it does at start; so do the rows written while
+// monitoring is off.
+TEST(VistorFormMain, TheOperatorsCommandsToObjectsJoinTheList)
+{
+    VistorWindowFixture f;
+    const QStringList zone = f.db.rows(QStringLiteral("SELECT FIRST 1 ID, NAME FROM AZONES ORDER BY ID"))
+                                 .value(0).split('|');
+    const QStringList device = f.db.rows(QStringLiteral("SELECT FIRST 1 ID, NAME FROM PDEVICES ORDER BY ID")).value(0).split('|');
+    const int card = f.db.scalar(QStringLiteral("SELECT FIRST 1 ID FROM CARDS ORDER BY ID")).toInt();
+    ASSERT_EQ(zone.size(), 2);
+    ASSERT_EQ(device.size(), 2);
+    f.startWatchingAll();
+    TClientDataSet &table = f.form->Events.TableVistor;
+    const int before = table.recordCount();
+
+    struct Step
+    {
+        const char *name;
+        std::function<void()> give;
+        int event;       // the row that joins, or 0 for none
+        int commentType;
+        QString object;
+    };
+    const Step steps[] = {
+        {"open an access zone", [&] { f.form->Commands->OutEvent(128, 140, zone[0].toInt()); }, 128, 140, zone[1]},
+        {"let a person through",
+         [&] {
+             TLetThrough pass;
+             pass.device = device[0].toInt();
+             pass.deviceName = device[1];
+             pass.card = card;
+             pass.reason = QStringLiteral("Забыл карту");
+             LetHimGo(*f.dm, pass);
+         },
+         30, 48, device[1]},
+        {"reset everyone's anti-passback", [&] { f.form->Commands->OutEvent(126, 122, QVariant(), 22); }, 0, 0, {}},
+    };
+    int rows = before;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.give();
+        if (step.event == 0) {
+            EXPECT_EQ(table.recordCount(), rows);
+            continue;
+        }
+        ASSERT_EQ(table.recordCount(), ++rows);
+        EXPECT_EQ(table.fieldValue("Event").toInt(), step.event) << "the command's row is current";
+        EXPECT_EQ(table.fieldValue("CommentType").toInt(), step.commentType);
+        EXPECT_EQ(table.fieldValue("LObject").toString(), step.object);
+        EXPECT_EQ(table.fieldValue("LUser").toString(), "Оператор");
+        EXPECT_EQ(table.fieldValue("ID").toInt(), TEventList::JournalRowID);
+    }
+    table.last();
+    EXPECT_EQ(table.fieldValue("Event").toInt(), 30) << "the newest row is the last";
+
+    f.form->ActionPause->trigger(); // monitoring off
+    f.form->Commands->OutEvent(128, 141, zone[0].toInt());
+    EXPECT_EQ(table.recordCount(), rows);
 }
 
 TEST(VistorFormMain, TheRecentJournalKeepsTheNewestThousandEvents)

@@ -109,6 +109,42 @@ const JournalColumn journalColumns[] = {
     {"LAZONEOUT", true, "Выход из зоны"},
 };
 
+// Switches in rows of tool bars no wider than the narrow filter panel, so
+// that none is put out of sight behind a tool bar's overflow (an owners'
+// switch hidden there made unticking a department seem to do nothing); a
+// lead text opens the first row.
+QWidget *switchRows(const QList<QAction *> &actions, const QString &lead = QString())
+{
+    constexpr int rowWidth = 300;
+    constexpr int buttonPadding = 18; // a text-only tool button's frame and margins
+    auto *rows = new QWidget;
+    auto *lines = new QVBoxLayout(rows);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    const QFontMetrics metrics(rows->font());
+    QToolBar *row = nullptr;
+    int used = 0;
+    const auto place = [&](int width) {
+        if (!row || used + width > rowWidth) {
+            row = new QToolBar(rows);
+            row->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            lines->addWidget(row);
+            used = 0;
+        }
+        used += width;
+    };
+    if (!lead.isEmpty()) {
+        place(metrics.horizontalAdvance(lead));
+        row->addWidget(new QLabel(lead));
+    }
+    for (QAction *action : actions)
+        if (action->isVisible()) {
+            place(metrics.horizontalAdvance(action->text()) + buttonPadding);
+            row->addAction(action);
+        }
+    return rows;
+}
+
 } // namespace
 
 TFormMain::TFormMain(TDM &dm, QWidget *statusControl)
@@ -390,7 +426,7 @@ QWidget *TFormMain::createPeriodPanel()
     return panel;
 }
 
-QWidget *TFormMain::treePage(QWidget *page, QToolBar *bar, const QList<QWidget *> &widgets)
+QWidget *TFormMain::treePage(QWidget *page, QWidget *bar, const QList<QWidget *> &widgets)
 {
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -404,11 +440,7 @@ QWidget *TFormMain::createFilterPanel()
 {
     const TDMTables &t = *m_tables;
     const auto bar = [](QAction *group, const QList<QAction *> &actions) {
-        auto *b = new QToolBar;
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->addAction(group);
-        b->addActions(actions);
-        return b;
+        return switchRows(QList<QAction *>{group} + actions);
     };
     TreeViewEvents = checkTree(QStringLiteral("TreeViewEvents"), QStringLiteral("События"));
     TreeViewAllObjects = checkTree(QStringLiteral("TreeViewAllObjects"));
@@ -449,10 +481,7 @@ QWidget *TFormMain::createFilterPanel()
     const QList<QAction *> keyFilters{ActionFilterCardType, ActionFilterAccessLevel, ActionFilterGuardLevel,
                                       ActionFilterKey, ActionFilterSKeys};
     const auto chosen = [](TChosenList *list, QAction *filter, QAction *add, QAction *addAll) {
-        auto *b = new QToolBar;
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->addWidget(new QLabel(QStringLiteral("Фильтр по ")));
-        b->addActions({filter, add, addAll});
+        QWidget *b = switchRows({filter, add, addAll}, QStringLiteral("Фильтр по "));
         auto *w = new QWidget;
         w->setObjectName(list->Grid->objectName() + QStringLiteral("Panel"));
         auto *layout = new QVBoxLayout(w);

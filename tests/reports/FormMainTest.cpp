@@ -334,12 +334,19 @@ TEST(ReportsEventTree, EventAndCommentNodesTakeTheirJournalColours)
     EventTables.colors[100] = QColor();
 }
 
-// At 1600 px the window shows all the buttons of its tool bars.
+// At 1600 px the window shows all the buttons of its tool bars, the
+// filter switches of every page of the filter panel too (an owners' switch
+// out of sight made unticking a department seem to do nothing).
 TEST(ReportsFormMain, EveryToolBarButtonShowsAt1600Pixels)
 {
     ReportsWindowFixture f;
     f.startSeeded();
     EXPECT_EQ(ToolBarOverflowAt1600(*f.form, QStringLiteral("reports-toolbars")), "");
+    for (int page = 0; page < f.form->PageControl->count(); ++page) {
+        f.form->PageControl->setCurrentIndex(page);
+        SCOPED_TRACE(f.form->PageControl->tabText(page).toStdString());
+        EXPECT_EQ(ToolBarOverflowAt1600(*f.form, QStringLiteral("reports-filter-page-%1").arg(page)), "");
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "CreateAddFields.h"
 #include "DM.h"
 #include "Dialogs.h"
+#include "FilterSwitchRows.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
 #include "DynSQL.h"
@@ -108,42 +109,6 @@ const JournalColumn journalColumns[] = {
     {"DPHOTO", false, "Дата фото"}, {"DDIVORCE", false, "Уволен"}, {"LAZONEIN", true, "Вход в зону"},
     {"LAZONEOUT", true, "Выход из зоны"},
 };
-
-// Switches in rows of tool bars no wider than the narrow filter panel, so
-// that none is put out of sight behind a tool bar's overflow (an owners'
-// switch hidden there made unticking a department seem to do nothing); a
-// lead text opens the first row.
-QWidget *switchRows(const QList<QAction *> &actions, const QString &lead = QString())
-{
-    constexpr int rowWidth = 300;
-    constexpr int buttonPadding = 18; // a text-only tool button's frame and margins
-    auto *rows = new QWidget;
-    auto *lines = new QVBoxLayout(rows);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(0);
-    const QFontMetrics metrics(rows->font());
-    QToolBar *row = nullptr;
-    int used = 0;
-    const auto place = [&](int width) {
-        if (!row || used + width > rowWidth) {
-            row = new QToolBar(rows);
-            row->setToolButtonStyle(Qt::ToolButtonTextOnly);
-            lines->addWidget(row);
-            used = 0;
-        }
-        used += width;
-    };
-    if (!lead.isEmpty()) {
-        place(metrics.horizontalAdvance(lead));
-        row->addWidget(new QLabel(lead));
-    }
-    for (QAction *action : actions)
-        if (action->isVisible()) {
-            place(metrics.horizontalAdvance(action->text()) + buttonPadding);
-            row->addAction(action);
-        }
-    return rows;
-}
 
 } // namespace
 
@@ -440,7 +405,7 @@ QWidget *TFormMain::createFilterPanel()
 {
     const TDMTables &t = *m_tables;
     const auto bar = [](QAction *group, const QList<QAction *> &actions) {
-        return switchRows(QList<QAction *>{group} + actions);
+        return FilterSwitchRows(QList<QAction *>{group} + actions);
     };
     TreeViewEvents = checkTree(QStringLiteral("TreeViewEvents"), QStringLiteral("События"));
     TreeViewAllObjects = checkTree(QStringLiteral("TreeViewAllObjects"));
@@ -481,7 +446,7 @@ QWidget *TFormMain::createFilterPanel()
     const QList<QAction *> keyFilters{ActionFilterCardType, ActionFilterAccessLevel, ActionFilterGuardLevel,
                                       ActionFilterKey, ActionFilterSKeys};
     const auto chosen = [](TChosenList *list, QAction *filter, QAction *add, QAction *addAll) {
-        QWidget *b = switchRows({filter, add, addAll}, QStringLiteral("Фильтр по "));
+        QWidget *b = FilterSwitchRows({filter, add, addAll}, QStringLiteral("Фильтр по "));
         auto *w = new QWidget;
         w->setObjectName(list->Grid->objectName() + QStringLiteral("Panel"));
         auto *layout = new QVBoxLayout(w);

@@ -10,6 +10,7 @@
 #include "Dialogs.h"
 #include "FormLetHimGo.h"
 #include "FieldCache.h"
+#include "FilterSwitchRows.h"
 #include "FormSettings.h"
 #include "ImageList.h"
 #include "ObjectIcons.h"
@@ -119,7 +120,6 @@ TFormFindCard::TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibili
     auto *split = new QSplitter(this);
     auto *left = new QWidget(split);
     auto *leftLines = new QVBoxLayout(left);
-    auto *filterBar = new QToolBar(QStringLiteral("Фильтр владельцев карт"), left);
     ActionFilterCards = toggle(this, QStringLiteral("ActionFilterCards"), QStringLiteral("Фильтр"));
     ActionFilterGroup = toggle(this, QStringLiteral("ActionFilterGroup"), QStringLiteral("Группе"));
     ActionFilterFirm = toggle(this, QStringLiteral("ActionFilterFirm"), QStringLiteral("Фирме"));
@@ -128,8 +128,6 @@ TFormFindCard::TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibili
     ActionFilterFields = toggle(this, QStringLiteral("ActionFilterFields"), QStringLiteral("Прочим данным"));
     const QList<QAction *> switches{ActionFilterGroup, ActionFilterFirm, ActionFilterDepartment, ActionFilterPost,
                                     ActionFilterFields};
-    filterBar->addAction(ActionFilterCards);
-    filterBar->addActions(switches);
     connect(ActionFilterCards, &QAction::triggered, this, [this, switches](bool on) {
         for (QAction *s : switches)
             s->setChecked(on);
@@ -140,7 +138,7 @@ TFormFindCard::TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibili
             ActionFilterCards->setChecked(std::any_of(switches.begin(), switches.end(), [](QAction *a) { return a->isChecked(); }));
             TreeViewCardsClick();
         });
-    leftLines->addWidget(filterBar);
+    leftLines->addWidget(FilterSwitchRows(QList<QAction *>{ActionFilterCards} + switches));
     TreeViewCards = new QTreeWidget(left);
     TreeViewCards->setObjectName(QStringLiteral("TreeViewCards"));
     TreeViewCards->setHeaderHidden(true);

@@ -204,7 +204,11 @@ void TDBGridEh::fitColumn(TColumnEh *column, int section, int first, int last)
     if (column->isWidthChosen())
         return;
     last = qMin(last, first + MeasuredRows - 1);
-    const QFontMetrics metrics(column->font());
+    // Measured in bold: a grid may draw its current row so (the live
+    // list does), and its date would be cut there.
+    QFont font = column->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
     int needed = titleWidth(*column);
     for (int row = first; row <= last; ++row)
         needed = qMax(needed, metrics.horizontalAdvance(m_model->index(row, section).data().toString()) + cellMargin);

@@ -1,6 +1,7 @@
 #include "VistorWindowFixture.h"
 
 #include "CommonTime.h"
+#include "DataSetTableModel.h"
 #include "EventDataText.h"
 #include "EventGrid.h"
 #include "FTable.h"
@@ -670,6 +671,40 @@ TEST(VistorFormMain, TheNewestEventIsInView)
     EXPECT_EQ(grid.currentIndex().row(), 11);
     EXPECT_TRUE(waitUntil([&] { return inView(11); })) << grid.rowViewportPosition(11);
     EXPECT_FALSE(inView(0)) << "the oldest scrolled away";
+}
+
+// At 1600x1000 on the demo site (its plans shown) the journal shows a
+// screenful of rows, and the texts of its shown columns whole, the current
+// row's bold ones too.
+TEST(VistorFormMain, TheJournalShowsItsRowsAndWholeTextsAt1600x1000)
+{
+    VistorWindowFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    QList<TEventData> events;
+    for (int n = 1; n <= 12; ++n)
+        events << cardEvent(n);
+    showWithEvents(f, {1600, 1000}, events);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    TDBGridEh &grid = *form.DBGridEvents;
+    ASSERT_TRUE(form.Plans->isVisible());
+    EXPECT_GE(grid.viewport()->height() / grid.rowHeight(0), 6) << "rows in view";
+    const int row = grid.currentIndex().row();
+    ASSERT_GE(row, 0);
+    QFont bold = grid.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (const char *field : {"CDate", "CTime", "CEvent"}) {
+        int section = 0;
+        while (section < grid.model()->columnCount()
+               && grid.dataModel()->fieldOf(section)->fieldName() != QLatin1String(field))
+            ++section;
+        const QString text = grid.model()->index(row, section).data().toString();
+        ASSERT_FALSE(text.isEmpty()) << field;
+        EXPECT_GT(grid.columnWidth(section), metrics.horizontalAdvance(text)) << text.toStdString() << " is cut";
+    }
+    SaveToolBarShot(form, QStringLiteral("vistor-journal-1600x1000"));
 }
 
 // The operator's switches: the menus hold them, each shows or hides its

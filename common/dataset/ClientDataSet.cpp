@@ -282,7 +282,9 @@ int TClientDataSet::placeInView(qint64 id, int from)
         return !rowLess(y, x, key) && a < b;
     };
     const auto place = std::lower_bound(m_view.begin(), m_view.end(), id, before);
-    return int(m_view.insert(place, id) - m_view.begin());
+    // The insert may move the rows: the index is taken from its result alone.
+    const auto placed = m_view.insert(place, id);
+    return int(placed - m_view.begin());
 }
 
 void TClientDataSet::doAfterPost()

@@ -23,6 +23,7 @@
 #include "CommonBridge.h"
 #include "CommonRights.h"
 #include "DM.h"
+#include "EventQueue.h"
 #include "EmbeddedFirebird.h"
 #include "FBStatement.h"
 #include "FBTransaction.h"
@@ -276,9 +277,11 @@ void backlogRoad(const QString &server, int events, QTextStream &out)
         << "  Server journals/s: " << qRound(journalRate) << ", the monitor shows/s: " << qRound(monitorRate)
         << ", shown / journalled: " << QString::number(monitorRate / std::max(1.0, journalRate), 'f', 2)
         << " (goal at least 0.95)\n";
-    // What the window can show whatever Server's pace on this machine.
-    const std::vector<qint64> burst = road.showBurst(events);
-    out << "  the window alone, " << events << " events handed over at once: " << burst.size() << " shown, "
+    // What the window can show whatever Server's pace on this machine: as
+    // many events as its queue holds, handed over at once.
+    const int burstEvents = std::min(events, int(TEventQueue::Capacity));
+    const std::vector<qint64> burst = road.showBurst(burstEvents);
+    out << "  the window alone, " << burstEvents << " events handed over at once: " << burst.size() << " shown, "
         << qRound(Rate(burst)) << "/s\n";
     out.flush();
 }

@@ -552,9 +552,14 @@ QModelIndex TDBGridEh::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
 {
     const bool ctrl = modifiers & Qt::ControlModifier;
     if (m_dataModel && ctrl && (action == MoveHome || action == MoveEnd)) {
-        action == MoveHome ? m_dataModel->showFirst() : m_dataModel->showLast();
+        // The record goes with the jump: a record link moving it after the
+        // view would read the window anew and leave the view at its top.
+        action == MoveHome ? m_dataSet->first() : m_dataSet->last();
         if (action == MoveEnd)
             fillAboveLast();
+        // The link may have made the row current already, on the old scroll
+        // range: the view goes to the end itself.
+        action == MoveHome ? scrollToTop() : scrollToBottom();
         const int row = action == MoveHome ? 0 : m_model->rowCount() - 1;
         return m_model->index(row, qMax(0, currentIndex().column()));
     }

@@ -258,6 +258,23 @@ bool TEventList::Accepts(int event, int pObject, int commentType, int pGroup, in
     return TableVistorFilter.recordCount() == 1;
 }
 
+// A journal row the list takes: an event of an object that passes the
+// operator's filters; its values in field order, none when the list does
+// not take it.
+QVariantList TEventList::journalRowValues(const FBStatement &row)
+{
+    const int event = row.asInt(QStringLiteral("EVENT"));
+    if (row.isNull(QStringLiteral("POBJECT")) || !isObjectEvent(event))
+        return {};
+    const auto id = [&row](const char *column) { return row.asInt(QString::fromLatin1(column)); };
+    if (!Accepts(event, id("POBJECT"), id("COMMENTTYPE"), id("PGROUP"), id("PFIRM"), id("PDEPARTMENT")))
+        return {};
+    QVariantList values;
+    for (const FieldSpec &spec : fieldSpecs())
+        values << journalValue(row, QString::fromLatin1(spec.name));
+    return values;
+}
+
 void TEventList::LoadRecentJournal(FBDatabase &db, const QDate &today)
 {
     const int last = GetDayNumber(today);
@@ -269,28 +286,43 @@ void TEventList::LoadRecentJournal(FBDatabase &db, const QDate &today)
     row.setParam(0, last - RecentJournalDays);
     row.setParam(1, last);
     row.execute();
-    const auto &specs = fieldSpecs();
     TableVistor.disableControls();
     const auto enable = qScopeGuard([this] {
         TableVistor.last();
         TableVistor.enableControls();
     });
-    while (TableVistor.recordCount() < Capacity && row.fetch()) {
-        const int event = row.asInt(QStringLiteral("EVENT"));
-        if (row.isNull(QStringLiteral("POBJECT")) || !isObjectEvent(event))
-            continue;
-        const auto id = [&row](const char *column) { return row.asInt(QString::fromLatin1(column)); };
-        if (!Accepts(event, id("POBJECT"), id("COMMENTTYPE"), id("PGROUP"), id("PFIRM"), id("PDEPARTMENT")))
-            continue;
-        QVariantList values;
-        for (const FieldSpec &spec : specs)
-            values << journalValue(row, QString::fromLatin1(spec.name));
-        TableVistor.appendRecord(values);
-    }
+    while (TableVistor.recordCount() < Capacity && row.fetch())
+        if (const QVariantList values = journalRowValues(row); !values.isEmpty())
+            TableVistor.appendRecord(values);
     transaction.commit();
 }
 
+bool TEventList::ShowJournalEvent(FBDatabase &db, const QDateTime &moment, int pComputer)
+{
+    QVariantList values;
+    FBTransaction transaction(&db, FBTransaction::readParams());
+    transaction.start();
+    FBStatement row(&db, &transaction);
+    row.setSQL(QStringLiteral("SELECT * FROM VEvents E WHERE D=? and T=? and PCOMPUTER=?"));
+    row.setParam(0, GetDayNumber(moment.date()));
+    row.setParam(1, GetMilliseconds(moment.time()));
+    row.setParam(2, pComputer);
+    row.execute();
+    if (row.fetch())
+        values = journalRowValues(row);
+    transaction.commit();
+    return !values.isEmpty() && showRow(values);
+}
+
 bool TEventList::ShowEvent(const TEventData &record)
+{
+    QVariantList values;
+    for (const FieldSpec &spec : fieldSpecs())
+        values << spec.value(record);
+    return showRow(values);
+}
+
+bool TEventList::showRow(const QVariantList &values)
 {
     TClientDataSet &table = TableVistor;
     table.disableControls();
@@ -303,7 +335,7 @@ bool TEventList::ShowEvent(const TEventData &record)
         }
         const auto &specs = fieldSpecs();
         for (size_t i = 0; i < specs.size(); ++i)
-            table.fieldByName(specs[i].name)->setValue(specs[i].value(record));
+            table.fieldByName(specs[i].name)->setValue(values.at(qsizetype(i)));
         table.post();
     } catch (const std::exception &) {
         table.cancel();
@@ -311,7 +343,7 @@ bool TEventList::ShowEvent(const TEventData &record)
         table.enableControls();
         return false;
     }
-    const bool found = table.findKey({int(record.D), int(record.T), int(record.ID)});
+    const bool found = table.findKey({values.at(0), values.at(1), values.at(2)});
     if (!found)
         table.last();
     table.enableControls();

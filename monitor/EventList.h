@@ -11,7 +11,9 @@
 #include <QColor>
 
 class FBDatabase;
+class FBStatement;
 class QDate;
+class QDateTime;
 
 class TEventList : public QObject
 {
@@ -42,12 +44,20 @@ public:
     void LoadRecentJournal(FBDatabase &db, const QDate &today);
     static constexpr int JournalRowID = -2147483647 - 1;
     static constexpr int RecentJournalDays = 7;
+    // The journal row that this computer wrote at the moment (an operator's
+    // command to an object), as the start list would take it; false when
+    // the list does not take it or it could not be written.
+    bool ShowJournalEvent(FBDatabase &db, const QDateTime &moment, int pComputer);
 
     // Fills the row's fields that come from the card owner's record (the
     // extra fields); the window sets it once the cards table is open.
     std::function<void(DataSet &)> onCalcOwnerFields;
 
 private:
+    QVariantList journalRowValues(const FBStatement &row);
+    // Writes the values (in field order) as a row, over the oldest one when
+    // the list is full, and makes it current.
+    bool showRow(const QVariantList &values);
     void createTableVistor();
     void createTableVistorFilter();
     void TableVistorCalcFields(DataSet &table);

@@ -176,6 +176,14 @@ void TFormMain::createWindow()
             [this](const TEventData &record) { QueueEvent(record); });
     connect(&Servers, &gardix::link::MonitorLink::serverConnected, this,
             [this] { StatusBar->setPanelText(panelStatus, QString()); });
+    // The servers send the events of the site; the rows of the operator's
+    // own commands to objects are written here, and join the list as the
+    // journal's rows do at start.
+    connect(&m_dm, &TDM::eventWritten, this, [this](const TJournalEvent &row, const QDateTime &moment) {
+        if (isMonitoring() && !row.pObject.isNull()
+            && Events.ShowJournalEvent(m_dm.Database, moment, m_dm.ComputerID()))
+            showCurrentEvent();
+    });
 }
 
 // The database events the monitor follows: its own start (change_users)
@@ -289,14 +297,19 @@ void TFormMain::TimerVistorTimer()
     if (TimerVistor.property("busy").toBool() || VistorEvents.isEmpty())
         return;
     TimerVistor.setProperty("busy", true);
+    // The tick's events go into the list together; the current one is
+    // shown (and scrolled to) once, after the last of them.
+    bool shown = false;
     while (!VistorEvents.isEmpty() && !IsTerminating() && isMonitoring()) {
         const TEventData record = VistorEvents.Front();
         VistorEvents.PopFront();
         if (Events.ShowEvent(record)) {
-            showCurrentEvent();
+            shown = true;
             emit eventShown(record);
         }
     }
+    if (shown)
+        showCurrentEvent();
     StatusBar->setPanelText(panelQueued, QString::number(VistorEvents.size()));
     // The statistics the plans count as they take each event.
     if (States)

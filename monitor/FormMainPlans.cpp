@@ -82,7 +82,9 @@ void TFormMain::buildPlans()
     Animation = new TPlanAnimation(*States, *Plans, *m_images, this);
     Commands = new TObjectCommands(m_dm, isRight, [this](const QString &right) { return m_rights.isRight(right, true); },
                                    this);
-    static_cast<QVBoxLayout *>(centralWidget()->layout())->insertWidget(1, Plans, 2);
+    // The plans and the journal share the height: at 1600x1000 the journal
+    // shows a screenful of its rows, not three.
+    static_cast<QVBoxLayout *>(centralWidget()->layout())->insertWidget(1, Plans, 1);
     StateGrid = new TStateGrid(*Plans, m_dm.Database, Plans);
     static_cast<QVBoxLayout *>(Plans->layout())->insertWidget(0, StateGrid);
     Plans->EventTable = &Events.TableVistor;

@@ -8,6 +8,7 @@
 #include "CreateAddFields.h"
 #include "DM.h"
 #include "Dialogs.h"
+#include "FilterSwitchRows.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
 #include "DynSQL.h"
@@ -391,7 +392,7 @@ QWidget *TFormMain::createPeriodPanel()
     return panel;
 }
 
-QWidget *TFormMain::treePage(QWidget *page, QToolBar *bar, const QList<QWidget *> &widgets)
+QWidget *TFormMain::treePage(QWidget *page, QWidget *bar, const QList<QWidget *> &widgets)
 {
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -405,11 +406,7 @@ QWidget *TFormMain::createFilterPanel()
 {
     const TDMTables &t = *m_tables;
     const auto bar = [](QAction *group, const QList<QAction *> &actions) {
-        auto *b = new QToolBar;
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->addAction(group);
-        b->addActions(actions);
-        return b;
+        return FilterSwitchRows(QList<QAction *>{group} + actions);
     };
     TreeViewEvents = checkTree(QStringLiteral("TreeViewEvents"), QStringLiteral("События"));
     TreeViewAllObjects = checkTree(QStringLiteral("TreeViewAllObjects"));
@@ -450,10 +447,7 @@ QWidget *TFormMain::createFilterPanel()
     const QList<QAction *> keyFilters{ActionFilterCardType, ActionFilterAccessLevel, ActionFilterGuardLevel,
                                       ActionFilterKey, ActionFilterSKeys};
     const auto chosen = [](TChosenList *list, QAction *filter, QAction *add, QAction *addAll) {
-        auto *b = new QToolBar;
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->addWidget(new QLabel(QStringLiteral("Фильтр по ")));
-        b->addActions({filter, add, addAll});
+        QWidget *b = FilterSwitchRows({filter, add, addAll}, QStringLiteral("Фильтр по "));
         auto *w = new QWidget;
         w->setObjectName(list->Grid->objectName() + QStringLiteral("Panel"));
         auto *layout = new QVBoxLayout(w);

@@ -141,7 +141,7 @@ private:
     void DBEditKeyIDChange();
     QWidget *createPeriodPanel();
     QWidget *createFilterPanel();
-    QWidget *treePage(QWidget *page, QToolBar *bar, const QList<QWidget *> &widgets);
+    QWidget *treePage(QWidget *page, QWidget *bar, const QList<QWidget *> &widgets);
     void adaptDataModule();
     void openTables();
     void restrictOwners();

@@ -23,6 +23,7 @@
 #include "CommonBridge.h"
 #include "CommonRights.h"
 #include "DM.h"
+#include "EventQueue.h"
 #include "EmbeddedFirebird.h"
 #include "FBStatement.h"
 #include "FBTransaction.h"
@@ -150,6 +151,22 @@ public:
 
     int journalled() { return scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 100")); }
 
+    // The window alone: copies of the last event shown, each a server's
+    // next number, handed over at once as a burst that outran Server would
+    // leave them; the moments they are shown.
+    std::vector<qint64> showBurst(int count)
+    {
+        shown.clear();
+        gardix::link::TEventData record = m_lastShown;
+        for (int i = 0; i < count; ++i) {
+            record.ID = int(record.ID) + 1;
+            record.T = int(record.T) + 1; // a moment of its own, as the journal gives each event
+            m_form->QueueEvent(record);
+        }
+        waitForShown(size_t(count), 600000);
+        return shown;
+    }
+
     std::vector<qint64> shown;
 
 private:
@@ -170,8 +187,10 @@ private:
         m_form->resize(1200, 800);
         m_form->show();
         QObject::connect(m_form.get(), &TFormMain::eventShown, [this](const gardix::link::TEventData &record) {
-            if (record.Event == 100)
+            if (record.Event == 100) {
                 shown.push_back(SteadyNowUs());
+                m_lastShown = record;
+            }
         });
         if (m_path == Path::Socket && !waitFor([this] { return m_form->Servers.serverCount() > 0 && m_form->Servers.connectedCount() == m_form->Servers.serverCount(); }, 30000))
             throw std::runtime_error("the monitor did not reach Server");
@@ -195,6 +214,7 @@ private:
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TFormMain> m_form;
     std::unique_ptr<gardix::testing::EmulatorProcess> m_emulator;
+    gardix::link::TEventData m_lastShown = gardix::link::TEventData::make();
 };
 
 const char *pathName(Path path)
@@ -256,7 +276,13 @@ void backlogRoad(const QString &server, int events, QTextStream &out)
         << (done ? "" : " (time limit)") << "\n"
         << "  Server journals/s: " << qRound(journalRate) << ", the monitor shows/s: " << qRound(monitorRate)
         << ", shown / journalled: " << QString::number(monitorRate / std::max(1.0, journalRate), 'f', 2)
-        << " (goal at least 0.90)\n";
+        << " (goal at least 0.95)\n";
+    // What the window can show whatever Server's pace on this machine: as
+    // many events as its queue holds, handed over at once.
+    const int burstEvents = std::min(events, int(TEventQueue::Capacity));
+    const std::vector<qint64> burst = road.showBurst(burstEvents);
+    out << "  the window alone, " << burstEvents << " events handed over at once: " << burst.size() << " shown, "
+        << qRound(Rate(burst)) << "/s\n";
     out.flush();
 }
 

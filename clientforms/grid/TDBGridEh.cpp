@@ -56,8 +56,14 @@ TDBGridEh::TDBGridEh(QWidget *parent) : QTableView(parent), m_model(new GridMode
     }
     setPalette(look);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGridEh::mapColumns);
+    // New rows and rows of new values (a record posted, a list overwriting
+    // its oldest row) are measured alone.
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { fitColumnValues(first, last); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                fitColumnValues(topLeft.row(), bottomRight.row());
+            });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
         if (!m_syncing)
             sectionMovedByUser();
@@ -185,22 +191,31 @@ void TDBGridEh::HideUncaptionedColumns()
 // shown values of rows first..last need (dates, times and key numbers
 // whole). They only grow, so that the next rows or a refresh do not make
 // them jump, and a long text does not make one wider than a screen's part.
+// Hidden columns are measured when they are shown.
 void TDBGridEh::fitColumnValues(int first, int last)
 {
+    for (int s = 0; s < m_sectionColumns.size(); ++s)
+        if (TColumnEh *column = m_sectionColumns[s]; column && column->isVisible())
+            fitColumn(column, s, first, last);
+}
+
+void TDBGridEh::fitColumn(TColumnEh *column, int section, int first, int last)
+{
+    if (column->isWidthChosen())
+        return;
     last = qMin(last, first + MeasuredRows - 1);
-    for (int s = 0; s < m_sectionColumns.size(); ++s) {
-        TColumnEh *column = m_sectionColumns[s];
-        if (!column || column->isWidthChosen())
-            continue;
-        const QFontMetrics metrics(column->font());
-        int needed = titleWidth(*column);
-        for (int row = first; row <= last; ++row)
-            needed = qMax(needed, metrics.horizontalAdvance(m_model->index(row, s).data().toString()) + cellMargin);
-        needed = qMin(needed, WidestFitted);
-        if (column->width() < needed) {
-            column->m_width = needed;
-            applyColumn(column);
-        }
+    // Measured in bold: a grid may draw its current row so (the live
+    // list does), and its date would be cut there.
+    QFont font = column->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    int needed = titleWidth(*column);
+    for (int row = first; row <= last; ++row)
+        needed = qMax(needed, metrics.horizontalAdvance(m_model->index(row, section).data().toString()) + cellMargin);
+    needed = qMin(needed, WidestFitted);
+    if (column->width() < needed) {
+        column->m_width = needed;
+        applyColumn(column);
     }
 }
 
@@ -219,6 +234,10 @@ void TDBGridEh::applyPositions()
 
 void TDBGridEh::columnChanged(TColumnEh *column)
 {
+    // A column shown now was not measured while hidden.
+    if (const int section = sectionOf(column);
+        section >= 0 && column->isVisible() && horizontalHeader()->isSectionHidden(section))
+        fitColumn(column, section, 0, m_model->rowCount() - 1);
     applyColumn(column);
     viewport()->update();
     horizontalHeader()->viewport()->update();
@@ -477,6 +496,26 @@ void TDBGridEh::fetchWhileRoom()
         m_dataModel->fetchMore({});
 }
 
+// The window filled from the last row holds that row alone: the rows
+// before it are read until they fill the view, and the scroll range is
+// taken at once, so that the jump shows the last row at the foot with the
+// rows before it above (not alone at the top of an empty grid).
+void TDBGridEh::fillAboveLast()
+{
+    {
+        const QScopedValueRollback reading(m_reading, true);
+        while (m_dataModel->canFetchPrior() && verticalHeader()->length() < viewport()->height()) {
+            const int rows = m_dataModel->rowCount();
+            m_dataModel->fetchPrior();
+            if (m_dataModel->rowCount() == rows)
+                break;
+        }
+        m_shiftAtTop = 0; // the view goes to the end, wherever it was
+    }
+    const QScopedValueRollback syncing(m_syncing, true);
+    QTableView::updateGeometries();
+}
+
 void TDBGridEh::verticalScrollbarValueChanged(int value)
 {
     if (m_syncing) {
@@ -513,7 +552,14 @@ QModelIndex TDBGridEh::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
 {
     const bool ctrl = modifiers & Qt::ControlModifier;
     if (m_dataModel && ctrl && (action == MoveHome || action == MoveEnd)) {
-        action == MoveHome ? m_dataModel->showFirst() : m_dataModel->showLast();
+        // The record goes with the jump: a record link moving it after the
+        // view would read the window anew and leave the view at its top.
+        action == MoveHome ? m_dataSet->first() : m_dataSet->last();
+        if (action == MoveEnd)
+            fillAboveLast();
+        // The link may have made the row current already, on the old scroll
+        // range: the view goes to the end itself.
+        action == MoveHome ? scrollToTop() : scrollToBottom();
         const int row = action == MoveHome ? 0 : m_model->rowCount() - 1;
         return m_model->index(row, qMax(0, currentIndex().column()));
     }

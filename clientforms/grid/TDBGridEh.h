@@ -140,12 +140,14 @@ private:
     void applyColumn(TColumnEh *column);
     int titleWidth(const TColumnEh &column) const;
     void fitColumnValues(int first, int last);
+    void fitColumn(TColumnEh *column, int section, int first, int last);
     void applyPositions();
     void sectionMovedByUser();
     void sectionResizedByUser(int section, int newSize);
     void shiftedAtTop(int rows);
     void keepRecordsInView(int scrollValue);
     void fetchWhileRoom();
+    void fillAboveLast();
     int sectionOf(const TColumnEh *column) const;
 
     QPointer<DataSet> m_dataSet;

@@ -144,8 +144,7 @@ void TClientDataSet::rebuildView()
             return rowLess(m_rows.at(a).values, m_rows.at(b).values, key);
         });
     emit rowsChanged();
-    if (!m_posting)
-        emit windowChanged();
+    emit windowChanged();
 }
 
 int TClientDataSet::viewIndexOf(qint64 id) const
@@ -257,10 +256,35 @@ void TClientDataSet::internalPost()
     if (inserting)
         ++m_nextId;
     m_rows[row.position] = row;
-    const QScopedValueRollback posting(m_posting, true);
-    rebuildView();
-    const int at = viewIndexOf(row.position);
-    m_cursor = at >= 0 ? at : std::min(m_cursor, recordCount() - 1);
+    const int from = viewIndexOf(row.position);
+    const int to = placeInView(row.position, from);
+    m_cursor = to >= 0 ? to : std::min(m_cursor, recordCount() - 1);
+    emit rowsChanged();
+    // Views take the one row that moved, not a new window: a grid that
+    // re-read a thousand rows for every event could not keep up with a burst.
+    emit windowRecordMoved(from, to);
+}
+
+// The other rows keep their order, so the posted row alone leaves its
+// place and takes the one its key (then its id, as the rebuild's stable
+// sort of rows in id order gives) finds; -1 when the filter hides it.
+int TClientDataSet::placeInView(qint64 id, int from)
+{
+    if (from >= 0)
+        m_view.erase(m_view.begin() + from);
+    if (!visible(m_rows.at(id)))
+        return -1;
+    const SortKey key = keyOf(m_indexName);
+    const auto before = [&](qint64 a, qint64 b) {
+        const QVariantList &x = m_rows.at(a).values, &y = m_rows.at(b).values;
+        if (rowLess(x, y, key))
+            return true;
+        return !rowLess(y, x, key) && a < b;
+    };
+    const auto place = std::lower_bound(m_view.begin(), m_view.end(), id, before);
+    // The insert may move the rows: the index is taken from its result alone.
+    const auto placed = m_view.insert(place, id);
+    return int(placed - m_view.begin());
 }
 
 void TClientDataSet::doAfterPost()

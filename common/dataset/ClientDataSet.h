@@ -63,8 +63,9 @@ public:
     // The values of a visible row in the current order (0 .. recordCount()-1).
     const Record &recordAt(int row) const;
 
-    // The window is every visible row; each change of the rows, their order
-    // or their filter replaces it.
+    // The window is every visible row; a post moves the one row it wrote
+    // (windowRecordMoved), any other change of the rows, their order or
+    // their filter replaces it.
     int windowCount() const override { return recordCount(); }
     const Record &windowRecord(int index) const override { return recordAt(index); }
     qint64 windowStart() const override { return m_viewStart; }
@@ -99,14 +100,14 @@ private:
     bool visible(const Record &record);
     // Rebuilds the visible rows in the current order.
     void rebuildView();
+    // Puts a changed row (at `from` among the visible rows, -1 for none) at
+    // its place; its new index, or -1 when it is not visible.
+    int placeInView(qint64 id, int from);
     int viewIndexOf(qint64 id) const;
 
     std::map<qint64, Record> m_rows; // by row id (insertion order)
     std::vector<qint64> m_view;      // visible row ids, current order
     qint64 m_viewStart = 0;          // the window's number of m_view[0]
-    // A post rebuilds the rows while the record is still being inserted:
-    // views hear of the new window once the post is done.
-    bool m_posting = false;
     qint64 m_nextId = 0;
     int m_cursor = -1;
     QList<ClientIndexDef> m_indexes;

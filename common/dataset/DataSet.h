@@ -186,6 +186,12 @@ public:
 signals:
     // The window's content moved (records read, dropped or replaced).
     void windowChanged();
+    // One record of the window moved from index `from` to index `to` (-1:
+    // it came into, respectively left, the window); the other records kept
+    // their order and windowStart stays. Sent as soon as the window holds
+    // the change, while the dataset may still be in its post; windowChanged
+    // follows.
+    void windowRecordMoved(int from, int to);
 
 protected:
     struct FieldDef

@@ -23,6 +23,7 @@ DataSetTableModel::DataSetTableModel(DataSet *dataSet, QObject *parent)
     : QAbstractTableModel(parent), m_dataSet(dataSet)
 {
     connect(dataSet, &DataSet::windowChanged, this, &DataSetTableModel::followDataSet);
+    connect(dataSet, &DataSet::windowRecordMoved, this, &DataSetTableModel::followRecordMoved);
     m_link.setDataSet(dataSet);
     reset();
 }
@@ -99,6 +100,51 @@ void DataSetTableModel::syncWindow()
         beginInsertRows({}, m_count, int(end - m_first) - 1);
         m_count = int(end - m_first);
         endInsertRows();
+    }
+}
+
+// A record posted: its row alone arrives, leaves or moves, so that views
+// keep their other rows (and measure only this one). A new record's row
+// moves to its place among the window's rows and stays current: taking it
+// away in the middle of the post would move the view's current row, and
+// the dataset with it.
+void DataSetTableModel::followRecordMoved(int from, int to)
+{
+    if (!m_dataSet || !m_dataSet->isActive() || m_columns.isEmpty())
+        return;
+    const bool newRecordShown = from < 0 && m_insertRow >= 0;
+    if (!newRecordShown)
+        dropInsertRow();
+    const int count = m_count + (from < 0 ? 1 : 0) - (to < 0 ? 1 : 0);
+    if (m_dataSet->windowStart() != m_first || m_dataSet->windowCount() != count) {
+        reset(); // the model was not in step with the window
+        return;
+    }
+    // The model's own rows change between Qt's begin and end calls.
+    const auto takeChange = [&] {
+        m_count = count;
+        m_insertRow = -1;
+    };
+    const int row = newRecordShown ? m_insertRow : from;
+    if (row < 0) {
+        if (to >= 0) {
+            beginInsertRows({}, to, to);
+            takeChange();
+            endInsertRows();
+        }
+    } else if (to < 0) {
+        beginRemoveRows({}, row, row);
+        takeChange();
+        endRemoveRows();
+    } else if (row != to) {
+        // Qt names the row before which the moved one lands, in the old order.
+        beginMoveRows({}, row, row, {}, to > row ? to + 1 : to);
+        takeChange();
+        endMoveRows();
+        emit dataChanged(index(to, 0), index(to, columnCount() - 1));
+    } else {
+        takeChange();
+        emit dataChanged(index(to, 0), index(to, columnCount() - 1));
     }
 }
 

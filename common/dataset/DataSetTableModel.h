@@ -16,7 +16,8 @@ class DataSet;
 // millions of rows holding at most BufferChunks of them. While the dataset
 // inserts, its new record shows as a row of its own at the dataset's
 // position (before the active record); a cancel drops it, a post leaves the
-// record where the dataset reads it. The row being edited or inserted shows
+// record where the dataset reads it (a dataset that tells which record a
+// post moved has that row alone arrive or move). The row being edited or inserted shows
 // the values its fields hold, the others their stored values. Links QtCore
 // only.
 class DataSetTableModel : public QAbstractTableModel
@@ -75,6 +76,7 @@ private:
 
     void sync();
     void followDataSet();
+    void followRecordMoved(int from, int to);
     void reset();
     void syncWindow();
     // Shows or drops the new record's row as the dataset's state says.

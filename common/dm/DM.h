@@ -149,6 +149,10 @@ signals:
     // The program's failure handler takes it (HandleFailure with windows,
     // HandleFailureHeadless without); the module goes on as far as it can.
     void failure(const TProgramFailure &failure);
+    // A journal row of this program was written, with the moment it holds
+    // (after any move to a free moment); for windows that show the rows
+    // they caused themselves.
+    void eventWritten(const TJournalEvent &row, const QDateTime &moment);
 
 private:
     enum class Answer { GoOn, Stop };

@@ -200,6 +200,7 @@ QDateTime TDM::AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live
         OutEvent(row.event, row.pObject, row.commentType.toInt(), -1);
     if (OnEventWritten)
         OnEventWritten(row, moment);
+    emit eventWritten(row, moment);
     if (liveFailure)
         std::rethrow_exception(liveFailure);
     return moment;

@@ -10,6 +10,7 @@
 #include "Dialogs.h"
 #include "FormLetHimGo.h"
 #include "FieldCache.h"
+#include "FilterSwitchRows.h"
 #include "FormSettings.h"
 #include "ImageList.h"
 #include "ObjectIcons.h"
@@ -25,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabBar>
@@ -58,7 +60,16 @@ QTableWidget *grid(QWidget *parent, const QString &name, const QStringList &titl
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
+    // One line per row: an event's name is not broken over two.
+    table->setWordWrap(false);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     return table;
+}
+
+// Columns as wide as their titles and texts need, the last one taking the rest.
+void fitColumns(QTableWidget *table)
+{
+    table->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
 }
 
 QAction *toggle(QWidget *owner, const QString &name, const QString &caption)
@@ -109,7 +120,6 @@ TFormFindCard::TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibili
     auto *split = new QSplitter(this);
     auto *left = new QWidget(split);
     auto *leftLines = new QVBoxLayout(left);
-    auto *filterBar = new QToolBar(QStringLiteral("Фильтр владельцев карт"), left);
     ActionFilterCards = toggle(this, QStringLiteral("ActionFilterCards"), QStringLiteral("Фильтр"));
     ActionFilterGroup = toggle(this, QStringLiteral("ActionFilterGroup"), QStringLiteral("Группе"));
     ActionFilterFirm = toggle(this, QStringLiteral("ActionFilterFirm"), QStringLiteral("Фирме"));
@@ -118,8 +128,6 @@ TFormFindCard::TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibili
     ActionFilterFields = toggle(this, QStringLiteral("ActionFilterFields"), QStringLiteral("Прочим данным"));
     const QList<QAction *> switches{ActionFilterGroup, ActionFilterFirm, ActionFilterDepartment, ActionFilterPost,
                                     ActionFilterFields};
-    filterBar->addAction(ActionFilterCards);
-    filterBar->addActions(switches);
     connect(ActionFilterCards, &QAction::triggered, this, [this, switches](bool on) {
         for (QAction *s : switches)
             s->setChecked(on);
@@ -130,7 +138,7 @@ TFormFindCard::TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibili
             ActionFilterCards->setChecked(std::any_of(switches.begin(), switches.end(), [](QAction *a) { return a->isChecked(); }));
             TreeViewCardsClick();
         });
-    leftLines->addWidget(filterBar);
+    leftLines->addWidget(FilterSwitchRows(QList<QAction *>{ActionFilterCards} + switches));
     TreeViewCards = new QTreeWidget(left);
     TreeViewCards->setObjectName(QStringLiteral("TreeViewCards"));
     TreeViewCards->setHeaderHidden(true);
@@ -177,10 +185,13 @@ TFormFindCard::TFormFindCard(TDM &dm, TDMTables &tables, const QString &visibili
     DBGridEvents = grid(right, QStringLiteral("DBGridEvents"),
                         {QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Событие"), QStringLiteral("Комментарий"),
                          QStringLiteral("Объект"), QStringLiteral("Карта/пропуск")});
-    rightLines->addWidget(DBGridEvents, 1);
+    rightLines->addWidget(DBGridEvents, 2);
     split->setSizes({260, 740});
     layout->addWidget(split);
-    resize(1000, 600);
+    // Most of the screen, so that both grids show their columns and rows.
+    const QSize room = screen()->availableSize();
+    resize(qMax(1000, room.width() * 4 / 5), qMax(600, room.height() * 4 / 5));
+    split->setSizes({width() / 5, width() * 4 / 5});
     loadSettings();
     applyFilter(true);
 }
@@ -267,6 +278,7 @@ void TFormFindCard::readCards()
              });
     if (DBGridCards->currentRow() < 0 && DBGridCards->rowCount() > 0)
         DBGridCards->selectRow(0);
+    fitColumns(DBGridCards);
     updateActions();
 }
 
@@ -362,6 +374,7 @@ void TFormFindCard::ActionGetEventsExecute()
                      DBGridEvents->item(r, ColEvObject)
                          ->setIcon(ImageListApp().image(GetDeviceImageIndexByEvent(event, row.asInt(3))));
              });
+    fitColumns(DBGridEvents);
 }
 
 bool TFormFindCard::ActionAPBExecute(bool reset)

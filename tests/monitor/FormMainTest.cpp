@@ -1,13 +1,16 @@
 #include "VistorWindowFixture.h"
 
 #include "CommonTime.h"
+#include "DataSetTableModel.h"
 #include "EventDataText.h"
 #include "EventGrid.h"
 #include "FTable.h"
 #include "LinkTestSupport.h"
 #include "MonitorPlans.h"
 #include "MonitorServer.h"
+#include "ObjectCommands.h"
 #include "ObjectStates.h"
+#include "PersonCommands.h"
 #include "ProgramEntry.h"
 #include "StartUp.h"
 #include "StatusBarPanels.h"
@@ -452,6 +455,69 @@ TEST(VistorFormMain, TheListStartsWithTheRecentJournalOfTheSitesObjects)
     EXPECT_EQ(table.fieldValue("Event").toInt(), 117);
 }
 
+// The rows the operator's commands write reach no server feed: they join
+// the list as the journal's rows of an object do at start, current and in
+// their place. A row without an object (the anti-passback reset of
+// everyone) stays out, as it does at start; so do the rows written while
+// monitoring is off.
+TEST(VistorFormMain, TheOperatorsCommandsToObjectsJoinTheList)
+{
+    VistorWindowFixture f;
+    const QStringList zone = f.db.rows(QStringLiteral("SELECT FIRST 1 ID, NAME FROM AZONES ORDER BY ID"))
+                                 .value(0).split('|');
+    const QStringList device = f.db.rows(QStringLiteral("SELECT FIRST 1 ID, NAME FROM PDEVICES ORDER BY ID")).value(0).split('|');
+    const int card = f.db.scalar(QStringLiteral("SELECT FIRST 1 ID FROM CARDS ORDER BY ID")).toInt();
+    ASSERT_EQ(zone.size(), 2);
+    ASSERT_EQ(device.size(), 2);
+    f.startWatchingAll();
+    TClientDataSet &table = f.form->Events.TableVistor;
+    const int before = table.recordCount();
+
+    struct Step
+    {
+        const char *name;
+        std::function<void()> give;
+        int event;       // the row that joins, or 0 for none
+        int commentType;
+        QString object;
+    };
+    const Step steps[] = {
+        {"open an access zone", [&] { f.form->Commands->OutEvent(128, 140, zone[0].toInt()); }, 128, 140, zone[1]},
+        {"let a person through",
+         [&] {
+             TLetThrough pass;
+             pass.device = device[0].toInt();
+             pass.deviceName = device[1];
+             pass.card = card;
+             pass.reason = QStringLiteral("Забыл карту");
+             LetHimGo(*f.dm, pass);
+         },
+         30, 48, device[1]},
+        {"reset everyone's anti-passback", [&] { f.form->Commands->OutEvent(126, 122, QVariant(), 22); }, 0, 0, {}},
+    };
+    int rows = before;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.give();
+        if (step.event == 0) {
+            EXPECT_EQ(table.recordCount(), rows);
+            continue;
+        }
+        ASSERT_EQ(table.recordCount(), ++rows);
+        EXPECT_EQ(table.fieldValue("Event").toInt(), step.event) << "the command's row is current";
+        EXPECT_EQ(table.fieldValue("CommentType").toInt(), step.commentType);
+        EXPECT_EQ(table.fieldValue("LObject").toString(), step.object);
+        EXPECT_EQ(table.fieldValue("LUser").toString(), "Оператор");
+        EXPECT_EQ(table.fieldValue("ID").toInt(), TEventList::JournalRowID);
+    }
+    table.last();
+    EXPECT_EQ(table.fieldValue("Event").toInt(), 30) << "the newest row is the last";
+
+    f.form->ActionPause->trigger(); // monitoring off
+    f.form->Commands->OutEvent(128, 141, zone[0].toInt());
+    EXPECT_EQ(table.recordCount(), rows);
+}
+
 TEST(VistorFormMain, TheRecentJournalKeepsTheNewestThousandEvents)
 {
     VistorWindowFixture f;
@@ -606,6 +672,40 @@ TEST(VistorFormMain, TheNewestEventIsInView)
     EXPECT_EQ(grid.currentIndex().row(), 11);
     EXPECT_TRUE(waitUntil([&] { return inView(11); })) << grid.rowViewportPosition(11);
     EXPECT_FALSE(inView(0)) << "the oldest scrolled away";
+}
+
+// At 1600x1000 on the demo site (its plans shown) the journal shows a
+// screenful of rows, and the texts of its shown columns whole, the current
+// row's bold ones too.
+TEST(VistorFormMain, TheJournalShowsItsRowsAndWholeTextsAt1600x1000)
+{
+    VistorWindowFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    QList<TEventData> events;
+    for (int n = 1; n <= 12; ++n)
+        events << cardEvent(n);
+    showWithEvents(f, {1600, 1000}, events);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    TDBGridEh &grid = *form.DBGridEvents;
+    ASSERT_TRUE(form.Plans->isVisible());
+    EXPECT_GE(grid.viewport()->height() / grid.rowHeight(0), 6) << "rows in view";
+    const int row = grid.currentIndex().row();
+    ASSERT_GE(row, 0);
+    QFont bold = grid.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (const char *field : {"CDate", "CTime", "CEvent"}) {
+        int section = 0;
+        while (section < grid.model()->columnCount()
+               && grid.dataModel()->fieldOf(section)->fieldName() != QLatin1String(field))
+            ++section;
+        const QString text = grid.model()->index(row, section).data().toString();
+        ASSERT_FALSE(text.isEmpty()) << field;
+        EXPECT_GT(grid.columnWidth(section), metrics.horizontalAdvance(text)) << text.toStdString() << " is cut";
+    }
+    SaveToolBarShot(form, QStringLiteral("vistor-journal-1600x1000"));
 }
 
 // The operator's switches: the menus hold them, each shows or hides its

@@ -8,6 +8,7 @@
 #include "LinkTestSupport.h"
 #include "PersonCommands.h"
 #include "StartUp.h"
+#include "ToolBarOverflow.h"
 #include "TreeData.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QTabBar>
 #include <QPixmap>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -131,6 +133,40 @@ TEST_F(PersonCommandsTest, TheAccessLevelBoxNarrowsTheAccessPoints)
     form.askTime = [](const QString &) -> TFormLetHimGo::TAnswer { ADD_FAILURE() << "asked"; return {}; };
     EXPECT_FALSE(form.ButtonOkClick());
     EXPECT_EQ(f.messages, QStringList{"Не указана точка прохода!"});
+}
+
+// As the operator meets the dialog: every filter switch in sight, and the
+// person's events one line each, their texts whole in their columns.
+TEST_F(PersonCommandsTest, FindPersonShowsItsSwitchesAndWholeEventTexts)
+{
+    f.form->ActionFindCard->setChecked(true);
+    ASSERT_TRUE(f.form->FindCard);
+    TFormFindCard &form = *f.form->FindCard;
+    form.show();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(ActionsInToolBarOverflow(form).join(QStringLiteral(" | ")).toStdString(), "");
+    ASSERT_TRUE(form.ActionFilterDepartment->isVisible());
+
+    const auto row = [&form](const QString &surname) {
+        for (int r = 0; r < form.DBGridCards->rowCount(); ++r)
+            if (form.DBGridCards->item(r, TFormFindCard::ColName1)->text() == surname)
+                return r;
+        return -1;
+    };
+    form.DBGridCards->selectRow(row(QStringLiteral("Соколова")));
+    form.ActionGetEventsExecute();
+    QTableWidget &events = *form.DBGridEvents;
+    ASSERT_GT(events.rowCount(), 0);
+    EXPECT_FALSE(events.wordWrap());
+    const QFontMetrics metrics(events.font());
+    const int last = events.columnCount() - 1; // the last column takes the rest
+    for (int c = 0; c < last; ++c) {
+        const QString text = events.item(0, c)->text();
+        const int room = events.columnWidth(c) - (events.item(0, c)->icon().isNull() ? 0 : events.iconSize().width());
+        EXPECT_GE(room, metrics.horizontalAdvance(text)) << text.toStdString() << " is cut";
+    }
+    EXPECT_LT(events.rowHeight(0), 2 * metrics.height()) << "one line a row";
 }
 
 } // namespace

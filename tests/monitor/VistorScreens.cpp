@@ -41,7 +41,7 @@ TEST(VistorScreens, LiveList)
     VistorWindowFixture f;
     f.startWatchingAll();
     TFormMain &form = *f.form;
-    form.resize(1200, 1000);
+    form.resize(1600, 1000);
     form.show();
     for (const char *column : {"LObject", "LKeyName", "CComment", "CFIO"})
         form.DBGridEvents->columnByField(QString::fromLatin1(column))->setVisible(true);
@@ -94,7 +94,7 @@ TEST(VistorScreens, PlansAfterEvents)
         GTEST_SKIP() << "set VISTOR_SCREENS to a folder";
     MonitorPlansFixture f;
     f.startWatchingAll();
-    f.form->resize(1200, 950);
+    f.form->resize(1600, 1000);
     f.form->show();
     save(*f.form, QStringLiteral("vistor-plans"));
     // Ilya Gromov, then Anna Sokolova come in (the entry's strip keeps both,

@@ -12,6 +12,7 @@
 #include "CreateAddFields.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
+#include "CommonTime.h"
 #include "TFRT.h"
 #include "Win1251.h"
 #include "TPanelFFind.h"
@@ -334,12 +335,54 @@ TEST(ReportsEventTree, EventAndCommentNodesTakeTheirJournalColours)
     EventTables.colors[100] = QColor();
 }
 
-// At 1600 px the window shows all the buttons of its tool bars.
+// A long journal in the report program's grid: Ctrl+End shows the last
+// row at the foot of a full grid (not alone at the top of an empty one),
+// Ctrl+Home the first at the top.
+TEST(ReportsFormMain, CtrlEndInTheJournalFillsTheGridUpToTheLastRow)
+{
+    ReportsWindowFixture f;
+    f.startSeeded();
+    TFormMain &m = *f.form;
+    f.db.run({QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 600) DO BEGIN "
+                             "INSERT INTO EVENTS (D, T, APPLICATION, EVENT, POBJECT) "
+                             "VALUES (%1, :I * 1000, 3, 100, 1); I = I + 1; END END")
+                  .arg(GetDayNumber(QDate(2026, 3, 11)))});
+    ShowAtWidth(m);
+    f.setPeriod(QStringLiteral("11.03.2026"), QStringLiteral("12.03.2026"));
+    m.ActionRunExecute();
+    TDBGridEh &grid = *m.DBGridEvents;
+    ASSERT_GT(grid.model()->rowCount(), 0);
+    grid.setFocus();
+    QApplication::processEvents();
+    const auto bottomRow = [&grid] { return grid.rowAt(grid.viewport()->height() - grid.rowHeight(0) / 2); };
+    const int rowsInView = bottomRow() + 1;
+    ASSERT_GT(rowsInView, 10);
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    const int last = grid.model()->rowCount() - 1;
+    EXPECT_EQ(grid.currentIndex().row(), last) << "the last row is current";
+    EXPECT_EQ(bottomRow(), last) << "at the foot of the grid";
+    EXPECT_EQ(grid.rowAt(0), last + 1 - rowsInView) << "with the rows before it above";
+    SaveToolBarShot(m, QStringLiteral("reports-ctrl-end"));
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(grid.rowAt(0), 0);
+}
+
+// At 1600 px the window shows all the buttons of its tool bars, the
+// filter switches of every page of the filter panel too (an owners' switch
+// out of sight made unticking a department seem to do nothing).
 TEST(ReportsFormMain, EveryToolBarButtonShowsAt1600Pixels)
 {
     ReportsWindowFixture f;
     f.startSeeded();
     EXPECT_EQ(ToolBarOverflowAt1600(*f.form, QStringLiteral("reports-toolbars")), "");
+    for (int page = 0; page < f.form->PageControl->count(); ++page) {
+        f.form->PageControl->setCurrentIndex(page);
+        SCOPED_TRACE(f.form->PageControl->tabText(page).toStdString());
+        EXPECT_EQ(ToolBarOverflowAt1600(*f.form, QStringLiteral("reports-filter-page-%1").arg(page)), "");
+    }
 }
 
 } // namespace

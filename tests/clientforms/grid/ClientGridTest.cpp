@@ -9,6 +9,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QSignalSpy>
+
+#include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,89 @@ TEST(ClientGridTest, ShowsTheRowsInTheTablesOrderThroughEveryChange)
     EXPECT_EQ(shownNames(grid), QStringList({"n2", "n4"}));
     numbers.table.emptyDataSet();
     EXPECT_TRUE(shownNames(grid).isEmpty());
+}
+
+// A post moves one row of the grid, never the whole model: the other rows,
+// the ones in view and the current one stay, and a monitor's burst costs
+// one row each. The rows 1, 3, 5, posted as each case says, with the
+// controls on or off (as the monitor writes its events).
+TEST(ClientGridTest, APostMovesItsRowAloneToItsPlace)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(NumberTable &)> post;
+        QStringList shown;
+        const char *signal; // the model's one row change
+    };
+    const auto overwriteFirst = [](int n) {
+        return [n](NumberTable &numbers) {
+            numbers.table.first();
+            numbers.table.edit();
+            numbers.table.fieldByName(QStringLiteral("N"))->setValue(n);
+            numbers.table.fieldByName(QStringLiteral("NAME"))->setValue(QStringLiteral("n%1").arg(n));
+            numbers.table.post();
+        };
+    };
+    const Case cases[] = {
+        {"new row between two", [](NumberTable &numbers) { numbers.add(4); }, {"n1", "n3", "n4", "n5"}, "rowsInserted"},
+        {"new row at the end", [](NumberTable &numbers) { numbers.add(9); }, {"n1", "n3", "n5", "n9"}, "rowsInserted"},
+        {"new row at the top", [](NumberTable &numbers) { numbers.add(0); }, {"n0", "n1", "n3", "n5"}, "rowsInserted"},
+        {"oldest overwritten", overwriteFirst(7), {"n3", "n5", "n7"}, "rowsMoved"},
+        {"edited in place", overwriteFirst(2), {"n2", "n3", "n5"}, "dataChanged"},
+    };
+    for (const bool controlsOff : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (controlsOff ? ", controls off" : ", controls on"));
+            NumberTable numbers;
+            for (int n : {1, 3, 5})
+                numbers.add(n);
+            TDBGridEh grid;
+            grid.setDataSource(&numbers.table);
+            showLinked(grid);
+            ASSERT_TRUE(numbers.table.findKey({3}));
+            const QPersistentModelIndex three = grid.model()->index(1, 0);
+            QSignalSpy resets(grid.model(), &QAbstractItemModel::modelReset);
+            QSignalSpy inserted(grid.model(), &QAbstractItemModel::rowsInserted);
+            QSignalSpy moved(grid.model(), &QAbstractItemModel::rowsMoved);
+            QSignalSpy changed(grid.model(), &QAbstractItemModel::dataChanged);
+            const std::map<std::string, QSignalSpy *> spies{
+                {"rowsInserted", &inserted}, {"rowsMoved", &moved}, {"dataChanged", &changed}};
+            if (controlsOff)
+                numbers.table.disableControls();
+            c.post(numbers);
+            if (controlsOff)
+                numbers.table.enableControls();
+            QApplication::processEvents();
+            EXPECT_EQ(shownNames(grid), c.shown);
+            EXPECT_EQ(resets.count(), 0) << "the model was reset";
+            EXPECT_GE(spies.at(c.signal)->count(), 1) << c.signal;
+            if (c.shown.contains(QStringLiteral("n3")))
+                EXPECT_EQ(three.data().toInt(), 3) << "the other rows keep their indexes";
+            EXPECT_EQ(grid.currentIndex().row(), numbers.table.recNo() - 1) << "the grid shows the current record";
+        }
+}
+
+// A row the filter hides after its post leaves the grid alone.
+TEST(ClientGridTest, APostedRowTheFilterHidesLeaves)
+{
+    NumberTable numbers;
+    for (int n : {1, 3, 5})
+        numbers.add(n);
+    numbers.table.setFilter(QStringLiteral("N<5"));
+    numbers.table.setFiltered(true);
+    TDBGridEh grid;
+    grid.setDataSource(&numbers.table);
+    showLinked(grid);
+    QSignalSpy resets(grid.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(grid.model(), &QAbstractItemModel::rowsRemoved);
+    numbers.table.first();
+    numbers.table.edit();
+    numbers.table.fieldByName(QStringLiteral("N"))->setValue(8);
+    numbers.table.post();
+    EXPECT_EQ(shownNames(grid), QStringList({"n3"}));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(removed.count(), 1);
 }
 
 TEST(ClientGridTest, TheSelectedRowAndTheCurrentRecordFollowEachOther)

@@ -93,19 +93,33 @@ TEST(GridTest, ScrollsATableFromTheFirstRowToTheLastAndBack)
     EXPECT_EQ(idAtRow(grid, grid.rowAt(0)), table.firstId());
 }
 
+// Each jump fills the grid: the last row at the foot with the rows before
+// it above, the first at the top.
 TEST(GridTest, CtrlEndAndCtrlHomeReachTheEndsOfTheData)
 {
     KeysTable table(400);
     table.keys.open();
     TDBGridEh grid;
+    grid.resize(400, 300);
     grid.setDataSource(&table.keys);
     grid.show();
     grid.setFocus();
     grid.setCurrentIndex(grid.model()->index(0, 0));
-    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(idAtRow(grid, grid.currentIndex().row()), 400);
-    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
-    EXPECT_EQ(idAtRow(grid, grid.currentIndex().row()), table.firstId());
+    const auto bottomRow = [&grid] { return grid.rowAt(grid.viewport()->height() - grid.rowHeight(0) / 2); };
+    const int rowsInView = bottomRow() + 1;
+    ASSERT_GT(rowsInView, 5);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(idAtRow(grid, grid.currentIndex().row()), 400);
+        EXPECT_EQ(idAtRow(grid, bottomRow()), 400) << "the last row at the foot";
+        EXPECT_EQ(idAtRow(grid, grid.rowAt(0)), 400 - rowsInView + 1) << "the rows before it above";
+        QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(idAtRow(grid, grid.currentIndex().row()), table.firstId());
+        EXPECT_EQ(idAtRow(grid, grid.rowAt(0)), table.firstId());
+    }
 }
 
 // Declared columns choose and order what the grid shows; a column whose

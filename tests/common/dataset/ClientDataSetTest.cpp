@@ -47,6 +47,36 @@ TEST(ClientDataSet, KeepsRowsInTheOrderOfTheCurrentIndex)
     EXPECT_EQ(t.ids(), (QList<int>{3, 1, 2}));
 }
 
+// Each post puts its row at its place among the others without a rebuild:
+// a list of many rows posted out of order, then overwritten oldest first as
+// the monitor's full list is, stays in the order a rebuild gives, and each
+// posted row is current.
+TEST(ClientDataSet, RowsPostedOneByOneKeepTheOrderARebuildGives)
+{
+    EventTable t;
+    t.table.setIndexName("ByMoment");
+    const auto current = [&t] { return t.table.fieldValue("ID").toInt(); };
+    for (int i = 0; i < 300; ++i) {
+        const int id = (i * 7919) % 300; // every id once, in a scattered order
+        t.table.appendRecord({1, id, id, id % 5, "x"});
+        ASSERT_EQ(current(), id) << "the posted row is current";
+    }
+    for (int i = 0; i < 50; ++i) {
+        t.table.first();
+        const int oldest = current();
+        t.table.edit();
+        t.table.fieldByName("D")->setValue(2);
+        t.table.post();
+        ASSERT_EQ(current(), oldest);
+        ASSERT_EQ(t.table.recNo(), t.table.recordCount()) << "the newest moment is the last row";
+    }
+    const QList<int> posted = t.ids();
+    t.table.setIndexName("ByObject");
+    t.table.setIndexName("ByMoment"); // a rebuild
+    EXPECT_EQ(posted, t.ids());
+    EXPECT_EQ(posted.size(), 300);
+}
+
 TEST(ClientDataSet, UniqueIndexRefusesASecondRowWithTheSameKey)
 {
     EventTable t;

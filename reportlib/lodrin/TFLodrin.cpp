@@ -156,22 +156,24 @@ void TFLodrin::preview(QWidget *owner, const QIcon *icon)
             const RenderedReport first = run.hasEnded() ? run.result() : RenderedReport{m_report.name, run.pagesSoFar(), {}};
             ReportPreview window(first, PrinterChoice{m_settings.printer, m_settings.copies}, owner);
             window.setComplete(run.hasEnded());
+            // The whole report names the fields its datasets lack, in the window.
+            const auto tellUnknownFields = [this, &window](const RenderedReport &report) {
+                if (report.unknownFields.isEmpty())
+                    return;
+                window.showMessage(UnknownFieldsText(report.unknownFields));
+                m_unknownFieldsTold = true;
+            };
             if (!run.hasEnded())
                 window.showMessage(QStringLiteral("Отчёт строится, показаны первые страницы"));
-            else if (!first.unknownFields.isEmpty()) {
-                window.showMessage(UnknownFieldsText(first.unknownFields));
-                m_unknownFieldsTold = true;
-            }
+            else
+                tellUnknownFields(first);
             adopt(&window, icon);
             window.setStopCheck([this] { return m_host.stopRequested(); });
             run.follow([&window](const RenderedPage &page) { window.addPage(page); },
-                       [this, &window, &run] {
+                       [&window, &run, &tellUnknownFields] {
                            try {
                                window.setReport(run.result());
-                               if (const QStringList unknown = run.result().unknownFields; !unknown.isEmpty()) {
-                                   window.showMessage(UnknownFieldsText(unknown));
-                                   m_unknownFieldsTold = true;
-                               }
+                               tellUnknownFields(run.result());
                            } catch (...) {
                                window.reject(); // the failure is told once the preview is closed
                            }

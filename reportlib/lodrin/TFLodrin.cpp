@@ -164,22 +164,24 @@ void TFLodrin::preview(QWidget *owner, const QIcon *icon)
             const RenderedReport first = run.hasEnded() ? run.result() : RenderedReport{m_report.name, run.pagesSoFar(), {}, {}};
             ReportPreview window(first, PrinterChoice{m_settings.printer, m_settings.copies}, owner);
             window.setComplete(run.hasEnded());
+            // The whole report names the fields that printed empty, in the window.
+            const auto tellFieldProblems = [this, &window](const RenderedReport &report) {
+                if (const QString problems = FieldProblemsText(report); !problems.isEmpty()) {
+                    window.showMessage(problems);
+                    m_problemsTold = true;
+                }
+            };
             if (!run.hasEnded())
                 window.showMessage(QStringLiteral("Отчёт строится, показаны первые страницы"));
-            else if (const QString problems = FieldProblemsText(first); !problems.isEmpty()) {
-                window.showMessage(problems);
-                m_problemsTold = true;
-            }
+            else
+                tellFieldProblems(first);
             adopt(&window, icon);
             window.setStopCheck([this] { return m_host.stopRequested(); });
             run.follow([&window](const RenderedPage &page) { window.addPage(page); },
-                       [this, &window, &run] {
+                       [&window, &run, &tellFieldProblems] {
                            try {
                                window.setReport(run.result());
-                               if (const QString problems = FieldProblemsText(run.result()); !problems.isEmpty()) {
-                                   window.showMessage(problems);
-                                   m_problemsTold = true;
-                               }
+                               tellFieldProblems(run.result());
                            } catch (...) {
                                window.reject(); // the failure is told once the preview is closed
                            }

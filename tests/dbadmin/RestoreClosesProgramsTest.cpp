@@ -30,7 +30,8 @@
 
 namespace {
 
-constexpr int waitForProgramMs = 60000;
+// A monitor takes a while to load its plans on a busy machine.
+constexpr int waitForProgramMs = 120000;
 
 class RestoreClosesPrograms : public ::testing::Test
 {
@@ -92,11 +93,17 @@ TEST_F(RestoreClosesPrograms, TheOtherProgramsCloseAndTheRestoreRuns)
     // Written after the archive: the restore takes it away again.
     db.run({"INSERT INTO CARDS (NAME1) VALUES ('Позже архива')"});
 
+    // The server first, as a site starts: a monitor that finds no server
+    // asks about it before it registers.
     QProcess &server = start(GARDIX_SERVER_PROGRAM, false);
+    ASSERT_TRUE(waitUntil([this] { return activePrograms() >= 1; }, waitForProgramMs))
+        << server.readAllStandardError().toStdString();
     QProcess &monitor = start(VISTOR_PROGRAM, true);
     QProcess &reports = start(REPORTS_PROGRAM, true);
     ASSERT_TRUE(waitUntil([this] { return activePrograms() >= 3; }, waitForProgramMs))
-        << "active programs: " << activePrograms() << "\n"
+        << "active programs: "
+        << db.rows(QStringLiteral("SELECT POBJECT FROM OUSERS WHERE OBJECTTYPE = -6")).join(' ').toStdString()
+        << "; running: " << server.state() << monitor.state() << reports.state() << "\n"
         << server.readAllStandardError().toStdString() << monitor.readAllStandardError().toStdString()
         << reports.readAllStandardError().toStdString();
 

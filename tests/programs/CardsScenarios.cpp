@@ -80,7 +80,7 @@ const TScenarioRow cardsRows[] = {
          cards.type(QStringLiteral("FormCard/DBEditN"), QStringLiteral("2147483648"));
          cards.click(ownerOK);
          EXPECT_THAT(cards.answerMessage(QStringLiteral("OK")).toStdString(),
-                     ::testing::StartsWith("Значение не подходит"));
+                     ::testing::StartsWith("Поле «Таб. №»: «2147483648» — вне допустимых значений"));
          cards.type(QStringLiteral("FormCard/DBEditN"), QStringLiteral("105"));
          leaveEditor(cards, ownerOK);
          EXPECT_EQ(site.rows(QStringLiteral("SELECT NAME1 FROM CARDS WHERE N = 105")),
@@ -221,9 +221,10 @@ const TScenarioRow cardsRows[] = {
          cards.await(QStringLiteral("FormCardKeys"));
          cards.choose(QStringLiteral("FormCardKeys/PageControlLevels"), QStringLiteral("ПИН"));
          cards.type(QStringLiteral("FormCardKeys/DBEditPIN"), QStringLiteral("abc"));
-         cards.click(QStringLiteral("FormCardKeys/#OK"));
+         // Refused as the operator leaves the box, naming it.
+         cards.key(QStringLiteral("Tab"));
          EXPECT_THAT(cards.answerMessage(QStringLiteral("OK")).toStdString(),
-                     ::testing::StartsWith("Значение не подходит"));
+                     ::testing::StartsWith("Поле «ПИН»: «abc» — не целое число"));
          cards.type(QStringLiteral("FormCardKeys/DBEditPIN"), QStringLiteral("1234"));
          cards.click(QStringLiteral("FormCardKeys/#OK"));
          cards.awaitGone(QStringLiteral("FormCardKeys"));

@@ -103,15 +103,67 @@ void TDM::writeJournal(const TJournalEvent &row, const QVariant &status, const Q
         live->d = GetDayNumber(moment.date());
         live->t = GetMilliseconds(moment.time());
     }
-    m_journal.Write({GetDayNumber(moment.date()), GetMilliseconds(moment.time()), row.pCard, row.pUser.value_or(0),
-                     m_computerId, ApplicationNumber(), row.event, status, row.pObject, row.pKey, row.pALevel,
-                     row.pGLevel, row.commentType, row.comment, row.pAZoneIn, row.pAZoneOut, row.pVideo,
-                     row.pCardType, dateOrNull(row.dFrom), dateOrNull(row.dTo), row.pMaket,
-                     row.lObject.isEmpty() ? QVariant() : QVariant(row.lObject)},
-                    live, [&] {
-                        if (BeforeJournalCommit)
-                            BeforeJournalCommit(row, moment);
-                    });
+    m_journal.Write(journalValues(row, status, moment), live, [&] {
+        if (BeforeJournalCommit)
+            BeforeJournalCommit(row, moment);
+    });
+}
+
+QVariantList TDM::journalValues(const TJournalEvent &row, const QVariant &status, const QDateTime &moment) const
+{
+    return {GetDayNumber(moment.date()), GetMilliseconds(moment.time()), row.pCard, row.pUser.value_or(0),
+            m_computerId, ApplicationNumber(), row.event, status, row.pObject, row.pKey, row.pALevel,
+            row.pGLevel, row.commentType, row.comment, row.pAZoneIn, row.pAZoneOut, row.pVideo,
+            row.pCardType, dateOrNull(row.dFrom), dateOrNull(row.dTo), row.pMaket,
+            row.lObject.isEmpty() ? QVariant() : QVariant(row.lObject)};
+}
+
+// A row's own moment, or now: whole seconds but for a reaction's row.
+QDateTime TDM::requestedMoment(const TJournalEvent &row)
+{
+    QDateTime moment = row.moment;
+    if (!moment.isValid()) {
+        moment = Now();
+        if (row.event != EVENT_ACTION)
+            moment.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
+    }
+    return moment;
+}
+
+// What follows a committed journal row: the queue rows of zone changes and the reactions.
+void TDM::afterJournal(const TJournalEvent &row, const QDateTime &moment)
+{
+    if (row.event == EVENT_ZONE_ARMED || row.event == EVENT_ZONE_DISARMED || row.event == EVENT_GZONE_DEVICE)
+        OutEvent(row.event, row.pObject, row.commentType.toInt(), -1);
+    if (OnEventWritten)
+        OnEventWritten(row, moment);
+}
+
+void TDM::AddEvents(const std::vector<TJournalEvent> &rows)
+{
+    if (rows.empty() || !Database.isConnected())
+        return;
+    std::vector<TJournalEvent> batch = rows;
+    std::vector<QDateTime> moments;
+    std::vector<QVariantList> values;
+    for (TJournalEvent &row : batch) {
+        row.pUser = UserOf(row);
+        int moves = 0;
+        const QDateTime moment = m_journal.OwnFreeMoment(requestedMoment(row), moves);
+        // Taken at once, so that the next row of the batch moves past it.
+        m_journal.Taken(moment);
+        moments.push_back(moment);
+        values.push_back(journalValues(row, statusOf(row.event, row.commentType), moment));
+    }
+    try {
+        m_journal.WriteAll(values);
+    } catch (const EFBError &) {
+        for (const TJournalEvent &row : rows)
+            AddEvent(row);
+        return;
+    }
+    for (size_t i = 0; i < batch.size(); ++i)
+        afterJournal(batch[i], moments[i]);
 }
 
 int TDM::UserOf(const TJournalEvent &row)
@@ -127,12 +179,7 @@ QDateTime TDM::AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live
     // deleted meanwhile logs the program out.
     const bool loggedInUser = !row.pUser.has_value();
     row.pUser = UserOf(row);
-    QDateTime moment = row.moment;
-    if (!moment.isValid()) {
-        moment = Now();
-        if (row.event != EVENT_ACTION)
-            moment.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
-    }
+    QDateTime moment = requestedMoment(row);
     const QVariant status = statusOf(row.event, row.commentType);
     int moves = 0;
     moment = m_journal.OwnFreeMoment(moment, moves);
@@ -196,10 +243,7 @@ QDateTime TDM::AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live
         m_inInserts = 0;
         trimQueue(QStringLiteral("EVIN"));
     }
-    if (row.event == EVENT_ZONE_ARMED || row.event == EVENT_ZONE_DISARMED || row.event == EVENT_GZONE_DEVICE)
-        OutEvent(row.event, row.pObject, row.commentType.toInt(), -1);
-    if (OnEventWritten)
-        OnEventWritten(row, moment);
+    afterJournal(row, moment);
     if (liveFailure)
         std::rethrow_exception(liveFailure);
     return moment;
@@ -216,6 +260,34 @@ void TDM::InfoEvent(int event, const QVariant &pObject, int info, int misc)
     writeQueue(QStringLiteral("EVINFO"),
                QStringLiteral("INSERT INTO EvInfo (EVENT,POBJECT,INFO,MISC) VALUES (?,?,?,?)"),
                {event, pObject, info == -1 ? CurrentUserID : info, misc}, m_infoInserts);
+}
+
+void TDM::InfoEvents(const std::vector<TInfoRow> &rows)
+{
+    if (rows.empty())
+        return;
+    try {
+        FBTransaction transaction(&Database);
+        transaction.start();
+        FBStatement insert(&Database, &transaction);
+        insert.setSQL(QStringLiteral("INSERT INTO EvInfo (EVENT,POBJECT,INFO,MISC) VALUES (?,?,?,?)"));
+        for (const TInfoRow &row : rows) {
+            const QVariantList values{row.event, row.pObject, row.info == -1 ? CurrentUserID : row.info, row.misc};
+            for (int i = 0; i < values.size(); ++i)
+                insert.setParam(i, values[i]);
+            insert.execute();
+        }
+        transaction.commit();
+    } catch (const EFBError &) {
+        for (const TInfoRow &row : rows)
+            InfoEvent(row.event, row.pObject, row.info, row.misc);
+        return;
+    }
+    m_infoInserts += int(rows.size());
+    if (m_infoInserts > trimEvery) {
+        m_infoInserts = 0;
+        trimQueue(QStringLiteral("EVINFO"));
+    }
 }
 
 void TDM::InEvent(int d, int t, int event, int misc, const QString &comment)

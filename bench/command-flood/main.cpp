@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int SteadyRate = 30;        // events a second
 constexpr int SteadyEvents = 300;
-constexpr int SteadyStartInMs = 6000; // time to build the database and start the core
+constexpr int SteadyStartInMs = 3000; // time to start the emulator and the core
 constexpr int RunTimeoutMs = 600000;
 constexpr int RefusalEvent = 8;
 
@@ -66,13 +67,16 @@ qint64 writeFlood(const FBConnectParams &params, int rows, qint64 atUs)
 
 TRun runRoad(int floodRows)
 {
+    // The database first, however long a busy machine takes to build it:
+    // the events fall due from the moment the emulator starts.
+    QTemporaryDir dir;
+    const quint16 emulatorPort = FreePort();
+    const FBConnectParams params =
+        CreateRoadDatabase(dir.path() + QStringLiteral("/flood.gdb"), 1, emulatorPort, FreePort());
     const qint64 fromMs = SteadyNowUs() / 1000 + SteadyStartInMs;
     gardix::testing::EmulatorProcess emulator(
-        {"--tcp", "0", "--line", "2", "--panel", "1:0", "--generate", "1:" + std::to_string(SteadyEvents),
-         "--steady", std::to_string(SteadyRate) + ":" + std::to_string(fromMs)});
-    QTemporaryDir dir;
-    const FBConnectParams params =
-        CreateRoadDatabase(dir.path() + QStringLiteral("/flood.gdb"), 1, emulator.tcpPort(), FreePort());
+        {"--tcp", std::to_string(emulatorPort), "--line", "2", "--panel", "1:0", "--generate",
+         "1:" + std::to_string(SteadyEvents), "--steady", std::to_string(SteadyRate) + ":" + std::to_string(fromMs)});
     TDM dm;
     dm.Connect(params);
     std::vector<qint64> committed;
@@ -82,7 +86,10 @@ TRun runRoad(int floodRows)
         if (row.event == 100)
             committed.push_back(SteadyNowUs());
         else if (row.event == RefusalEvent) {
-            ++run.refused;
+            // A row stands for the refused rows of one user and command in a pass.
+            static const QRegularExpression rows(QStringLiteral("строк очереди: (\\d+)"));
+            const QRegularExpressionMatch counted = rows.match(row.comment.toString());
+            run.refused += counted.hasMatch() ? counted.captured(1).toInt() : 1;
             lastRefusalUs = SteadyNowUs();
         }
     };
@@ -132,21 +139,26 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     PrepareEmbeddedFirebird();
     AppIndex = ServerAppIndex;
-    const TRun alone = runRoad(0);
-    const TRun flooded = runRoad(floodRows);
-    const double p99Alone = Percentile(alone.latencyUs, 0.99);
-    const double p99Flooded = Percentile(flooded.latencyUs, 0.99);
-    out << "events:                          " << SteadyEvents << " at " << SteadyRate << "/s on one panel (tick "
-        << RoadTickMs << " ms); committed " << alone.latencyUs.size() << " alone, " << flooded.latencyUs.size()
-        << " flooded\n"
-        << "flood:                           " << floodRows << " refused command rows, " << flooded.refused
-        << " refusals journaled, drained in " << flooded.drainMs << " ms\n"
-        << "due to journal, ms, alone:       p50 " << ms(Percentile(alone.latencyUs, 0.5)) << ", p99 " << ms(p99Alone)
-        << ", max " << ms(Percentile(alone.latencyUs, 1.0)) << "\n"
-        << "due to journal, ms, flooded:     p50 " << ms(Percentile(flooded.latencyUs, 0.5)) << ", p99 "
-        << ms(p99Flooded) << ", max " << ms(Percentile(flooded.latencyUs, 1.0)) << "\n"
-        << "flooded p99 / alone p99:         " << QString::number(p99Alone > 0 ? p99Flooded / p99Alone : 0.0, 'f', 2)
-        << " (goal at most 2.00)\n";
-    out.flush();
+    // Two rounds, so that the first start of the engine and a busy machine
+    // show as the difference between the rounds rather than as the flood's.
+    for (int round = 1; round <= 2; ++round) {
+        const TRun alone = runRoad(0);
+        const TRun flooded = runRoad(floodRows);
+        const double p99Alone = Percentile(alone.latencyUs, 0.99);
+        const double p99Flooded = Percentile(flooded.latencyUs, 0.99);
+        out << "round " << round << "\n"
+            << "events:                          " << SteadyEvents << " at " << SteadyRate << "/s on one panel (tick "
+            << RoadTickMs << " ms); committed " << alone.latencyUs.size() << " alone, " << flooded.latencyUs.size()
+            << " flooded\n"
+            << "flood:                           " << floodRows << " refused command rows, " << flooded.refused
+            << " refusals journaled, drained in " << flooded.drainMs << " ms\n"
+            << "due to journal, ms, alone:       p50 " << ms(Percentile(alone.latencyUs, 0.5)) << ", p99 "
+            << ms(p99Alone) << ", max " << ms(Percentile(alone.latencyUs, 1.0)) << "\n"
+            << "due to journal, ms, flooded:     p50 " << ms(Percentile(flooded.latencyUs, 0.5)) << ", p99 "
+            << ms(p99Flooded) << ", max " << ms(Percentile(flooded.latencyUs, 1.0)) << "\n"
+            << "flooded p99 / alone p99:         "
+            << QString::number(p99Alone > 0 ? p99Flooded / p99Alone : 0.0, 'f', 2) << " (goal at most 2.00)\n";
+        out.flush();
+    }
     return 0;
 }

@@ -175,6 +175,7 @@ private:
     QDateTime nextFreeMoment(const QDateTime &moment);
     QVariantList journalValues(const TJournalEvent &row, const QVariant &status, const QDateTime &moment) const;
     QDateTime requestedMoment(const TJournalEvent &row);
+    QDateTime afterLatestRow(const QDateTime &moment);
     void afterJournal(const TJournalEvent &row, const QDateTime &moment);
     void writeJournal(const TJournalEvent &row, const QVariant &status, const QDateTime &moment,
                       std::optional<TLiveEvent> live);

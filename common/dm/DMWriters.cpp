@@ -145,18 +145,36 @@ void TDM::AddEvents(const std::vector<TJournalEvent> &rows)
         return;
     std::vector<TJournalEvent> batch = rows;
     std::vector<QDateTime> moments;
-    std::vector<QVariantList> values;
     for (TJournalEvent &row : batch) {
         row.pUser = UserOf(row);
         int moves = 0;
-        const QDateTime moment = m_journal.OwnFreeMoment(requestedMoment(row), moves);
+        moments.push_back(m_journal.OwnFreeMoment(requestedMoment(row), moves));
         // Taken at once, so that the next row of the batch moves past it.
-        m_journal.Taken(moment);
-        moments.push_back(moment);
-        values.push_back(journalValues(row, statusOf(row.event, row.commentType), moment));
+        m_journal.Taken(moments.back());
     }
-    try {
+    const auto write = [&] {
+        std::vector<QVariantList> values;
+        for (size_t i = 0; i < batch.size(); ++i)
+            values.push_back(journalValues(batch[i], statusOf(batch[i].event, batch[i].commentType), moments[i]));
         m_journal.WriteAll(values);
+    };
+    try {
+        try {
+            write();
+        } catch (const EFBError &error) {
+            // A moment taken by a row this program no longer remembers (a
+            // burst longer than its memory of moments) or by another
+            // program: the batch goes on after the latest row there is.
+            if (!IsKeyViolation(SaveExceptionInfo(error)))
+                throw;
+            QDateTime next = afterLatestRow(moments.front());
+            for (QDateTime &moment : moments) {
+                moment = next;
+                m_journal.Taken(moment);
+                next = next.addMSecs(1);
+            }
+            write();
+        }
     } catch (const EFBError &) {
         for (const TJournalEvent &row : rows)
             AddEvent(row);
@@ -164,6 +182,19 @@ void TDM::AddEvents(const std::vector<TJournalEvent> &rows)
     }
     for (size_t i = 0; i < batch.size(); ++i)
         afterJournal(batch[i], moments[i]);
+}
+
+// 1 ms after the latest journal row of the moment's day from the moment on.
+QDateTime TDM::afterLatestRow(const QDateTime &moment)
+{
+    const int d = GetDayNumber(moment.date());
+    const int t = GetMilliseconds(moment.time());
+    int latest = t - 1;
+    RunOneOff(&Database, QStringLiteral("SELECT MAX(T) FROM Events WHERE D=? AND T>=?"), {d, t}, [&](FBStatement &s) {
+        if (!s.isNull(0))
+            latest = s.asInt(0);
+    });
+    return moment.addMSecs(latest - t + 1);
 }
 
 int TDM::UserOf(const TJournalEvent &row)

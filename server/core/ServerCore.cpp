@@ -743,33 +743,51 @@ void TServerCore::ReadEvOut()
     refuse(refused);
 }
 
-// The refusals of a pass in one journal commit, however many rows a client
-// sent without the right.
+// The refusals of a pass in one journal commit, a row for each command,
+// user and object with the number of rows it stood for: a client that sends
+// thousands of rows without the right neither fills the journal's moments
+// ahead of the live events nor holds them up.
 void TServerCore::refuse(const std::vector<TQueueRow> &rows)
 {
-    std::vector<TJournalEvent> journal;
+    struct TRefused
+    {
+        TQueueRow row;
+        int count = 0;
+    };
+    std::vector<TRefused> refused;
     for (const TQueueRow &row : rows) {
+        const auto same = std::find_if(refused.begin(), refused.end(), [&row](const TRefused &r) {
+            return r.row.event == row.event && r.row.info == row.info && r.row.pObject == row.pObject;
+        });
+        if (same != refused.end())
+            ++same->count;
+        else
+            refused.push_back({row, 1});
+    }
+    std::vector<TJournalEvent> journal;
+    std::vector<TDM::TInfoRow> answers;
+    for (const TRefused &r : refused) {
         TJournalEvent refusal;
         refusal.event = OperatorCommandEvent;
-        refusal.pObject = row.pObject;
-        refusal.comment = QStringLiteral("Команда %1 отклонена: у пользователя %2 нет права %3")
-                              .arg(row.event)
-                              .arg(row.info)
-                              .arg(RightNeededFor(row.event));
+        refusal.pObject = r.row.pObject;
+        QString text = QStringLiteral("Команда %1 отклонена: у пользователя %2 нет права %3")
+                           .arg(r.row.event)
+                           .arg(r.row.info)
+                           .arg(RightNeededFor(r.row.event));
+        if (r.count > 1)
+            text += QStringLiteral(" (строк очереди: %1)").arg(r.count);
+        refusal.comment = text;
         journal.push_back(refusal);
+        // The client waiting for a refused reading or writing is told, as of a failed one.
+        if (IsPanelCommand(r.row.event)) {
+            TQueuedCommand command;
+            command.Event = r.row.event;
+            command.PObject = r.row.pObject;
+            command.Info = r.row.info;
+            answers.push_back(failureRow(command, m_dm.ComputerID(), m_model.Controller[0]));
+        }
     }
     m_dm.AddEvents(journal);
-    // The client waiting for a refused reading or writing is told, as of a failed one.
-    std::vector<TDM::TInfoRow> answers;
-    for (const TQueueRow &row : rows) {
-        if (!IsPanelCommand(row.event))
-            continue;
-        TQueuedCommand command;
-        command.Event = row.event;
-        command.PObject = row.pObject;
-        command.Info = row.info;
-        answers.push_back(failureRow(command, m_dm.ComputerID(), m_model.Controller[0]));
-    }
     m_dm.InfoEvents(answers);
 }
 

@@ -35,15 +35,15 @@ bool writeAll(int fd, const char *bytes, size_t size)
     return true;
 }
 
-// The file's content on the disk before this returns; a file made new has
-// its name on the disk too.
-bool writeSynced(const QString &path, const QByteArray &content)
+// The file's content, with sync on the disk before this returns; a file
+// made new has its name on the disk too.
+bool writeFile(const QString &path, const QByteArray &content, bool sync)
 {
     const bool existed = QFileInfo::exists(path);
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    const bool written = writeAll(fd, content.constData(), size_t(content.size())) && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, content.constData(), size_t(content.size())) && (!sync || ::fsync(fd) == 0);
     ::close(fd);
     if (written && !existed) {
         const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
@@ -110,7 +110,7 @@ std::optional<quint64> TEventMarks::load(const QString &path, Slot *marks)
     return sequence;
 }
 
-void TEventMarks::save()
+void TEventMarks::save(bool sync)
 {
     ++m_sequence;
     QByteArray content(FileTag, sizeof FileTag);
@@ -118,7 +118,7 @@ void TEventMarks::save()
     content.append(reinterpret_cast<const char *>(m_marks), sizeof m_marks);
     const CheckSum sum = qChecksum(QByteArrayView(content).sliced(sizeof FileTag));
     content.append(reinterpret_cast<const char *>(&sum), sizeof sum);
-    if (!writeSynced(m_paths[m_next], content))
+    if (!writeFile(m_paths[m_next], content, sync))
         qWarning("Server: the event marks could not be written to %s", qPrintable(m_paths[m_next]));
     m_next = 1 - m_next;
 }
@@ -162,8 +162,11 @@ void TEventMarks::Taken(int panelIndex, const uint8_t *frame)
     store(panelIndex, frame, State::Taken, pending ? m_marks[panelIndex].moment : Moment{});
 }
 
-// Written through at once: a process killed right after the journal commit,
-// or a machine that lost its power, still finds the mark on the disk.
+// Written through at once: a process killed right after the journal commit
+// still finds the mark in the system's file cache. A pending mark is on the
+// disk before its row is committed, so that a machine that lost its power
+// finds it too; a taken mark lost so leaves the pending one, which the
+// journal row at its moment settles.
 void TEventMarks::store(int panelIndex, const uint8_t *frame, State state, const Moment &moment)
 {
     if (panelIndex < 0 || panelIndex >= Panels)
@@ -173,5 +176,5 @@ void TEventMarks::store(int panelIndex, const uint8_t *frame, State state, const
     std::memcpy(slot.record, frame + FrameHead, RecordBytes);
     slot.moment = moment;
     if (!m_paths[0].isEmpty())
-        save();
+        save(state == State::Pending);
 }

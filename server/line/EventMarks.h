@@ -10,8 +10,9 @@
 // pending mark, and the journal row at its moment tells whether the commit
 // happened: the mark is as durable as the row it names.
 //
-// The marks are kept in two files written in turn, each whole, synced to
-// the disk and with a sequence number and a check sum: a write cut short, or
+// The marks are kept in two files written in turn, each whole and with a
+// sequence number and a check sum (a pending mark synced to the disk before
+// its row is committed): a write cut short, or
 // a file cut or damaged afterwards, leaves the other file, one write older.
 // A taken mark keeps its record's first row moment, so that a record after
 // it is checked against the journal rows that followed that moment. With
@@ -70,7 +71,7 @@ private:
     void store(int panelIndex, const uint8_t *frame, State state, const Moment &moment);
     // The sequence number of the marks file at path, loaded into marks; none when it cannot be read.
     static std::optional<quint64> load(const QString &path, Slot *marks);
-    void save();
+    void save(bool sync);
 
     QString m_paths[2];  // empty while closed
     int m_next = 0;      // the file the next write goes to: the older one

@@ -4,6 +4,7 @@
 #include "Reg.h"
 #include "ServedSiteFixture.h"
 
+#include <QRegularExpression>
 #include <QThread>
 #include <set>
 
@@ -101,9 +102,10 @@ TEST_F(ServerCoreTest, CommandsOfUsersWithoutTheRightAreRefusedAndJournaled)
 }
 
 // A flood of refused rows (the guest's and nobody's, taking turns) costs a
-// few reads of rights and one journal commit per pass, and is taken in
-// slices, so that the polls between them go on; the operator's command
-// behind the flood is carried out.
+// few reads of rights and one journal commit per pass, with a row per user
+// and command that counts the rows, and is taken in slices, so that the
+// polls between them go on; the operator's command behind the flood is
+// carried out.
 TEST_F(ServerCoreTest, AFloodOfRefusedRowsIsTakenInSlicesReadingEachUsersRightsOncePerPass)
 {
     constexpr int Flood = 600;
@@ -124,10 +126,21 @@ TEST_F(ServerCoreTest, AFloodOfRefusedRowsIsTakenInSlicesReadingEachUsersRightsO
     EXPECT_GE(passes, 2);
     EXPECT_EQ(refused, Flood);
     EXPECT_EQ(queuedObjects(), std::vector<int>{104});
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 8")).toInt(), Flood);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 8")).toInt(), 2 * passes)
+        << "a row for each of the two users in each pass";
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT RDB$RECORD_VERSION) FROM EVENTS WHERE EVENT = 8")).toInt(),
               passes)
         << "one commit per pass";
+    int counted = 0;
+    for (const QString &comment : db.rows(QStringLiteral("SELECT COMMENT FROM EVENTS WHERE EVENT = 8"))) {
+        const QRegularExpressionMatch rows =
+            QRegularExpression(QStringLiteral("^Команда 131 отклонена: у пользователя (2|42) нет права "
+                                              "RIGHT_VISTOR_COMMANDS(?: \\(строк очереди: (\\d+)\\))?$"))
+                .match(comment);
+        ASSERT_TRUE(rows.hasMatch()) << comment.toStdString();
+        counted += rows.captured(2).isEmpty() ? 1 : rows.captured(2).toInt();
+    }
+    EXPECT_EQ(counted, Flood) << "every row counted once";
 }
 
 // A client waiting for its reading or writing learns of a refusal as of a failure.

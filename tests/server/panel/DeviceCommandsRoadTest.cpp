@@ -136,10 +136,11 @@ TEST_F(DeviceCommandsRoadTest, Type30KeysComeAndGoInTheKeyTable)
         << state.lines().join(QLatin1Char('|')).toStdString();
 }
 
-// A door command to a controller that stopped answering is answered failed
-// within the door commands' bound (a setting), and never reaches the panel
-// once the controller answers again: a door must not open a minute after it
-// was asked. A command that must arrive eventually waits and goes through.
+// A door command to a controller known not to answer is answered failed at
+// once (within the door commands' bound, a setting), and never reaches the
+// panel once the controller answers again: a door must not open a minute
+// after it was asked. A command that must arrive eventually waits and goes
+// through.
 TEST_F(DeviceCommandsRoadTest, ADoorCommandToASilentControllerFailsAndNeverFiresLate)
 {
     {
@@ -150,6 +151,8 @@ TEST_F(DeviceCommandsRoadTest, ADoorCommandToASilentControllerFailsAndNeverFires
     start();
     ASSERT_EQ(core->Queue().Limits().promptLimitMs, 2000);
     emulator->freeze();
+    // The operator sees "Панель не отвечает" and gives the command.
+    ASSERT_TRUE(waitFor([&] { return core->Model().Tree.PanelAt(1)->Active == 0; }, 60000));
     evOut(131, OutputId, Operator, -1);
     evOut(156, LoopId, Operator, -1);
     EXPECT_TRUE(waitFor([&] { return infoRows(-131) == 1; }, 60000)) << "the door command is answered failed";

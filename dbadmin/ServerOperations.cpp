@@ -6,17 +6,17 @@
 #include "FBDatabase.h"
 #include "StatusList.h"
 
-#include <QDateTime>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -175,10 +175,6 @@ void backupInto(const TServiceTarget &target, const QString &archive, TStatusLis
     copyOutputUntil(service, backupEnd, "Архивирование не завершено.", status);
 }
 
-// A backup in progress writes steadily; a part file untouched this long was
-// left by a backup that was killed.
-constexpr std::chrono::minutes partAbandonedAfter{10};
-
 QString freshArchivePart(const QString &archive)
 {
     return archive + QStringLiteral(".%1.part").arg(QUuid::createUuid().toString(QUuid::Id128));
@@ -217,19 +213,52 @@ bool isUnlocked(const QString &path)
 }
 
 // Removes what a killed backup or restore left behind: files of the pattern
-// that nobody has open and nobody wrote for the given time.
-void removeAbandonedFiles(const TLeftoverPattern &pattern, std::chrono::seconds untouched, TStatusList &status)
+// that nobody has open.
+void removeAbandonedFiles(const TLeftoverPattern &pattern, TStatusList &status)
 {
-    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-untouched.count());
     const QFileInfoList files = QDir(pattern.folder).entryInfoList(QDir::Files);
     for (const QFileInfo &file : files) {
-        if (!pattern.name.match(file.fileName()).hasMatch() || file.lastModified().toUTC() > before
-            || !isUnlocked(file.filePath()))
+        if (!pattern.name.match(file.fileName()).hasMatch() || !isUnlocked(file.filePath()))
             continue;
         if (QFile::remove(file.filePath()))
             status.ShowStatus(QStringLiteral("Удален файл прерванной операции: %1").arg(file.filePath()));
     }
 }
+
+// Held while a backup of this user writes into an archive: a second backup
+// into the same archive is told that one runs, and the part files found
+// while it is held are all left by killed backups. The lock goes with the
+// process, however it ends; its file stays in the user's runtime folder.
+class TArchiveLock
+{
+public:
+    explicit TArchiveLock(const QString &archive)
+    {
+        const QByteArray key = QCryptographicHash::hash(QFile::encodeName(QFileInfo(archive).absoluteFilePath()),
+                                                        QCryptographicHash::Sha1)
+                                   .toHex();
+        const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+                                 .filePath(QStringLiteral("gardix-backup-%1.lock").arg(QString::fromLatin1(key)));
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            throw std::runtime_error(QStringLiteral("Не удалось начать архивирование: %1")
+                                         .arg(QString::fromLocal8Bit(std::strerror(errno)))
+                                         .toStdString());
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(m_fd);
+            throw std::runtime_error(
+                QStringLiteral("Архивирование в файл %1 уже выполняется. Дождитесь его окончания.")
+                    .arg(archive)
+                    .toStdString());
+        }
+    }
+    ~TArchiveLock() { ::close(m_fd); }
+    TArchiveLock(const TArchiveLock &) = delete;
+    TArchiveLock &operator=(const TArchiveLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 // Makes an empty file that only its owner may read.
 void createPrivateFile(const QString &path)
@@ -316,7 +345,9 @@ void BackupDatabase(const TServiceTarget &target, const QString &archive, TStatu
         status.ShowStatus(QStringLiteral("OK"));
         return;
     }
-    removeAbandonedFiles(archivePartPattern(archive), partAbandonedAfter, status);
+    // One part at most beside the archive: this backup's own.
+    const TArchiveLock lock(archive);
+    removeAbandonedFiles(archivePartPattern(archive), status);
     const QString part = freshArchivePart(archive);
     // The engine of this process writes into the file it finds, so a file
     // made here first keeps the mode: the archive holds the whole database.
@@ -338,7 +369,7 @@ void BackupDatabase(const TServiceTarget &target, const QString &archive, TStatu
 void RestoreDatabase(const TServiceTarget &target, const QString &archive, TStatusList &status)
 {
     if (isLoopback(target.service.host))
-        removeAbandonedFiles(restoreFilePattern(target.databaseName), std::chrono::seconds(0), status);
+        removeAbandonedFiles(restoreFilePattern(target.databaseName), status);
     const QString restored = freshNameBeside(target.databaseName);
     try {
         restoreInto(target, archive, restored, isc_spb_res_create, status);

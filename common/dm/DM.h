@@ -115,8 +115,24 @@ public:
     QDateTime AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live = std::nullopt);
     // The user a row is written for: its own, else the operator logged in.
     static int UserOf(const TJournalEvent &row);
+    // Journal rows without live rows in one commit, each at its own free
+    // moment (one query and one commit for a burst of rows); when the
+    // database refuses one of them, each goes on alone through AddEvent and
+    // its remedies. Rows of a batch are no panel's records: BeforeJournalCommit
+    // is not run for them.
+    void AddEvents(const std::vector<TJournalEvent> &rows);
     void OutEvent(int event, const QVariant &pObject, int info, int misc);
     void InfoEvent(int event, const QVariant &pObject, int info, int misc);
+    // EVINFO rows in one commit (a burst of answers costs one); when the
+    // database refuses one, each goes on alone through InfoEvent.
+    struct TInfoRow
+    {
+        int event = 0;
+        QVariant pObject;
+        int info = 0;
+        int misc = 0;
+    };
+    void InfoEvents(const std::vector<TInfoRow> &rows);
     void InEvent(int d, int t, int event, int misc, const QString &comment);
     bool SetActiveKey(int pKey, int active);
     bool SetKeyUse(int pKey, int use);
@@ -170,6 +186,10 @@ private:
     Answer processReader(TFTable *table, int n);
     Answer processShown(TFTable *table, int n, bool changeTablePass);
     QDateTime nextFreeMoment(const QDateTime &moment);
+    QVariantList journalValues(const TJournalEvent &row, const QVariant &status, const QDateTime &moment) const;
+    QDateTime requestedMoment(const TJournalEvent &row);
+    QDateTime afterLatestRow(const QDateTime &moment);
+    void afterJournal(const TJournalEvent &row, const QDateTime &moment);
     void writeJournal(const TJournalEvent &row, const QVariant &status, const QDateTime &moment,
                       std::optional<TLiveEvent> live);
     // Inside a handler of a failure the program cannot go on after (a schema

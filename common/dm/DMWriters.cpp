@@ -103,15 +103,99 @@ void TDM::writeJournal(const TJournalEvent &row, const QVariant &status, const Q
         live->d = GetDayNumber(moment.date());
         live->t = GetMilliseconds(moment.time());
     }
-    m_journal.Write({GetDayNumber(moment.date()), GetMilliseconds(moment.time()), row.pCard, row.pUser.value_or(0),
-                     m_computerId, ApplicationNumber(), row.event, status, row.pObject, row.pKey, row.pALevel,
-                     row.pGLevel, row.commentType, row.comment, row.pAZoneIn, row.pAZoneOut, row.pVideo,
-                     row.pCardType, dateOrNull(row.dFrom), dateOrNull(row.dTo), row.pMaket,
-                     row.lObject.isEmpty() ? QVariant() : QVariant(row.lObject)},
-                    live, [&] {
-                        if (BeforeJournalCommit)
-                            BeforeJournalCommit(row, moment);
-                    });
+    m_journal.Write(journalValues(row, status, moment), live, [&] {
+        if (BeforeJournalCommit)
+            BeforeJournalCommit(row, moment);
+    });
+}
+
+QVariantList TDM::journalValues(const TJournalEvent &row, const QVariant &status, const QDateTime &moment) const
+{
+    return {GetDayNumber(moment.date()), GetMilliseconds(moment.time()), row.pCard, row.pUser.value_or(0),
+            m_computerId, ApplicationNumber(), row.event, status, row.pObject, row.pKey, row.pALevel,
+            row.pGLevel, row.commentType, row.comment, row.pAZoneIn, row.pAZoneOut, row.pVideo,
+            row.pCardType, dateOrNull(row.dFrom), dateOrNull(row.dTo), row.pMaket,
+            row.lObject.isEmpty() ? QVariant() : QVariant(row.lObject)};
+}
+
+// A row's own moment, or now: whole seconds but for a reaction's row.
+QDateTime TDM::requestedMoment(const TJournalEvent &row)
+{
+    QDateTime moment = row.moment;
+    if (!moment.isValid()) {
+        moment = Now();
+        if (row.event != EVENT_ACTION)
+            moment.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
+    }
+    return moment;
+}
+
+// What follows a committed journal row: the queue rows of zone changes and the reactions.
+void TDM::afterJournal(const TJournalEvent &row, const QDateTime &moment)
+{
+    if (row.event == EVENT_ZONE_ARMED || row.event == EVENT_ZONE_DISARMED || row.event == EVENT_GZONE_DEVICE)
+        OutEvent(row.event, row.pObject, row.commentType.toInt(), -1);
+    if (OnEventWritten)
+        OnEventWritten(row, moment);
+    emit eventWritten(row, moment);
+}
+
+void TDM::AddEvents(const std::vector<TJournalEvent> &rows)
+{
+    if (rows.empty() || !Database.isConnected())
+        return;
+    std::vector<TJournalEvent> batch = rows;
+    std::vector<QDateTime> moments;
+    for (TJournalEvent &row : batch) {
+        row.pUser = UserOf(row);
+        int moves = 0;
+        moments.push_back(m_journal.OwnFreeMoment(requestedMoment(row), moves));
+        // Taken at once, so that the next row of the batch moves past it.
+        m_journal.Taken(moments.back());
+    }
+    const auto write = [&] {
+        std::vector<QVariantList> values;
+        for (size_t i = 0; i < batch.size(); ++i)
+            values.push_back(journalValues(batch[i], statusOf(batch[i].event, batch[i].commentType), moments[i]));
+        m_journal.WriteAll(values);
+    };
+    try {
+        try {
+            write();
+        } catch (const EFBError &error) {
+            // A moment taken by a row this program no longer remembers (a
+            // burst longer than its memory of moments) or by another
+            // program: the batch goes on after the latest row there is.
+            if (!IsKeyViolation(SaveExceptionInfo(error)))
+                throw;
+            QDateTime next = afterLatestRow(moments.front());
+            for (QDateTime &moment : moments) {
+                moment = next;
+                m_journal.Taken(moment);
+                next = next.addMSecs(1);
+            }
+            write();
+        }
+    } catch (const EFBError &) {
+        for (const TJournalEvent &row : rows)
+            AddEvent(row);
+        return;
+    }
+    for (size_t i = 0; i < batch.size(); ++i)
+        afterJournal(batch[i], moments[i]);
+}
+
+// 1 ms after the latest journal row of the moment's day from the moment on.
+QDateTime TDM::afterLatestRow(const QDateTime &moment)
+{
+    const int d = GetDayNumber(moment.date());
+    const int t = GetMilliseconds(moment.time());
+    int latest = t - 1;
+    RunOneOff(&Database, QStringLiteral("SELECT MAX(T) FROM Events WHERE D=? AND T>=?"), {d, t}, [&](FBStatement &s) {
+        if (!s.isNull(0))
+            latest = s.asInt(0);
+    });
+    return moment.addMSecs(latest - t + 1);
 }
 
 int TDM::UserOf(const TJournalEvent &row)
@@ -127,12 +211,7 @@ QDateTime TDM::AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live
     // deleted meanwhile logs the program out.
     const bool loggedInUser = !row.pUser.has_value();
     row.pUser = UserOf(row);
-    QDateTime moment = row.moment;
-    if (!moment.isValid()) {
-        moment = Now();
-        if (row.event != EVENT_ACTION)
-            moment.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
-    }
+    QDateTime moment = requestedMoment(row);
     const QVariant status = statusOf(row.event, row.commentType);
     int moves = 0;
     moment = m_journal.OwnFreeMoment(moment, moves);
@@ -196,11 +275,7 @@ QDateTime TDM::AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live
         m_inInserts = 0;
         trimQueue(QStringLiteral("EVIN"));
     }
-    if (row.event == EVENT_ZONE_ARMED || row.event == EVENT_ZONE_DISARMED || row.event == EVENT_GZONE_DEVICE)
-        OutEvent(row.event, row.pObject, row.commentType.toInt(), -1);
-    if (OnEventWritten)
-        OnEventWritten(row, moment);
-    emit eventWritten(row, moment);
+    afterJournal(row, moment);
     if (liveFailure)
         std::rethrow_exception(liveFailure);
     return moment;
@@ -217,6 +292,34 @@ void TDM::InfoEvent(int event, const QVariant &pObject, int info, int misc)
     writeQueue(QStringLiteral("EVINFO"),
                QStringLiteral("INSERT INTO EvInfo (EVENT,POBJECT,INFO,MISC) VALUES (?,?,?,?)"),
                {event, pObject, info == -1 ? CurrentUserID : info, misc}, m_infoInserts);
+}
+
+void TDM::InfoEvents(const std::vector<TInfoRow> &rows)
+{
+    if (rows.empty())
+        return;
+    try {
+        FBTransaction transaction(&Database);
+        transaction.start();
+        FBStatement insert(&Database, &transaction);
+        insert.setSQL(QStringLiteral("INSERT INTO EvInfo (EVENT,POBJECT,INFO,MISC) VALUES (?,?,?,?)"));
+        for (const TInfoRow &row : rows) {
+            const QVariantList values{row.event, row.pObject, row.info == -1 ? CurrentUserID : row.info, row.misc};
+            for (int i = 0; i < values.size(); ++i)
+                insert.setParam(i, values[i]);
+            insert.execute();
+        }
+        transaction.commit();
+    } catch (const EFBError &) {
+        for (const TInfoRow &row : rows)
+            InfoEvent(row.event, row.pObject, row.info, row.misc);
+        return;
+    }
+    m_infoInserts += int(rows.size());
+    if (m_infoInserts > trimEvery) {
+        m_infoInserts = 0;
+        trimQueue(QStringLiteral("EVINFO"));
+    }
 }
 
 void TDM::InEvent(int d, int t, int event, int misc, const QString &comment)

@@ -30,14 +30,11 @@ void TJournalWriter::Write(const QVariantList &journalValues, const std::optiona
         m_transaction.ensureStarted();
         if (live) {
             m_failed = Insert::Live;
-            const QVariantList values{live->d, live->t, live->event, live->misc, live->comment};
-            for (int i = 0; i < values.size(); ++i)
-                m_live.setParam(i, values[i]);
+            bind(m_live, {live->d, live->t, live->event, live->misc, live->comment});
             m_live.execute();
         }
         m_failed = Insert::Journal;
-        for (int i = 0; i < journalValues.size(); ++i)
-            m_journal.setParam(i, journalValues[i]);
+        bind(m_journal, journalValues);
         m_journal.execute();
         m_failed = Insert::Commit;
         if (beforeCommit)
@@ -45,14 +42,44 @@ void TJournalWriter::Write(const QVariantList &journalValues, const std::optiona
         m_transaction.commit();
         m_failed = Insert::None;
     } catch (...) {
-        if (m_transaction.inTransaction()) {
-            try {
-                m_transaction.rollback();
-            } catch (...) {
-                // A lost link ends the transaction with it; the first failure is the one to tell.
-            }
-        }
+        rollBack();
         throw;
+    }
+}
+
+void TJournalWriter::WriteAll(const std::vector<QVariantList> &journalRows)
+{
+    m_failed = Insert::None;
+    try {
+        m_transaction.ensureStarted();
+        m_failed = Insert::Journal;
+        for (const QVariantList &values : journalRows) {
+            bind(m_journal, values);
+            m_journal.execute();
+        }
+        m_failed = Insert::Commit;
+        m_transaction.commit();
+        m_failed = Insert::None;
+    } catch (...) {
+        rollBack();
+        throw;
+    }
+}
+
+void TJournalWriter::bind(FBStatement &statement, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        statement.setParam(i, values[i]);
+}
+
+void TJournalWriter::rollBack()
+{
+    if (!m_transaction.inTransaction())
+        return;
+    try {
+        m_transaction.rollback();
+    } catch (...) {
+        // A lost link ends the transaction with it; the first failure is the one to tell.
     }
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <vector>
 
 class FBDatabase;
 
@@ -41,6 +42,9 @@ public:
     void Write(const QVariantList &journalValues, const std::optional<TLiveEvent> &live,
                const std::function<void()> &beforeCommit);
     Insert FailedInsert() const { return m_failed; }
+    // Journal rows (no live rows) in one commit, each with its 22 values; a
+    // failure rolls them all back and is raised.
+    void WriteAll(const std::vector<QVariantList> &journalRows);
 
     // The moment to try first: the requested one, or, when this program
     // already wrote it, 1 ms after its own latest row within the second from
@@ -51,6 +55,9 @@ public:
     void Taken(const QDateTime &moment);
 
 private:
+    void rollBack();
+    void bind(FBStatement &statement, const QVariantList &values);
+
     FBTransaction m_transaction;
     FBStatement m_journal;
     FBStatement m_live;

@@ -53,18 +53,22 @@ bool TNewRowsReader::Accept(int id)
     return true;
 }
 
-void TNewRowsReader::Read(FBDatabase &db, const std::function<void(const FBStatement &)> &handle,
-                          const std::function<bool()> &stop)
+int TNewRowsReader::Read(FBDatabase &db, const std::function<void(const FBStatement &)> &handle,
+                         const std::function<bool()> &stop, int maxRows)
 {
     // Only integers go into the text: the IDs come from this process's own list.
-    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE ID>%2%3 ORDER BY ID")
-                            .arg(m_table)
+    const QString first = maxRows > 0 ? QStringLiteral("FIRST %1 ").arg(maxRows) : QString();
+    const QString sql = QStringLiteral("SELECT %1* FROM %2 WHERE ID>%3%4 ORDER BY ID")
+                            .arg(first, m_table)
                             .arg(m_highest)
                             .arg(GapClause());
+    int rows = 0;
     ReadRows(db, sql, {}, [&](FBStatement &row) {
         if (stop && stop())
             return;
+        ++rows;
         if (Accept(row.asInt(QStringLiteral("ID"))))
             handle(row);
     });
+    return rows;
 }

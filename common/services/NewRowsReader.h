@@ -30,9 +30,11 @@ public:
     bool Accept(int id);
 
     // Reads the new rows in ID order and hands each new one to handle;
-    // stops early when stop answers true. Raises the database's errors.
-    void Read(FBDatabase &db, const std::function<void(const FBStatement &)> &handle,
-              const std::function<bool()> &stop = {});
+    // stops early when stop answers true. With maxRows above 0 at most that
+    // many rows are read, the rest left for the next read. The result: the
+    // rows read. Raises the database's errors.
+    int Read(FBDatabase &db, const std::function<void(const FBStatement &)> &handle,
+             const std::function<bool()> &stop = {}, int maxRows = 0);
 
 private:
     QString m_table;

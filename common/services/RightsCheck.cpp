@@ -109,12 +109,18 @@ void TRightsCheck::ForgetAllRights()
     m_allRights.reset();
 }
 
-bool UserHoldsRight(FBDatabase &db, int userId, const QString &appRightName, const QString &rightName)
+std::optional<QString> ReadUserRights(FBDatabase &db, int userId)
 {
     std::optional<QString> rights;
     if (userId > 0)
         ReadRows(db, QStringLiteral("SELECT R.RIGHTS FROM USERS U JOIN RTYPES R ON R.ID = U.PRIGHTTYPE WHERE U.ID = ?"),
                  {userId}, [&rights](FBStatement &row) { rights = row.asString(0); });
+    return rights;
+}
+
+bool UserHoldsRight(FBDatabase &db, int userId, const QString &appRightName, const QString &rightName)
+{
+    const std::optional<QString> rights = ReadUserRights(db, userId);
     if (!rights)
         return false; // no such user: nobody to hold the right
     const int app = CommonLibID();

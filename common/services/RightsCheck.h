@@ -51,6 +51,10 @@ private:
     std::optional<QString> m_allRights;
 };
 
+// The rights text of the user's right type (USERS.ID); nothing for a user
+// who does not exist. Raises the database's errors.
+std::optional<QString> ReadUserRights(FBDatabase &db, int userId);
+
 // Whether the user (USERS.ID) holds a right of the fixed list by its name,
 // with the no-holder rule; appRightName is the program right that grants all
 // of its parts. A user who does not exist holds nothing. Raises the

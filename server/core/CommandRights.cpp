@@ -58,13 +58,38 @@ QString RightNeededFor(int event)
     return names.join(QStringLiteral(" или "));
 }
 
-bool UserMayRun(FBDatabase &db, int userId, int event)
+bool TCommandRights::UserMayRun(int userId, int event)
 {
     const std::vector<TRightOf> rights = rightsOf(event);
     if (rights.empty())
         return true;
+    const std::optional<QString> &held = userRights(userId);
+    if (!held)
+        return false; // no such user: nobody to hold the right
+    const int app = CommonLibID();
     for (const TRightOf &right : rights)
-        if (UserHoldsRight(db, userId, QString::fromLatin1(right.app), QString::fromLatin1(right.right)))
+        if (IsRightGranted(*held, GetRightIDByName(app, QString::fromLatin1(right.app)),
+                           GetRightIDByName(app, QString::fromLatin1(right.right)), 0, true,
+                           [this] { return allRights(); }))
             return true;
     return false;
+}
+
+const std::optional<QString> &TCommandRights::userRights(int userId)
+{
+    const auto known = m_users.find(userId);
+    if (known != m_users.end())
+        return known->second;
+    if (userId > 0)
+        ++m_reads;
+    return m_users.emplace(userId, ReadUserRights(m_db, userId)).first->second;
+}
+
+std::optional<QString> TCommandRights::allRights()
+{
+    if (!m_all) {
+        ++m_reads;
+        m_all = ReadAllRights(m_db);
+    }
+    return *m_all;
 }

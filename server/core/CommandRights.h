@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 
+#include <optional>
+#include <unordered_map>
+
 class FBDatabase;
 
 // The rights an EVOUT command needs of the user who queued it (the row's
@@ -9,7 +12,27 @@ class FBDatabase;
 // is no user (values of the command) and for codes that change nothing.
 QString RightNeededFor(int event);
 
-// Whether the user may have the command carried out: the user must exist
-// and hold the right (or, as in the clients, no user's right type mentions
-// it at all). Raises the database's errors.
-bool UserMayRun(FBDatabase &db, int userId, int event);
+// Whether users may have commands carried out, over one pass of the command
+// rows: each user's rights and the rights of all right types are read once
+// for the pass, however many rows it holds. A right read in one pass is
+// read again in the next, so a right given or taken counts from then on.
+class TCommandRights
+{
+public:
+    explicit TCommandRights(FBDatabase &db) : m_db(db) {}
+
+    // The user must exist and hold the right (or, as in the clients, no
+    // user's right type mentions it at all). Raises the database's errors.
+    bool UserMayRun(int userId, int event);
+    // The database reads this pass made so far.
+    int Reads() const { return m_reads; }
+
+private:
+    const std::optional<QString> &userRights(int userId);
+    std::optional<QString> allRights();
+
+    FBDatabase &m_db;
+    std::unordered_map<int, std::optional<QString>> m_users; // none: no such user
+    std::optional<std::optional<QString>> m_all;
+    int m_reads = 0;
+};

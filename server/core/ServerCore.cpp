@@ -37,6 +37,10 @@
 namespace {
 
 constexpr int OperatorCommandEvent = 8;
+// Command rows taken in one pass: a flood of them (refused ones above all)
+// holds the line's events up for one slice at most, the rest waits for the
+// next poll tick.
+constexpr int CommandSlice = 256;
 constexpr int SocketObjectType = -4;
 constexpr int SafetyReadMs = 1000;
 // Model changes that meet a running command walk try again after this long.
@@ -82,11 +86,6 @@ constexpr quint32 ManualPassModes = 1u << 1 | 1u << 2 | 1u << 3 | 1u << 4, Delay
 constexpr int ConfirmRows = 16;
 constexpr double MsPerDay = 86400000.0;
 
-struct TQueueRow
-{
-    int event, pObject, info, misc;
-};
-
 bool isControllerType(int type, std::initializer_list<int> types)
 {
     for (int t : types)
@@ -103,9 +102,9 @@ int maxId(FBDatabase &db, QueueSql::Queue queue)
     return id;
 }
 
-// The new rows of a queue table, read whole before any is handled: handling
-// may read the database again.
-std::vector<TQueueRow> readNewRows(FBDatabase &db, TNewRowsReader &reader)
+// The new rows of a queue table (at most maxRows above 0), read whole before
+// any is handled: handling may read the database again.
+std::vector<TQueueRow> readNewRows(FBDatabase &db, TNewRowsReader &reader, int maxRows = 0)
 {
     std::vector<TQueueRow> rows;
     reader.Read(
@@ -114,7 +113,7 @@ std::vector<TQueueRow> readNewRows(FBDatabase &db, TNewRowsReader &reader)
             rows.push_back({row.asInt(QStringLiteral("EVENT")), row.asInt(QStringLiteral("POBJECT")),
                             row.asInt(QStringLiteral("INFO")), row.asInt(QStringLiteral("MISC"))});
         },
-        [] { return IsTerminating(); });
+        [] { return IsTerminating(); }, maxRows);
     return rows;
 }
 
@@ -133,27 +132,63 @@ void forEachReaderOutput(const TParentPanel &panel, int reader,
 
 } // namespace
 
+namespace {
+
+// A positive whole number of the program's settings, times scale; the value
+// stays when the setting is missing, not a number or out of range.
+template <typename T>
+void readPositiveSetting(TReg &reg, const char *name, T &value, T scale = 1)
+{
+    const QString key = QLatin1String(name);
+    if (!reg.ValueExists(key))
+        return;
+    try {
+        const int setting = reg.ReadInteger(key);
+        if (setting > 0 && T(setting) <= std::numeric_limits<T>::max() / scale)
+            value = T(setting) * scale;
+    } catch (const ERegistryException &) {
+        qWarning("Server: the setting %s is not a number; its default stays", name);
+    }
+}
+
+// The EVINFO row that tells a command's client it failed (on this computer);
+// a command for the whole controller names the controller (minus its ID).
+TDM::TInfoRow failureRow(const TQueuedCommand &command, int computer, int controller)
+{
+    const int object = command.PObject != 0 ? command.PObject : -controller;
+    return {CommandFailedRow(command.Event), object, command.Info == -1 ? computer : command.Info, computer};
+}
+
+const char *refusalReason(gardix::link::Refusal why)
+{
+    using gardix::link::Refusal;
+    switch (why) {
+    case Refusal::NotAllowed: return "the host is not among the allowed ones";
+    case Refusal::PeerCap: return "the host has as many monitors as allowed";
+    case Refusal::TotalCap: return "as many monitors are connected as allowed";
+    case Refusal::NoDescriptors: return "the process is near its limit of open files";
+    }
+    return "";
+}
+
+} // namespace
+
 gardix::link::MonitorLimits MonitorLimitsSetting(TReg &reg)
 {
     gardix::link::MonitorLimits limits;
     if (!reg.OpenKey(AppRegKey, false))
         return limits;
-    const auto read = [&reg](const char *name, int &value, int scale = 1) {
-        const QString key = QLatin1String(name);
-        if (!reg.ValueExists(key))
-            return;
-        try {
-            const int setting = reg.ReadInteger(key);
-            if (setting > 0 && setting <= std::numeric_limits<int>::max() / scale)
-                value = setting * scale;
-        } catch (const ERegistryException &) {
-            qWarning("Server: the setting %s is not a number; its default stays", name);
-        }
-    };
-    read("MonitorMaxConnections", limits.maxConnections);
-    read("MonitorMaxPerHost", limits.maxPerPeer);
-    read("MonitorIdleSeconds", limits.idleLimitMs, 1000);
-    read("MonitorDescriptorReserve", limits.descriptorReserve);
+    readPositiveSetting(reg, "MonitorMaxConnections", limits.maxConnections);
+    readPositiveSetting(reg, "MonitorMaxPerHost", limits.maxPerPeer);
+    readPositiveSetting(reg, "MonitorIdleSeconds", limits.idleLimitMs, 1000);
+    readPositiveSetting(reg, "MonitorDescriptorReserve", limits.descriptorReserve);
+    return limits;
+}
+
+TCommandLimits CommandLimitsSetting(TReg &reg, TCommandLimits limits)
+{
+    if (reg.OpenKey(AppRegKey, false))
+        readPositiveSetting<qint64>(reg, "DoorCommandSeconds", limits.promptLimitMs, 1000);
     return limits;
 }
 
@@ -201,6 +236,10 @@ bool TServerCore::Start()
     // the controllers load, since clients may see this server as running and
     // queue commands while it loads; those must be carried out.
     m_evOut.StartAt(maxId(db, QueueSql::Queue::EvOut));
+    {
+        TReg settings;
+        m_queue.SetLimits(CommandLimitsSetting(settings, m_queue.Limits()));
+    }
     m_curController = m_line.controllerTag;
     if (!m_line.controllerName.isEmpty())
         m_curController = resolveControllerName(m_line.controllerName);
@@ -520,6 +559,9 @@ void TServerCore::TimerCOMTimer()
     }
     if (m_curController > 0)
         m_faults.Run([&] { m_cycle.Tick(elapsed, true); });
+    // A slice of the command rows between two polls, while more are waiting.
+    if (m_evOutPending)
+        m_faults.Run([this] { ReadEvOut(); });
 }
 
 // A new attachment in place of a lost one; raises while the database is not back.
@@ -601,6 +643,7 @@ void TServerCore::applyMonitorPort()
         m_socket = std::make_unique<gardix::link::MonitorServer>();
         TReg settings;
         m_socket->setLimits(MonitorLimitsSetting(settings));
+        logMonitorRefusals(*m_socket);
     }
     const int port = m_model.ControllerPar(11);
     if (port <= 0 || port > 65535 || (m_socket->isListening() && m_socket->port() == port))
@@ -612,6 +655,22 @@ void TServerCore::applyMonitorPort()
         return;
     }
     registerSocket(true);
+}
+
+// A monitor kept out, or put out for a fresh one of its host, is worth a
+// line of the log with the host: an operator's monitor that does not connect
+// is asked about later.
+void TServerCore::logMonitorRefusals(gardix::link::MonitorServer &socket)
+{
+    using gardix::link::Closure;
+    using gardix::link::Refusal;
+    connect(&socket, &gardix::link::MonitorServer::peerRefused, this, [](const QString &remote, Refusal why) {
+        qWarning("Server: monitor connection from %s refused: %s", qPrintable(remote), refusalReason(why));
+    });
+    connect(&socket, &gardix::link::MonitorServer::connectionClosed, this, [](const QString &remote, Closure why) {
+        if (why == Closure::Replaced || why == Closure::MadeRoom)
+            qWarning("Server: monitor connection from %s closed to make room for a new one", qPrintable(remote));
+    });
 }
 
 // Monitors find the running servers by their OUSERS row (object type -4,
@@ -662,37 +721,74 @@ void TServerCore::ReadEvOut()
 {
     if (!m_started)
         return;
-    for (const TQueueRow &row : readNewRows(m_dm.Database, m_evOut)) {
+    const std::vector<TQueueRow> rows = readNewRows(m_dm.Database, m_evOut, CommandSlice);
+    m_evOutPass = {};
+    m_evOutPass.rows = int(rows.size());
+    m_evOutPending = m_evOutPass.rows >= CommandSlice;
+    TCommandRights rights(m_dm.Database);
+    std::vector<TQueueRow> refused;
+    for (const TQueueRow &row : rows) {
         if (IsTerminating())
-            return;
-        if (!UserMayRun(m_dm.Database, row.info, row.event)) {
-            refuse(row.event, row.info, row.pObject);
+            break;
+        if (!rights.UserMayRun(row.info, row.event)) {
+            refused.push_back(row);
             continue;
         }
         ServerControl(row.event, row.pObject);
         if (!m_paused)
             DispatchCommand(row.event, row.info, row.misc, row.pObject);
     }
+    m_evOutPass.rightsReads = rights.Reads();
+    m_evOutPass.refused = int(refused.size());
+    refuse(refused);
 }
 
-void TServerCore::refuse(int event, int info, int pObject)
+// The refusals of a pass in one journal commit, a row for each command,
+// user and object with the number of rows it stood for: a client that sends
+// thousands of rows without the right neither fills the journal's moments
+// ahead of the live events nor holds them up.
+void TServerCore::refuse(const std::vector<TQueueRow> &rows)
 {
-    TJournalEvent row;
-    row.event = OperatorCommandEvent;
-    row.pObject = pObject;
-    row.comment = QStringLiteral("Команда %1 отклонена: у пользователя %2 нет права %3")
-                      .arg(event)
-                      .arg(info)
-                      .arg(RightNeededFor(event));
-    m_dm.AddEvent(row);
-    // The client waiting for a refused reading or writing is told, as of a failed one.
-    if (IsPanelCommand(event)) {
-        TQueuedCommand command;
-        command.Event = event;
-        command.PObject = pObject;
-        command.Info = info;
-        CommandGivenUp(command);
+    struct TRefused
+    {
+        TQueueRow row;
+        int count = 0;
+    };
+    std::vector<TRefused> refused;
+    for (const TQueueRow &row : rows) {
+        const auto same = std::find_if(refused.begin(), refused.end(), [&row](const TRefused &r) {
+            return r.row.event == row.event && r.row.info == row.info && r.row.pObject == row.pObject;
+        });
+        if (same != refused.end())
+            ++same->count;
+        else
+            refused.push_back({row, 1});
     }
+    std::vector<TJournalEvent> journal;
+    std::vector<TDM::TInfoRow> answers;
+    for (const TRefused &r : refused) {
+        TJournalEvent refusal;
+        refusal.event = OperatorCommandEvent;
+        refusal.pObject = r.row.pObject;
+        QString text = QStringLiteral("Команда %1 отклонена: у пользователя %2 нет права %3")
+                           .arg(r.row.event)
+                           .arg(r.row.info)
+                           .arg(RightNeededFor(r.row.event));
+        if (r.count > 1)
+            text += QStringLiteral(" (строк очереди: %1)").arg(r.count);
+        refusal.comment = text;
+        journal.push_back(refusal);
+        // The client waiting for a refused reading or writing is told, as of a failed one.
+        if (IsPanelCommand(r.row.event)) {
+            TQueuedCommand command;
+            command.Event = r.row.event;
+            command.PObject = r.row.pObject;
+            command.Info = r.row.info;
+            answers.push_back(failureRow(command, m_dm.ComputerID(), m_model.Controller[0]));
+        }
+    }
+    m_dm.AddEvents(journal);
+    m_dm.InfoEvents(answers);
 }
 
 void TServerCore::ServerControl(int event, int pObject)
@@ -1063,14 +1159,21 @@ void TServerCore::PostInfoEvent(int event, const QVariant &pObject, int info, in
 
 void TServerCore::DropExpiredCommands()
 {
-    m_queue.DropExpired(Ticks(), m_ageLimitMs, [this](const TQueuedCommand &command) { CommandGivenUp(command); });
+    m_queue.DropExpired(Ticks(), [this](const TQueuedCommand &command) { CommandGivenUp(command); });
+}
+
+void TServerCore::SetCommandAgeLimit(qint64 ms)
+{
+    TCommandLimits limits = m_queue.Limits();
+    limits.ageLimitMs = ms;
+    m_queue.SetLimits(limits);
 }
 
 // A command for the whole controller names the controller (minus its ID), as its own answers do.
 void TServerCore::CommandGivenUp(const TQueuedCommand &command)
 {
-    const int object = command.PObject != 0 ? command.PObject : -m_model.Controller[0];
-    PostInfoEvent(CommandFailedRow(command.Event), object, command.Info, -1);
+    const TDM::TInfoRow row = failureRow(command, m_dm.ComputerID(), m_model.Controller[0]);
+    m_dm.InfoEvent(row.event, row.pObject, row.info, row.misc);
 }
 
 void TServerCore::ReadEvInfo()

@@ -24,15 +24,27 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TReg;
 class TDM;
+
+// One row of a queue table (EVOUT, EVINFO) as the Server handles it.
+struct TQueueRow
+{
+    int event, pObject, info, misc;
+};
 
 // The monitor port's limits from the program's settings (under AppRegKey:
 // "MonitorMaxConnections", "MonitorMaxPerHost", "MonitorIdleSeconds",
 // "MonitorDescriptorReserve"); a value missing, not a number or below 1
 // keeps its default.
 gardix::link::MonitorLimits MonitorLimitsSetting(TReg &reg);
+// How long queued commands may wait, from the program's settings (under
+// AppRegKey: "DoorCommandSeconds", the time within which a door or output
+// command is carried out or given up); a value missing, not a number or
+// below 1 keeps the value of limits.
+TCommandLimits CommandLimitsSetting(TReg &reg, TCommandLimits limits = {});
 
 // The Server without its window: the chosen controller, its site model, the
 // command queue fed from EVOUT, the answers in EVINFO, the close-or-restart
@@ -113,6 +125,17 @@ public:
     // bus on their database events, and by a slow safety timer).
     void ReadEvOut();
     void ReadEvInfo();
+    // What the last pass over the command rows did: the rows it took, the
+    // database reads of users' rights, the rows refused (journaled in one commit).
+    struct TEvOutPass
+    {
+        int rows = 0;
+        int rightsReads = 0;
+        int refused = 0;
+    };
+    const TEvOutPass &LastEvOutPass() const { return m_evOutPass; }
+    // Whether command rows wait for the next pass (the last one took a full slice).
+    bool CommandRowsPending() const { return m_evOutPending; }
     void ServerControl(int event, int pObject);
     void DispatchCommand(int event, int info, int misc, int pObject) override;
     void LetThrough(const TKeyRef &key, int pObject, int user) override;
@@ -120,10 +143,10 @@ public:
     void CommandGivenUp(const TQueuedCommand &command) override;
     // EVINFO row; -1 as INFO or MISC stands for this computer.
     void PostInfoEvent(int event, const QVariant &pObject, int info, int misc) override;
-    // Gives up the commands that waited longer than the age limit, each with
+    // Gives up the commands that waited longer than their limit, each with
     // a failure row (minus its code) in EVINFO.
     void DropExpiredCommands();
-    void SetCommandAgeLimit(qint64 ms) { m_ageLimitMs = ms; }
+    void SetCommandAgeLimit(qint64 ms);
 
     // The state report into EVINFO (-103 to -94), asked for by EVOUT -69:
     // one step per second, five steps.
@@ -171,11 +194,12 @@ private:
     void configureLine();
     void reloadWhenLineFree();
     void applyMonitorPort();
+    void logMonitorRefusals(gardix::link::MonitorServer &socket);
     void registerSocket(bool on);
     void renewSocketRegistration();
     void reconnect();
     void journalProgram(int event);
-    void refuse(int event, int info, int pObject);
+    void refuse(const std::vector<TQueueRow> &rows);
     void dispatchToDevice(int event, int info, int misc, int pObject);
     void dispatchToLoop(int event, int info, int pObject);
     void dispatchToAccessZone(int event, int info, int pObject);
@@ -196,10 +220,11 @@ private:
     TCommandQueue m_queue;
     TNewRowsReader m_evOut{QStringLiteral("EVOUT")};
     TNewRowsReader m_evInfo{QStringLiteral("EVINFO")};
+    TEvOutPass m_evOutPass;
+    bool m_evOutPending = false;
     int m_curController = 0;
     bool m_paused = true;
     bool m_started = false;
-    qint64 m_ageLimitMs = TCommandQueue::DefaultAgeLimitMs;
     QTimer m_safetyTimer;
     std::unique_ptr<TServerTables> m_tables;
     DataSet::Event m_objectUsersHandler; // the data module's own, chained

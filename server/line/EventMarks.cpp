@@ -1,35 +1,126 @@
 #include "EventMarks.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
+
 constexpr int FrameHead = gardix::device::EventFrameHead;
 constexpr uint8_t PanelFrameKind = gardix::device::LongFrame;
+// A marks file: this tag, the sequence number, the slots, and the check sum
+// of the sequence number and the slots.
+constexpr char FileTag[4] = {'G', 'X', 'M', '3'};
+using CheckSum = quint16;
+
+bool writeAll(int fd, const char *bytes, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0)
+            return false;
+        bytes += written;
+        size -= size_t(written);
+    }
+    return true;
 }
+
+// The file's content, with sync on the disk before this returns; a file
+// made new has its name on the disk too.
+bool writeFile(const QString &path, const QByteArray &content, bool sync)
+{
+    const bool existed = QFileInfo::exists(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = writeAll(fd, content.constData(), size_t(content.size())) && (!sync || ::fsync(fd) == 0);
+    ::close(fd);
+    if (written && !existed) {
+        const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+    }
+    return written;
+}
+
+} // namespace
 
 bool TEventMarks::Open(const QString &folder, int controllerId)
 {
     Close();
     std::fill(std::begin(m_marks), std::end(m_marks), Slot{});
+    m_sequence = 0;
+    m_next = 0;
     if (!QDir().mkpath(folder))
         return false;
-    m_file.setFileName(QDir(folder).filePath(QStringLiteral("event-marks-%1.bin").arg(controllerId)));
-    if (!m_file.open(QIODevice::ReadWrite))
-        return false;
-    // A file of another layout is started anew: its first records go through the journal check.
-    if (m_file.size() == qint64(sizeof m_marks))
-        m_file.read(reinterpret_cast<char *>(m_marks), sizeof m_marks);
+    const QDir dir(folder);
+    m_paths[0] = dir.filePath(QStringLiteral("event-marks-%1.bin").arg(controllerId));
+    m_paths[1] = dir.filePath(QStringLiteral("event-marks-%1b.bin").arg(controllerId));
+    // The newer of the files that can be read; with none, no marks: the
+    // panels' current records go through the journal check.
+    std::vector<Slot> read(Panels);
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<quint64> sequence = load(m_paths[i], read.data());
+        if (!sequence || *sequence < m_sequence)
+            continue;
+        m_sequence = *sequence;
+        std::copy(read.begin(), read.end(), std::begin(m_marks));
+        m_next = 1 - i;
+    }
     return true;
 }
 
 void TEventMarks::Close()
 {
-    if (m_file.isOpen())
-        m_file.close();
+    m_paths[0].clear();
+    m_paths[1].clear();
+}
+
+std::optional<quint64> TEventMarks::load(const QString &path, Slot *marks)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray content = file.readAll();
+    constexpr qsizetype body = sizeof(quint64) + sizeof m_marks;
+    if (content.size() != qsizetype(sizeof FileTag) + body + qsizetype(sizeof(CheckSum))
+        || std::memcmp(content.constData(), FileTag, sizeof FileTag) != 0)
+        return std::nullopt;
+    const char *bytes = content.constData() + sizeof FileTag;
+    CheckSum stored = 0;
+    std::memcpy(&stored, bytes + body, sizeof stored);
+    if (stored != qChecksum(QByteArrayView(bytes, body)))
+        return std::nullopt;
+    quint64 sequence = 0;
+    std::memcpy(&sequence, bytes, sizeof sequence);
+    std::memcpy(marks, bytes + sizeof sequence, sizeof m_marks);
+    return sequence;
+}
+
+void TEventMarks::save(bool sync)
+{
+    ++m_sequence;
+    QByteArray content(FileTag, sizeof FileTag);
+    content.append(reinterpret_cast<const char *>(&m_sequence), sizeof m_sequence);
+    content.append(reinterpret_cast<const char *>(m_marks), sizeof m_marks);
+    const CheckSum sum = qChecksum(QByteArrayView(content).sliced(sizeof FileTag));
+    content.append(reinterpret_cast<const char *>(&sum), sizeof sum);
+    if (!writeFile(m_paths[m_next], content, sync))
+        qWarning("Server: the event marks could not be written to %s", qPrintable(m_paths[m_next]));
+    m_next = 1 - m_next;
 }
 
 TEventMarks::State TEventMarks::StateOf(int panelIndex, const uint8_t *frame) const
@@ -42,7 +133,7 @@ TEventMarks::State TEventMarks::StateOf(int panelIndex, const uint8_t *frame) co
     return slot.state;
 }
 
-TEventMarks::Moment TEventMarks::PendingMoment(int panelIndex) const
+TEventMarks::Moment TEventMarks::RowMoment(int panelIndex) const
 {
     if (panelIndex < 0 || panelIndex >= Panels)
         return {};
@@ -67,11 +158,15 @@ void TEventMarks::Pending(int panelIndex, const uint8_t *frame, const Moment &mo
 
 void TEventMarks::Taken(int panelIndex, const uint8_t *frame)
 {
-    store(panelIndex, frame, State::Taken, {});
+    const bool pending = StateOf(panelIndex, frame) == State::Pending;
+    store(panelIndex, frame, State::Taken, pending ? m_marks[panelIndex].moment : Moment{});
 }
 
 // Written through at once: a process killed right after the journal commit
-// still leaves the mark in the system's file cache.
+// still finds the mark in the system's file cache. A pending mark is on the
+// disk before its row is committed, so that a machine that lost its power
+// finds it too; a taken mark lost so leaves the pending one, which the
+// journal row at its moment settles.
 void TEventMarks::store(int panelIndex, const uint8_t *frame, State state, const Moment &moment)
 {
     if (panelIndex < 0 || panelIndex >= Panels)
@@ -80,14 +175,6 @@ void TEventMarks::store(int panelIndex, const uint8_t *frame, State state, const
     slot.state = state;
     std::memcpy(slot.record, frame + FrameHead, RecordBytes);
     slot.moment = moment;
-    if (!m_file.isOpen())
-        return;
-    if (m_file.size() != qint64(sizeof m_marks)) {
-        m_file.seek(0);
-        m_file.write(reinterpret_cast<const char *>(m_marks), sizeof m_marks);
-    } else {
-        m_file.seek(qint64(panelIndex) * qint64(sizeof(Slot)));
-        m_file.write(reinterpret_cast<const char *>(&slot), sizeof slot);
-    }
-    m_file.flush();
+    if (!m_paths[0].isEmpty())
+        save(state == State::Pending);
 }

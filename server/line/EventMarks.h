@@ -9,12 +9,20 @@
 // "taken" once the record is done. A process that ended in between leaves a
 // pending mark, and the journal row at its moment tells whether the commit
 // happened: the mark is as durable as the row it names.
+//
+// The marks are kept in two files written in turn, each whole and with a
+// sequence number and a check sum (a pending mark synced to the disk before
+// its row is committed): a write cut short, or
+// a file cut or damaged afterwards, leaves the other file, one write older.
+// A taken mark keeps its record's first row moment, so that a record after
+// it is checked against the journal rows that followed that moment. With
+// neither file readable the journal alone decides.
 #include "DeviceConstants.h"
 
-#include <QFile>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class TEventMarks
 {
@@ -23,7 +31,8 @@ public:
     static constexpr int Panels = 512;
 
     enum class State : uint8_t { None = 0, Taken = 1, Pending = 2 };
-    // A panel's journal row of a pending record: day number, milliseconds, event.
+    // The first journal row of a marked record: day number, milliseconds,
+    // event; all zero when it wrote none.
     struct Moment
     {
         int32_t d = 0;
@@ -37,8 +46,8 @@ public:
     // How the record in frame (a fetched frame, head included) stands: None
     // when it is not the panel's marked record.
     State StateOf(int panelIndex, const uint8_t *frame) const;
-    // The journal row of the panel's pending record.
-    Moment PendingMoment(int panelIndex) const;
+    // The first journal row of the panel's marked record, pending or taken.
+    Moment RowMoment(int panelIndex) const;
     // A panel's previous record for the repeat filter after a restart, when
     // frame is not journaled: the marked one, behind a frame head, or an empty
     // record when frame itself is the mark (its commit never happened); false
@@ -60,7 +69,12 @@ private:
 #pragma pack(pop)
 
     void store(int panelIndex, const uint8_t *frame, State state, const Moment &moment);
+    // The sequence number of the marks file at path, loaded into marks; none when it cannot be read.
+    static std::optional<quint64> load(const QString &path, Slot *marks);
+    void save(bool sync);
 
-    QFile m_file;
+    QString m_paths[2];  // empty while closed
+    int m_next = 0;      // the file the next write goes to: the older one
+    quint64 m_sequence = 0;
     Slot m_marks[Panels] = {};
 };

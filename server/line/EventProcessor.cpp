@@ -31,6 +31,7 @@ constexpr int FrameHead = gardix::device::EventFrameHead;
 constexpr int PrevBytes = gardix::device::EventFrameCopy;
 constexpr uint8_t GuardUserRequest = 43;
 constexpr int RecentRecords = 16;
+constexpr qint64 MovedRowReach = 2000; // ms from a record's second within which its rows lie
 constexpr int CarriageReturn = 13;
 constexpr int BarcodeTextBytes = 31;
 constexpr int ScannedKeyRow = 50, PanelCounterRow = -94;
@@ -276,6 +277,25 @@ bool TEventProcessor::lateRecord(TParentPanel &panel, int panelIndex, uint8_t *b
     return false;
 }
 
+// A record's rows lie from its own second (the panel stamps whole seconds,
+// the time step and a moved moment only add to it) to a second after that
+// second. An earlier record of the same door, even one a second before,
+// lies before it: the check must not take its row for this record's. Within
+// one second only a later start (from) tells two records of one door apart.
+bool TEventProcessor::journaledFrom(int event, const QVariant &pObject, int pKey, const QDateTime &from,
+                                    const QDateTime &time)
+{
+    const QDateTime second = time.addMSecs(-time.time().msec());
+    const QDateTime to = second.addMSecs(MovedRowReach - 1);
+    if (from > to)
+        return false;
+    const QList<TJournalRow> rows = ReadJournalRows(m_ctx.dm.Database, event, from, to);
+    return std::any_of(rows.cbegin(), rows.cend(), [&](const TJournalRow &row) {
+        const bool sameObject = pObject.isNull() || (!row.PObject.isNull() && row.PObject.toInt() == pObject.toInt());
+        return sameObject && row.PKey.toInt() == pKey;
+    });
+}
+
 // Stamps of one second keep their order: 10, 20, ... 990 ms are added in turn.
 QDateTime TEventProcessor::stepTime(const QDateTime &time)
 {
@@ -454,7 +474,8 @@ void TEventProcessor::journal(TParentPanel &panel, int panelIndex, TWork &w, int
 {
     if (!MapHwCode(w.code, w.commentType))
         return;
-    if (!IsNewEvent(w.code, w.obj, w.time, buffer, panel.LastEvent))
+    const TPanelKey *key = m_ctx.model.PanelKeys.KeyAt(KeyRefOf(panelIndex, w.keyRef));
+    if (!IsNewEvent(panelIndex, w.code, w.obj, key ? key->KeyID : 0, w.time, buffer, panel.LastEvent))
         return;
     w.video = m_ctx.recorder.TakeStillFrames(w.value(panelIndex), qint64(panel.Params[2]) * 1000);
     --budget;
@@ -682,20 +703,27 @@ void TEventProcessor::afterArming(TParentPanel &panel, int panelIndex, TWork &w)
     }
 }
 
-bool TEventProcessor::IsNewEvent(int event, const QVariant &pObject, const QDateTime &time, const uint8_t *buffer,
-                                 uint8_t *prev)
+bool TEventProcessor::IsNewEvent(int panelIndex, int event, const QVariant &pObject, int pKey, const QDateTime &time,
+                                 const uint8_t *buffer, uint8_t *prev)
 {
+    const QDateTime second = time.addMSecs(-time.time().msec());
+    const QDateTime after = m_checkAfter.take(panelIndex);
     if (prev[0] == 0) {
         std::memcpy(prev, buffer, PrevBytes);
-        const QList<TJournalRow> near =
-            ReadJournalRows(m_ctx.dm.Database, event, time.addMSecs(-1000), time.addMSecs(1000));
-        return std::none_of(near.cbegin(), near.cend(), [&pObject](const TJournalRow &row) {
-            return pObject.isNull() || (!row.PObject.isNull() && row.PObject.toInt() == pObject.toInt());
-        });
+        return !journaledFrom(event, pObject, pKey, second, time);
     }
     const bool isNew = !m_ctx.Port().SameEvent(buffer, prev);
     std::memcpy(prev, buffer, PrevBytes);
+    if (isNew && after.isValid())
+        return !journaledFrom(event, pObject, pKey, std::max(second, after.addMSecs(1)), time);
     return isNew;
+}
+
+void TEventProcessor::CheckJournalAfter(int panelIndex, const TEventMarks::Moment &moment)
+{
+    if (moment.d == 0)
+        return;
+    m_checkAfter.insert(panelIndex, QDateTime(GetDateOfDay(moment.d), QTime::fromMSecsSinceStartOfDay(moment.t)));
 }
 
 QDateTime TEventProcessor::ExpireConfirmations(int panelIndex, int slot, const QDateTime &now, qint64 windowMs)

@@ -3,6 +3,7 @@
 // handed out, decoded, judged where the panel leaves the judgement to the
 // Server, journaled through the recorder, with the passages it confirms and
 // the rows that follow from it.
+#include "EventMarks.h"
 #include "JournalEvent.h"
 #include "LineContext.h"
 
@@ -35,9 +36,17 @@ public:
     Outcome Process(int panelIndex, uint8_t *buffer, const QDateTime &now, int &budget);
 
     // The repeat filter: false for an event already recorded. Without a
-    // previous record the journal is asked; either way the record is kept
-    // as the previous one.
-    bool IsNewEvent(int event, const QVariant &pObject, const QDateTime &time, const uint8_t *buffer, uint8_t *prev);
+    // previous record (after a restart whose marks were lost) the journal is
+    // asked whether it holds the record: a row of the event, object and key
+    // (KEYS.ID, 0 for none) from the record's own second on. Either way the
+    // record is kept as the previous one.
+    bool IsNewEvent(int panelIndex, int event, const QVariant &pObject, int pKey, const QDateTime &time,
+                    const uint8_t *buffer, uint8_t *prev);
+    // After a restart: the panel's next record, though it differs from the
+    // previous one, is taken for journaled when the journal holds a row of it
+    // later than the moment (the previous record's first row; all zero: none
+    // known).
+    void CheckJournalAfter(int panelIndex, const TEventMarks::Moment &moment);
     // Passages waiting for a confirmation (entries 32-47) whose time ran out
     // (slot < 0: all) or that a later passage ends (slot 0-15): journal 114.
     QDateTime ExpireConfirmations(int panelIndex, int slot, const QDateTime &now, qint64 windowMs);
@@ -61,6 +70,7 @@ private:
     void armingWalk(TParentPanel &panel, TWork &w, int zone, bool byZoneWord41);
     void reportScannedKey(qint64 key, const QVariant &pObject);
     bool lateRecord(TParentPanel &panel, int panelIndex, uint8_t *buffer);
+    bool journaledFrom(int event, const QVariant &pObject, int pKey, const QDateTime &from, const QDateTime &time);
     void journal(TParentPanel &panel, int panelIndex, TWork &w, int &budget, uint8_t *buffer);
     QDateTime record(const TParentPanel &panel, const TJournalEvent &event);
     void finish(TParentPanel &panel, int panelIndex, TWork &w);
@@ -74,6 +84,7 @@ private:
     TPanelInit &m_init;
     QHash<int, QList<QByteArray>> m_recentRecords; // per panel index, the newest last
     QSet<int> m_rereading; // panels whose current record is read again after a late one
+    QHash<int, QDateTime> m_checkAfter; // per panel index, see CheckJournalAfter
     int m_timeStep = 10; // ms added to the stamps of one second, so that they keep their order
     QList<int> m_pObjs;  // guard zones and loops an event names
 };

@@ -95,6 +95,8 @@ void TPollCycle::runCycle()
         // commands are carried out now and find it absent.
         if (type == PortableReaderLine)
             ExecuteOutEvents();
+        else
+            dropStale([](const TQueuedCommand &) { return true; });
         return;
     }
     if (doGetSN <= 0) {
@@ -145,6 +147,12 @@ bool TPollCycle::ExecuteOutEvents()
     std::vector<TQueuedCommand> &commands = m_ctx.queue.Commands();
     if (commands.empty() || m_ctx.dm.RefreshBusy != 0)
         return true;
+    // Nothing is carried out late: what waited past its time, and door and
+    // output commands to a panel that does not answer, are answered failed.
+    dropStale([this](const TQueuedCommand &c) {
+        const TParentPanel *panel = m_ctx.model.Tree.PanelAt(c.Panel);
+        return panel && !panel->Active;
+    });
     TBusy busy(m_ctx.dm.RefreshBusy);
     int pos = 0;
     while (pos < int(commands.size()) && !m_ctx.host.IsPaused()) {
@@ -184,6 +192,15 @@ bool TPollCycle::ExecuteOutEvents()
     return !m_ctx.host.IsPaused();
 }
 
+void TPollCycle::dropStale(const std::function<bool(const TQueuedCommand &)> &unreachable)
+{
+    if (m_ctx.dm.RefreshBusy != 0)
+        return;
+    const auto tell = [this](const TQueuedCommand &command) { m_ctx.host.CommandGivenUp(command); };
+    m_ctx.queue.DropExpired(m_ctx.host.Ticks(), tell);
+    m_ctx.queue.DropPrompt(unreachable, tell);
+}
+
 bool TPollCycle::PollPanel(int panelIndex, int maxEvents)
 {
     const int type = m_ctx.model.ControllerType();
@@ -215,8 +232,12 @@ bool TPollCycle::PollPanel(int panelIndex, int maxEvents)
                 std::memcpy(panel->LastEvent, m_buffer, sizeof panel->LastEvent);
                 continue;
             }
-            // Fetched but never journaled: the last journaled record is the one to differ from.
-            m_marks.Prime(panelIndex, m_buffer, panel->LastEvent);
+            // Fetched but never journaled as far as the marks know: the last
+            // journaled record is the one to differ from, and a row of this
+            // record after that one's would be a mark lost with the disk's
+            // last write.
+            if (m_marks.Prime(panelIndex, m_buffer, panel->LastEvent))
+                m_processor.CheckJournalAfter(panelIndex, m_marks.RowMoment(panelIndex));
         }
         if (processRecord(panelIndex, budget) == TEventProcessor::Outcome::Drained)
             return true;
@@ -232,7 +253,7 @@ bool TPollCycle::journaledBefore(int panelIndex)
     case TEventMarks::State::Taken:
         return true;
     case TEventMarks::State::Pending: {
-        const TEventMarks::Moment moment = m_marks.PendingMoment(panelIndex);
+        const TEventMarks::Moment moment = m_marks.RowMoment(panelIndex);
         bool found = false;
         ReadRows(m_ctx.dm.Database, JournalSql::EventAtMoment(),
                  {moment.d, moment.t, moment.event}, [&found](FBStatement &) { found = true; });

@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+struct TQueuedCommand;
+
 class TPollCycle
 {
 public:
@@ -71,6 +73,10 @@ private:
     };
 
     void runCycle();
+    // Gives up the commands that waited past their time and the door and
+    // output commands that cannot be carried out now (not while a command
+    // walk runs: it holds places in the queue).
+    void dropStale(const std::function<bool(const TQueuedCommand &)> &unreachable);
     bool pollPanels();
     bool fetch(int panelIndex, TParentPanel &panel);
     bool journaledBefore(int panelIndex);

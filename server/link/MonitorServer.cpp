@@ -249,8 +249,12 @@ void MonitorServer::onNewConnection()
         // asked recently makes room for the newcomer.
         while (refusal && *refusal != Refusal::NotAllowed) {
             const QHostAddress peer = socket->peerAddress();
-            if (!makeRoom(*refusal == Refusal::PeerCap ? &peer : nullptr))
-                break;
+            if (!makeRoom(*refusal == Refusal::PeerCap ? &peer : nullptr)) {
+                // Every connection of the host is live: the host's own
+                // oldest standing one gives way, never another host's.
+                if (*refusal != Refusal::PeerCap || !replaceStalest(peer))
+                    break;
+            }
             refusal = refusalOf(*socket);
         }
         if (refusal) {
@@ -272,6 +276,7 @@ void MonitorServer::onNewConnection()
         socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, monitorSendBuffer);
         connections_.append(socket);
         conduct_[socket].sinceRequest.start();
+        conduct_[socket].sinceNewNumber.start();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onClientRead(socket); });
         connect(socket, &QTcpSocket::bytesWritten, socket, [socket] { SendPending(*socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onClientGone(socket); });
@@ -286,23 +291,44 @@ void MonitorServer::onNewConnection()
 bool MonitorServer::makeRoom(const QHostAddress *samePeer)
 {
     const QString peer = samePeer ? addressKey(*samePeer) : QString();
-    QTcpSocket *quietest = nullptr;
+    return dropLongest(
+        [&](const QTcpSocket &socket, const Conduct &conduct) -> std::optional<qint64> {
+            const qint64 since = conduct.sinceRequest.elapsed();
+            if ((conduct.hasAsked && since < limits_.liveWithinMs)
+                || (samePeer && addressKey(socket.peerAddress()) != peer))
+                return std::nullopt;
+            return since;
+        },
+        Closure::MadeRoom);
+}
+
+bool MonitorServer::replaceStalest(const QHostAddress &peer)
+{
+    const QString host = addressKey(peer);
+    return dropLongest(
+        [&](const QTcpSocket &socket, const Conduct &conduct) -> std::optional<qint64> {
+            if (addressKey(socket.peerAddress()) != host)
+                return std::nullopt;
+            return conduct.sinceNewNumber.elapsed();
+        },
+        Closure::Replaced);
+}
+
+bool MonitorServer::dropLongest(const std::function<std::optional<qint64>(const QTcpSocket &, const Conduct &)> &since,
+                                Closure why)
+{
+    QTcpSocket *chosen = nullptr;
     qint64 longest = -1;
     for (QTcpSocket *socket : std::as_const(connections_)) {
-        const Conduct &conduct = conduct_[socket];
-        const qint64 since = conduct.sinceRequest.elapsed();
-        if (conduct.hasAsked && since < limits_.liveWithinMs)
-            continue;
-        if (samePeer && addressKey(socket->peerAddress()) != peer)
-            continue;
-        if (since > longest) {
-            longest = since;
-            quietest = socket;
+        const std::optional<qint64> time = since(*socket, conduct_[socket]);
+        if (time && *time > longest) {
+            longest = *time;
+            chosen = socket;
         }
     }
-    if (!quietest)
+    if (!chosen)
         return false;
-    drop(quietest, Closure::MadeRoom);
+    drop(chosen, why);
     return true;
 }
 
@@ -369,6 +395,10 @@ void MonitorServer::onClientRead(QTcpSocket *socket)
         return drop(socket, Closure::Malformed);
     conduct.sinceRequest.start();
     conduct.hasAsked = true;
+    if (request.ID != conduct.lastAsked) {
+        conduct.lastAsked = request.ID;
+        conduct.sinceNewNumber.start();
+    }
     // A live monitor takes each answer before it asks again, so the system
     // always has room for the next one; a peer whose answers fill the
     // system's send buffer unread only costs memory.

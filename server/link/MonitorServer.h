@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 class QTcpServer;
@@ -30,8 +31,8 @@ namespace gardix::link {
 // journal's files.
 struct MonitorLimits
 {
-    int maxConnections = 64;     // all monitors together
-    int maxPerPeer = 16;         // from one address (a terminal server runs several)
+    int maxConnections = 256;    // all monitors together
+    int maxPerPeer = 64;         // from one address (a terminal server runs one per session)
     int idleLimitMs = 30000;     // time without a valid request after which a connection is closed
     int partialRecordMs = 3000;  // time a record may take to arrive whole
     int liveWithinMs = 2000;     // a connection that asked this recently is a live monitor
@@ -48,6 +49,7 @@ enum class Closure {
     Partial,   // a record begun and not finished within its deadline
     NotReading,// answers pile up unread
     MadeRoom,  // a cap was reached and this connection had not asked recently
+    Replaced,  // its host's cap was reached and this connection had gone longest without asking a new number
 };
 
 class MonitorServer : public QObject
@@ -133,6 +135,8 @@ private:
     {
         QElapsedTimer sinceRequest;  // since its last valid request, or since accepted
         bool hasAsked = false;       // made a valid request at all
+        QElapsedTimer sinceNewNumber; // since it asked a number other than its last, or since accepted
+        qint64 lastAsked = -1;
         QElapsedTimer sinceRecordBegun; // invalid while no record is under way
     };
 
@@ -142,6 +146,15 @@ private:
     // not asking recently (and from the peer's address when samePeer); false
     // when every one of them is a live monitor.
     bool makeRoom(const QHostAddress *samePeer);
+    // Closes the peer's connection that has gone longest without asking a
+    // new number (a monitor left open in a session nobody uses, a client
+    // repeating itself), so that a fresh monitor of the host gets in; false
+    // when the peer has none.
+    bool replaceStalest(const QHostAddress &peer);
+    // Closes, for why, the connection with the longest time since answers
+    // (none: not a candidate); false when no connection is one.
+    bool dropLongest(const std::function<std::optional<qint64>(const QTcpSocket &, const Conduct &)> &since,
+                     Closure why);
     void closeIdleConnections();
     void resumeAcceptingWhenThereIsRoom();
     void onClientRead(QTcpSocket *socket);

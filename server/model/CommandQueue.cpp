@@ -44,14 +44,32 @@ void TCommandQueue::QueueCommand(int event, int info, int misc, int kind, int pa
     m_commands.push_back(fresh);
 }
 
-void TCommandQueue::DropExpired(qint64 nowMs, qint64 ageLimitMs,
-                                const std::function<void(const TQueuedCommand &)> &givenUp)
+void TCommandQueue::DropExpired(qint64 nowMs, const GivenUp &givenUp)
 {
-    const auto expired = [&](const TQueuedCommand &command) { return nowMs - command.QueuedAt > ageLimitMs; };
-    for (const TQueuedCommand &command : m_commands)
-        if (expired(command))
-            givenUp(command);
-    m_commands.erase(std::remove_if(m_commands.begin(), m_commands.end(), expired), m_commands.end());
+    dropIf(
+        [&](const TQueuedCommand &command) {
+            const qint64 limit = IsPromptCommand(command.Event) ? m_limits.promptLimitMs : m_limits.ageLimitMs;
+            return nowMs - command.QueuedAt > limit;
+        },
+        givenUp);
+}
+
+void TCommandQueue::DropPrompt(const std::function<bool(const TQueuedCommand &)> &unreachable, const GivenUp &givenUp)
+{
+    dropIf([&](const TQueuedCommand &command) { return IsPromptCommand(command.Event) && unreachable(command); },
+           givenUp);
+}
+
+// The commands are taken out before their clients are told: telling may
+// queue commands again.
+void TCommandQueue::dropIf(const std::function<bool(const TQueuedCommand &)> &drop, const GivenUp &givenUp)
+{
+    const auto first = std::stable_partition(m_commands.begin(), m_commands.end(),
+                                             [&](const TQueuedCommand &command) { return !drop(command); });
+    const std::vector<TQueuedCommand> dropped(first, m_commands.end());
+    m_commands.erase(first, m_commands.end());
+    for (const TQueuedCommand &command : dropped)
+        givenUp(command);
 }
 
 int CommandFailedRow(int event)
@@ -61,6 +79,14 @@ int CommandFailedRow(int event)
     case 15: return -15;
     case 16: case 17: case 18: case 19: case 20: case 21: case 23: case 34: return -16;
     default: return -event;
+    }
+}
+
+bool IsPromptCommand(int event)
+{
+    switch (event) {
+    case 131: case 132: case 133: case 134: case 139: return true;
+    default: return false;
     }
 }
 

@@ -18,26 +18,44 @@ struct TQueuedCommand
     qint64 QueuedAt = 0; // monotonic ms when the command (or its last merge) arrived
 };
 
+// How long queued commands may wait to be carried out.
+struct TCommandLimits
+{
+    // Commands that must arrive eventually (configuration, keys) and keep
+    // answering "not now" are given up after this long.
+    qint64 ageLimitMs = 5 * 60 * 1000;
+    // Door and output commands: a door that opens long after it was asked
+    // is a danger, so they are carried out within this time or not at all.
+    qint64 promptLimitMs = 10 * 1000;
+};
+
 // The commands of the served controller in order. A new command for the same
 // target replaces a waiting one, so that a burst of clicks on one output is
 // carried out once, with the last wish.
 class TCommandQueue
 {
 public:
-    // Commands that keep answering "not now" are given up after this long.
-    static constexpr qint64 DefaultAgeLimitMs = 5 * 60 * 1000;
+    using GivenUp = std::function<void(const TQueuedCommand &)>;
 
     void QueueCommand(int event, int info, int misc, int kind, int panel, int subIndex, int pObject,
                       qint64 nowMs);
     const std::vector<TQueuedCommand> &Commands() const { return m_commands; }
     std::vector<TQueuedCommand> &Commands() { return m_commands; }
 
-    // Removes the commands queued longer than ageLimitMs ago; each goes to given up.
-    void DropExpired(qint64 nowMs, qint64 ageLimitMs, const std::function<void(const TQueuedCommand &)> &givenUp);
+    void SetLimits(const TCommandLimits &limits) { m_limits = limits; }
+    const TCommandLimits &Limits() const { return m_limits; }
+    // Removes the commands that waited past their limit; each goes to given up.
+    void DropExpired(qint64 nowMs, const GivenUp &givenUp);
+    // Removes the door and output commands that cannot be carried out now
+    // (their panel does not answer); each goes to given up.
+    void DropPrompt(const std::function<bool(const TQueuedCommand &)> &unreachable, const GivenUp &givenUp);
     void Clear() { m_commands.clear(); }
 
 private:
+    void dropIf(const std::function<bool(const TQueuedCommand &)> &drop, const GivenUp &givenUp);
+
     std::vector<TQueuedCommand> m_commands;
+    TCommandLimits m_limits;
 };
 
 // The information row that tells a client its command failed: reading
@@ -46,3 +64,5 @@ private:
 int CommandFailedRow(int event);
 // Readings and writings of panels: a client waits for their answer.
 bool IsPanelCommand(int event);
+// Commands to doors and outputs: carried out at once or not at all.
+bool IsPromptCommand(int event);

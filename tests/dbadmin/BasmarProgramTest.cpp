@@ -156,6 +156,15 @@ TEST_F(BasmarProgram, AKilledBackupLeavesTheLastGoodArchiveAsItWas)
     basmar.kill();
     basmar.waitForFinished();
     EXPECT_EQ(digestOf(archive), good) << "the last good archive is untouched";
+    ASSERT_EQ(partsBeside(archive).size(), 1) << "the killed backup's part";
+
+    // The next backup, at once, takes the killed one's part away.
+    QProcess next;
+    ASSERT_TRUE(start(next));
+    ASSERT_TRUE(next.waitForFinished(120000));
+    EXPECT_EQ(next.exitCode(), 0) << runLog().toStdString();
+    EXPECT_TRUE(partsBeside(archive).isEmpty());
+    EXPECT_NE(digestOf(archive), good) << "the new archive took the old one's place";
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/file.h>
 
 namespace {
@@ -175,6 +177,29 @@ TEST_F(ServerOperations, ABackupReplacesTheArchiveOnlyWhenItWentThrough)
     EXPECT_EQ(file.readAll(), good);
     EXPECT_EQ(QDir(QFileInfo(archive).path()).entryList({QStringLiteral("*.part")}), QStringList())
         << "a failed backup's fresh file goes";
+}
+
+// Killed backups leave their parts beside the archive, however recent: the
+// next backup removes them before it starts its own, so that at most one
+// part is ever there; a file that only looks alike stays.
+TEST_F(ServerOperations, ABackupRemovesTheKilledOnesPartsAndKeepsOnePartAtMost)
+{
+    const QString folder = QFileInfo(archive).path() + '/';
+    const QString name = QFileInfo(archive).fileName();
+    const QString foreign = folder + name + QStringLiteral(".notours.part");
+    for (const QString &path : {folder + name + QStringLiteral(".0123456789abcdef0123456789abcdef.part"),
+                                folder + name + QStringLiteral(".fedcba9876543210fedcba9876543210.part"), foreign}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("pages of a killed backup");
+    }
+    const auto parts = [&] { return QDir(folder).entryList({name + QStringLiteral(".*.part")}); };
+    int mostParts = 0;
+    status.SetListener([&] { mostParts = std::max(mostParts, int(parts().size())); });
+    BackupDatabase(target, archive, status);
+    EXPECT_EQ(mostParts, 2) << "the backup's own part beside the foreign file";
+    EXPECT_EQ(parts(), QStringList{QFileInfo(foreign).fileName()});
+    EXPECT_EQ(status.Lines().last(), QStringLiteral("OK"));
 }
 
 TEST_F(ServerOperations, ValidationReportsWhatItFoundInADamagedCopy)

@@ -90,6 +90,12 @@ void ChildProcess::stop()
     pid_ = -1;
 }
 
+void ChildProcess::signal(int number) const
+{
+    if (pid_ > 0)
+        kill(pid_, number);
+}
+
 PtyPair::PtyPair()
     : folder_(uniqueTempFolder("gardix-pty")), a_(folder_ + "/device"), b_(folder_ + "/host"),
       socat_({"socat", "pty,raw,echo=0,link=" + a_, "pty,raw,echo=0,link=" + b_})
@@ -126,6 +132,10 @@ EmulatorProcess::~EmulatorProcess()
     process_.stop();
     std::filesystem::remove_all(folder_);
 }
+
+void EmulatorProcess::freeze() const { process_.signal(SIGSTOP); }
+
+void EmulatorProcess::thaw() const { process_.signal(SIGCONT); }
 
 void mapComPort(int port, const std::string &device)
 {

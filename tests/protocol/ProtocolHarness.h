@@ -21,6 +21,7 @@ public:
     ChildProcess &operator=(const ChildProcess &) = delete;
     bool running() const;
     void stop();
+    void signal(int number) const;
 
 private:
     int pid_ = -1;
@@ -51,6 +52,10 @@ public:
     ~EmulatorProcess();
     int tcpPort(int index = 0) const { return tcpPorts_.at(index); }
     int udpPort() const { return udpPort_; }
+    // A controller that stops answering, its connections held (SIGSTOP),
+    // and goes on where it stood (SIGCONT).
+    void freeze() const;
+    void thaw() const;
 
 private:
     std::string folder_;

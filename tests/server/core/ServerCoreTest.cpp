@@ -4,6 +4,7 @@
 #include "Reg.h"
 #include "ServedSiteFixture.h"
 
+#include <QRegularExpression>
 #include <QThread>
 #include <set>
 
@@ -98,6 +99,48 @@ TEST_F(ServerCoreTest, CommandsOfUsersWithoutTheRightAreRefusedAndJournaled)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 8 AND POBJECT = 101")).toInt(), 2);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO")).toInt(), 0)
         << "the monitor's commands wait for no answer";
+}
+
+// A flood of refused rows (the guest's and nobody's, taking turns) costs a
+// few reads of rights and one journal commit per pass, with a row per user
+// and command that counts the rows, and is taken in slices, so that the
+// polls between them go on; the operator's command behind the flood is
+// carried out.
+TEST_F(ServerCoreTest, AFloodOfRefusedRowsIsTakenInSlicesReadingEachUsersRightsOncePerPass)
+{
+    constexpr int Flood = 600;
+    db.run({QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                           "INSERT INTO EVOUT (EVENT, POBJECT, INFO, MISC) VALUES (131, 101, "
+                           "IIF(MOD(:I, 2) = 0, 2, 42), -1); I = I + 1; END END")
+                .arg(Flood)});
+    command(132, 104, 1);
+    int passes = 0, refused = 0;
+    do {
+        core->ReadEvOut();
+        const TServerCore::TEvOutPass &pass = core->LastEvOutPass();
+        ++passes;
+        refused += pass.refused;
+        EXPECT_LT(pass.rows, Flood) << "a slice, not the whole flood";
+        EXPECT_LE(pass.rightsReads, 4) << "once per user of the pass (three at most) and once the rights of all types";
+    } while (core->CommandRowsPending() && passes < Flood);
+    EXPECT_GE(passes, 2);
+    EXPECT_EQ(refused, Flood);
+    EXPECT_EQ(queuedObjects(), std::vector<int>{104});
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 8")).toInt(), 2 * passes)
+        << "a row for each of the two users in each pass";
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT RDB$RECORD_VERSION) FROM EVENTS WHERE EVENT = 8")).toInt(),
+              passes)
+        << "one commit per pass";
+    int counted = 0;
+    for (const QString &comment : db.rows(QStringLiteral("SELECT COMMENT FROM EVENTS WHERE EVENT = 8"))) {
+        const QRegularExpressionMatch rows =
+            QRegularExpression(QStringLiteral("^Команда 131 отклонена: у пользователя (2|42) нет права "
+                                              "RIGHT_VISTOR_COMMANDS(?: \\(строк очереди: (\\d+)\\))?$"))
+                .match(comment);
+        ASSERT_TRUE(rows.hasMatch()) << comment.toStdString();
+        counted += rows.captured(2).isEmpty() ? 1 : rows.captured(2).toInt();
+    }
+    EXPECT_EQ(counted, Flood) << "every row counted once";
 }
 
 // A client waiting for its reading or writing learns of a refusal as of a failure.
@@ -221,14 +264,14 @@ TEST_F(ServerCoreTest, CommandsQueuedWhileTheControllersLoadAreCarriedOut)
 
 TEST_F(ServerCoreTest, CommandsTooOldAreGivenUpWithAFailureRow)
 {
-    command(131, 101, 1);
+    command(156, 102, 1);
     core->ReadEvOut();
     core->SetCommandAgeLimit(0);
     QThread::msleep(5);
     core->DropExpiredCommands();
     EXPECT_TRUE(core->Queue().Commands().empty());
     EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO, MISC FROM EVINFO")),
-              QStringList{QStringLiteral("-131|101|1|%1").arg(dm.ComputerID())});
+              QStringList{QStringLiteral("-156|102|1|%1").arg(dm.ComputerID())});
 }
 
 TEST_F(ServerCoreTest, StateReportAskedByEvOut)
@@ -290,6 +333,23 @@ TEST_F(ServerCoreTest, MasterLoadsItsChildrensPanels)
     EXPECT_EQ(core->Model().Tree.PanelAt(TControllerTree::GroupIndex(1, 131))->ID, 11);
     ASSERT_NE(core->Model().Tree.PanelAt(TControllerTree::GroupIndex(0, 1)), nullptr);
     EXPECT_EQ(core->Model().Tree.PanelAt(TControllerTree::GroupIndex(0, 1))->ID, 15);
+}
+
+// A door or output command waits as long as the setting says, in whole
+// seconds; the other commands keep their limit.
+TEST(CommandLimitsSetting, TheDoorCommandsBoundIsASetting)
+{
+    const ProgramStateGuard programState({.appRegKey = QStringLiteral("Software\\Gardix\\Server")});
+    TMemRegistry none;
+    EXPECT_EQ(CommandLimitsSetting(none).promptLimitMs, 10000) << "ten seconds unless told";
+    TMemRegistry reg;
+    reg.OpenKey(AppRegKey, true);
+    reg.WriteInteger(QStringLiteral("DoorCommandSeconds"), 3);
+    TCommandLimits kept;
+    kept.ageLimitMs = 1234;
+    const TCommandLimits limits = CommandLimitsSetting(reg, kept);
+    EXPECT_EQ(limits.promptLimitMs, 3000);
+    EXPECT_EQ(limits.ageLimitMs, 1234);
 }
 
 // The monitor port's limits from the settings: each value that is a number

@@ -2,6 +2,7 @@
 // reads them back from their file.
 #include "EventMarks.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -37,7 +38,7 @@ TEST(EventMarks, ARestartReadsTakenAndPendingRecordsBack)
     EXPECT_EQ(marks.StateOf(Panel, a.bytes), TEventMarks::State::Taken);
     EXPECT_EQ(marks.StateOf(Panel, b.bytes), TEventMarks::State::None);
     EXPECT_EQ(marks.StateOf(Panel + 1, b.bytes), TEventMarks::State::Pending);
-    const TEventMarks::Moment moment = marks.PendingMoment(Panel + 1);
+    const TEventMarks::Moment moment = marks.RowMoment(Panel + 1);
     EXPECT_EQ(moment.d, 739967);
     EXPECT_EQ(moment.t, 29835200);
     EXPECT_EQ(moment.event, 100);
@@ -68,4 +69,57 @@ TEST(EventMarks, AFileOfAnotherLayoutStartsAnew)
     marks.Close();
     ASSERT_TRUE(marks.Open(dir.path(), 7));
     EXPECT_EQ(marks.StateOf(Panel, a.bytes), TEventMarks::State::Taken);
+}
+
+// The marks are written to two files in turn. A file the disk lost part
+// of (cut to nothing, cut to half, a byte changed) is no marks at all: the
+// other file holds the marks one write older; with both damaged the journal
+// decides, rather than a slot of another record or a record cut in two.
+TEST(EventMarks, ADamagedFileLeavesTheMarksOneWriteOlder)
+{
+    struct Case
+    {
+        const char *name;
+        void (*damage)(QByteArray &content);
+    };
+    const Case cases[] = {
+        {"emptied", [](QByteArray &content) { content.clear(); }},
+        {"halved", [](QByteArray &content) { content.truncate(content.size() / 2); }},
+        {"a byte changed", [](QByteArray &content) { content[content.size() / 3] ^= 0x40; }},
+    };
+    const auto damage = [](const QString &path, const Case &c) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray content = file.readAll();
+        c.damage(content);
+        ASSERT_TRUE(file.resize(0));
+        file.write(content);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const Frame a(0xA1), b(0xB2);
+        {
+            TEventMarks marks;
+            ASSERT_TRUE(marks.Open(dir.path(), 7));
+            marks.Pending(Panel, a.bytes, {739967, 29835200, 100});
+            marks.Taken(Panel, a.bytes);
+            marks.Taken(Panel, b.bytes);
+        }
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        EXPECT_EQ(files, (QStringList{QStringLiteral("event-marks-7.bin"), QStringLiteral("event-marks-7b.bin")}));
+        // The third write went to the first file again.
+        damage(dir.filePath(files[0]), c);
+        {
+            TEventMarks marks;
+            ASSERT_TRUE(marks.Open(dir.path(), 7));
+            EXPECT_EQ(marks.StateOf(Panel, a.bytes), TEventMarks::State::Taken);
+            EXPECT_EQ(marks.RowMoment(Panel).t, 29835200) << "a taken mark keeps its row's moment";
+        }
+        damage(dir.filePath(files[1]), c);
+        TEventMarks marks;
+        ASSERT_TRUE(marks.Open(dir.path(), 7));
+        EXPECT_EQ(marks.StateOf(Panel, a.bytes), TEventMarks::State::None);
+        EXPECT_EQ(marks.StateOf(Panel, b.bytes), TEventMarks::State::None);
+    }
 }

@@ -98,6 +98,21 @@ TEST_F(EventProcessorTest, PanelRecordsBecomeJournalValues)
     EXPECT_EQ(count(QStringLiteral("1 = 1")), int(std::size(cases))) << "one row per record";
 }
 
+// A card record of code 15 (extended) with the key cell FFFF reads as the
+// detector code F000 of a guard child the panel does not have; the code
+// table holds no such code, so no row is written, and the panel's event
+// counter still counts the record.
+TEST_F(EventProcessorTest, ACardRecordOfCode15AndCellFFFFWritesNoRow)
+{
+    startCore();
+    const int counted = core->Model().Tree.PanelAt(1)->Params[30];
+    const std::string record = OlderEvent(QDateTime::currentDateTime().addSecs(-60), 15, 0, 0xFFFF);
+    EXPECT_EQ(process(QByteArray("\x68\x01\x0A\x68\x01\x33", 6) + QByteArray::fromHex(QByteArray::fromStdString(record))),
+              TEventProcessor::Outcome::Next);
+    EXPECT_TRUE(journal().isEmpty());
+    EXPECT_EQ(core->Model().Tree.PanelAt(1)->Params[30], counted + 1);
+}
+
 // A reader that only scans (PAR2 = 1) hands the number to the clients that
 // listen and journals nothing.
 TEST_F(EventProcessorTest, ScanningReaderOnlyReports)

@@ -27,7 +27,10 @@ public:
 class PollCycleTest : public CoreFixture
 {
 protected:
-    void queue(int event, int pObject, int kind = 0) { core->Queue().QueueCommand(event, 1, -1, kind, 1, 0, pObject, 0); }
+    void queue(int event, int pObject, int kind = 0)
+    {
+        core->Queue().QueueCommand(event, 1, -1, kind, 1, 0, pObject, core->Ticks());
+    }
     TestExecutor executor;
 };
 

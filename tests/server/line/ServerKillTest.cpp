@@ -6,7 +6,9 @@
 #include "ProcessHelpers.h"
 #include "ProtocolHarness.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QThread>
@@ -79,11 +81,39 @@ TEST(ServerKill, NoEventLostOrDuplicatedAcrossAKill)
     EXPECT_TRUE(second->waitForFinished(20000));
 }
 
+namespace {
+
+// Where the process ended, and what the next start finds of the marks file
+// of the last write (keptBytes null: all of it).
+struct EndAtCommit
+{
+    const char *endedAt;
+    const char *marks;
+    qint64 (*keptBytes)(qint64 size);
+};
+
+void PrintTo(const EndAtCommit &end, std::ostream *out)
+{
+    *out << end.endedAt << " commit, marks " << end.marks;
+}
+
+QString marksFileUnder(const QString &folder)
+{
+    QDirIterator files(folder, {QStringLiteral("event-marks-1.bin")}, QDir::Files, QDirIterator::Subdirectories);
+    return files.hasNext() ? files.next() : QString();
+}
+
+} // namespace
+
 // The process ends at a journal commit: right after it, before the panel's
 // mark is written, or right before it, the row inserted but not committed.
 // The next start goes on from the panel's current record. (A start after a
 // process that ended so waits for the engine to find its locks orphaned.)
-class ServerEndedAtCommit : public ::testing::TestWithParam<const char *>
+// With the marks file of the last write damaged (cut to nothing or to half)
+// the start goes by the marks one write older and the journal rows after
+// them, and tells the panel's current record from the one before it, of the
+// same door and second, with a key the site does not know.
+class ServerEndedAtCommit : public ::testing::TestWithParam<EndAtCommit>
 {
 };
 
@@ -91,16 +121,23 @@ TEST_P(ServerEndedAtCommit, EveryEventJournaledOnceWithItsLiveRow)
 {
     constexpr int Events = 100, EndAt = 50, EndedAtCommit = 3;
     BurstSite site(Events);
+    const QString endedAt = QString::fromLatin1(GetParam().endedAt);
     const auto run = [&](int endAt) {
-        return site.start(QStringLiteral(KILLING_SERVER_PROGRAM),
-                          {site.db.path(), QString::fromLatin1(GetParam()), QString::number(endAt)});
+        return site.start(QStringLiteral(KILLING_SERVER_PROGRAM), {site.db.path(), endedAt, QString::number(endAt)});
     };
 
     auto first = run(EndAt);
     ASSERT_TRUE(first->waitForFinished(60000));
     ASSERT_EQ(first->exitCode(), EndedAtCommit) << "the process ended elsewhere";
-    EXPECT_EQ(site.journaled(), GetParam() == std::string("after") ? EndAt : EndAt - 1);
+    EXPECT_EQ(site.journaled(), endedAt == QLatin1String("after") ? EndAt : EndAt - 1);
     EXPECT_EQ(site.live(), site.journaled());
+    if (GetParam().keptBytes) {
+        const QString marks = marksFileUnder(site.settings.path());
+        ASSERT_FALSE(marks.isEmpty()) << "the first run kept marks";
+        QFile file(marks);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(GetParam().keptBytes(file.size())));
+    }
 
     auto second = run(0);
     site.waitForAll(Events);
@@ -110,4 +147,20 @@ TEST_P(ServerEndedAtCommit, EveryEventJournaledOnceWithItsLiveRow)
     EXPECT_EQ(site.live(), Events);
 }
 
-INSTANTIATE_TEST_SUITE_P(KillHook, ServerEndedAtCommit, ::testing::Values("after", "before"));
+namespace {
+
+qint64 nothing(qint64) { return 0; }
+qint64 half(qint64 size) { return size / 2; }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(KillHook, ServerEndedAtCommit,
+                         ::testing::Values(EndAtCommit{"after", "intact", nullptr},
+                                           EndAtCommit{"before", "intact", nullptr},
+                                           EndAtCommit{"after", "emptied", nothing},
+                                           EndAtCommit{"after", "halved", half},
+                                           EndAtCommit{"before", "emptied", nothing},
+                                           EndAtCommit{"before", "halved", half}),
+                         [](const ::testing::TestParamInfo<EndAtCommit> &info) {
+                             return std::string(info.param.endedAt) + "CommitMarks" + info.param.marks;
+                         });

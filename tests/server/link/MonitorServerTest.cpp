@@ -332,14 +332,13 @@ TEST_F(MonitorServerTest, OnlyWholeRequestsKeepAConnectionOpen)
     EXPECT_EQ(closed, expected);
 }
 
-// Past a cap, a newcomer takes the place of a connection that has not asked
-// recently; while every connection is a live monitor, it is closed at once
-// and the monitors already served go on being served.
+// Past the cap of all monitors, a newcomer takes the place of a connection
+// that has not asked recently; while every connection is a live monitor, it
+// is closed at once and the monitors already served go on being served.
 TEST_F(MonitorServerTest, ACapMakesRoomOrRefuses)
 {
     struct Case { const char *name; int maxPerPeer; int maxConnections; Refusal why; };
     const Case cases[] = {
-        {"from one address", 2, 10, Refusal::PeerCap},
         {"in all", 10, 2, Refusal::TotalCap},
     };
     for (const Case &c : cases) {
@@ -382,6 +381,63 @@ TEST_F(MonitorServerTest, ACapMakesRoomOrRefuses)
         fourth.abort();
         ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 1; })) << c.name;
     }
+}
+
+// A host at its cap (a terminal server, one monitor per session): a fresh
+// monitor of that host always gets in, in place of the host's connection
+// that has gone longest without asking a new number, even while all of them
+// ask every half second; the monitors that follow the events stay.
+TEST_F(MonitorServerTest, AFreshMonitorOfAHostAtItsCapReplacesItsStalestOne)
+{
+    MonitorLimits limits;
+    limits.maxPerPeer = 3;
+    limits.liveWithinMs = 60000; // every connection counts as live
+    server.setLimits(limits);
+    std::vector<Closure> closures;
+    QObject::connect(&server, &MonitorServer::connectionClosed, [&](const QString &, Closure why) { closures.push_back(why); });
+    std::vector<Refusal> refusals;
+    QObject::connect(&server, &MonitorServer::peerRefused, [&](const QString &, Refusal why) { refusals.push_back(why); });
+
+    // A second monitor that follows the events as the first does.
+    auto *followerSocket = new QTcpSocket(&server);
+    RecordCollector follower(followerSocket);
+    followerSocket->connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
+    int number = -1;
+    const auto followEvents = [&] {
+        addEvents(100, 1);
+        ++number;
+        ASSERT_EQ(event(ask(number - 1)).ID, number);
+        const size_t before = follower.records.size();
+        followerSocket->write(request(number - 1));
+        ASSERT_TRUE(waitUntil([&] { return follower.records.size() > before; }));
+    };
+    followEvents();
+
+    std::vector<std::unique_ptr<QTcpSocket>> repeaters;
+    for (int fresh = 0; fresh < 5; ++fresh) {
+        SCOPED_TRACE(fresh);
+        auto repeater = std::make_unique<QTcpSocket>();
+        RecordCollector answers(repeater.get());
+        repeater->connectToHost(QHostAddress::LocalHost, server.port());
+        ASSERT_TRUE(waitUntil([&] { return repeater->state() == QAbstractSocket::ConnectedState; }));
+        // It asks the same number twice a second, while the others follow the events.
+        for (int i = 0; i < 3; ++i) {
+            repeater->write(request(MaxInt));
+            ASSERT_TRUE(waitUntil([&] { return answers.records.size() > size_t(i); })) << "the fresh monitor is served";
+            followEvents();
+        }
+        if (!repeaters.empty()) {
+            EXPECT_TRUE(waitUntil([&] { return repeaters.back()->state() == QAbstractSocket::UnconnectedState; }))
+                << "the repeater before it gave way";
+        }
+        EXPECT_EQ(server.connectionCount(), 3);
+        repeaters.push_back(std::move(repeater));
+    }
+    EXPECT_TRUE(refusals.empty());
+    EXPECT_EQ(closures, std::vector<Closure>(4, Closure::Replaced));
+    EXPECT_EQ(followerSocket->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(monitor->socket->state(), QAbstractSocket::ConnectedState);
 }
 
 // Peers that misbehave in every way the link allows, a hundred of each from

@@ -67,6 +67,7 @@ TEST(CommandQueue, MergeResetsTriesAndTakesNewValues)
 TEST(CommandQueue, OldCommandsAreGivenUp)
 {
     TCommandQueue queue;
+    queue.SetLimits({.ageLimitMs = 5000, .promptLimitMs = 5000});
     queue.QueueCommand(131, 1, -1, 1, 3, 2, 101, 0);
     queue.QueueCommand(131, 1, -1, 1, 3, 4, 102, 4000);
     // Beyond 32-bit tick counts: a 64-bit clock that ran for months.
@@ -74,8 +75,41 @@ TEST(CommandQueue, OldCommandsAreGivenUp)
     queue.Commands()[0].QueuedAt = late - 10000;
     queue.Commands()[1].QueuedAt = late - 100;
     std::vector<int> givenUp;
-    queue.DropExpired(late, 5000, [&](const TQueuedCommand &c) { givenUp.push_back(c.PObject); });
+    queue.DropExpired(late, [&](const TQueuedCommand &c) { givenUp.push_back(c.PObject); });
     EXPECT_EQ(givenUp, std::vector<int>{101});
     ASSERT_EQ(queue.Commands().size(), 1u);
     EXPECT_EQ(queue.Commands()[0].PObject, 102);
+}
+
+// Door and output commands are carried out within their short bound or
+// given up; what must arrive eventually (keys, configuration, arming) waits
+// its long limit. A panel known silent gives the door commands up at once.
+TEST(CommandQueue, DoorAndOutputCommandsDoNotWaitLong)
+{
+    struct Case { int event; bool prompt; };
+    const Case cases[] = {{131, true}, {132, true}, {133, true}, {134, true}, {139, true},
+                          {28, false}, {29, false}, {136, false}, {122, false}, {156, false}, {120, false}, {16, false}};
+    TCommandQueue queue;
+    queue.SetLimits({.ageLimitMs = 300000, .promptLimitMs = 10000});
+    for (const Case &c : cases)
+        queue.QueueCommand(c.event, 1, -1, 1, 3, c.event, c.event, 0);
+    std::vector<int> givenUp;
+    const auto tell = [&](const TQueuedCommand &c) { givenUp.push_back(c.Event); };
+    queue.DropExpired(10000, tell);
+    EXPECT_TRUE(givenUp.empty()) << "within the bound";
+    queue.DropExpired(10001, tell);
+    std::vector<int> prompt, kept;
+    for (const Case &c : cases)
+        (c.prompt ? prompt : kept).push_back(c.event);
+    EXPECT_EQ(givenUp, prompt);
+    std::vector<int> waiting;
+    for (const TQueuedCommand &c : queue.Commands())
+        waiting.push_back(c.Event);
+    EXPECT_EQ(waiting, kept);
+
+    givenUp.clear();
+    for (const Case &c : cases)
+        queue.QueueCommand(c.event, 1, -1, 1, c.event % 2, c.event, c.event, 20000);
+    queue.DropPrompt([](const TQueuedCommand &c) { return c.Panel == 1; }, tell);
+    EXPECT_EQ(givenUp, (std::vector<int>{131, 133, 139})) << "only the silent panel's door and output commands";
 }

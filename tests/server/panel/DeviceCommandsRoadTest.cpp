@@ -6,6 +6,7 @@
 #include "CommonRights.h"
 #include "EmulatorState.h"
 #include "ExecutorFixture.h"
+#include "Reg.h"
 
 #include <gtest/gtest.h>
 
@@ -133,4 +134,33 @@ TEST_F(DeviceCommandsRoadTest, Type30KeysComeAndGoInTheKeyTable)
     evOut(29, 1, Operator, -1);
     EXPECT_TRUE(waitFor([&] { return state.device(entry).isEmpty() && infoRows(29) == 1; }))
         << state.lines().join(QLatin1Char('|')).toStdString();
+}
+
+// A door command to a controller known not to answer is answered failed at
+// once (within the door commands' bound, a setting), and never reaches the
+// panel once the controller answers again: a door must not open a minute
+// after it was asked. A command that must arrive eventually waits and goes
+// through.
+TEST_F(DeviceCommandsRoadTest, ADoorCommandToASilentControllerFailsAndNeverFiresLate)
+{
+    {
+        TReg reg;
+        ASSERT_TRUE(reg.OpenKey(AppRegKey, true));
+        reg.WriteInteger(QStringLiteral("DoorCommandSeconds"), 2);
+    }
+    start();
+    ASSERT_EQ(core->Queue().Limits().promptLimitMs, 2000);
+    emulator->freeze();
+    // The operator sees "Панель не отвечает" and gives the command.
+    ASSERT_TRUE(waitFor([&] { return core->Model().Tree.PanelAt(1)->Active == 0; }, 60000));
+    evOut(131, OutputId, Operator, -1);
+    evOut(156, LoopId, Operator, -1);
+    EXPECT_TRUE(waitFor([&] { return infoRows(-131) == 1; }, 60000)) << "the door command is answered failed";
+    EXPECT_EQ(infoRows(-156), 0) << "the loop command waits its long limit";
+    emulator->thaw();
+    // The loop command queued after the door command goes through: the door
+    // command, had it waited, would have gone first.
+    EXPECT_TRUE(waitFor([&] { return state.device(QStringLiteral("1 loop:3")) == "1 loop:3 command=20"; }, 60000));
+    EXPECT_EQ(state.device(QStringLiteral("1 output:2")), QString()) << "the output was never switched";
+    EXPECT_TRUE(core->Queue().Commands().empty());
 }

@@ -21,7 +21,7 @@ protected:
     std::vector<TracedRequest> run(int event)
     {
         const size_t from = trace.requests().size();
-        core->Queue().QueueCommand(event, 1, -1, 0, 1, 0, 10, 0);
+        core->Queue().QueueCommand(event, 1, -1, 0, 1, 0, 10, core->Ticks());
         core->Cycle().ExecuteOutEvents();
         return trace.since(from);
     }
@@ -62,7 +62,7 @@ TEST_F(PanelCommandsTest, DeviceCommandsWaitForAnInactivePanel)
 {
     start();
     core->Model().Tree.PanelAt(1)->Active = 0;
-    core->Queue().QueueCommand(28, 1, -1, 5, 1, 10, 1, 0);
+    core->Queue().QueueCommand(28, 1, -1, 5, 1, 10, 1, core->Ticks());
     core->Cycle().ExecuteOutEvents();
     ASSERT_EQ(core->Queue().Commands().size(), 1u);
     EXPECT_EQ(core->Queue().Commands().front().Tries, 0);

@@ -204,8 +204,8 @@ QString withoutControlCharacters(QString text, bool memo)
 
 // The database keeps text in Windows-1251: a character outside it (an emoji,
 // a Chinese letter) is named to the operator, not left to fail at the save
-// as if the text were too long.
-void checkStorable(const QString &text, const QString &label)
+// as if the text were too long. The field's name goes before the message.
+void checkStorable(const QString &text)
 {
     if (canEncodeWin1251(text))
         return;
@@ -217,9 +217,9 @@ void checkStorable(const QString &text, const QString &label)
             foreign += character;
         i += length - 1;
     }
-    throw EInputError(QStringLiteral("В поле «%1» есть знаки, которые база данных не хранит: %2\nУберите их: "
+    throw EInputError(QStringLiteral("есть знаки, которые база данных не хранит: %1\nУберите их: "
                                      "подходят русские и латинские буквы, цифры и обычные знаки.")
-                          .arg(CaptionAsLine(label), foreign));
+                          .arg(foreign));
 }
 
 } // namespace
@@ -240,7 +240,7 @@ void Field::storeTyped(const QString &typed, const std::optional<TValueRange> &r
     const bool textColumn = m_type == FieldType::String || m_type == FieldType::Memo;
     const QString text = textColumn ? withoutControlCharacters(typed, m_type == FieldType::Memo) : typed;
     if (textColumn)
-        checkStorable(text, displayLabel());
+        checkStorable(text);
     QVariant value = text.isEmpty() ? QVariant() : QVariant(text);
     if (!text.isEmpty() && (m_type == FieldType::DateTime || m_type == FieldType::Date || m_type == FieldType::Time)) {
         // Shown in the programs' form, so taken back in it; text with words

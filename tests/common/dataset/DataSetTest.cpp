@@ -327,7 +327,7 @@ TEST(DataSetTest, TypedTextLosesControlCharactersAndMustFitTheCharacterSet)
             ds.fieldByName("NAME")->setText(QString::fromUtf8(foreign));
             ADD_FAILURE() << "taken";
         } catch (const EInputError &error) {
-            EXPECT_TRUE(error.message().startsWith(QStringLiteral("В поле «Имя» есть знаки"))) << error.what();
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Поле «Имя»: есть знаки"))) << error.message().toStdString();
             EXPECT_TRUE(error.message().contains(QString::fromUtf8(foreign).right(2).trimmed()));
         }
         EXPECT_EQ(ds.fieldByName("NAME")->asString(), QStringLiteral("Anna-Мария № 5 «А»")) << "the value before stays";

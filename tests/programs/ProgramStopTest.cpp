@@ -190,10 +190,9 @@ TEST_P(ProgramStop, TellsThatItsDatabaseFileIsGone)
     removeDatabaseUnder(run);
 }
 
-// A stop under that notice ends the program at once. Not yet so: the card
-// file, the configurator and the reports then write their window settings
-// key by key, each key rewriting the settings file, for half a minute.
-TEST_P(ProgramStop, DISABLED_UnderTheNoticeThatItsDatabaseFileIsGone)
+// A stop under that notice ends the program at once (its window settings
+// are written once, not the settings file again for each key).
+TEST_P(ProgramStop, UnderTheNoticeThatItsDatabaseFileIsGone)
 {
     if (!GetParam().right)
         GTEST_SKIP() << "the manager is attached only during a run";
@@ -203,7 +202,7 @@ TEST_P(ProgramStop, DISABLED_UnderTheNoticeThatItsDatabaseFileIsGone)
     expectStopsInTime(run);
 }
 
-TEST(ProgramWithoutItsDatabase, DISABLED_EndsByItselfOnceTheNoticeCountedDown)
+TEST(ProgramWithoutItsDatabase, EndsByItselfOnceTheNoticeCountedDown)
 {
     ProgramRun run(programs[0], true);
     ASSERT_NO_FATAL_FAILURE(run.startLoggedIn());

@@ -41,7 +41,6 @@
 
 using gardix::link::MonitorServer;
 using gardix::link::TEventData;
-using gardix::link::test::waitUntil;
 
 namespace {
 

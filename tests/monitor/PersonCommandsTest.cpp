@@ -266,7 +266,7 @@ TEST_F(PersonCommandsTest, FindPersonKeepsItsSettingsAndFollowsTheZonesWhenAsked
     EXPECT_EQ(zoneOf(*form, QStringLiteral("Соколова")), QString());
 
     f.db.run({QStringLiteral("INSERT INTO AZICARDS (PAZONE, D, T, PCARD) VALUES (1, 739951, 36000000, %1)").arg(Sokolova)});
-    ASSERT_TRUE(gardix::link::test::waitUntil([&] { return zoneOf(*form, QStringLiteral("Соколова")) == "Офис"; }))
+    ASSERT_TRUE(waitUntil([&] { return zoneOf(*form, QStringLiteral("Соколова")) == "Офис"; }))
         << zoneOf(*form, QStringLiteral("Соколова")).toStdString();
 
     form->ActionAutoRefresh->setChecked(false);

@@ -5,17 +5,22 @@
 #include <QThread>
 
 // Runs the event loop (when there is one) until the condition holds or ms
-// have passed; the condition's last answer.
+// have passed; whether it held. The answer that ended the wait is the one
+// returned: a condition that can turn false again (a process idle for a
+// moment) is not asked twice.
 template <typename Condition>
 bool waitUntil(Condition condition, int ms = 10000)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!condition() && timer.elapsed() < ms) {
+    for (;;) {
+        if (condition())
+            return true;
+        if (timer.elapsed() >= ms)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
-    return condition();
 }
 
 // Runs the event loop until count() reaches target, for as long as it keeps

@@ -7,10 +7,10 @@
 #include "FBStatement.h"
 #include "SchemaScripts.h"
 #include "TemplateDatabase.h"
+#include "WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -34,10 +34,7 @@ TEST(ServerRoad, WritesAndEventsCrossTwoConnectionsThroughTheServer)
     transaction.start();
     transaction.executeImmediate(QStringLiteral("INSERT INTO EVOUT (EVENT, POBJECT) VALUES (136, 7)"));
     transaction.commit();
-    QElapsedTimer timer;
-    timer.start();
-    while (alerts == 0 && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(waitUntil([&] { return alerts != 0; }));
     EXPECT_EQ(alerts, 1);
 
     FBTransaction readTransaction(&reader, FBTransaction::readParams());

@@ -1,4 +1,5 @@
 #include "MessageChannel.h"
+#include "WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -77,10 +78,7 @@ TEST(MessageChannel, PostedMessagesArriveWithTheirSender)
     });
     const QString handle = MessageChannel::handleText(MessageChannel::ownHandle());
     EXPECT_EQ(runPeer({"post", handle, "5", QString::number((480 << 16) | 640)}), QStringLiteral("posted"));
-    QElapsedTimer timer;
-    timer.start();
-    while (code == 0 && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(waitUntil([&] { return code != 0; }));
     EXPECT_EQ(code, 5u);
     EXPECT_EQ(lParam, (480 << 16) | 640);
     EXPECT_NE(sender, 0u);

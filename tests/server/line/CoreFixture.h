@@ -8,11 +8,10 @@
 #include "ProtocolHarness.h"
 #include "ServerCore.h"
 #include "TestProgramState.h"
+#include "WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTcpServer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -76,16 +75,7 @@ protected:
         core = std::make_unique<TServerCore>(dm, line);
         ASSERT_TRUE(core->Start());
     }
-    bool waitFor(const std::function<bool()> &done, int ms = 15000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < ms) {
-            QCoreApplication::processEvents();
-            QThread::msleep(5);
-        }
-        return done();
-    }
+    bool waitFor(const std::function<bool()> &done, int ms = 15000) { return waitUntil(done, ms); }
     int count(const QString &where)
     {
         return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE ") + where).toInt();

@@ -4,6 +4,8 @@
 #include "Socket.h"
 #include "SocketRecords.h"
 
+#include "WaitUntil.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -15,8 +17,6 @@
 
 namespace gardix::link::test {
 
-// Runs the event loop until done() holds or timeoutMs pass; done()'s last answer.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 // Runs the event loop for about ms milliseconds.
 void pump(int ms);
 

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "CommonBridge.h"
 #include "CommonTime.h"
+#include "CommandCodes.h"
 #include "CommonValues.h"
 #include "DM.h"
 #include "DMTables.h"
@@ -432,6 +433,9 @@ void TFormMain::ReadEvIn()
     }, [] { return IsTerminating(); });
 }
 
+// The close-or-restart request (event 45) is the common close-programs
+// watcher's, which every client runs; the monitor's own rows tell its
+// operator that his command failed.
 void TFormMain::ReadEvInfo()
 {
     QList<std::array<int, 4>> rows;
@@ -440,24 +444,36 @@ void TFormMain::ReadEvInfo()
                      row.asInt(QStringLiteral("INFO")), row.asInt(QStringLiteral("MISC"))});
     }, [] { return IsTerminating(); });
     // Handled after the read: a message box must not wait inside it.
-    for (const auto &[event, pObject, info, misc] : rows)
-        HandleInfoEvent(event, pObject, info, misc);
+    QStringList givenUp;
+    for (const auto &[event, pObject, info, misc] : rows) {
+        if (info != CurrentUserID || (IsKandrelOn() && misc != m_dm.ComputerID()))
+            continue;
+        if (event == infoResetApbFailed)
+            tellFailure(unitName(pObject, QStringLiteral("PANELS")), QStringLiteral("Ошибка при сбросе статуса КПВ!"));
+        else if (IsFailedPromptCommandRow(event))
+            givenUp << unitName(pObject, QStringLiteral("PDEVICES"));
+    }
+    // A zone's command reaches each of its doors: their failures are told together.
+    givenUp.removeDuplicates();
+    if (!givenUp.isEmpty())
+        tellFailure(givenUp.join(QStringLiteral(", ")), QStringLiteral("Панель не отвечает, команда не выполнена"));
 }
 
-// The close-or-restart request (event 45) is the common close-programs
-// watcher's, which every client runs; the monitor's own row is -22.
-void TFormMain::HandleInfoEvent(int event, int pObject, int info, int misc)
+void TFormMain::tellFailure(const QString &unit, const QString &text)
 {
-    if (event != infoResetApbFailed || info != CurrentUserID || (IsKandrelOn() && misc != m_dm.ComputerID()))
-        return;
     StatusBar->setPanelText(panelStatus, QString());
-    QString unit;
-    ReadRows(m_dm.Database,
-             pObject > 0 ? QStringLiteral("SELECT NAME FROM PANELS WHERE ID=?")
-                         : QStringLiteral("SELECT NAME FROM CONTROLS WHERE ID=?"),
-             {qAbs(pObject)}, [&](FBStatement &row) { unit = row.asString(0); });
-    const QString text = QStringLiteral("Ошибка при сбросе статуса КПВ!");
     ShowMessageDlg(unit.isEmpty() ? text : unit + QStringLiteral(".\n") + text, QMessageBox::Warning, QMessageBox::Ok);
+}
+
+// An information row names its device or panel (of the given table) by its
+// ID, and the whole controller by minus its ID.
+QString TFormMain::unitName(int pObject, const QString &table) const
+{
+    QString name;
+    ReadRows(m_dm.Database, QStringLiteral("SELECT NAME FROM %1 WHERE ID=?").arg(pObject < 0 ? QStringLiteral("CONTROLS") : table),
+             {qAbs(pObject)},
+             [&](FBStatement &row) { name = row.asString(0); });
+    return name;
 }
 
 bool TFormMain::RefreshQuestion(QAction *action)

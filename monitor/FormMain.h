@@ -132,7 +132,8 @@ private:
     void wireDataModule();
     void buildFilters();
     void showCurrentEvent();
-    void HandleInfoEvent(int event, int pObject, int info, int misc);
+    void tellFailure(const QString &unit, const QString &text);
+    QString unitName(int pObject, const QString &table) const;
     void closeSequence();
     void announceObjects();
     void createSwitches();

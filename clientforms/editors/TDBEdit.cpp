@@ -4,7 +4,15 @@
 #include "DataSet.h"
 #include "Field.h"
 
-TDBEdit::TDBEdit(QWidget *parent) : TMaskEdit(parent) {}
+#include <utility>
+
+TDBEdit::TDBEdit(QWidget *parent) : TMaskEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (field() && field()->dataSet()->isActive())
+            m_typedOn = field()->dataSet()->bookmark();
+    });
+}
 
 TDBEdit::~TDBEdit() = default;
 
@@ -18,7 +26,16 @@ void TDBEdit::updateRecord()
 {
     if (!isModified() || isReadOnlyEdit())
         return;
-    m_link.writeText(editMask().isEmpty() ? text() : GetMaskDate(displayText()));
+    // Once the record is in edit, a refused value is the edit's to cancel;
+    // a record that could not even be edited keeps the text tied to it.
+    const Bookmark typedOn = std::exchange(m_typedOn, {});
+    try {
+        m_link.writeText(editMask().isEmpty() ? text() : GetMaskDate(displayText()));
+    } catch (...) {
+        if (field()->dataSet()->state() == DataSetState::Browse)
+            m_typedOn = typedOn;
+        throw;
+    }
     setModified(false);
 }
 
@@ -29,6 +46,24 @@ void TDBEdit::reset()
     const bool shows = field() && field()->dataSet()->isActive();
     setText(shows ? field()->displayText() : QString());
     setModified(false);
+}
+
+// A text typed while the record could not be edited (another operator held
+// it) or not yet written is not lost when a refresh brings the record again,
+// for instance once the other operator saved: the next save writes it.
+void TDBEdit::showChange()
+{
+    if (!typedOverCurrentRecord())
+        reset();
+}
+
+bool TDBEdit::typedOverCurrentRecord() const
+{
+    if (!isModified() || !field() || !m_typedOn.isValid())
+        return false;
+    const DataSet *dataSet = field()->dataSet();
+    return dataSet->isActive() && dataSet->state() == DataSetState::Browse && !dataSet->isEmpty()
+        && dataSet->compareBookmarks(m_typedOn, dataSet->bookmark()) == 0;
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent *event)

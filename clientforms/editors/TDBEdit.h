@@ -1,6 +1,7 @@
 #pragma once
 #include "TMaskEdit.h"
 
+#include "DataSet.h"
 #include "TDBControl.h"
 
 // An edit bound to a field of a dataset: it shows the field's text, takes
@@ -30,5 +31,12 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    FieldDataLink m_link{[this] { reset(); }, [this] { updateRecord(); }};
+    // The dataset changed under the edit: another record is shown afresh,
+    // while what was typed over this record stays to be written.
+    void showChange();
+    bool typedOverCurrentRecord() const;
+
+    FieldDataLink m_link{[this] { showChange(); }, [this] { updateRecord(); }};
+    // The record the operator began typing over.
+    Bookmark m_typedOn;
 };

@@ -1,4 +1,6 @@
 #pragma once
+#include "CommandCodes.h"
+
 #include <QtGlobal>
 
 #include <functional>
@@ -64,5 +66,3 @@ private:
 int CommandFailedRow(int event);
 // Readings and writings of panels: a client waits for their answer.
 bool IsPanelCommand(int event);
-// Commands to doors and outputs: carried out at once or not at all.
-bool IsPromptCommand(int event);

@@ -334,6 +334,27 @@ TEST(VistorFormMain, AFailedAntiPassbackResetIsShownToItsOperatorOnly)
     EXPECT_EQ(f.messages, (QStringList{panelName + ".\n" + failed, controllerName + ".\n" + failed}));
 }
 
+// Door and output commands the service gave up (their panel does not
+// answer) are told to the operator who gave them, the doors of one read
+// together; other operators' rows and other answers are not his.
+TEST(VistorFormMain, ACommandGivenUpIsToldToItsOperatorWithItsDoors)
+{
+    VistorWindowFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    const QStringList devices = f.db.rows(QStringLiteral("SELECT FIRST 2 ID, NAME FROM PDEVICES WHERE ID>0 ORDER BY ID"));
+    ASSERT_EQ(devices.size(), 2);
+    const QString first = devices[0].section('|', 0, 0), second = devices[1].section('|', 0, 0);
+    const QString insert = QStringLiteral("INSERT INTO EVINFO (PRIORITY, EVENT, POBJECT, INFO, MISC) VALUES (0, %1, %2, %3, 0)");
+    f.db.run({insert.arg(-131).arg(first).arg(CurrentUserID), insert.arg(-133).arg(second).arg(CurrentUserID + 100),
+              insert.arg(131).arg(second).arg(CurrentUserID), insert.arg(-139).arg(second).arg(CurrentUserID),
+              insert.arg(-131).arg(first).arg(CurrentUserID)});
+    form.ReadEvInfo();
+    form.ReadEvInfo();
+    EXPECT_EQ(f.messages, (QStringList{devices[0].section('|', 1) + ", " + devices[1].section('|', 1)
+                                       + ".\nПанель не отвечает, команда не выполнена"}));
+}
+
 
 namespace {
 

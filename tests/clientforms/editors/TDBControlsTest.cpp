@@ -257,6 +257,30 @@ TEST(TDBEdit, FollowsItsColumnAcrossACloseAndAnOpen)
     EXPECT_EQ(edit->field()->fieldName(), "NAME");
 }
 
+// A text typed over a record and not written yet stays when a refresh
+// brings the record again (another operator saved it meanwhile), and the
+// save writes it over the other's change; another record shows its own.
+TEST(TDBEdit, TypedTextOutlivesARefreshOfItsRecord)
+{
+    ControlsFixture f;
+    auto *edit = f.add<TDBEdit>("NAME");
+    edit->setFocus();
+    QTest::keyClicks(edit, "X");
+    f.db.run({"UPDATE DCPARTS SET FLAG = 'F' WHERE ID = 1"});
+    f.parts.refresh();
+    EXPECT_EQ(edit->text(), "AlphaX");
+    edit->updateRecord();
+    f.parts.post();
+    EXPECT_EQ(f.stored("NAME", 1), "AlphaX");
+    EXPECT_EQ(f.stored("FLAG", 1), "F");
+
+    QTest::keyClicks(edit, "Y");
+    f.parts.next();
+    EXPECT_EQ(edit->text(), "Beta");
+    f.parts.refresh();
+    EXPECT_EQ(edit->text(), "Beta");
+}
+
 // Typed values through the shared edit, as in a form or a grid cell: a text
 // takes at most its column's size, and a value that cannot stand is told in
 // our words while the stored row stays as it was; Cancel drops it.

@@ -105,6 +105,10 @@ TEST_F(PollCycleTest, CommandsInterleaveWithABacklog)
     core->SetCommandExecutor(&executor);
     queue(131, 100, 1);
     ASSERT_TRUE(waitFor([&] { return count(QStringLiteral("EVENT = 100")) == 150; }));
+    // The journal's rows at each run, and any other rows (a panel that fell
+    // silent restarts its count), tell a failure's cause.
+    SCOPED_TRACE(::testing::PrintToString(journaledAtCall) + " "
+                 + db.rows(QStringLiteral("SELECT EVENT, COMMENTTYPE, COUNT(*) FROM EVENTS GROUP BY 1, 2")).join(' ').toStdString());
     EXPECT_TRUE(std::find(journaledAtCall.begin(), journaledAtCall.end(), 47) != journaledAtCall.end());
     EXPECT_TRUE(std::find(journaledAtCall.begin(), journaledAtCall.end(), 147) != journaledAtCall.end());
     for (int n : journaledAtCall)

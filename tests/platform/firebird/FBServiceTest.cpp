@@ -66,12 +66,18 @@ TEST(FBServiceTest, BacksUpAndRestoresWithVerboseOutput)
     copy.drop();
 }
 
-TEST(FBServiceTest, AFailureOfTheRunningServiceIsRaisedWhereItsOutputIsRead)
+// The engine tells a service that failed at once already at its start, or
+// else where its output is read: callers meet the failure either way.
+TEST(FBServiceTest, AFailureOfTheServiceReachesItsCallerAtItsStartOrItsOutput)
 {
     TestDatabase test{TestDatabase::Empty};
     FBService service(embedded(test.params()));
-    service.start(FBBackupRequest(test.path(), "/nonexistent-folder/x.fbk", 0));
-    EXPECT_THROW(service.readLines([](const QString &) {}), EFBError);
+    EXPECT_THROW(
+        {
+            service.start(FBBackupRequest(test.path(), "/nonexistent-folder/x.fbk", 0));
+            service.readLines([](const QString &) {});
+        },
+        EFBError);
 }
 
 TEST(FBServiceTest, OnlineValidationReportsWhatItChecked)

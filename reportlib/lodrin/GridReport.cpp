@@ -4,6 +4,8 @@
 #include "ReportRenderer.h"
 #include "ReportScript.h"
 
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -61,6 +63,7 @@ ReportObject crossTab(double width, double headerSize, double cellSize)
     cross.cross.cellField = QStringLiteral("VALUE");
     cross.cross.colorField = QStringLiteral("COLOR");
     cross.cross.styleField = QStringLiteral("STYLE");
+    cross.cross.widthField = QStringLiteral("WIDTH");
     cross.cross.headerFontSize = headerSize;
     cross.cross.headerColor = Qt::white;
     cross.cross.headerFill = ColorFromValue(headerFill);
@@ -68,31 +71,47 @@ ReportObject crossTab(double width, double headerSize, double cellSize)
     return cross;
 }
 
-// The captions of the grid's columns by their position in a row: asked
-// once per position, wrapped at the column's width where they have blanks,
-// and kept apart by characters of code 0 where they repeat.
-class ColumnCaptions
+// A grid column as the report shows it: its caption and its width (mm).
+struct GridColumn
+{
+    QString caption;
+    double width = 0;
+};
+
+// The grid's columns by their position in a row: asked once per position,
+// the captions wrapped at the column's width where they have blanks, and
+// kept apart by characters of code 0 where they repeat.
+class GridColumns
 {
 public:
-    ColumnCaptions(const HostCallback &host, double headerSize, double hostTitleSize)
-        : m_host(host), m_scale(hostTitleSize > 0 ? headerSize / hostTitleSize : 1.0)
+    GridColumns(const HostCallback &host, double headerSize, double hostTitleSize, double cellScale)
+        : m_host(host), m_titleScale(hostTitleSize > 0 ? headerSize / hostTitleSize : 1.0), m_cellScale(cellScale)
     {
         m_look.fontSize = headerSize;
         m_look.fontStyle = StyleBold;
     }
 
-    QString at(qsizetype position, uintptr_t column)
+    const GridColumn &at(qsizetype position, uintptr_t column)
     {
-        if (position < m_captions.size())
-            return m_captions.at(position);
-        QString caption = m_host.askText('C', column);
-        const double width = double(m_host.ask('W', column)) * mmPerInch / screenDpi * m_scale;
-        if (caption.contains(QLatin1Char(' ')))
-            caption = wrapped(caption, width - 2 * ReportRenderer::textPadding);
-        if (m_captions.contains(caption))
-            caption += QString(position, QChar(0));
-        m_captions << caption;
-        return caption;
+        if (position < m_columns.size())
+            return m_columns.at(position);
+        GridColumn grid;
+        grid.caption = m_host.askText('C', column);
+        const double onScreen = double(m_host.ask('W', column)) * mmPerInch / screenDpi;
+        grid.width = onScreen * m_cellScale;
+        if (grid.caption.contains(QLatin1Char(' ')))
+            grid.caption = wrapped(grid.caption, onScreen * m_titleScale - 2 * ReportRenderer::textPadding);
+        if (std::any_of(m_columns.cbegin(), m_columns.cend(),
+                        [&grid](const GridColumn &other) { return other.caption == grid.caption; }))
+            grid.caption += QString(position, QChar(0));
+        m_columns << grid;
+        return m_columns.last();
+    }
+
+    double width() const
+    {
+        return std::accumulate(m_columns.cbegin(), m_columns.cend(), 0.0,
+                               [](double sum, const GridColumn &column) { return sum + column.width; });
     }
 
 private:
@@ -111,10 +130,42 @@ private:
     }
 
     const HostCallback &m_host;
-    const double m_scale;
+    const double m_titleScale, m_cellScale;
     ReportObject m_look;
-    QStringList m_captions;
+    QList<GridColumn> m_columns;
 };
+
+// The row number's column: as wide as its caption or the last number is.
+double numberWidth(double headerSize, double cellSize, int lastRow)
+{
+    ReportObject header, cell;
+    header.fontSize = headerSize;
+    header.fontStyle = StyleBold;
+    cell.fontSize = cellSize;
+    const double text = std::max(ReportRenderer::textWidth(header, numberColumn.left(1)),
+                                 ReportRenderer::textWidth(cell, QString::number(lastRow)));
+    return text + 2 * ReportRenderer::textPadding + 0.5;
+}
+
+// The value a cell prints: its text, or the picture a cell without text shows.
+QVariant cellValue(const HostCallback &host, intptr_t answer, uintptr_t column)
+{
+    const QVariant value = ReportScript::display(HostCallback::variantValue(answer));
+    if (!value.toString().isEmpty())
+        return value;
+    const QImage picture = HostCallback::pictureValue(host.ask('B', column));
+    return picture.isNull() ? value : QVariant(picture);
+}
+
+ReportObject *crossTabOf(ReportTemplate &layout)
+{
+    for (ReportPage &page : layout.pages)
+        for (ReportBand &band : page.bands)
+            for (ReportObject &object : band.objects)
+                if (object.kind == ObjectKind::CrossTab)
+                    return &object;
+    return nullptr;
+}
 
 } // namespace
 
@@ -150,43 +201,62 @@ ReportTemplate GridLayout(const QString &title, const ReportPage &paper, double 
     return report;
 }
 
+bool GridReport::widerThanPage() const
+{
+    return !layout.pages.isEmpty() && width > layout.pages.first().printableWidth() + 0.001;
+}
+
+void GridReport::fitToPageWidth()
+{
+    if (ReportObject *cross = crossTabOf(layout))
+        cross->cross.fitWidth = true;
+}
+
 GridReport CollectGridReport(const HostCallback &host, const QString &title, const ReportPage &page,
                              const std::function<void(const QString &)> &progress)
 {
     const intptr_t hostTitleSize = host.ask('t');
     const double headerSize = std::max<double>(baseFontSize, double(hostTitleSize));
-    const double cellSize = std::max<double>(baseFontSize, double(host.ask('f')));
+    const intptr_t hostFontSize = host.ask('f');
+    const double cellSize = std::max<double>(baseFontSize, double(hostFontSize));
     host.ask('F');
     const intptr_t rowCount = host.ask('R');
 
     GridReport report;
     report.table.name = QStringLiteral("Cross");
-    report.table.fields = QStringList{QStringLiteral("ROW"), QStringLiteral("COL"), QStringLiteral("VALUE"),
-                                      QStringLiteral("COLOR"), QStringLiteral("STYLE")};
-    ColumnCaptions captions(host, headerSize, double(hostTitleSize));
-    for (int row = 1;; ++row) {
+    report.table.fields = QStringList{QStringLiteral("ROW"),   QStringLiteral("COL"),   QStringLiteral("VALUE"),
+                                      QStringLiteral("COLOR"), QStringLiteral("STYLE"), QStringLiteral("WIDTH")};
+    GridColumns columns(host, headerSize, double(hostTitleSize), hostFontSize > 0 ? cellSize / hostFontSize : 1.0);
+    int row = 1;
+    for (;; ++row) {
         if (host.ask('E') != 0)
             break;
         if (host.stopRequested())
             throw ReportCancelled();
-        QList<QPair<QString, QVariant>> cells{{numberColumn, row}};
+        QList<QPair<GridColumn, QVariant>> cells{{GridColumn{numberColumn, 0}, row}};
         for (uintptr_t c = 0; c < columnLimit; ++c) {
             const intptr_t answer = host.ask('v', c);
             if (answer == pastLastColumn)
                 break;
             if (answer == 0)
                 continue;
-            const QVariant value = ReportScript::display(HostCallback::variantValue(answer));
-            cells.append({captions.at(cells.size() - 1, c), value});
+            const QVariant value = cellValue(host, answer, c);
+            cells.append({columns.at(cells.size() - 1, c), value});
         }
         const qlonglong color = host.ask('c');
         const int style = int(host.ask('s'));
         for (const auto &[column, value] : std::as_const(cells))
-            report.table.rows << QVariantList{row, column, value, color, style};
+            report.table.rows << QVariantList{row, column.caption, value, color, style, column.width};
         host.ask('N');
         progress(rowCount >= row ? FormatStr(9177, {row, qlonglong(rowCount)}) : FormatStr(9178, {row}));
     }
     progress(GetStr(9180));
+    // Known once the last row is: the row number's column is as wide as that number.
+    const double numbers = numberWidth(headerSize, cellSize, row - 1);
+    for (QVariantList &record : report.table.rows)
+        if (record.at(1) == numberColumn)
+            record[5] = numbers;
+    report.width = columns.width() + numbers;
     report.layout = GridLayout(title, page, headerSize, cellSize);
     return report;
 }

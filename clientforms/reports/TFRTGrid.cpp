@@ -168,7 +168,13 @@ intptr_t TFRT::columnValue(uintptr_t index, bool typed)
     if (!column)
         return 0;
     const Field &field = *column->field();
-    ToVarData(typed ? ReportValueOf(field) : ReportTextOf(field), m_value, m_valueText);
+    // A picture column's cell is its picture: no text of the blob's.
+    TReportValue value;
+    if (showsPictures(*column))
+        value.kind = TReportValue::Kind::Text;
+    else
+        value = typed ? ReportValueOf(field) : ReportTextOf(field);
+    ToVarData(value, m_value, m_valueText);
     return reinterpret_cast<intptr_t>(&m_value);
 }
 

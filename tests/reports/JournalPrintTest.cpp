@@ -9,14 +9,13 @@
 #include "TDBGridEh.h"
 #include "TFRT.h"
 #include "TTT.h"
+#include "TestPictures.h"
 #include "ToolBarOverflow.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QFile>
-#include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -32,28 +31,6 @@ QWidget *shownTopLevel(const char *objectName)
         if (widget->objectName() == QLatin1String(objectName) && widget->isVisible())
             return widget;
     return nullptr;
-}
-
-QByteArray redPhoto()
-{
-    QImage photo(60, 80, QImage::Format_RGB32);
-    photo.fill(Qt::red);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    photo.save(&buffer, "JPG", 95);
-    return jpeg;
-}
-
-int redPixels(const QImage &page)
-{
-    int count = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            count += c.red() > 200 && c.green() < 70 && c.blue() < 70 ? 1 : 0;
-        }
-    return count;
 }
 
 // Answers the windows of a print in turn as the operator does: OK in the
@@ -109,7 +86,7 @@ protected:
         f.startSeeded();
         // Иванов's rows (hours 8 and 10) show his photograph.
         f.db.run({QStringLiteral("UPDATE CARDS SET PHOTO = x'%1', DPHOTO = '2026-03-01 10:00:00' WHERE ID = 101")
-                      .arg(QString::fromLatin1(redPhoto().toHex()))});
+                      .arg(QString::fromLatin1(SolidJpeg({60, 80}, Qt::red).toHex()))});
         ShowAtWidth(*f.form);
         f.setPeriod(QStringLiteral("10.03.2026"), QStringLiteral("12.03.2026"));
         f.form->ActionRunExecute();
@@ -165,7 +142,7 @@ TEST_F(JournalPrint, FittedToThePageTheJournalPrintsEveryShownColumnAndThePhotog
         QFile::copy(op.pdf, QDir(folder).filePath(QStringLiteral("JournalPrintFitted.pdf")));
     }
     // Two rows of Иванов, each with his photograph.
-    EXPECT_GT(redPixels(page), 2 * 400);
+    EXPECT_GT(RedPixels(page), 2 * 400);
 }
 
 TEST_F(JournalPrint, SplitOverPagesTheColumnsThatDoNotFitFollowOnTheNextPage)
@@ -181,7 +158,7 @@ TEST_F(JournalPrint, SplitOverPagesTheColumnsThatDoNotFitFollowOnTheNextPage)
         QImage(op.png).save(QDir(folder).filePath(QStringLiteral("JournalPrintSplit1.png")));
         second.save(QDir(folder).filePath(QStringLiteral("JournalPrintSplit2.png")));
     }
-    EXPECT_GT(redPixels(QImage(op.png)) + redPixels(second), 2 * 400) << "the photographs are on one of the pages";
+    EXPECT_GT(RedPixels(QImage(op.png)) + RedPixels(second), 2 * 400) << "the photographs are on one of the pages";
 }
 
 TEST_F(JournalPrint, CancellingTheQuestionPrintsNothingAndTheJournalGoesOn)

@@ -10,10 +10,10 @@
 #include "TDBGridEh.h"
 #include "TFRT.h"
 #include "TemplateDatabase.h"
+#include "TestPictures.h"
 #include "TestProgramState.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QFile>
@@ -107,14 +107,8 @@ protected:
 
     WideGridReportTest()
     {
-        QImage photo(60, 80, QImage::Format_RGB32);
-        photo.fill(Qt::red);
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        photo.save(&buffer, "JPG", 95);
         db.run({QStringLiteral("update CARDS set NAME3 = '%1', PHOTO = x'%2', DPHOTO = '2026-03-01 10:00:00' where ID = 1")
-                    .arg(QString::fromUtf8("Иванович"), QString::fromLatin1(jpeg.toHex()))});
+                    .arg(QString::fromUtf8("Иванович"), QString::fromLatin1(SolidJpeg({60, 80}, Qt::red).toHex()))});
         // As the card file shows them: the blobs without a text of their own.
         BindColumnDisplay(&cards);
         cards.close();
@@ -141,19 +135,6 @@ protected:
                 missing << QString::fromUtf8(caption);
         return missing;
     }
-
-    // The box of the page's red pixels (the photograph); empty without any.
-    static QRect redBox(const QImage &page)
-    {
-        QRect box;
-        for (int y = 0; y < page.height(); ++y)
-            for (int x = 0; x < page.width(); ++x) {
-                const QColor c = page.pixelColor(x, y);
-                if (c.red() > 200 && c.green() < 70 && c.blue() < 70)
-                    box |= QRect(x, y, 1, 1);
-            }
-        return box;
-    }
 };
 
 TEST_F(WideGridReportTest, FittedToThePageEveryColumnAndThePhotographPrintOnOnePage)
@@ -169,7 +150,7 @@ TEST_F(WideGridReportTest, FittedToThePageEveryColumnAndThePhotographPrintOnOneP
     const QImage page(png);
     if (const QString folder = qEnvironmentVariable("GARDIX_SHOTS"); !folder.isEmpty())
         page.save(QDir(folder).filePath(QStringLiteral("GridReportFitted.png")));
-    const QRect photo = redBox(page);
+    const QRect photo = RedBox(page);
     ASSERT_FALSE(photo.isEmpty()) << "the photograph is drawn";
     // In proportion (60 x 80), not stretched over its cell, and one photo only.
     EXPECT_NEAR(double(photo.width()) / photo.height(), 0.75, 0.08) << photo.width() << "x" << photo.height();
@@ -191,8 +172,8 @@ TEST_F(WideGridReportTest, SplitOverPagesTheColumnsThatDoNotFitGoOnTheNextPage)
         second.save(QDir(folder).filePath(QStringLiteral("GridReportSplit2.png")));
     }
     // The photo column, the fifth of the grid's, is past the first page's width.
-    EXPECT_TRUE(redBox(first).isEmpty());
-    const QRect photo = redBox(second);
+    EXPECT_TRUE(RedBox(first).isEmpty());
+    const QRect photo = RedBox(second);
     ASSERT_FALSE(photo.isEmpty()) << "the photograph is drawn on the second page";
     EXPECT_NEAR(double(photo.width()) / photo.height(), 0.75, 0.08) << photo.width() << "x" << photo.height();
 }

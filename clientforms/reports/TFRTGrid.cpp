@@ -130,16 +130,21 @@ bool TFRT::showsPictures(const TColumnEh &column) const
            m_grid->cellPictures.inColumn(column);
 }
 
-// The picture the grid draws over the cell, as a PNG (which keeps a grey photograph grey).
+// The picture the grid draws over the cell, as a PNG (which keeps a grey
+// photograph grey), no larger than a print shows it: a camera's photograph
+// would otherwise cost its full size for every row of the report.
 intptr_t TFRT::columnPicture(uintptr_t index)
 {
+    constexpr int printedSize = 480; // pixels: the tallest picture cell (40 mm) at 300 dpi
     bool pastLast = false;
     const TColumnEh *column = reportedColumn(index, pastLast);
     if (!column || !showsPictures(*column))
         return 0;
-    const QImage picture = m_grid->cellPictures.ofCurrentRecord(*m_grid, *column);
+    QImage picture = m_grid->cellPictures.ofCurrentRecord(*m_grid, *column);
     if (picture.isNull())
         return 0;
+    if (picture.width() > printedSize || picture.height() > printedSize)
+        picture = picture.scaled(printedSize, printedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     m_cellPicture.clear();
     QBuffer buffer(&m_cellPicture);
     buffer.open(QIODevice::WriteOnly);

@@ -4,6 +4,9 @@
 #include "ReportRenderer.h"
 #include "ReportScript.h"
 
+#include <QCryptographicHash>
+#include <QHash>
+
 #include <algorithm>
 #include <numeric>
 
@@ -147,15 +150,35 @@ double numberWidth(double headerSize, double cellSize, int lastRow)
     return text + 2 * ReportRenderer::textPadding + 0.5;
 }
 
-// The value a cell prints: its text, or the picture a cell without text shows.
-QVariant cellValue(const HostCallback &host, intptr_t answer, uintptr_t column)
+// The pictures that cells without text show. The rows of one person carry
+// one photograph: equal pictures are kept once.
+class CellPictures
 {
-    const QVariant value = ReportScript::display(HostCallback::variantValue(answer));
-    if (!value.toString().isEmpty())
-        return value;
-    const QImage picture = HostCallback::pictureValue(host.ask('B', column));
-    return picture.isNull() ? value : QVariant(picture);
-}
+public:
+    explicit CellPictures(const HostCallback &host) : m_host(host) {}
+
+    // The cell's text, or its picture when it has no text but a picture.
+    QVariant orPicture(const QVariant &value, uintptr_t column)
+    {
+        if (!value.toString().isEmpty())
+            return value;
+        const intptr_t picture = m_host.ask('B', column);
+        if (picture == 0)
+            return value;
+        const TPictureData &data = *reinterpret_cast<const TPictureData *>(picture);
+        const QByteArray key = QCryptographicHash::hash(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(data.Data), data.Data ? int(data.Size) : 0),
+            QCryptographicHash::Sha1);
+        auto known = m_pictures.constFind(key);
+        if (known == m_pictures.cend())
+            known = m_pictures.insert(key, HostCallback::pictureValue(picture));
+        return known->isNull() ? value : QVariant(*known);
+    }
+
+private:
+    const HostCallback &m_host;
+    QHash<QByteArray, QImage> m_pictures; // by the hash of their bytes
+};
 
 ReportObject *crossTabOf(ReportTemplate &layout)
 {
@@ -227,6 +250,7 @@ GridReport CollectGridReport(const HostCallback &host, const QString &title, con
     report.table.fields = QStringList{QStringLiteral("ROW"),   QStringLiteral("COL"),   QStringLiteral("VALUE"),
                                       QStringLiteral("COLOR"), QStringLiteral("STYLE"), QStringLiteral("WIDTH")};
     GridColumns columns(host, headerSize, double(hostTitleSize), hostFontSize > 0 ? cellSize / hostFontSize : 1.0);
+    CellPictures pictures(host);
     int row = 1;
     for (;; ++row) {
         if (host.ask('E') != 0)
@@ -240,8 +264,10 @@ GridReport CollectGridReport(const HostCallback &host, const QString &title, con
                 break;
             if (answer == 0)
                 continue;
-            const QVariant value = cellValue(host, answer, c);
-            cells.append({columns.at(cells.size() - 1, c), value});
+            // Read before the next request: the host's answer lasts until then.
+            const QVariant text = ReportScript::display(HostCallback::variantValue(answer));
+            const GridColumn column = columns.at(cells.size() - 1, c);
+            cells.append({column, pictures.orPicture(text, c)});
         }
         const qlonglong color = host.ask('c');
         const int style = int(host.ask('s'));

@@ -3,6 +3,7 @@
 #include "FormSettings.h"
 #include "TColumnEh.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QTableView>
@@ -13,6 +14,7 @@
 
 class DataSetTableModel;
 class GridModel;
+class TDBGridEh;
 struct Record;
 
 // The look of one cell (or of a whole row) that the grid's get-cell-params
@@ -29,6 +31,15 @@ struct TCellParams
     QPixmap icon; // drawn before the cell's text; none when null
     // A field's value in the cell's record; null for an unknown field.
     QVariant value(const QString &fieldName) const;
+};
+
+// Pictures a host draws over a grid's cells.
+struct TCellPictures
+{
+    // Whether the column's cells show pictures.
+    std::function<bool(const TColumnEh &column)> inColumn;
+    // The picture of the column's cell in the dataset's current record; null when it has none.
+    std::function<QImage(TDBGridEh &grid, const TColumnEh &column)> ofCurrentRecord;
 };
 
 // The data grid of the client programs: shows its dataset's window of
@@ -114,6 +125,9 @@ public:
 
     // The host's say on a cell's look, asked wherever a cell is painted.
     std::function<void(TDBGridEh &grid, TCellParams &params)> onGetCellParams;
+    // The pictures the host draws over cells (photographs), which a print of
+    // the grid shows too; none without them.
+    TCellPictures cellPictures;
     // The host's notice that the column dialog changed the grid's layout
     // (its visible columns, titles or looks).
     std::function<void(TDBGridEh &grid)> onLayoutChanged;

@@ -64,47 +64,73 @@ bool ShowPhoto(TDBGridEh *grid, QPainter &painter, const QRect &rect, const TCol
     return true;
 }
 
+namespace {
+
+// The owner's photograph of a row (record none: the current one) cut to the
+// box's proportions, or whole for an empty box; grey once the owner is
+// dismissed, null without one.
+QImage ownerPhoto(DataSet *rows, const Record *record, const QString &ownerField, DataSet *ownerPhotos,
+                  const QSize &box)
+{
+    constexpr int cardsTableNumber = 10;
+    Field *photo = rows->findField(QStringLiteral("PHOTO"));
+    const Field *id = rows->findField(ownerField);
+    const Field *photoDate = rows->findField(QStringLiteral("DPHOTO"));
+    const Field *fired = rows->findField(QStringLiteral("DDIVORCE"));
+    if (!photo || !id || !photoDate)
+        return {};
+    const auto value = [rows, record](const Field &field) {
+        return record ? rows->valueIn(field, *record) : field.value();
+    };
+    const int ownerId = value(*id).toInt();
+    const QVariant stamp = value(*photoDate);
+    if (ownerId == 0 || stamp.isNull())
+        return {}; // no photograph: the standard cell only
+    TPicture picture;
+    if (ownerPhotos) {
+        Field *blob = ownerPhotos->isActive() ? ownerPhotos->findField(QStringLiteral("PHOTO")) : nullptr;
+        if (!blob)
+            return {};
+        GetScaledPhotoCacheFile(blob, ownerId, &picture, stamp.toDateTime(), box.width(), box.height(), true, true);
+    } else {
+        const int fieldIndex = int(rows->fields().indexOf(photo));
+        const BlobReader read = [&value, photo]() -> std::optional<QByteArray> { return value(*photo).toByteArray(); };
+        GetScaledPhotoCacheFile({cardsTableNumber, ownerId, fieldIndex}, stamp.toDateTime(), box.width(), box.height(),
+                                true, read, &picture);
+    }
+    if (picture.image.isNull())
+        return {};
+    if (fired && !value(*fired).isNull())
+        SetJPEGGrayscale(picture);
+    return picture.image;
+}
+
+} // namespace
+
 void PaintOwnerPhoto(TDBGridEh *grid, QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                      const QString &ownerField, DataSet *ownerPhotos)
 {
-    constexpr int cardsTableNumber = 10;
     const TColumnEh *column = grid->columnAtSection(index.column());
     DataSet *rows = grid->dataSource();
     if (!column || column->fieldName().compare(QLatin1String("PHOTO"), Qt::CaseInsensitive) != 0 || !rows)
         return;
     const int at = grid->dataModel()->windowIndex(index.row());
-    Field *photo = rows->findField(QStringLiteral("PHOTO"));
-    const Field *id = rows->findField(ownerField);
-    const Field *photoDate = rows->findField(QStringLiteral("DPHOTO"));
-    const Field *fired = rows->findField(QStringLiteral("DDIVORCE"));
-    if (at < 0 || !photo || !id || !photoDate)
+    if (at < 0)
         return;
-    const Record &record = rows->windowRecord(at);
-    const int ownerId = rows->valueIn(*id, record).toInt();
-    const QVariant stamp = rows->valueIn(*photoDate, record);
-    if (ownerId == 0 || stamp.isNull())
-        return; // no photograph: the standard cell only
-    TPicture picture;
     const QRect box = option.rect.adjusted(1, 1, -1, -1);
-    if (ownerPhotos) {
-        Field *blob = ownerPhotos->isActive() ? ownerPhotos->findField(QStringLiteral("PHOTO")) : nullptr;
-        if (!blob)
-            return;
-        GetScaledPhotoCacheFile(blob, ownerId, &picture, stamp.toDateTime(), box.width(), box.height(), true, true);
-    } else {
-        const int fieldIndex = int(rows->fields().indexOf(photo));
-        const BlobReader read = [rows, photo, &record]() -> std::optional<QByteArray> {
-            return rows->valueIn(*photo, record).toByteArray();
-        };
-        GetScaledPhotoCacheFile({cardsTableNumber, ownerId, fieldIndex}, stamp.toDateTime(), box.width(), box.height(),
-                                true, read, &picture);
-    }
-    if (picture.image.isNull())
+    const QImage image = ownerPhoto(rows, &rows->windowRecord(at), ownerField, ownerPhotos, box.size());
+    if (image.isNull())
         return;
-    if (fired && !rows->valueIn(*fired, record).isNull())
-        SetJPEGGrayscale(picture);
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(box, picture.image);
+    painter->drawImage(box, image);
     painter->restore();
+}
+
+QImage CurrentOwnerPhoto(TDBGridEh *grid, const QString &ownerField, DataSet *ownerPhotos)
+{
+    DataSet *rows = grid->dataSource();
+    if (!rows || !rows->isActive() || rows->isEmpty())
+        return {};
+    return ownerPhoto(rows, nullptr, ownerField, ownerPhotos, QSize());
 }

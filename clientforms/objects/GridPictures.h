@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <QImage>
 #include <QRect>
 
 class DataSet;
@@ -36,3 +37,7 @@ bool ShowPhoto(TDBGridEh *grid, QPainter &painter, const QRect &rect, const TCol
 // without a photograph or a cell of another column.
 void PaintOwnerPhoto(TDBGridEh *grid, QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                      const QString &ownerField, DataSet *ownerPhotos = nullptr);
+
+// The same photograph for the dataset's current row, as a print shows it:
+// whole, at its stored size; null when the row has none.
+QImage CurrentOwnerPhoto(TDBGridEh *grid, const QString &ownerField, DataSet *ownerPhotos = nullptr);

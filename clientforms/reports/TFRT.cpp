@@ -203,6 +203,7 @@ bool TFRT::runGridReport(TLodrinReport report, const QString &rKey, TDBGridEh *g
     m_dataSet = grid->dataSource();
     m_statusBar = statusBar;
     m_columnList = columnList;
+    m_withPictures = report != m_export;
     int32_t result = 0;
     {
         GridReportScope scope(m_tag, m_dataSet);

@@ -74,7 +74,13 @@ public:
     // The data module's tables that card layouts read.
     void setTables(TDMTables *tables) { m_tables = tables; }
 
-    // Reports of a grid: only the columns listed (all without a list).
+    // How a report of a grid wider than the page prints (gridWidth... of
+    // Zentor.h): the operator is asked unless a caller chose beforehand.
+    int GridWidth = gridWidthAsk;
+
+    // Reports of a grid: only the columns listed (all without a list). The
+    // preview and the print show the grid's pictures; the export leaves
+    // their columns out.
     // Nothing happens (false) when the library or its export is missing.
     bool ShowReport(const QString &rKey, TDBGridEh *grid, const QString &title, QWidget *statusBar,
                     const QList<TColumnEh *> *columnList = nullptr);
@@ -131,14 +137,17 @@ private:
     intptr_t columnCaption(uintptr_t index);
     intptr_t columnValue(uintptr_t index, bool typed);
     intptr_t columnWidth(uintptr_t index, bool pixels);
+    intptr_t columnPicture(uintptr_t index);
     intptr_t statusText(uintptr_t text);
     intptr_t masterText();
     intptr_t connectionText(bool pathOnly);
     intptr_t move(bool toFirst);
     intptr_t rowLook(bool style);
     // The column at index that takes part: none for one outside the list, a
-    // blob shown through a text handler, or one without a field.
+    // blob shown through a text handler (unless the report shows its
+    // pictures), or one without a field.
     TColumnEh *reportedColumn(uintptr_t index, bool &pastLast) const;
+    bool showsPictures(const TColumnEh &column) const;
     intptr_t text(const QString &value);
     FBDatabase *database() const;
 
@@ -178,6 +187,9 @@ private:
     DataSet *m_dataSet = nullptr;
     QPointer<QWidget> m_statusBar;
     const QList<TColumnEh *> *m_columnList = nullptr;
+    bool m_withPictures = false; // the grid report shows picture columns
+    QByteArray m_cellPicture;    // the last picture handed out, encoded
+    TPictureData m_pictureData{};
     // What the last answer points at: a text, or a typed value (and its text).
     QByteArray m_text;
     TVarData m_value{};

@@ -15,6 +15,7 @@
 #include "TDBGridEh.h"
 #include "Win1251.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFontMetrics>
 
@@ -63,10 +64,11 @@ intptr_t TFRT::stopAnswer() const
 // work-time accounting (a template's script functions ask for its tables).
 intptr_t TFRT::gridAnswer(char letter, uintptr_t argument)
 {
-    static constexpr std::string_view gridLetters = "CEFNMRVvWwcsft";
+    static constexpr std::string_view gridLetters = "BCEFNMRVvWwcsft";
     if (gridLetters.find(letter) != std::string_view::npos && !m_grid)
         return defaultAnswer();
     switch (letter) {
+    case 'B': return columnPicture(argument);
     case 'C': return columnCaption(argument);
     case 'D': return connectionText(true);
     case 'E': return m_dataSet->eof() ? 1 : 0;
@@ -84,6 +86,7 @@ intptr_t TFRT::gridAnswer(char letter, uintptr_t argument)
     case 't': return m_grid->titleFont().pointSize();
     case 'c': return rowLook(false);
     case 's': return rowLook(true);
+    case 'L': return GridWidth;
     case 'd': case 'p': return 0;
     default: return workTimeAnswer(letter, argument);
     }
@@ -116,9 +119,40 @@ TColumnEh *TFRT::reportedColumn(uintptr_t index, bool &pastLast) const
     if (!column || !column->isVisible() || (m_columnList && !m_columnList->contains(column)))
         return nullptr;
     const Field *field = column->field();
-    if (!field || (isBlob(field) && field->onGetText))
+    if (!field || (isBlob(field) && field->onGetText && !showsPictures(*column)))
         return nullptr;
     return column;
+}
+
+bool TFRT::showsPictures(const TColumnEh &column) const
+{
+    return m_withPictures && m_grid->cellPictures.inColumn && m_grid->cellPictures.ofCurrentRecord &&
+           m_grid->cellPictures.inColumn(column);
+}
+
+// The picture the grid draws over the cell, as a PNG (which keeps a grey
+// photograph grey), no larger than a print shows it: a camera's photograph
+// would otherwise cost its full size for every row of the report.
+intptr_t TFRT::columnPicture(uintptr_t index)
+{
+    constexpr int printedSize = 480; // pixels: the tallest picture cell (40 mm) at 300 dpi
+    bool pastLast = false;
+    const TColumnEh *column = reportedColumn(index, pastLast);
+    if (!column || !showsPictures(*column))
+        return 0;
+    QImage picture = m_grid->cellPictures.ofCurrentRecord(*m_grid, *column);
+    if (picture.isNull())
+        return 0;
+    if (picture.width() > printedSize || picture.height() > printedSize)
+        picture = picture.scaled(printedSize, printedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_cellPicture.clear();
+    QBuffer buffer(&m_cellPicture);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG"))
+        return 0;
+    m_pictureData.Data = reinterpret_cast<const uint8_t *>(m_cellPicture.constData());
+    m_pictureData.Size = uint32_t(m_cellPicture.size());
+    return reinterpret_cast<intptr_t>(&m_pictureData);
 }
 
 intptr_t TFRT::columnCaption(uintptr_t index)
@@ -139,7 +173,13 @@ intptr_t TFRT::columnValue(uintptr_t index, bool typed)
     if (!column)
         return 0;
     const Field &field = *column->field();
-    ToVarData(typed ? ReportValueOf(field) : ReportTextOf(field), m_value, m_valueText);
+    // A picture column's cell is its picture: no text of the blob's.
+    TReportValue value;
+    if (showsPictures(*column))
+        value.kind = TReportValue::Kind::Text;
+    else
+        value = typed ? ReportValueOf(field) : ReportTextOf(field);
+    ToVarData(value, m_value, m_valueText);
     return reinterpret_cast<intptr_t>(&m_value);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The cell drawing of grids whose rows name a card owner: the table tools'
 // look first, then the owner's photograph over the cell of the PHOTO column.
+// It gives the grid the photographs a print of it shows (onGetCellPicture).
 #include "DataSet.h"
 #include "GridCellDelegate.h"
 

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <numeric>
+
 namespace {
 
 // Narrower than that a column shows nothing readable.
@@ -27,6 +29,35 @@ double naturalWidth(const ReportObject &look, const QString &text, double maxWid
                       std::max(minColumnWidth, maxWidth));
 }
 
+// Narrower than that no text is readable on paper: a fitted grid keeps it.
+constexpr double minFontSize = 4;
+
+QImage imageOf(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QImage ? value.value<QImage>() : QImage();
+}
+
+double pictureHeight(const QImage &image, double width)
+{
+    if (image.isNull() || image.width() <= 0)
+        return 0;
+    return std::min(CrossTabMatrix::maxPictureHeight, width * image.height() / image.width());
+}
+
+// The columns and their fonts shrunk by the same factor, so that the
+// texts wrap as they did at full size.
+void fitColumns(CrossTabMatrix &matrix, double room)
+{
+    const double total = std::accumulate(matrix.widths.cbegin(), matrix.widths.cend(), 0.0);
+    if (total <= room || total <= 0)
+        return;
+    const double factor = room / total;
+    for (double &width : matrix.widths)
+        width *= factor;
+    for (ReportObject *look : {&matrix.headerLook, &matrix.cellLook})
+        look->fontSize = std::max(minFontSize, look->fontSize * factor);
+}
+
 } // namespace
 
 ReportObject CrossTabMatrix::lookOf(const Cell &cell) const
@@ -35,6 +66,10 @@ ReportObject CrossTabMatrix::lookOf(const Cell &cell) const
     look.fontStyle |= cell.style;
     if (cell.fill)
         look.fill = ColorFromValue(cell.fill);
+    if (!cell.image.isNull()) {
+        look.kind = ObjectKind::Picture;
+        look.stretchImage = false;
+    }
     return look;
 }
 
@@ -56,7 +91,7 @@ QList<QPair<int, int>> CrossTabMatrix::columnRuns(double width) const
     return runs;
 }
 
-CrossTabMatrix BuildCrossTab(const ReportObject &object, const ReportTable &table)
+CrossTabMatrix BuildCrossTab(const ReportObject &object, const ReportTable &table, double room)
 {
     const ReportCrossTab &cross = object.cross;
     CrossTabMatrix matrix;
@@ -75,8 +110,10 @@ CrossTabMatrix BuildCrossTab(const ReportObject &object, const ReportTable &tabl
     const int rowField = table.fieldIndex(cross.rowField), columnField = table.fieldIndex(cross.columnField);
     const int cellField = table.fieldIndex(cross.cellField);
     const int colorField = table.fieldIndex(cross.colorField), styleField = table.fieldIndex(cross.styleField);
+    const int widthField = table.fieldIndex(cross.widthField);
     QHash<QString, int> rowOf, columnOf;
     QStringList columnKeys;
+    QList<double> givenWidths; // by column; 0: as wide as its texts
     for (const QVariantList &record : table.rows) {
         const QString rowKey = valueText(rowField, record), columnKey = valueText(columnField, record);
         auto row = rowOf.find(rowKey);
@@ -88,12 +125,14 @@ CrossTabMatrix BuildCrossTab(const ReportObject &object, const ReportTable &tabl
         if (column == columnOf.end()) {
             column = columnOf.insert(columnKey, int(columnKeys.size()));
             columnKeys << columnKey;
+            givenWidths << (widthField >= 0 ? record.value(widthField).toDouble() : 0);
             for (QList<CrossTabMatrix::Cell> &cells : matrix.rows)
                 cells.resize(columnKeys.size());
         }
         CrossTabMatrix::Cell &cell = matrix.rows[*row][*column];
-        cell.text = valueText(cellField, record);
         cell.value = cellField >= 0 ? record.value(cellField) : QVariant();
+        cell.image = imageOf(cell.value);
+        cell.text = cell.image.isNull() ? valueText(cellField, record) : QString();
         cell.fill = colorField >= 0 ? record.value(colorField).toLongLong() : 0;
         cell.style = styleField >= 0 ? record.value(styleField).toInt() : 0;
     }
@@ -106,18 +145,27 @@ CrossTabMatrix BuildCrossTab(const ReportObject &object, const ReportTable &tabl
         for (int c = 0; c < cells.size(); ++c)
             matrix.widths[c] = std::max(matrix.widths[c], naturalWidth(matrix.lookOf(cells.at(c)), cells.at(c).text,
                                                                        cross.maxColumnWidth));
-    const auto tallest = [&matrix, &object](const auto &texts, const auto &lookOf) {
+    for (int c = 0; c < givenWidths.size(); ++c)
+        if (givenWidths.at(c) > 0)
+            matrix.widths[c] = std::max(minColumnWidth, givenWidths.at(c));
+    if (cross.fitWidth)
+        fitColumns(matrix, room);
+    const auto tallest = [&matrix, &object](const auto &texts, const auto &lookOf, const auto &images) {
         double height = object.height;
         for (int c = 0; c < texts.size(); ++c)
-            height = std::max(height, ReportRenderer::textHeight(lookOf(c), texts.at(c), matrix.widths.at(c)));
+            height = std::max({height, ReportRenderer::textHeight(lookOf(c), texts.at(c), matrix.widths.at(c)),
+                               pictureHeight(images(c), matrix.widths.at(c))});
         return height;
     };
-    matrix.headerHeight = tallest(matrix.captions, [&matrix](int) { return matrix.headerLook; });
+    matrix.headerHeight =
+        tallest(matrix.captions, [&matrix](int) { return matrix.headerLook; }, [](int) { return QImage(); });
     for (const QList<CrossTabMatrix::Cell> &cells : std::as_const(matrix.rows)) {
         QStringList texts;
         for (const CrossTabMatrix::Cell &cell : cells)
             texts << cell.text;
-        matrix.heights << tallest(texts, [&matrix, &cells](int c) { return matrix.lookOf(cells.at(c)); });
+        matrix.heights << tallest(
+            texts, [&matrix, &cells](int c) { return matrix.lookOf(cells.at(c)); },
+            [&cells](int c) { return cells.at(c).image; });
     }
     return matrix;
 }

@@ -411,8 +411,9 @@ private:
         if (table < 0)
             return;
         readWhole(table);
-        const CrossTabMatrix matrix = BuildCrossTab(object, m_tables.at(table));
-        const QList<QPair<int, int>> columnRuns = matrix.columnRuns(m_page.printableWidth() - object.left);
+        const double room = m_page.printableWidth() - object.left;
+        const CrossTabMatrix matrix = BuildCrossTab(object, m_tables.at(table), room);
+        const QList<QPair<int, int>> columnRuns = matrix.columnRuns(room);
         if (!matrix.rows.isEmpty())
             m_y = top; // the matrix takes the band's place
         for (int first = 0; first < matrix.rows.size();) {
@@ -442,26 +443,29 @@ private:
     double putCrossRun(const CrossTabMatrix &matrix, BandType band, double left, double y, QPair<int, int> columns,
                        int firstRow, int endRow)
     {
-        const auto cell = [&](const ReportObject &look, const QString &text, double x, int column, double height,
-                              const QVariant &value = {}) {
+        const auto cell = [&](const ReportObject &look, const CrossTabMatrix::Cell &content, double x, int column,
+                              double height) {
             RenderedItem item;
             item.band = band;
             item.look = look;
             item.rect = QRectF(m_page.leftMargin + x, y, matrix.widths.at(column), height);
-            item.text = text;
-            if (keepsKind(value))
-                item.value = value;
+            item.text = content.text;
+            item.image = content.image;
+            if (keepsKind(content.value))
+                item.value = content.value;
             current().items.append(item);
         };
         for (int row = firstRow - 1; row < endRow; ++row) {
             const double height = row < firstRow ? matrix.headerHeight : matrix.heights.at(row);
             double x = left;
             for (int c = columns.first; c < columns.second; ++c) {
-                if (row < firstRow)
-                    cell(matrix.headerLook, matrix.captions.at(c), x, c, height);
-                else
-                    cell(matrix.lookOf(matrix.rows.at(row).at(c)), matrix.rows.at(row).at(c).text, x, c, height,
-                         matrix.rows.at(row).at(c).value);
+                if (row < firstRow) {
+                    CrossTabMatrix::Cell header;
+                    header.text = matrix.captions.at(c);
+                    cell(matrix.headerLook, header, x, c, height);
+                } else {
+                    cell(matrix.lookOf(matrix.rows.at(row).at(c)), matrix.rows.at(row).at(c), x, c, height);
+                }
                 x += matrix.widths.at(c);
             }
             y += height;

@@ -102,7 +102,11 @@ void writeCrossTab(XmlText &xml, const ReportObject &object)
         xml.attr(QStringLiteral("CellColorField"), cross.colorField);
     if (!cross.styleField.isEmpty())
         xml.attr(QStringLiteral("CellStyleField"), cross.styleField);
+    if (!cross.widthField.isEmpty())
+        xml.attr(QStringLiteral("ColumnWidthField"), cross.widthField);
     xml.attr(QStringLiteral("MaxColumnWidth"), cross.maxColumnWidth);
+    if (cross.fitWidth)
+        xml.attr(QStringLiteral("FitWidth"), 1);
     xml.attr(QStringLiteral("HeaderSize"), cross.headerFontSize);
     xml.attr(QStringLiteral("HeaderColor"), colorName(cross.headerColor));
     xml.attr(QStringLiteral("HeaderFill"), colorName(cross.headerFill));
@@ -477,7 +481,9 @@ private:
         cross.cellField = text(a, "CellField");
         cross.colorField = text(a, "CellColorField");
         cross.styleField = text(a, "CellStyleField");
+        cross.widthField = text(a, "ColumnWidthField");
         cross.maxColumnWidth = number(a, "MaxColumnWidth", cross.maxColumnWidth);
+        cross.fitWidth = number(a, "FitWidth", 0) != 0;
         cross.headerFontSize = number(a, "HeaderSize", cross.headerFontSize);
         cross.headerColor = color(a, "HeaderColor", cross.headerColor);
         cross.headerFill = color(a, "HeaderFill", cross.headerFill);

@@ -56,17 +56,24 @@ enum FrameSide { FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8, F
 // A cross-tab: the rows of a dataset spread into a matrix, one cell per
 // (row key, column key), with the column keys as its header. Rows and
 // columns keep the order in which their keys first come; a cell shows its
-// value unchanged. Columns are as wide as their texts up to maxColumnWidth;
-// those that do not fit the page go on further pages, across and then down,
-// each page repeating the header. A key's characters of code 0 are not
-// printed: they keep equal captions apart as columns of their own.
+// value unchanged, and a value that is an image is drawn in proportion
+// inside its cell. Columns are as wide as their texts up to maxColumnWidth,
+// or as the width field says; those that do not fit the page go on further
+// pages, across and then down, each page repeating the header, unless
+// fitWidth shrinks the columns and their fonts to the page's width. A key's
+// characters of code 0 are not printed: they keep equal captions apart as
+// columns of their own.
 struct ReportCrossTab
 {
     QString dataSet;
     QString rowField, columnField, cellField;
     // Fields giving a cell's fill colour (0x00BBGGRR) and font style bits; 0 none.
     QString colorField, styleField;
+    // A field giving its column's width (mm), read from the column's first
+    // cell; 0 or none: as wide as the column's texts.
+    QString widthField;
     double maxColumnWidth = 60; // mm
+    bool fitWidth = false;
     // The header's look; the cells take the object's own.
     double headerFontSize = 10;
     QColor headerColor = Qt::black;

@@ -4,6 +4,11 @@
 #include "ReportRenderer.h"
 #include "ReportScript.h"
 
+#include <QCryptographicHash>
+#include <QHash>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -61,6 +66,7 @@ ReportObject crossTab(double width, double headerSize, double cellSize)
     cross.cross.cellField = QStringLiteral("VALUE");
     cross.cross.colorField = QStringLiteral("COLOR");
     cross.cross.styleField = QStringLiteral("STYLE");
+    cross.cross.widthField = QStringLiteral("WIDTH");
     cross.cross.headerFontSize = headerSize;
     cross.cross.headerColor = Qt::white;
     cross.cross.headerFill = ColorFromValue(headerFill);
@@ -68,31 +74,47 @@ ReportObject crossTab(double width, double headerSize, double cellSize)
     return cross;
 }
 
-// The captions of the grid's columns by their position in a row: asked
-// once per position, wrapped at the column's width where they have blanks,
-// and kept apart by characters of code 0 where they repeat.
-class ColumnCaptions
+// A grid column as the report shows it: its caption and its width (mm).
+struct GridColumn
+{
+    QString caption;
+    double width = 0;
+};
+
+// The grid's columns by their position in a row: asked once per position,
+// the captions wrapped at the column's width where they have blanks, and
+// kept apart by characters of code 0 where they repeat.
+class GridColumns
 {
 public:
-    ColumnCaptions(const HostCallback &host, double headerSize, double hostTitleSize)
-        : m_host(host), m_scale(hostTitleSize > 0 ? headerSize / hostTitleSize : 1.0)
+    GridColumns(const HostCallback &host, double headerSize, double hostTitleSize, double cellScale)
+        : m_host(host), m_titleScale(hostTitleSize > 0 ? headerSize / hostTitleSize : 1.0), m_cellScale(cellScale)
     {
         m_look.fontSize = headerSize;
         m_look.fontStyle = StyleBold;
     }
 
-    QString at(qsizetype position, uintptr_t column)
+    const GridColumn &at(qsizetype position, uintptr_t column)
     {
-        if (position < m_captions.size())
-            return m_captions.at(position);
-        QString caption = m_host.askText('C', column);
-        const double width = double(m_host.ask('W', column)) * mmPerInch / screenDpi * m_scale;
-        if (caption.contains(QLatin1Char(' ')))
-            caption = wrapped(caption, width - 2 * ReportRenderer::textPadding);
-        if (m_captions.contains(caption))
-            caption += QString(position, QChar(0));
-        m_captions << caption;
-        return caption;
+        if (position < m_columns.size())
+            return m_columns.at(position);
+        GridColumn grid;
+        grid.caption = m_host.askText('C', column);
+        const double onScreen = double(m_host.ask('W', column)) * mmPerInch / screenDpi;
+        grid.width = onScreen * m_cellScale;
+        if (grid.caption.contains(QLatin1Char(' ')))
+            grid.caption = wrapped(grid.caption, onScreen * m_titleScale - 2 * ReportRenderer::textPadding);
+        if (std::any_of(m_columns.cbegin(), m_columns.cend(),
+                        [&grid](const GridColumn &other) { return other.caption == grid.caption; }))
+            grid.caption += QString(position, QChar(0));
+        m_columns << grid;
+        return m_columns.last();
+    }
+
+    double width() const
+    {
+        return std::accumulate(m_columns.cbegin(), m_columns.cend(), 0.0,
+                               [](double sum, const GridColumn &column) { return sum + column.width; });
     }
 
 private:
@@ -111,10 +133,62 @@ private:
     }
 
     const HostCallback &m_host;
-    const double m_scale;
+    const double m_titleScale, m_cellScale;
     ReportObject m_look;
-    QStringList m_captions;
+    QList<GridColumn> m_columns;
 };
+
+// The row number's column: as wide as its caption or the last number is.
+double numberWidth(double headerSize, double cellSize, int lastRow)
+{
+    ReportObject header, cell;
+    header.fontSize = headerSize;
+    header.fontStyle = StyleBold;
+    cell.fontSize = cellSize;
+    const double text = std::max(ReportRenderer::textWidth(header, numberColumn.left(1)),
+                                 ReportRenderer::textWidth(cell, QString::number(lastRow)));
+    return text + 2 * ReportRenderer::textPadding + 0.5;
+}
+
+// The pictures that cells without text show. The rows of one person carry
+// one photograph: equal pictures are kept once.
+class CellPictures
+{
+public:
+    explicit CellPictures(const HostCallback &host) : m_host(host) {}
+
+    // The cell's text, or its picture when it has no text but a picture.
+    QVariant orPicture(const QVariant &value, uintptr_t column)
+    {
+        if (!value.toString().isEmpty())
+            return value;
+        const intptr_t picture = m_host.ask('B', column);
+        if (picture == 0)
+            return value;
+        const TPictureData &data = *reinterpret_cast<const TPictureData *>(picture);
+        const QByteArray key = QCryptographicHash::hash(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(data.Data), data.Data ? int(data.Size) : 0),
+            QCryptographicHash::Sha1);
+        auto known = m_pictures.constFind(key);
+        if (known == m_pictures.cend())
+            known = m_pictures.insert(key, HostCallback::pictureValue(picture));
+        return known->isNull() ? value : QVariant(*known);
+    }
+
+private:
+    const HostCallback &m_host;
+    QHash<QByteArray, QImage> m_pictures; // by the hash of their bytes
+};
+
+ReportObject *crossTabOf(ReportTemplate &layout)
+{
+    for (ReportPage &page : layout.pages)
+        for (ReportBand &band : page.bands)
+            for (ReportObject &object : band.objects)
+                if (object.kind == ObjectKind::CrossTab)
+                    return &object;
+    return nullptr;
+}
 
 } // namespace
 
@@ -150,43 +224,65 @@ ReportTemplate GridLayout(const QString &title, const ReportPage &paper, double 
     return report;
 }
 
+bool GridReport::widerThanPage() const
+{
+    return !layout.pages.isEmpty() && width > layout.pages.first().printableWidth() + 0.001;
+}
+
+void GridReport::fitToPageWidth()
+{
+    if (ReportObject *cross = crossTabOf(layout))
+        cross->cross.fitWidth = true;
+}
+
 GridReport CollectGridReport(const HostCallback &host, const QString &title, const ReportPage &page,
                              const std::function<void(const QString &)> &progress)
 {
     const intptr_t hostTitleSize = host.ask('t');
     const double headerSize = std::max<double>(baseFontSize, double(hostTitleSize));
-    const double cellSize = std::max<double>(baseFontSize, double(host.ask('f')));
+    const intptr_t hostFontSize = host.ask('f');
+    const double cellSize = std::max<double>(baseFontSize, double(hostFontSize));
     host.ask('F');
     const intptr_t rowCount = host.ask('R');
 
     GridReport report;
     report.table.name = QStringLiteral("Cross");
-    report.table.fields = QStringList{QStringLiteral("ROW"), QStringLiteral("COL"), QStringLiteral("VALUE"),
-                                      QStringLiteral("COLOR"), QStringLiteral("STYLE")};
-    ColumnCaptions captions(host, headerSize, double(hostTitleSize));
-    for (int row = 1;; ++row) {
+    report.table.fields = QStringList{QStringLiteral("ROW"),   QStringLiteral("COL"),   QStringLiteral("VALUE"),
+                                      QStringLiteral("COLOR"), QStringLiteral("STYLE"), QStringLiteral("WIDTH")};
+    GridColumns columns(host, headerSize, double(hostTitleSize), hostFontSize > 0 ? cellSize / hostFontSize : 1.0);
+    CellPictures pictures(host);
+    int row = 1;
+    for (;; ++row) {
         if (host.ask('E') != 0)
             break;
         if (host.stopRequested())
             throw ReportCancelled();
-        QList<QPair<QString, QVariant>> cells{{numberColumn, row}};
+        QList<QPair<GridColumn, QVariant>> cells{{GridColumn{numberColumn, 0}, row}};
         for (uintptr_t c = 0; c < columnLimit; ++c) {
             const intptr_t answer = host.ask('v', c);
             if (answer == pastLastColumn)
                 break;
             if (answer == 0)
                 continue;
-            const QVariant value = ReportScript::display(HostCallback::variantValue(answer));
-            cells.append({captions.at(cells.size() - 1, c), value});
+            // Read before the next request: the host's answer lasts until then.
+            const QVariant text = ReportScript::display(HostCallback::variantValue(answer));
+            const GridColumn column = columns.at(cells.size() - 1, c);
+            cells.append({column, pictures.orPicture(text, c)});
         }
         const qlonglong color = host.ask('c');
         const int style = int(host.ask('s'));
         for (const auto &[column, value] : std::as_const(cells))
-            report.table.rows << QVariantList{row, column, value, color, style};
+            report.table.rows << QVariantList{row, column.caption, value, color, style, column.width};
         host.ask('N');
         progress(rowCount >= row ? FormatStr(9177, {row, qlonglong(rowCount)}) : FormatStr(9178, {row}));
     }
     progress(GetStr(9180));
+    // Known once the last row is: the row number's column is as wide as that number.
+    const double numbers = numberWidth(headerSize, cellSize, row - 1);
+    for (QVariantList &record : report.table.rows)
+        if (record.at(1) == numberColumn)
+            record[5] = numbers;
+    report.width = columns.width() + numbers;
     report.layout = GridLayout(title, page, headerSize, cellSize);
     return report;
 }

@@ -99,3 +99,13 @@ QVariant HostCallback::variantValue(intptr_t answer)
     default: return QVariant();
     }
 }
+
+QImage HostCallback::pictureValue(intptr_t answer)
+{
+    if (answer == 0 || answer == -1)
+        return QImage();
+    const TPictureData &picture = *reinterpret_cast<const TPictureData *>(answer);
+    if (!picture.Data || picture.Size == 0)
+        return QImage();
+    return QImage::fromData(QByteArray::fromRawData(reinterpret_cast<const char *>(picture.Data), int(picture.Size)));
+}

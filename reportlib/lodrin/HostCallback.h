@@ -1,6 +1,7 @@
 #pragma once
 #include "Zentor.h"
 
+#include <QImage>
 #include <QString>
 #include <QVariant>
 
@@ -31,6 +32,8 @@ public:
     // A variant answer (TVarData) as a value: nil and -1 give an invalid
     // QVariant, Null a null one, texts and numbers themselves, dates a QDateTime.
     static QVariant variantValue(intptr_t answer);
+    // A picture answer (TPictureData); null for nil or an image that does not load.
+    static QImage pictureValue(intptr_t answer);
 
 private:
     template <class Request> intptr_t onHostThread(Request request) const;

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QUrl>
 
 namespace {
@@ -89,6 +90,27 @@ void TellReportProblem(QWidget *owner, const QIcon *icon, const QString &title, 
     if (icon)
         box.setWindowIcon(*icon);
     RunModalWindow(box);
+}
+
+std::optional<bool> AskFitToPageWidth(QWidget *owner, const QString &title)
+{
+    QMessageBox box(QMessageBox::Question, title, QStringLiteral("Столбцы таблицы не помещаются по ширине страницы."),
+                    QMessageBox::NoButton, owner);
+    box.setObjectName(QStringLiteral("GridWidthQuestion"));
+    box.setInformativeText(QStringLiteral("Уменьшить таблицу до ширины страницы или печатать не поместившиеся "
+                                          "столбцы на следующих страницах?"));
+    QPushButton *fit = box.addButton(QStringLiteral("По ширине страницы"), QMessageBox::AcceptRole);
+    fit->setObjectName(QStringLiteral("ButtonFitToPage"));
+    QPushButton *split = box.addButton(QStringLiteral("На нескольких страницах"), QMessageBox::AcceptRole);
+    split->setObjectName(QStringLiteral("ButtonSplitOverPages"));
+    box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("ButtonCancel"));
+    box.setDefaultButton(fit);
+    RunModalWindow(box);
+    if (box.clickedButton() == fit)
+        return true;
+    if (box.clickedButton() == split)
+        return false;
+    return std::nullopt;
 }
 
 QString FieldProblemsText(const RenderedReport &report)

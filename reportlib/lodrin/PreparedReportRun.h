@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QDialog;
 class QIcon;
 class QWidget;
@@ -16,6 +18,10 @@ void CloseActiveWindow();
 // Tells the user why a report is not made or not printed, in the library's
 // message box over the host's window (CloseReport closes it too).
 void TellReportProblem(QWidget *owner, const QIcon *icon, const QString &title, const QString &text);
+// Asks how a grid wider than the page prints: true to shrink it to the
+// page's width, false to put the columns that do not fit on further pages;
+// none when the user cancels the report.
+std::optional<bool> AskFitToPageWidth(QWidget *owner, const QString &title);
 // What the user is told of a template's fields that printed empty because
 // they name columns their datasets lack or failed to evaluate; empty when
 // there are none.

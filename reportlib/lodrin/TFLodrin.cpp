@@ -80,8 +80,11 @@ void TFLodrin::layOut(QWidget *owner, const std::function<void(WatchedLayout &)>
         // Progress goes to the host's status line: no preview window exists yet.
         const auto progress = [this](const QString &text) { m_host.tell('S', text); };
         GridReport grid = CollectGridReport(m_host, m_report.name, m_report.pages.first(), progress);
-        if (!m_loaded)
+        if (!m_loaded) {
+            if (grid.widerThanPage() && fitsGridToPage(owner))
+                grid.fitToPageWidth();
             layout = grid.layout;
+        }
         tables << grid.table;
     } else {
         if (!m_loaded)
@@ -141,6 +144,19 @@ void TFLodrin::layOut(QWidget *owner, const std::function<void(WatchedLayout &)>
     // What a finished run left in its variables is there for the next run.
     if (variablesAfter)
         m_settings.setReportVariables(*variablesAfter);
+}
+
+bool TFLodrin::fitsGridToPage(QWidget *owner) const
+{
+    switch (m_host.ask('L')) {
+    case gridWidthFitToPage: return true;
+    case gridWidthSplitOverPages: return false;
+    default: break;
+    }
+    const std::optional<bool> fit = AskFitToPageWidth(owner, m_title);
+    if (!fit)
+        throw ReportCancelled();
+    return *fit;
 }
 
 void TFLodrin::adopt(QWidget *window, const QIcon *icon)

@@ -50,6 +50,9 @@ private:
     // starts the layout, which `use` waits for.
     void layOut(QWidget *owner, const std::function<void(WatchedLayout &)> &use);
     void adopt(QWidget *window, const QIcon *icon);
+    // Whether a grid wider than the page is shrunk to its width: the host's
+    // choice, else the operator's. Raises ReportCancelled when the operator cancels.
+    bool fitsGridToPage(QWidget *owner) const;
 
     QString m_rKey, m_title, m_fileName;
     HostCallback m_host;

@@ -59,6 +59,18 @@ typedef struct TVarData {
     };
 } TVarData;
 
+// The picture a grid host answers to "B" for a cell that shows one (a
+// photograph): an encoded image (JPEG, PNG or BMP) owned by the host and
+// valid until its next answer; nil for a cell without a picture.
+typedef struct TPictureData {
+    const uint8_t *Data;
+    uint32_t Size;
+} TPictureData;
+
+// What a grid host answers to "L": how a report of a grid wider than the
+// page prints (the report library asks the operator for 0).
+enum { gridWidthAsk = 0, gridWidthFitToPage = 1, gridWidthSplitOverPages = 2 };
+
 // Writes the host's grid to FileName: ".xlsx" (a workbook) or ".csv" (UTF-8
 // text with a byte-order mark and ';' between fields), by its extension.
 // Without a file name the workbook goes to the user's documents folder under

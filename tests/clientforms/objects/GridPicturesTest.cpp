@@ -5,6 +5,7 @@
 #include "ObjectsFixture.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
+#include "TestPictures.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -13,13 +14,7 @@ namespace {
 
 QByteArray redJpeg()
 {
-    QImage image(40, 40, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
+    return SolidJpeg({40, 40}, Qt::red);
 }
 
 // Owners 5 (a red photograph) and 6 (a photograph whose JPEG data is cut

@@ -3,6 +3,7 @@
 #include "ReportExport.h"
 #include "ReportPainter.h"
 #include "ReportPreview.h"
+#include "ReportCrossTab.h"
 #include "ReportRenderer.h"
 #include "ReportScript.h"
 #include "ReportTemplate.h"
@@ -242,6 +243,57 @@ TEST_F(ReportEngineTest, CrossTabSpreadsRowsIntoColumnsAcrossThenDownThePages)
     ASSERT_TRUE(secondHeader);
     EXPECT_DOUBLE_EQ(secondHeader->rect.top(), 10);
     EXPECT_DOUBLE_EQ(secondHeader->rect.left(), 10);
+}
+
+// A grid's print: columns as wide as the width field gives them, split
+// over pages, or shrunk with their fonts into the page's width; a picture
+// value is drawn in proportion and makes its row as high as it is at the
+// column's width.
+TEST_F(ReportEngineTest, CrossTabTakesGivenWidthsFitsThemToThePageWhenAskedAndDrawsPictures)
+{
+    const char *const xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Сетка">
+<Page Width="80" Height="120" LeftMargin="10" TopMargin="10" RightMargin="10" BottomMargin="10">
+  <Band Type="MasterData" Height="10">
+    <CrossTab Left="0" Top="0" Width="60" Height="6" Size="10" DataSet="Cross" RowField="R" ColumnField="C" CellField="V" ColumnWidthField="W" HeaderSize="10"/>
+  </Band>
+</Page>
+</LodrinReport>
+)";
+    QImage portrait(30, 40, QImage::Format_RGB32);
+    portrait.fill(Qt::red);
+    // Three columns of 40 mm on a page 60 mm wide.
+    ReportTable cross{QStringLiteral("Cross"), {QStringLiteral("R"), QStringLiteral("C"), QStringLiteral("V"), QStringLiteral("W")}, {}};
+    for (const QString &column : {QStringLiteral("Фамилия"), QStringLiteral("Фото"), QStringLiteral("Отдел")})
+        cross.rows.append({1, column, column == QStringLiteral("Фото") ? QVariant(portrait) : QVariant(QStringLiteral("Иванов")), 40.0});
+    const QList<ReportTable> tables{cross};
+
+    for (const bool fit : {false, true}) {
+        SCOPED_TRACE(fit ? "fitted" : "split");
+        ReportTemplate report = ParseReportTemplate(xml);
+        report.pages[0].bands[0].objects[0].cross.fitWidth = fit;
+        const ReportCrossTab kept = ParseReportTemplate(SerializeReportTemplate(report)).pages[0].bands[0].objects[0].cross;
+        EXPECT_EQ(kept.widthField, QStringLiteral("W"));
+        EXPECT_EQ(kept.fitWidth, fit);
+
+        const RenderedReport rendered = ReportRenderer(report, tables).render();
+        ASSERT_EQ(rendered.pages.size(), fit ? 1 : 3);
+        const RenderedItem *header = itemWithText(rendered.pages[0], QStringLiteral("Фамилия"));
+        ASSERT_TRUE(header);
+        EXPECT_NEAR(header->rect.width(), fit ? 20 : 40, 0.001);
+        EXPECT_NEAR(header->look.fontSize, fit ? 5 : 10, 0.001) << "the font shrinks with the column";
+        const RenderedPage &photoPage = rendered.pages[fit ? 0 : 1];
+        const auto picture = std::find_if(photoPage.items.cbegin(), photoPage.items.cend(),
+                                          [](const RenderedItem &item) { return !item.image.isNull(); });
+        ASSERT_NE(picture, photoPage.items.cend());
+        EXPECT_EQ(picture->look.kind, ObjectKind::Picture);
+        EXPECT_FALSE(picture->look.stretchImage);
+        EXPECT_TRUE(picture->text.isEmpty());
+        // Fitted, 20 mm wide and 26.7 mm high; split, 40 mm wide and held to 40 mm high.
+        EXPECT_NEAR(picture->rect.height(), std::min(picture->rect.width() * 4 / 3, CrossTabMatrix::maxPictureHeight),
+                    0.001)
+            << "the row takes the picture's height";
+    }
 }
 
 TEST_F(ReportEngineTest, ScriptsSeeTheLanguageButNoFilesProcessesOrNetwork)

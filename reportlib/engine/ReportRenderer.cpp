@@ -521,26 +521,6 @@ private:
 
 } // namespace
 
-bool RenderedItem::hasText() const
-{
-    switch (look.kind) {
-    case ObjectKind::Text:
-    case ObjectKind::Barcode:
-    case ObjectKind::RichText:
-    case ObjectKind::CheckBox: return true;
-    default: return false;
-    }
-}
-
-QString RenderedItem::plainText() const
-{
-    switch (look.kind) {
-    case ObjectKind::RichText: return RichTextPlain(text);
-    case ObjectKind::CheckBox: return checked ? QStringLiteral("Да") : QStringLiteral("Нет");
-    default: return text;
-    }
-}
-
 const QImage &ReportRenderer::measureDevice()
 {
     static const QImage device = [] {
@@ -580,6 +560,7 @@ RenderedReport ReportRenderer::pass(const QVariant &totalPages, bool counting)
 {
     RenderedReport out;
     out.name = m_report.name;
+    out.pages.setMemoryBound(m_limits.pagesInMemoryBytes);
     ReportScript script(m_tables, m_extension, m_limits, m_stop);
     const QDateTime now = QDateTime::currentDateTime();
     script.setVariable(QStringLiteral("Date"), now.date());
@@ -616,9 +597,6 @@ RenderedReport ReportRenderer::render()
         return pass(int(first.pages.size()), false);
     }
     RenderedReport report = pass(pageCountMark, false);
-    const QString count = QString::number(report.pages.size());
-    for (RenderedPage &page : report.pages)
-        for (RenderedItem &item : page.items)
-            item.text.replace(pageCountMark, count);
+    report.pages.replaceInTexts(pageCountMark, QString::number(report.pages.size()));
     return report;
 }

@@ -19,40 +19,54 @@ QString failureText()
     return QStringLiteral("Не удалось сохранить страницы отчёта во временный файл");
 }
 
-void writeLook(QDataStream &out, const ReportObject &look)
+void writeLook(QDataStream &out, const RenderedLook &look)
 {
     out << qint32(look.kind) << look.name << look.fontName << look.fontSize << qint32(look.fontStyle)
-        << qint32(look.align) << look.wordWrap << look.color << look.fill << qint32(look.frame) << look.frameColor
-        << look.frameWidth << look.stretchImage << qint32(look.barcodeType) << look.barcodeText << look.endColor
-        << look.gradientVertical;
-    const ReportChart &chart = look.chart;
-    out << qint32(chart.type) << qint32(chart.series.size());
-    for (const ReportChartSeries &series : chart.series)
-        out << series.name << series.value;
-    out << chart.title << chart.xTitle << chart.yTitle << chart.legend;
+        << qint32(look.align) << look.wordWrap << look.stretchImage << look.barcodeText << look.gradientVertical
+        << qint32(look.frame) << qint32(look.barcodeType) << look.frameWidth << look.color << look.fill
+        << look.frameColor << look.endColor;
 }
 
-ReportObject readLook(QDataStream &in)
+RenderedLook readLook(QDataStream &in)
 {
-    ReportObject look;
-    qint32 kind, fontStyle, align, frame, barcodeType, chartType, seriesCount;
-    in >> kind >> look.name >> look.fontName >> look.fontSize >> fontStyle >> align >> look.wordWrap >> look.color
-        >> look.fill >> frame >> look.frameColor >> look.frameWidth >> look.stretchImage >> barcodeType
-        >> look.barcodeText >> look.endColor >> look.gradientVertical;
+    RenderedLook look;
+    qint32 kind, fontStyle, align, frame, barcodeType;
+    in >> kind >> look.name >> look.fontName >> look.fontSize >> fontStyle >> align >> look.wordWrap
+        >> look.stretchImage >> look.barcodeText >> look.gradientVertical >> frame >> barcodeType >> look.frameWidth
+        >> look.color >> look.fill >> look.frameColor >> look.endColor;
     look.kind = ObjectKind(kind);
     look.fontStyle = fontStyle;
     look.align = Qt::Alignment(align);
     look.frame = frame;
     look.barcodeType = barcodeType;
-    in >> chartType >> seriesCount;
-    look.chart.type = ChartType(chartType);
+    return look;
+}
+
+void writeChart(QDataStream &out, const RenderedChart &chart)
+{
+    const ReportChart &definition = chart.definition;
+    out << qint32(definition.type) << qint32(definition.series.size());
+    for (const ReportChartSeries &series : definition.series)
+        out << series.name << series.value;
+    out << definition.title << definition.xTitle << definition.yTitle << definition.legend << chart.categories
+        << chart.values;
+}
+
+std::shared_ptr<const RenderedChart> readChart(QDataStream &in)
+{
+    auto chart = std::make_shared<RenderedChart>();
+    ReportChart &definition = chart->definition;
+    qint32 type, seriesCount;
+    in >> type >> seriesCount;
+    definition.type = ChartType(type);
     for (qint32 s = 0; s < seriesCount && in.status() == QDataStream::Ok; ++s) {
         ReportChartSeries series;
         in >> series.name >> series.value;
-        look.chart.series << series;
+        definition.series << series;
     }
-    in >> look.chart.title >> look.chart.xTitle >> look.chart.yTitle >> look.chart.legend;
-    return look;
+    in >> definition.title >> definition.xTitle >> definition.yTitle >> definition.legend >> chart->categories
+        >> chart->values;
+    return chart;
 }
 
 // Pixels as they are, in their own format: an encoded image could come
@@ -79,7 +93,7 @@ QImage readImage(QDataStream &in)
     return image;
 }
 
-QByteArray lookBytes(const ReportObject &look)
+QByteArray lookBytes(const RenderedLook &look)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -117,7 +131,7 @@ QByteArray pageBytes(const RenderedPage &page)
         if (!item.image.isNull())
             writeImage(out, item.image);
         if (item.chart)
-            out << item.chart->categories << item.chart->values;
+            writeChart(out, *item.chart);
     }
     return qCompress(bytes, compressionLevel);
 }
@@ -130,7 +144,7 @@ RenderedPage pageFrom(const QByteArray &compressed)
     RenderedPage page;
     qint32 lookCount = 0, itemCount = 0;
     in >> page.size >> lookCount;
-    QList<ReportObject> looks;
+    QList<RenderedLook> looks;
     for (qint32 l = 0; l < lookCount && in.status() == QDataStream::Ok; ++l)
         looks << readLook(in);
     in >> itemCount;
@@ -144,11 +158,8 @@ RenderedPage pageFrom(const QByteArray &compressed)
         item.band = BandType(band);
         if (hasImage)
             item.image = readImage(in);
-        if (hasChart) {
-            auto chart = std::make_shared<RenderedChart>();
-            in >> chart->categories >> chart->values;
-            item.chart = chart;
-        }
+        if (hasChart)
+            item.chart = readChart(in);
         page.items << item;
     }
     if (in.status() != QDataStream::Ok || bytes.isEmpty())

@@ -7,10 +7,8 @@
 // The file the pages of a long prepared report wait in. It is made in a
 // folder of its own that only this user may enter, and unlinked at once, so
 // that it goes with the process however the process ends. Pages are written
-// one after another, each compressed, their repeated looks once per page;
-// of an item's look only what drawing and the exports read is kept: kind,
-// name, font, colours, frame, alignment, wrapping, picture stretch, barcode,
-// gradient and the chart's type, series and captions. The page read last is
+// one after another, each compressed, their repeated looks once per page.
+// The page read last is
 // kept, as a preview and a search ask for the same page more than once.
 // Safe to use from several threads.
 class RenderedPageFile

@@ -5,6 +5,15 @@
 
 #include <algorithm>
 
+RenderedLook::RenderedLook(const ReportObject &object)
+    : kind(object.kind), name(object.name), fontName(object.fontName), fontSize(object.fontSize),
+      fontStyle(object.fontStyle), align(object.align), wordWrap(object.wordWrap), stretchImage(object.stretchImage),
+      barcodeText(object.barcodeText), gradientVertical(object.gradientVertical), frame(object.frame),
+      barcodeType(object.barcodeType), frameWidth(object.frameWidth), color(object.color), fill(object.fill),
+      frameColor(object.frameColor), endColor(object.endColor)
+{
+}
+
 bool RenderedItem::hasText() const
 {
     switch (look.kind) {

@@ -12,22 +12,51 @@
 
 class RenderedPageFile;
 
-// A chart's values as laid out: one label per category, and per series one
-// value per category (NaN where the value was empty).
+// A chart as laid out: its kind, series and captions from the template;
+// one label per category, and per series one value per category (NaN where
+// the value was empty).
 struct RenderedChart
 {
+    ReportChart definition;
     QStringList categories;
     QList<QList<double>> values;
+};
+
+// What drawing and the exports read of a placed object: its kind, name,
+// font, colours, frame, alignment, wrapping, picture stretch, barcode and
+// gradient. A long report holds one per item: it keeps none of the
+// template's fields, texts or pictures besides.
+struct RenderedLook
+{
+    RenderedLook() = default;
+    RenderedLook(const ReportObject &object);
+
+    ObjectKind kind = ObjectKind::Text;
+    QString name;
+    QString fontName = QStringLiteral("Arial");
+    double fontSize = 10; // points
+    int fontStyle = 0;    // FontStyleBit
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+    bool wordWrap = true;
+    bool stretchImage = true;
+    bool barcodeText = true;
+    bool gradientVertical = false;
+    int frame = 0; // FrameSide bits
+    int barcodeType = 20;
+    double frameWidth = 0.2;
+    QColor color = Qt::black;
+    QColor fill; // invalid: transparent
+    QColor frameColor = Qt::black;
+    QColor endColor = Qt::white;
+
+    QFont font() const { return ReportFont(fontName, fontSize, fontStyle); }
 };
 
 // One object placed on a prepared page: its fields evaluated, its place in
 // millimetres from the page's top left corner.
 struct RenderedItem
 {
-    // Kind, font, colours, frame, alignment, barcode type, chart captions.
-    // A page read back from its file keeps of the template's object what
-    // drawing and the exports read of it (RenderedPageFile says which).
-    ReportObject look;
+    RenderedLook look;
     BandType band = BandType::MasterData;
     bool checked = false; // CheckBox: its state
     QRectF rect;

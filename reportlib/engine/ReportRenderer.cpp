@@ -332,11 +332,11 @@ private:
     std::shared_ptr<const RenderedChart> chartOf(const ReportObject &object)
     {
         const ReportChart &chart = object.chart;
-        if (chart.dataSet.isEmpty())
-            return std::make_shared<const RenderedChart>(m_bandChartValues.value(&object));
-        auto values = std::make_shared<RenderedChart>();
+        auto values = std::make_shared<RenderedChart>(chart.dataSet.isEmpty() ? m_bandChartValues.value(&object)
+                                                                              : RenderedChart{});
+        values->definition = chart;
         const int table = m_script.tableIndex(chart.dataSet);
-        if (table < 0)
+        if (chart.dataSet.isEmpty() || table < 0)
             return values;
         readWhole(table);
         const int here = m_script.row(table);
@@ -538,7 +538,7 @@ ReportRenderer::ReportRenderer(const ReportTemplate &report, const QList<ReportT
 {
 }
 
-double ReportRenderer::textHeight(const ReportObject &look, const QString &text, double width)
+double ReportRenderer::textHeight(const RenderedLook &look, const QString &text, double width)
 {
     const QFontMetricsF metrics(look.font(), &ReportRenderer::measureDevice());
     const double dotsPerMm = measureDpi / mmPerInch;
@@ -547,7 +547,7 @@ double ReportRenderer::textHeight(const ReportObject &look, const QString &text,
     return bounds.height() / dotsPerMm + 2 * textPadding;
 }
 
-double ReportRenderer::textWidth(const ReportObject &look, const QString &text)
+double ReportRenderer::textWidth(const RenderedLook &look, const QString &text)
 {
     const QFontMetricsF metrics(look.font(), &ReportRenderer::measureDevice());
     double widest = 0;

@@ -58,9 +58,9 @@ public:
 
     // Inner padding of texts, and the height a word-wrapped text needs, in mm.
     static constexpr double textPadding = 0.8;
-    static double textHeight(const ReportObject &look, const QString &text, double width);
+    static double textHeight(const RenderedLook &look, const QString &text, double width);
     // The width of a text's longest line, unwrapped, in mm.
-    static double textWidth(const ReportObject &look, const QString &text);
+    static double textWidth(const RenderedLook &look, const QString &text);
 
 private:
     // A counting pass tells no page done.

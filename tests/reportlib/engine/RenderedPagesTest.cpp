@@ -3,16 +3,20 @@
 #include "PdfText.h"
 #include "ReportExport.h"
 #include "ReportPainter.h"
+#include "ReportPreview.h"
 #include "ReportRenderer.h"
 #include "ReportSearch.h"
 #include "ReportTemplate.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +205,48 @@ TEST_F(RenderedPagesTest, SearchAndOutlineFindTheSamePlacesInTheFile)
     for (qsizetype i = 0; i < outline.size(); ++i) {
         EXPECT_EQ(outline.at(i).text, expected.at(i).text);
         EXPECT_EQ(outline.at(i).place, expected.at(i).place);
+    }
+}
+
+// What a preview shows: its labels' texts ("Стр. N из M", the message) and
+// the picture of the page.
+QList<QVariant> shownBy(const ReportPreview &preview)
+{
+    QList<QVariant> shown;
+    for (const QLabel *label : preview.findChildren<QLabel *>())
+        shown << label->text() << label->pixmap().toImage();
+    return shown;
+}
+
+// The preview of the long report pages, finds and outlines as the one of
+// the report in memory, and shows the same on the way.
+TEST_F(RenderedPagesTest, PreviewOfTheFiledReportShowsWhatThePreviewInMemoryShows)
+{
+    ReportPreview shown(filed, PrinterChoice{}), expected(kept, PrinterChoice{});
+    const auto same = [&](const char *step) {
+        EXPECT_EQ(shown.currentPage(), expected.currentPage()) << step;
+        EXPECT_EQ(shownBy(shown), shownBy(expected)) << step;
+    };
+    const auto *outline = shown.findChild<QTreeWidget *>(QStringLiteral("ReportOutline"));
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->topLevelItemCount(), 3);
+    same("first page");
+    shown.showPage(int(filed.pages.size()) - 1);
+    expected.showPage(int(kept.pages.size()) - 1);
+    same("last page");
+    for (int step = 0; step < 4; ++step) {
+        EXPECT_EQ(shown.findNext(QStringLiteral("Ивановская")), expected.findNext(QStringLiteral("Ивановская")));
+        same("found");
+    }
+    shown.showPage(2);
+    expected.showPage(2);
+    same("back to page 3");
+    const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+    if (!folder.isEmpty()) {
+        shown.resize(1000, 700);
+        shown.show();
+        QApplication::processEvents();
+        shown.grab().save(QDir(folder).filePath(QStringLiteral("ReportPreviewFiledPages.png")));
     }
 }
 

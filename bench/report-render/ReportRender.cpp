@@ -1,10 +1,13 @@
-// Usage: bench_report_render [ROWS ...]   (default: 10000 100000 1000000)
+// Usage: bench_report_render [--in-memory] [ROWS ...]   (default: 10000 100000 1000000)
 //
 // For each size, lays out a journal-like report of that many rows (five
 // framed, word-wrapped columns in a stretching band, grouped by day, page
 // numbers "N of M") and writes it as PDF. Each size runs in a fresh process
 // of this program, so that its peak resident size (VmHWM) is that size's
-// alone. Prints the layout time, the PDF time, the pages and the peak.
+// alone. Prints the layout time, the PDF time, the pages (and how many of
+// them waited in the report's temporary file), the resident size once the
+// rows are read and the peak. --in-memory keeps every page in memory, to
+// show what the laid-out pages themselves cost.
 // Goals: 10000 rows laid out in under 5 s, so that a month of a busy site's
 // journal previews without a long wait; 1000000 rows under 300 MB at peak,
 // so that a whole journal can be prepared at all.
@@ -21,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -100,7 +104,7 @@ qint64 peakResidentKb()
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
-int runOne(int size)
+int runOne(int size, bool inMemory)
 {
     const ReportTemplate layout = journalLayout();
     const QList<ReportTable> tables{journal(size)};
@@ -109,6 +113,8 @@ int runOne(int size)
     ReportRenderer renderer(layout, tables);
     ReportLimits limits;
     limits.maxPages = 1000000; // the whole journal, however long
+    if (inMemory)
+        limits.pagesInMemoryBytes = std::numeric_limits<qint64>::max();
     renderer.setLimits(limits);
     QElapsedTimer timer;
     timer.start();
@@ -117,9 +123,10 @@ int runOne(int size)
     WriteReportPdf(report, dir.filePath(QStringLiteral("journal.pdf")));
     const qint64 pdfMs = timer.elapsed();
     const qint64 peakMb = peakResidentKb() / 1024;
-    std::printf("%8d rows: layout %7lld ms, PDF %7lld ms, %6lld pages, rows read %5lld MB, peak %5lld MB (goal %lld MB "
-                "at 1000000 rows%s)\n",
+    std::printf("%8d rows: layout %7lld ms, PDF %7lld ms, %6lld pages (%6lld in the file), rows read %5lld MB, "
+                "peak %5lld MB (goal %lld MB at 1000000 rows%s)\n",
                 size, layoutMs, pdfMs, static_cast<long long>(report.pages.size()),
+                static_cast<long long>(report.pages.pagesInFile()),
                 static_cast<long long>(tableKb / 1024), static_cast<long long>(peakMb),
                 static_cast<long long>(peakGoalMb),
                 size >= 1000000 ? (peakMb < peakGoalMb ? ": met" : ": MISSED") : "");
@@ -132,15 +139,19 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    const bool inMemory = args.removeAll(QStringLiteral("--in-memory")) > 0;
     if (args.size() == 2 && args.first() == QLatin1String("--one"))
-        return runOne(args.at(1).toInt());
+        return runOne(args.at(1).toInt(), inMemory);
     if (args.isEmpty())
         args = {QStringLiteral("10000"), QStringLiteral("100000"), QStringLiteral("1000000")};
     // A fresh process per size: a peak is a process's whole life.
     for (const QString &size : std::as_const(args)) {
         QProcess one;
         one.setProcessChannelMode(QProcess::ForwardedChannels);
-        one.start(app.applicationFilePath(), {QStringLiteral("--one"), size});
+        QStringList oneArgs{QStringLiteral("--one"), size};
+        if (inMemory)
+            oneArgs << QStringLiteral("--in-memory");
+        one.start(app.applicationFilePath(), oneArgs);
         if (!one.waitForFinished(-1) || one.exitCode() != 0) {
             std::fprintf(stderr, "%s rows: the run failed\n", qPrintable(size));
             return 1;

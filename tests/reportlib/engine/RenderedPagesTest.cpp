@@ -1,6 +1,7 @@
 // A long prepared report keeps its older pages in a temporary file: read
 // back, they must page, draw, export and search as the pages kept in memory.
 #include "PdfText.h"
+#include "ReportError.h"
 #include "ReportExport.h"
 #include "ReportPainter.h"
 #include "ReportPreview.h"
@@ -129,6 +130,21 @@ QList<ReportPlace> placesOf(const RenderedReport &report, const QString &text)
     }
     return places;
 }
+
+// Points the program's temporary folder elsewhere while it lives.
+class TemporaryFolderAt
+{
+public:
+    explicit TemporaryFolderAt(const QString &path) : m_was(qEnvironmentVariableIsSet("TMPDIR")), m_before(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", path.toLocal8Bit());
+    }
+    ~TemporaryFolderAt() { m_was ? void(qputenv("TMPDIR", m_before)) : void(qunsetenv("TMPDIR")); }
+
+private:
+    bool m_was;
+    QByteArray m_before;
+};
 
 class RenderedPagesTest : public ::testing::Test
 {
@@ -275,20 +291,38 @@ TEST_F(RenderedPagesTest, CopiesKeepTheirOwnPagesAndAWrittenPageStaysWritten)
     EXPECT_EQ(ReportPageImage(copy.pages.at(summary), 96), ReportPageImage(kept.pages.at(summary), 96));
 }
 
+// Where no file can be made, the report ends with an error that says so
+// instead of taking the memory.
+TEST(RenderedPagesFile, NoPlaceForTheFileEndsTheReportWithAnError)
+{
+    QTemporaryDir temporary;
+    QFile notAFolder(temporary.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    const TemporaryFolderAt nowhere(notAFolder.fileName());
+    QString error;
+    try {
+        render({events()}, 1);
+    } catch (const ReportError &e) {
+        error = e.text();
+    }
+    EXPECT_EQ(error, QStringLiteral("Не удалось сохранить страницы отчёта во временный файл"));
+    // Kept in memory, the same report needs no file.
+    EXPECT_NO_THROW(render({events()}, qint64(1) << 40));
+}
+
 // The file is unlinked as soon as it is made: nothing is left in the
 // temporary folder while the report is read, or after it.
 TEST(RenderedPagesFile, LeavesNothingInTheTemporaryFolder)
 {
     QTemporaryDir temporary;
-    const QByteArray before = qgetenv("TMPDIR");
-    qputenv("TMPDIR", temporary.path().toLocal8Bit());
     {
+        const TemporaryFolderAt here(temporary.path());
         const RenderedReport report = render({events()}, 1);
         ASSERT_GT(report.pages.pagesInFile(), 0);
         EXPECT_TRUE(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
         EXPECT_FALSE(report.pages.at(0).items.isEmpty());
     }
-    qputenv("TMPDIR", before);
     EXPECT_TRUE(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 

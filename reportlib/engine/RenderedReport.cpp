@@ -51,12 +51,6 @@ RenderedPages::RenderedPages() : m_memoryBound(ReportLimits().pagesInMemoryBytes
 {
 }
 
-RenderedPages::RenderedPages(const QList<RenderedPage> &pages) : RenderedPages()
-{
-    for (const RenderedPage &page : pages)
-        append(page);
-}
-
 const RenderedPage RenderedPages::at(qsizetype index) const
 {
     Q_ASSERT(index >= 0 && index < size());

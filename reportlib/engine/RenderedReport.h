@@ -95,7 +95,6 @@ class RenderedPages
 {
 public:
     RenderedPages();
-    RenderedPages(const QList<RenderedPage> &pages);
 
     // Past this many bytes (roughly) of pages in memory, pages added from
     // now on push the oldest ones out to the file.
@@ -113,11 +112,6 @@ public:
     RenderedPage &last() { return held(size() - 1); }
 
     void append(const RenderedPage &page);
-    RenderedPages &operator<<(const RenderedPage &page)
-    {
-        append(page);
-        return *this;
-    }
 
     // Replaces a text in every item's text, on the pages in the file as
     // they are read back (the page count, once the last page is made).

@@ -575,7 +575,11 @@ RenderedReport ReportRenderer::pass(const QVariant &totalPages, bool counting)
         return m_stop && m_stop->requested();
     };
     const std::function<void()> pageDone = [this, &out, counting] {
-        if (!m_pageDone || counting)
+        if (counting) {
+            out.pages.last().items.clear(); // of this pass only the count is wanted
+            return;
+        }
+        if (!m_pageDone)
             return;
         RenderedPage page = out.pages.last();
         for (RenderedItem &item : page.items)

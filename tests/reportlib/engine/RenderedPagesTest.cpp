@@ -88,11 +88,12 @@ ReportTable events()
     return table;
 }
 
-RenderedReport render(const QList<ReportTable> &tables, qint64 pagesInMemoryBytes)
+RenderedReport render(const QList<ReportTable> &tables, qint64 pagesInMemoryBytes,
+                      const QByteArray &xml = journalTemplate)
 {
     ReportLimits limits;
     limits.pagesInMemoryBytes = pagesInMemoryBytes;
-    const ReportTemplate layout = ParseReportTemplate(journalTemplate);
+    const ReportTemplate layout = ParseReportTemplate(xml);
     ReportRenderer renderer(layout, tables);
     renderer.setLimits(limits);
     return renderer.render();
@@ -289,6 +290,21 @@ TEST_F(RenderedPagesTest, CopiesKeepTheirOwnPagesAndAWrittenPageStaysWritten)
     // The summary's chart, on the page that went to the file last.
     const qsizetype summary = kept.pages.size() - 1;
     EXPECT_EQ(ReportPageImage(copy.pages.at(summary), 96), ReportPageImage(kept.pages.at(summary), 96));
+}
+
+// A footer that may grow with the page count takes a counting pass first:
+// its pages are counted, not kept, and the printed pass finds the count.
+TEST_F(RenderedPagesTest, ACountingPassGivesTheFiledPagesTheirCount)
+{
+    const QByteArray counted = QByteArray(journalTemplate)
+                                   .replace(R"(<Band Type="PageFooter" Height="6">)",
+                                            R"(<Band Type="PageFooter" Height="6" Stretch="1">)");
+    const RenderedReport twice = render(tables, 1, counted);
+    ASSERT_EQ(twice.pages.size(), kept.pages.size());
+    for (qsizetype p = 0; p < kept.pages.size(); ++p) {
+        EXPECT_EQ(twice.pages.at(p).items.last().text, QStringLiteral("Стр. %1 из %2").arg(p + 1).arg(kept.pages.size()));
+        EXPECT_EQ(ReportPageImage(twice.pages.at(p), 96), ReportPageImage(kept.pages.at(p), 96)) << "page " << p;
+    }
 }
 
 // Where no file can be made, the report ends with an error that says so

@@ -5,7 +5,8 @@
 // numbers "N of M") and writes it as PDF. Each size runs in a fresh process
 // of this program, so that its peak resident size (VmHWM) is that size's
 // alone. Prints the layout time, the PDF time, the pages (and how many of
-// them waited in the report's temporary file), the resident size once the
+// them waited in the report's temporary file), a search through every page
+// for a text none has (as the preview's find does), the resident size once the
 // rows are read and the peak. --in-memory keeps every page in memory, to
 // show what the laid-out pages themselves cost.
 // Goals: 10000 rows laid out in under 5 s, so that a month of a busy site's
@@ -13,6 +14,7 @@
 // so that a whole journal can be prepared at all.
 #include "ReportPainter.h"
 #include "ReportRenderer.h"
+#include "ReportSearch.h"
 #include "ReportTemplate.h"
 
 #include <QDateTime>
@@ -121,11 +123,13 @@ int runOne(int size, bool inMemory)
     const RenderedReport report = renderer.render();
     const qint64 layoutMs = timer.restart();
     WriteReportPdf(report, dir.filePath(QStringLiteral("journal.pdf")));
-    const qint64 pdfMs = timer.elapsed();
+    const qint64 pdfMs = timer.restart();
+    FindInReport(report, QStringLiteral("нет такого текста"), ReportPlace{});
+    const qint64 searchMs = timer.elapsed();
     const qint64 peakMb = peakResidentKb() / 1024;
-    std::printf("%8d rows: layout %7lld ms, PDF %7lld ms, %6lld pages (%6lld in the file), rows read %5lld MB, "
-                "peak %5lld MB (goal %lld MB at 1000000 rows%s)\n",
-                size, layoutMs, pdfMs, static_cast<long long>(report.pages.size()),
+    std::printf("%8d rows: layout %7lld ms, PDF %7lld ms, search %6lld ms, %6lld pages (%6lld in the file), "
+                "rows read %5lld MB, peak %5lld MB (goal %lld MB at 1000000 rows%s)\n",
+                size, layoutMs, pdfMs, searchMs, static_cast<long long>(report.pages.size()),
                 static_cast<long long>(report.pages.pagesInFile()),
                 static_cast<long long>(tableKb / 1024), static_cast<long long>(peakMb),
                 static_cast<long long>(peakGoalMb),

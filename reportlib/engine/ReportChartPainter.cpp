@@ -68,7 +68,7 @@ public:
     {
         const QRectF inner = m_area.adjusted(m_mm, m_mm, -m_mm, -m_mm);
         QRectF plot = inner;
-        const ReportChart &look = m_item.look.chart;
+        const ReportChart &look = m_chart.definition;
         if (!look.title.isEmpty()) {
             QFont title = m_font;
             title.setBold(true);
@@ -98,10 +98,10 @@ private:
     double paintLegend(const QRectF &plot)
     {
         QStringList names;
-        if (m_item.look.chart.type == ChartType::Pie)
+        if (m_chart.definition.type == ChartType::Pie)
             names = m_chart.categories;
         else
-            for (const ReportChartSeries &series : m_item.look.chart.series)
+            for (const ReportChartSeries &series : m_chart.definition.series)
                 names << series.name;
         const double box = lineHeight() * 0.7, gap = lineHeight() * 0.6;
         QList<QList<int>> rows{{}};

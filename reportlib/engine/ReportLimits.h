@@ -15,6 +15,9 @@ struct ReportLimits
     // Pages one run makes, rows one dataset reads.
     int maxPages = 20000;
     qint64 maxRows = 1000000;
+    // Prepared pages kept in memory, roughly; the older ones past it wait
+    // in a temporary file (RenderedPages).
+    qint64 pagesInMemoryBytes = qint64(16) << 20;
 };
 
 // Templates are small text files; anything much larger is refused before it

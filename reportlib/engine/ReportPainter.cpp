@@ -24,7 +24,7 @@ QRectF toDevice(const QRectF &mm, double dotsPerMm)
 
 void paintFrame(QPainter &painter, const RenderedItem &item, const QRectF &rect, double dotsPerMm)
 {
-    const ReportObject &look = item.look;
+    const RenderedLook &look = item.look;
     if (!look.frame)
         return;
     painter.setPen(QPen(look.frameColor, std::max(1.0, look.frameWidth * dotsPerMm), Qt::SolidLine, Qt::SquareCap));
@@ -40,7 +40,7 @@ void paintFrame(QPainter &painter, const RenderedItem &item, const QRectF &rect,
 
 void paintText(QPainter &painter, const RenderedItem &item, const QRectF &rect, double dotsPerMm)
 {
-    const ReportObject &look = item.look;
+    const RenderedLook &look = item.look;
     const double pad = ReportRenderer::textPadding * dotsPerMm;
     painter.setFont(look.font());
     painter.setPen(look.color.isValid() ? look.color : QColor(Qt::black));
@@ -66,7 +66,7 @@ void paintPicture(QPainter &painter, const RenderedItem &item, const QRectF &rec
 
 void paintLine(QPainter &painter, const RenderedItem &item, const QRectF &rect, double dotsPerMm)
 {
-    const ReportObject &look = item.look;
+    const RenderedLook &look = item.look;
     painter.setPen(QPen(look.color.isValid() ? look.color : QColor(Qt::black), std::max(1.0, look.frameWidth * dotsPerMm)));
     painter.drawLine(rect.topLeft(), rect.bottomRight());
 }
@@ -92,7 +92,7 @@ void paintCheckBox(QPainter &painter, const RenderedItem &item, const QRectF &re
 
 void paintGradient(QPainter &painter, const RenderedItem &item, const QRectF &rect)
 {
-    const ReportObject &look = item.look;
+    const RenderedLook &look = item.look;
     QLinearGradient gradient(rect.topLeft(), look.gradientVertical ? rect.bottomLeft() : rect.topRight());
     gradient.setColorAt(0, look.fill.isValid() ? look.fill : QColor(Qt::white));
     gradient.setColorAt(1, look.endColor.isValid() ? look.endColor : QColor(Qt::white));

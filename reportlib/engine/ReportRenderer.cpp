@@ -332,11 +332,11 @@ private:
     std::shared_ptr<const RenderedChart> chartOf(const ReportObject &object)
     {
         const ReportChart &chart = object.chart;
-        if (chart.dataSet.isEmpty())
-            return std::make_shared<const RenderedChart>(m_bandChartValues.value(&object));
-        auto values = std::make_shared<RenderedChart>();
+        auto values = std::make_shared<RenderedChart>(chart.dataSet.isEmpty() ? m_bandChartValues.value(&object)
+                                                                              : RenderedChart{});
+        values->definition = chart;
         const int table = m_script.tableIndex(chart.dataSet);
-        if (table < 0)
+        if (chart.dataSet.isEmpty() || table < 0)
             return values;
         readWhole(table);
         const int here = m_script.row(table);
@@ -525,26 +525,6 @@ private:
 
 } // namespace
 
-bool RenderedItem::hasText() const
-{
-    switch (look.kind) {
-    case ObjectKind::Text:
-    case ObjectKind::Barcode:
-    case ObjectKind::RichText:
-    case ObjectKind::CheckBox: return true;
-    default: return false;
-    }
-}
-
-QString RenderedItem::plainText() const
-{
-    switch (look.kind) {
-    case ObjectKind::RichText: return RichTextPlain(text);
-    case ObjectKind::CheckBox: return checked ? QStringLiteral("Да") : QStringLiteral("Нет");
-    default: return text;
-    }
-}
-
 const QImage &ReportRenderer::measureDevice()
 {
     static const QImage device = [] {
@@ -562,7 +542,7 @@ ReportRenderer::ReportRenderer(const ReportTemplate &report, const QList<ReportT
 {
 }
 
-double ReportRenderer::textHeight(const ReportObject &look, const QString &text, double width)
+double ReportRenderer::textHeight(const RenderedLook &look, const QString &text, double width)
 {
     const QFontMetricsF metrics(look.font(), &ReportRenderer::measureDevice());
     const double dotsPerMm = measureDpi / mmPerInch;
@@ -571,7 +551,7 @@ double ReportRenderer::textHeight(const ReportObject &look, const QString &text,
     return bounds.height() / dotsPerMm + 2 * textPadding;
 }
 
-double ReportRenderer::textWidth(const ReportObject &look, const QString &text)
+double ReportRenderer::textWidth(const RenderedLook &look, const QString &text)
 {
     const QFontMetricsF metrics(look.font(), &ReportRenderer::measureDevice());
     double widest = 0;
@@ -584,6 +564,7 @@ RenderedReport ReportRenderer::pass(const QVariant &totalPages, bool counting)
 {
     RenderedReport out;
     out.name = m_report.name;
+    out.pages.setMemoryBound(m_limits.pagesInMemoryBytes);
     ReportScript script(m_tables, m_extension, m_limits, m_stop);
     const QDateTime now = QDateTime::currentDateTime();
     script.setVariable(QStringLiteral("Date"), now.date());
@@ -598,7 +579,11 @@ RenderedReport ReportRenderer::pass(const QVariant &totalPages, bool counting)
         return m_stop && m_stop->requested();
     };
     const std::function<void()> pageDone = [this, &out, counting] {
-        if (!m_pageDone || counting)
+        if (counting) {
+            out.pages.last().items.clear(); // of this pass only the count is wanted
+            return;
+        }
+        if (!m_pageDone)
             return;
         RenderedPage page = out.pages.last();
         for (RenderedItem &item : page.items)
@@ -620,9 +605,6 @@ RenderedReport ReportRenderer::render()
         return pass(int(first.pages.size()), false);
     }
     RenderedReport report = pass(pageCountMark, false);
-    const QString count = QString::number(report.pages.size());
-    for (RenderedPage &page : report.pages)
-        for (RenderedItem &item : page.items)
-            item.text.replace(pageCountMark, count);
+    report.pages.replaceInTexts(pageCountMark, QString::number(report.pages.size()));
     return report;
 }

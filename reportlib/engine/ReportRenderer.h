@@ -1,4 +1,5 @@
 #pragma once
+#include "RenderedReport.h"
 #include "ReportLimits.h"
 #include "ReportStop.h"
 #include "ReportTable.h"
@@ -12,53 +13,6 @@
 #include <memory>
 
 class ReportScriptExtension;
-
-// A chart's values as laid out: one label per category, and per series one
-// value per category (NaN where the value was empty).
-struct RenderedChart
-{
-    QStringList categories;
-    QList<QList<double>> values;
-};
-
-// One object placed on a prepared page: its fields evaluated, its place in
-// millimetres from the page's top left corner.
-struct RenderedItem
-{
-    ReportObject look; // kind, font, colours, frame, alignment, barcode type
-    BandType band = BandType::MasterData;
-    bool checked = false; // CheckBox: its state
-    QRectF rect;
-    QString text;      // Text and Barcode: the evaluated text; RichText: the HTML
-    // Text that is one field: the number, date or time it printed, for the
-    // exports that keep a value's kind; invalid for any other text.
-    QVariant value;
-    QImage image;      // Picture: the stored or the field's image
-    std::shared_ptr<const RenderedChart> chart;
-
-    // Whether the item says something in words, and what: texts, barcodes
-    // and cross-tab cells their text, rich text without its formatting, a
-    // check box "Да" or "Нет". Exports that write texts and the search take it.
-    bool hasText() const;
-    QString plainText() const;
-};
-
-struct RenderedPage
-{
-    QSizeF size; // mm
-    QList<RenderedItem> items;
-};
-
-struct RenderedReport
-{
-    QString name;
-    QList<RenderedPage> pages;
-    // Fields of the template that name a column their dataset lacks (printed empty).
-    QStringList unknownFields;
-    // Fields that failed to evaluate, with their objects (printed empty):
-    // ReportScript::fieldErrors.
-    QStringList fieldErrors;
-};
 
 // Lays a template out over its datasets' rows. Each template page is filled
 // band by band: the report title, page headers and footers on every page,
@@ -104,9 +58,9 @@ public:
 
     // Inner padding of texts, and the height a word-wrapped text needs, in mm.
     static constexpr double textPadding = 0.8;
-    static double textHeight(const ReportObject &look, const QString &text, double width);
+    static double textHeight(const RenderedLook &look, const QString &text, double width);
     // The width of a text's longest line, unwrapped, in mm.
-    static double textWidth(const ReportObject &look, const QString &text);
+    static double textWidth(const RenderedLook &look, const QString &text);
 
 private:
     // A counting pass tells no page done.

@@ -29,7 +29,7 @@ protected:
 
 // Laid out on the measuring device, the same for every output; the
 // painter scales it to its own.
-std::unique_ptr<QTextDocument> layOut(const ReportObject &look, const QString &html, double width)
+std::unique_ptr<QTextDocument> layOut(const RenderedLook &look, const QString &html, double width)
 {
     auto document = std::make_unique<SealedDocument>();
     document->documentLayout()->setPaintDevice(const_cast<QImage *>(&ReportRenderer::measureDevice()));
@@ -46,7 +46,7 @@ std::unique_ptr<QTextDocument> layOut(const ReportObject &look, const QString &h
 
 } // namespace
 
-double RichTextHeight(const ReportObject &look, const QString &html, double width)
+double RichTextHeight(const RenderedLook &look, const QString &html, double width)
 {
     return layOut(look, html, width)->size().height() / dotsPerMm;
 }

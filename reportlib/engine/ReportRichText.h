@@ -11,7 +11,7 @@ class QPainter;
 // report read files.
 
 // The height (mm) the text takes at the width (mm), padding included.
-double RichTextHeight(const ReportObject &look, const QString &html, double width);
+double RichTextHeight(const RenderedLook &look, const QString &html, double width);
 void PaintRichText(QPainter &painter, const RenderedItem &item, const QRectF &rect, double dotsPerMm);
 // What the text says, without its formatting: the exports that write texts take this.
 QString RichTextPlain(const QString &html);

@@ -81,7 +81,7 @@ QString framed(const QRectF &rect)
         .arg(twips(std::max(rect.height(), 0.1)));
 }
 
-QString borders(const ReportObject &look, RtfTables &tables)
+QString borders(const RenderedLook &look, RtfTables &tables)
 {
     if (!look.frame)
         return {};
@@ -128,7 +128,7 @@ TextSpace spaceAround(const RenderedItem &item)
 
 QString textFrame(const RenderedItem &item, RtfTables &tables)
 {
-    const ReportObject &look = item.look;
+    const RenderedLook &look = item.look;
     const int pad = twips(ReportRenderer::textPadding);
     QString text = framed(item.rect) + borders(look, tables);
     if (look.fill.isValid())

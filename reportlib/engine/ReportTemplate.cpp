@@ -497,15 +497,20 @@ private:
 
 } // namespace
 
+QFont ReportFont(const QString &family, double points, int styleBits)
+{
+    QFont result(family);
+    result.setPointSizeF(points > 0 ? points : 10);
+    result.setBold(styleBits & StyleBold);
+    result.setItalic(styleBits & StyleItalic);
+    result.setUnderline(styleBits & StyleUnderline);
+    result.setStrikeOut(styleBits & StyleStrikeOut);
+    return result;
+}
+
 QFont ReportObject::font() const
 {
-    QFont result(fontName);
-    result.setPointSizeF(fontSize > 0 ? fontSize : 10);
-    result.setBold(fontStyle & StyleBold);
-    result.setItalic(fontStyle & StyleItalic);
-    result.setUnderline(fontStyle & StyleUnderline);
-    result.setStrikeOut(fontStyle & StyleStrikeOut);
-    return result;
+    return ReportFont(fontName, fontSize, fontStyle);
 }
 
 const ReportBand *ReportPage::band(BandType type) const

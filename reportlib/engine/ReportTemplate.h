@@ -236,5 +236,8 @@ QString ObjectKindName(ObjectKind kind);
 QString BandTypeName(BandType type);
 std::optional<BandType> BandTypeFromName(const QString &name);
 
+// The font of a family, size in points (10 when none) and FontStyleBit bits.
+QFont ReportFont(const QString &family, double points, int styleBits);
+
 // Colours as the hosts hand them (0x00BBGGRR) and back.
 QColor ColorFromValue(qint64 value);

@@ -38,7 +38,7 @@ public:
     // Waits until the layout has filled its first page or ended.
     void waitForFirstPage();
     bool hasEnded() const { return m_ended; }
-    const QList<RenderedPage> &pagesSoFar() const { return m_pages; }
+    const RenderedPages &pagesSoFar() const { return m_pages; }
     // Told on the window thread of each page more and of the end.
     void follow(std::function<void(const RenderedPage &)> page, std::function<void()> ended);
     // Waits for the end: the report, or the failure as it came
@@ -58,7 +58,7 @@ private:
     ReportStop m_stop;
     std::thread m_worker;
     bool m_ended = false;
-    QList<RenderedPage> m_pages;
+    RenderedPages m_pages;
     std::optional<RenderedReport> m_report;
     std::exception_ptr m_failure, m_hostFailure;
     std::function<void(const RenderedPage &)> m_onPage;

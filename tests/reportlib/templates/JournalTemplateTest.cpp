@@ -80,7 +80,7 @@ void expectNamesOfEveryEvent(TemplateDatabase &db, const RenderedReport &report)
 }
 
 // The width (mm) of a line as the renderer measures texts: at 600 dots per inch.
-double lineWidth(const ReportObject &look, const QString &line)
+double lineWidth(const RenderedLook &look, const QString &line)
 {
     constexpr double dotsPerMm = 600 / 25.4;
     static QImage device = [] {

@@ -224,9 +224,10 @@ void RefuseOversizedTemplate(const QString &fileName, qint64 size);
 QByteArray SerializeReportTemplate(const ReportTemplate &report);
 void SaveReportTemplate(const ReportTemplate &report, const QString &fileName);
 
-// The names of the band types and object kinds as the template writes them.
+// The names of the band types, object kinds and dialog controls as the template writes them.
 QString ObjectKindName(ObjectKind kind);
 QString BandTypeName(BandType type);
+QString DialogControlKindName(DialogControlKind kind);
 std::optional<BandType> BandTypeFromName(const QString &name);
 
 // Colours as the hosts hand them (0x00BBGGRR) and back.

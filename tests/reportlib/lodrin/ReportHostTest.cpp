@@ -12,17 +12,48 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// A program that a failed case leaves running is ended as a session ends it,
+// and killed only outside the embedded engine's shared mutexes: QProcess's
+// destructor would kill it at any moment and might leave the engine's tables
+// locked for every later process of a database of that file id.
+class EndedWhenLeft
+{
+public:
+    explicit EndedWhenLeft(QProcess &process) : m_process(process) {}
+    ~EndedWhenLeft()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            killOutsideTheEngine(m_process.processId());
+            m_process.waitForFinished(10000);
+        }
+    }
+
+private:
+    QProcess &m_process;
+};
+
+} // namespace
+
 TEST(ReportHost, ATerminationSignalEndsItsPreview)
 {
     TemplateDatabase db;
     QProcess host;
+    const EndedWhenLeft ended(host);
     host.setProcessChannelMode(QProcess::ForwardedChannels);
     host.start(QStringLiteral(GARDIX_REPORT_PROGRAM),
                {db.path(), QStringLiteral(SHIPPED_TEMPLATES) + QStringLiteral("/Журнал событий.fr3")});
     ASSERT_TRUE(host.waitForStarted());
-    // The preview's loop runs once the host sleeps in it with its own handler set.
+    // The preview's loop runs once the host sleeps in it with its own handler
+    // set; seen once is enough, as it wakes every few milliseconds to ask its host.
+    bool ready = false;
     ASSERT_TRUE(waitUntil([&] {
-        return handlesSignal(host.processId(), SIGTERM) && processSleeps(host.processId());
+        ready = ready || (handlesSignal(host.processId(), SIGTERM) && processSleeps(host.processId()));
+        return ready;
     }));
     host.terminate();
     EXPECT_TRUE(host.waitForFinished(10000)) << "the host is still running after SIGTERM";
@@ -119,6 +150,7 @@ TEST(ReportHost, DialogValuesFromTheCommandLineSelectAndPrint)
             arguments << QStringLiteral("--value") << value;
         arguments << db.path() << templateFile.fileName();
         QProcess host;
+        const EndedWhenLeft ended(host);
         host.start(QStringLiteral(GARDIX_REPORT_PROGRAM), arguments);
         ASSERT_TRUE(host.waitForFinished(60000)) << "the program waits for an answer nobody gives";
         const QString told = QString::fromUtf8(host.readAllStandardError());

@@ -1,5 +1,6 @@
 #include "ReportDesigner.h"
 
+#include "ReportDialog.h"
 #include "ReportError.h"
 #include "ReportPainter.h"
 
@@ -19,14 +20,17 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -45,6 +49,14 @@ const char *const objectCaptions[] = {"Текст",   "Рисунок", "Лин�
 const ObjectKind paletteKinds[] = {ObjectKind::Text,     ObjectKind::Picture,  ObjectKind::Line,
                                    ObjectKind::Barcode,  ObjectKind::RichText, ObjectKind::CheckBox,
                                    ObjectKind::Gradient, ObjectKind::Chart};
+// In the order of DialogControlKind.
+const char *const controlCaptions[] = {"Надпись", "Поле ввода", "Поле даты", "Список", "Флажок", "Кнопка"};
+const DialogControlKind controlKinds[] = {DialogControlKind::Label,    DialogControlKind::Edit,
+                                          DialogControlKind::DateEdit, DialogControlKind::ComboBox,
+                                          DialogControlKind::CheckBox, DialogControlKind::Button};
+// Pixels around and between the controls placed from the palette.
+constexpr int controlGap = 10;
+constexpr int titleHeight = 24; // the strip above a dialog page with its caption
 const char *const chartTypeCaptions[] = {"Столбцы", "Линии", "Круговая"};
 const char *const alignCaptions[] = {"Слева", "По центру", "Справа"};
 const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
@@ -102,15 +114,35 @@ QList<ReportChartSeries> seriesOf(const QString &lines)
     return series;
 }
 
-// An object of a band: dragged with the mouse, drawn with its text.
-class ObjectItem : public QGraphicsRectItem
+// Something placed on a page: dragged with the mouse, which tells where it
+// was let go (its position in the scene).
+class PlacedItem : public QGraphicsRectItem
+{
+public:
+    PlacedItem(QSizeF size, std::function<void(QPointF)> moved)
+        : QGraphicsRectItem(0, 0, size.width(), size.height()), m_moved(std::move(moved))
+    {
+        setFlags(ItemIsMovable | ItemIsSelectable);
+    }
+
+protected:
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        QGraphicsRectItem::mouseReleaseEvent(event);
+        m_moved(pos());
+    }
+
+private:
+    std::function<void(QPointF)> m_moved;
+};
+
+// An object of a band, drawn with its text.
+class ObjectItem : public PlacedItem
 {
 public:
     ObjectItem(const ReportObject &object, std::function<void(QPointF)> moved)
-        : QGraphicsRectItem(0, 0, object.width * pixelsPerMm, std::max(object.height, 0.5) * pixelsPerMm),
-          m_object(object), m_moved(std::move(moved))
+        : PlacedItem(QSizeF(object.width, std::max(object.height, 0.5)) * pixelsPerMm, std::move(moved)), m_object(object)
     {
-        setFlags(ItemIsMovable | ItemIsSelectable);
         setPen(QPen(object.kind == ObjectKind::Line ? Qt::black : Qt::gray, 0, Qt::DashLine));
         setBrush(object.fill.isValid() ? QBrush(object.fill) : QBrush(Qt::NoBrush));
     }
@@ -150,17 +182,74 @@ public:
         }
     }
 
-protected:
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
+private:
+    ReportObject m_object;
+};
+
+// A control of a dialog page, drawn as the page shows it when asked.
+class ControlItem : public PlacedItem
+{
+public:
+    ControlItem(const ReportDialogControl &control, std::function<void(QPointF)> moved)
+        : PlacedItem(QSizeF(control.width, control.height), std::move(moved))
     {
-        QGraphicsRectItem::mouseReleaseEvent(event);
-        m_moved(pos());
+        setPen(QPen(Qt::gray, 0, Qt::DotLine));
+        const std::unique_ptr<QWidget> widget(MakeDialogControl(control, DialogControlDefault(control), nullptr));
+        widget->resize(control.width, control.height);
+        m_look = widget->grab();
+    }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        painter->drawPixmap(rect().topLeft(), m_look);
+        QGraphicsRectItem::paint(painter, option, widget);
     }
 
 private:
-    ReportObject m_object;
-    std::function<void(QPointF)> m_moved;
+    QPixmap m_look;
 };
+
+// A control placed from the palette: with what it says, a name of its kind
+// that no control of the template has yet (an input control's name is its
+// value's), and a size that suits it.
+// Whether a control other than `self` has the name (in any case: a
+// dataset's parameter finds its control so).
+bool nameTaken(const ReportTemplate &report, const QString &name, const ReportDialogControl *self = nullptr)
+{
+    for (const ReportDialogPage &page : report.dialogs)
+        for (const ReportDialogControl &other : page.controls)
+            if (&other != self && other.name.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
+}
+
+ReportDialogControl newControl(DialogControlKind kind, const ReportTemplate &report)
+{
+    ReportDialogControl control;
+    control.kind = kind;
+    if (kind != DialogControlKind::Label && kind != DialogControlKind::Button) {
+        int number = 1;
+        while (nameTaken(report, DialogControlKindName(kind) + QString::number(number)))
+            ++number;
+        control.name = DialogControlKindName(kind) + QString::number(number);
+    }
+    switch (kind) {
+    case DialogControlKind::Label: control.text = QStringLiteral("Надпись"); control.width = 80; break;
+    case DialogControlKind::Edit: control.width = 150; break;
+    case DialogControlKind::DateEdit: control.width = 120; break;
+    case DialogControlKind::ComboBox: control.width = 150; break;
+    case DialogControlKind::CheckBox: control.text = QStringLiteral("Флажок"); control.width = 150; break;
+    case DialogControlKind::Button: control.text = QStringLiteral("ОК"); control.width = 80; control.height = 26; break;
+    }
+    return control;
+}
+
+// A name that scripts (Dialog.NAME) and SQL (:NAME) can both use.
+bool isControlName(const QString &name)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return identifier.match(name).hasMatch();
+}
 
 QDoubleSpinBox *lengthBox(QWidget *parent)
 {
@@ -199,22 +288,40 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
     m_pageChoice = new QComboBox(tools);
     m_pageChoice->setObjectName(QStringLiteral("PageChoice"));
     tools->addWidget(m_pageChoice);
-    connect(m_pageChoice, &QComboBox::activated, this, &ReportDesigner::showPage);
+    // The report's pages first, then the dialog pages.
+    connect(m_pageChoice, &QComboBox::activated, this, [this](int index) {
+        const int pages = int(m_report.pages.size());
+        if (index < pages)
+            showPage(index);
+        else
+            showDialogPage(index - pages);
+    });
     tools->addAction(QStringLiteral("Добавить страницу"), this, &ReportDesigner::addPage);
+    tools->addAction(QStringLiteral("Добавить диалог"), this, &ReportDesigner::addDialogPage)
+        ->setObjectName(QStringLiteral("AddDialogPage"));
     tools->addAction(QStringLiteral("Удалить страницу"), this, &ReportDesigner::removePage);
     tools->addSeparator();
     tools->addAction(QStringLiteral("Закрыть"), this, &QDialog::accept);
     // Bands and objects of the page on a bar of their own.
     auto *edits = new QToolBar(this);
+    edits->setObjectName(QStringLiteral("Palette"));
     m_bandType = new QComboBox(edits);
     for (const char *caption : bandCaptions)
         m_bandType->addItem(QString::fromUtf8(caption));
-    edits->addWidget(m_bandType);
-    edits->addAction(QStringLiteral("Добавить полосу"), this, [this] { addBand(BandType(m_bandType->currentIndex())); });
+    // A report page's palette, or a dialog page's: the one of the page shown.
+    m_reportPalette << edits->addWidget(m_bandType);
+    m_reportPalette << edits->addAction(QStringLiteral("Добавить полосу"), this,
+                                        [this] { addBand(BandType(m_bandType->currentIndex())); });
+    m_reportPalette << edits->addSeparator();
+    for (const ObjectKind kind : paletteKinds) {
+        m_reportPalette << edits->addAction(QString::fromUtf8(objectCaptions[int(kind)]), this, [this, kind] { addObject(kind); });
+        m_reportPalette.last()->setObjectName(QStringLiteral("Add") + ObjectKindName(kind));
+    }
+    for (const DialogControlKind kind : controlKinds) {
+        m_dialogPalette << edits->addAction(QString::fromUtf8(controlCaptions[int(kind)]), this, [this, kind] { addControl(kind); });
+        m_dialogPalette.last()->setObjectName(QStringLiteral("AddDialog") + DialogControlKindName(kind));
+    }
     edits->addSeparator();
-    for (const ObjectKind kind : paletteKinds)
-        edits->addAction(QString::fromUtf8(objectCaptions[int(kind)]), this, [this, kind] { addObject(kind); })
-            ->setObjectName(QStringLiteral("Add") + ObjectKindName(kind));
     edits->addAction(QStringLiteral("Удалить"), this, &ReportDesigner::removeSelected);
 
     m_scene = new QGraphicsScene(this);
@@ -233,7 +340,7 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
 
     // Properties of the selection.
     auto *properties = new QWidget(this);
-    auto *form = new QFormLayout(properties);
+    auto *form = m_propertyForm = new QFormLayout(properties);
     m_bandHeight = lengthBox(properties);
     m_bandDataSet = new QLineEdit(properties);
     m_bandCondition = new QLineEdit(properties);
@@ -252,14 +359,37 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
     m_top = lengthBox(properties);
     m_width = lengthBox(properties);
     m_height = lengthBox(properties);
+    m_left->setObjectName(QStringLiteral("ObjectLeft"));
+    m_top->setObjectName(QStringLiteral("ObjectTop"));
+    m_width->setObjectName(QStringLiteral("ObjectWidth"));
+    m_height->setObjectName(QStringLiteral("ObjectHeight"));
     form->addRow(QStringLiteral("Слева"), m_left);
     form->addRow(QStringLiteral("Сверху"), m_top);
     form->addRow(QStringLiteral("Ширина"), m_width);
     form->addRow(QStringLiteral("Высота"), m_height);
+    m_objectName = new QLineEdit(properties);
+    m_objectName->setObjectName(QStringLiteral("ObjectName"));
+    m_objectName->setToolTip(QStringLiteral("Поле диалога: его значение в отчёте — Dialog.ИМЯ, в SQL — параметр :ИМЯ"));
+    form->addRow(QStringLiteral("Имя"), m_objectName);
     m_text = new QPlainTextEdit(properties);
     m_text->setObjectName(QStringLiteral("ObjectText"));
-    m_text->setToolTip(QStringLiteral("Поля в квадратных скобках: [Набор.ПОЛЕ], [Page#], [TotalPages#], [Date]"));
     form->addRow(QStringLiteral("Текст"), m_text);
+    // Dialog controls: a combo box's choices, a check box's check, a button's kind.
+    m_items = new QPlainTextEdit(properties);
+    m_items->setObjectName(QStringLiteral("DialogItems"));
+    m_items->setToolTip(QStringLiteral("Варианты списка, по одному в строке"));
+    m_items->setMaximumHeight(60);
+    m_checked = new QCheckBox(QStringLiteral("отмечен"), properties);
+    m_checked->setObjectName(QStringLiteral("DialogChecked"));
+    m_cancel = new QCheckBox(QStringLiteral("кнопка «Отмена»"), properties);
+    m_cancel->setObjectName(QStringLiteral("DialogCancel"));
+    form->addRow(QStringLiteral("Варианты"), m_items);
+    form->addRow(QString(), m_checked);
+    form->addRow(QString(), m_cancel);
+    connect(m_objectName, &QLineEdit::editingFinished, this, &ReportDesigner::applyProperties);
+    connect(m_items, &QPlainTextEdit::textChanged, this, &ReportDesigner::applyProperties);
+    for (QCheckBox *box : {m_checked, m_cancel})
+        connect(box, &QCheckBox::toggled, this, &ReportDesigner::applyProperties);
     m_font = new QFontComboBox(properties);
     m_fontSize = new QDoubleSpinBox(properties);
     m_fontSize->setRange(4, 96);
@@ -397,6 +527,7 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
 
     readReportPage();
     refreshPageChoice();
+    showPaletteOfPage();
     rebuildScene();
     showProperties();
 }
@@ -413,18 +544,32 @@ ReportPage &ReportDesigner::page()
     return m_report.pages[m_page];
 }
 
+ReportDialogPage *ReportDesigner::dialogPage()
+{
+    return m_dialog >= 0 && m_dialog < m_report.dialogs.size() ? &m_report.dialogs[m_dialog] : nullptr;
+}
+
+ReportDialogControl *ReportDesigner::selectedControl()
+{
+    ReportDialogPage *dialog = dialogPage();
+    return dialog && m_object >= 0 && m_object < dialog->controls.size() ? &dialog->controls[m_object] : nullptr;
+}
+
 ReportDesigner::DesignState ReportDesigner::state() const
 {
-    return DesignState{m_report.pages, m_page, m_band, m_object};
+    return DesignState{m_report.pages, m_report.dialogs, m_page, m_dialog, m_band, m_object};
 }
 
 void ReportDesigner::restore(const DesignState &state)
 {
     m_report.pages = state.pages;
+    m_report.dialogs = state.dialogs;
     m_page = state.page;
+    m_dialog = state.dialog;
     m_lastEdit.clear();
     refreshPageChoice();
     readPaper();
+    showPaletteOfPage();
     select(state.band, state.object);
 }
 
@@ -462,7 +607,9 @@ void ReportDesigner::refreshPageChoice()
     m_pageChoice->clear();
     for (int p = 0; p < m_report.pages.size(); ++p)
         m_pageChoice->addItem(QStringLiteral("Страница %1: %2").arg(p + 1).arg(m_report.pages.at(p).name));
-    m_pageChoice->setCurrentIndex(m_page);
+    for (int d = 0; d < m_report.dialogs.size(); ++d)
+        m_pageChoice->addItem(QStringLiteral("Диалог %1: %2").arg(d + 1).arg(m_report.dialogs.at(d).name));
+    m_pageChoice->setCurrentIndex(m_dialog >= 0 ? int(m_report.pages.size()) + m_dialog : m_page);
 }
 
 void ReportDesigner::showPage(int index)
@@ -470,10 +617,91 @@ void ReportDesigner::showPage(int index)
     if (index < 0 || index >= m_report.pages.size())
         return;
     m_page = index;
+    m_dialog = -1;
     m_lastEdit.clear();
     m_pageChoice->setCurrentIndex(index);
     readPaper();
+    showPaletteOfPage();
     select(-1, -1);
+}
+
+void ReportDesigner::showDialogPage(int dialog)
+{
+    if (dialog < 0 || dialog >= m_report.dialogs.size())
+        return;
+    m_dialog = dialog;
+    m_lastEdit.clear();
+    m_pageChoice->setCurrentIndex(int(m_report.pages.size()) + dialog);
+    showPaletteOfPage();
+    select(-1, -1);
+}
+
+void ReportDesigner::showPaletteOfPage()
+{
+    const bool dialog = m_dialog >= 0;
+    for (QAction *action : std::as_const(m_reportPalette))
+        action->setVisible(!dialog);
+    for (QAction *action : std::as_const(m_dialogPalette))
+        action->setVisible(dialog);
+    // The panel shows the fields of the page's kind.
+    for (QWidget *field : std::initializer_list<QWidget *>{m_bandHeight, m_bandDataSet, m_bandCondition, m_masterField,
+                                                           m_detailField, m_bandStretch, m_font, m_fontSize, m_bold,
+                                                           m_italic, m_align, m_wrap, m_frame, m_dataField, m_symbology,
+                                                           m_fill, m_endColor, m_gradientDirection, m_chartType,
+                                                           m_chartDataSet, m_chartBand, m_chartCategory, m_chartSeries,
+                                                           m_chartTitle, m_chartXTitle, m_chartYTitle, m_chartLegend})
+        m_propertyForm->setRowVisible(field, !dialog);
+    for (QWidget *field : std::initializer_list<QWidget *>{m_objectName, m_items, m_checked, m_cancel})
+        m_propertyForm->setRowVisible(field, dialog);
+    // A control's text is a line or two; a report object's may be long.
+    m_text->setMaximumHeight(dialog ? 60 : QWIDGETSIZE_MAX);
+    // The paper is a report page's; a dialog page's size is in the panel.
+    for (QDoubleSpinBox *box : {m_paperWidth, m_paperHeight, m_margins[0], m_margins[1], m_margins[2], m_margins[3]})
+        box->setEnabled(!dialog);
+    m_updating = true;
+    for (QDoubleSpinBox *box : {m_left, m_top, m_width, m_height}) {
+        box->setDecimals(dialog ? 0 : 1);
+        box->setSingleStep(dialog ? 1 : snap);
+        box->setSuffix(dialog ? QStringLiteral(" пикс.") : QStringLiteral(" мм"));
+    }
+    m_updating = false;
+}
+
+void ReportDesigner::addDialogPage()
+{
+    remember();
+    ReportDialogPage added;
+    int number = int(m_report.dialogs.size()) + 1;
+    const auto taken = [this](const QString &name) {
+        return std::any_of(m_report.dialogs.begin(), m_report.dialogs.end(),
+                           [&name](const ReportDialogPage &page) { return page.name == name; });
+    };
+    while (taken(QStringLiteral("Dialog%1").arg(number)))
+        ++number;
+    added.name = QStringLiteral("Dialog%1").arg(number);
+    added.caption = QStringLiteral("Параметры отчёта");
+    m_report.dialogs.append(added);
+    m_dialog = int(m_report.dialogs.size()) - 1;
+    refreshPageChoice();
+    showDialogPage(m_dialog);
+}
+
+// Placed under the controls already there, the page growing to hold it.
+void ReportDesigner::addControl(DialogControlKind kind)
+{
+    if (!dialogPage())
+        return;
+    remember(); // before any pointer into the pages: keeping them detaches the pages
+    ReportDialogPage *dialog = dialogPage();
+    ReportDialogControl control = newControl(kind, m_report);
+    control.left = controlGap;
+    control.top = controlGap;
+    for (const ReportDialogControl &other : std::as_const(dialog->controls))
+        control.top = std::max(control.top, other.top + other.height + controlGap);
+    dialog->height = std::max(dialog->height, control.top + control.height + controlGap);
+    dialog->width = std::max(dialog->width, control.left + control.width + controlGap);
+    dialog->controls.append(control);
+    select(-1, int(dialog->controls.size()) - 1);
 }
 
 void ReportDesigner::addPage()
@@ -489,6 +717,14 @@ void ReportDesigner::addPage()
 
 void ReportDesigner::removePage()
 {
+    if (dialogPage()) {
+        remember();
+        m_report.dialogs.removeAt(m_dialog);
+        m_dialog = -1;
+        refreshPageChoice();
+        showPage(m_page);
+        return;
+    }
     if (m_report.pages.size() < 2)
         return; // a template has at least one page
     remember();
@@ -500,7 +736,7 @@ void ReportDesigner::removePage()
 
 ReportBand *ReportDesigner::selectedBand()
 {
-    return m_band >= 0 && m_band < page().bands.size() ? &page().bands[m_band] : nullptr;
+    return m_dialog < 0 && m_band >= 0 && m_band < page().bands.size() ? &page().bands[m_band] : nullptr;
 }
 
 ReportObject *ReportDesigner::selectedObject()
@@ -521,6 +757,8 @@ void ReportDesigner::select(int band, int object)
 
 void ReportDesigner::addBand(BandType type)
 {
+    if (m_dialog >= 0)
+        return;
     remember();
     ReportBand band;
     band.type = type;
@@ -572,6 +810,12 @@ void ReportDesigner::setNewKindDefaults(ReportObject &object, double bandHeight)
 
 void ReportDesigner::removeSelected()
 {
+    if (selectedControl()) {
+        remember();
+        dialogPage()->controls.removeAt(m_object);
+        select(-1, -1);
+        return;
+    }
     if (!selectedBand())
         return;
     remember();
@@ -585,6 +829,17 @@ void ReportDesigner::removeSelected()
 
 void ReportDesigner::moveSelected(double left, double top)
 {
+    if (const ReportDialogControl *control = selectedControl()) {
+        const int x = std::max(0, int(std::lround(left))), y = std::max(0, int(std::lround(top)));
+        if (x != control->left || y != control->top) {
+            remember();
+            selectedControl()->left = x;
+            selectedControl()->top = y;
+            rebuildScene();
+            showProperties();
+        }
+        return;
+    }
     const ReportObject *object = selectedObject();
     const double x = std::max(0.0, snapped(left)), y = std::max(0.0, snapped(top));
     if (object && (x != object->left || y != object->top)) { // a click without a move changes nothing
@@ -598,6 +853,10 @@ void ReportDesigner::moveSelected(double left, double top)
 
 void ReportDesigner::rebuildScene()
 {
+    if (m_dialog >= 0) {
+        rebuildDialogScene();
+        return;
+    }
     m_updating = true;
     m_scene->clear();
     const double width = page().printableWidth() * pixelsPerMm;
@@ -640,9 +899,51 @@ void ReportDesigner::rebuildScene()
     m_updating = false;
 }
 
-void ReportDesigner::showProperties()
+// The page as it is asked: its caption over it, its controls as they look.
+void ReportDesigner::rebuildDialogScene()
 {
     m_updating = true;
+    m_scene->clear();
+    const ReportDialogPage &dialog = *dialogPage();
+    auto *title = m_scene->addRect(0, -titleHeight, dialog.width, titleHeight, QPen(Qt::NoPen), QBrush(QColor(0xd0, 0xd8, 0xe8)));
+    m_scene->addSimpleText(dialog.caption.isEmpty() ? dialog.name : dialog.caption)->setPos(6, -titleHeight + 5);
+    auto *area = m_scene->addRect(0, 0, dialog.width, dialog.height, QPen(Qt::gray), palette().window());
+    for (QGraphicsRectItem *item : {title, area}) {
+        item->setData(0, -1);
+        item->setData(1, -1);
+        item->setFlag(QGraphicsItem::ItemIsSelectable);
+        item->setSelected(m_object < 0);
+    }
+    bool buttons = false;
+    for (int c = 0; c < dialog.controls.size(); ++c) {
+        const ReportDialogControl &control = dialog.controls.at(c);
+        buttons |= control.kind == DialogControlKind::Button;
+        auto *item = new ControlItem(control, [this, c](QPointF at) {
+            select(-1, c);
+            moveSelected(at.x(), at.y());
+        });
+        item->setPos(control.left, control.top);
+        item->setData(0, -1);
+        item->setData(1, c);
+        m_scene->addItem(item);
+        if (c == m_object)
+            item->setSelected(true);
+    }
+    if (!buttons)
+        m_scene->addSimpleText(QStringLiteral("Без своих кнопок страница получит «ОК» и «Отмена» внизу"))
+            ->setPos(0, dialog.height + 6);
+    m_scene->setSceneRect(-10, -titleHeight - 10, std::max(dialog.width, 400) + 20, dialog.height + titleHeight + 50);
+    m_updating = false;
+}
+
+void ReportDesigner::showProperties()
+{
+    if (m_dialog >= 0) {
+        showControlProperties();
+        return;
+    }
+    m_updating = true;
+    m_text->setToolTip(QStringLiteral("Поля в квадратных скобках: [Набор.ПОЛЕ], [Page#], [TotalPages#], [Date]"));
     const ReportBand *band = selectedBand();
     const ReportObject *object = selectedObject();
     for (QWidget *field : std::initializer_list<QWidget *>{m_bandHeight, m_bandDataSet, m_bandCondition, m_masterField,
@@ -700,12 +1001,98 @@ void ReportDesigner::showProperties()
     m_updating = false;
 }
 
+// A dialog control's fields, those its kind has, or the page's own (name,
+// caption and size) when no control is selected.
+void ReportDesigner::showControlProperties()
+{
+    m_updating = true;
+    const ReportDialogPage *dialog = dialogPage();
+    const ReportDialogControl *control = selectedControl();
+    for (QWidget *field : std::initializer_list<QWidget *>{m_width, m_height, m_objectName, m_text})
+        field->setEnabled(true);
+    m_left->setEnabled(control);
+    m_top->setEnabled(control);
+    m_items->setEnabled(control && control->kind == DialogControlKind::ComboBox);
+    m_checked->setEnabled(control && control->kind == DialogControlKind::CheckBox);
+    m_cancel->setEnabled(control && control->kind == DialogControlKind::Button);
+    if (control) {
+        m_left->setValue(control->left);
+        m_top->setValue(control->top);
+        m_width->setValue(control->width);
+        m_height->setValue(control->height);
+        m_objectName->setText(control->name);
+        m_text->setPlainText(control->text);
+        m_items->setPlainText(control->items.join(QLatin1Char('\n')));
+        m_checked->setChecked(control->checked);
+        m_cancel->setChecked(control->cancel);
+        m_text->setToolTip(control->kind == DialogControlKind::DateEdit
+                               ? QStringLiteral("Дата по умолчанию, ДД.ММ.ГГГГ; пусто: сегодня")
+                           : TakesDialogValue(*control) && control->kind != DialogControlKind::CheckBox
+                               ? QStringLiteral("Значение по умолчанию")
+                               : QStringLiteral("Надпись"));
+    } else if (dialog) {
+        m_width->setValue(dialog->width);
+        m_height->setValue(dialog->height);
+        m_objectName->setText(dialog->name);
+        m_text->setPlainText(dialog->caption);
+        m_text->setToolTip(QStringLiteral("Заголовок окна диалога"));
+    }
+    m_updating = false;
+}
+
+// A name already taken or unusable in scripts and SQL is not taken over:
+// the field shows the old one again and says why.
+void ReportDesigner::applyControlProperties()
+{
+    ReportDialogPage *dialog = dialogPage();
+    ReportDialogControl *control = selectedControl();
+    const QString name = m_objectName->text().trimmed();
+    if (control) {
+        if (name != control->name) {
+            const bool taken = !name.isEmpty() && nameTaken(m_report, name, control);
+            if ((!name.isEmpty() && !isControlName(name)) || taken || (name.isEmpty() && TakesDialogValue(*control))) {
+                QToolTip::showText(m_objectName->mapToGlobal(QPoint(0, m_objectName->height())),
+                                   taken ? QStringLiteral("Имя %1 уже есть у другого поля диалога").arg(name)
+                                         : QStringLiteral("Имя — латинские буквы, цифры и _, с буквы"),
+                                   m_objectName);
+                m_objectName->setText(control->name);
+            } else {
+                control->name = name;
+            }
+        }
+        control->left = int(m_left->value());
+        control->top = int(m_top->value());
+        control->width = int(m_width->value());
+        control->height = int(m_height->value());
+        control->text = m_text->toPlainText();
+        QStringList items;
+        for (const QString &item : m_items->toPlainText().split(QLatin1Char('\n')))
+            if (!item.trimmed().isEmpty())
+                items << item.trimmed();
+        control->items = items;
+        control->checked = m_checked->isChecked();
+        control->cancel = m_cancel->isChecked();
+    } else if (dialog) {
+        if (!name.isEmpty())
+            dialog->name = name;
+        dialog->caption = m_text->toPlainText();
+        dialog->width = int(m_width->value());
+        dialog->height = int(m_height->value());
+        refreshPageChoice();
+    }
+    rebuildScene();
+}
+
 void ReportDesigner::applyProperties()
 {
     if (m_updating)
         return;
     // Typing into one field of one object is one step of undo.
-    remember(QStringLiteral("%1/%2/%3/%4").arg(m_page).arg(m_band).arg(m_object).arg(quintptr(sender())));
+    remember(QStringLiteral("%1/%2/%3/%4/%5").arg(m_page).arg(m_dialog).arg(m_band).arg(m_object).arg(quintptr(sender())));
+    if (m_dialog >= 0) {
+        applyControlProperties();
+        return;
+    }
     if (ReportBand *band = selectedBand()) {
         band->height = m_bandHeight->value();
         band->dataSet = m_bandDataSet->text().trimmed();

@@ -4,9 +4,11 @@
 
 #include <QDialog>
 
+class QAction;
 class QComboBox;
 class QDoubleSpinBox;
 class QFontComboBox;
+class QFormLayout;
 class QGraphicsScene;
 class QGraphicsView;
 class QLineEdit;
@@ -21,9 +23,13 @@ class QTabWidget;
 // objects (text, picture, line, barcode, rich text, check box, gradient,
 // chart) placed with the mouse and edited
 // in the property panel, the page's paper on the report's tab; the
-// report's name, description and datasets on that tab too. Every change of
-// the pages can be undone (Ctrl+Z) and redone (Ctrl+Y). Saves to the
-// template file (or one the user names).
+// report's name, description and datasets on that tab too. The dialog
+// pages, asked before the report is built, are pages of the list as well:
+// their controls (label, edit box, date edit, combo box, check box, button)
+// come from the palette shown with them, are placed with the mouse and
+// edited in the same panel, in pixels. Every change of the pages can be
+// undone (Ctrl+Z) and redone (Ctrl+Y). Saves to the template file (or one
+// the user names).
 class ReportDesigner : public QDialog
 {
     Q_OBJECT
@@ -41,13 +47,24 @@ public:
     void addObject(ObjectKind kind);
     void removeSelected();
     void select(int band, int object);
-    // Moves the selected object to a place in its band (mm).
+    // Moves the selected object to a place in its band (mm), or the selected
+    // control to a place on its dialog page (pixels).
     void moveSelected(double left, double top);
-    // The page edited, a new page after the last (shown), the shown page removed.
+    // The page edited, a new page after the last (shown), the shown page
+    // (report or dialog page) removed; a template keeps one report page.
     void showPage(int page);
     int currentPage() const { return m_page; }
     void addPage();
     void removePage();
+    // The dialog page edited (-1: a report page is shown), a new dialog page
+    // after the last (shown), a new control on the dialog page shown
+    // (selected). A control is selected with select(-1, index); select(-1, -1)
+    // selects the dialog page itself, whose name, caption and size the panel
+    // then edits.
+    void showDialogPage(int dialog);
+    int currentDialogPage() const { return m_dialog; }
+    void addDialogPage();
+    void addControl(DialogControlKind kind);
     // Steps back through the changes and forward again; false when there is none.
     bool undo();
     bool redo();
@@ -62,10 +79,14 @@ private:
     struct DesignState
     {
         QList<ReportPage> pages;
-        int page = 0, band = -1, object = -1;
+        QList<ReportDialogPage> dialogs;
+        int page = 0, dialog = -1, band = -1, object = -1;
     };
 
+    // The report page shown, or the last one shown while a dialog page is.
     ReportPage &page();
+    ReportDialogPage *dialogPage();
+    ReportDialogControl *selectedControl();
     DesignState state() const;
     void restore(const DesignState &state);
     // Keeps the pages as they are before a change; the typing of one field
@@ -75,10 +96,15 @@ private:
     ReportBand *selectedBand();
     ReportObject *selectedObject();
     void rebuildScene();
+    void rebuildDialogScene();
+    // The palette and the panel's units for the kind of page shown.
+    void showPaletteOfPage();
     // What a newly placed object of the newer kinds starts with.
     void setNewKindDefaults(ReportObject &object, double bandHeight);
     void showProperties();
+    void showControlProperties();
     void applyProperties();
+    void applyControlProperties();
     void readReportPage();
     void readPaper();
     void writePaper();
@@ -88,11 +114,13 @@ private:
 
     ReportTemplate m_report;
     QString m_fileName;
-    int m_page = 0, m_band = -1, m_object = -1;
+    int m_page = 0, m_dialog = -1, m_band = -1, m_object = -1;
     bool m_updating = false;
     QList<DesignState> m_undo, m_redo;
     QString m_lastEdit;
     QComboBox *m_pageChoice = nullptr;
+    QList<QAction *> m_reportPalette, m_dialogPalette;
+    QFormLayout *m_propertyForm = nullptr;
 
     QGraphicsScene *m_scene = nullptr;
     QGraphicsView *m_view = nullptr;
@@ -115,6 +143,10 @@ private:
     QLineEdit *m_chartTitle = nullptr, *m_chartXTitle = nullptr, *m_chartYTitle = nullptr;
     QPlainTextEdit *m_chartSeries = nullptr;
     QCheckBox *m_chartLegend = nullptr;
+    // An object's or control's name; a dialog control's choices, check and kind.
+    QLineEdit *m_objectName = nullptr;
+    QPlainTextEdit *m_items = nullptr;
+    QCheckBox *m_checked = nullptr, *m_cancel = nullptr;
     // The report's own page: name, description, paper and datasets.
     QLineEdit *m_name = nullptr;
     QDoubleSpinBox *m_paperWidth = nullptr, *m_paperHeight = nullptr;

@@ -226,7 +226,7 @@ void writeDialogPage(XmlText &xml, const ReportDialogPage &dialog)
     xml.close(false);
     xml.raw(QStringLiteral("\n"));
     for (const ReportDialogControl &control : dialog.controls) {
-        const QString element = QString::fromLatin1(controlNames[int(control.kind)]);
+        const QString element = DialogControlKindName(control.kind);
         openPlaced(xml, QStringLiteral("  "), element, control.name,
                    QRectF(control.left, control.top, control.width, control.height));
         if (control.kind == DialogControlKind::ComboBox)
@@ -524,6 +524,11 @@ const ReportBand *ReportPage::band(BandType type) const
 QString ObjectKindName(ObjectKind kind)
 {
     return QString::fromLatin1(objectNames[int(kind)]);
+}
+
+QString DialogControlKindName(DialogControlKind kind)
+{
+    return QString::fromLatin1(controlNames[int(kind)]);
 }
 
 QString BandTypeName(BandType type)

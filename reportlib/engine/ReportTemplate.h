@@ -231,9 +231,10 @@ void RefuseOversizedTemplate(const QString &fileName, qint64 size);
 QByteArray SerializeReportTemplate(const ReportTemplate &report);
 void SaveReportTemplate(const ReportTemplate &report, const QString &fileName);
 
-// The names of the band types and object kinds as the template writes them.
+// The names of the band types, object kinds and dialog controls as the template writes them.
 QString ObjectKindName(ObjectKind kind);
 QString BandTypeName(BandType type);
+QString DialogControlKindName(DialogControlKind kind);
 std::optional<BandType> BandTypeFromName(const QString &name);
 
 // The font of a family, size in points (10 when none) and FontStyleBit bits.

@@ -17,7 +17,8 @@
 //
 // A run also carries what the template's dialog pages were answered: a
 // dataset's parameter named as a control (:DEPT for the control "Dept",
-// regardless of case) is bound to its value.
+// regardless of case) is bound to its value. The host may give values
+// itself (requests "Q" and "q", see TFLodrin::answerDialogPages).
 struct HostSelection
 {
     int dayFrom = 0, dayTo = 0;

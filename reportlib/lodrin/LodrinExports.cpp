@@ -4,6 +4,13 @@
 // cross the boundary as zero-terminated Windows-1251. The owner window is a
 // QWidget * of the host's process (or none) and the icon a const QIcon *
 // (or none).
+// A host may hand the values of a template's dialog pages through its
+// callback, asked only of templates that have such pages: "Q" answers a
+// text, lines of NAME=VALUE (a date as dd.mm.yyyy, a check as 1 or 0), nil
+// for none; "q" answers non-zero when nobody is there to ask, so that no
+// page is shown and a control that gets no value, and has none in its
+// template, fails the call. The values reach the datasets as bound
+// parameters, never as SQL text.
 #include "CommonPlaces.h"
 #include "CommonTexts.h"
 #include "HostCallback.h"

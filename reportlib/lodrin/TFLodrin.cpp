@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QIcon>
+#include <QRegularExpression>
 
 TFLodrin::TFLodrin(const QString &rKey, const QString &title, const QString &fileName, const HostCallback &host)
     : m_rKey(rKey), m_title(title), m_fileName(fileName), m_host(host)
@@ -91,7 +92,7 @@ void TFLodrin::layOut(QWidget *owner, const std::function<void(WatchedLayout &)>
             throw ReportError(QStringLiteral("Не найден шаблон отчёта %1").arg(m_fileName));
         selection = HostSelection::Ask(m_host);
         // The template's own questions come before any row is read.
-        const std::optional<QVariantMap> answers = AskDialogPages(m_report, {}, owner, RunModalWindow);
+        const std::optional<QVariantMap> answers = answerDialogPages(owner);
         if (!answers)
             throw ReportCancelled();
         selection.dialogValues = *answers;
@@ -157,6 +158,20 @@ bool TFLodrin::fitsGridToPage(QWidget *owner) const
     if (!fit)
         throw ReportCancelled();
     return *fit;
+}
+
+// The host may hand values for the pages ("Q": lines NAME=VALUE), and may
+// have nobody to ask ("q" non-zero): the pages then take what it gave and
+// their templates' own values. Templates without pages ask neither.
+std::optional<QVariantMap> TFLodrin::answerDialogPages(QWidget *owner) const
+{
+    if (m_report.dialogs.isEmpty())
+        return QVariantMap();
+    const QStringList lines = m_host.askText('Q').split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    const QVariantMap given = DialogValuesFromAssignments(m_report, lines);
+    if (m_host.ask('q') != 0)
+        return AnswerDialogPagesUnattended(m_report, given);
+    return AskDialogPages(m_report, given, owner, RunModalWindow);
 }
 
 void TFLodrin::adopt(QWidget *window, const QIcon *icon)

@@ -5,9 +5,11 @@
 #include "ReportTemplate.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class HostConnection;
 class WatchedLayout;
@@ -49,6 +51,8 @@ private:
     // Collects the rows (the grid's, or the template's datasets opened) and
     // starts the layout, which `use` waits for.
     void layOut(QWidget *owner, const std::function<void(WatchedLayout &)> &use);
+    // The values of the template's dialog pages; none when the user cancels.
+    std::optional<QVariantMap> answerDialogPages(QWidget *owner) const;
     void adopt(QWidget *window, const QIcon *icon);
     // Whether a grid wider than the page is shrunk to its width: the host's
     // choice, else the operator's. Raises ReportCancelled when the operator cancels.

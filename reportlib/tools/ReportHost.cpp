@@ -3,10 +3,15 @@
 // SYSDBA with the embedded engine, or the user given), loads libLodrin.so
 // from its own folder as the report tools do, and lends the library its
 // attachment.
-//   gardix-report [--design | --print] [--user NAME] [--export FILE] DATABASE TEMPLATE
+//   gardix-report [--design | --print] [--user NAME] [--export FILE]
+//                 [--value NAME=VALUE]... [--no-ask] DATABASE TEMPLATE
 // --export saves what the preview shows into FILE (PDF, XLSX, CSV, HTML or
 // page images, by its extension) and closes the preview, as the preview's
-// own export button would.
+// own export button would. --value answers a control of the template's
+// dialog pages (a date as dd.mm.yyyy, a check box as 1 or 0); a page whose
+// every control is answered is not shown. With --no-ask, and always with
+// --export, no page is shown: a control without a value takes its
+// template's own, and one without that fails the run, naming it.
 #include "QtTexts.h"
 #include "EmbeddedFirebird.h"
 #include "FBDatabase.h"
@@ -23,6 +28,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -31,6 +37,9 @@ using ReportExport = int32_t (*)(void *, void *, const char *, const char *, con
 struct Host
 {
     FBDatabase *database = nullptr;
+    // The dialog pages' values as the library asks for them: NAME=VALUE lines.
+    QString dialogValues;
+    bool unattended = false;
     QByteArray text;
 };
 
@@ -48,6 +57,8 @@ intptr_t callBack(void *, uintptr_t lpInfo, intptr_t lParam, intptr_t lpData)
         return answer(QStringLiteral("user_name=%1\r\nlc_ctype=UTF8\r\nattachment=%2")
                           .arg(host.database->params().user)
                           .arg(*host.database->handle()));
+    case 'Q': return host.dialogValues.isEmpty() ? 0 : answer(host.dialogValues);
+    case 'q': return host.unattended ? 1 : 0;
     case 'S': std::fprintf(stderr, "%s\n", qPrintable(fromWin1251(QByteArray(reinterpret_cast<const char *>(lpInfo))))); return 0;
     default: return 0;
     }
@@ -76,6 +87,23 @@ void exportWhenShown(const QString &fileName)
     timer->start(100);
 }
 
+// The --value switches as the library takes them, one line each; empty
+// after telling why one cannot be handed over.
+std::optional<QString> dialogValueLines(const QStringList &values)
+{
+    for (const QString &value : values) {
+        if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+            std::fprintf(stderr, "--value %s: значение поля диалога — одна строка\n", qPrintable(value));
+            return std::nullopt;
+        }
+        if (!canEncodeWin1251(value)) {
+            std::fprintf(stderr, "--value %s: в значении есть знаки, которых нет в Windows-1251\n", qPrintable(value));
+            return std::nullopt;
+        }
+    }
+    return values.join(QStringLiteral("\r\n"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -87,12 +115,18 @@ int main(int argc, char *argv[])
     parser.addOptions({{QStringLiteral("design"), QStringLiteral("Open the template in the designer.")},
                        {QStringLiteral("print"), QStringLiteral("Print the report.")},
                        {QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("name"), QStringLiteral("SYSDBA")},
-                       {QStringLiteral("export"), QStringLiteral("Save the preview to a file."), QStringLiteral("file")}});
+                       {QStringLiteral("export"), QStringLiteral("Save the preview to a file."), QStringLiteral("file")},
+                       {QStringLiteral("value"), QStringLiteral("A dialog page's control and its value (repeatable)."),
+                        QStringLiteral("name=value")},
+                       {QStringLiteral("no-ask"), QStringLiteral("Show no dialog page.")}});
     parser.addPositionalArgument(QStringLiteral("database"), QStringLiteral("The database file."));
     parser.addPositionalArgument(QStringLiteral("template"), QStringLiteral("The report template (.fr3)."));
     parser.process(app);
     if (parser.positionalArguments().size() != 2)
         parser.showHelp(2);
+    const std::optional<QString> dialogValues = dialogValueLines(parser.values(QStringLiteral("value")));
+    if (!dialogValues)
+        return 2;
 
     PrepareEmbeddedFirebird();
     // A stop from the session ends the report's loops, the preview's and the
@@ -119,7 +153,7 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(QStringLiteral("export")))
         exportWhenShown(parser.value(QStringLiteral("export")));
-    Host host{&database, {}};
+    Host host{&database, *dialogValues, parser.isSet(QStringLiteral("no-ask")) || parser.isSet(QStringLiteral("export")), {}};
     const QByteArray file = toWin1251(parser.positionalArguments().at(1)), title = toWin1251(QStringLiteral("Отчёт"));
     const int32_t result = report(nullptr, nullptr, "Software\\Gardix\\Report", title.constData(), file.constData(),
                                   callBack, reinterpret_cast<intptr_t>(&host));

@@ -1,14 +1,20 @@
 #include "ReportDesigner.h"
+#include "ReportDialog.h"
 #include "ReportTemplate.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -189,6 +195,193 @@ TEST(ReportDesignerTest, PlacesAndEditsRichTextCheckBoxesGradientsAndCharts)
     EXPECT_EQ(objects[2].endColor, QColor(Qt::red));
     EXPECT_EQ(objects[3].chart.dataSet, QStringLiteral("S"));
     EXPECT_EQ(objects[3].chart.series[0].name, QStringLiteral("Проходы"));
+}
+
+// What the property panel's fields take in, as typing does.
+void typeLine(ReportDesigner &designer, const char *field, const QString &text)
+{
+    auto *edit = designer.findChild<QLineEdit *>(QString::fromLatin1(field));
+    edit->setText(text);
+    emit edit->editingFinished();
+}
+
+void typeText(ReportDesigner &designer, const char *field, const QString &text)
+{
+    designer.findChild<QPlainTextEdit *>(QString::fromLatin1(field))->setPlainText(text);
+}
+
+QAction *action(ReportDesigner &designer, const char *name)
+{
+    return designer.findChild<QAction *>(QString::fromLatin1(name));
+}
+
+// A dialog page from the tool bar, a control of every kind from its
+// palette, each edited in the panel; the template saved, read back and
+// asked as a person would be asked.
+TEST(ReportDesignerTest, PlacesEveryDialogControlEditsItAndTheSavedPageIsAsked)
+{
+    QTemporaryDir dir;
+    ReportDesigner designer(ReportTemplate{}, dir.filePath(QStringLiteral("asking.fr3")));
+    designer.show();
+    EXPECT_FALSE(action(designer, "AddDialogEdit")->isVisible()) << "a report page shows its own palette";
+    action(designer, "AddDialogPage")->trigger();
+    EXPECT_EQ(designer.currentDialogPage(), 0);
+    EXPECT_EQ(designer.findChild<QComboBox *>(QStringLiteral("PageChoice"))->currentText(), QStringLiteral("Диалог 1: Dialog1"));
+    EXPECT_FALSE(action(designer, "AddText")->isVisible());
+    for (const char *name : {"AddDialogLabel", "AddDialogEdit", "AddDialogDateEdit", "AddDialogComboBox",
+                             "AddDialogCheckBox", "AddDialogButton"}) {
+        ASSERT_NE(action(designer, name), nullptr) << name;
+        EXPECT_TRUE(action(designer, name)->isVisible()) << name;
+        action(designer, name)->trigger();
+    }
+    const QList<ReportDialogControl> placed = designer.report().dialogs.value(0).controls;
+    ASSERT_EQ(placed.size(), 6);
+    for (int c = 1; c < placed.size(); ++c)
+        EXPECT_GE(placed[c].top, placed[c - 1].top + placed[c - 1].height) << "control " << c << " is placed below the others";
+    EXPECT_GE(designer.report().dialogs[0].height, placed.last().top + placed.last().height) << "the page grows to hold them";
+    EXPECT_EQ(placed[1].name, QStringLiteral("Edit1"));
+    EXPECT_EQ(placed[5].name, QString()) << "a button gives no value and needs no name";
+
+    designer.select(-1, 0);
+    typeText(designer, "ObjectText", QStringLiteral("Отдел"));
+    designer.select(-1, 1);
+    typeLine(designer, "ObjectName", QStringLiteral("Note"));
+    typeText(designer, "ObjectText", QStringLiteral("без примечаний"));
+    designer.moveSelected(120.4, 40.6); // whole pixels
+    designer.findChild<QDoubleSpinBox *>(QStringLiteral("ObjectWidth"))->setValue(200);
+    designer.select(-1, 2);
+    typeText(designer, "ObjectText", QStringLiteral("01.03.2024"));
+    designer.select(-1, 3);
+    typeLine(designer, "ObjectName", QStringLiteral("Dept"));
+    typeText(designer, "DialogItems", QStringLiteral("Охрана\n\nСклад\n"));
+    typeText(designer, "ObjectText", QStringLiteral("Склад"));
+    designer.select(-1, 4);
+    designer.findChild<QCheckBox *>(QStringLiteral("DialogChecked"))->setChecked(true);
+    typeLine(designer, "ObjectName", QStringLiteral("dept")); // taken, whatever its case
+    EXPECT_EQ(designer.report().dialogs[0].controls[4].name, QStringLiteral("CheckBox1"));
+    typeLine(designer, "ObjectName", QStringLiteral("Только отказы")); // no name for Dialog.NAME or :NAME
+    EXPECT_EQ(designer.report().dialogs[0].controls[4].name, QStringLiteral("CheckBox1"));
+    designer.select(-1, 5);
+    designer.findChild<QCheckBox *>(QStringLiteral("DialogCancel"))->setChecked(true);
+    typeText(designer, "ObjectText", QStringLiteral("Отмена"));
+    // The page itself: its caption and size.
+    designer.select(-1, -1);
+    typeText(designer, "ObjectText", QStringLiteral("Отдел и период"));
+    designer.findChild<QDoubleSpinBox *>(QStringLiteral("ObjectWidth"))->setValue(360);
+
+    // What the tool bar shows once it is laid out again: the page's palette.
+    auto *tools = designer.findChild<QToolBar *>(QStringLiteral("Palette"));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tools->widgetForAction(action(designer, "AddDialogEdit"))->isVisible(); }));
+    EXPECT_FALSE(tools->widgetForAction(action(designer, "AddText"))->isVisible());
+
+    const QString folder = qEnvironmentVariable("GARDIX_SHOTS");
+    if (!folder.isEmpty()) {
+        designer.select(-1, 3);
+        designer.grab().save(QDir(folder).filePath(QStringLiteral("ReportDesignerDialogPage.png")));
+    }
+
+    // Undo steps back over the page's width, redo forward again.
+    ASSERT_TRUE(designer.undo());
+    EXPECT_EQ(designer.report().dialogs[0].width, 320);
+    ASSERT_TRUE(designer.redo());
+    EXPECT_EQ(designer.report().dialogs[0].width, 360);
+
+    ASSERT_TRUE(designer.save(dir.filePath(QStringLiteral("asking.fr3"))));
+    const ReportTemplate saved = LoadReportTemplate(dir.filePath(QStringLiteral("asking.fr3")));
+    ASSERT_EQ(saved.dialogs.size(), 1);
+    const ReportDialogPage &page = saved.dialogs[0];
+    EXPECT_EQ(page.caption, QStringLiteral("Отдел и период"));
+    EXPECT_EQ(page.width, 360);
+    ASSERT_EQ(page.controls.size(), 6);
+    const DialogControlKind kinds[] = {DialogControlKind::Label,    DialogControlKind::Edit,     DialogControlKind::DateEdit,
+                                       DialogControlKind::ComboBox, DialogControlKind::CheckBox, DialogControlKind::Button};
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(page.controls[c].kind, kinds[c]) << c;
+    EXPECT_EQ(page.controls[0].text, QStringLiteral("Отдел"));
+    EXPECT_EQ(page.controls[1].name, QStringLiteral("Note"));
+    EXPECT_EQ(QRect(page.controls[1].left, page.controls[1].top, page.controls[1].width, page.controls[1].height),
+              QRect(120, 41, 200, 24));
+    EXPECT_EQ(page.controls[3].items, (QStringList{QStringLiteral("Охрана"), QStringLiteral("Склад")}));
+    EXPECT_TRUE(page.controls[4].checked);
+    EXPECT_TRUE(page.controls[5].cancel);
+
+    // The page asked before the report shows what was designed, and its
+    // own Cancel ends the run.
+    bool asked = false;
+    const std::optional<QVariantMap> values = AskDialogPages(saved, {}, nullptr, [&](QDialog &window) {
+        asked = true;
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Отдел и период"));
+        EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("Note"))->text(), QStringLiteral("без примечаний"));
+        EXPECT_EQ(window.findChild<QDateEdit *>(QStringLiteral("DateEdit1"))->date(), QDate(2024, 3, 1));
+        EXPECT_EQ(window.findChild<QComboBox *>(QStringLiteral("Dept"))->currentText(), QStringLiteral("Склад"));
+        EXPECT_TRUE(window.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->isChecked());
+        const QList<QPushButton *> buttons = window.findChildren<QPushButton *>();
+        EXPECT_EQ(buttons.size(), 1) << "the page's own button, none added";
+        if (!buttons.isEmpty())
+            buttons.first()->click();
+        return window.result();
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(values);
+
+    // Every step undone: the template as it was, on its report page.
+    while (designer.undo()) {
+    }
+    EXPECT_TRUE(designer.report().dialogs.isEmpty());
+    EXPECT_EQ(designer.currentDialogPage(), -1);
+    EXPECT_TRUE(action(designer, "AddText")->isVisible());
+}
+
+// A template's dialog page among its pages: chosen in the list, a control
+// dragged with the mouse, a control and the page removed, the report pages
+// untouched.
+TEST(ReportDesignerTest, DialogPagesOfATemplateAreChosenDraggedAndRemoved)
+{
+    ReportTemplate report;
+    report.pages = {ReportPage(), ReportPage()};
+    ReportDialogPage asking;
+    asking.name = QStringLiteral("Period");
+    asking.controls = {{DialogControlKind::Edit, QStringLiteral("Dept"), 10, 10, 100, 24, {}, {}, false, false},
+                       {DialogControlKind::CheckBox, QStringLiteral("Denied"), 10, 50, 100, 24, QStringLiteral("Отказы"), {}, false, false}};
+    report.dialogs = {asking};
+    QTemporaryDir dir;
+    ReportDesigner designer(report, dir.filePath(QStringLiteral("t.fr3")));
+    designer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&designer));
+    auto *choice = designer.findChild<QComboBox *>(QStringLiteral("PageChoice"));
+    ASSERT_EQ(choice->count(), 3);
+    EXPECT_EQ(choice->itemText(2), QStringLiteral("Диалог 1: Period"));
+    emit choice->activated(2);
+    ASSERT_EQ(designer.currentDialogPage(), 0);
+
+    // The edit box dragged 30 pixels right and 20 down, as the mouse goes.
+    auto *view = designer.findChild<QGraphicsView *>();
+    QGraphicsItem *edit = nullptr;
+    for (QGraphicsItem *item : view->scene()->items())
+        if (item->data(1).toInt() == 0 && item->flags() & QGraphicsItem::ItemIsMovable)
+            edit = item;
+    ASSERT_NE(edit, nullptr);
+    const QPoint from = view->mapFromScene(edit->sceneBoundingRect().center());
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->viewport(), from + QPoint(15, 10));
+    QTest::mouseMove(view->viewport(), from + QPoint(30, 20));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(30, 20));
+    const ReportDialogControl moved = designer.report().dialogs[0].controls[0];
+    EXPECT_EQ(QPoint(moved.left, moved.top), QPoint(40, 30));
+    EXPECT_EQ(designer.findChild<QDoubleSpinBox *>(QStringLiteral("ObjectLeft"))->value(), 40);
+
+    designer.select(-1, 1);
+    designer.removeSelected();
+    ASSERT_EQ(designer.report().dialogs[0].controls.size(), 1);
+    EXPECT_EQ(designer.report().dialogs[0].controls[0].name, QStringLiteral("Dept"));
+    designer.removePage(); // the dialog page shown
+    EXPECT_TRUE(designer.report().dialogs.isEmpty());
+    EXPECT_EQ(designer.report().pages.size(), 2);
+    EXPECT_EQ(choice->count(), 2);
+    ASSERT_TRUE(designer.undo());
+    EXPECT_EQ(designer.report().dialogs.size(), 1);
+    EXPECT_EQ(designer.currentDialogPage(), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The dialog pages of a template: asked before the report is built, their
 // values in the fields' scripts.
 #include "ReportDialog.h"
+#include "ReportError.h"
 #include "ReportRenderer.h"
 #include "ReportTemplate.h"
 
@@ -103,6 +104,55 @@ TEST(ReportDialogTest, PageWithoutButtonsGetsOkAndCancel)
     EXPECT_GT(window.height(), page.height);
     window.findChild<QLineEdit *>(QStringLiteral("Name"))->setText(QStringLiteral("Пет"));
     EXPECT_EQ(window.values(), (QVariantMap{{QStringLiteral("Name"), QStringLiteral("Пет")}}));
+}
+
+// Without a person each input control takes the value given, else its
+// template's own; a control with neither is named, never guessed (no
+// today's date, no empty text).
+TEST(ReportDialogTest, UnattendedPagesTakeTheTemplatesValuesOrNameTheControlWithout)
+{
+    struct Case
+    {
+        DialogControlKind kind;
+        QString text;
+        QStringList items;
+        QVariant expected; // invalid: the run stops naming the control
+        QString given;     // a value handed over, and what the control takes of it
+        QVariant typed;
+    };
+    const QString dept = QStringLiteral("Отдел");
+    const Case cases[] = {
+        {DialogControlKind::Edit, QStringLiteral("Склад"), {}, QStringLiteral("Склад"), dept, dept},
+        {DialogControlKind::Edit, QString(), {}, {}, dept, dept},
+        {DialogControlKind::DateEdit, QStringLiteral("01.03.2024"), {}, QDate(2024, 3, 1), QStringLiteral("2024-05-01"), QDate(2024, 5, 1)},
+        {DialogControlKind::DateEdit, QString(), {}, {}, QStringLiteral("01.05.2024"), QDate(2024, 5, 1)},
+        {DialogControlKind::ComboBox, QString(), {QStringLiteral("Охрана"), QStringLiteral("Склад")}, QStringLiteral("Охрана"), dept, dept},
+        {DialogControlKind::ComboBox, QString(), {}, {}, dept, dept},
+        {DialogControlKind::CheckBox, QStringLiteral("Отказы"), {}, false, QStringLiteral("да"), true},
+    };
+    for (const Case &one : cases) {
+        ReportTemplate report;
+        report.dialogs = {ReportDialogPage()};
+        report.dialogs[0].caption = QStringLiteral("Период");
+        report.dialogs[0].controls = {{one.kind, QStringLiteral("Field"), 0, 0, 100, 24, one.text, one.items, false, false},
+                                      {DialogControlKind::Label, QString(), 0, 30, 100, 24, QStringLiteral("Без значения"), {}, false, false}};
+        SCOPED_TRACE(DialogControlKindName(one.kind).toStdString() + " " + one.text.toStdString());
+        if (one.expected.isValid()) {
+            EXPECT_EQ(AnswerDialogPagesUnattended(report, {}), (QVariantMap{{QStringLiteral("Field"), one.expected}}));
+        } else {
+            try {
+                AnswerDialogPagesUnattended(report, {});
+                ADD_FAILURE() << "a control without a value is answered";
+            } catch (const ReportError &error) {
+                EXPECT_TRUE(error.text().contains(QStringLiteral("«Field»"))) << error.what();
+                EXPECT_TRUE(error.text().contains(QStringLiteral("«Период»"))) << error.what();
+            }
+        }
+        // A value given always answers, typed as its control takes it; the
+        // name is the control's in any case.
+        const QVariantMap given = DialogValuesFromAssignments(report, {QStringLiteral("field=") + one.given});
+        EXPECT_EQ(AnswerDialogPagesUnattended(report, given), (QVariantMap{{QStringLiteral("Field"), one.typed}}));
+    }
 }
 
 } // namespace

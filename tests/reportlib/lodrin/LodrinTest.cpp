@@ -79,6 +79,10 @@ public:
     // (a text; a grid host answers its font size when there is none).
     int dayFrom = 0, dayTo = 0;
     QByteArray filter;
+    // The values a host gives a template's dialog pages ("Q", NAME=VALUE
+    // lines) and whether nobody is there to ask ("q").
+    QByteArray dialogValues;
+    bool unattended = false;
 
     static intptr_t callBack(void *, uintptr_t lpInfo, intptr_t lParam, intptr_t lpData)
     {
@@ -131,6 +135,8 @@ private:
             m_value.VString = m_valueText.constData();
             return reinterpret_cast<intptr_t>(&m_value);
         }
+        case 'Q': return text(dialogValues);
+        case 'q': return unattended ? 1 : 0;
         case 'S': statusTexts << fromWin1251(QByteArray(reinterpret_cast<const char *>(argument))); return 0;
         case 'D': return text(database);
         case 'P': return text(parameters);
@@ -548,6 +554,47 @@ protected:
                     .arg(count)});
     }
 
+    // The cards whose surname starts with what the dialog page's edit box
+    // "Name" holds, and a summary that prints it; more controls may follow.
+    QString askingTemplate(const QByteArray &moreControls = {})
+    {
+        db.run({"insert into CTYPES (ID, NAME) values (0, '')",
+                QString::fromUtf8("insert into CARDS (ID, NAME1, NAME2) values (1, 'Петров', 'Пётр')"),
+                QString::fromUtf8("insert into CARDS (ID, NAME1, NAME2) values (2, 'Иванов', 'Иван')")});
+        QByteArray asking = cardsTemplate;
+        asking.replace("where ID &gt; 0", "where ID &gt; 0 and NAME1 starting with :NAME");
+        asking.replace("</Page>", R"(  <Band Type="ReportSummary" Height="6"><Text Left="0" Top="0" Width="190" Height="6">Отбор: [Dialog.Name]</Text></Band>
+</Page>
+<DialogPage Name="Ask" Caption="Кого показать" Width="300" Height="80">
+  <Label Left="10" Top="10" Width="80" Height="24">Фамилия</Label>
+  <Edit Name="Name" Left="100" Top="10" Width="180" Height="24"/>
+  )" + moreControls + R"(
+</DialogPage>)");
+        return file(QStringLiteral("asking.fr3"), asking);
+    }
+
+    // Once the dialog page shows, `fill` sees and fills it; then OK (or
+    // Cancel). The watch ends with the case or when the timer is stopped.
+    QTimer *answerWhenAsked(const std::function<void(QWidget &page)> &fill, bool ok)
+    {
+        auto *timer = new QTimer(&timers);
+        QObject::connect(timer, &QTimer::timeout, timer, [=] {
+            QWidget *page = topLevel("ReportDialogPage");
+            if (!page)
+                return;
+            timer->stop();
+            fill(*page);
+            QMetaObject::invokeMethod(page, ok ? "accept" : "reject");
+        });
+        timer->start(20);
+        return timer;
+    }
+
+    void answerWhenAsked(const QString &name, bool ok)
+    {
+        answerWhenAsked([name](QWidget &page) { page.findChild<QLineEdit *>(QStringLiteral("Name"))->setText(name); }, ok);
+    }
+
     TemplateDatabase db;
 };
 
@@ -574,31 +621,7 @@ TEST_F(LodrinDatabaseTest, TemplateReadsThroughTheHostsOwnAttachmentWithoutCrede
 // prints in a field; a cancelled page makes no report.
 TEST_F(LodrinDatabaseTest, DialogPageAskedFirstSelectsTheRowsAndPrints)
 {
-    db.run({"insert into CTYPES (ID, NAME) values (0, '')",
-            QString::fromUtf8("insert into CARDS (ID, NAME1, NAME2) values (1, 'Петров', 'Пётр')"),
-            QString::fromUtf8("insert into CARDS (ID, NAME1, NAME2) values (2, 'Иванов', 'Иван')")});
-    QByteArray asking = cardsTemplate;
-    asking.replace("where ID &gt; 0", "where ID &gt; 0 and NAME1 starting with :NAME");
-    asking.replace("</Page>", R"(  <Band Type="ReportSummary" Height="6"><Text Left="0" Top="0" Width="190" Height="6">Отбор: [Dialog.Name]</Text></Band>
-</Page>
-<DialogPage Name="Ask" Caption="Кого показать" Width="300" Height="80">
-  <Label Left="10" Top="10" Width="80" Height="24">Фамилия</Label>
-  <Edit Name="Name" Left="100" Top="10" Width="180" Height="24"/>
-</DialogPage>)");
-    const QString templateFile = file(QStringLiteral("asking.fr3"), asking);
-    const auto answerWhenAsked = [this](const QString &name, bool ok) {
-        auto *timer = new QTimer(&timers);
-        QObject::connect(timer, &QTimer::timeout, timer, [=] {
-            QWidget *page = topLevel("ReportDialogPage");
-            if (!page)
-                return;
-            timer->stop();
-            page->findChild<QLineEdit *>(QStringLiteral("Name"))->setText(name);
-            QMetaObject::invokeMethod(page, ok ? "accept" : "reject");
-        });
-        timer->start(20);
-    };
-
+    const QString templateFile = askingTemplate();
     ScriptedHost host;
     lend(host);
     answerWhenAsked(QStringLiteral("Ив"), true);
@@ -615,6 +638,47 @@ TEST_F(LodrinDatabaseTest, DialogPageAskedFirstSelectsTheRowsAndPrints)
     const QByteArray key = toWin1251(QStringLiteral("key")), path = toWin1251(templateFile);
     lodrin.show(nullptr, nullptr, key.constData(), "", path.constData(), ScriptedHost::callBack, cancelling.info());
     EXPECT_FALSE(previewed);
+    EXPECT_EQ(topLevel("ReportDialogPage"), nullptr);
+}
+
+// The host's own values: a page they answer whole is not shown, one they
+// answer in part shows them; with nobody to ask, a control left without a
+// value ends the call. Templates without pages are asked for none.
+TEST_F(LodrinDatabaseTest, HostsDialogValuesAnswerThePageOrFillIt)
+{
+    ScriptedHost plain;
+    lend(plain);
+    previewText(plain, QStringLiteral("key"), QStringLiteral("Карты"), file(QStringLiteral("cards.fr3"), cardsTemplate));
+    EXPECT_EQ(plain.count(QStringLiteral("Q")) + plain.count(QStringLiteral("q")), 0);
+
+    const QString templateFile = askingTemplate(
+        R"(<CheckBox Name="Denied" Left="100" Top="40" Width="180" Height="24">Только отказы</CheckBox>)");
+    ScriptedHost whole;
+    lend(whole);
+    whole.dialogValues = toWin1251(QStringLiteral("Name=Ив\r\nDenied=0"));
+    QTimer *watch = answerWhenAsked([](QWidget &) { ADD_FAILURE() << "a page answered whole is shown"; }, false);
+    QString text = previewText(whole, QStringLiteral("key"), QStringLiteral("Карты"), templateFile);
+    EXPECT_TRUE(text.contains(QStringLiteral("Отбор: Ив"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Петров")));
+    watch->stop();
+
+    ScriptedHost part;
+    lend(part);
+    part.dialogValues = toWin1251(QStringLiteral("Name=Пет"));
+    QString shown;
+    answerWhenAsked([&shown](QWidget &page) { shown = page.findChild<QLineEdit *>(QStringLiteral("Name"))->text(); }, true);
+    text = previewText(part, QStringLiteral("key"), QStringLiteral("Карты"), templateFile);
+    EXPECT_EQ(shown, QStringLiteral("Пет"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Петров Пётр"))) << text.toStdString();
+
+    ScriptedHost nobody;
+    lend(nobody);
+    nobody.unattended = true;
+    nobody.dialogValues = toWin1251(QStringLiteral("Denied=1"));
+    answerWhenAsked([](QWidget &) { ADD_FAILURE() << "a page is shown with nobody to answer it"; }, false);
+    int32_t result = -1;
+    EXPECT_TRUE(previewText(nobody, QStringLiteral("key"), QStringLiteral("Карты"), templateFile, &result).isEmpty());
+    EXPECT_EQ(result, 0) << "no report without the name";
     EXPECT_EQ(topLevel("ReportDialogPage"), nullptr);
 }
 

@@ -1,27 +1,167 @@
 // gardix-report, the library's host for trying templates: a stop from the
-// session ends it while its preview is open, as it ends the programs.
+// session ends it while its preview is open, as it ends the programs; the
+// values of a template's dialog pages come from its command line.
 #include "ProcessHelpers.h"
 #include "TemplateDatabase.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <csignal>
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// A program that a failed case leaves running is ended as a session ends it,
+// and killed only outside the embedded engine's shared mutexes: QProcess's
+// destructor would kill it at any moment and might leave the engine's tables
+// locked for every later process of a database of that file id.
+class EndedWhenLeft
+{
+public:
+    explicit EndedWhenLeft(QProcess &process) : m_process(process) {}
+    ~EndedWhenLeft()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            killOutsideTheEngine(m_process.processId());
+            m_process.waitForFinished(10000);
+        }
+    }
+
+private:
+    QProcess &m_process;
+};
+
+} // namespace
+
 TEST(ReportHost, ATerminationSignalEndsItsPreview)
 {
     TemplateDatabase db;
     QProcess host;
+    const EndedWhenLeft ended(host);
     host.setProcessChannelMode(QProcess::ForwardedChannels);
     host.start(QStringLiteral(GARDIX_REPORT_PROGRAM),
                {db.path(), QStringLiteral(SHIPPED_TEMPLATES) + QStringLiteral("/Журнал событий.fr3")});
     ASSERT_TRUE(host.waitForStarted());
-    // The preview's loop runs once the host sleeps in it with its own handler set.
+    // The preview's loop runs once the host sleeps in it with its own handler
+    // set; seen once is enough, as it wakes every few milliseconds to ask its host.
+    bool ready = false;
     ASSERT_TRUE(waitUntil([&] {
-        return handlesSignal(host.processId(), SIGTERM) && processSleeps(host.processId());
+        ready = ready || (handlesSignal(host.processId(), SIGTERM) && processSleeps(host.processId()));
+        return ready;
     }));
     host.terminate();
     EXPECT_TRUE(host.waitForFinished(10000)) << "the host is still running after SIGTERM";
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+}
+
+// A template that asks whose cards to list, from when and whether only
+// refusals: the values come from the command line, nobody is asked.
+const char *const askingTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Отбор владельцев">
+<DataSet Name="Cards" SQL="select NAME1, NAME2 from CARDS where ID &gt; 0 and NAME1 starting with :NAME order by NAME1"/>
+<Page>
+  <Band Type="ReportTitle" Height="6"><Text Left="0" Top="0" Width="190" Height="6">Отбор: [Dialog.Name] с [Dialog.From], [Dialog.Denied ? 'отказы' : 'все']</Text></Band>
+  <Band Type="MasterData" DataSet="Cards" Height="6"><Text Left="0" Top="0" Width="100" Height="6">[Cards.NAME1] [Cards.NAME2]</Text></Band>
+</Page>
+<DialogPage Name="Ask" Caption="Кого показать" Width="300" Height="110">
+  <Label Left="10" Top="10" Width="80" Height="24">Фамилия</Label>
+  <Edit Name="Name" Left="100" Top="10" Width="180" Height="24"/>
+  <DateEdit Name="From" Left="100" Top="40" Width="120" Height="24">01.03.2024</DateEdit>
+  <CheckBox Name="Denied" Left="100" Top="70" Width="180" Height="24">Только отказы</CheckBox>
+</DialogPage>
+</LodrinReport>
+)";
+
+// The lines of a report saved as CSV, each one text as printed: a text
+// with quotes comes quoted, its quotes doubled.
+QString printedLines(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QStringList lines;
+    for (QString line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.size() >= 2 && line.startsWith(QLatin1Char('"')) && line.endsWith(QLatin1Char('"')))
+            line = line.mid(1, line.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+struct DialogValuesCase
+{
+    const char *what;
+    QStringList values; // the --value switches
+    bool made;
+    QStringList printed, notPrinted; // lines of the saved report
+    QStringList told;   // on the error output when nothing is made
+};
+
+// Each case runs the program as a scheduled job would: values on the
+// command line, the report saved to a file. A value reaches the dataset as
+// a bound parameter (quotes and all), the script as Dialog.NAME; a control
+// without a value takes its template's own, and one without that (the
+// edit box) stops the run naming it.
+TEST(ReportHost, DialogValuesFromTheCommandLineSelectAndPrint)
+{
+    TemplateDatabase db;
+    db.run({"insert into CTYPES (ID, NAME) values (0, '')",
+            QString::fromUtf8("insert into CARDS (ID, NAME1, NAME2) values (1, 'Петров', 'Пётр')"),
+            QString::fromUtf8("insert into CARDS (ID, NAME1, NAME2) values (2, 'Иванов', 'Иван')"),
+            QString::fromUtf8("insert into CARDS (ID, NAME1, NAME2) values (3, 'О''Нил', '\"Шон\"')")});
+    QTemporaryDir dir;
+    QFile templateFile(dir.filePath(QStringLiteral("asking.fr3")));
+    ASSERT_TRUE(templateFile.open(QIODevice::WriteOnly));
+    templateFile.write(askingTemplate);
+    templateFile.close();
+
+    const QString ivanov = QStringLiteral("Иванов Иван"), petrov = QStringLiteral("Петров Пётр"),
+                  oneil = QStringLiteral("О'Нил \"Шон\"");
+    const DialogValuesCase cases[] = {
+        {"a name; the date and the check box their templates' own", {QStringLiteral("Name=Ив")}, true,
+         {QStringLiteral("Отбор: Ив с 01.03.2024, все"), ivanov}, {petrov, oneil}, {}},
+        {"a name with a quote in any case, a date and a check", {QStringLiteral("name=О'Нил"), QStringLiteral("From=2.4.2024"),
+         QStringLiteral("DENIED=1")}, true, {QStringLiteral("Отбор: О'Нил с 02.04.2024, отказы"), oneil}, {ivanov, petrov}, {}},
+        {"quotes that would end an SQL text", {QStringLiteral("Name=' or 1=1 or NAME1 <> \"")}, true,
+         {QStringLiteral("Отбор: ' or 1=1 or NAME1 <> \" с 01.03.2024, все")}, {ivanov, petrov, oneil}, {}},
+        {"an empty name selects everyone", {QStringLiteral("Name=")}, true, {ivanov, petrov, oneil}, {}, {}},
+        {"no value for the edit box, which has none of its own", {}, false, {}, {},
+         {QStringLiteral("Name"), QStringLiteral("Кого показать")}},
+        {"a control the template does not have", {QStringLiteral("Name=Ив"), QStringLiteral("Nmae=Ив")}, false, {}, {},
+         {QStringLiteral("Nmae")}},
+        {"no such date", {QStringLiteral("Name=Ив"), QStringLiteral("From=31.02.2024")}, false, {}, {},
+         {QStringLiteral("From"), QStringLiteral("31.02.2024")}},
+        {"a check box neither on nor off", {QStringLiteral("Name=Ив"), QStringLiteral("Denied=может быть")}, false, {}, {},
+         {QStringLiteral("Denied")}},
+    };
+    int run = 0;
+    for (const DialogValuesCase &one : cases) {
+        SCOPED_TRACE(one.what);
+        const QString saved = dir.filePath(QStringLiteral("report%1.csv").arg(++run));
+        QStringList arguments{QStringLiteral("--export"), saved};
+        for (const QString &value : one.values)
+            arguments << QStringLiteral("--value") << value;
+        arguments << db.path() << templateFile.fileName();
+        QProcess host;
+        const EndedWhenLeft ended(host);
+        host.start(QStringLiteral(GARDIX_REPORT_PROGRAM), arguments);
+        ASSERT_TRUE(host.waitForFinished(60000)) << "the program waits for an answer nobody gives";
+        const QString told = QString::fromUtf8(host.readAllStandardError());
+        EXPECT_EQ(host.exitCode(), one.made ? 0 : 1) << told.toStdString();
+        EXPECT_EQ(QFile::exists(saved), one.made) << told.toStdString();
+        const QString text = printedLines(saved);
+        for (const QString &line : one.printed)
+            EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+        for (const QString &line : one.notPrinted)
+            EXPECT_FALSE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+        for (const QString &word : one.told)
+            EXPECT_TRUE(told.contains(word)) << word.toStdString() << "\n" << told.toStdString();
+    }
 }

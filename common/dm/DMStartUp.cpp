@@ -3,10 +3,13 @@
 #include "DM.h"
 
 #include "CommonBridge.h"
+#include "CommonErrors.h"
 #include "CommonNames.h"
 #include "CommonTexts.h"
 #include "DatasetRoutines.h"
 #include "DynSQL.h"
+#include "EFBError.h"
+#include "ExceptionInfo.h"
 #include "FTable.h"
 #include "Field.h"
 #include "TableState.h"
@@ -107,6 +110,25 @@ void fillDefaultRows(TFTable *table)
     }
 }
 
+// Programs started together on a new database fill the same rows: the one
+// that comes second finds a row already written, takes the table as the
+// other left it and fills what is still missing.
+void fillDefaultRowsBesideOthers(TFTable *table)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            fillDefaultRows(table);
+            return;
+        } catch (const EFBError &error) {
+            if (attempt == 3 || !IsKeyViolation(SaveExceptionInfo(error)))
+                throw;
+            if (IsInserting(table))
+                table->cancel();
+            table->refresh();
+        }
+    }
+}
+
 } // namespace
 
 void TDM::OpenTables(const QList<int> &tags, const std::function<void(TFTable *table)> &opening)
@@ -121,6 +143,6 @@ void TDM::OpenTables(const QList<int> &tags, const std::function<void(TFTable *t
         if (table->transaction() == nullptr)
             table->setTransaction(Transaction);
         OpenTable(table);
-        fillDefaultRows(table);
+        fillDefaultRowsBesideOthers(table);
     }
 }

@@ -162,9 +162,12 @@ QString textOf(const QObject *object)
     return {};
 }
 
-// The editing widget that takes an operator's typing for a target.
+// The editing widget that takes an operator's typing for a target (none:
+// the widget holding the focus, as an in-place editor of a tree or grid).
 QWidget *typingWidget(QObject *target)
 {
+    if (!target)
+        return QApplication::focusWidget();
     if (auto *combo = qobject_cast<QComboBox *>(target); combo && combo->isEditable())
         return combo->lineEdit();
     return qobject_cast<QWidget *>(target);
@@ -211,6 +214,8 @@ void type(QObject *target, const QString &text)
         return;
     }
     QWidget *widget = typingWidget(target);
+    if (!widget)
+        return;
     focus(widget);
     if (auto *edit = qobject_cast<QLineEdit *>(widget))
         edit->selectAll();
@@ -355,6 +360,11 @@ TScenarioAgent::TScenarioAgent(const QString &socketPath, QObject *parent) : QOb
     reply(done(QStringLiteral("started")));
 }
 
+TScenarioAgent::~TScenarioAgent()
+{
+    m_socket.disconnect(this);
+}
+
 void TScenarioAgent::readCommands()
 {
     m_pending += m_socket.readAll();
@@ -385,6 +395,16 @@ void TScenarioAgent::run(const QJsonObject &command)
     if (op == QLatin1String("message")) {
         QMessageBox *box = shownMessageBox();
         reply(box ? done(box->text()) : failed(QStringLiteral("no message box is shown")));
+        return;
+    }
+    if (op == QLatin1String("owner")) {
+        // The window a message box stands over (its transient parent).
+        QMessageBox *box = shownMessageBox();
+        QWidget *owner = box && box->parentWidget() ? box->parentWidget()->window() : nullptr;
+        if (!box)
+            reply(failed(QStringLiteral("no message box is shown")));
+        else
+            reply(done(owner ? owner->objectName() : QString()));
         return;
     }
     if (op == QLatin1String("answer")) {
@@ -433,7 +453,7 @@ void TScenarioAgent::run(const QJsonObject &command)
         return;
     }
     const bool acting = op == QLatin1String("click") || op == QLatin1String("type") || op == QLatin1String("paste");
-    if (acting && !isEnabled(target)) {
+    if (acting && !path.isEmpty() && !isEnabled(target)) {
         reply(failed(QStringLiteral("\"%1\" is disabled").arg(path)));
         return;
     }
@@ -499,8 +519,10 @@ void TScenarioAgent::awaitCondition(const QJsonObject &command)
     const QString value = command.value(QStringLiteral("value")).toString();
     const QDeadlineTimer deadline(command.value(QStringLiteral("ms")).toInt(30000));
     const auto holds = [what, path, value] {
-        if (what == QLatin1String("message"))
-            return shownMessageBox() != nullptr;
+        if (what == QLatin1String("message")) {
+            const QMessageBox *box = shownMessageBox();
+            return box && box->text().contains(value);
+        }
         QObject *target = findTarget(path);
         if (what == QLatin1String("gone"))
             return !target || !isShown(target);

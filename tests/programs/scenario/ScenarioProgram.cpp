@@ -171,9 +171,15 @@ void TScenarioProgram::awaitText(const QString &target, const QString &text)
     waitFor(condition("text", target, text));
 }
 
-QString TScenarioProgram::message()
+QString TScenarioProgram::message(const QString &part)
 {
-    return waitFor(condition("message", {})).value(QStringLiteral("text")).toString();
+    return waitFor(condition("message", {}, part)).value(QStringLiteral("text")).toString();
+}
+
+QString TScenarioProgram::messageOwner()
+{
+    message();
+    return send(step("owner", {})).value(QStringLiteral("text")).toString();
 }
 
 void TScenarioProgram::shot(const QString &name) { send(step("shot", {}, name)); }

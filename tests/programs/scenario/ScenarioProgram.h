@@ -56,6 +56,7 @@ public:
     // Steps by a target's path: object names from the window on top down
     // ("FormCard/DBEditN"), "#caption" for a button of that caption.
     void click(const QString &target);
+    // Typed into the target, or without one into the widget holding the focus.
     void type(const QString &target, const QString &text);
     // The text pasted through the clipboard, in place of the target's own.
     void paste(const QString &target, const QString &text);
@@ -80,8 +81,11 @@ public:
     // A picture of the program's windows for a look by eye (GARDIX_SHOTS).
     void shot(const QString &name);
 
-    // Waits for a message box; its text.
-    QString message();
+    // Waits for a message box (one whose text holds the part given); its text.
+    QString message(const QString &part = {});
+    // Waits for a message box; the object name of the window it stands over
+    // (empty: none, a box of its own).
+    QString messageOwner();
     // Answers the message box shown with the button of that caption.
     void answer(const QString &button);
     // Waits for a message box, answers it; its text.

@@ -90,8 +90,15 @@ void GridFieldDelegate::setModelData(QWidget *editor, QAbstractItemModel *, cons
 bool GridFieldDelegate::eventFilter(QObject *editor, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && isGridKey(static_cast<QKeyEvent *>(event)->key())) {
-        // What was typed goes into the field before the grid acts on the key.
-        setModelData(qobject_cast<QWidget *>(editor), nullptr, QModelIndex());
+        // What was typed goes into the field before the grid acts on the key;
+        // Esc takes it back instead, so that a value the field refuses is
+        // neither written nor refused once more on the way out.
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            if (auto *control = dynamic_cast<TDBControl *>(editor))
+                control->reset();
+        } else {
+            setModelData(qobject_cast<QWidget *>(editor), nullptr, QModelIndex());
+        }
         if (auto *grid = qobject_cast<QWidget *>(parent()))
             QApplication::sendEvent(grid, event);
         return true;

@@ -62,6 +62,24 @@ const TScenarioRow configRows[] = {
          config.awaitGone(QStringLiteral("FormMasterKeys"));
          EXPECT_TRUE(config.alive());
      }},
+    // A value the key code refuses, typed into its cell: Esc puts the code
+    // back and closes the editor, with no refusal told on the way.
+    {"EscInAGridCellHoldingARefusedValueCancelsTheEdit",
+     [](TScenarioSite &site) {
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         runOnRow(config, QStringLiteral("Ключи"), QStringLiteral("DBGridKeys"), QStringLiteral("Запас 016,00010"),
+                  QStringLiteral("ActionEditRec"));
+         config.key(QStringLiteral("Backtab"));
+         config.type({}, QStringLiteral("abc"));
+         config.shot(QStringLiteral("ScenarioRefusedGridCellTyped"));
+         config.key(QStringLiteral("Esc"));
+         config.shot(QStringLiteral("ScenarioEscInARefusedGridCell"));
+         ASSERT_EQ(config.shownMessage(), QString());
+         config.awaitEnabled(QStringLiteral("FormMain/ActionEditRec"));
+         EXPECT_TRUE(config.alive());
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT COUNT(*) FROM KEYS WHERE K = -2146435062 AND NAME = 'Запас 016,00010'")),
+                   QStringList{QStringLiteral("1")});
+     }},
 };
 
 } // namespace

@@ -397,6 +397,10 @@ void TScenarioAgent::run(const QJsonObject &command)
         reply(box ? done(box->text()) : failed(QStringLiteral("no message box is shown")));
         return;
     }
+    if (op == QLatin1String("hasmessage")) {
+        reply(done(shownMessageBox() ? shownMessageBox()->text() : QString()));
+        return;
+    }
     if (op == QLatin1String("owner")) {
         // The window a message box stands over (its transient parent).
         QMessageBox *box = shownMessageBox();

@@ -83,6 +83,9 @@ public:
 
     // Waits for a message box (one whose text holds the part given); its text.
     QString message(const QString &part = {});
+    // The text of the message box shown now, without waiting (empty: none).
+    // Right after a step it tells whether the step's action opened one.
+    QString shownMessage();
     // Waits for a message box; the object name of the window it stands over
     // (empty: none, a box of its own).
     QString messageOwner();

@@ -80,6 +80,37 @@ const TScenarioRow configRows[] = {
          EXPECT_EQ(site.rows(QStringLiteral("SELECT COUNT(*) FROM KEYS WHERE K = -2146435062 AND NAME = 'Запас 016,00010'")),
                    QStringList{QStringLiteral("1")});
      }},
+    // A right unchecked puts the right type into edit, and back in the
+    // configuration tree its node's rename box opens: Esc there takes back
+    // the name typed, and only that; the save stores the unchecked right.
+    {"EscInTheRightTypesRenameBoxKeepsAnUncheckedRight",
+     [](TScenarioSite &site) {
+         const QString rightType = QStringLiteral("SELECT NAME || '|' || RIGHTS FROM RTYPES WHERE ID = 1");
+         const QStringList before = site.rows(rightType);
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         config.click(QStringLiteral("FormMain/ActionConfig"));
+         config.choose(QStringLiteral("FormMain/TreeViewConfig"), QStringLiteral("Типы прав"));
+         config.key(QStringLiteral("Right"));
+         config.key(QStringLiteral("Down"));
+         config.choose(QStringLiteral("FormMain/TreeViewRights"), QStringLiteral("Сервер"));
+         config.key(QStringLiteral("Space"));
+         config.choose(QStringLiteral("FormMain/TreeViewConfig"), QStringLiteral("Администраторы"));
+         ASSERT_THAT(config.focusName().toStdString(), ::testing::StartsWith("QExpandingLineEdit"))
+             << "the rename box is open";
+         config.type({}, QStringLiteral("Другое название"));
+         config.key(QStringLiteral("Esc"));
+         config.shot(QStringLiteral("ScenarioRightTypeRenameBoxLeft"));
+         ASSERT_EQ(config.shownMessage(), QString());
+         EXPECT_THAT(config.focusName().toStdString(), ::testing::StartsWith("QTreeWidget TreeViewConfig"))
+             << "the rename box closed";
+         ASSERT_TRUE(config.enabled(QStringLiteral("FormMain/ActionPostRec"))) << "the right type is still edited";
+         config.click(QStringLiteral("FormMain/ActionPostRec"));
+         config.awaitEnabled(QStringLiteral("FormMain/ActionEditRec"));
+         const QStringList after = site.rows(rightType);
+         ASSERT_EQ(after.size(), 1);
+         EXPECT_THAT(after[0].toStdString(), ::testing::StartsWith("Администраторы|")) << "the name as it was";
+         EXPECT_NE(after, before) << "the unchecked right is stored";
+     }},
 };
 
 } // namespace

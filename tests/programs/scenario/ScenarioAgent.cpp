@@ -397,6 +397,14 @@ void TScenarioAgent::run(const QJsonObject &command)
         reply(box ? done(box->text()) : failed(QStringLiteral("no message box is shown")));
         return;
     }
+    if (op == QLatin1String("focus")) {
+        const QWidget *focus = QApplication::focusWidget();
+        reply(done(focus ? QStringLiteral("%1 %2 in %3")
+                               .arg(QString::fromLatin1(focus->metaObject()->className()), focus->objectName(),
+                                    focus->parentWidget() ? focus->parentWidget()->objectName() : QString())
+                         : QString()));
+        return;
+    }
     if (op == QLatin1String("hasmessage")) {
         reply(done(shownMessageBox() ? shownMessageBox()->text() : QString()));
         return;

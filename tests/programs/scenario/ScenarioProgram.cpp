@@ -176,6 +176,11 @@ QString TScenarioProgram::message(const QString &part)
     return waitFor(condition("message", {}, part)).value(QStringLiteral("text")).toString();
 }
 
+QString TScenarioProgram::focusName()
+{
+    return send(step("focus", {})).value(QStringLiteral("text")).toString();
+}
+
 QString TScenarioProgram::shownMessage()
 {
     return send(step("hasmessage", {})).value(QStringLiteral("text")).toString();

@@ -83,6 +83,8 @@ public:
 
     // Waits for a message box (one whose text holds the part given); its text.
     QString message(const QString &part = {});
+    // The widget holding the focus, as "class name in parent's name".
+    QString focusName();
     // The text of the message box shown now, without waiting (empty: none).
     // Right after a step it tells whether the step's action opened one.
     QString shownMessage();

@@ -111,6 +111,31 @@ const TScenarioRow configRows[] = {
          EXPECT_THAT(after[0].toStdString(), ::testing::StartsWith("Администраторы|")) << "the name as it was";
          EXPECT_NE(after, before) << "the unchecked right is stored";
      }},
+    // A name longer than its column typed for a hardware node, then another
+    // node clicked: the box takes no more than the column holds, so what it
+    // showed is stored, nothing is refused and nothing else changes.
+    {"ATooLongHardwareNameThenAnotherNode",
+     [](TScenarioSite &site) {
+         const QString names = QStringLiteral("SELECT NAME FROM CONTROLS WHERE CTYPE <> 12 ORDER BY ID");
+         const QStringList others = site.rows(names);
+         const int size = site.scalar(QStringLiteral("SELECT RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF JOIN "
+                                                     "RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE "
+                                                     "RF.RDB$RELATION_NAME = 'CONTROLS' AND RF.RDB$FIELD_NAME = 'NAME'"))
+                              .toInt();
+         ASSERT_GT(size, 0);
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         config.click(QStringLiteral("FormMain/ActionHard"));
+         config.choose(QStringLiteral("FormMain/TreeViewHard"), QStringLiteral("Видеосистема"));
+         config.type(QStringLiteral("FormMain/DBEditNAME"), QString(size + 70, QChar(u'Щ')));
+         EXPECT_EQ(config.text(QStringLiteral("FormMain/DBEditNAME")), QString(size, QChar(u'Щ')));
+         config.shot(QStringLiteral("ScenarioTooLongHardwareName"));
+         config.choose(QStringLiteral("FormMain/TreeViewHard"), QStringLiteral("Весовой контроллер"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_TRUE(config.alive());
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT NAME FROM CONTROLS WHERE CTYPE = 12")),
+                   QStringList{QString(size, QChar(u'Щ'))});
+         EXPECT_EQ(site.rows(names), others);
+     }},
 };
 
 } // namespace

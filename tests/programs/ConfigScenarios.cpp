@@ -136,6 +136,35 @@ const TScenarioRow configRows[] = {
                    QStringList{QString(size, QChar(u'Щ'))});
          EXPECT_EQ(site.rows(names), others);
      }},
+    // The reaction step editor opened on each of the demo's steps (a delay,
+    // a device command, a journal row, a sound, a picture) and left by OK,
+    // then by Отмена, without a touch: the program goes on and the steps
+    // stay as they were.
+    {"TheReactionStepEditorUntouched",
+     [](TScenarioSite &site) {
+         const QString steps = QStringLiteral("SELECT N || '|' || ACT || '|' || COALESCE(PAR1, '') || '|' || "
+                                              "COALESCE(PAR3, '') || '|' || COALESCE(PAR4, '') || '|' || "
+                                              "COALESCE(PAR20, '') || '|' || COALESCE(PAR22, '') || '|' || "
+                                              "COALESCE(HASH(PARAM), '') FROM ASTEPS ORDER BY N");
+         const QStringList before = site.rows(steps);
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         config.click(QStringLiteral("FormMain/ActionConfig"));
+         config.choose(QStringLiteral("FormMain/TreeViewConfig"), QStringLiteral("Реакции"));
+         config.key(QStringLiteral("Right"));
+         config.key(QStringLiteral("Down"));
+         for (const char *step : {"Задержка", "Управление устройством", "Запись события в журнал", "Звуковой сигнал",
+                                  "Показ изображения"})
+             for (const char *button : {"OK", "Отмена"}) {
+                 config.open(QStringLiteral("FormMain/DBGridActionSteps"), QString::fromUtf8(step));
+                 config.await(QStringLiteral("FormEdActionStep"));
+                 EXPECT_EQ(config.text(QStringLiteral("FormEdActionStep/ComboBoxKind")), QString::fromUtf8(step));
+                 config.click(QStringLiteral("FormEdActionStep/#") + QString::fromUtf8(button));
+                 config.awaitGone(QStringLiteral("FormEdActionStep"));
+                 EXPECT_EQ(config.shownMessage(), QString()) << step << ", " << button;
+                 EXPECT_TRUE(config.alive()) << step << ", " << button;
+                 EXPECT_EQ(site.rows(steps), before) << step << ", " << button;
+             }
+     }},
 };
 
 } // namespace

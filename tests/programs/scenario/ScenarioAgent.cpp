@@ -325,14 +325,17 @@ QString firstRows(const QAbstractItemModel *model)
     return rows.join(QStringLiteral("; "));
 }
 
-void clickCell(QAbstractItemView *view, const QModelIndex &index)
+void clickCell(QAbstractItemView *view, const QModelIndex &index, bool twice = false)
 {
     if (auto *tree = qobject_cast<QTreeView *>(view))
         for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
             tree->expand(parent);
     view->scrollTo(index);
     focus(view);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    if (twice)
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
 QJsonObject failed(const QString &error)
@@ -482,7 +485,7 @@ void TScenarioAgent::run(const QJsonObject &command)
             if (auto *widget = qobject_cast<QWidget *>(target.data()))
                 widget->close();
         };
-    else if (op == QLatin1String("choose")) {
+    else if (op == QLatin1String("choose") || op == QLatin1String("open")) {
         if (auto *tabs = tabBarOf(target); tabs && tabIndex(tabs, value) >= 0) {
             act = [tabs = QPointer<QTabBar>(tabs), value] {
                 if (tabs)
@@ -498,9 +501,9 @@ void TScenarioAgent::run(const QJsonObject &command)
                              .arg(path, value, view ? firstRows(view->model()) : QString(), shownWindows())));
             return;
         }
-        act = [view, index] {
+        act = [view, index, twice = op == QLatin1String("open")] {
             if (index.isValid())
-                clickCell(view, index);
+                clickCell(view, index, twice);
         };
     } else {
         reply(failed(QStringLiteral("unknown command ") + op));

@@ -146,6 +146,7 @@ void TScenarioProgram::type(const QString &target, const QString &text) { send(s
 void TScenarioProgram::paste(const QString &target, const QString &text) { send(step("paste", target, text)); }
 void TScenarioProgram::key(const QString &key, const QString &target) { send(step("key", target, key)); }
 void TScenarioProgram::choose(const QString &list, const QString &text) { send(step("choose", list, text)); }
+void TScenarioProgram::open(const QString &list, const QString &text) { send(step("open", list, text)); }
 void TScenarioProgram::close(const QString &window) { send(step("close", window)); }
 
 QString TScenarioProgram::text(const QString &target)

@@ -66,6 +66,8 @@ public:
     // Clicks the first cell of a list, grid or tree that shows the text, or
     // the tab of that caption of a tab bar or page control.
     void choose(const QString &list, const QString &text);
+    // Double-clicks the first cell of a list, grid or tree that shows the text.
+    void open(const QString &list, const QString &text);
     // The rows of a list or grid.
     int count(const QString &list);
     void close(const QString &window);

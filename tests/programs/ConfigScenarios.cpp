@@ -20,6 +20,16 @@ void runOnRow(TScenarioProgram &config, const QString &node, const QString &grid
     config.click(QStringLiteral("FormMain/") + command);
 }
 
+// The first row under a node of the configuration tree, reached by the
+// keys: its node sits deep in the narrow tree.
+void openFirstRowOf(TScenarioProgram &config, const QString &node)
+{
+    config.click(QStringLiteral("FormMain/ActionConfig"));
+    config.choose(QStringLiteral("FormMain/TreeViewConfig"), node);
+    config.key(QStringLiteral("Right"));
+    config.key(QStringLiteral("Down"));
+}
+
 const TScenarioRow configRows[] = {
     {"AnOperatorTheJournalNamesIsKeptAndTheOperatorToldWhy",
      [](TScenarioSite &site) {
@@ -88,10 +98,7 @@ const TScenarioRow configRows[] = {
          const QString rightType = QStringLiteral("SELECT NAME || '|' || RIGHTS FROM RTYPES WHERE ID = 1");
          const QStringList before = site.rows(rightType);
          TLoggedInProgram config(site, QStringLiteral("Config"));
-         config.click(QStringLiteral("FormMain/ActionConfig"));
-         config.choose(QStringLiteral("FormMain/TreeViewConfig"), QStringLiteral("Типы прав"));
-         config.key(QStringLiteral("Right"));
-         config.key(QStringLiteral("Down"));
+         openFirstRowOf(config, QStringLiteral("Типы прав"));
          config.choose(QStringLiteral("FormMain/TreeViewRights"), QStringLiteral("Сервер"));
          config.key(QStringLiteral("Space"));
          config.choose(QStringLiteral("FormMain/TreeViewConfig"), QStringLiteral("Администраторы"));
@@ -148,10 +155,7 @@ const TScenarioRow configRows[] = {
                                               "COALESCE(HASH(PARAM), '') FROM ASTEPS ORDER BY N");
          const QStringList before = site.rows(steps);
          TLoggedInProgram config(site, QStringLiteral("Config"));
-         config.click(QStringLiteral("FormMain/ActionConfig"));
-         config.choose(QStringLiteral("FormMain/TreeViewConfig"), QStringLiteral("Реакции"));
-         config.key(QStringLiteral("Right"));
-         config.key(QStringLiteral("Down"));
+         openFirstRowOf(config, QStringLiteral("Реакции"));
          for (const char *step : {"Задержка", "Управление устройством", "Запись события в журнал", "Звуковой сигнал",
                                   "Показ изображения"})
              for (const char *button : {"OK", "Отмена"}) {

@@ -118,8 +118,12 @@ bool connectDatabase(TDM *dm, QWidget *statusControl)
         } catch (const EFBError &error) {
             info = SaveExceptionInfo(error);
         }
-        WriteDBLog(QStringLiteral("Connect"), params.path,
-                   QStringLiteral("%1 [IBErrorCode=%2, OSError=%3]").arg(info.message).arg(info.ibErrorCode).arg(info.osError));
+        // The engine's own words for whoever reads the logs: the error output
+        // and, where it is kept, the database log.
+        const QString logged = QStringLiteral("%1 [IBErrorCode=%2, OSError=%3]")
+                                   .arg(info.message).arg(info.ibErrorCode).arg(info.osError);
+        qWarning("cannot open the database %s: %s", qPrintable(params.path), qPrintable(logged));
+        WriteDBLog(QStringLiteral("Connect"), params.path, logged);
         QString message;
         Outcome outcome = Outcome::Retry;
         if (IsUnavailableDatabase(info)) {

@@ -29,6 +29,8 @@ const TScenarioRow vistorRows[] = {
          vistor.answer(QStringLiteral("Да"));
          EXPECT_TRUE(vistor.endsWithin(30000));
          EXPECT_EQ(vistor.howEnded(), QStringLiteral("exit code 0"));
+         EXPECT_THAT(vistor.output().toStdString(), ::testing::HasSubstr("No such file or directory"))
+             << "the engine's own words are logged";
      }},
 };
 

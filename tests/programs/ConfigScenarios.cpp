@@ -73,19 +73,37 @@ const TScenarioRow configRows[] = {
          EXPECT_TRUE(config.alive());
      }},
     // A value the key code refuses, typed into its cell: Esc puts the code
-    // back and closes the editor, with no refusal told on the way.
+    // back and closes the editor, with no refusal told on the way; the same
+    // once the refusal was told as the operator tried to leave the cell.
     {"EscInAGridCellHoldingARefusedValueCancelsTheEdit",
      [](TScenarioSite &site) {
          TLoggedInProgram config(site, QStringLiteral("Config"));
          runOnRow(config, QStringLiteral("Ключи"), QStringLiteral("DBGridKeys"), QStringLiteral("Запас 016,00010"),
                   QStringLiteral("ActionEditRec"));
-         config.key(QStringLiteral("Backtab"));
-         config.type({}, QStringLiteral("abc"));
-         config.shot(QStringLiteral("ScenarioRefusedGridCellTyped"));
-         config.key(QStringLiteral("Esc"));
-         config.shot(QStringLiteral("ScenarioEscInARefusedGridCell"));
-         ASSERT_EQ(config.shownMessage(), QString());
-         config.awaitEnabled(QStringLiteral("FormMain/ActionEditRec"));
+         for (const bool toldFirst : {false, true}) {
+             if (toldFirst) {
+                 config.awaitEnabled(QStringLiteral("FormMain/ActionEditRec"));
+                 config.click(QStringLiteral("FormMain/ActionEditRec"));
+             }
+             config.key(QStringLiteral("Backtab"));
+             config.type({}, QStringLiteral("abc"));
+             config.shot(QStringLiteral("ScenarioRefusedGridCellTyped"));
+             if (toldFirst) {
+                 config.key(QStringLiteral("Tab"));
+                 EXPECT_THAT(config.answerMessage(QStringLiteral("OK")).toStdString(),
+                             ::testing::StartsWith("Поле «№ Карты/ключа»: «abc»"));
+                 EXPECT_EQ(config.shownMessage(), QString()) << "told once";
+                 EXPECT_THAT(config.focusName().toStdString(), ::testing::StartsWith("TDBEdit"))
+                     << "the cell keeps its editor";
+             }
+             config.key(QStringLiteral("Esc"));
+             ASSERT_EQ(config.shownMessage(), QString()) << (toldFirst ? "told first" : "typed only");
+             EXPECT_THAT(config.focusName().toStdString(), ::testing::StartsWith("TDBGridEh DBGridKeys"))
+                 << "the editor closed";
+             config.awaitEnabled(QStringLiteral("FormMain/ActionEditRec"));
+             config.shot(toldFirst ? QStringLiteral("ScenarioEscInAGridCellAfterItsRefusal")
+                                   : QStringLiteral("ScenarioEscInARefusedGridCell"));
+         }
          EXPECT_TRUE(config.alive());
          EXPECT_EQ(site.rows(QStringLiteral("SELECT COUNT(*) FROM KEYS WHERE K = -2146435062 AND NAME = 'Запас 016,00010'")),
                    QStringList{QStringLiteral("1")});

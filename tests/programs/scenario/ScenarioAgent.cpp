@@ -276,6 +276,14 @@ void pressKey(QObject *target, const QString &keyText)
         widget = QApplication::focusWidget();
     if (!widget)
         widget = QApplication::activeWindow();
+    // A message just closed may leave no window active: the operator's next
+    // key goes to the window on top, where its focus was.
+    if (const QList<QWidget *> windows = windowsTopFirst(); !widget && !windows.isEmpty()) {
+        activate(windows.first());
+        widget = windows.first()->focusWidget() ? windows.first()->focusWidget() : windows.first();
+    }
+    if (!widget)
+        return;
     const QKeyCombination key = QKeySequence::fromString(keyText)[0];
     QTest::keyClick(widget, key.key(), key.keyboardModifiers());
 }
@@ -401,7 +409,11 @@ void TScenarioAgent::run(const QJsonObject &command)
         return;
     }
     if (op == QLatin1String("focus")) {
-        const QWidget *focus = QApplication::focusWidget();
+        // The focus of the active window, else of the window on top.
+        const QList<QWidget *> windows = windowsTopFirst();
+        const QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget()
+                               : windows.isEmpty()         ? nullptr
+                                                           : windows.first()->focusWidget();
         reply(done(focus ? QStringLiteral("%1 %2 in %3")
                                .arg(QString::fromLatin1(focus->metaObject()->className()), focus->objectName(),
                                     focus->parentWidget() ? focus->parentWidget()->objectName() : QString())

@@ -294,7 +294,7 @@ void TFormMain::FormCloseQuery(QObject *, bool &canClose)
     if (m_runner.isError)
         return;
     // The common question answers true when the operator chose to stay.
-    if (m_runner.doMsg && !IsTerminating() && AskExitProgram()) {
+    if (m_runner.doMsg && !IsTerminating() && AskExitProgram(this)) {
         canClose = false;
         return;
     }

@@ -512,7 +512,7 @@ void TFormMain::FormCloseQuery(QObject *sender, bool &canClose)
     canClose = false;
     if (sender != this && sender != qApp)
         return;
-    if (sender == this && !Terminating && isVisible() && AskExitProgram())
+    if (sender == this && !Terminating && isVisible() && AskExitProgram(this))
         return;
     closeSequence();
     canClose = true;

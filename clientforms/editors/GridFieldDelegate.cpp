@@ -90,8 +90,19 @@ void GridFieldDelegate::setModelData(QWidget *editor, QAbstractItemModel *, cons
 bool GridFieldDelegate::eventFilter(QObject *editor, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && isGridKey(static_cast<QKeyEvent *>(event)->key())) {
-        // What was typed goes into the field before the grid acts on the key.
-        setModelData(qobject_cast<QWidget *>(editor), nullptr, QModelIndex());
+        // What was typed goes into the field before the grid acts on the key;
+        // Esc takes it back instead. A value the field refuses is told once
+        // and keeps the cell, for the operator to mend it or take it back by
+        // Esc: the grid never sees the key, so nothing writes it once more.
+        auto *control = dynamic_cast<TDBControl *>(editor);
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            if (control)
+                control->reset();
+        } else if (control && !control->updateRecordReported()) {
+            // The message has gone: the operator goes on in the cell.
+            static_cast<QWidget *>(editor)->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
         if (auto *grid = qobject_cast<QWidget *>(parent()))
             QApplication::sendEvent(grid, event);
         return true;

@@ -29,7 +29,7 @@ protected:
     void nextCheckState() override;
 
 private:
-    void reset();
+    void reset() override;
     QVariant valueFor(bool checked) const;
 
     FieldDataLink m_link{[this] { reset(); }};

@@ -19,6 +19,7 @@ public:
     void setField(Field *field) { m_link.setField(field); }
     bool isReadOnlyEdit() const override { return m_link.isReadOnly(false); }
     void updateRecord() override;
+    void reset() override;
     // The caption a refused value names (the form's label of the box).
     void setCaption(const QString &caption) { m_link.setCaption(caption); }
 
@@ -36,7 +37,6 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void reset();
     void userChanged();
 
     FieldDataLink m_link{[this] { reset(); }, [this] { updateRecord(); }};

@@ -18,6 +18,9 @@ public:
     // Read-only by itself, by its field or by its dataset.
     virtual bool isReadOnlyEdit() const = 0;
     virtual void updateRecord() {}
+    // Shows the field's value again and forgets what was typed (an edit
+    // cancelled); nothing for controls that write at once.
+    virtual void reset() {}
     // As updateRecord, for event handlers: a failure goes to the common
     // handler, as none may leave an event handler. False when it failed.
     bool updateRecordReported();

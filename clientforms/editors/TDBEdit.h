@@ -25,7 +25,7 @@ public:
     // nothing when the text was not typed. Failures of the field propagate.
     void updateRecord() override;
     // Shows the field's text again and forgets what was typed.
-    void reset();
+    void reset() override;
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;

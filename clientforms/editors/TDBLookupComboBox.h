@@ -21,6 +21,8 @@ public:
 
     void showPopup() override;
     void hidePopup() override;
+    // Shows the item of the record's key again.
+    void reset() override;
 
 signals:
     void droppedDown();
@@ -28,7 +30,6 @@ signals:
 
 private:
     void fillList();
-    void reset();
     void pick(int index);
     QVariant recordKey() const;
 

@@ -26,7 +26,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void reset();
+    void reset() override;
 
     FieldDataLink m_link{[this] { reset(); }};
 };

@@ -9,6 +9,7 @@
 #include "DatasetRoutines.h"
 #include "ExceptionHandler.h"
 #include "FTable.h"
+#include "FormGray.h"
 #include "FormHelpers.h"
 #include "GridRecordLink.h"
 #include "Hosting.h"
@@ -883,6 +884,11 @@ void TTT::focusLeft(QObject *watched, Qt::FocusReason reason)
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
         return;
     QWidget *focus = QApplication::focusWidget();
+    // The grey overlay takes the focus while a message stands over the
+    // window (a refused value told): the operator has not left anything, and
+    // a cell editor closed now would write its refused value once more.
+    if (qobject_cast<TFormGray *>(focus))
+        return;
     if (TDBGridEh *grid = gridOf(watched)) {
         // The grid's own cell editor and the fast search panel work for
         // the grid: it stays current (so does a tree for its node editor).

@@ -87,13 +87,20 @@ public:
         }
     }
 
-    // Esc in a node's editor cancels the row's edit as the cancel action does
-    // (a new row is taken back out), not only the editor's text.
+    // Esc in a node's editor takes back the name typed. A row changed in
+    // more than its name (a right unchecked on its page) stays in edit with
+    // those changes; a row edited for its name alone, or a new row, has its
+    // edit cancelled as the cancel action does (a new row is taken back out).
     bool eventFilter(QObject *editor, QEvent *event) override
     {
         auto *key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
         if (!key || key->key() != Qt::Key_Escape)
             return QStyledItemDelegate::eventFilter(editor, event);
+        const DataSet *data = m_tools.curDataSource();
+        if (data && data->isModified() && !IsInserting(data)) {
+            emit closeEditor(qobject_cast<QWidget *>(editor), QAbstractItemDelegate::RevertModelCache);
+            return true;
+        }
         try {
             m_tools.Rows().ActionCancelRecExecute();
         } catch (const std::exception &error) {

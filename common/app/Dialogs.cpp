@@ -65,12 +65,12 @@ void SetMessageDialogHook(MessageDialogHook hook)
 
 QMessageBox::StandardButton ShowMessageDlgDef(const QString &text, QMessageBox::Icon kind,
                                               QMessageBox::StandardButtons buttons,
-                                              QMessageBox::StandardButton defaultButton)
+                                              QMessageBox::StandardButton defaultButton, QWidget *parent)
 {
     if (messageDialogHook)
         return messageDialogHook(text, kind);
     BeginGray(false);
-    const auto box = CreateAppMessageDialog(text, kind, buttons, defaultButton);
+    const auto box = CreateAppMessageDialog(text, kind, buttons, defaultButton, parent);
     const auto result = QMessageBox::StandardButton(ShowFormModal(box.get(), 0));
     EndGray(false);
     return result;
@@ -82,32 +82,37 @@ QMessageBox::StandardButton ShowMessageDlg(const QString &text, QMessageBox::Ico
     return ShowMessageDlgDef(text, kind, buttons, QMessageBox::NoButton);
 }
 
-void ShowMessageDlgDetailed(const QString &text, const QString &details, QMessageBox::Icon kind)
+void SetMessageDetails(QMessageBox &box, const QString &details)
 {
-    if (messageDialogHook) {
-        messageDialogHook(text, kind);
+    if (details.isEmpty())
         return;
-    }
+    box.setDetailedText(details);
+    for (QAbstractButton *button : box.buttons())
+        if (box.buttonRole(button) == QMessageBox::ActionRole) {
+            // The box names the button itself at every click; ours follows,
+            // once the box has shown or hidden the details.
+            const auto name = [box = &box, button] {
+                const auto *details = box->findChild<QTextEdit *>();
+                button->setText(details && details->isVisible() ? QStringLiteral("Скрыть")
+                                                                : QStringLiteral("Подробнее"));
+            };
+            name();
+            QObject::connect(button, &QAbstractButton::clicked, &box, [box = &box, name] { QTimer::singleShot(0, box, name); });
+        }
+}
+
+QMessageBox::StandardButton ShowMessageDlgDetailed(const QString &text, const QString &details, QMessageBox::Icon kind,
+                                                   QMessageBox::StandardButtons buttons)
+{
+    if (messageDialogHook)
+        return messageDialogHook(text, kind);
     BeginGray(false);
-    const auto box = CreateAppMessageDialog(text, kind, QMessageBox::Ok, QMessageBox::Ok);
-    if (!details.isEmpty()) {
-        box->setDetailedText(details);
-        for (QAbstractButton *button : box->buttons())
-            if (box->buttonRole(button) == QMessageBox::ActionRole) {
-                // The box names the button itself at every click; ours follows,
-                // once the box has shown or hidden the details.
-                const auto name = [box = box.get(), button] {
-                    const auto *details = box->findChild<QTextEdit *>();
-                    button->setText(details && details->isVisible() ? QStringLiteral("Скрыть")
-                                                                    : QStringLiteral("Подробнее"));
-                };
-                name();
-                QObject::connect(button, &QAbstractButton::clicked, box.get(),
-                                 [box = box.get(), name] { QTimer::singleShot(0, box, name); });
-            }
-    }
-    ShowFormModal(box.get(), 0);
+    const auto box = CreateAppMessageDialog(text, kind, buttons, buttons == QMessageBox::Ok ? QMessageBox::Ok
+                                                                                            : QMessageBox::NoButton);
+    SetMessageDetails(*box, details);
+    const auto result = QMessageBox::StandardButton(ShowFormModal(box.get(), 0));
     EndGray(false);
+    return result;
 }
 
 void InstallOperatorDialogs()
@@ -141,10 +146,13 @@ bool AskStopOperation()
            != QMessageBox::No;
 }
 
-bool AskExitProgram()
+bool AskExitProgram(QWidget *window)
 {
     BeginGray(true);
-    const bool stay = ShowMessageDlg(GetStr(9999), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
+    // Over the closing window itself, not over whichever window happens to be
+    // active: a question owned by another window can open behind this one.
+    const bool stay = ShowMessageDlgDef(GetStr(9999), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                                        QMessageBox::NoButton, window)
                       != QMessageBox::Yes;
     if (stay)
         EndGray(true);

@@ -26,12 +26,16 @@ void PlaceUnderPrompt(QMessageBox &box, QGroupBox *group);
 // Shown modally over the grey overlay; the answer is the button pressed.
 QMessageBox::StandardButton ShowMessageDlg(const QString &text, QMessageBox::Icon kind,
                                            QMessageBox::StandardButtons buttons);
+// Over the window of `parent` (none: the active window, else the main form).
 QMessageBox::StandardButton ShowMessageDlgDef(const QString &text, QMessageBox::Icon kind,
                                               QMessageBox::StandardButtons buttons,
-                                              QMessageBox::StandardButton defaultButton);
-// A message with OK whose details (a database's own words) stay behind a
-// "Подробнее" button; none without details.
-void ShowMessageDlgDetailed(const QString &text, const QString &details, QMessageBox::Icon kind);
+                                              QMessageBox::StandardButton defaultButton, QWidget *parent = nullptr);
+// A message whose details (a database's own words) stay behind a
+// "Подробнее" button; none without details. The answer is the button pressed.
+QMessageBox::StandardButton ShowMessageDlgDetailed(const QString &text, const QString &details, QMessageBox::Icon kind,
+                                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+// Puts details behind the box's "Подробнее" button; nothing without details.
+void SetMessageDetails(QMessageBox &box, const QString &details);
 
 // Tests answer message dialogs through a hook instead of a person: while a
 // hook is set, ShowMessageDlg asks it and shows nothing.
@@ -48,8 +52,9 @@ void ShowNoAccessMessage();
 void ShowServerNotRunningMessage();
 // True unless the operator answers No.
 bool AskStopOperation();
-// True when the operator does NOT confirm leaving; a confirmed exit keeps the overlay.
-bool AskExitProgram();
+// True when the operator does NOT confirm leaving; a confirmed exit keeps the
+// overlay. The question stands over the window that is closing.
+bool AskExitProgram(QWidget *window);
 
 // Shows a dialog modally with a tag; the active window learns that it lost
 // and regained activation.

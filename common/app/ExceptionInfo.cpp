@@ -29,6 +29,8 @@ TExceptionInfo SaveExceptionInfo(const std::exception &error)
         info.message = database->message();
         info.code = int(database->sqlCode());
         info.ibErrorCode = database->ibErrorCode();
+        info.statusCodes = database->statusCodes();
+        info.osError = database->osError();
     } else if (const auto *system = dynamic_cast<const std::system_error *>(&error)) {
         info.code = system->code().value();
     }

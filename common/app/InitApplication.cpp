@@ -12,7 +12,9 @@
 #include "DatabaseCredentials.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
+#include "DBLog.h"
 #include "EFBError.h"
+#include "EngineTexts.h"
 #include "ExceptionHandler.h"
 #include "FTable.h"
 #include "FormPWord.h"
@@ -31,20 +33,37 @@ namespace {
 
 enum class Outcome { Connected, Retry, Failed, Stop };
 
+// A failed connection as the operator reads it: the kind of failure (one of
+// the numbered texts), in our words why where we know it, and the path
+// tried. The engine's own text stays behind "Подробнее" and in the log.
+struct TConnectFailure
+{
+    QString text;
+    QString details;
+};
+
+TConnectFailure connectFailure(const QString &message, const TExceptionInfo &info, const QString &path)
+{
+    const QString reason = TranslateOpenError(info);
+    const QString text = reason.isEmpty() ? message : message + '\n' + reason;
+    return {text + QStringLiteral("\nБаза данных: ") + path, info.message};
+}
+
 // The countdown dialog of a failed connection: Retry (or the end of the
 // countdown) tries again, Abort tries again from the alias's path, Ignore
 // offers to end the program, Cancel or a closed dialog stops.
-Outcome failureDialog(const QString &message, const QString &errorText, std::optional<QString> &path)
+Outcome failureDialog(const TConnectFailure &failure, std::optional<QString> &path)
 {
     for (;;) {
         const auto box = CreateAppMessageDialog(QString(), QMessageBox::Warning,
                                                 QMessageBox::Cancel | QMessageBox::Abort | QMessageBox::Retry
                                                     | QMessageBox::Ignore);
         box->button(QMessageBox::Ignore)->setText(GetStr(9071));
-        const auto answer = RunCountdown(*box, FormatStr(9070, {message, 9}));
+        SetMessageDetails(*box, failure.details);
+        const auto answer = RunCountdown(*box, FormatStr(9070, {failure.text, 9}));
         if (answer == QMessageBox::Ignore) {
-            if (ShowMessageDlg(FormatStr(9072, {errorText}), QMessageBox::Warning,
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+            if (ShowMessageDlgDetailed(FormatStr(9072, {failure.text}), failure.details, QMessageBox::Warning,
+                                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
                 TerminateApp();
                 return Outcome::Stop;
             }
@@ -92,7 +111,6 @@ bool connectDatabase(TDM *dm, QWidget *statusControl)
     while (!dm->Database.isConnected()) {
         FBConnectParams params = ResolveConnectParams(path);
         path = params.path;
-        QString message;
         TExceptionInfo info;
         try {
             dm->Connect(params);
@@ -100,6 +118,13 @@ bool connectDatabase(TDM *dm, QWidget *statusControl)
         } catch (const EFBError &error) {
             info = SaveExceptionInfo(error);
         }
+        // The engine's own words for whoever reads the logs: the error output
+        // and, where it is kept, the database log.
+        const QString logged = QStringLiteral("%1 [IBErrorCode=%2, OSError=%3]")
+                                   .arg(info.message).arg(info.ibErrorCode).arg(info.osError);
+        qWarning("cannot open the database %s: %s", qPrintable(params.path), qPrintable(logged));
+        WriteDBLog(QStringLiteral("Connect"), params.path, logged);
+        QString message;
         Outcome outcome = Outcome::Retry;
         if (IsUnavailableDatabase(info)) {
             message = GetStr(9051);
@@ -117,7 +142,7 @@ bool connectDatabase(TDM *dm, QWidget *statusControl)
         if (!message.isEmpty()) {
             if (!ShowsMainForm())
                 return false; // a program started hidden cannot ask anyone
-            if (failureDialog(message, info.message, path) == Outcome::Stop)
+            if (failureDialog(connectFailure(message, info, params.path), path) == Outcome::Stop)
                 return false;
         }
     }

@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "CommandLine.h"
 #include "CommonTexts.h"
+#include "DatabasePath.h"
 #include "Dialogs.h"
 #include "LoginHandOver.h"
 #include "WaitCursor.h"
@@ -93,10 +94,14 @@ void ShowConnectionLost() { RestartProgram(GetStr(9210), 0); }
 void ShowEventsLost() { RestartProgram(GetStr(9211), 0); }
 void ShowDatabaseGone(const QString &path)
 {
-    RestartProgram(QStringLiteral("Файл базы данных «%1» не найден: его удалили или переместили. "
-                                  "Изменения больше не сохраняются, поэтому программа будет закрыта.\n"
-                                  "Верните файл на место или укажите новый путь к базе данных и "
-                                  "запустите программу снова.").arg(path),
+    const QString gone =
+        DatabaseHost(path).isEmpty()
+            ? QStringLiteral("Файл базы данных «%1» не найден: его удалили или переместили. ")
+            : QStringLiteral("База данных «%1» недоступна: сервер базы данных не отвечает, или базу данных "
+                             "на нём закрыли, удалили или переместили. ");
+    RestartProgram(gone.arg(path) + QStringLiteral("Изменения больше не сохраняются, поэтому программа будет закрыта.\n"
+                                                   "Верните базу данных на место или укажите новый путь к ней и "
+                                                   "запустите программу снова."),
                    -1);
 }
 void RestartWithDelay(int delayMs) { RestartProgram(GetStr(9212), delayMs); }

@@ -181,6 +181,8 @@ private:
     void readRefreshCounters(bool raise);
     void onEventAlert(const QString &name, int count);
     void watchdogTick();
+    // The database is still where the program opened it (see watchdogTick).
+    bool databasePresent();
     void postTestEvent();
     Answer processTable(TFTable *table, bool changeTablePass);
     Answer processReader(TFTable *table, int n);
@@ -207,6 +209,8 @@ private:
     // Watchdog: ms since the last event, and the test-event stage.
     int m_sinceEvent = 0;
     int m_eventStage = 10000;
+    // ms since a database behind a server last answered the presence query.
+    int m_sincePresence = 0;
     int m_outInserts = 0;
     int m_infoInserts = 0;
     int m_inInserts = 0;

@@ -18,6 +18,9 @@
 namespace {
 
 constexpr int connectionTestAfterMs = 10000;
+// How often a database behind a server is asked whether it is still there
+// (counted in nominal ticks, as the connection test).
+constexpr int presenceCheckMs = 1000;
 
 // The table that an event marks (by table number), 0 for none.
 int markedTableOf(const QString &event)
@@ -216,9 +219,7 @@ TDM::Answer TDM::processShown(TFTable *table, int n, bool changeTablePass)
 // Counts nominal timer intervals, not elapsed time: a busy program stretches it.
 void TDM::watchdogTick()
 {
-    // The engine keeps a removed file open and goes on writing into it: the
-    // program would seem to save what nobody will ever see again.
-    if (m_localDatabase && !QFileInfo::exists(Database.params().path)) {
+    if (!databasePresent()) {
         TProgramFailure gone{TProgramFailure::Kind::DatabaseGone, nullptr, this, true};
         gone.subject = Database.params().path;
         ReportFailure(gone);
@@ -251,6 +252,29 @@ void TDM::watchdogTick()
         m_eventStage = 0;
         ReportFailure({TProgramFailure::Kind::EventsLost, nullptr, this, true});
     }
+}
+
+// The engine keeps a removed file open and goes on writing into it: the
+// program would seem to save what nobody will ever see again. A file on this
+// machine is looked at on every tick. A database behind a server cannot be
+// looked at from here: the smallest query fails once the server, or the
+// database on it (shut down, detached by the administrator), is gone.
+bool TDM::databasePresent()
+{
+    if (m_localDatabase)
+        return QFileInfo::exists(Database.params().path);
+    if (!Database.isRemote())
+        return true;
+    m_sincePresence += TimerRefreshTables.interval();
+    if (m_sincePresence < presenceCheckMs)
+        return true;
+    m_sincePresence = 0;
+    try {
+        RunOneOff(&Database, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    } catch (const EFBError &) {
+        return false;
+    }
+    return true;
 }
 
 void TDM::postTestEvent()

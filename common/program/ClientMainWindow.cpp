@@ -66,7 +66,7 @@ bool ClientCloseQuery(QWidget &window, QObject *sender, const std::function<void
     if (sender == &window) {
         if (Terminating)
             return true;
-        if (window.isVisible() && AskExitProgram())
+        if (window.isVisible() && AskExitProgram(&window))
             return false;
         if (!PostAllTables())
             return false;

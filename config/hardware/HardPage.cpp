@@ -170,6 +170,7 @@ QWidget *buildPage(const THardPageLayout &layout, bool nameEditable, const QHash
     if (!layout.title.isEmpty()) {
         auto *nameRow = new QFormLayout;
         QWidget *name = nameEditable ? static_cast<QWidget *>(new TDBEdit) : new TDBText;
+        name->setObjectName(QStringLiteral("DBEditNAME"));
         name->setProperty(fieldProperty, QStringLiteral("NAME"));
         nameRow->addRow(QStringLiteral("Название"), name);
         column->addLayout(nameRow);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -15,6 +16,10 @@ struct TExceptionInfo
     QString message;
     int code = 0;
     long ibErrorCode = 0;
+    // The whole status vector's isc_* codes and its operating system error
+    // (errno), for the failures whose first code alone does not say why.
+    QList<long> statusCodes;
+    int osError = 0;
 };
 
 // The attachment is gone: the network or the server dropped it, or an

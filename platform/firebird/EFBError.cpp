@@ -21,7 +21,17 @@ QString EFBError::statusText(const ISC_STATUS *status)
 EFBError EFBError::fromStatus(const ISC_STATUS *status)
 {
     const long code = status[0] == isc_arg_gds ? long(status[1]) : 0;
-    return EFBError(statusText(status), long(isc_sqlcode(status)), code);
+    EFBError error(statusText(status), long(isc_sqlcode(status)), code);
+    // Clusters of (kind, value), a string with a length taking one more.
+    for (const ISC_STATUS *cursor = status; *cursor != isc_arg_end;) {
+        const ISC_STATUS kind = *cursor++;
+        if (kind == isc_arg_gds)
+            error.m_statusCodes << long(*cursor);
+        else if ((kind == isc_arg_unix || kind == isc_arg_win32) && error.m_osError == 0)
+            error.m_osError = int(*cursor);
+        cursor += kind == isc_arg_cstring ? 2 : 1;
+    }
+    return error;
 }
 
 void EFBError::check(const ISC_STATUS *status)

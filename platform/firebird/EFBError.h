@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 
 #include <ibase.h>
@@ -21,6 +22,12 @@ public:
     long sqlCode() const { return m_sqlCode; }
     long ibErrorCode() const { return m_ibErrorCode; }
     QString message() const { return m_message; }
+    // Every isc_* code of the status vector, in its order: an I/O error says
+    // what it tried (open, access, lock) only in the codes after the first.
+    const QList<long> &statusCodes() const { return m_statusCodes; }
+    // The operating system's error number (errno) the status vector carries
+    // (why a file could not be opened, a server not reached); 0: none.
+    int osError() const { return m_osError; }
 
     // Every message of the status vector, one per line, as the client library words them.
     static QString statusText(const ISC_STATUS *status);
@@ -29,4 +36,6 @@ private:
     QString m_message;
     long m_sqlCode;
     long m_ibErrorCode;
+    QList<long> m_statusCodes;
+    int m_osError = 0;
 };

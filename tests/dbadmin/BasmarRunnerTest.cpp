@@ -329,36 +329,4 @@ TEST_F(BasmarRunner, AnEngineFailureIsToldInOurWordsWithItsOwnTextBehind)
     EXPECT_TRUE(log().contains(ui.error));
 }
 
-TEST(EngineTexts, TheFailuresAnOperatorMeetsAreToldInOurWords)
-{
-    const struct
-    {
-        const char *engine;
-        const char *begins; // empty: none of ours
-    } cases[] = {
-        {"gbak: ERROR:free disk space exhausted", "На диске не хватает места."},
-        {"I/O error during \"write\" operation for file \"/srv/a.fbk\"\n-Error while trying to write to file\n"
-         "-No space left on device", "На диске не хватает места."},
-        {"I/O error during \"open O_CREAT\" operation for file \"/srv/a.gdb\"\n-Error while trying to create file\n"
-         "-Permission denied", "Нет доступа к файлу или папке"},
-        {"database /srv/a.gdb already exists.  To replace it, use the -REP switch", "Такой файл уже есть."},
-        {"gbak: ERROR:expected backup description record", "Архив поврежден или неполон"},
-        {"gbak: ERROR:unexpected end of file on backup file", "Архив поврежден или неполон"},
-        {"lock time-out on wait transaction\n-object /srv/a.gdb is in use", "База данных занята"},
-        {"database /srv/a.gdb shutdown", "База данных занята"},
-        {"I/O error during \"open\" operation for file \"/srv/a.fbk\"\n-No such file or directory",
-         "Файл не найден."},
-        {"Your user name and password are not defined. Ask your database administrator to set up a Firebird login.",
-         "Сервер базы данных не принял"},
-        {"arithmetic exception, numeric overflow, or string truncation", ""},
-    };
-    for (const auto &c : cases) {
-        const QString words = TranslateEngineText(QString::fromUtf8(c.engine));
-        if (*c.begins)
-            EXPECT_TRUE(words.startsWith(QString::fromUtf8(c.begins))) << c.engine << " -> " << words.toStdString();
-        else
-            EXPECT_TRUE(words.isEmpty()) << c.engine << " -> " << words.toStdString();
-    }
-}
-
 } // namespace

@@ -43,6 +43,31 @@ void leaveEditor(TScenarioProgram &cards, const QString &button)
     EXPECT_TRUE(cards.alive());
 }
 
+// The owner editor's issue dialog: the demo's spare key picked, its name and
+// a PIN typed, the owner's number shown, OK.
+void issueFromTheEditor(TScenarioProgram &cards, const QString &number)
+{
+    cards.click(QStringLiteral("FormCard/ActionPutCard"));
+    cards.await(QStringLiteral("FormCardKeys"));
+    cards.click(QStringLiteral("FormCardKeys/ButtonSelectKey"));
+    cards.await(QStringLiteral("FormSelectKey"));
+    cards.choose(QStringLiteral("FormSelectKey/DBGridKeys"), QStringLiteral("Карта без владельца"));
+    cards.click(QStringLiteral("FormSelectKey/#OK"));
+    cards.awaitGone(QStringLiteral("FormSelectKey"));
+    cards.type(QStringLiteral("FormCardKeys/EditKeyName"), QStringLiteral("Карта Соколовой"));
+    cards.type(QStringLiteral("FormCardKeys/DBEditDTo"), QStringLiteral("31.12.2027 18:00:00"));
+    cards.choose(QStringLiteral("FormCardKeys/PageControlLevels"), QStringLiteral("ПИН"));
+    cards.type(QStringLiteral("FormCardKeys/DBEditPIN"), QStringLiteral("4321"));
+    EXPECT_EQ(cards.text(QStringLiteral("FormCardKeys/DBEditLTABN")), number);
+    // OK by Enter, the PIN still in its box.
+    cards.key(QStringLiteral("Return"), QStringLiteral("FormCardKeys/DBEditPIN"));
+    cards.awaitGone(QStringLiteral("FormCardKeys"));
+}
+
+// The demo's spare key as issued: its name, PIN and owner's number.
+const QString issuedKey = QStringLiteral("SELECT K.NAME || '|' || C.PIN || '|' || C.DTO || '|' || O.N FROM CKEYS C JOIN KEYS K ON "
+                                         "K.ID = C.PKEY JOIN CARDS O ON O.ID = C.PCARD WHERE K.K = 2200001");
+
 const QString nameOfGromov = QStringLiteral("SELECT NAME2 || ' ' || NAME3 FROM CARDS WHERE N = 102");
 
 // Two card files on one owner: A edits Громов's patronymic first and holds
@@ -177,6 +202,38 @@ const TScenarioRow cardsRows[] = {
          EXPECT_EQ(cards.text(QStringLiteral("FormCardKeys/DBEditCFIO")), QStringLiteral("Соколова Анна Петровна"));
          cards.close(QStringLiteral("FormCardKeys"));
          EXPECT_TRUE(cards.alive());
+     }},
+    // What is typed into the issue dialog of the owner editor is what the
+    // database holds once both are left by OK: for an owner as stored, one
+    // whose editor holds a change, and a new one.
+    {"AKeyIssuedFromTheOwnerEditorKeepsWhatWasTyped",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         openOwner(cards, QStringLiteral("Соколова"));
+         issueFromTheEditor(cards, QStringLiteral("101"));
+         leaveEditor(cards, ownerOK);
+         EXPECT_EQ(site.rows(issuedKey), QStringList{QStringLiteral("Карта Соколовой|4321|2027-12-31 18:00:00.0000|101")});
+     }},
+    {"AKeyIssuedFromAnEditedOwnersEditorKeepsWhatWasTyped",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         openOwner(cards, QStringLiteral("Соколова"));
+         cards.type(QStringLiteral("FormCard/DBEditNAME3"), QStringLiteral("Ивановна"));
+         issueFromTheEditor(cards, QStringLiteral("101"));
+         leaveEditor(cards, ownerOK);
+         EXPECT_EQ(site.rows(issuedKey), QStringList{QStringLiteral("Карта Соколовой|4321|2027-12-31 18:00:00.0000|101")});
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT NAME3 FROM CARDS WHERE N = 101")),
+                   QStringList{QStringLiteral("Ивановна")});
+     }},
+    {"AKeyIssuedFromANewOwnersEditorKeepsWhatWasTyped",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         newOwner(cards);
+         cards.type(QStringLiteral("FormCard/DBEditNAME1"), QStringLiteral("Кузнецов"));
+         cards.type(QStringLiteral("FormCard/DBEditN"), QStringLiteral("105"));
+         issueFromTheEditor(cards, QStringLiteral("105"));
+         leaveEditor(cards, ownerOK);
+         EXPECT_EQ(site.rows(issuedKey), QStringList{QStringLiteral("Карта Соколовой|4321|2027-12-31 18:00:00.0000|105")});
      }},
     {"CancelLeavesTheOwnerEditorOverARefusedDate",
      [](TScenarioSite &site) {

@@ -20,6 +20,16 @@ void runOnRow(TScenarioProgram &config, const QString &node, const QString &grid
     config.click(QStringLiteral("FormMain/") + command);
 }
 
+// The first row under a node of the configuration tree, reached by the
+// keys: its node sits deep in the narrow tree.
+void openFirstRowOf(TScenarioProgram &config, const QString &node)
+{
+    config.click(QStringLiteral("FormMain/ActionConfig"));
+    config.choose(QStringLiteral("FormMain/TreeViewConfig"), node);
+    config.key(QStringLiteral("Right"));
+    config.key(QStringLiteral("Down"));
+}
+
 const TScenarioRow configRows[] = {
     {"AnOperatorTheJournalNamesIsKeptAndTheOperatorToldWhy",
      [](TScenarioSite &site) {
@@ -61,6 +71,121 @@ const TScenarioRow configRows[] = {
          config.close(QStringLiteral("FormMasterKeys"));
          config.awaitGone(QStringLiteral("FormMasterKeys"));
          EXPECT_TRUE(config.alive());
+     }},
+    // A value the key code refuses, typed into its cell: Esc puts the code
+    // back and closes the editor, with no refusal told on the way; the same
+    // once the refusal was told as the operator tried to leave the cell.
+    {"EscInAGridCellHoldingARefusedValueCancelsTheEdit",
+     [](TScenarioSite &site) {
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         runOnRow(config, QStringLiteral("Ключи"), QStringLiteral("DBGridKeys"), QStringLiteral("Запас 016,00010"),
+                  QStringLiteral("ActionEditRec"));
+         for (const bool toldFirst : {false, true}) {
+             if (toldFirst) {
+                 config.awaitEnabled(QStringLiteral("FormMain/ActionEditRec"));
+                 config.click(QStringLiteral("FormMain/ActionEditRec"));
+             }
+             config.key(QStringLiteral("Backtab"));
+             config.type({}, QStringLiteral("abc"));
+             config.shot(QStringLiteral("ScenarioRefusedGridCellTyped"));
+             if (toldFirst) {
+                 config.key(QStringLiteral("Tab"));
+                 EXPECT_THAT(config.answerMessage(QStringLiteral("OK")).toStdString(),
+                             ::testing::StartsWith("Поле «№ Карты/ключа»: «abc»"));
+                 EXPECT_EQ(config.shownMessage(), QString()) << "told once";
+                 EXPECT_THAT(config.focusName().toStdString(), ::testing::StartsWith("TDBEdit"))
+                     << "the cell keeps its editor";
+             }
+             config.key(QStringLiteral("Esc"));
+             ASSERT_EQ(config.shownMessage(), QString()) << (toldFirst ? "told first" : "typed only");
+             EXPECT_THAT(config.focusName().toStdString(), ::testing::StartsWith("TDBGridEh DBGridKeys"))
+                 << "the editor closed";
+             config.awaitEnabled(QStringLiteral("FormMain/ActionEditRec"));
+             config.shot(toldFirst ? QStringLiteral("ScenarioEscInAGridCellAfterItsRefusal")
+                                   : QStringLiteral("ScenarioEscInARefusedGridCell"));
+         }
+         EXPECT_TRUE(config.alive());
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT COUNT(*) FROM KEYS WHERE K = -2146435062 AND NAME = 'Запас 016,00010'")),
+                   QStringList{QStringLiteral("1")});
+     }},
+    // A right unchecked puts the right type into edit, and back in the
+    // configuration tree its node's rename box opens: Esc there takes back
+    // the name typed, and only that; the save stores the unchecked right.
+    {"EscInTheRightTypesRenameBoxKeepsAnUncheckedRight",
+     [](TScenarioSite &site) {
+         const QString rightType = QStringLiteral("SELECT NAME || '|' || RIGHTS FROM RTYPES WHERE ID = 1");
+         const QStringList before = site.rows(rightType);
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         openFirstRowOf(config, QStringLiteral("Типы прав"));
+         config.choose(QStringLiteral("FormMain/TreeViewRights"), QStringLiteral("Сервер"));
+         config.key(QStringLiteral("Space"));
+         config.choose(QStringLiteral("FormMain/TreeViewConfig"), QStringLiteral("Администраторы"));
+         ASSERT_THAT(config.focusName().toStdString(), ::testing::StartsWith("QExpandingLineEdit"))
+             << "the rename box is open";
+         config.type({}, QStringLiteral("Другое название"));
+         config.key(QStringLiteral("Esc"));
+         config.shot(QStringLiteral("ScenarioRightTypeRenameBoxLeft"));
+         ASSERT_EQ(config.shownMessage(), QString());
+         EXPECT_THAT(config.focusName().toStdString(), ::testing::StartsWith("QTreeWidget TreeViewConfig"))
+             << "the rename box closed";
+         ASSERT_TRUE(config.enabled(QStringLiteral("FormMain/ActionPostRec"))) << "the right type is still edited";
+         config.click(QStringLiteral("FormMain/ActionPostRec"));
+         config.awaitEnabled(QStringLiteral("FormMain/ActionEditRec"));
+         const QStringList after = site.rows(rightType);
+         ASSERT_EQ(after.size(), 1);
+         EXPECT_THAT(after[0].toStdString(), ::testing::StartsWith("Администраторы|")) << "the name as it was";
+         EXPECT_NE(after, before) << "the unchecked right is stored";
+     }},
+    // A name longer than its column typed for a hardware node, then another
+    // node clicked: the box takes no more than the column holds, so what it
+    // showed is stored, nothing is refused and nothing else changes.
+    {"ATooLongHardwareNameThenAnotherNode",
+     [](TScenarioSite &site) {
+         const QString names = QStringLiteral("SELECT NAME FROM CONTROLS WHERE CTYPE <> 12 ORDER BY ID");
+         const QStringList others = site.rows(names);
+         const int size = site.scalar(QStringLiteral("SELECT RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF JOIN "
+                                                     "RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE "
+                                                     "RF.RDB$RELATION_NAME = 'CONTROLS' AND RF.RDB$FIELD_NAME = 'NAME'"))
+                              .toInt();
+         ASSERT_GT(size, 0);
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         config.click(QStringLiteral("FormMain/ActionHard"));
+         config.choose(QStringLiteral("FormMain/TreeViewHard"), QStringLiteral("Видеосистема"));
+         config.type(QStringLiteral("FormMain/DBEditNAME"), QString(size + 70, QChar(u'Щ')));
+         EXPECT_EQ(config.text(QStringLiteral("FormMain/DBEditNAME")), QString(size, QChar(u'Щ')));
+         config.shot(QStringLiteral("ScenarioTooLongHardwareName"));
+         config.choose(QStringLiteral("FormMain/TreeViewHard"), QStringLiteral("Весовой контроллер"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_TRUE(config.alive());
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT NAME FROM CONTROLS WHERE CTYPE = 12")),
+                   QStringList{QString(size, QChar(u'Щ'))});
+         EXPECT_EQ(site.rows(names), others);
+     }},
+    // The reaction step editor opened on each of the demo's steps (a delay,
+    // a device command, a journal row, a sound, a picture) and left by OK,
+    // then by Отмена, without a touch: the program goes on and the steps
+    // stay as they were.
+    {"TheReactionStepEditorUntouched",
+     [](TScenarioSite &site) {
+         const QString steps = QStringLiteral("SELECT N || '|' || ACT || '|' || COALESCE(PAR1, '') || '|' || "
+                                              "COALESCE(PAR3, '') || '|' || COALESCE(PAR4, '') || '|' || "
+                                              "COALESCE(PAR20, '') || '|' || COALESCE(PAR22, '') || '|' || "
+                                              "COALESCE(HASH(PARAM), '') FROM ASTEPS ORDER BY N");
+         const QStringList before = site.rows(steps);
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         openFirstRowOf(config, QStringLiteral("Реакции"));
+         for (const char *step : {"Задержка", "Управление устройством", "Запись события в журнал", "Звуковой сигнал",
+                                  "Показ изображения"})
+             for (const char *button : {"OK", "Отмена"}) {
+                 config.open(QStringLiteral("FormMain/DBGridActionSteps"), QString::fromUtf8(step));
+                 config.await(QStringLiteral("FormEdActionStep"));
+                 EXPECT_EQ(config.text(QStringLiteral("FormEdActionStep/ComboBoxKind")), QString::fromUtf8(step));
+                 config.click(QStringLiteral("FormEdActionStep/#") + QString::fromUtf8(button));
+                 config.awaitGone(QStringLiteral("FormEdActionStep"));
+                 EXPECT_EQ(config.shownMessage(), QString()) << step << ", " << button;
+                 EXPECT_TRUE(config.alive()) << step << ", " << button;
+                 EXPECT_EQ(site.rows(steps), before) << step << ", " << button;
+             }
      }},
 };
 

@@ -36,10 +36,10 @@ TEST(AskExitProgram, AConfirmedExitKeepsTheOverlay)
     SetMainForm(&form);
     form.show();
     SetMessageDialogHook([](const QString &, QMessageBox::Icon) { return QMessageBox::No; });
-    EXPECT_TRUE(AskExitProgram());
+    EXPECT_TRUE(AskExitProgram(nullptr));
     EXPECT_FALSE(IsGrayShown());
     SetMessageDialogHook([](const QString &, QMessageBox::Icon) { return QMessageBox::Yes; });
-    EXPECT_FALSE(AskExitProgram());
+    EXPECT_FALSE(AskExitProgram(nullptr));
     EXPECT_TRUE(IsGrayShown());
     EndGray(true);
     SetMessageDialogHook(nullptr);

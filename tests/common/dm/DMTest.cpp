@@ -7,13 +7,18 @@
 #include "DMTestSupport.h"
 #include "DataModuleFixture.h"
 #include "EFBError.h"
+#include "EmbeddedFirebird.h"
+#include "FBService.h"
 #include "FTable.h"
 #include "ProgramFailure.h"
 #include "ProgramState.h"
+#include "SchemaScripts.h"
 #include "TableLock.h"
 #include "TableState.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QHostInfo>
 
@@ -331,4 +336,45 @@ TEST_F(DataModule, AFailingJournalInsertGoesUpTheHeadlessFailureRoad)
             std::exit(reported && IsTerminating() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "LOBJECT.*the program ends");
+}
+
+// A database behind a server cannot be looked at as a file: the watchdog asks
+// the server, quietly while the database is there, and tells it gone once
+// an administrator shut it down.
+TEST(DataModuleOnAServer, TheWatchdogTellsADatabaseThatIsGone)
+{
+    const QString host = qEnvironmentVariable("GARDIX_TEST_SERVER");
+    if (host.isEmpty())
+        GTEST_SKIP() << "no Firebird server for tests (GARDIX_TEST_SERVER)";
+    ProgramStateGuard programState;
+    ChangeProgramState({.appIndex = 6}); // Reports, a client program
+    PrepareEmbeddedFirebird();
+    const FBConnectParams params = TemplateDatabase::serverParams(QStringLiteral("watchdog"));
+    {
+        FBDatabase schema;
+        CreateGardixDatabase(schema, params);
+        schema.detach();
+    }
+    const QString file = params.path.section(QLatin1Char(':'), 1);
+    const auto removeFile = qScopeGuard([&file] { QFile::remove(file); });
+    TDM dm;
+    QList<TProgramFailure> failures;
+    QObject::connect(&dm, &TDM::failure, &dm, [&failures](const TProgramFailure &failure) { failures << failure; });
+    dm.Connect(params);
+    dm.TimerRefreshTables.setInterval(500);
+    for (int tick = 0; tick < 6; ++tick)
+        dm.TimerRefreshTablesTimer(&dm.TimerRefreshTables);
+    EXPECT_TRUE(failures.isEmpty()) << "present: nothing told";
+
+    FBService service({host, params.user, params.password});
+    service.start(FBPropertiesRequest(file).byte(isc_spb_prp_shutdown_mode, isc_spb_prp_sm_full)
+                      .number(isc_spb_prp_force_shutdown, 0));
+    service.waitUntilDone();
+    for (int tick = 0; tick < 4 && failures.isEmpty(); ++tick)
+        dm.TimerRefreshTablesTimer(&dm.TimerRefreshTables);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0].kind, TProgramFailure::Kind::DatabaseGone);
+    EXPECT_EQ(failures[0].subject, params.path);
+    EXPECT_TRUE(failures[0].fatal);
+    dm.Disconnect();
 }

@@ -16,7 +16,8 @@ namespace {
 // What the common exception handler records of a database failure.
 TExceptionInfo infoOf(const EFBError &error)
 {
-    return {QStringLiteral("EFBError"), error.message(), int(error.sqlCode()), error.ibErrorCode()};
+    return {QStringLiteral("EFBError"), error.message(), int(error.sqlCode()), error.ibErrorCode(),
+            error.statusCodes(), error.osError()};
 }
 
 TExceptionInfo failureOf(const std::function<void()> &action)
@@ -165,6 +166,11 @@ TEST(CommonErrorsServer, WrongPasswordNeedsALogin)
 
 TEST(CommonErrorsRules, AbortIsSilentAndOtherFailuresHaveNoRule)
 {
-    EXPECT_EQ(GetExceptionMsg({QStringLiteral("EAbort"), {}, 0, 0}), QString());
-    EXPECT_FALSE(GetExceptionMsg({QStringLiteral("EConvertError"), QStringLiteral("bad"), 0, 0}).has_value());
+    TExceptionInfo abort;
+    abort.className = QStringLiteral("EAbort");
+    EXPECT_EQ(GetExceptionMsg(abort), QString());
+    TExceptionInfo conversion;
+    conversion.className = QStringLiteral("EConvertError");
+    conversion.message = QStringLiteral("bad");
+    EXPECT_FALSE(GetExceptionMsg(conversion).has_value());
 }

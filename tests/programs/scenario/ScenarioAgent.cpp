@@ -162,9 +162,12 @@ QString textOf(const QObject *object)
     return {};
 }
 
-// The editing widget that takes an operator's typing for a target.
+// The editing widget that takes an operator's typing for a target (none:
+// the widget holding the focus, as an in-place editor of a tree or grid).
 QWidget *typingWidget(QObject *target)
 {
+    if (!target)
+        return QApplication::focusWidget();
     if (auto *combo = qobject_cast<QComboBox *>(target); combo && combo->isEditable())
         return combo->lineEdit();
     return qobject_cast<QWidget *>(target);
@@ -211,6 +214,8 @@ void type(QObject *target, const QString &text)
         return;
     }
     QWidget *widget = typingWidget(target);
+    if (!widget)
+        return;
     focus(widget);
     if (auto *edit = qobject_cast<QLineEdit *>(widget))
         edit->selectAll();
@@ -271,6 +276,14 @@ void pressKey(QObject *target, const QString &keyText)
         widget = QApplication::focusWidget();
     if (!widget)
         widget = QApplication::activeWindow();
+    // A message just closed may leave no window active: the operator's next
+    // key goes to the window on top, where its focus was.
+    if (const QList<QWidget *> windows = windowsTopFirst(); !widget && !windows.isEmpty()) {
+        activate(windows.first());
+        widget = windows.first()->focusWidget() ? windows.first()->focusWidget() : windows.first();
+    }
+    if (!widget)
+        return;
     const QKeyCombination key = QKeySequence::fromString(keyText)[0];
     QTest::keyClick(widget, key.key(), key.keyboardModifiers());
 }
@@ -320,14 +333,17 @@ QString firstRows(const QAbstractItemModel *model)
     return rows.join(QStringLiteral("; "));
 }
 
-void clickCell(QAbstractItemView *view, const QModelIndex &index)
+void clickCell(QAbstractItemView *view, const QModelIndex &index, bool twice = false)
 {
     if (auto *tree = qobject_cast<QTreeView *>(view))
         for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
             tree->expand(parent);
     view->scrollTo(index);
     focus(view);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    if (twice)
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
 QJsonObject failed(const QString &error)
@@ -353,6 +369,11 @@ TScenarioAgent::TScenarioAgent(const QString &socketPath, QObject *parent) : QOb
     // The test gone: nothing is left to drive the program.
     connect(&m_socket, &QLocalSocket::disconnected, this, [] { std::_Exit(4); });
     reply(done(QStringLiteral("started")));
+}
+
+TScenarioAgent::~TScenarioAgent()
+{
+    m_socket.disconnect(this);
 }
 
 void TScenarioAgent::readCommands()
@@ -385,6 +406,32 @@ void TScenarioAgent::run(const QJsonObject &command)
     if (op == QLatin1String("message")) {
         QMessageBox *box = shownMessageBox();
         reply(box ? done(box->text()) : failed(QStringLiteral("no message box is shown")));
+        return;
+    }
+    if (op == QLatin1String("focus")) {
+        // The focus of the active window, else of the window on top.
+        const QList<QWidget *> windows = windowsTopFirst();
+        const QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget()
+                               : windows.isEmpty()         ? nullptr
+                                                           : windows.first()->focusWidget();
+        reply(done(focus ? QStringLiteral("%1 %2 in %3")
+                               .arg(QString::fromLatin1(focus->metaObject()->className()), focus->objectName(),
+                                    focus->parentWidget() ? focus->parentWidget()->objectName() : QString())
+                         : QString()));
+        return;
+    }
+    if (op == QLatin1String("hasmessage")) {
+        reply(done(shownMessageBox() ? shownMessageBox()->text() : QString()));
+        return;
+    }
+    if (op == QLatin1String("owner")) {
+        // The window a message box stands over (its transient parent).
+        QMessageBox *box = shownMessageBox();
+        QWidget *owner = box && box->parentWidget() ? box->parentWidget()->window() : nullptr;
+        if (!box)
+            reply(failed(QStringLiteral("no message box is shown")));
+        else
+            reply(done(owner ? owner->objectName() : QString()));
         return;
     }
     if (op == QLatin1String("answer")) {
@@ -433,7 +480,7 @@ void TScenarioAgent::run(const QJsonObject &command)
         return;
     }
     const bool acting = op == QLatin1String("click") || op == QLatin1String("type") || op == QLatin1String("paste");
-    if (acting && !isEnabled(target)) {
+    if (acting && !path.isEmpty() && !isEnabled(target)) {
         reply(failed(QStringLiteral("\"%1\" is disabled").arg(path)));
         return;
     }
@@ -450,7 +497,7 @@ void TScenarioAgent::run(const QJsonObject &command)
             if (auto *widget = qobject_cast<QWidget *>(target.data()))
                 widget->close();
         };
-    else if (op == QLatin1String("choose")) {
+    else if (op == QLatin1String("choose") || op == QLatin1String("open")) {
         if (auto *tabs = tabBarOf(target); tabs && tabIndex(tabs, value) >= 0) {
             act = [tabs = QPointer<QTabBar>(tabs), value] {
                 if (tabs)
@@ -466,9 +513,9 @@ void TScenarioAgent::run(const QJsonObject &command)
                              .arg(path, value, view ? firstRows(view->model()) : QString(), shownWindows())));
             return;
         }
-        act = [view, index] {
+        act = [view, index, twice = op == QLatin1String("open")] {
             if (index.isValid())
-                clickCell(view, index);
+                clickCell(view, index, twice);
         };
     } else {
         reply(failed(QStringLiteral("unknown command ") + op));
@@ -499,8 +546,10 @@ void TScenarioAgent::awaitCondition(const QJsonObject &command)
     const QString value = command.value(QStringLiteral("value")).toString();
     const QDeadlineTimer deadline(command.value(QStringLiteral("ms")).toInt(30000));
     const auto holds = [what, path, value] {
-        if (what == QLatin1String("message"))
-            return shownMessageBox() != nullptr;
+        if (what == QLatin1String("message")) {
+            const QMessageBox *box = shownMessageBox();
+            return box && box->text().contains(value);
+        }
         QObject *target = findTarget(path);
         if (what == QLatin1String("gone"))
             return !target || !isShown(target);

@@ -24,6 +24,8 @@ public:
     // Connects to the test's socket at the path given; a failure to connect
     // ends the program, since no test could drive it.
     explicit TScenarioAgent(const QString &socketPath, QObject *parent = nullptr);
+    // A program that ends by itself closes the socket without the test going.
+    ~TScenarioAgent() override;
 
 private:
     void readCommands();

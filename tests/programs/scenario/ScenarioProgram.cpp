@@ -146,6 +146,7 @@ void TScenarioProgram::type(const QString &target, const QString &text) { send(s
 void TScenarioProgram::paste(const QString &target, const QString &text) { send(step("paste", target, text)); }
 void TScenarioProgram::key(const QString &key, const QString &target) { send(step("key", target, key)); }
 void TScenarioProgram::choose(const QString &list, const QString &text) { send(step("choose", list, text)); }
+void TScenarioProgram::open(const QString &list, const QString &text) { send(step("open", list, text)); }
 void TScenarioProgram::close(const QString &window) { send(step("close", window)); }
 
 QString TScenarioProgram::text(const QString &target)
@@ -171,9 +172,25 @@ void TScenarioProgram::awaitText(const QString &target, const QString &text)
     waitFor(condition("text", target, text));
 }
 
-QString TScenarioProgram::message()
+QString TScenarioProgram::message(const QString &part)
 {
-    return waitFor(condition("message", {})).value(QStringLiteral("text")).toString();
+    return waitFor(condition("message", {}, part)).value(QStringLiteral("text")).toString();
+}
+
+QString TScenarioProgram::focusName()
+{
+    return send(step("focus", {})).value(QStringLiteral("text")).toString();
+}
+
+QString TScenarioProgram::shownMessage()
+{
+    return send(step("hasmessage", {})).value(QStringLiteral("text")).toString();
+}
+
+QString TScenarioProgram::messageOwner()
+{
+    message();
+    return send(step("owner", {})).value(QStringLiteral("text")).toString();
 }
 
 void TScenarioProgram::shot(const QString &name) { send(step("shot", {}, name)); }

@@ -56,6 +56,7 @@ public:
     // Steps by a target's path: object names from the window on top down
     // ("FormCard/DBEditN"), "#caption" for a button of that caption.
     void click(const QString &target);
+    // Typed into the target, or without one into the widget holding the focus.
     void type(const QString &target, const QString &text);
     // The text pasted through the clipboard, in place of the target's own.
     void paste(const QString &target, const QString &text);
@@ -65,6 +66,8 @@ public:
     // Clicks the first cell of a list, grid or tree that shows the text, or
     // the tab of that caption of a tab bar or page control.
     void choose(const QString &list, const QString &text);
+    // Double-clicks the first cell of a list, grid or tree that shows the text.
+    void open(const QString &list, const QString &text);
     // The rows of a list or grid.
     int count(const QString &list);
     void close(const QString &window);
@@ -80,8 +83,16 @@ public:
     // A picture of the program's windows for a look by eye (GARDIX_SHOTS).
     void shot(const QString &name);
 
-    // Waits for a message box; its text.
-    QString message();
+    // Waits for a message box (one whose text holds the part given); its text.
+    QString message(const QString &part = {});
+    // The widget holding the focus, as "class name in parent's name".
+    QString focusName();
+    // The text of the message box shown now, without waiting (empty: none).
+    // Right after a step it tells whether the step's action opened one.
+    QString shownMessage();
+    // Waits for a message box; the object name of the window it stands over
+    // (empty: none, a box of its own).
+    QString messageOwner();
     // Answers the message box shown with the button of that caption.
     void answer(const QString &button);
     // Waits for a message box, answers it; its text.

@@ -282,12 +282,18 @@ ScriptedSerialLine::ScriptedSerialLine(uint8_t connectionType, int speed) : pty_
     InitConnection(&def, connectionType, &CallbackRecorder::callback, reinterpret_cast<intptr_t>(&recorder));
     opened = OpenConnection(Port, speed) == -1;
     recorder.answer = [this](intptr_t code) {
-        if (code == CodeTry)
-            answeredThisTry_ = false;
-        if (code == CodeWaiting && !answeredThisTry_ && tryIndex_ < script_.size()) {
-            answeredThisTry_ = true;
-            answer(script_[tryIndex_++]);
+        constexpr int WaitsBetweenPieces = 3;
+        if (code == CodeTry) {
+            thisTry_ = nullptr;
+            waitsThisTry_ = 0;
         }
+        if (code != CodeWaiting)
+            return true;
+        if (waitsThisTry_ == 0 && tryIndex_ < script_.size())
+            thisTry_ = &script_[tryIndex_++];
+        const int wait = waitsThisTry_++;
+        if (thisTry_ && wait % WaitsBetweenPieces == 0 && size_t(wait / WaitsBetweenPieces) < thisTry_->size())
+            answer((*thisTry_)[wait / WaitsBetweenPieces]);
         return true;
     };
 }
@@ -324,7 +330,15 @@ void ScriptedSerialLine::answer(const std::vector<uint8_t> &bytes)
 
 void ScriptedSerialLine::answerEachTry(std::vector<std::vector<uint8_t>> answers)
 {
-    script_ = std::move(answers);
+    script_.clear();
+    for (std::vector<uint8_t> &a : answers)
+        script_.push_back({std::move(a)});
+    tryIndex_ = 0;
+}
+
+void ScriptedSerialLine::answerInPieces(std::vector<std::vector<uint8_t>> pieces)
+{
+    script_ = {std::move(pieces)};
     tryIndex_ = 0;
 }
 

@@ -70,6 +70,16 @@ Result measure(int baud, int count, const std::vector<std::string> &faults = {})
     return r;
 }
 
+// The pseudo-terminal's own round trip, against one exchange at the fastest speed.
+void printPtyFloor(int exchangeBytes)
+{
+    const double rtt = ptyRoundTripMicros();
+    const double exchangeMicros = exchangeBytes * 10.0 * 1e6 / 115200;
+    std::printf("pty round trip now: median %.0f us; with it alone an exchange at 115200 bit/s is at most %.1f%% of "
+                "the bound\n",
+                rtt, 100 * exchangeMicros / (exchangeMicros + rtt));
+}
+
 } // namespace
 
 // With arguments (baud, event count, emulator fault switches): one run on
@@ -105,5 +115,6 @@ int main(int argc, char **argv)
                     r.medianMs, 1000 / bound);
     }
     std::printf("goal (>= 95%% of the bound): %s\n", allMet ? "met" : "NOT met");
+    printPtyFloor(RequestBytes + AnswerBytes);
     return allMet ? 0 : 1;
 }

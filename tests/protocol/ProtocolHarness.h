@@ -80,6 +80,11 @@ struct CallbackRecorder
 };
 
 std::string uniqueTempFolder(const std::string &stem);
+
+// The median time, in microseconds, of a byte sent over a pseudo-terminal
+// of its own and echoed back: what every exchange with the emulator costs
+// above the line's bound at the least, on this machine, now.
+double ptyRoundTripMicros(int rounds = 400);
 std::string emulatorProgram();
 
 

@@ -21,6 +21,7 @@ namespace {
 constexpr int RawCopyLimit = 8191;
 constexpr int ReadChunk = 512;
 constexpr int LengthCodeAt = 2; // a long frame's length code
+constexpr int ShortestAnswer = 6; // a short frame
 constexpr int RecoveryFromTry = 6; // serial type-0 lines: recovery after the sixth failed try
 
 uint8_t sendBuffer[frame::SendBufferSize];
@@ -359,12 +360,15 @@ void Transaction::waitForAnswer(int timeOut)
 }
 
 // The bytes the answer in progress still lacks before it can be checked,
-// as far as its first bytes tell; one while that is not known.
+// as far as its first bytes tell: no binary answer is shorter than a short
+// frame; a text may end at any byte.
 int Transaction::bytesAwaited() const
 {
     const uint8_t type = library().connectionType;
-    if (!begun_ || type == ConnModem || type == ConnBarcode)
+    if (type == ConnModem || type == ConnBarcode)
         return 1;
+    if (!begun_)
+        return ShortestAnswer;
     if (const int expected = answerLength(); expected > 0)
         return std::max(1, expected - len_);
     return LengthCodeAt + 1 - len_;

@@ -70,12 +70,12 @@ Result measure(int baud, int count, const std::vector<std::string> &faults = {})
     return r;
 }
 
-// The pseudo-terminal's own round trip, against one exchange at the fastest speed.
+// The pseudo-terminal's own round trip, beside one exchange at the fastest speed.
 void printPtyFloor(int exchangeBytes)
 {
     const double rtt = ptyRoundTripMicros();
     const double exchangeMicros = exchangeBytes * 10.0 * 1e6 / 115200;
-    std::printf("pty round trip now: median %.0f us; with it alone an exchange at 115200 bit/s is at most %.1f%% of "
+    std::printf("pty round trip now: median %.0f us; an exchange at 115200 bit/s with that much added is %.1f%% of "
                 "the bound\n",
                 rtt, 100 * exchangeMicros / (exchangeMicros + rtt));
 }

@@ -82,8 +82,9 @@ struct CallbackRecorder
 std::string uniqueTempFolder(const std::string &stem);
 
 // The median time, in microseconds, of a byte sent over a pseudo-terminal
-// of its own and echoed back: what every exchange with the emulator costs
-// above the line's bound at the least, on this machine, now.
+// of its own and echoed back, the line idle a millisecond between: about
+// what every exchange with the emulator costs above the line's bound, on
+// this machine, now (the kernel hands pty bytes over through a worker).
 double ptyRoundTripMicros(int rounds = 400);
 std::string emulatorProgram();
 

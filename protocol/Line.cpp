@@ -142,12 +142,12 @@ void dropHeldBytes(int limitMs)
     }
 }
 
-int lineRead(uint8_t *buf, int count)
+int lineRead(uint8_t *buf, int count, int wanted)
 {
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         int n = -1;
         if (ComIsOpen())
-            n = ComReadSome(buf, count);
+            n = ComReadSome(buf, count, wanted);
         else if (library().connectionType == ConnTcp && tet)
             n = tet->read(buf, count, SocketReadWaitMs);
         else if (library().connectionType == ConnUdp && udp)

@@ -22,8 +22,9 @@ PrepareResult prepareLine(const TDA &da, uint8_t &addressByte);
 // Up to three attempts each; the count, or -1.
 int lineWrite(const uint8_t *frame, int count);
 // What the line holds, up to count bytes (the serial port waits at most
-// 3 ms for the first, a socket SocketReadWaitMs); the count, or -1.
-int lineRead(uint8_t *buf, int count);
+// 3 ms for `wanted` of them, a socket SocketReadWaitMs for the first); the
+// count, or -1.
+int lineRead(uint8_t *buf, int count, int wanted = 1);
 // Reads and drops what reaches the line until it has been silent for one
 // read's wait or limitMs have passed: answers still coming to requests
 // that went unanswered. Not on a barcode line, whose scans wait for a listen.

@@ -20,6 +20,8 @@ namespace {
 
 constexpr int RawCopyLimit = 8191;
 constexpr int ReadChunk = 512;
+constexpr int LengthCodeAt = 2; // a long frame's length code
+constexpr int ShortestAnswer = 6; // a short frame
 constexpr int RecoveryFromTry = 6; // serial type-0 lines: recovery after the sixth failed try
 
 uint8_t sendBuffer[frame::SendBufferSize];
@@ -116,6 +118,10 @@ private:
     bool acceptFirstByte(uint8_t b);
     void checkComplete();
     int currentSilenceLimit() const;
+    int bytesAwaited() const;
+    // The whole length of the binary answer in progress; 0 while a long
+    // frame's length code is still to come.
+    int answerLength() const;
     Check checkBinary();
     void afterNoAnswer(int i);
     void reportTry(int i);
@@ -313,8 +319,10 @@ bool Transaction::acceptFirstByte(uint8_t b)
     return true;
 }
 
-// Reads what the line holds at once and takes it byte by byte. A barcode
-// line is read a byte at a time: the next scanned line waits in the port.
+// Reads what the line holds at once and takes it byte by byte; once an
+// answer has begun, each read waits for as much of it as is still to come.
+// A barcode line is read a byte at a time: the next scanned line waits in
+// the port.
 void Transaction::waitForAnswer(int timeOut)
 {
     len_ = 0;
@@ -333,7 +341,7 @@ void Transaction::waitForAnswer(int timeOut)
             stop_ = true;
             return;
         }
-        int n = lineRead(chunk, chunkSize);
+        int n = lineRead(chunk, chunkSize, bytesAwaited());
         if (n < 0) {
             lineFailed_ = true;
             return;
@@ -349,6 +357,28 @@ void Transaction::waitForAnswer(int timeOut)
         logLine(rxBuffer, len_ > 0 ? len_ : 1, "", DirectionReceived, timeOut, secretDepth > 0);
     else if (r_ == -1 && otherAnswer_)
         r_ = 0; // only answers to other requests came
+}
+
+// The bytes the answer in progress still lacks before it can be checked,
+// as far as its first bytes tell: no binary answer is shorter than a short
+// frame; a text may end at any byte.
+int Transaction::bytesAwaited() const
+{
+    const uint8_t type = library().connectionType;
+    if (type == ConnModem || type == ConnBarcode)
+        return 1;
+    if (!begun_)
+        return ShortestAnswer;
+    if (const int expected = answerLength(); expected > 0)
+        return std::max(1, expected - len_);
+    return LengthCodeAt + 1 - len_;
+}
+
+int Transaction::answerLength() const
+{
+    if (rxBuffer[0] == LongFrame && len_ <= LengthCodeAt)
+        return 0;
+    return frame::binaryAnswerLength(rxBuffer[0], rxBuffer[LengthCodeAt], library().connectionType == ConnReader);
 }
 
 int Transaction::currentSilenceLimit() const
@@ -381,10 +411,8 @@ void Transaction::checkComplete()
         if (c != TextCheck::Incomplete)
             r_ = c == TextCheck::Good ? 1 : 0;
     } else {
-        if (rxBuffer[0] == LongFrame && len_ < 3)
-            return;
-        int expected = frame::binaryAnswerLength(rxBuffer[0], rxBuffer[2], type == ConnReader);
-        if (len_ < expected)
+        const int expected = answerLength();
+        if (expected == 0 || len_ < expected)
             return;
         switch (checkBinary()) {
         case Check::Accepted:

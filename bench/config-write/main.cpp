@@ -227,5 +227,6 @@ int main(int argc, char **argv)
         } else
             std::printf("          goal: one parameter-block exchange\n");
     }
+    std::printf("pty round trip now: median %.0f us a request and its answer\n", ptyRoundTripMicros());
     return 0;
 }

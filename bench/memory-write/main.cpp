@@ -103,5 +103,6 @@ int main(int argc, char **argv)
             }
             std::printf("%-24s %8d %10.2f %10.2f %6.1f%%\n", k.name, baud, seconds, bound, bound / seconds * 100);
         }
+    std::printf("pty round trip now: median %.0f us a request and its answer\n", ptyRoundTripMicros());
     return failed ? 1 : 0;
 }

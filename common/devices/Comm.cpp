@@ -1,5 +1,6 @@
 #include "Comm.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 int ComPortNumber = 0;
@@ -16,8 +18,13 @@ namespace {
 
 constexpr int ReadMsPerByte = 3;
 constexpr int WriteMsPerByte = 27;
+// The last bytes of a read that are waited for by waking on their arrival:
+// a sleep may end a byte time late at the higher speeds.
+constexpr int WokenForLast = 2;
 
 int portFd = -1;
+// Ten bits a byte at the speed set up (8N1 with its start bit).
+std::chrono::nanoseconds byteTime{0};
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -131,6 +138,8 @@ bool ComSetup(int baudRate)
         ok = cfsetispeed(&tio, speed) == 0 && cfsetospeed(&tio, speed) == 0
              && tcsetattr(portFd, TCSANOW, &tio) == 0;
     }
+    if (ok)
+        byteTime = std::chrono::nanoseconds(10'000'000'000LL / baudRate);
     if (!ok)
         ComClose();
     return ok;
@@ -156,20 +165,31 @@ int ComRead(void *buf, int count)
     return transfer(buf, count, ReadMsPerByte, false);
 }
 
-int ComReadSome(void *buf, int count)
+int ComReadSome(void *buf, int count, int wanted)
 {
     if (portFd < 0 || count < 0)
         return -1;
     if (count == 0)
         return 0;
+    wanted = std::clamp(wanted, 1, count);
     auto deadline = SteadyClock::now() + std::chrono::milliseconds(ReadMsPerByte);
+    auto bytes = static_cast<uint8_t *>(buf);
+    int got = 0;
     for (;;) {
-        ssize_t n = ::read(portFd, buf, count);
-        if (n > 0)
-            return static_cast<int>(n);
+        ssize_t n = ::read(portFd, bytes + got, count - got);
+        if (n > 0) {
+            got += static_cast<int>(n);
+            if (got >= wanted)
+                return got;
+            // The rest comes at the line's pace: its bytes before the last
+            // few are slept through, not woken for one by one.
+            if (const int slept = wanted - got - WokenForLast; slept > 0)
+                std::this_thread::sleep_until(std::min(deadline, SteadyClock::now() + byteTime * slept));
+            continue;
+        }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return -1;
+            return got > 0 ? got : -1;
         if (!waitReady(POLLIN, deadline))
-            return 0;
+            return got;
     }
 }

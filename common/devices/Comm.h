@@ -28,7 +28,9 @@ int ComWrite(const void *buf, int count);
 // Up to count bytes within 3 ms per byte: the number read (0 on silence), -1
 // on failure or when no port is open.
 int ComRead(void *buf, int count);
-// What the port holds, up to count bytes: waits at most 3 ms for the first
-// byte, then takes what has arrived without waiting for more. The number
-// read (0 on silence), -1 on failure or when no port is open.
-int ComReadSome(void *buf, int count);
+// What the port holds, up to count bytes, waiting at most 3 ms in all for
+// `wanted` of them (at least one): the number read (0 on silence), -1 on
+// failure or when no port is open. Bytes still wanted come at the line's
+// pace, so the wait sleeps through all but the last two of them and wakes
+// for those, rather than waking for each byte (a sleep may end late).
+int ComReadSome(void *buf, int count, int wanted = 1);

@@ -64,6 +64,22 @@ void writeAll(int fd, const uint8_t *bytes, size_t count)
     }
 }
 
+// A sleep wakes some tens of microseconds late, a good part of a byte time
+// at the higher speeds: a wait that must end on time sleeps to a little
+// before and spins the rest.
+constexpr auto SpinMargin = std::chrono::microseconds(200);
+
+void waitUntil(SteadyClock::time_point deadline, bool onTime)
+{
+    if (!onTime) {
+        std::this_thread::sleep_until(deadline);
+        return;
+    }
+    std::this_thread::sleep_until(deadline - SpinMargin);
+    while (SteadyClock::now() < deadline) {
+    }
+}
+
 } // namespace
 
 Emulator::Emulator(ControllerModel &model, LineFaults faults, EndpointSetup endpoints)
@@ -260,9 +276,15 @@ void Emulator::serveStream(Stream &s)
         }
         return;
     }
+    // A request's line time runs from its reading, not from when the
+    // emulator has worked out its answer; requests that came together are
+    // answered one after the other.
+    auto received = SteadyClock::now();
     s.parser->feed(buf, static_cast<int>(n));
-    while (auto request = s.parser->next())
-        answerOn(s.fd, *request, s.tcp, nullptr);
+    while (auto request = s.parser->next()) {
+        answerOn(s.fd, *request, s.tcp, nullptr, received);
+        received = SteadyClock::now();
+    }
 }
 
 void Emulator::serveUdp()
@@ -273,13 +295,16 @@ void Emulator::serveUdp()
     ssize_t n = ::recvfrom(udpFd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &len);
     if (n <= 0)
         return;
+    auto received = SteadyClock::now();
     RequestParser parser(model_.parserMode());
     parser.feed(buf, static_cast<int>(n));
-    while (auto request = parser.next())
-        answerOn(udpFd_, *request, false, &from);
+    while (auto request = parser.next()) {
+        answerOn(udpFd_, *request, false, &from, received);
+        received = SteadyClock::now();
+    }
 }
 
-void Emulator::answerOn(int fd, const Request &r, bool tcp, const sockaddr_in *to)
+void Emulator::answerOn(int fd, const Request &r, bool tcp, const sockaddr_in *to, SteadyClock::time_point received)
 {
     trace(r);
     std::optional<Bytes> answer = model_.answer(r, tcp);
@@ -288,9 +313,14 @@ void Emulator::answerOn(int fd, const Request &r, bool tcp, const sockaddr_in *t
         return;
     if (!answer || !faults_.shape(r.address, *answer))
         return;
-    if (std::optional<Bytes> replay = faults_.replayBefore(*answer))
-        send(fd, *replay, r.wireLength, to);
-    send(fd, *answer, r.wireLength, to);
+    // The answer starts when the request would have finished arriving.
+    const auto requestTime = faults_.byteTime() * r.wireLength;
+    auto start = received + requestTime;
+    if (std::optional<Bytes> replay = faults_.replayBefore(*answer)) {
+        send(fd, *replay, start, to);
+        start = SteadyClock::now() + requestTime;
+    }
+    send(fd, *answer, start, to);
     if (r.command == gardix::device::CmdNextEvent && (*answer)[0] == gardix::device::LongFrame)
         if (auto stall = faults_.stallAfterEvent(); stall.count() > 0)
             stalledUntil_ = SteadyClock::now() + stall;
@@ -310,12 +340,11 @@ void Emulator::writeState()
     std::rename(temporary.c_str(), endpoints_.stateFile.c_str());
 }
 
-// Paces the answer like a line of the throttled speed: it starts when the
-// request would have finished arriving and each byte takes its bit time.
-void Emulator::send(int fd, const Bytes &bytes, int requestLength, const sockaddr_in *to)
+// Paces the answer like a line of the throttled speed from `start` on:
+// each byte takes its bit time.
+void Emulator::send(int fd, const Bytes &bytes, SteadyClock::time_point start, const sockaddr_in *to)
 {
     auto byteTime = faults_.byteTime();
-    auto start = SteadyClock::now() + byteTime * requestLength;
     if (to) {
         std::this_thread::sleep_until(start + byteTime * static_cast<long>(bytes.size()));
         ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(to), sizeof *to);
@@ -336,7 +365,9 @@ void Emulator::send(int fd, const Bytes &bytes, int requestLength, const sockadd
             if (faults_.byteDelayMs > 0 && sent < bytes.size())
                 std::this_thread::sleep_for(delay);
         } else {
-            std::this_thread::sleep_until(start + byteTime * static_cast<long>(sent + 1));
+            // The last byte ends the answer: the reader waits for it, so it
+            // goes out on its time and not a scheduler's wake-up later.
+            waitUntil(start + byteTime * static_cast<long>(sent + 1), sent + 1 == bytes.size());
         }
     }
 }

@@ -48,8 +48,10 @@ private:
     bool openOwnPty();
     void serveStream(Stream &s);
     void serveUdp();
-    void answerOn(int fd, const Request &r, bool tcp, const sockaddr_in *to);
-    void send(int fd, const Bytes &bytes, int requestLength, const sockaddr_in *to);
+    // `received`: when the request was read off the line.
+    void answerOn(int fd, const Request &r, bool tcp, const sockaddr_in *to,
+                  std::chrono::steady_clock::time_point received);
+    void send(int fd, const Bytes &bytes, std::chrono::steady_clock::time_point start, const sockaddr_in *to);
     void sendScan();
     void writeReadyFile();
     void trace(const Request &r);

@@ -3,6 +3,7 @@
 #include "CRC.h"
 #include "TransactionEngine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -35,6 +36,52 @@ bool waitFor(const std::function<bool()> &condition)
 }
 
 } // namespace
+
+double ptyRoundTripMicros(int rounds)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const char *name = master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    int slave = name ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    if (slave < 0) {
+        if (master >= 0)
+            ::close(master);
+        return 0;
+    }
+    for (int fd : {master, slave}) {
+        termios tio{};
+        tcgetattr(fd, &tio);
+        cfmakeraw(&tio);
+        tcsetattr(fd, TCSANOW, &tio);
+    }
+    constexpr int WaitMs = 1000;
+    // The device's side: every byte goes straight back.
+    std::thread echo([master, rounds] {
+        uint8_t b;
+        for (int i = 0; i < rounds; ++i) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, WaitMs) <= 0 || ::read(master, &b, 1) != 1 || ::write(master, &b, 1) != 1)
+                return;
+        }
+    });
+    std::vector<double> micros;
+    uint8_t b = 0x55;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        pollfd p{slave, POLLIN, 0};
+        if (::write(slave, &b, 1) != 1 || poll(&p, 1, WaitMs) <= 0 || ::read(slave, &b, 1) != 1)
+            break;
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        // Exchanges leave the line idle for a while, as a host between polls.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::close(slave); // an echo still waiting sees the line hang up
+    echo.join();
+    ::close(master);
+    if (micros.empty())
+        return 0;
+    std::nth_element(micros.begin(), micros.begin() + micros.size() / 2, micros.end());
+    return micros[micros.size() / 2];
+}
 
 std::string uniqueTempFolder(const std::string &stem)
 {
@@ -282,12 +329,18 @@ ScriptedSerialLine::ScriptedSerialLine(uint8_t connectionType, int speed) : pty_
     InitConnection(&def, connectionType, &CallbackRecorder::callback, reinterpret_cast<intptr_t>(&recorder));
     opened = OpenConnection(Port, speed) == -1;
     recorder.answer = [this](intptr_t code) {
-        if (code == CodeTry)
-            answeredThisTry_ = false;
-        if (code == CodeWaiting && !answeredThisTry_ && tryIndex_ < script_.size()) {
-            answeredThisTry_ = true;
-            answer(script_[tryIndex_++]);
+        constexpr int WaitsBetweenPieces = 3;
+        if (code == CodeTry) {
+            thisTry_ = nullptr;
+            waitsThisTry_ = 0;
         }
+        if (code != CodeWaiting)
+            return true;
+        if (waitsThisTry_ == 0 && tryIndex_ < script_.size())
+            thisTry_ = &script_[tryIndex_++];
+        const int wait = waitsThisTry_++;
+        if (thisTry_ && wait % WaitsBetweenPieces == 0 && size_t(wait / WaitsBetweenPieces) < thisTry_->size())
+            answer((*thisTry_)[wait / WaitsBetweenPieces]);
         return true;
     };
 }
@@ -324,7 +377,15 @@ void ScriptedSerialLine::answer(const std::vector<uint8_t> &bytes)
 
 void ScriptedSerialLine::answerEachTry(std::vector<std::vector<uint8_t>> answers)
 {
-    script_ = std::move(answers);
+    script_.clear();
+    for (std::vector<uint8_t> &a : answers)
+        script_.push_back({std::move(a)});
+    tryIndex_ = 0;
+}
+
+void ScriptedSerialLine::answerInPieces(std::vector<std::vector<uint8_t>> pieces)
+{
+    script_ = {std::move(pieces)};
     tryIndex_ = 0;
 }
 

@@ -80,6 +80,12 @@ struct CallbackRecorder
 };
 
 std::string uniqueTempFolder(const std::string &stem);
+
+// The median time, in microseconds, of a byte sent over a pseudo-terminal
+// of its own and echoed back, the line idle a millisecond between: about
+// what every exchange with the emulator costs above the line's bound, on
+// this machine, now (the kernel hands pty bytes over through a worker).
+double ptyRoundTripMicros(int rounds = 400);
 std::string emulatorProgram();
 
 
@@ -165,6 +171,10 @@ public:
     void answer(const std::vector<uint8_t> &bytes);
     // Answers with the given bytes at the first wait report of each try.
     void answerEachTry(std::vector<std::vector<uint8_t>> answers);
+    // Answers the first try in pieces: the first at its first wait report,
+    // each next one a few wait reports (read waits) later, so that they
+    // reach the library in separate reads.
+    void answerInPieces(std::vector<std::vector<uint8_t>> pieces);
     CallbackRecorder recorder;
     bool opened = false;
     void breakLine();
@@ -172,9 +182,11 @@ public:
 private:
     std::unique_ptr<PtyPair> pty_;
     int deviceFd_ = -1;
-    std::vector<std::vector<uint8_t>> script_;
+    // Per try, the pieces of its answer.
+    std::vector<std::vector<std::vector<uint8_t>>> script_;
     size_t tryIndex_ = 0;
-    bool answeredThisTry_ = false;
+    const std::vector<std::vector<uint8_t>> *thisTry_ = nullptr;
+    int waitsThisTry_ = 0;
 };
 
 // Seals a frame the way a device does: CRC-8 and the end mark appended.

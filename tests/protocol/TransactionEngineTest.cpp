@@ -92,6 +92,29 @@ TEST(TransactionEngine, LateAnswersToEarlierRequestsArePassedOver)
     EXPECT_EQ(shape(line.recorder), (Codes{2, 4, T, 5, 1, 3}));
 }
 
+// A read takes what has come and waits for the rest of the frame it has
+// begun: wherever the line splits a late answer and the awaited long one
+// over two reads, the late one is passed over and the long one taken whole,
+// at the first try, at a slow and a fast line speed.
+TEST(TransactionEngine, AnswersSplitOverReadsAtAnyByteAreFramedAlike)
+{
+    const std::vector<uint8_t> late = sealed({0x10, 0, 5, 57});
+    const std::vector<uint8_t> awaited = sealed({0x68, 0x00, 0x07, 0x68, 0x05, 99, 1, 2, 3, 4, 5, 6, 7});
+    std::vector<uint8_t> stream = late;
+    stream.insert(stream.end(), awaited.begin(), awaited.end());
+    for (int speed : {9600, 115200})
+        for (size_t split = 1; split < stream.size(); ++split) {
+            ScriptedSerialLine line(0, speed);
+            ASSERT_TRUE(line.opened);
+            TDA da = device(5);
+            line.answerInPieces({{stream.begin(), stream.begin() + split}, {stream.begin() + split, stream.end()}});
+            auto *answer = static_cast<const uint8_t *>(shortRequest(da, 99, 99, 1, 1000));
+            ASSERT_NE(answer, nullptr) << speed << " bit/s, split after byte " << split;
+            EXPECT_EQ(std::vector<uint8_t>(answer, answer + awaited.size()), awaited) << speed << " " << split;
+            EXPECT_EQ(shape(line.recorder), (Codes{2, 4, T, 5, 1, 3})) << speed << " " << split;
+        }
+}
+
 TEST(TransactionEngine, AdaptiveTimeOutOfTheFirstTry)
 {
     ScriptedSerialLine line;

@@ -441,8 +441,13 @@ void TScenarioAgent::run(const QJsonObject &command)
             reply(failed(QStringLiteral("no message box with the button \"%1\"").arg(value)));
             return;
         }
+        // A message box's answer is its button's own click: a synthetic
+        // mouse click can miss a box that the window system has not made
+        // active yet on a loaded machine, and the box would stay.
         schedule([button = QPointer<QObject>(button)] {
-            if (button)
+            if (auto *push = qobject_cast<QAbstractButton *>(button.data()))
+                push->click();
+            else if (button)
                 click(button);
         });
         return;

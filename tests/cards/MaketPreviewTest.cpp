@@ -9,6 +9,7 @@
 #include "FBStatement.h"
 #include "MaketDesigner.h"
 #include "PdfText.h"
+#include "ReportPreviewWatch.h"
 #include "TFRT.h"
 
 #include <QAction>
@@ -41,13 +42,12 @@ TEST(MaketPreview, TheDesignersPreviewShowsTheLayoutAndSavesItAsPdf)
     QString title;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, &watcher, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == QLatin1String("ReportPreview") && widget->isVisible()) {
-                title = widget->windowTitle();
-                QMetaObject::invokeMethod(widget, "exportTo", Q_RETURN_ARG(bool, saved), Q_ARG(QString, pdf));
-                QMetaObject::invokeMethod(widget, "reject");
-                watcher.stop();
-            }
+        if (QWidget *widget = CompleteReportPreview()) {
+            title = widget->windowTitle();
+            QMetaObject::invokeMethod(widget, "exportTo", Q_RETURN_ARG(bool, saved), Q_ARG(QString, pdf));
+            QMetaObject::invokeMethod(widget, "reject");
+            watcher.stop();
+        }
     });
     watcher.start(20);
     designer->ActionPreview->trigger();
@@ -81,15 +81,14 @@ TEST(MaketPreview, TheKeyEditorPreviewsTheIssuedKeysLayoutWithItsOwner)
     bool saved = false;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, &watcher, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == QLatin1String("ReportPreview") && widget->isVisible()) {
-                watcher.stop();
-                widget->resize(900, 600);
-                SaveShot(keys, QStringLiteral("KeyEditorWithPreviewOpen"));
-                SaveShot(*widget, QStringLiteral("KeyEditorLayoutPreview"));
-                QMetaObject::invokeMethod(widget, "exportTo", Q_RETURN_ARG(bool, saved), Q_ARG(QString, pdf));
-                QMetaObject::invokeMethod(widget, "reject");
-            }
+        if (QWidget *widget = CompleteReportPreview()) {
+            watcher.stop();
+            widget->resize(900, 600);
+            SaveShot(keys, QStringLiteral("KeyEditorWithPreviewOpen"));
+            SaveShot(*widget, QStringLiteral("KeyEditorLayoutPreview"));
+            QMetaObject::invokeMethod(widget, "exportTo", Q_RETURN_ARG(bool, saved), Q_ARG(QString, pdf));
+            QMetaObject::invokeMethod(widget, "reject");
+        }
     });
     watcher.start(20);
     keys.ActionPreviewMaket->trigger();

@@ -6,6 +6,7 @@
 #include "OwnerPhotoDelegate.h"
 #include "PdfText.h"
 #include "PrivateSettings.h"
+#include "ReportPreviewWatch.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TFRT.h"
@@ -65,12 +66,11 @@ protected:
         bool saved = false;
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, &watcher, [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (widget->objectName() == QLatin1String("ReportPreview") && widget->isVisible()) {
-                    QMetaObject::invokeMethod(widget, "exportTo", Q_RETURN_ARG(bool, saved), Q_ARG(QString, file));
-                    QMetaObject::invokeMethod(widget, "reject");
-                    watcher.stop();
-                }
+            if (QWidget *widget = CompleteReportPreview()) {
+                QMetaObject::invokeMethod(widget, "exportTo", Q_RETURN_ARG(bool, saved), Q_ARG(QString, file));
+                QMetaObject::invokeMethod(widget, "reject");
+                watcher.stop();
+            }
         });
         watcher.start(20);
         TFRT tools(nullptr, libraries.path());

@@ -7,6 +7,7 @@
 #include "DemoSite.h"
 #include "PdfText.h"
 #include "PrivateSettings.h"
+#include "ReportPreviewWatch.h"
 #include "SheetFiles.h"
 #include "TFRT.h"
 #include "TemplateDatabase.h"
@@ -63,19 +64,18 @@ protected:
         int saved = 0;
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, &watcher, [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (widget->objectName() == QLatin1String("ReportPreview") && widget->isVisible()) {
-                    if (!out.autoRemove())
-                        widget->grab().save(out.filePath(name + QStringLiteral("-preview.png")));
-                    for (const char *extension : {".pdf", ".xlsx"}) {
-                        bool ok = false;
-                        QMetaObject::invokeMethod(widget, "exportTo", Q_RETURN_ARG(bool, ok),
-                                                  Q_ARG(QString, out.filePath(name + QLatin1String(extension))));
-                        saved += ok;
-                    }
-                    QMetaObject::invokeMethod(widget, "reject");
-                    watcher.stop();
+            if (QWidget *widget = CompleteReportPreview()) {
+                if (!out.autoRemove())
+                    widget->grab().save(out.filePath(name + QStringLiteral("-preview.png")));
+                for (const char *extension : {".pdf", ".xlsx"}) {
+                    bool ok = false;
+                    QMetaObject::invokeMethod(widget, "exportTo", Q_RETURN_ARG(bool, ok),
+                                              Q_ARG(QString, out.filePath(name + QLatin1String(extension))));
+                    saved += ok;
                 }
+                QMetaObject::invokeMethod(widget, "reject");
+                watcher.stop();
+            }
         });
         watcher.start(20);
         TFRT tools(nullptr, libraries.path());

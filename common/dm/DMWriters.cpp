@@ -103,10 +103,16 @@ void TDM::writeJournal(const TJournalEvent &row, const QVariant &status, const Q
         live->d = GetDayNumber(moment.date());
         live->t = GetMilliseconds(moment.time());
     }
-    m_journal.Write(journalValues(row, status, moment), live, [&] {
-        if (BeforeJournalCommit)
-            BeforeJournalCommit(row, moment);
-    });
+    m_journal.Write(
+        journalValues(row, status, moment), live,
+        [&] {
+            if (BeforeJournalCommit)
+                BeforeJournalCommit(row, moment);
+        },
+        [&] {
+            if (AfterJournalCommit)
+                AfterJournalCommit();
+        });
 }
 
 QVariantList TDM::journalValues(const TJournalEvent &row, const QVariant &status, const QDateTime &moment) const

@@ -224,6 +224,11 @@ bool TControllerLine::openSerial(int speed)
 
 bool TControllerLine::COMReport(int da, int code)
 {
+    if (std::this_thread::get_id() != m_thread) {
+        const std::lock_guard<std::mutex> lock(m_deferredLock);
+        m_deferred.emplace_back(da, code);
+        return mayGoOn();
+    }
     switch (code) {
     case CodeBad:
     case -3: case -4: case -5: case -6: case -7: case -8: case -9: case -10:
@@ -259,7 +264,18 @@ bool TControllerLine::COMReport(int da, int code)
         break;
     }
     m_host.ProcessEvents();
-    return !m_host.IsPaused() && !NoLink(false);
+    return mayGoOn();
+}
+
+void TControllerLine::TakeDeferredReports()
+{
+    std::vector<std::pair<int, int>> reports;
+    {
+        const std::lock_guard<std::mutex> lock(m_deferredLock);
+        reports.swap(m_deferred);
+    }
+    for (const auto &[da, code] : reports)
+        COMReport(da, code);
 }
 
 void TControllerLine::countPanelFault(int da)

@@ -12,6 +12,10 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 class Clock;
 class TControllerTree;
@@ -78,7 +82,12 @@ public:
     bool Usable() const { return !NoLink(false); }
 
     // The library's report of an exchange: whether the exchange may go on.
+    // A report from an exchange run off the line's own thread waits for
+    // TakeDeferredReports: the program around the line is not touched from
+    // another thread.
     bool COMReport(int da, int code);
+    // On the line's own thread: the reports of a background exchange, in turn.
+    void TakeDeferredReports();
 
     // The devices' calls while the line lives.
     TControllerPort &Port() { return m_port; }
@@ -110,8 +119,12 @@ private:
     void setStatus(const QString &text);
     void countPanelFault(int da);
     void timeOutReport(int code);
+    bool mayGoOn() const { return !m_host.IsPaused() && !NoLink(false); }
 
     TLineHost &m_host;
+    const std::thread::id m_thread = std::this_thread::get_id();
+    std::mutex m_deferredLock;
+    std::vector<std::pair<int, int>> m_deferred; // device address, report code
     const Clock &m_clock;
     std::unique_ptr<gardix::Clock> m_libraryClock;
     TGardixPort m_port;

@@ -110,7 +110,7 @@ std::optional<quint64> TEventMarks::load(const QString &path, Slot *marks)
     return sequence;
 }
 
-void TEventMarks::save(bool sync)
+bool TEventMarks::save(bool sync)
 {
     ++m_sequence;
     QByteArray content(FileTag, sizeof FileTag);
@@ -118,9 +118,11 @@ void TEventMarks::save(bool sync)
     content.append(reinterpret_cast<const char *>(m_marks), sizeof m_marks);
     const CheckSum sum = qChecksum(QByteArrayView(content).sliced(sizeof FileTag));
     content.append(reinterpret_cast<const char *>(&sum), sizeof sum);
-    if (!writeFile(m_paths[m_next], content, sync))
+    const bool written = writeFile(m_paths[m_next], content, sync);
+    if (!written)
         qWarning("Server: the event marks could not be written to %s", qPrintable(m_paths[m_next]));
     m_next = 1 - m_next;
+    return written;
 }
 
 TEventMarks::State TEventMarks::StateOf(int panelIndex, const uint8_t *frame) const
@@ -151,9 +153,20 @@ bool TEventMarks::Prime(int panelIndex, const uint8_t *frame, uint8_t *lastEvent
     return true;
 }
 
-void TEventMarks::Pending(int panelIndex, const uint8_t *frame, const Moment &moment)
+bool TEventMarks::Pending(int panelIndex, const uint8_t *frame, const Moment &moment, bool inBothFiles)
 {
-    store(panelIndex, frame, State::Pending, moment);
+    const bool stored = store(panelIndex, frame, State::Pending, moment);
+    return stored && (!inBothFiles || save(true));
+}
+
+bool TEventMarks::PendingBefore(int panelIndex, const uint8_t *frame, uint8_t *pending) const
+{
+    if (panelIndex < 0 || panelIndex >= Panels || m_marks[panelIndex].state != State::Pending
+        || StateOf(panelIndex, frame) != State::None)
+        return false;
+    std::memcpy(pending, frame, FrameHead);
+    std::memcpy(pending + FrameHead, m_marks[panelIndex].record, RecordBytes);
+    return true;
 }
 
 void TEventMarks::Taken(int panelIndex, const uint8_t *frame)
@@ -167,14 +180,13 @@ void TEventMarks::Taken(int panelIndex, const uint8_t *frame)
 // disk before its row is committed, so that a machine that lost its power
 // finds it too; a taken mark lost so leaves the pending one, which the
 // journal row at its moment settles.
-void TEventMarks::store(int panelIndex, const uint8_t *frame, State state, const Moment &moment)
+bool TEventMarks::store(int panelIndex, const uint8_t *frame, State state, const Moment &moment)
 {
     if (panelIndex < 0 || panelIndex >= Panels)
-        return;
+        return false;
     Slot &slot = m_marks[panelIndex];
     slot.state = state;
     std::memcpy(slot.record, frame + FrameHead, RecordBytes);
     slot.moment = moment;
-    if (!m_paths[0].isEmpty())
-        save(state == State::Pending);
+    return !m_paths[0].isEmpty() && save(state == State::Pending);
 }

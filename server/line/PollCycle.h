@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <thread>
 
 struct TQueuedCommand;
 
@@ -48,8 +49,13 @@ public:
     void SetPortableReader(std::function<bool()> handling) { m_portableReader = std::move(handling); }
     // The key activity check; none: not run.
     void SetKeyActivityCheck(std::function<bool(const QDateTime &)> check) { m_keyCheck = std::move(check); }
-    // Where the journaled-event marks are kept; without, restarts rely on the journal check.
+    // Where the journaled-event marks are kept; without, restarts rely on
+    // the journal check, and no panel is asked for its next record before
+    // the last one is committed.
     void OpenEventMarks(const QString &folder, int controllerId) { m_marks.Open(folder, controllerId); }
+    // Runs in the background exchange once the next record has been asked
+    // for while the last one commits (the kill tests end the process there).
+    void SetNextAskedHook(std::function<void()> hook) { m_nextAsked = std::move(hook); }
 
     // The scheduler's countdowns (ms): panel initialisation due at 0 or
     // less, re-test of silent panels at 0 or less; key activity grows.
@@ -67,9 +73,21 @@ private:
     {
         int panelIndex = 0;
         uint8_t frame[EventBufferSize] = {};
+        bool mayAskNext = false; // the poll goes on after it: its next record may be asked for early
         bool rowSeen = false;
         int rowEvent = 0;
         QDateTime rowRequested;
+    };
+    // The panel's next record, asked for while the commit of the last one's
+    // first row runs (the exchange waits for nothing of that commit). The
+    // request moves the panel past the last record, which the pending mark,
+    // on the disk before the request goes out, holds until its row is in.
+    struct TAskedNext
+    {
+        int panelIndex = 0;
+        std::thread exchange;
+        bool answered = false;
+        uint8_t frame[EventBufferSize] = {};
     };
 
     void runCycle();
@@ -78,16 +96,24 @@ private:
     // walk runs: it holds places in the queue).
     void dropStale(const std::function<bool(const TQueuedCommand &)> &unreachable);
     bool pollPanels();
+    bool pollEvents(int panelIndex, int budget);
     bool fetch(int panelIndex, TParentPanel &panel);
     bool journaledBefore(int panelIndex);
-    TEventProcessor::Outcome processRecord(int panelIndex, int &budget);
+    bool markedRowCommitted(int panelIndex);
+    bool takeAskedPast(int panelIndex, int &budget);
+    TEventProcessor::Outcome processRecord(int panelIndex, int &budget, bool mayAskNext);
     void beforeJournalCommit(int event, const QDateTime &requested, const QDateTime &moment);
+    void askNext(int panelIndex);
+    void afterJournalCommit();
+    void giveBackAsked();
 
     TLineContext &m_ctx;
     TPanelInit m_init;
     TEventProcessor m_processor;
     TEventMarks m_marks;
     std::optional<TRecording> m_recording;
+    std::optional<TAskedNext> m_asked;
+    std::function<void()> m_nextAsked;
     uint8_t m_buffer[EventBufferSize] = {};
     int m_hold = 0;
     bool m_noted = false;

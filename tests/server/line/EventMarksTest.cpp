@@ -31,7 +31,7 @@ TEST(EventMarks, ARestartReadsTakenAndPendingRecordsBack)
         TEventMarks marks;
         ASSERT_TRUE(marks.Open(dir.path(), 7));
         marks.Taken(Panel, a.bytes);
-        marks.Pending(Panel + 1, b.bytes, {739967, 29835200, 100});
+        marks.Pending(Panel + 1, b.bytes, {739967, 29835200, 100}, false);
     }
     TEventMarks marks;
     ASSERT_TRUE(marks.Open(dir.path(), 7));
@@ -102,7 +102,7 @@ TEST(EventMarks, ADamagedFileLeavesTheMarksOneWriteOlder)
         {
             TEventMarks marks;
             ASSERT_TRUE(marks.Open(dir.path(), 7));
-            marks.Pending(Panel, a.bytes, {739967, 29835200, 100});
+            marks.Pending(Panel, a.bytes, {739967, 29835200, 100}, false);
             marks.Taken(Panel, a.bytes);
             marks.Taken(Panel, b.bytes);
         }

@@ -141,9 +141,6 @@ public:
     // Runs between a journal row's insert and its commit with the moment it
     // holds: a mark written here is never older than the row it names.
     std::function<void(const TJournalEvent &row, const QDateTime &moment)> BeforeJournalCommit;
-    // Runs once that commit has ended, made or failed: what BeforeJournalCommit
-    // started alongside the commit is finished here.
-    std::function<void()> AfterJournalCommit;
     // The program's reactions, owned by the module once the program hands them
     // over (before it connects); freed first, while the module they hook is whole.
     std::unique_ptr<TDMReactionList> Reactions;

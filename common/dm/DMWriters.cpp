@@ -103,16 +103,10 @@ void TDM::writeJournal(const TJournalEvent &row, const QVariant &status, const Q
         live->d = GetDayNumber(moment.date());
         live->t = GetMilliseconds(moment.time());
     }
-    m_journal.Write(
-        journalValues(row, status, moment), live,
-        [&] {
-            if (BeforeJournalCommit)
-                BeforeJournalCommit(row, moment);
-        },
-        [&] {
-            if (AfterJournalCommit)
-                AfterJournalCommit();
-        });
+    m_journal.Write(journalValues(row, status, moment), live, [&] {
+        if (BeforeJournalCommit)
+            BeforeJournalCommit(row, moment);
+    });
 }
 
 QVariantList TDM::journalValues(const TJournalEvent &row, const QVariant &status, const QDateTime &moment) const

@@ -23,7 +23,7 @@ TJournalWriter::TJournalWriter(FBDatabase &db)
 }
 
 void TJournalWriter::Write(const QVariantList &journalValues, const std::optional<TLiveEvent> &live,
-                           const std::function<void()> &beforeCommit, const std::function<void()> &afterCommit)
+                           const std::function<void()> &beforeCommit)
 {
     m_failed = Insert::None;
     try {
@@ -37,27 +37,14 @@ void TJournalWriter::Write(const QVariantList &journalValues, const std::optiona
         bind(m_journal, journalValues);
         m_journal.execute();
         m_failed = Insert::Commit;
-        commitBetween(beforeCommit, afterCommit);
+        if (beforeCommit)
+            beforeCommit();
+        m_transaction.commit();
         m_failed = Insert::None;
     } catch (...) {
         rollBack();
         throw;
     }
-}
-
-void TJournalWriter::commitBetween(const std::function<void()> &before, const std::function<void()> &after)
-{
-    try {
-        if (before)
-            before();
-        m_transaction.commit();
-    } catch (...) {
-        if (after)
-            after();
-        throw;
-    }
-    if (after)
-        after();
 }
 
 void TJournalWriter::WriteAll(const std::vector<QVariantList> &journalRows)

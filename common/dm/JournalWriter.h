@@ -37,12 +37,10 @@ public:
     explicit TJournalWriter(FBDatabase &db);
 
     // One try: the live row (when given), then the journal row with the
-    // values of its 22 columns in order, then beforeCommit, then the commit,
-    // then afterCommit, whether the commit was made or not (once beforeCommit
-    // ran: work it started alongside the commit ends there). A failure rolls
-    // back and is raised; FailedInsert tells where.
+    // values of its 22 columns in order, then beforeCommit, then the commit.
+    // A failure rolls back and is raised; FailedInsert tells where.
     void Write(const QVariantList &journalValues, const std::optional<TLiveEvent> &live,
-               const std::function<void()> &beforeCommit, const std::function<void()> &afterCommit);
+               const std::function<void()> &beforeCommit);
     Insert FailedInsert() const { return m_failed; }
     // Journal rows (no live rows) in one commit, each with its 22 values; a
     // failure rolls them all back and is raised.
@@ -57,7 +55,6 @@ public:
     void Taken(const QDateTime &moment);
 
 private:
-    void commitBetween(const std::function<void()> &before, const std::function<void()> &after);
     void rollBack();
     void bind(FBStatement &statement, const QVariantList &values);
 

@@ -76,6 +76,7 @@ TControllerLine::~TControllerLine()
 
 void TControllerLine::Configure(int controllerId, int controllerType, const TDA &contDA, int comPort)
 {
+    awaitBackground();
     Close();
     ++m_generation;
     m_controllerId = controllerId;
@@ -89,6 +90,7 @@ void TControllerLine::Configure(int controllerId, int controllerType, const TDA 
 
 void TControllerLine::Close()
 {
+    awaitBackground();
     if (activeLine == this)
         CloseConnection();
     setLineText(QString());
@@ -117,6 +119,7 @@ void TControllerLine::setStatus(const QString &value)
 // automatic connection) the next port, until the line answers or the work stops.
 bool TControllerLine::ConnectCOM()
 {
+    awaitBackground();
     const int generation = m_generation;
     int i = 0;
     while (i < SpeedCount && Speeds[i] != m_serialSpeed)

@@ -89,8 +89,16 @@ public:
     // On the line's own thread: the reports of a background exchange, in turn.
     void TakeDeferredReports();
 
-    // The devices' calls while the line lives.
-    TControllerPort &Port() { return m_port; }
+    // The devices' calls while the line lives (once an exchange running in
+    // the background is over).
+    TControllerPort &Port()
+    {
+        awaitBackground();
+        return m_port;
+    }
+    // How to wait for an exchange run in the background (the poll cycle's
+    // request for a next record); the line's own calls to the library wait too.
+    void SetBackgroundWait(std::function<void()> wait) { m_backgroundWait = std::move(wait); }
 
     int ControllerType() const { return m_controllerType; }
     int ComPort() const { return m_comPort; }
@@ -120,6 +128,11 @@ private:
     void countPanelFault(int da);
     void timeOutReport(int code);
     bool mayGoOn() const { return !m_host.IsPaused() && !NoLink(false); }
+    void awaitBackground() const
+    {
+        if (m_backgroundWait)
+            m_backgroundWait();
+    }
 
     TLineHost &m_host;
     const std::thread::id m_thread = std::this_thread::get_id();
@@ -146,4 +159,5 @@ private:
     TExchangeMark m_light = TExchangeMark::None;
     std::function<void()> m_changed;
     std::function<void(qint64)> m_onExchangeTime;
+    std::function<void()> m_backgroundWait;
 };

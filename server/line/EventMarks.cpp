@@ -22,6 +22,9 @@ constexpr uint8_t PanelFrameKind = gardix::device::LongFrame;
 // of the sequence number and the slots.
 constexpr char FileTag[4] = {'G', 'X', 'M', '3'};
 using CheckSum = quint16;
+// A pending mark whose panel may have been asked past its record: kept in
+// both files, and the only one taken back from the mark.
+constexpr auto AskedPast = TEventMarks::State(3);
 
 bool writeAll(int fd, const char *bytes, size_t size)
 {
@@ -132,7 +135,7 @@ TEventMarks::State TEventMarks::StateOf(int panelIndex, const uint8_t *frame) co
     const Slot &slot = m_marks[panelIndex];
     if (slot.state == State::None || std::memcmp(slot.record, frame + FrameHead, RecordBytes) != 0)
         return State::None;
-    return slot.state;
+    return slot.state == AskedPast ? State::Pending : slot.state;
 }
 
 TEventMarks::Moment TEventMarks::RowMoment(int panelIndex) const
@@ -153,15 +156,14 @@ bool TEventMarks::Prime(int panelIndex, const uint8_t *frame, uint8_t *lastEvent
     return true;
 }
 
-bool TEventMarks::Pending(int panelIndex, const uint8_t *frame, const Moment &moment, bool inBothFiles)
+bool TEventMarks::Pending(int panelIndex, const uint8_t *frame, const Moment &moment, bool askingPast)
 {
-    const bool stored = store(panelIndex, frame, State::Pending, moment);
-    return stored && (!inBothFiles || save(true));
+    return store(panelIndex, frame, askingPast ? AskedPast : State::Pending, moment);
 }
 
-bool TEventMarks::PendingBefore(int panelIndex, const uint8_t *frame, uint8_t *pending) const
+bool TEventMarks::AskedPastRecord(int panelIndex, const uint8_t *frame, uint8_t *pending) const
 {
-    if (panelIndex < 0 || panelIndex >= Panels || m_marks[panelIndex].state != State::Pending
+    if (panelIndex < 0 || panelIndex >= Panels || m_marks[panelIndex].state != AskedPast
         || StateOf(panelIndex, frame) != State::None)
         return false;
     std::memcpy(pending, frame, FrameHead);
@@ -188,5 +190,5 @@ bool TEventMarks::store(int panelIndex, const uint8_t *frame, State state, const
     slot.state = state;
     std::memcpy(slot.record, frame + FrameHead, RecordBytes);
     slot.moment = moment;
-    return !m_paths[0].isEmpty() && save(state == State::Pending);
+    return !m_paths[0].isEmpty() && save(state != State::Taken);
 }

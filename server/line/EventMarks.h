@@ -58,15 +58,19 @@ public:
     // when none is known.
     bool Prime(int panelIndex, const uint8_t *frame, uint8_t *lastEvent) const;
     // The frame's first journal row is about to be committed at moment; true
-    // when the mark is on the disk. inBothFiles: the record is to be had back
-    // from the mark even when the newer file is lost, as it must be before
-    // the panel is asked past it (the older file would name the record
-    // before, which a later record of the same door cannot be told from).
-    bool Pending(int panelIndex, const uint8_t *frame, const Moment &moment, bool inBothFiles);
-    // A pending record the panel was asked past: its frame is frame's head
-    // (a later record of the panel) with the marked record; false when the
-    // panel's mark is not pending or frame is the marked record.
-    bool PendingBefore(int panelIndex, const uint8_t *frame, uint8_t *pending) const;
+    // when the mark is on the disk. askingPast: the panel is to be asked past
+    // the record once CopyToOtherFile has written the mark to the other file
+    // too, so that the record is had back from it even when the newer file
+    // is lost (the older one would name the record before, which a later
+    // record of the same door cannot be told from).
+    bool Pending(int panelIndex, const uint8_t *frame, const Moment &moment, bool askingPast);
+    // The marks, again, into the other file (on the disk on return); true when written.
+    bool CopyToOtherFile() { return !m_paths[0].isEmpty() && save(true); }
+    // A pending record the panel may have been asked past (marked so in both
+    // files): its frame is frame's head (a later record of the panel) with
+    // the marked record; false when the panel's mark is no such record or
+    // frame is the marked record.
+    bool AskedPastRecord(int panelIndex, const uint8_t *frame, uint8_t *pending) const;
     // The frame's record is now in the journal.
     void Taken(int panelIndex, const uint8_t *frame);
 

@@ -35,14 +35,14 @@ TPollCycle::TPollCycle(TLineContext &context) : m_ctx(context), m_init(context),
     m_ctx.dm.BeforeJournalCommit = [this](const TJournalEvent &row, const QDateTime &moment) {
         beforeJournalCommit(row.event, row.moment, moment);
     };
-    m_ctx.dm.AfterJournalCommit = [this] { afterJournalCommit(); };
+    m_ctx.line.SetBackgroundWait([this] { awaitAsked(); });
 }
 
 TPollCycle::~TPollCycle()
 {
-    afterJournalCommit();
+    awaitAsked();
     m_ctx.dm.BeforeJournalCommit = nullptr;
-    m_ctx.dm.AfterJournalCommit = nullptr;
+    m_ctx.line.SetBackgroundWait(nullptr);
 }
 
 void TPollCycle::StopCOM()
@@ -298,7 +298,7 @@ bool TPollCycle::takeAskedPast(int panelIndex, int &budget)
 {
     uint8_t fetched[EventBufferSize];
     std::memcpy(fetched, m_buffer, sizeof fetched);
-    if (!m_marks.PendingBefore(panelIndex, fetched, m_buffer))
+    if (!m_marks.AskedPastRecord(panelIndex, fetched, m_buffer))
         return false;
     const auto restore = [&] { std::memcpy(m_buffer, fetched, sizeof m_buffer); };
     if (markedRowCommitted(panelIndex)) {
@@ -342,6 +342,7 @@ TEventProcessor::Outcome TPollCycle::processRecord(int panelIndex, int &budget, 
         throw;
     }
     m_recording.reset();
+    awaitAsked(); // the marks are the line thread's again
     if (frame && outcome != TEventProcessor::Outcome::Drained)
         m_marks.Taken(panelIndex, m_buffer);
     return outcome;
@@ -359,34 +360,61 @@ void TPollCycle::beforeJournalCommit(int event, const QDateTime &requested, cons
     r.rowSeen = true;
     r.rowEvent = event;
     r.rowRequested = requested;
+    // A retry of the row (at a moved moment) finds the next record asked for
+    // already, and keeps its mark in both files.
+    awaitAsked(); // the marks are the line thread's again
+    const bool asked = m_asked && m_asked->panelIndex == r.panelIndex;
+    const bool askingAhead = asked || asksAhead(r);
+    const qint64 started = m_ctx.host.Ticks();
     const bool marked = m_marks.Pending(r.panelIndex, r.frame,
                                         {GetDayNumber(moment.date()), GetMilliseconds(moment.time()), event},
-                                        r.mayAskNext);
-    // A retry of the row (at a moved moment) finds the next record asked for already.
-    if (marked && r.mayAskNext && !m_asked)
+                                        askingAhead);
+    m_markMs = m_ctx.host.Ticks() - started;
+    if (marked && asked)
+        m_marks.CopyToOtherFile();
+    else if (marked && askingAhead)
         askNext(r.panelIndex);
+}
+
+bool TPollCycle::asksAhead(const TRecording &r) const
+{
+    if (!r.mayAskNext)
+        return false;
+    switch (m_askAhead) {
+    case TAskAhead::Always: return true;
+    case TAskAhead::Never: return false;
+    case TAskAhead::WhenItPays: break;
+    }
+    return m_fetchMs > m_markMs;
 }
 
 void TPollCycle::askNext(int panelIndex)
 {
     TDA da{};
     m_ctx.model.Tree.MakeDA(panelIndex, 0, da);
-    TControllerPort &port = m_ctx.Port();
-    TAskedNext &asked = m_asked.emplace();
-    asked.panelIndex = panelIndex;
-    asked.exchange = std::thread([this, &asked, &port, da] {
-        asked.answered = port.FetchEvent(da, TEventFetch::Next, asked.frame);
+    TControllerPort &port = m_ctx.Port(); // before the exchange is under way: it waits for none
+    m_asked.emplace().panelIndex = panelIndex;
+    // The copy's synced write runs beside the commit as well; the request
+    // goes out only once the record is in both files.
+    const auto copied = [this] { return m_marks.CopyToOtherFile(); };
+    m_fetch.Start(port, da, TEventFetch::Next, copied, [this, started = m_ctx.host.Ticks()] {
+        m_fetchMs = m_ctx.host.Ticks() - started;
         if (m_nextAsked)
             m_nextAsked();
     });
 }
 
-// The commit is over: so is the exchange beside it, and its reports are made here.
-void TPollCycle::afterJournalCommit()
+// Before the line is used again: the exchange asking for the next record is
+// over, and its reports are made here.
+void TPollCycle::awaitAsked()
 {
-    if (!m_asked || !m_asked->exchange.joinable())
+    if (!m_asked || !m_asked->running)
         return;
-    m_asked->exchange.join();
+    // What an exchange of the line's own thread lets through while it waits
+    // (the monitor socket's record of the last event) goes meanwhile.
+    m_ctx.host.ProcessEvents();
+    m_fetch.Wait();
+    m_asked->running = false;
     m_ctx.line.TakeDeferredReports();
 }
 
@@ -396,8 +424,8 @@ void TPollCycle::giveBackAsked()
 {
     if (!m_asked)
         return;
-    afterJournalCommit();
-    const bool stayed = m_asked->answered && m_asked->frame[0] != PanelFrameKind;
+    awaitAsked();
+    const bool stayed = !m_fetch.Fetched() || (m_fetch.Answered() && m_fetch.Frame()[0] != PanelFrameKind);
     if (TParentPanel *panel = m_ctx.model.Tree.PanelAt(m_asked->panelIndex); panel && !stayed)
         panel->LastEvent[0] = 0;
     m_asked.reset();
@@ -407,16 +435,19 @@ void TPollCycle::giveBackAsked()
 // the panel's first one is not taken yet, else the next.
 bool TPollCycle::fetch(int panelIndex, TParentPanel &panel)
 {
-    if (m_asked && m_asked->panelIndex == panelIndex && panel.LastEvent[0] != 0) {
-        afterJournalCommit();
-        std::memcpy(m_buffer, m_asked->frame, sizeof m_buffer);
-        const bool answered = m_asked->answered;
+    awaitAsked();
+    if (m_asked && m_asked->panelIndex == panelIndex && panel.LastEvent[0] != 0 && m_fetch.Fetched()) {
+        std::memcpy(m_buffer, m_fetch.Frame(), sizeof m_buffer);
         m_asked.reset();
-        return answered;
+        return m_fetch.Answered();
     }
     giveBackAsked();
     TDA da{};
     m_ctx.model.Tree.MakeDA(panelIndex, 0, da);
     std::memset(m_buffer, 0, sizeof m_buffer);
-    return m_ctx.Port().FetchEvent(da, panel.LastEvent[0] == 0 ? TEventFetch::Current : TEventFetch::Next, m_buffer);
+    const qint64 started = m_ctx.host.Ticks();
+    const bool answered =
+        m_ctx.Port().FetchEvent(da, panel.LastEvent[0] == 0 ? TEventFetch::Current : TEventFetch::Next, m_buffer);
+    m_fetchMs = m_ctx.host.Ticks() - started;
+    return answered;
 }

@@ -2,6 +2,7 @@
 // The work of one scheduler tick on a single controller: the line opened
 // when it is down, the panels initialised and re-tested when due, the
 // queued commands carried out and the panels' events fetched and processed.
+#include "BackgroundFetch.h"
 #include "EventMarks.h"
 #include "EventProcessor.h"
 #include "LineContext.h"
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <thread>
 
 struct TQueuedCommand;
 
@@ -20,7 +20,7 @@ class TPollCycle
 {
 public:
     static constexpr qint64 InitPeriodMs = 3600 * 1000;
-    static constexpr int EventBufferSize = 271;
+    static constexpr int EventBufferSize = TBackgroundFetch::FrameBytes;
 
     explicit TPollCycle(TLineContext &context);
     ~TPollCycle();
@@ -53,6 +53,12 @@ public:
     // the journal check, and no panel is asked for its next record before
     // the last one is committed.
     void OpenEventMarks(const QString &folder, int controllerId) { m_marks.Open(folder, controllerId); }
+    // When a panel is asked for its next record while the last one's row
+    // commits: when that pays (the last fetch took longer than the pending
+    // mark's synced write, which asking ahead doubles: on slow lines),
+    // always, or never.
+    enum class TAskAhead { WhenItPays, Always, Never };
+    void SetAskAhead(TAskAhead mode) { m_askAhead = mode; }
     // Runs in the background exchange once the next record has been asked
     // for while the last one commits (the kill tests end the process there).
     void SetNextAskedHook(std::function<void()> hook) { m_nextAsked = std::move(hook); }
@@ -78,16 +84,16 @@ private:
         int rowEvent = 0;
         QDateTime rowRequested;
     };
-    // The panel's next record, asked for while the commit of the last one's
-    // first row runs (the exchange waits for nothing of that commit). The
-    // request moves the panel past the last record, which the pending mark,
-    // on the disk before the request goes out, holds until its row is in.
+    // The panel's next record, asked for from the commit of the last one's
+    // first row on, while the rest of that record is processed (the exchange
+    // waits for nothing of it; every other use of the line waits for the
+    // exchange). The request moves the panel past the last record, which the
+    // pending mark, in both files before the request goes out, holds until
+    // its row is in.
     struct TAskedNext
     {
         int panelIndex = 0;
-        std::thread exchange;
-        bool answered = false;
-        uint8_t frame[EventBufferSize] = {};
+        bool running = true; // the exchange not waited for yet
     };
 
     void runCycle();
@@ -104,7 +110,7 @@ private:
     TEventProcessor::Outcome processRecord(int panelIndex, int &budget, bool mayAskNext);
     void beforeJournalCommit(int event, const QDateTime &requested, const QDateTime &moment);
     void askNext(int panelIndex);
-    void afterJournalCommit();
+    void awaitAsked();
     void giveBackAsked();
 
     TLineContext &m_ctx;
@@ -112,7 +118,13 @@ private:
     TEventProcessor m_processor;
     TEventMarks m_marks;
     std::optional<TRecording> m_recording;
+    bool asksAhead(const TRecording &r) const;
+
     std::optional<TAskedNext> m_asked;
+    TBackgroundFetch m_fetch;
+    TAskAhead m_askAhead = TAskAhead::WhenItPays;
+    qint64 m_fetchMs = 0; // the last event fetch (written in the background while one runs)
+    qint64 m_markMs = 0;  // the last pending mark's synced write
     std::function<void()> m_nextAsked;
     uint8_t m_buffer[EventBufferSize] = {};
     int m_hold = 0;

@@ -116,6 +116,7 @@ TEST_P(CommitRefusedAfterTheNextWasAsked, EveryEventIsJournaledOnce)
     startCore();
     std::atomic<bool> asked = false;
     int commits = 0, refused = 0;
+    core->Cycle().SetAskAhead(TPollCycle::TAskAhead::Always);
     core->Cycle().SetNextAskedHook([&asked] { asked = true; });
     auto mark = dm.BeforeJournalCommit;
     dm.BeforeJournalCommit = [&, mark](const TJournalEvent &row, const QDateTime &moment) {

@@ -6,7 +6,8 @@
 // inserted, not committed); asked: as before, once the panel has answered
 // the request for its next record that goes out beside that commit (the
 // panel has moved past the uncommitted record). N 0: it runs until it is
-// terminated.
+// terminated. The panel is always asked for its next record beside a
+// commit, the road on which a record can be ahead of its row.
 #include "AppState.h"
 #include "DM.h"
 #include "EmbeddedFirebird.h"
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
         if (++commits == endAt)
             _exit(EndedAtCommit);
     };
+    core.Cycle().SetAskAhead(TPollCycle::TAskAhead::Always);
     std::atomic<bool> asked = false;
     if (endedAt == QLatin1String("after")) {
         core.Recorder().SetRecordTimeHook([count](qint64) { count(); });

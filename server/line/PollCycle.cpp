@@ -320,9 +320,10 @@ bool TPollCycle::takeAskedPast(int panelIndex, int &budget)
     return true;
 }
 
-// A record whose processing fails (the database busy or gone) stays the
-// panel's current one: it is asked for again, and the marks tell whether
-// its journal row was committed before the failure.
+// A record whose processing fails (the database busy or gone) is read
+// again: the panel's current record, and the marks tell whether its journal
+// row was committed before the failure; or, when the panel was asked past
+// it, the record comes back from its mark (takeAskedPast).
 TEventProcessor::Outcome TPollCycle::processRecord(int panelIndex, int &budget, bool mayAskNext)
 {
     const bool frame = m_buffer[0] == PanelFrameKind;

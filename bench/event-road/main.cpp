@@ -18,7 +18,11 @@
 // receives it (the panel's records are paired with the monitor's by their
 // number: one panel, nothing lost, so the n-th received is the n-th due).
 //
-//   bench-event-road [events per panel]   (default 100; a larger backlog stamps many events in one second)
+//   bench-event-road [events per panel] [--ask-ahead pays|always|never] [--throttle BAUD]
+// events per panel: default 100 (a larger backlog stamps many events in one
+// second); --ask-ahead: when a panel is asked for its next record while the
+// last one commits (default pays: the Server's own choice); --throttle: the
+// emulator imitates a serial line of that speed.
 #include "AppState.h"
 #include "CommonTime.h"
 #include "DM.h"
@@ -52,6 +56,13 @@ constexpr int SteadyRate = 30;       // events a second
 constexpr int SteadyEvents = 300;
 constexpr int SteadyStartInMs = 6000; // time to build the database and start the core before the first falls due
 constexpr int RoadTimeoutMs = 600000;
+
+struct RoadOptions
+{
+    int perPanel = 100;
+    TPollCycle::TAskAhead askAhead = TPollCycle::TAskAhead::WhenItPays;
+    int throttle = 0; // baud; 0: the emulator's own pace
+};
 
 using EventKey = std::tuple<int, int, int>; // object, day, milliseconds of the event
 // The stamps of the events of one key, in the panel's order.
@@ -168,13 +179,15 @@ private:
 // Runs the Server's core on dm until the monitor has received `events`
 // granted-card records (or the time limit passed), handing each to received
 // in the monitor's thread.
-void runRoad(TDM &dm, int events, const std::function<void(const gardix::link::TEventData &)> &received)
+void runRoad(TDM &dm, int events, TPollCycle::TAskAhead askAhead,
+             const std::function<void(const gardix::link::TEventData &)> &received)
 {
     TServerCommandLine line;
     line.controllerTag = 1;
     line.hostWindow = 1; // hosted: no start and end rows
     line.socketOn = true;
     TServerCore core(dm, line);
+    core.Cycle().SetAskAhead(askAhead);
     QEventLoop loop;
     QTimer::singleShot(RoadTimeoutMs, &loop, &QEventLoop::quit);
     core.Start();
@@ -191,11 +204,21 @@ void runRoad(TDM &dm, int events, const std::function<void(const gardix::link::T
     core.Stop();
 }
 
-// The backlog road: the core's throughput against the bare loop's.
-void backlogRoad(int perPanel, QTextStream &out)
+// The emulator's line: TCP, at its own pace or throttled to a serial line's.
+std::vector<std::string> emulatorLine(const RoadOptions &options)
 {
-    const int total = perPanel * Panels;
     std::vector<std::string> args{"--tcp", "0", "--line", "2"};
+    if (options.throttle > 0)
+        args.insert(args.end(), {"--throttle", std::to_string(options.throttle)});
+    return args;
+}
+
+// The backlog road: the core's throughput against the bare loop's.
+void backlogRoad(const RoadOptions &options, QTextStream &out)
+{
+    const int perPanel = options.perPanel;
+    const int total = perPanel * Panels;
+    std::vector<std::string> args = emulatorLine(options);
     for (int p = 1; p <= Panels; ++p)
         for (const std::string &arg : {std::string("--panel"), std::to_string(p) + ":0", std::string("--generate"),
                                        std::to_string(p) + ":" + std::to_string(perPanel)})
@@ -223,7 +246,7 @@ void backlogRoad(int perPanel, QTextStream &out)
         moved += moment != row.moment ? 1 : 0;
     };
     clock.start();
-    runRoad(dm, total, [&](const gardix::link::TEventData &record) {
+    runRoad(dm, total, options.askAhead, [&](const gardix::link::TEventData &record) {
         received[{int(record.PObject), int(record.D), int(record.T)}].push_back(clock.nsecsElapsed() / 1000);
         ++receivedCount;
     });
@@ -259,17 +282,19 @@ void backlogRoad(int perPanel, QTextStream &out)
 
 // The steady road: from the moment an event falls due in the panel to the
 // moment the monitor receives it.
-void steadyRoad(QTextStream &out)
+void steadyRoad(const RoadOptions &options, QTextStream &out)
 {
     const qint64 fromMs = SteadyNowUs() / 1000 + SteadyStartInMs;
-    gardix::testing::EmulatorProcess emulator(
-        {"--tcp", "0", "--line", "2", "--panel", "1:0", "--generate", "1:" + std::to_string(SteadyEvents),
-         "--steady", std::to_string(SteadyRate) + ":" + std::to_string(fromMs)});
+    std::vector<std::string> args = emulatorLine(options);
+    args.insert(args.end(), {"--panel", "1:0", "--generate", "1:" + std::to_string(SteadyEvents), "--steady",
+                             std::to_string(SteadyRate) + ":" + std::to_string(fromMs)});
+    gardix::testing::EmulatorProcess emulator(args);
     QTemporaryDir dir;
     TDM dm;
     dm.Connect(CreateRoadDatabase(dir.path() + QStringLiteral("/steady.gdb"), 1, emulator.tcpPort(), FreePort()));
     std::vector<qint64> received;
-    runRoad(dm, SteadyEvents, [&](const gardix::link::TEventData &) { received.push_back(SteadyNowUs()); });
+    runRoad(dm, SteadyEvents, options.askAhead,
+            [&](const gardix::link::TEventData &) { received.push_back(SteadyNowUs()); });
     dm.Disconnect();
 
     // The emulator's period in whole nanoseconds, as it counts it.
@@ -290,11 +315,26 @@ void steadyRoad(QTextStream &out)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int perPanel = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100;
+    RoadOptions options;
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString value = i + 1 < arguments.size() ? arguments[i + 1] : QString();
+        if (arguments[i] == QLatin1String("--ask-ahead")) {
+            options.askAhead = value == QLatin1String("always") ? TPollCycle::TAskAhead::Always
+                               : value == QLatin1String("never") ? TPollCycle::TAskAhead::Never
+                                                                 : TPollCycle::TAskAhead::WhenItPays;
+            ++i;
+        } else if (arguments[i] == QLatin1String("--throttle")) {
+            options.throttle = value.toInt();
+            ++i;
+        } else {
+            options.perPanel = arguments[i].toInt();
+        }
+    }
     QTextStream out(stdout);
     PrepareEmbeddedFirebird();
     AppIndex = ServerAppIndex;
-    backlogRoad(perPanel, out);
-    steadyRoad(out);
+    backlogRoad(options, out);
+    steadyRoad(options, out);
     return 0;
 }

@@ -76,6 +76,7 @@ TControllerLine::~TControllerLine()
 
 void TControllerLine::Configure(int controllerId, int controllerType, const TDA &contDA, int comPort)
 {
+    awaitBackground();
     Close();
     ++m_generation;
     m_controllerId = controllerId;
@@ -89,6 +90,7 @@ void TControllerLine::Configure(int controllerId, int controllerType, const TDA 
 
 void TControllerLine::Close()
 {
+    awaitBackground();
     if (activeLine == this)
         CloseConnection();
     setLineText(QString());
@@ -117,6 +119,7 @@ void TControllerLine::setStatus(const QString &value)
 // automatic connection) the next port, until the line answers or the work stops.
 bool TControllerLine::ConnectCOM()
 {
+    awaitBackground();
     const int generation = m_generation;
     int i = 0;
     while (i < SpeedCount && Speeds[i] != m_serialSpeed)
@@ -224,6 +227,11 @@ bool TControllerLine::openSerial(int speed)
 
 bool TControllerLine::COMReport(int da, int code)
 {
+    if (std::this_thread::get_id() != m_thread) {
+        const std::lock_guard<std::mutex> lock(m_deferredLock);
+        m_deferred.emplace_back(da, code);
+        return mayGoOn();
+    }
     switch (code) {
     case CodeBad:
     case -3: case -4: case -5: case -6: case -7: case -8: case -9: case -10:
@@ -259,7 +267,18 @@ bool TControllerLine::COMReport(int da, int code)
         break;
     }
     m_host.ProcessEvents();
-    return !m_host.IsPaused() && !NoLink(false);
+    return mayGoOn();
+}
+
+void TControllerLine::TakeDeferredReports()
+{
+    std::vector<std::pair<int, int>> reports;
+    {
+        const std::lock_guard<std::mutex> lock(m_deferredLock);
+        reports.swap(m_deferred);
+    }
+    for (const auto &[da, code] : reports)
+        COMReport(da, code);
 }
 
 void TControllerLine::countPanelFault(int da)

@@ -12,6 +12,10 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 class Clock;
 class TControllerTree;
@@ -78,10 +82,23 @@ public:
     bool Usable() const { return !NoLink(false); }
 
     // The library's report of an exchange: whether the exchange may go on.
+    // A report from an exchange run off the line's own thread waits for
+    // TakeDeferredReports: the program around the line is not touched from
+    // another thread.
     bool COMReport(int da, int code);
+    // On the line's own thread: the reports of a background exchange, in turn.
+    void TakeDeferredReports();
 
-    // The devices' calls while the line lives.
-    TControllerPort &Port() { return m_port; }
+    // The devices' calls while the line lives (once an exchange running in
+    // the background is over).
+    TControllerPort &Port()
+    {
+        awaitBackground();
+        return m_port;
+    }
+    // How to wait for an exchange run in the background (the poll cycle's
+    // request for a next record); the line's own calls to the library wait too.
+    void SetBackgroundWait(std::function<void()> wait) { m_backgroundWait = std::move(wait); }
 
     int ControllerType() const { return m_controllerType; }
     int ComPort() const { return m_comPort; }
@@ -110,8 +127,17 @@ private:
     void setStatus(const QString &text);
     void countPanelFault(int da);
     void timeOutReport(int code);
+    bool mayGoOn() const { return !m_host.IsPaused() && !NoLink(false); }
+    void awaitBackground() const
+    {
+        if (m_backgroundWait)
+            m_backgroundWait();
+    }
 
     TLineHost &m_host;
+    const std::thread::id m_thread = std::this_thread::get_id();
+    std::mutex m_deferredLock;
+    std::vector<std::pair<int, int>> m_deferred; // device address, report code
     const Clock &m_clock;
     std::unique_ptr<gardix::Clock> m_libraryClock;
     TGardixPort m_port;
@@ -133,4 +159,5 @@ private:
     TExchangeMark m_light = TExchangeMark::None;
     std::function<void()> m_changed;
     std::function<void(qint64)> m_onExchangeTime;
+    std::function<void()> m_backgroundWait;
 };

@@ -22,6 +22,9 @@ constexpr uint8_t PanelFrameKind = gardix::device::LongFrame;
 // of the sequence number and the slots.
 constexpr char FileTag[4] = {'G', 'X', 'M', '3'};
 using CheckSum = quint16;
+// A pending mark whose panel may have been asked past its record: kept in
+// both files, and the only one taken back from the mark.
+constexpr auto AskedPast = TEventMarks::State(3);
 
 bool writeAll(int fd, const char *bytes, size_t size)
 {
@@ -110,7 +113,7 @@ std::optional<quint64> TEventMarks::load(const QString &path, Slot *marks)
     return sequence;
 }
 
-void TEventMarks::save(bool sync)
+bool TEventMarks::save(bool sync)
 {
     ++m_sequence;
     QByteArray content(FileTag, sizeof FileTag);
@@ -118,9 +121,11 @@ void TEventMarks::save(bool sync)
     content.append(reinterpret_cast<const char *>(m_marks), sizeof m_marks);
     const CheckSum sum = qChecksum(QByteArrayView(content).sliced(sizeof FileTag));
     content.append(reinterpret_cast<const char *>(&sum), sizeof sum);
-    if (!writeFile(m_paths[m_next], content, sync))
+    const bool written = writeFile(m_paths[m_next], content, sync);
+    if (!written)
         qWarning("Server: the event marks could not be written to %s", qPrintable(m_paths[m_next]));
     m_next = 1 - m_next;
+    return written;
 }
 
 TEventMarks::State TEventMarks::StateOf(int panelIndex, const uint8_t *frame) const
@@ -130,7 +135,7 @@ TEventMarks::State TEventMarks::StateOf(int panelIndex, const uint8_t *frame) co
     const Slot &slot = m_marks[panelIndex];
     if (slot.state == State::None || std::memcmp(slot.record, frame + FrameHead, RecordBytes) != 0)
         return State::None;
-    return slot.state;
+    return slot.state == AskedPast ? State::Pending : slot.state;
 }
 
 TEventMarks::Moment TEventMarks::RowMoment(int panelIndex) const
@@ -151,9 +156,19 @@ bool TEventMarks::Prime(int panelIndex, const uint8_t *frame, uint8_t *lastEvent
     return true;
 }
 
-void TEventMarks::Pending(int panelIndex, const uint8_t *frame, const Moment &moment)
+bool TEventMarks::Pending(int panelIndex, const uint8_t *frame, const Moment &moment, bool askingPast)
 {
-    store(panelIndex, frame, State::Pending, moment);
+    return store(panelIndex, frame, askingPast ? AskedPast : State::Pending, moment);
+}
+
+bool TEventMarks::AskedPastRecord(int panelIndex, const uint8_t *frame, uint8_t *pending) const
+{
+    if (panelIndex < 0 || panelIndex >= Panels || m_marks[panelIndex].state != AskedPast
+        || StateOf(panelIndex, frame) != State::None)
+        return false;
+    std::memcpy(pending, frame, FrameHead);
+    std::memcpy(pending + FrameHead, m_marks[panelIndex].record, RecordBytes);
+    return true;
 }
 
 void TEventMarks::Taken(int panelIndex, const uint8_t *frame)
@@ -167,14 +182,13 @@ void TEventMarks::Taken(int panelIndex, const uint8_t *frame)
 // disk before its row is committed, so that a machine that lost its power
 // finds it too; a taken mark lost so leaves the pending one, which the
 // journal row at its moment settles.
-void TEventMarks::store(int panelIndex, const uint8_t *frame, State state, const Moment &moment)
+bool TEventMarks::store(int panelIndex, const uint8_t *frame, State state, const Moment &moment)
 {
     if (panelIndex < 0 || panelIndex >= Panels)
-        return;
+        return false;
     Slot &slot = m_marks[panelIndex];
     slot.state = state;
     std::memcpy(slot.record, frame + FrameHead, RecordBytes);
     slot.moment = moment;
-    if (!m_paths[0].isEmpty())
-        save(state == State::Pending);
+    return !m_paths[0].isEmpty() && save(state != State::Taken);
 }

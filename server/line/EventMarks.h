@@ -14,6 +14,10 @@
 // sequence number and a check sum (a pending mark synced to the disk before
 // its row is committed): a write cut short, or
 // a file cut or damaged afterwards, leaves the other file, one write older.
+// A pending mark in both files is also the record's own copy: the panel may
+// be asked for its next record, which moves it past this one, while the row
+// commits. A start that finds the mark pending, its row missing and the
+// panel on a later record takes the record from the mark.
 // A taken mark keeps its record's first row moment, so that a record after
 // it is checked against the journal rows that followed that moment. With
 // neither file readable the journal alone decides.
@@ -53,8 +57,20 @@ public:
     // record when frame itself is the mark (its commit never happened); false
     // when none is known.
     bool Prime(int panelIndex, const uint8_t *frame, uint8_t *lastEvent) const;
-    // The frame's first journal row is about to be committed at moment.
-    void Pending(int panelIndex, const uint8_t *frame, const Moment &moment);
+    // The frame's first journal row is about to be committed at moment; true
+    // when the mark is on the disk. askingPast: the panel is to be asked past
+    // the record once CopyToOtherFile has written the mark to the other file
+    // too, so that the record is had back from it even when the newer file
+    // is lost (the older one would name the record before, which a later
+    // record of the same door cannot be told from).
+    bool Pending(int panelIndex, const uint8_t *frame, const Moment &moment, bool askingPast);
+    // The marks, again, into the other file (on the disk on return); true when written.
+    bool CopyToOtherFile() { return !m_paths[0].isEmpty() && save(true); }
+    // A pending record the panel may have been asked past (marked so in both
+    // files): its frame is frame's head (a later record of the panel) with
+    // the marked record; false when the panel's mark is no such record or
+    // frame is the marked record.
+    bool AskedPastRecord(int panelIndex, const uint8_t *frame, uint8_t *pending) const;
     // The frame's record is now in the journal.
     void Taken(int panelIndex, const uint8_t *frame);
 
@@ -68,10 +84,10 @@ private:
     };
 #pragma pack(pop)
 
-    void store(int panelIndex, const uint8_t *frame, State state, const Moment &moment);
+    bool store(int panelIndex, const uint8_t *frame, State state, const Moment &moment);
     // The sequence number of the marks file at path, loaded into marks; none when it cannot be read.
     static std::optional<quint64> load(const QString &path, Slot *marks);
-    void save(bool sync);
+    bool save(bool sync);
 
     QString m_paths[2];  // empty while closed
     int m_next = 0;      // the file the next write goes to: the older one

@@ -47,6 +47,9 @@ public:
     // later than the moment (the previous record's first row; all zero: none
     // known).
     void CheckJournalAfter(int panelIndex, const TEventMarks::Moment &moment);
+    // The panel's next record is one handed in again on purpose (its journal
+    // row failed or was cut off): it is no late answer, though it came before.
+    void TakeAgain(int panelIndex) { m_rereading.insert(panelIndex); }
     // Passages waiting for a confirmation (entries 32-47) whose time ran out
     // (slot < 0: all) or that a later passage ends (slot 0-15): journal 114.
     QDateTime ExpireConfirmations(int panelIndex, int slot, const QDateTime &now, qint64 windowMs);

@@ -35,11 +35,14 @@ TPollCycle::TPollCycle(TLineContext &context) : m_ctx(context), m_init(context),
     m_ctx.dm.BeforeJournalCommit = [this](const TJournalEvent &row, const QDateTime &moment) {
         beforeJournalCommit(row.event, row.moment, moment);
     };
+    m_ctx.line.SetBackgroundWait([this] { awaitAsked(); });
 }
 
 TPollCycle::~TPollCycle()
 {
+    awaitAsked();
     m_ctx.dm.BeforeJournalCommit = nullptr;
+    m_ctx.line.SetBackgroundWait(nullptr);
 }
 
 void TPollCycle::StopCOM()
@@ -211,7 +214,19 @@ bool TPollCycle::PollPanel(int panelIndex, int maxEvents)
     TControllerTree &tree = m_ctx.model.Tree;
     if (panelIndex < 0 || panelIndex >= int(tree.PanelList.size()))
         return false;
-    int budget = maxEvents < 1 ? INT_MAX : maxEvents;
+    try {
+        const bool polled = pollEvents(panelIndex, maxEvents < 1 ? INT_MAX : maxEvents);
+        giveBackAsked();
+        return polled;
+    } catch (...) {
+        giveBackAsked();
+        throw;
+    }
+}
+
+bool TPollCycle::pollEvents(int panelIndex, int budget)
+{
+    TControllerTree &tree = m_ctx.model.Tree;
     while (budget > 0) {
         if (budget % QueueCheckEvery == 0 && !ExecuteOutEvents())
             return false;
@@ -236,10 +251,10 @@ bool TPollCycle::PollPanel(int panelIndex, int maxEvents)
             // journaled record is the one to differ from, and a row of this
             // record after that one's would be a mark lost with the disk's
             // last write.
-            if (m_marks.Prime(panelIndex, m_buffer, panel->LastEvent))
+            if (!takeAskedPast(panelIndex, budget) && m_marks.Prime(panelIndex, m_buffer, panel->LastEvent))
                 m_processor.CheckJournalAfter(panelIndex, m_marks.RowMoment(panelIndex));
         }
-        if (processRecord(panelIndex, budget) == TEventProcessor::Outcome::Drained)
+        if (processRecord(panelIndex, budget, budget > 1) == TEventProcessor::Outcome::Drained)
             return true;
     }
     return true;
@@ -252,30 +267,70 @@ bool TPollCycle::journaledBefore(int panelIndex)
     switch (m_marks.StateOf(panelIndex, m_buffer)) {
     case TEventMarks::State::Taken:
         return true;
-    case TEventMarks::State::Pending: {
-        const TEventMarks::Moment moment = m_marks.RowMoment(panelIndex);
-        bool found = false;
-        ReadRows(m_ctx.dm.Database, JournalSql::EventAtMoment(),
-                 {moment.d, moment.t, moment.event}, [&found](FBStatement &) { found = true; });
-        if (found)
-            m_marks.Taken(panelIndex, m_buffer);
-        return found;
-    }
+    case TEventMarks::State::Pending:
+        if (!markedRowCommitted(panelIndex))
+            return false;
+        m_marks.Taken(panelIndex, m_buffer);
+        return true;
     case TEventMarks::State::None:
         break;
     }
     return false;
 }
 
-// A record whose processing fails (the database busy or gone) stays the
-// panel's current one: it is asked for again, and the marks tell whether
-// its journal row was committed before the failure.
-TEventProcessor::Outcome TPollCycle::processRecord(int panelIndex, int &budget)
+// Whether the journal holds the first row of the panel's marked record.
+bool TPollCycle::markedRowCommitted(int panelIndex)
+{
+    const TEventMarks::Moment moment = m_marks.RowMoment(panelIndex);
+    bool found = false;
+    ReadRows(m_ctx.dm.Database, JournalSql::EventAtMoment(), {moment.d, moment.t, moment.event},
+             [&found](FBStatement &) { found = true; });
+    return found;
+}
+
+// The panel was asked past its pending record (for the next one, while the
+// record's row committed) and the row never reached the journal: the process
+// ended or the commit failed. The record is processed now from its mark,
+// before the one just fetched, which stays in the event buffer. True when
+// the marked record was taken so (the fetched one follows it, as it would
+// have without the end between them).
+bool TPollCycle::takeAskedPast(int panelIndex, int &budget)
+{
+    uint8_t fetched[EventBufferSize];
+    std::memcpy(fetched, m_buffer, sizeof fetched);
+    if (!m_marks.AskedPastRecord(panelIndex, fetched, m_buffer))
+        return false;
+    const auto restore = [&] { std::memcpy(m_buffer, fetched, sizeof m_buffer); };
+    if (markedRowCommitted(panelIndex)) {
+        restore();
+        return false;
+    }
+    TParentPanel *panel = m_ctx.model.Tree.PanelAt(panelIndex);
+    if (m_marks.Prime(panelIndex, m_buffer, panel->LastEvent))
+        m_processor.CheckJournalAfter(panelIndex, m_marks.RowMoment(panelIndex));
+    m_processor.TakeAgain(panelIndex);
+    try {
+        // Not asked past again: the fetched record is the panel's next one.
+        processRecord(panelIndex, budget, false);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return true;
+}
+
+// A record whose processing fails (the database busy or gone) is read
+// again: the panel's current record, and the marks tell whether its journal
+// row was committed before the failure; or, when the panel was asked past
+// it, the record comes back from its mark (takeAskedPast).
+TEventProcessor::Outcome TPollCycle::processRecord(int panelIndex, int &budget, bool mayAskNext)
 {
     const bool frame = m_buffer[0] == PanelFrameKind;
     if (frame) {
         m_recording.emplace();
         m_recording->panelIndex = panelIndex;
+        m_recording->mayAskNext = mayAskNext;
         std::memcpy(m_recording->frame, m_buffer, sizeof m_buffer);
     }
     auto outcome = TEventProcessor::Outcome::Next;
@@ -288,6 +343,7 @@ TEventProcessor::Outcome TPollCycle::processRecord(int panelIndex, int &budget)
         throw;
     }
     m_recording.reset();
+    awaitAsked(); // the marks are the line thread's again
     if (frame && outcome != TEventProcessor::Outcome::Drained)
         m_marks.Taken(panelIndex, m_buffer);
     return outcome;
@@ -305,15 +361,94 @@ void TPollCycle::beforeJournalCommit(int event, const QDateTime &requested, cons
     r.rowSeen = true;
     r.rowEvent = event;
     r.rowRequested = requested;
-    m_marks.Pending(r.panelIndex, r.frame,
-                    {GetDayNumber(moment.date()), GetMilliseconds(moment.time()), event});
+    // A retry of the row (at a moved moment) finds the next record asked for
+    // already, and keeps its mark in both files.
+    awaitAsked(); // the marks are the line thread's again
+    const bool asked = m_asked && m_asked->panelIndex == r.panelIndex;
+    const bool askingAhead = asked || asksAhead(r);
+    const qint64 started = m_ctx.host.Ticks();
+    const bool marked = m_marks.Pending(r.panelIndex, r.frame,
+                                        {GetDayNumber(moment.date()), GetMilliseconds(moment.time()), event},
+                                        askingAhead);
+    m_markMs = m_ctx.host.Ticks() - started;
+    if (marked && asked)
+        m_marks.CopyToOtherFile();
+    else if (marked && askingAhead)
+        askNext(r.panelIndex);
 }
 
-// The current record while the panel's first one is not taken yet, else the next.
-bool TPollCycle::fetch(int panelIndex, TParentPanel &panel)
+bool TPollCycle::asksAhead(const TRecording &r) const
+{
+    if (!r.mayAskNext)
+        return false;
+    switch (m_askAhead) {
+    case TAskAhead::Always: return true;
+    case TAskAhead::Never: return false;
+    case TAskAhead::WhenItPays: break;
+    }
+    return m_fetchMs > m_markMs;
+}
+
+void TPollCycle::askNext(int panelIndex)
 {
     TDA da{};
     m_ctx.model.Tree.MakeDA(panelIndex, 0, da);
+    TControllerPort &port = m_ctx.Port(); // before the exchange is under way: it waits for none
+    m_asked.emplace().panelIndex = panelIndex;
+    // The copy's synced write runs beside the commit as well; the request
+    // goes out only once the record is in both files.
+    const auto copied = [this] { return m_marks.CopyToOtherFile(); };
+    m_fetch.Start(port, da, TEventFetch::Next, copied, [this, started = m_ctx.host.Ticks()] {
+        m_fetchMs = m_ctx.host.Ticks() - started;
+        if (m_nextAsked)
+            m_nextAsked();
+    });
+}
+
+// Before the line is used again: the exchange asking for the next record is
+// over, and its reports are made here.
+void TPollCycle::awaitAsked()
+{
+    if (!m_asked || !m_asked->running)
+        return;
+    // What an exchange of the line's own thread lets through while it waits
+    // (the monitor socket's record of the last event) goes meanwhile.
+    m_ctx.host.ProcessEvents();
+    m_fetch.Wait();
+    m_asked->running = false;
+    m_ctx.line.TakeDeferredReports();
+}
+
+// A next record asked for and not processed: the panel may have moved on to
+// it, so its current record is read again (and the marks tell where it stands).
+void TPollCycle::giveBackAsked()
+{
+    if (!m_asked)
+        return;
+    awaitAsked();
+    const bool stayed = !m_fetch.Fetched() || (m_fetch.Answered() && m_fetch.Frame()[0] != PanelFrameKind);
+    if (TParentPanel *panel = m_ctx.model.Tree.PanelAt(m_asked->panelIndex); panel && !stayed)
+        panel->LastEvent[0] = 0;
+    m_asked.reset();
+}
+
+// The record asked for beside the last commit, else the current record while
+// the panel's first one is not taken yet, else the next.
+bool TPollCycle::fetch(int panelIndex, TParentPanel &panel)
+{
+    awaitAsked();
+    if (m_asked && m_asked->panelIndex == panelIndex && panel.LastEvent[0] != 0 && m_fetch.Fetched()) {
+        std::memcpy(m_buffer, m_fetch.Frame(), sizeof m_buffer);
+        m_asked.reset();
+        return m_fetch.Answered();
+    }
+    giveBackAsked();
+    TDA da{};
+    m_ctx.model.Tree.MakeDA(panelIndex, 0, da);
     std::memset(m_buffer, 0, sizeof m_buffer);
-    return m_ctx.Port().FetchEvent(da, panel.LastEvent[0] == 0 ? TEventFetch::Current : TEventFetch::Next, m_buffer);
+    const qint64 started = m_ctx.host.Ticks();
+    const bool answered =
+        m_ctx.Port().FetchEvent(da, panel.LastEvent[0] == 0 ? TEventFetch::Current : TEventFetch::Next, m_buffer);
+    m_fetchMs = m_ctx.host.Ticks() - started;
+    return answered;
 }

@@ -2,6 +2,7 @@
 // The work of one scheduler tick on a single controller: the line opened
 // when it is down, the panels initialised and re-tested when due, the
 // queued commands carried out and the panels' events fetched and processed.
+#include "BackgroundFetch.h"
 #include "EventMarks.h"
 #include "EventProcessor.h"
 #include "LineContext.h"
@@ -19,7 +20,7 @@ class TPollCycle
 {
 public:
     static constexpr qint64 InitPeriodMs = 3600 * 1000;
-    static constexpr int EventBufferSize = 271;
+    static constexpr int EventBufferSize = TBackgroundFetch::FrameBytes;
 
     explicit TPollCycle(TLineContext &context);
     ~TPollCycle();
@@ -48,8 +49,19 @@ public:
     void SetPortableReader(std::function<bool()> handling) { m_portableReader = std::move(handling); }
     // The key activity check; none: not run.
     void SetKeyActivityCheck(std::function<bool(const QDateTime &)> check) { m_keyCheck = std::move(check); }
-    // Where the journaled-event marks are kept; without, restarts rely on the journal check.
+    // Where the journaled-event marks are kept; without, restarts rely on
+    // the journal check, and no panel is asked for its next record before
+    // the last one is committed.
     void OpenEventMarks(const QString &folder, int controllerId) { m_marks.Open(folder, controllerId); }
+    // When a panel is asked for its next record while the last one's row
+    // commits: when that pays (the last fetch took longer than the pending
+    // mark's synced write, which asking ahead doubles: on slow lines),
+    // always, or never.
+    enum class TAskAhead { WhenItPays, Always, Never };
+    void SetAskAhead(TAskAhead mode) { m_askAhead = mode; }
+    // Runs in the background exchange once the next record has been asked
+    // for while the last one commits (the kill tests end the process there).
+    void SetNextAskedHook(std::function<void()> hook) { m_nextAsked = std::move(hook); }
 
     // The scheduler's countdowns (ms): panel initialisation due at 0 or
     // less, re-test of silent panels at 0 or less; key activity grows.
@@ -67,9 +79,21 @@ private:
     {
         int panelIndex = 0;
         uint8_t frame[EventBufferSize] = {};
+        bool mayAskNext = false; // the poll goes on after it: its next record may be asked for early
         bool rowSeen = false;
         int rowEvent = 0;
         QDateTime rowRequested;
+    };
+    // The panel's next record, asked for from the commit of the last one's
+    // first row on, while the rest of that record is processed (the exchange
+    // waits for nothing of it; every other use of the line waits for the
+    // exchange). The request moves the panel past the last record, which the
+    // pending mark, in both files before the request goes out, holds until
+    // its row is in.
+    struct TAskedNext
+    {
+        int panelIndex = 0;
+        bool running = true; // the exchange not waited for yet
     };
 
     void runCycle();
@@ -78,16 +102,30 @@ private:
     // walk runs: it holds places in the queue).
     void dropStale(const std::function<bool(const TQueuedCommand &)> &unreachable);
     bool pollPanels();
+    bool pollEvents(int panelIndex, int budget);
     bool fetch(int panelIndex, TParentPanel &panel);
     bool journaledBefore(int panelIndex);
-    TEventProcessor::Outcome processRecord(int panelIndex, int &budget);
+    bool markedRowCommitted(int panelIndex);
+    bool takeAskedPast(int panelIndex, int &budget);
+    TEventProcessor::Outcome processRecord(int panelIndex, int &budget, bool mayAskNext);
     void beforeJournalCommit(int event, const QDateTime &requested, const QDateTime &moment);
+    void askNext(int panelIndex);
+    void awaitAsked();
+    void giveBackAsked();
 
     TLineContext &m_ctx;
     TPanelInit m_init;
     TEventProcessor m_processor;
     TEventMarks m_marks;
     std::optional<TRecording> m_recording;
+    bool asksAhead(const TRecording &r) const;
+
+    std::optional<TAskedNext> m_asked;
+    TBackgroundFetch m_fetch;
+    TAskAhead m_askAhead = TAskAhead::WhenItPays;
+    qint64 m_fetchMs = 0; // the last event fetch (written in the background while one runs)
+    qint64 m_markMs = 0;  // the last pending mark's synced write
+    std::function<void()> m_nextAsked;
     uint8_t m_buffer[EventBufferSize] = {};
     int m_hold = 0;
     bool m_noted = false;

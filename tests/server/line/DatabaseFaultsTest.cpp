@@ -3,9 +3,14 @@
 // and brought back. The process rides them out: every event is journaled
 // once, with its live row, and none is lost.
 #include "CoreFixture.h"
+#include "EFBError.h"
 #include "TableLock.h"
 
 #include <QProcess>
+
+#include <ibase.h>
+
+#include <atomic>
 
 using namespace gardix::testing;
 
@@ -79,3 +84,62 @@ TEST_F(DatabaseFaults, ADatabaseShutDownAndBroughtBackIsReconnected)
     EXPECT_EQ(journaled(), Burst);
     EXPECT_EQ(live(), Burst);
 }
+
+namespace {
+
+// A journal commit refused once the panel has answered the request for its
+// next record that goes out beside the commit: the panel has moved past the
+// record whose row is not in.
+struct RefusedCommit
+{
+    const char *name;
+    long errorCode;
+};
+
+void PrintTo(const RefusedCommit &refused, std::ostream *out)
+{
+    *out << refused.name;
+}
+
+} // namespace
+
+// A lock conflict is tried again within the record; a lost link fails the
+// record, which is taken again from its mark once the database is back.
+class CommitRefusedAfterTheNextWasAsked : public DatabaseFaults, public ::testing::WithParamInterface<RefusedCommit>
+{
+};
+
+TEST_P(CommitRefusedAfterTheNextWasAsked, EveryEventIsJournaledOnce)
+{
+    constexpr int Events = 60, RefuseEvery = 15;
+    startEmulator({"--generate", "1:" + std::to_string(Events)});
+    startCore();
+    std::atomic<bool> asked = false;
+    int commits = 0, refused = 0;
+    core->Cycle().SetAskAhead(TPollCycle::TAskAhead::Always);
+    core->Cycle().SetNextAskedHook([&asked] { asked = true; });
+    auto mark = dm.BeforeJournalCommit;
+    dm.BeforeJournalCommit = [&, mark](const TJournalEvent &row, const QDateTime &moment) {
+        asked = false;
+        mark(row, moment);
+        if (++commits % RefuseEvery != 0)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (!asked && waited.elapsed() < 10000)
+            QThread::yieldCurrentThread();
+        ASSERT_TRUE(asked) << "no next record asked for beside commit " << commits;
+        ++refused;
+        throw EFBError(QStringLiteral("the commit is refused"), -902, GetParam().errorCode);
+    };
+    EXPECT_TRUE(waitFor([&] { return journaled() >= Events; }, 60000)) << journaled();
+    runFor(1000); // a duplicate would come right after the last event
+    EXPECT_GE(refused, 2);
+    EXPECT_EQ(journaled(), Events);
+    EXPECT_EQ(live(), Events);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, CommitRefusedAfterTheNextWasAsked,
+                         ::testing::Values(RefusedCommit{"LockConflict", isc_lock_conflict},
+                                           RefusedCommit{"LinkLost", isc_network_error}),
+                         [](const ::testing::TestParamInfo<RefusedCommit> &info) { return info.param.name; });

@@ -31,7 +31,7 @@ TEST(EventMarks, ARestartReadsTakenAndPendingRecordsBack)
         TEventMarks marks;
         ASSERT_TRUE(marks.Open(dir.path(), 7));
         marks.Taken(Panel, a.bytes);
-        marks.Pending(Panel + 1, b.bytes, {739967, 29835200, 100});
+        marks.Pending(Panel + 1, b.bytes, {739967, 29835200, 100}, false);
     }
     TEventMarks marks;
     ASSERT_TRUE(marks.Open(dir.path(), 7));
@@ -102,7 +102,7 @@ TEST(EventMarks, ADamagedFileLeavesTheMarksOneWriteOlder)
         {
             TEventMarks marks;
             ASSERT_TRUE(marks.Open(dir.path(), 7));
-            marks.Pending(Panel, a.bytes, {739967, 29835200, 100});
+            marks.Pending(Panel, a.bytes, {739967, 29835200, 100}, false);
             marks.Taken(Panel, a.bytes);
             marks.Taken(Panel, b.bytes);
         }
@@ -122,4 +122,51 @@ TEST(EventMarks, ADamagedFileLeavesTheMarksOneWriteOlder)
         EXPECT_EQ(marks.StateOf(Panel, a.bytes), TEventMarks::State::None);
         EXPECT_EQ(marks.StateOf(Panel, b.bytes), TEventMarks::State::None);
     }
+}
+
+// A record the panel is to be asked past is marked, and copied to the other
+// file before the request goes out: either one alone, after a restart,
+// hands the record back behind the head of the
+// later record fetched. A record marked pending in one file only is never
+// handed back (the panel still holds it as its current one), nor is the
+// marked record itself when it is the one fetched.
+TEST(EventMarks, ARecordAskedPastIsHandedBackFromEitherFile)
+{
+    QTemporaryDir dir;
+    Frame a(0xA1), b(0xB2), later(0xC3);
+    later.bytes[5] = 51; // the head of the later record's answer
+    {
+        TEventMarks marks;
+        ASSERT_TRUE(marks.Open(dir.path(), 7));
+        marks.Taken(Panel, a.bytes);
+        ASSERT_TRUE(marks.Pending(Panel, b.bytes, {739967, 29835200, 100}, true));
+        ASSERT_TRUE(marks.CopyToOtherFile());
+        ASSERT_TRUE(marks.Pending(Panel + 1, a.bytes, {739967, 29835300, 100}, false));
+    }
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 2);
+    for (const QString &lost : files) {
+        SCOPED_TRACE(lost.toStdString());
+        QTemporaryDir copy;
+        for (const QString &file : files) {
+            if (file == lost)
+                continue;
+            ASSERT_TRUE(QFile::copy(dir.filePath(file), copy.filePath(file)));
+        }
+        TEventMarks marks;
+        ASSERT_TRUE(marks.Open(copy.path(), 7));
+        EXPECT_EQ(marks.StateOf(Panel, b.bytes), TEventMarks::State::Pending);
+        uint8_t handed[FrameHead + TEventMarks::RecordBytes] = {};
+        ASSERT_TRUE(marks.AskedPastRecord(Panel, later.bytes, handed));
+        EXPECT_EQ(0, std::memcmp(handed, later.bytes, FrameHead));
+        EXPECT_EQ(0, std::memcmp(handed + FrameHead, b.bytes + FrameHead, TEventMarks::RecordBytes));
+        EXPECT_EQ(marks.RowMoment(Panel).t, 29835200);
+        EXPECT_FALSE(marks.AskedPastRecord(Panel, b.bytes, handed)) << "the marked record itself was fetched";
+    }
+    TEventMarks marks;
+    ASSERT_TRUE(marks.Open(dir.path(), 7));
+    uint8_t handed[FrameHead + TEventMarks::RecordBytes] = {};
+    EXPECT_FALSE(marks.AskedPastRecord(Panel + 1, later.bytes, handed)) << "pending, never asked past";
+    marks.Taken(Panel, b.bytes);
+    EXPECT_FALSE(marks.AskedPastRecord(Panel, later.bytes, handed)) << "taken";
 }

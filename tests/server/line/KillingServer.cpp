@@ -1,21 +1,31 @@
 // A Server core that ends its own process at a chosen journal commit, as a
 // kill placed there would: the kill tests' hook, built with the tests only.
-//   killing-server DATABASE after|before N
+//   killing-server DATABASE after|before|asked N
 // after: the process ends right after the Nth journal row is committed (its
 // mark not yet written); before: right before the Nth commit (the row
-// inserted, not committed). N 0: it runs until it is terminated.
+// inserted, not committed); asked: as before, once the panel has answered
+// the request for its next record that goes out beside that commit (the
+// panel has moved past the uncommitted record). N 0: it runs until it is
+// terminated. The panel is always asked for its next record beside a
+// commit, the road on which a record can be ahead of its row.
 #include "AppState.h"
 #include "DM.h"
 #include "EmbeddedFirebird.h"
 #include "ServerCore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
 
 #include <unistd.h>
 
 namespace {
 
 constexpr int EndedAtCommit = 3;
+constexpr int NeverAsked = 4;
+constexpr int AskedWaitMs = 10000;
 
 } // namespace
 
@@ -25,7 +35,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Server"));
     if (argc != 4)
         return 2;
-    const bool afterCommit = QString::fromLocal8Bit(argv[2]) == QLatin1String("after");
+    const QString endedAt = QString::fromLocal8Bit(argv[2]);
     const int endAt = QString::fromLocal8Bit(argv[3]).toInt();
     PrepareEmbeddedFirebird();
     AppIndex = ServerAppIndex;
@@ -47,8 +57,28 @@ int main(int argc, char *argv[])
         if (++commits == endAt)
             _exit(EndedAtCommit);
     };
-    if (afterCommit) {
+    core.Cycle().SetAskAhead(TPollCycle::TAskAhead::Always);
+    std::atomic<bool> asked = false;
+    if (endedAt == QLatin1String("after")) {
         core.Recorder().SetRecordTimeHook([count](qint64) { count(); });
+    } else if (endedAt == QLatin1String("asked")) {
+        core.Cycle().SetNextAskedHook([&asked] { asked = true; });
+        auto mark = dm.BeforeJournalCommit;
+        dm.BeforeJournalCommit = [&, mark](const TJournalEvent &row, const QDateTime &moment) {
+            asked = false;
+            mark(row, moment);
+            if (commits + 1 != endAt) {
+                ++commits;
+                return;
+            }
+            QElapsedTimer waited;
+            waited.start();
+            while (!asked && waited.elapsed() < AskedWaitMs)
+                QThread::yieldCurrentThread();
+            if (!asked)
+                _exit(NeverAsked);
+            count();
+        };
     } else {
         auto mark = dm.BeforeJournalCommit;
         dm.BeforeJournalCommit = [mark, count](const TJournalEvent &row, const QDateTime &moment) {

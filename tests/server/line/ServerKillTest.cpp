@@ -106,7 +106,10 @@ QString marksFileUnder(const QString &folder)
 } // namespace
 
 // The process ends at a journal commit: right after it, before the panel's
-// mark is written, or right before it, the row inserted but not committed.
+// mark is written, or right before it, the row inserted but not committed,
+// either before or after the panel answered the request for its next record
+// that goes out beside the commit (then the panel has moved past the record
+// whose row was never committed, and its pending mark alone holds it).
 // The next start goes on from the panel's current record. (A start after a
 // process that ended so waits for the engine to find its locks orphaned.)
 // With the marks file of the last write damaged (cut to nothing or to half)
@@ -157,6 +160,7 @@ qint64 half(qint64 size) { return size / 2; }
 INSTANTIATE_TEST_SUITE_P(KillHook, ServerEndedAtCommit,
                          ::testing::Values(EndAtCommit{"after", "intact", nullptr},
                                            EndAtCommit{"before", "intact", nullptr},
+                                           EndAtCommit{"asked", "intact", nullptr},
                                            EndAtCommit{"after", "emptied", nothing},
                                            EndAtCommit{"after", "halved", half},
                                            EndAtCommit{"before", "emptied", nothing},

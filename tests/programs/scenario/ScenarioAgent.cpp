@@ -355,6 +355,13 @@ TScenarioAgent::TScenarioAgent(const QString &socketPath, QObject *parent) : QOb
     reply(done(QStringLiteral("started")));
 }
 
+TScenarioAgent::~TScenarioAgent()
+{
+    // The socket closes as it goes with the agent at the program's own end:
+    // that is not the test gone, and the end must keep its own exit code.
+    m_socket.disconnect(this);
+}
+
 void TScenarioAgent::readCommands()
 {
     m_pending += m_socket.readAll();

@@ -24,6 +24,7 @@ public:
     // Connects to the test's socket at the path given; a failure to connect
     // ends the program, since no test could drive it.
     explicit TScenarioAgent(const QString &socketPath, QObject *parent = nullptr);
+    ~TScenarioAgent() override;
 
 private:
     void readCommands();

@@ -8,10 +8,13 @@
 #include <QDoubleSpinBox>
 #include <QGraphicsView>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -189,6 +192,28 @@ TEST(ReportDesignerTest, PlacesAndEditsRichTextCheckBoxesGradientsAndCharts)
     EXPECT_EQ(objects[2].endColor, QColor(Qt::red));
     EXPECT_EQ(objects[3].chart.dataSet, QStringLiteral("S"));
     EXPECT_EQ(objects[3].chart.series[0].name, QStringLiteral("Проходы"));
+}
+
+// The program ends while the designer is shown with a property half typed:
+// the window is taken down with the box still holding the focus, and the
+// edit that the box finishes then must reach nothing of the designer that
+// is already gone (the sanitizer build tells).
+TEST(ReportDesignerTest, AnEditLeftTypedGoesWithTheShownWindow)
+{
+    QTemporaryDir dir;
+    auto designer = std::make_unique<ReportDesigner>(ReportTemplate{}, dir.filePath(QStringLiteral("typed.fr3")));
+    designer->show();
+    designer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(designer.get()));
+    designer->addBand(BandType::ReportSummary);
+    designer->findChild<QAction *>(QStringLiteral("AddChart"))->trigger();
+    auto *title = designer->findChild<QLineEdit *>(QStringLiteral("ChartTitle"));
+    designer->findChild<QTabWidget *>()->setCurrentIndex(0);
+    title->setFocus();
+    ASSERT_TRUE(title->hasFocus());
+    QTest::keyClicks(title, QStringLiteral("Total"));
+    EXPECT_NE(designer->report().pages[0].bands[0].objects[0].chart.title, QStringLiteral("Total")) << "typed, not taken";
+    designer.reset();
 }
 
 } // namespace

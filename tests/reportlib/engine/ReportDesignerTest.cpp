@@ -172,7 +172,8 @@ TEST(ReportDesignerTest, PlacesAndEditsRichTextCheckBoxesGradientsAndCharts)
     if (!folder.isEmpty())
         designer.grab().save(QDir(folder).filePath(QStringLiteral("ReportDesignerNewKinds.png")));
 
-    const ReportObject &chart = designer.report().pages[0].bands[0].objects[3];
+    const ReportTemplate drawn = designer.report();
+    const ReportObject &chart = drawn.pages[0].bands[0].objects[3];
     EXPECT_EQ(chart.chart.type, ChartType::Pie);
     ASSERT_EQ(chart.chart.series.size(), 2);
     EXPECT_EQ(chart.chart.series[1].value, QStringLiteral("S.DENIED"));

@@ -3,10 +3,12 @@
 #include "DM.h"
 
 #include "CommonBridge.h"
+#include "CommonErrors.h"
 #include "CommonNames.h"
 #include "CommonTexts.h"
 #include "DatasetRoutines.h"
 #include "DynSQL.h"
+#include "ExceptionInfo.h"
 #include "FTable.h"
 #include "Field.h"
 #include "TableState.h"
@@ -33,11 +35,22 @@ void appendRow(TFTable *table, const QVariantList &values)
     table->post();
 }
 
-// Appends the row unless the table has its key (searched by the table's first index field).
+// Appends the row unless the table has its key (searched by the table's first
+// index field). Programs started together on a new database each add what is
+// missing: a row another one stored after this table was read stands, and the
+// table reads it instead.
 void appendMissing(TFTable *table, const QVariant &key, const QVariantList &values)
 {
-    if (!LocateByIndex(table, {key}))
+    if (LocateByIndex(table, {key}))
+        return;
+    try {
         appendRow(table, values);
+    } catch (const std::exception &error) {
+        if (!IsKeyViolation(SaveExceptionInfo(error)))
+            throw;
+        table->cancel();
+        table->refresh();
+    }
 }
 
 // Two rows with fixed ids, inserted without the dataset, then shown.

@@ -24,6 +24,7 @@
 #include "OwnerGridLook.h"
 #include "Reg.h"
 #include "TDBEdit.h"
+#include "TDBNavigator.h"
 #include "TDBGridEh.h"
 #include "TTT.h"
 #include "WaitCursor.h"
@@ -58,7 +59,6 @@
 
 namespace {
 
-constexpr int textSaveChanges = 9315;
 constexpr int journalOwner = 5, ownerInserted = 6, ownerEdited = 7, ownerDeleted = 8;
 const QString notesPage = QStringLiteral("Заметки");
 const QString fieldsPage = QStringLiteral("Поля");
@@ -927,17 +927,8 @@ bool TFormCard::PostRequest()
 
 bool TFormCard::CloseRequest()
 {
-    if (!IsEditing(m_cards) && !HasTypedText())
-        return true;
-    switch (ShowMessageDlg(GetStr(textSaveChanges), QMessageBox::Question,
-                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
-        return PostRequest();
-    case QMessageBox::No:
-        return DiscardEdits();
-    default:
-        return false;
-    }
+    return (!IsEditing(m_cards) && !HasTypedText())
+           || MayLeaveEditedRow([this] { return PostRequest(); }, [this] { return DiscardEdits(); });
 }
 
 void TFormCard::accept()

@@ -25,6 +25,7 @@
 #include "Reg.h"
 #include "StatusBarPanels.h"
 #include "TDBEdit.h"
+#include "TDBNavigator.h"
 #include "WaitCursor.h"
 
 #include <QApplication>
@@ -45,7 +46,6 @@
 
 namespace {
 
-constexpr int textSaveChanges = 9315;
 constexpr int passFormat = 6;
 constexpr int faultyKey = 2;
 const QString momentFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
@@ -835,22 +835,13 @@ bool TFormCardKeys::cancelEdits()
 
 void TFormCardKeys::reject()
 {
-    if (!IsEditing(m_issues)) {
-        QDialog::reject();
-        return;
-    }
-    switch (ShowMessageDlg(GetStr(textSaveChanges), QMessageBox::Question,
-                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
+    // Yes closes the window itself once the issue is stored.
+    const auto save = [this] {
         RunGuarded([this] { OkClick(false); }, m_issues);
-        break;
-    case QMessageBox::No:
-        if (cancelEdits())
-            QDialog::reject();
-        break;
-    default:
-        break;
-    }
+        return false;
+    };
+    if (!IsEditing(m_issues) || MayLeaveEditedRow(save, [this] { return cancelEdits(); }))
+        QDialog::reject();
 }
 
 void TFormCardKeys::closeEvent(QCloseEvent *event)

@@ -3,6 +3,7 @@
 #include "CommonBridge.h"
 #include "DataSet.h"
 #include "Dialogs.h"
+#include "ProgramState.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -49,16 +50,17 @@ void TDBNavigator::updateButtons()
     ButtonNext->setEnabled(rows && !m_dataSet->eof());
 }
 
-bool MayLeaveEditedRow(const std::function<bool()> &save, const std::function<void()> &drop)
+bool MayLeaveEditedRow(const std::function<bool()> &save, const std::function<bool()> &drop)
 {
+    if (IsTerminating())
+        return drop();
     constexpr int textSaveChanges = 9315;
     switch (ShowMessageDlg(GetStrW(textSaveChanges), QMessageBox::Question,
                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         return save();
     case QMessageBox::No:
-        drop();
-        return true;
+        return drop();
     default:
         return false;
     }

@@ -32,6 +32,7 @@ private:
 };
 
 // The question an editor window asks before it leaves an edited row, by the
-// navigator or by closing: Yes saves (false when that failed), No drops the
-// edits, Cancel stays (false).
-bool MayLeaveEditedRow(const std::function<bool()> &save, const std::function<void()> &drop);
+// navigator or by closing: Yes saves, No drops the edits (each false when
+// that failed), Cancel stays (false). While the program ends nobody is left
+// to answer: the edits are dropped unasked, as the main window's are.
+bool MayLeaveEditedRow(const std::function<bool()> &save, const std::function<bool()> &drop);

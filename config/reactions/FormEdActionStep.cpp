@@ -323,6 +323,7 @@ bool TFormEdActionStep::mayLeaveRow()
     return !isModified() || MayLeaveEditedRow([this] { return ButtonOkClick(); }, [this] {
                ButtonCancelClick();
                load();
+               return true;
            });
 }
 

@@ -209,7 +209,10 @@ void TFormEdOGObject::ButtonCancelClick()
 bool TFormEdOGObject::mayLeaveRow()
 {
     return !IsEditing(m_tables.TableOGObjects)
-           || MayLeaveEditedRow([this] { return ButtonOkClick(); }, [this] { ButtonCancelClick(); });
+           || MayLeaveEditedRow([this] { return ButtonOkClick(); }, [this] {
+                  ButtonCancelClick();
+                  return true;
+              });
 }
 
 void TFormEdOGObject::closeEvent(QCloseEvent *event)

@@ -237,7 +237,10 @@ void TFormEdUser::reject()
         return;
     }
     // Yes closes only when the account went to the server.
-    MayLeaveEditedRow([this] { ButtonOkClick(); return false; }, [this] { ButtonCancelClick(); });
+    MayLeaveEditedRow([this] { ButtonOkClick(); return false; }, [this] {
+        ButtonCancelClick();
+        return true;
+    });
 }
 
 void TFormEdUser::grant(FBDatabase &db)

@@ -534,9 +534,12 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
 
 ReportDesigner::~ReportDesigner()
 {
-    // The scene is cleared in the widgets' teardown, after this designer's
-    // members are gone: a selection it drops then must not reach them.
-    m_scene->disconnect(this);
+    // The widgets are taken down after this designer's members: the scene
+    // drops its selection as it is cleared, and a shown window's focused
+    // property box finishes its edit as the window goes. Neither may reach
+    // what is gone.
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
 }
 
 ReportPage &ReportDesigner::page()

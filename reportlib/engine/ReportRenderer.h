@@ -25,7 +25,11 @@ class ReportScriptExtension;
 class ReportRenderer
 {
 public:
+    // The tables are the caller's, read as they are when the layout reaches
+    // them (more rows arrive in them while it runs): they must outlive the
+    // renderer, so a temporary list is refused.
     ReportRenderer(const ReportTemplate &report, const QList<ReportTable> &tables);
+    ReportRenderer(const ReportTemplate &report, QList<ReportTable> &&tables) = delete;
 
     // A stop asked from any thread ends the layout, a running script too.
     void setStop(const ReportStop *stop) { m_stop = stop; }

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 class TEventMarks
 {
@@ -36,13 +37,15 @@ public:
 
     enum class State : uint8_t { None = 0, Taken = 1, Pending = 2 };
     // The first journal row of a marked record: day number, milliseconds,
-    // event; all zero when it wrote none.
+    // event; all zero (Moment{}) when it wrote none. Plain, so that the
+    // packed slot holds it unaligned without a constructor call on it.
     struct Moment
     {
-        int32_t d = 0;
-        int32_t t = 0;
-        int32_t event = 0;
+        int32_t d;
+        int32_t t;
+        int32_t event;
     };
+    static_assert(std::is_trivial_v<Moment>);
 
     // The marks of one controller under folder (created when missing).
     bool Open(const QString &folder, int controllerId);

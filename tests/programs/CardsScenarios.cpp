@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <csignal>
+
 namespace {
 
 const QString ownersGrid = QStringLiteral("FormMain/DBGridCards");
@@ -33,6 +35,16 @@ void openOwner(TScenarioProgram &cards, const QString &surname)
     cards.awaitEnabled(QStringLiteral("FormMain/ActionEditRec"));
     cards.click(QStringLiteral("FormMain/ActionEditRec"));
     cards.await(ownerEditor);
+}
+
+// The PIN page of the key editor of Громов's key.
+void openKeyPin(TScenarioProgram &cards)
+{
+    cards.choose(ownersGrid, QStringLiteral("Громов"));
+    cards.awaitEnabled(QStringLiteral("FormMain/ActionEditCard"));
+    cards.click(QStringLiteral("FormMain/ActionEditCard"));
+    cards.await(QStringLiteral("FormCardKeys"));
+    cards.choose(QStringLiteral("FormCardKeys/PageControlLevels"), QStringLiteral("ПИН"));
 }
 
 // The editor left by its OK or Отмена, the program going on.
@@ -69,6 +81,15 @@ const QString issuedKey = QStringLiteral("SELECT K.NAME || '|' || C.PIN || '|' |
                                          "K.ID = C.PKEY JOIN CARDS O ON O.ID = C.PCARD WHERE K.K = 2200001");
 
 const QString nameOfGromov = QStringLiteral("SELECT NAME2 || ' ' || NAME3 FROM CARDS WHERE N = 102");
+
+// The session stops the card file while an editor holds typed edits: the
+// program ends at once with code 0, asking nobody, and keeps none of them.
+void stopOverTypedEdits(TScenarioProgram &cards)
+{
+    cards.signal(SIGTERM);
+    ASSERT_TRUE(cards.endsWithin(60000)) << "a question waits for an operator the session took away";
+    EXPECT_EQ(cards.howEnded(), QStringLiteral("exit code 0"));
+}
 
 // Two card files on one owner: A edits Громов's patronymic first and holds
 // the row; B's change of his name is refused, told, and kept in B's editor;
@@ -272,11 +293,7 @@ const TScenarioRow cardsRows[] = {
     {"AKeyEditorSavesAfterARefusedPin",
      [](TScenarioSite &site) {
          TLoggedInProgram cards(site, cardsProgram);
-         cards.choose(ownersGrid, QStringLiteral("Громов"));
-         cards.awaitEnabled(QStringLiteral("FormMain/ActionEditCard"));
-         cards.click(QStringLiteral("FormMain/ActionEditCard"));
-         cards.await(QStringLiteral("FormCardKeys"));
-         cards.choose(QStringLiteral("FormCardKeys/PageControlLevels"), QStringLiteral("ПИН"));
+         openKeyPin(cards);
          cards.type(QStringLiteral("FormCardKeys/DBEditPIN"), QStringLiteral("abc"));
          // Refused as the operator leaves the box, naming it.
          cards.key(QStringLiteral("Tab"));
@@ -306,6 +323,24 @@ const TScenarioRow cardsRows[] = {
          EXPECT_EQ(site.rows(QStringLiteral("SELECT COUNT(*) FROM CARDS WHERE N = 102 AND PHOTO IS NOT NULL "
                                             "AND DPHOTO > DCREATE")),
                    QStringList{QStringLiteral("1")});
+     }},
+    {"AStopFromTheSessionEndsTheProgramOverAnEditedOwner",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         openOwner(cards, QStringLiteral("Громов"));
+         cards.type(QStringLiteral("FormCard/DBEditNAME2"), QStringLiteral("Игорь"));
+         stopOverTypedEdits(cards);
+         EXPECT_EQ(site.rows(nameOfGromov), QStringList{QStringLiteral("Илья Сергеевич")});
+     }},
+    {"AStopFromTheSessionEndsTheProgramOverAnEditedKey",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         openKeyPin(cards);
+         cards.type(QStringLiteral("FormCardKeys/DBEditPIN"), QStringLiteral("4321"));
+         cards.key(QStringLiteral("Tab"));
+         stopOverTypedEdits(cards);
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT COUNT(*) FROM CKEYS WHERE PIN = 4321")),
+                   QStringList{QStringLiteral("0")});
      }},
 };
 

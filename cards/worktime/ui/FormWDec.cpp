@@ -15,6 +15,7 @@
 #include "TDBComboBox.h"
 #include "TDBEdit.h"
 #include "TDBLookupComboBox.h"
+#include "TDBNavigator.h"
 #include "TreeData.h"
 #include "ValueInput.h"
 #include "WaitCursor.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-constexpr int textSaveChanges = 9315;
 constexpr int appWorkTime = 4;
 const char *const rememberedFields[] = {"PCARD", "DFROM", "DTO", "DTYPE", "PWGRAPH"};
 
@@ -494,18 +494,15 @@ bool TFormWDec::closeQuery()
 {
     if (m_closing || !IsEditing(m_table) || !IsFormActive(this))
         return true;
-    const QMessageBox::StandardButton answer =
-        ShowMessageDlg(GetStrW(textSaveChanges), QMessageBox::Question,
-                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Yes) {
-        ButtonOkClick();
-        return !IsEditing(m_table);
-    }
-    if (answer == QMessageBox::No) {
-        ButtonCancelClick();
-        return !IsEditing(m_table);
-    }
-    return false;
+    return MayLeaveEditedRow(
+        [this] {
+            ButtonOkClick();
+            return !IsEditing(m_table);
+        },
+        [this] {
+            ButtonCancelClick();
+            return !IsEditing(m_table);
+        });
 }
 
 void TFormWDec::reject()

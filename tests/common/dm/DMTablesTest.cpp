@@ -294,4 +294,19 @@ TEST_F(DMTables, StartUpFillsTheDictionariesOnce)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
+// Programs started together on a new database: another one stores a program's
+// row after this one's table was read. Its row stands and this start goes on,
+// with nothing told.
+TEST_F(DMTables, AnApplicationRowAnotherProgramStoredMeanwhileIsKept)
+{
+    const QString first = GetAppNameW(0, 2);
+    ASSERT_FALSE(first.isEmpty());
+    tables->TableApplications->afterOpen = [&](DataSet &) {
+        db.run({QStringLiteral("INSERT INTO APPS (NAME) VALUES ('%1')").arg(first)});
+    };
+    ASSERT_NO_THROW(dm.OpenTables({54}));
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT COUNT(*) FROM APPS WHERE NAME = '%1'").arg(first)), QStringList{"1"});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
 } // namespace

@@ -373,6 +373,8 @@ TScenarioAgent::TScenarioAgent(const QString &socketPath, QObject *parent) : QOb
 
 TScenarioAgent::~TScenarioAgent()
 {
+    // The socket closes as it goes with the agent at the program's own end:
+    // that is not the test gone, and the end must keep its own exit code.
     m_socket.disconnect(this);
 }
 

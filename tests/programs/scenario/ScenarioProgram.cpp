@@ -3,6 +3,8 @@
 #include "DemoSite.h"
 #include "PasswordHash.h"
 
+#include <gtest/gtest.h>
+
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QUuid>
@@ -69,9 +71,22 @@ TScenarioProgram::TScenarioProgram(TScenarioSite &site, const QString &program, 
 
 TScenarioProgram::~TScenarioProgram()
 {
+    // A program still running after its row is stopped as the session stops
+    // it, so that its own end is part of the row: a fault in taking its
+    // windows down fails the row. A kill is the last resort only: it leaves
+    // the embedded engine's locks behind.
     if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(startMs);
+        m_process.terminate();
+        if (!m_process.waitForFinished(startMs)) {
+            ADD_FAILURE() << m_name.toStdString() << " does not end on SIGTERM:\n" << lastLines(m_output + m_process.readAll()).toStdString();
+            m_process.kill();
+            m_process.waitForFinished(startMs);
+            return;
+        }
+        if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0)
+            ADD_FAILURE() << m_name.toStdString() << " stopped after its row: " << endedText().toStdString();
+    } else if (m_process.exitStatus() == QProcess::CrashExit) {
+        ADD_FAILURE() << m_name.toStdString() << " ended by " << endedText().toStdString();
     }
 }
 

@@ -13,11 +13,14 @@
 #include <QGraphicsView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -175,7 +178,8 @@ TEST(ReportDesignerTest, PlacesAndEditsRichTextCheckBoxesGradientsAndCharts)
     if (!folder.isEmpty())
         designer.grab().save(QDir(folder).filePath(QStringLiteral("ReportDesignerNewKinds.png")));
 
-    const ReportObject &chart = designer.report().pages[0].bands[0].objects[3];
+    const ReportTemplate drawn = designer.report();
+    const ReportObject &chart = drawn.pages[0].bands[0].objects[3];
     EXPECT_EQ(chart.chart.type, ChartType::Pie);
     ASSERT_EQ(chart.chart.series.size(), 2);
     EXPECT_EQ(chart.chart.series[1].value, QStringLiteral("S.DENIED"));
@@ -382,6 +386,28 @@ TEST(ReportDesignerTest, DialogPagesOfATemplateAreChosenDraggedAndRemoved)
     ASSERT_TRUE(designer.undo());
     EXPECT_EQ(designer.report().dialogs.size(), 1);
     EXPECT_EQ(designer.currentDialogPage(), 0);
+}
+
+// The program ends while the designer is shown with a property half typed:
+// the window is taken down with the box still holding the focus, and the
+// edit that the box finishes then must reach nothing of the designer that
+// is already gone (the sanitizer build tells).
+TEST(ReportDesignerTest, AnEditLeftTypedGoesWithTheShownWindow)
+{
+    QTemporaryDir dir;
+    auto designer = std::make_unique<ReportDesigner>(ReportTemplate{}, dir.filePath(QStringLiteral("typed.fr3")));
+    designer->show();
+    designer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(designer.get()));
+    designer->addBand(BandType::ReportSummary);
+    designer->findChild<QAction *>(QStringLiteral("AddChart"))->trigger();
+    auto *title = designer->findChild<QLineEdit *>(QStringLiteral("ChartTitle"));
+    designer->findChild<QTabWidget *>()->setCurrentIndex(0);
+    title->setFocus();
+    ASSERT_TRUE(title->hasFocus());
+    QTest::keyClicks(title, QStringLiteral("Total"));
+    EXPECT_NE(designer->report().pages[0].bands[0].objects[0].chart.title, QStringLiteral("Total")) << "typed, not taken";
+    designer.reset();
 }
 
 } // namespace

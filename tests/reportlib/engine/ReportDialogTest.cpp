@@ -34,7 +34,8 @@ const char *const dialogTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
 
 QString titleOf(const ReportTemplate &report, const QVariantMap &values)
 {
-    ReportRenderer renderer(report, {});
+    const QList<ReportTable> noTables;
+    ReportRenderer renderer(report, noTables);
     renderer.setDialogValues(values);
     return renderer.render().pages.value(0).items.value(0).text;
 }

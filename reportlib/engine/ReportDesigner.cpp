@@ -129,7 +129,11 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
     {
         QGraphicsRectItem::mouseReleaseEvent(event);
-        m_moved(pos());
+        // Telling the move selects the item, which builds the scene anew and
+        // deletes this item with its function: the call runs on a copy and
+        // nothing of the item is touched after it.
+        const std::function<void(QPointF)> moved = m_moved;
+        moved(pos());
     }
 
 private:

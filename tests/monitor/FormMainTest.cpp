@@ -398,6 +398,15 @@ void showWithEvents(VistorWindowFixture &f, const QSize &size, const QList<TEven
     ASSERT_TRUE(waitUntil([&] { return form.Events.TableVistor.recordCount() == events.size(); }));
 }
 
+// Card events of the demo's owners 1 to count.
+QList<TEventData> cardEvents(int count)
+{
+    QList<TEventData> events;
+    for (int n = 1; n <= count; ++n)
+        events << cardEvent(n);
+    return events;
+}
+
 } // namespace
 
 // The live list shows in the shared journal grid: the newest event is the
@@ -679,10 +688,7 @@ TEST(VistorFormMain, TheNewestEventIsInView)
     VistorWindowFixture f;
     f.startWatchingAll();
     TFormMain &form = *f.form;
-    QList<TEventData> events;
-    for (int n = 1; n <= 12; ++n)
-        events << cardEvent(n);
-    showWithEvents(f, {900, 1000}, events);
+    showWithEvents(f, {900, 1000}, cardEvents(12));
     TDBGridEh &grid = *form.DBGridEvents;
     ASSERT_GT(grid.viewport()->height(), 2 * grid.rowHeight(0)) << "room for some rows";
     const auto inView = [&grid](int row) {
@@ -702,10 +708,7 @@ TEST(VistorFormMain, TheJournalShowsItsRowsAndWholeTextsAt1600x1000)
     VistorWindowFixture f;
     f.startWatchingAll();
     TFormMain &form = *f.form;
-    QList<TEventData> events;
-    for (int n = 1; n <= 12; ++n)
-        events << cardEvent(n);
-    showWithEvents(f, {1600, 1000}, events);
+    showWithEvents(f, {1600, 1000}, cardEvents(12));
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     TDBGridEh &grid = *form.DBGridEvents;

@@ -4,6 +4,7 @@
 #include "ReportsWindowFixture.h"
 
 #include "PdfText.h"
+#include "ReportPreviewWatch.h"
 #include "Shots.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
@@ -63,11 +64,7 @@ struct PrintOperator
                 SaveShot(*question, QStringLiteral("JournalPrintQuestion"));
                 button->click();
             }
-        } else if (QWidget *preview = shownTopLevel("ReportPreview")) {
-            bool complete = false;
-            QMetaObject::invokeMethod(preview, "isComplete", Q_RETURN_ARG(bool, complete));
-            if (!complete)
-                return;
+        } else if (QWidget *preview = CompleteReportPreview()) {
             bool pdfSaved = false, pngSaved = false;
             QMetaObject::invokeMethod(preview, "exportTo", Q_RETURN_ARG(bool, pdfSaved), Q_ARG(QString, pdf));
             QMetaObject::invokeMethod(preview, "exportTo", Q_RETURN_ARG(bool, pngSaved), Q_ARG(QString, png));

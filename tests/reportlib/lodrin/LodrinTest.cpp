@@ -3,6 +3,7 @@
 #include "FormsTestHost.h"
 #include "PdfText.h"
 #include "PrivateSettings.h"
+#include "ReportPreviewWatch.h"
 #include "Reg.h"
 #include "TemplateDatabase.h"
 #include "Win1251.h"
@@ -759,9 +760,8 @@ TEST_F(LodrinDatabaseTest, ThePreviewNamesFieldsThatPrintedEmpty)
                 boxes << box->property("text").toString();
                 QMetaObject::invokeMethod(box, "reject");
             }
-            QWidget *preview = topLevel("ReportPreview");
-            bool complete = false;
-            if (!preview || !QMetaObject::invokeMethod(preview, "isComplete", Q_RETURN_ARG(bool, complete)) || !complete)
+            QWidget *preview = CompleteReportPreview();
+            if (!preview)
                 return;
             for (const QLabel *label : preview->findChildren<QLabel *>())
                 shown << label->text();

@@ -33,6 +33,8 @@ void TDBComboBox::userChanged()
     // box would put the row into edit.
     if (!m_modified && currentText() == m_shown)
         return;
+    if (!m_modified)
+        m_link.typingBegins();
     m_modified = true;
     emit changed();
 }

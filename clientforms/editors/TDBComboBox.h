@@ -39,7 +39,13 @@ protected:
 private:
     void userChanged();
 
-    FieldDataLink m_link{[this] { reset(); }, [this] { updateRecord(); }};
+    // The dataset changed under the box: what was typed over this record
+    // stays to be written, another record is shown afresh.
+    FieldDataLink m_link{[this] {
+                             if (!m_modified || !m_link.typedOverCurrentRecord())
+                                 reset();
+                         },
+                         [this] { updateRecord(); }};
     void valuePicked(int index);
 
     bool m_modified = false;

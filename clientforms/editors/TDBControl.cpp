@@ -1,5 +1,7 @@
 #include "TDBControl.h"
 
+#include <utility>
+
 #include "DataSet.h"
 #include "EInputError.h"
 #include "ExceptionHandler.h"
@@ -84,11 +86,35 @@ void FieldDataLink::writeText(const QString &text)
     writeKept([&] { m_field->setText(text); });
 }
 
+void FieldDataLink::typingBegins()
+{
+    if (m_field && m_field->dataSet()->isActive())
+        m_typedOn = m_field->dataSet()->bookmark();
+}
+
+bool FieldDataLink::typedOverCurrentRecord() const
+{
+    if (!m_field || !m_typedOn.isValid())
+        return false;
+    const DataSet *dataSet = m_field->dataSet();
+    return dataSet->isActive() && dataSet->state() == DataSetState::Browse && !dataSet->isEmpty()
+        && dataSet->compareBookmarks(m_typedOn, dataSet->bookmark()) == 0;
+}
+
 void FieldDataLink::writeKept(const std::function<void()> &write)
 {
     DataSet *dataSet = m_field->dataSet();
-    if (dataSet->state() == DataSetState::Browse)
-        dataSet->edit();
+    // Once the record is in edit, a refused value is the edit's to cancel; a
+    // record that could not even be edited keeps the typing tied to it.
+    const Bookmark typedOn = std::exchange(m_typedOn, {});
+    if (dataSet->state() == DataSetState::Browse) {
+        try {
+            dataSet->edit();
+        } catch (...) {
+            m_typedOn = typedOn;
+            throw;
+        }
+    }
     const QVariant before = m_field->value();
     try {
         // Shown once the value stood: a refused one leaves the operator's text.

@@ -1,5 +1,6 @@
 #pragma once
 #include "DataLink.h"
+#include "DataSet.h"
 
 #include <QVariant>
 
@@ -65,6 +66,12 @@ public:
     // was and the control as the operator left it.
     void write(const QVariant &value);
     void writeText(const QString &text);
+    // The operator began typing over the current record, and whether what
+    // he typed is still over it: a refresh that brings the same record again
+    // (another operator saved it) must not drop a text not written yet, nor
+    // one the record refused before it could be edited.
+    void typingBegins();
+    bool typedOverCurrentRecord() const;
 
 protected:
     // The fields made at open are new at every open and gone at the close:
@@ -89,4 +96,5 @@ private:
     QString m_fieldName;
     QString m_caption;
     bool m_quiet = false;
+    Bookmark m_typedOn;
 };

@@ -4,14 +4,9 @@
 #include "DataSet.h"
 #include "Field.h"
 
-#include <utility>
-
 TDBEdit::TDBEdit(QWidget *parent) : TMaskEdit(parent)
 {
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (field() && field()->dataSet()->isActive())
-            m_typedOn = field()->dataSet()->bookmark();
-    });
+    connect(this, &QLineEdit::textEdited, this, [this] { m_link.typingBegins(); });
 }
 
 TDBEdit::~TDBEdit() = default;
@@ -26,16 +21,7 @@ void TDBEdit::updateRecord()
 {
     if (!isModified() || isReadOnlyEdit())
         return;
-    // Once the record is in edit, a refused value is the edit's to cancel;
-    // a record that could not even be edited keeps the text tied to it.
-    const Bookmark typedOn = std::exchange(m_typedOn, {});
-    try {
-        m_link.writeText(editMask().isEmpty() ? text() : GetMaskDate(displayText()));
-    } catch (...) {
-        if (field()->dataSet()->state() == DataSetState::Browse)
-            m_typedOn = typedOn;
-        throw;
-    }
+    m_link.writeText(editMask().isEmpty() ? text() : GetMaskDate(displayText()));
     setModified(false);
 }
 
@@ -48,22 +34,11 @@ void TDBEdit::reset()
     setModified(false);
 }
 
-// A text typed while the record could not be edited (another operator held
-// it) or not yet written is not lost when a refresh brings the record again,
-// for instance once the other operator saved: the next save writes it.
+// What was typed over a record stays when a refresh brings it again.
 void TDBEdit::showChange()
 {
-    if (!typedOverCurrentRecord())
+    if (!isModified() || !m_link.typedOverCurrentRecord())
         reset();
-}
-
-bool TDBEdit::typedOverCurrentRecord() const
-{
-    if (!isModified() || !field() || !m_typedOn.isValid())
-        return false;
-    const DataSet *dataSet = field()->dataSet();
-    return dataSet->isActive() && dataSet->state() == DataSetState::Browse && !dataSet->isEmpty()
-        && dataSet->compareBookmarks(m_typedOn, dataSet->bookmark()) == 0;
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent *event)

@@ -1,7 +1,6 @@
 #pragma once
 #include "TMaskEdit.h"
 
-#include "DataSet.h"
 #include "TDBControl.h"
 
 // An edit bound to a field of a dataset: it shows the field's text, takes
@@ -34,9 +33,6 @@ private:
     // The dataset changed under the edit: another record is shown afresh,
     // while what was typed over this record stays to be written.
     void showChange();
-    bool typedOverCurrentRecord() const;
 
     FieldDataLink m_link{[this] { showChange(); }, [this] { updateRecord(); }};
-    // The record the operator began typing over.
-    Bookmark m_typedOn;
 };

@@ -281,6 +281,26 @@ TEST(TDBEdit, TypedTextOutlivesARefreshOfItsRecord)
     EXPECT_EQ(edit->text(), "Beta");
 }
 
+// The same for the text typed into a combo box.
+TEST(TDBComboBox, TypedTextOutlivesARefreshOfItsRecord)
+{
+    ControlsFixture f;
+    auto *combo = f.add<TDBComboBox>("NAME");
+    combo->setFocus();
+    QTest::keyClicks(combo->lineEdit(), "X");
+    f.db.run({"UPDATE DCPARTS SET FLAG = 'F' WHERE ID = 1"});
+    f.parts.refresh();
+    EXPECT_EQ(combo->currentText(), "AlphaX");
+    combo->updateRecord();
+    f.parts.post();
+    EXPECT_EQ(f.stored("NAME", 1), "AlphaX");
+    EXPECT_EQ(f.stored("FLAG", 1), "F");
+
+    QTest::keyClicks(combo->lineEdit(), "Y");
+    f.parts.next();
+    EXPECT_EQ(combo->currentText(), "Beta");
+}
+
 // Typed values through the shared edit, as in a form or a grid cell: a text
 // takes at most its column's size, and a value that cannot stand is told in
 // our words while the stored row stays as it was; Cancel drops it.

@@ -260,45 +260,37 @@ TEST(TDBEdit, FollowsItsColumnAcrossACloseAndAnOpen)
 // A text typed over a record and not written yet stays when a refresh
 // brings the record again (another operator saved it meanwhile), and the
 // save writes it over the other's change; another record shows its own.
-TEST(TDBEdit, TypedTextOutlivesARefreshOfItsRecord)
+template <typename Box>
+void typedTextOutlivesARefresh(QLineEdit *(*typing)(Box *))
 {
     ControlsFixture f;
-    auto *edit = f.add<TDBEdit>("NAME");
-    edit->setFocus();
-    QTest::keyClicks(edit, "X");
+    auto *box = f.add<Box>("NAME");
+    QLineEdit *line = typing(box);
+    box->setFocus();
+    QTest::keyClicks(line, "X");
     f.db.run({"UPDATE DCPARTS SET FLAG = 'F' WHERE ID = 1"});
     f.parts.refresh();
-    EXPECT_EQ(edit->text(), "AlphaX");
-    edit->updateRecord();
+    EXPECT_EQ(line->text(), "AlphaX");
+    box->updateRecord();
     f.parts.post();
     EXPECT_EQ(f.stored("NAME", 1), "AlphaX");
     EXPECT_EQ(f.stored("FLAG", 1), "F");
 
-    QTest::keyClicks(edit, "Y");
+    QTest::keyClicks(line, "Y");
     f.parts.next();
-    EXPECT_EQ(edit->text(), "Beta");
+    EXPECT_EQ(line->text(), "Beta");
     f.parts.refresh();
-    EXPECT_EQ(edit->text(), "Beta");
+    EXPECT_EQ(line->text(), "Beta");
 }
 
-// The same for the text typed into a combo box.
+TEST(TDBEdit, TypedTextOutlivesARefreshOfItsRecord)
+{
+    typedTextOutlivesARefresh<TDBEdit>([](TDBEdit *edit) -> QLineEdit * { return edit; });
+}
+
 TEST(TDBComboBox, TypedTextOutlivesARefreshOfItsRecord)
 {
-    ControlsFixture f;
-    auto *combo = f.add<TDBComboBox>("NAME");
-    combo->setFocus();
-    QTest::keyClicks(combo->lineEdit(), "X");
-    f.db.run({"UPDATE DCPARTS SET FLAG = 'F' WHERE ID = 1"});
-    f.parts.refresh();
-    EXPECT_EQ(combo->currentText(), "AlphaX");
-    combo->updateRecord();
-    f.parts.post();
-    EXPECT_EQ(f.stored("NAME", 1), "AlphaX");
-    EXPECT_EQ(f.stored("FLAG", 1), "F");
-
-    QTest::keyClicks(combo->lineEdit(), "Y");
-    f.parts.next();
-    EXPECT_EQ(combo->currentText(), "Beta");
+    typedTextOutlivesARefresh<TDBComboBox>([](TDBComboBox *combo) { return combo->lineEdit(); });
 }
 
 // Typed values through the shared edit, as in a form or a grid cell: a text

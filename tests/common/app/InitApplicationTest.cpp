@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdio>
+
 #include "PrivateSettings.h"
 #include "TestApplication.h"
 
@@ -129,7 +131,11 @@ TEST_F(StartUp, AHiddenProgramThatCannotConnectEndsWithoutADialog)
 void reloginAndReuse(const QString &path)
 {
     startProgram({QStringLiteral("-D") + path});
-    SetMessageDialogHook([](const QString &, QMessageBox::Icon) { return QMessageBox::Yes; });
+    // What the program told, for the failure's message.
+    SetMessageDialogHook([](const QString &text, QMessageBox::Icon) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return QMessageBox::Yes;
+    });
     int dialogs = 0;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&dialogs] {
@@ -143,26 +149,37 @@ void reloginAndReuse(const QString &path)
     });
     answer.start(20);
     bool ok = true;
-    for (int start = 1; start <= 2; ++start) {
+    for (int start = 1; start <= 2 && ok; ++start) {
         TDM dm;
-        ok = ok && InitApplication(&dm, {}, nullptr) && dm.Database.isConnected();
+        ok = InitApplication(&dm, {}, nullptr) && dm.Database.isConnected();
+        std::fprintf(stderr, "start %d: %s, login dialogs so far %d\n", start, ok ? "connected" : "not connected",
+                     dialogs);
         dm.Disconnect();
     }
     std::exit(ok && dialogs == 1 ? 0 : 1);
 }
+
+// gtest's child of a death test runs the test's body again from its start:
+// the server database is made by the parent alone and handed to the child
+// by its path, so that the child does not make (and leave behind) its own.
+constexpr char HandedDatabase[] = "GARDIX_TEST_RELOGIN_DATABASE";
 
 TEST_F(StartUp, RefusedCredentialsAreAskedOnceAndReusedAtTheNextStart)
 {
     if (qEnvironmentVariableIsEmpty("GARDIX_TEST_SERVER"))
         GTEST_SKIP() << "no Firebird server named in GARDIX_TEST_SERVER";
     PrepareEmbeddedFirebird();
-    const FBConnectParams params = TemplateDatabase::serverParams(QStringLiteral("relogin"));
-    {
+    FBConnectParams params = TemplateDatabase::serverParams(QStringLiteral("relogin"));
+    if (qEnvironmentVariableIsSet(HandedDatabase)) {
+        params.path = qEnvironmentVariable(HandedDatabase);
+    } else {
         FBDatabase creator;
         CreateGardixDatabase(creator, params);
         creator.detach();
+        qputenv(HandedDatabase, params.path.toUtf8());
     }
     EXPECT_EXIT(reloginAndReuse(params.path), ::testing::ExitedWithCode(0), "");
+    qunsetenv(HandedDatabase);
     FBDatabase dropper;
     dropper.attach(params);
     dropper.drop();

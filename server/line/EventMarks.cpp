@@ -19,8 +19,10 @@ namespace {
 constexpr int FrameHead = gardix::device::EventFrameHead;
 constexpr uint8_t PanelFrameKind = gardix::device::LongFrame;
 // A marks file: this tag, the sequence number, the slots, and the check sum
-// of the sequence number and the slots.
-constexpr char FileTag[4] = {'G', 'X', 'M', '3'};
+// of the sequence number and the slots. (A file of the slots before the
+// row's object, "GXM3", is not read: the first start after the upgrade goes
+// by the journal alone, as with no marks.)
+constexpr char FileTag[4] = {'G', 'X', 'M', '4'};
 using CheckSum = quint16;
 // A pending mark whose panel may have been asked past its record: kept in
 // both files, and the only one taken back from the mark.

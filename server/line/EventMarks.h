@@ -37,13 +37,17 @@ public:
 
     enum class State : uint8_t { None = 0, Taken = 1, Pending = 2 };
     // The first journal row of a marked record: day number, milliseconds,
-    // event; all zero (Moment{}) when it wrote none. Plain, so that the
-    // packed slot holds it unaligned without a constructor call on it.
+    // event and object (0: none); all zero (Moment{}) when it wrote none.
+    // The object tells the row from another line's row of the same event
+    // that took the moment after this process ended before its commit.
+    // Plain, so that the packed slot holds it unaligned without a
+    // constructor call on it.
     struct Moment
     {
         int32_t d;
         int32_t t;
         int32_t event;
+        int32_t object;
     };
     static_assert(std::is_trivial_v<Moment>);
 

@@ -33,7 +33,7 @@ struct TBusy
 TPollCycle::TPollCycle(TLineContext &context) : m_ctx(context), m_init(context), m_processor(context, m_init)
 {
     m_ctx.dm.BeforeJournalCommit = [this](const TJournalEvent &row, const QDateTime &moment) {
-        beforeJournalCommit(row.event, row.moment, moment);
+        beforeJournalCommit(row, moment);
     };
     m_ctx.line.SetBackgroundWait([this] { awaitAsked(); });
 }
@@ -283,7 +283,7 @@ bool TPollCycle::markedRowCommitted(int panelIndex)
 {
     const TEventMarks::Moment moment = m_marks.RowMoment(panelIndex);
     bool found = false;
-    ReadRows(m_ctx.dm.Database, JournalSql::EventAtMoment(), {moment.d, moment.t, moment.event},
+    ReadRows(m_ctx.dm.Database, JournalSql::EventAtMoment(), {moment.d, moment.t, moment.event, moment.object},
              [&found](FBStatement &) { found = true; });
     return found;
 }
@@ -351,16 +351,16 @@ TEventProcessor::Outcome TPollCycle::processRecord(int panelIndex, int &budget, 
 
 // The first journal row of the record under way is its mark's moment; a
 // retry of that row moves the moment with it.
-void TPollCycle::beforeJournalCommit(int event, const QDateTime &requested, const QDateTime &moment)
+void TPollCycle::beforeJournalCommit(const TJournalEvent &row, const QDateTime &moment)
 {
     if (!m_recording)
         return;
     TRecording &r = *m_recording;
-    if (r.rowSeen && (event != r.rowEvent || requested != r.rowRequested))
+    if (r.rowSeen && (row.event != r.rowEvent || row.moment != r.rowRequested))
         return;
     r.rowSeen = true;
-    r.rowEvent = event;
-    r.rowRequested = requested;
+    r.rowEvent = row.event;
+    r.rowRequested = row.moment;
     // A retry of the row (at a moved moment) finds the next record asked for
     // already, and keeps its mark in both files.
     awaitAsked(); // the marks are the line thread's again
@@ -368,7 +368,8 @@ void TPollCycle::beforeJournalCommit(int event, const QDateTime &requested, cons
     const bool askingAhead = asked || asksAhead(r);
     const qint64 started = m_ctx.host.Ticks();
     const bool marked = m_marks.Pending(r.panelIndex, r.frame,
-                                        {GetDayNumber(moment.date()), GetMilliseconds(moment.time()), event},
+                                        {GetDayNumber(moment.date()), GetMilliseconds(moment.time()), row.event,
+                                         row.pObject.toInt()},
                                         askingAhead);
     m_markMs = m_ctx.host.Ticks() - started;
     if (marked && asked)

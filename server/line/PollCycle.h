@@ -108,7 +108,7 @@ private:
     bool markedRowCommitted(int panelIndex);
     bool takeAskedPast(int panelIndex, int &budget);
     TEventProcessor::Outcome processRecord(int panelIndex, int &budget, bool mayAskNext);
-    void beforeJournalCommit(int event, const QDateTime &requested, const QDateTime &moment);
+    void beforeJournalCommit(const TJournalEvent &row, const QDateTime &moment);
     void askNext(int panelIndex);
     void awaitAsked();
     void giveBackAsked();

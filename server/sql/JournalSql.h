@@ -13,7 +13,11 @@ inline QString EventRowsInPeriod(const QString &period)
 }
 
 // Whether an event of the code is journaled at the moment (D, T, EVENT).
-inline QString EventAtMoment() { return QStringLiteral("SELECT 1 FROM EVENTS WHERE D = ? AND T = ? AND EVENT = ?"); }
+// A row of the event and object at the moment (object 0: none).
+inline QString EventAtMoment()
+{
+    return QStringLiteral("SELECT 1 FROM EVENTS WHERE D = ? AND T = ? AND EVENT = ? AND COALESCE(POBJECT, 0) = ?");
+}
 
 inline QString NextStillFrameId() { return QStringLiteral("SELECT GEN_ID(EVVIDEOID_GENERATOR, 1) FROM RDB$DATABASE"); }
 

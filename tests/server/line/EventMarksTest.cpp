@@ -31,7 +31,7 @@ TEST(EventMarks, ARestartReadsTakenAndPendingRecordsBack)
         TEventMarks marks;
         ASSERT_TRUE(marks.Open(dir.path(), 7));
         marks.Taken(Panel, a.bytes);
-        marks.Pending(Panel + 1, b.bytes, {739967, 29835200, 100}, false);
+        marks.Pending(Panel + 1, b.bytes, {739967, 29835200, 100, 2100}, false);
     }
     TEventMarks marks;
     ASSERT_TRUE(marks.Open(dir.path(), 7));
@@ -42,6 +42,7 @@ TEST(EventMarks, ARestartReadsTakenAndPendingRecordsBack)
     EXPECT_EQ(moment.d, 739967);
     EXPECT_EQ(moment.t, 29835200);
     EXPECT_EQ(moment.event, 100);
+    EXPECT_EQ(moment.object, 2100);
 
     // The previous record for the repeat filter: the mark, unless the
     // record fetched is the pending mark itself, whose row never came.
@@ -102,7 +103,7 @@ TEST(EventMarks, ADamagedFileLeavesTheMarksOneWriteOlder)
         {
             TEventMarks marks;
             ASSERT_TRUE(marks.Open(dir.path(), 7));
-            marks.Pending(Panel, a.bytes, {739967, 29835200, 100}, false);
+            marks.Pending(Panel, a.bytes, {739967, 29835200, 100, 100}, false);
             marks.Taken(Panel, a.bytes);
             marks.Taken(Panel, b.bytes);
         }
@@ -139,9 +140,9 @@ TEST(EventMarks, ARecordAskedPastIsHandedBackFromEitherFile)
         TEventMarks marks;
         ASSERT_TRUE(marks.Open(dir.path(), 7));
         marks.Taken(Panel, a.bytes);
-        ASSERT_TRUE(marks.Pending(Panel, b.bytes, {739967, 29835200, 100}, true));
+        ASSERT_TRUE(marks.Pending(Panel, b.bytes, {739967, 29835200, 100, 100}, true));
         ASSERT_TRUE(marks.CopyToOtherFile());
-        ASSERT_TRUE(marks.Pending(Panel + 1, a.bytes, {739967, 29835300, 100}, false));
+        ASSERT_TRUE(marks.Pending(Panel + 1, a.bytes, {739967, 29835300, 100, 100}, false));
     }
     const QStringList files = QDir(dir.path()).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 2);

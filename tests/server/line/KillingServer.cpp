@@ -3,12 +3,14 @@
 //   killing-server DATABASE after|before|asked N
 // after: the process ends right after the Nth journal row is committed (its
 // mark not yet written); before: right before the Nth commit (the row
-// inserted, not committed); asked: as before, once the panel has answered
+// inserted, not committed), its day number, milliseconds and event on the
+// standard output; asked: as before, once the panel has answered
 // the request for its next record that goes out beside that commit (the
 // panel has moved past the uncommitted record). N 0: it runs until it is
 // terminated. The panel is always asked for its next record beside a
 // commit, the road on which a record can be ahead of its row.
 #include "AppState.h"
+#include "CommonTime.h"
 #include "DM.h"
 #include "EmbeddedFirebird.h"
 #include "ServerCore.h"
@@ -18,6 +20,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -81,8 +84,12 @@ int main(int argc, char *argv[])
         };
     } else {
         auto mark = dm.BeforeJournalCommit;
-        dm.BeforeJournalCommit = [mark, count](const TJournalEvent &row, const QDateTime &moment) {
+        dm.BeforeJournalCommit = [mark, count, &commits, endAt](const TJournalEvent &row, const QDateTime &moment) {
             mark(row, moment);
+            if (commits + 1 == endAt) {
+                std::printf("%d %d %d\n", GetDayNumber(moment.date()), GetMilliseconds(moment.time()), row.event);
+                std::fflush(stdout);
+            }
             count();
         };
     }

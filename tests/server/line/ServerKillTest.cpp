@@ -23,6 +23,9 @@ using namespace gardix::testing;
 
 namespace {
 
+// A door of another line whose Server writes to the same journal.
+constexpr int AnotherLinesDoor = 987654;
+
 // A site whose one panel holds a burst of granted-card events.
 class BurstSite
 {
@@ -33,12 +36,18 @@ public:
         m_probe.listen(QHostAddress::LocalHost, 0);
         SeedLineSite(db, m_emulator.tcpPort(), m_probe.serverPort(), 20);
     }
-    int journaled() { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 100")).toInt(); }
+    // The card events of this site's door (another line's rows left out).
+    int journaled()
+    {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 100 AND POBJECT <> %1")
+                             .arg(AnotherLinesDoor))
+            .toInt();
+    }
     int live() { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVIN WHERE EVENT = 100")).toInt(); }
     std::unique_ptr<QProcess> start(const QString &program, const QStringList &arguments)
     {
         auto process = std::make_unique<QProcess>();
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(program, arguments);
         EXPECT_TRUE(process->waitForStarted());
         return process;
@@ -85,16 +94,20 @@ namespace {
 
 // Where the process ended, and what the next start finds of the marks file
 // of the last write (keptBytes null: all of it).
+// momentTaken: before the next start, another line's Server journals the
+// same event of another door at the moment of the row left uncommitted (the
+// journal's key is the moment: that Server takes the next free one).
 struct EndAtCommit
 {
     const char *endedAt;
     const char *marks;
     qint64 (*keptBytes)(qint64 size);
+    bool momentTaken = false;
 };
 
 void PrintTo(const EndAtCommit &end, std::ostream *out)
 {
-    *out << end.endedAt << " commit, marks " << end.marks;
+    *out << end.endedAt << " commit, marks " << end.marks << (end.momentTaken ? ", its moment taken" : "");
 }
 
 QString marksFileUnder(const QString &folder)
@@ -134,6 +147,15 @@ TEST_P(ServerEndedAtCommit, EveryEventJournaledOnceWithItsLiveRow)
     ASSERT_EQ(first->exitCode(), EndedAtCommit) << "the process ended elsewhere";
     EXPECT_EQ(site.journaled(), endedAt == QLatin1String("after") ? EndAt : EndAt - 1);
     EXPECT_EQ(site.live(), site.journaled());
+    if (GetParam().momentTaken) {
+        const QStringList uncommitted = QString::fromLatin1(first->readAllStandardOutput()).split(' ');
+        ASSERT_EQ(uncommitted.size(), 3) << "the moment of the uncommitted row";
+        site.db.run({QStringLiteral("INSERT INTO EVENTS (D, T, EVENT, POBJECT) VALUES (%1, %2, %3, %4)")
+                         .arg(uncommitted[0].toInt())
+                         .arg(uncommitted[1].toInt())
+                         .arg(uncommitted[2].toInt())
+                         .arg(AnotherLinesDoor)});
+    }
     if (GetParam().keptBytes) {
         const QString marks = marksFileUnder(site.settings.path());
         ASSERT_FALSE(marks.isEmpty()) << "the first run kept marks";
@@ -164,7 +186,9 @@ INSTANTIATE_TEST_SUITE_P(KillHook, ServerEndedAtCommit,
                                            EndAtCommit{"after", "emptied", nothing},
                                            EndAtCommit{"after", "halved", half},
                                            EndAtCommit{"before", "emptied", nothing},
-                                           EndAtCommit{"before", "halved", half}),
+                                           EndAtCommit{"before", "halved", half},
+                                           EndAtCommit{"before", "intact", nullptr, true}),
                          [](const ::testing::TestParamInfo<EndAtCommit> &info) {
-                             return std::string(info.param.endedAt) + "CommitMarks" + info.param.marks;
+                             return std::string(info.param.endedAt) + "CommitMarks" + info.param.marks
+                                    + (info.param.momentTaken ? "MomentTaken" : "");
                          });

@@ -9,7 +9,6 @@
 #include "EmbeddedFirebird.h"
 #include "ExceptionInfo.h"
 #include "FBStatement.h"
-#include "SchemaScripts.h"
 #include "TemplateDatabase.h"
 
 #include <QUuid>
@@ -37,8 +36,8 @@ protected:
         if (qEnvironmentVariableIsEmpty("GARDIX_TEST_SERVER"))
             GTEST_SKIP() << "no Firebird server named in GARDIX_TEST_SERVER";
         PrepareEmbeddedFirebird();
-        params = TemplateDatabase::serverParams(QStringLiteral("accounts"));
-        CreateGardixDatabase(db, params);
+        params = TemplateDatabase::serverCopyOfTemplate(QStringLiteral("accounts"));
+        db.attach(params);
         // A name of its own per run: the server's accounts outlive the test.
         name = QStringLiteral("GX_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(10).toUpper());
     }

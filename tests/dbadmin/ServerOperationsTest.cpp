@@ -6,7 +6,6 @@
 #include "DemoSite.h"
 #include "EFBError.h"
 #include "EmbeddedFirebird.h"
-#include "SchemaScripts.h"
 #include "ServerOperations.h"
 #include "StatusList.h"
 #include "TemplateDatabase.h"
@@ -279,9 +278,9 @@ TEST(ServerOperationsOnAServer, BackupAndRestoreOverTheDatabaseThroughTheServer)
     if (qEnvironmentVariableIsEmpty("GARDIX_TEST_SERVER"))
         GTEST_SKIP() << "no Firebird server named in GARDIX_TEST_SERVER";
     PrepareEmbeddedFirebird();
-    const FBConnectParams params = TemplateDatabase::serverParams(QStringLiteral("basmar"));
+    const FBConnectParams params = TemplateDatabase::serverCopyOfTemplate(QStringLiteral("basmar"));
     FBDatabase database;
-    CreateGardixDatabase(database, params);
+    database.attach(params);
     FillDemoSite(database);
     const QMap<QString, int> before = rowCounts(database);
     const TServiceTarget target = ServiceTargetOf(database);

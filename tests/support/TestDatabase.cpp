@@ -30,12 +30,17 @@ TestDatabase::TestDatabase(TContent content)
     }
 }
 
+QString TestDatabase::templatePath()
+{
+    const QString path = qEnvironmentVariable("GARDIX_TEST_TEMPLATE", QStringLiteral(GARDIX_TEST_TEMPLATE));
+    if (!QFile::exists(path))
+        throw std::runtime_error("the template database is missing: " + path.toStdString());
+    return path;
+}
+
 void TestDatabase::copyTemplate()
 {
-    const QString templatePath = qEnvironmentVariable("GARDIX_TEST_TEMPLATE", QStringLiteral(GARDIX_TEST_TEMPLATE));
-    if (!QFile::exists(templatePath))
-        throw std::runtime_error("the template database is missing: " + templatePath.toStdString());
-    if (!QFile::copy(templatePath, m_path))
+    if (!QFile::copy(templatePath(), m_path))
         throw std::runtime_error("cannot copy the template database");
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
 }
@@ -105,5 +110,17 @@ FBConnectParams TestDatabase::serverParams(const QString &name)
                   + QStringLiteral("/%1-%2.gdb").arg(name, QUuid::createUuid().toString(QUuid::Id128));
     params.user = qEnvironmentVariable("GARDIX_TEST_SERVER_USER");
     params.password = qEnvironmentVariable("GARDIX_TEST_SERVER_PASSWORD");
+    return params;
+}
+
+FBConnectParams TestDatabase::serverCopyOfTemplate(const QString &name)
+{
+    const FBConnectParams params = serverParams(name);
+    const QString file = params.path.section(QLatin1Char(':'), 1);
+    if (!QFile::copy(templatePath(), file))
+        throw std::runtime_error("cannot copy the template database to " + file.toStdString());
+    // Read and written by the server's own account.
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                                    | QFile::ReadOther | QFile::WriteOther);
     return params;
 }

@@ -48,8 +48,15 @@ public:
     // environment names (GARDIX_TEST_SERVER, _USER, _PASSWORD and a folder
     // the server may write, GARDIX_TEST_SERVER_DIR), with its credentials.
     static FBConnectParams serverParams(const QString &name);
+    // Such a database with the full schema: the template copied into the
+    // server's folder (the server of the tests runs on this machine), for
+    // the cases that only need the schema there. Making it through the
+    // server takes hundreds of exchanges, each a moment for a connection
+    // of a loaded server to be dropped.
+    static FBConnectParams serverCopyOfTemplate(const QString &name);
 
 private:
+    static QString templatePath();
     void copyTemplate();
 
     QTemporaryDir m_dir;

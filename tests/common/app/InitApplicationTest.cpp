@@ -10,7 +10,6 @@
 #include "EmbeddedFirebird.h"
 #include "FormPWord.h"
 #include "InitApplication.h"
-#include "SchemaScripts.h"
 #include "Dialogs.h"
 #include "TemplateDatabase.h"
 
@@ -173,9 +172,7 @@ TEST_F(StartUp, RefusedCredentialsAreAskedOnceAndReusedAtTheNextStart)
     if (qEnvironmentVariableIsSet(HandedDatabase)) {
         params.path = qEnvironmentVariable(HandedDatabase);
     } else {
-        FBDatabase creator;
-        CreateGardixDatabase(creator, params);
-        creator.detach();
+        params = TemplateDatabase::serverCopyOfTemplate(QStringLiteral("relogin"));
         qputenv(HandedDatabase, params.path.toUtf8());
     }
     EXPECT_EXIT(reloginAndReuse(params.path), ::testing::ExitedWithCode(0), "");

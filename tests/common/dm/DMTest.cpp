@@ -12,7 +12,6 @@
 #include "FTable.h"
 #include "ProgramFailure.h"
 #include "ProgramState.h"
-#include "SchemaScripts.h"
 #include "TableLock.h"
 #include "TableState.h"
 
@@ -349,12 +348,7 @@ TEST(DataModuleOnAServer, TheWatchdogTellsADatabaseThatIsGone)
     ProgramStateGuard programState;
     ChangeProgramState({.appIndex = 6}); // Reports, a client program
     PrepareEmbeddedFirebird();
-    const FBConnectParams params = TemplateDatabase::serverParams(QStringLiteral("watchdog"));
-    {
-        FBDatabase schema;
-        CreateGardixDatabase(schema, params);
-        schema.detach();
-    }
+    const FBConnectParams params = TemplateDatabase::serverCopyOfTemplate(QStringLiteral("watchdog"));
     const QString file = params.path.section(QLatin1Char(':'), 1);
     const auto removeFile = qScopeGuard([&file] { QFile::remove(file); });
     TDM dm;

@@ -5,7 +5,6 @@
 #include "EmbeddedFirebird.h"
 #include "FBEvents.h"
 #include "FBStatement.h"
-#include "SchemaScripts.h"
 #include "TemplateDatabase.h"
 #include "WaitUntil.h"
 
@@ -19,9 +18,9 @@ TEST(ServerRoad, WritesAndEventsCrossTwoConnectionsThroughTheServer)
     if (qEnvironmentVariableIsEmpty("GARDIX_TEST_SERVER"))
         GTEST_SKIP() << "no Firebird server named in GARDIX_TEST_SERVER";
     PrepareEmbeddedFirebird();
-    const FBConnectParams params = TemplateDatabase::serverParams(QStringLiteral("road"));
+    const FBConnectParams params = TemplateDatabase::serverCopyOfTemplate(QStringLiteral("road"));
     FBDatabase writer;
-    CreateGardixDatabase(writer, params);
+    writer.attach(params);
     FBDatabase reader;
     reader.attach(params);
     FBEvents events(&reader);

@@ -293,8 +293,10 @@ bool MonitorServer::makeRoom(const QHostAddress *samePeer)
     const QString peer = samePeer ? addressKey(*samePeer) : QString();
     return dropLongest(
         [&](const QTcpSocket &socket, const Conduct &conduct) -> std::optional<qint64> {
+            // Since the last request, or since accepted: a monitor that
+            // connected this recently has had no time to ask yet.
             const qint64 since = conduct.sinceRequest.elapsed();
-            if ((conduct.hasAsked && since < limits_.liveWithinMs)
+            if (since < limits_.liveWithinMs
                 || (samePeer && addressKey(socket.peerAddress()) != peer))
                 return std::nullopt;
             return since;
@@ -394,7 +396,6 @@ void MonitorServer::onClientRead(QTcpSocket *socket)
     if (!valid)
         return drop(socket, Closure::Malformed);
     conduct.sinceRequest.start();
-    conduct.hasAsked = true;
     if (request.ID != conduct.lastAsked) {
         conduct.lastAsked = request.ID;
         conduct.sinceNewNumber.start();

@@ -35,7 +35,7 @@ struct MonitorLimits
     int maxPerPeer = 64;         // from one address (a terminal server runs one per session)
     int idleLimitMs = 30000;     // time without a valid request after which a connection is closed
     int partialRecordMs = 3000;  // time a record may take to arrive whole
-    int liveWithinMs = 2000;     // a connection that asked this recently is a live monitor
+    int liveWithinMs = 2000;     // a connection that asked (or connected) this recently is a live monitor
     int descriptorReserve = 64;  // below the process's limit, never taken by a monitor
 };
 
@@ -134,7 +134,6 @@ private:
     struct Conduct
     {
         QElapsedTimer sinceRequest;  // since its last valid request, or since accepted
-        bool hasAsked = false;       // made a valid request at all
         QElapsedTimer sinceNewNumber; // since it asked a number other than its last, or since accepted
         qint64 lastAsked = -1;
         QElapsedTimer sinceRecordBegun; // invalid while no record is under way
@@ -143,8 +142,8 @@ private:
     void onNewConnection();
     std::optional<Refusal> refusalOf(const QTcpSocket &socket) const;
     // Closes the connection that has gone longest without asking, among those
-    // not asking recently (and from the peer's address when samePeer); false
-    // when every one of them is a live monitor.
+    // that neither asked nor connected recently (and from the peer's address
+    // when samePeer); false when every one of them is a live monitor.
     bool makeRoom(const QHostAddress *samePeer);
     // Closes the peer's connection that has gone longest without asking a
     // new number (a monitor left open in a session nobody uses, a client

@@ -383,6 +383,30 @@ TEST_F(MonitorServerTest, ACapMakesRoomOrRefuses)
     }
 }
 
+// A monitor that has just connected and not asked yet is as live as one that
+// asked: a newcomer right behind it is refused instead of pushing it out
+// before it could ask (under load its first request may take a while).
+TEST_F(MonitorServerTest, AMonitorThatHasJustConnectedKeepsItsPlace)
+{
+    MonitorLimits limits;
+    limits.maxConnections = 2;
+    limits.liveWithinMs = 60000;
+    server.setLimits(limits);
+    std::vector<Closure> closures;
+    QObject::connect(&server, &MonitorServer::connectionClosed, [&](const QString &, Closure why) { closures.push_back(why); });
+    ASSERT_EQ(echoed(ask(MaxInt)), -1);
+    QTcpSocket second, third;
+    RecordCollector answers(&second);
+    second.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
+
+    third.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(waitUntil([&] { return third.state() == QAbstractSocket::UnconnectedState; })) << "the newcomer is refused";
+    EXPECT_TRUE(closures.empty()) << "nobody was closed to make room";
+    second.write(request(MaxInt));
+    EXPECT_TRUE(waitUntil([&] { return !answers.records.empty(); })) << "the monitor that connected first is served";
+}
+
 // A host at its cap (a terminal server, one monitor per session): a fresh
 // monitor of that host always gets in, in place of the host's connection
 // that has gone longest without asking a new number, even while all of them
@@ -486,6 +510,19 @@ TEST_F(MonitorServerTest, BadConnectionsNeverLockAMonitorOut)
 
     QTcpSocket good;
     RecordCollector answers(&good);
+    // What the server did with the monitor's connection, for a failure's message.
+    QStringList goodsFate;
+    const auto isGood = [&good](const QString &remote) {
+        return remote.endsWith(QLatin1Char('/') + QString::number(good.localPort()));
+    };
+    QObject::connect(&server, &MonitorServer::peerRefused, [&](const QString &remote, Refusal why) {
+        if (isGood(remote))
+            goodsFate << QStringLiteral("refused %1").arg(int(why));
+    });
+    QObject::connect(&server, &MonitorServer::connectionClosed, [&](const QString &remote, Closure why) {
+        if (isGood(remote))
+            goodsFate << QStringLiteral("closed %1").arg(int(why));
+    });
     QElapsedTimer took;
     took.start();
     good.connectToHost(QHostAddress::LocalHost, server.port());
@@ -494,7 +531,8 @@ TEST_F(MonitorServerTest, BadConnectionsNeverLockAMonitorOut)
     ASSERT_TRUE(waitUntil([&] { return good.state() == QAbstractSocket::ConnectedState; }, throughTheQueueMs));
     good.write(request(2));
     ASSERT_TRUE(waitUntil([&] { return !answers.records.empty(); }, throughTheQueueMs))
-        << "the monitor is answered among them";
+        << "the monitor is answered among them; its connection: " << goodsFate.join(", ").toStdString()
+        << " (state " << good.state() << ")";
     ::testing::Test::RecordProperty("answerMs", int(took.elapsed()));
     EXPECT_EQ(event(answers.records.back()).Event, 200);
 

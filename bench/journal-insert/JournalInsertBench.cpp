@@ -1,7 +1,9 @@
 // Rows per second of single-row insert + commit into EVENTS, whose triggers
 // complete the row and move zone occupancy and object states, against the
 // same rows into a bare table with the journal's primary key, foreign keys
-// and indexes but no triggers: the ratio is what the triggers cost.
+// and indexes but no triggers: the ratio is what the triggers cost. The
+// pages written per row (the engine's own count) say the same without the
+// disk's noise.
 //   bench_journal_insert [rows]   (default 5000)
 #include "EmbeddedFirebird.h"
 #include "FBDatabase.h"
@@ -41,6 +43,22 @@ double insertRate(FBDatabase &db, const QString &table, int rows)
         transaction.commit();
     }
     return rows * 1000.0 / qMax<qint64>(1, timer.elapsed());
+}
+
+// The pages this connection has written so far.
+qint64 pagesWritten(FBDatabase &db)
+{
+    FBTransaction transaction(&db);
+    transaction.start();
+    FBStatement statement(&db, &transaction);
+    statement.setSQL(QStringLiteral("SELECT I.MON$PAGE_WRITES FROM MON$ATTACHMENTS A "
+                                    "JOIN MON$IO_STATS I ON I.MON$STAT_ID = A.MON$STAT_ID "
+                                    "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+    statement.execute();
+    const qint64 pages = statement.fetch() ? statement.asInt64(0) : 0;
+    statement.close();
+    transaction.commit();
+    return pages;
 }
 
 void prepareSite(FBDatabase &db)
@@ -93,11 +111,18 @@ int main(int argc, char *argv[])
     params.user = QStringLiteral("SYSDBA");
     CreateGardixDatabase(db, params);
     prepareSite(db);
+    const qint64 before = pagesWritten(db);
     const double bare = insertRate(db, QStringLiteral("BARE_EVENTS"), rows);
+    const qint64 afterBare = pagesWritten(db);
     const double journal = insertRate(db, QStringLiteral("EVENTS"), rows);
+    const qint64 afterJournal = pagesWritten(db);
     out << "rows per run:                                   " << rows << "\n"
         << "bare table (same keys and indexes), rows/s:     " << qRound(bare) << "\n"
         << "EVENTS (keys, indexes and triggers), rows/s:    " << qRound(journal) << "\n"
+        << "pages written per row, bare table:              "
+        << QString::number(double(afterBare - before) / rows, 'f', 2) << "\n"
+        << "pages written per row, EVENTS:                  "
+        << QString::number(double(afterJournal - afterBare) / rows, 'f', 2) << "\n"
         << "ratio (EVENTS / bare: what the triggers leave): " << QString::number(journal / bare, 'f', 2) << "\n";
     db.detach();
     return 0;

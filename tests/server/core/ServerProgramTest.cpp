@@ -1,10 +1,10 @@
 // The Server program started headless against a seeded database.
+#include "FreeListeningPort.h"
 #include "PrivateSettings.h"
 #include "SiteFixture.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -13,13 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 bool canConnect(quint16 port)
 {
@@ -34,7 +27,7 @@ TEST(ServerProgram, JournalsStartAndEndServesTheMonitorPortAndObeysTheCloseOrder
 {
     PrivateSettings settings;
     TemplateDatabase db;
-    const quint16 firstPort = freePort();
+    const quint16 firstPort = FreeListeningPort();
     SeedSite(db, firstPort);
 
     QProcess server;
@@ -51,7 +44,7 @@ TEST(ServerProgram, JournalsStartAndEndServesTheMonitorPortAndObeysTheCloseOrder
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 3")).toInt(), 1);
     EXPECT_TRUE(canConnect(firstPort));
 
-    const quint16 secondPort = freePort();
+    const quint16 secondPort = FreeListeningPort();
     db.run({QStringLiteral("UPDATE CONTROLS SET PAR11 = %1 WHERE ID = 1").arg(secondPort),
             QStringLiteral("EXECUTE PROCEDURE REFRESHTABLE(50)")});
     ASSERT_TRUE(waitUntil([&] { return socketRows(secondPort) == 1; }, 20000));

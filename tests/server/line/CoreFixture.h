@@ -9,9 +9,9 @@
 #include "ServerCore.h"
 #include "TestProgramState.h"
 #include "WaitUntil.h"
+#include "FreeListeningPort.h"
 
 #include <QCoreApplication>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -19,13 +19,6 @@
 #include <memory>
 
 namespace gardix::testing {
-
-inline quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 class CoreFixture : public ::testing::Test
 {
@@ -35,7 +28,7 @@ protected:
     void SetUp() override
     {
         ChangeProgramState({.appIndex = ServerAppIndex});
-        monitorPort = freePort();
+        monitorPort = FreeListeningPort();
     }
     void TearDown() override
     {

@@ -168,14 +168,15 @@ TEST_F(StartUp, RefusedCredentialsAreAskedOnceAndReusedAtTheNextStart)
     if (qEnvironmentVariableIsEmpty("GARDIX_TEST_SERVER"))
         GTEST_SKIP() << "no Firebird server named in GARDIX_TEST_SERVER";
     PrepareEmbeddedFirebird();
-    FBConnectParams params = TemplateDatabase::serverParams(QStringLiteral("relogin"));
-    if (qEnvironmentVariableIsSet(HandedDatabase)) {
-        params.path = qEnvironmentVariable(HandedDatabase);
-    } else {
+    // The child ends inside the death test's statement: only the parent drops.
+    QString path = qEnvironmentVariable(HandedDatabase);
+    FBConnectParams params;
+    if (path.isEmpty()) {
         params = TemplateDatabase::serverCopyOfTemplate(QStringLiteral("relogin"));
-        qputenv(HandedDatabase, params.path.toUtf8());
+        path = params.path;
+        qputenv(HandedDatabase, path.toUtf8());
     }
-    EXPECT_EXIT(reloginAndReuse(params.path), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(reloginAndReuse(path), ::testing::ExitedWithCode(0), "");
     qunsetenv(HandedDatabase);
     FBDatabase dropper;
     dropper.attach(params);

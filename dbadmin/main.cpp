@@ -23,6 +23,7 @@
 
 int main(int argc, char **argv)
 {
+    KeepRunningWhenOutputCloses();
     TGardixApplication app(argc, argv);
     const QString title = QStringLiteral("Менеджер базы данных");
     AppTitle = title;

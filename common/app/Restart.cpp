@@ -121,6 +121,9 @@ bool StartWatchedProgram(const QString &file, const QStringList &arguments, QObj
         delete process;
         return false;
     }
+    // The child's messages go where the program's own go, not into a
+    // buffer that nobody reads.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
     QObject::connect(process, &QProcess::finished, context, [process, ended](int exitCode, QProcess::ExitStatus status) {
         ended(status == QProcess::NormalExit && exitCode == 0);
     });

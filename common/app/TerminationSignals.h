@@ -16,3 +16,10 @@ public:
 private:
     std::function<void()> m_handler;
 };
+
+// A write to an output whose reader has gone (the pipe of a parent that has
+// ended, as a restarted program's is once its predecessor's parent reads no
+// more) fails instead of ending the program by SIGPIPE. Called first in a
+// program's entry, before anything may write a warning. The programs it
+// starts get the default back: QProcess restores it in the child.
+void KeepRunningWhenOutputCloses();

@@ -65,6 +65,7 @@ bool MayUseProgram(TDM &dm, bool appRightNoHolder)
 
 int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
 {
+    KeepRunningWhenOutputCloses();
     TGardixApplication app(argc, argv);
     AppTitle = setup.title;
     SetTreeListAccess({GetTreeList, SetTreeList});

@@ -108,6 +108,7 @@ std::optional<QString> dialogValueLines(const QStringList &values)
 
 int main(int argc, char *argv[])
 {
+    KeepRunningWhenOutputCloses();
     QApplication app(argc, argv);
     LoadQtTexts();
     QCommandLineParser parser;

@@ -195,6 +195,7 @@ std::unique_ptr<TFormMain> CreateWindow(TDM &dm, TServerCore &core, const TServe
 
 int main(int argc, char *argv[])
 {
+    KeepRunningWhenOutputCloses();
     // The kind of application depends on the command line, read before Qt's.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // The sample program with an operator whose login is handed over to it.
@@ -57,6 +60,28 @@ TEST(ProgramEntry, AProgramLogsInJournalsItsStartAndEndAndLeavesNoRegistration)
     EXPECT_EQ(db.rows("SELECT EVENT, PUSER FROM EVENTS ORDER BY D, T"), (QStringList{"3|1", "4|1"}));
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM OUSERS").toInt(), 0);
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSTEMS").toInt(), 1) << "the default row of the opened table";
+}
+
+// A program whose standard error is a pipe that nobody reads any more, as a
+// restarted program's is once the parent of its predecessor has stopped
+// reading: its messages are lost, the program works on. Qt's debug messages
+// make it write from its first steps.
+TEST(ProgramEntry, AProgramWhoseOutputIsGoneWorksOn)
+{
+    SampleRun run;
+    int gone[2];
+    ASSERT_EQ(::pipe2(gone, O_CLOEXEC), 0);
+    ::close(gone[0]);
+    QProcessEnvironment environment = run.program.processEnvironment();
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=true"));
+    run.program.setProcessEnvironment(environment);
+    run.program.setChildProcessModifier([writeEnd = gone[1]] { ::dup2(writeEnd, STDERR_FILENO); });
+    run.start();
+    ::close(gone[1]);
+    ASSERT_TRUE(run.program.waitForFinished(60000));
+    EXPECT_EQ(run.program.exitStatus(), QProcess::NormalExit) << "ended by signal " << run.program.exitCode();
+    EXPECT_EQ(run.program.exitCode(), 0);
+    EXPECT_EQ(run.db.rows("SELECT EVENT, PUSER FROM EVENTS ORDER BY D, T"), (QStringList{"3|1", "4|1"}));
 }
 
 // A stop from the session (SIGTERM) while the program reads its tables: it

@@ -40,11 +40,15 @@ wait_for() {
   return 1
 }
 
-# A TCP port of this machine that no socket uses now.
+# A TCP port of this machine that no socket uses now, below the range the
+# system hands out to outgoing connections: a port of that range, free a
+# moment ago, may be a connection's by the time a program binds it.
 free_port() {
-  local port
+  local port lowest _
+  read -r lowest _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || lowest=32768
+  ((lowest > 11000)) || lowest=32768
   while :; do
-    port=$((20000 + RANDOM % 30000))
+    port=$((10000 + RANDOM % (lowest - 10000)))
     grep -qi ":$(printf '%04X' "$port") " /proc/net/tcp /proc/net/tcp6 2>/dev/null || break
   done
   echo "$port"

@@ -1,5 +1,6 @@
 #include "MonitorLink.h"
 
+#include "FreeListeningPort.h"
 #include "LinkTestSupport.h"
 #include "MonitorServer.h"
 
@@ -234,12 +235,8 @@ TEST(MonitorLink, AClosedConnectionIsReopenedAfterTheCountdownAndGoesOn)
 
 TEST(MonitorLink, AnUnreachableServerIsTriedOncePerCountdown)
 {
-    quint16 port;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
+    const quint16 port = FreeListeningPort();
+    ASSERT_NE(port, 0);
     LinkDriver monitor(port);
     monitor.tick(); // first attempt, refused
     QTcpServer late;

@@ -523,19 +523,25 @@ TEST_F(MonitorServerTest, BadConnectionsNeverLockAMonitorOut)
         if (isGood(remote))
             goodsFate << QStringLiteral("closed %1").arg(int(why));
     });
+    // As a monitor does, it asks once connected and connects again when its
+    // connection is closed: the host's stalest connection gives way to late
+    // arrivals of the same host, and a monitor only just accepted may be it.
+    QObject::connect(&good, &QTcpSocket::connected, [&good] { good.write(request(2)); });
+    const QMetaObject::Connection again = QObject::connect(&good, &QTcpSocket::disconnected, &good, [&good, &server = server] {
+        good.connectToHost(QHostAddress::LocalHost, server.port());
+    }, Qt::QueuedConnection);
     QElapsedTimer took;
     took.start();
     good.connectToHost(QHostAddress::LocalHost, server.port());
     // The server first works through the bad peers' connections queued before it.
     constexpr int throughTheQueueMs = 30000;
-    ASSERT_TRUE(waitUntil([&] { return good.state() == QAbstractSocket::ConnectedState; }, throughTheQueueMs));
-    good.write(request(2));
     ASSERT_TRUE(waitUntil([&] { return !answers.records.empty(); }, throughTheQueueMs))
-        << "the monitor is answered among them; its connection: " << goodsFate.join(", ").toStdString()
+        << "the monitor is answered among them; its connections: " << goodsFate.join(", ").toStdString()
         << " (state " << good.state() << ")";
     ::testing::Test::RecordProperty("answerMs", int(took.elapsed()));
     EXPECT_EQ(event(answers.records.back()).Event, 200);
 
+    QObject::disconnect(again);
     good.abort();
     bad.clear();
     EXPECT_TRUE(waitUntil([&] { return server.connectionCount() == 0; })) << server.connectionCount();

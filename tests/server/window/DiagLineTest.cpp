@@ -6,6 +6,7 @@
 #include "AppState.h"
 #include "DM.h"
 #include "FormHardInfo.h"
+#include "FreeListeningPort.h"
 #include "LineSite.h"
 #include "MessageChannel.h"
 #include "PrivateSettings.h"
@@ -18,7 +19,6 @@
 #include "WaitUntil.h"
 
 #include <QLibrary>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -43,10 +43,7 @@ protected:
     void SetUp() override
     {
         ChangeProgramState({.appIndex = ServerAppIndex});
-        QTcpServer probe; // a free port for the monitors
-        probe.listen(QHostAddress::LocalHost, 0);
-        SeedLineSite(db, emulator.tcpPort(), probe.serverPort());
-        probe.close();
+        SeedLineSite(db, emulator.tcpPort(), FreeListeningPort()); // the monitors' port
         dm.Connect(db.params());
         TServerCommandLine line;
         line.controllerTag = 1;

@@ -8,6 +8,7 @@
 #include "FormHardInfo.h"
 #include "FormMain.h"
 #include "FormParams.h"
+#include "FreeListeningPort.h"
 #include "MessageChannel.h"
 #include "ParentReports.h"
 #include "ServerMaster.h"
@@ -37,7 +38,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -432,10 +432,8 @@ TEST_F(FormMainTest, TheDiagnosticsWindowHearsExchangeAndRecordingTimes)
 // rebuilt when one comes or goes, and each answered request is counted.
 TEST_F(FormMainTest, TheDiagnosticsWindowHearsTheMonitorConnections)
 {
-    QTcpServer probe; // a free port for the monitors
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = FreeListeningPort(); // for the monitors
+    ASSERT_NE(port, 0);
     db.run({QStringLiteral("UPDATE CONTROLS SET PAR11 = %1 WHERE ID = 1").arg(port)});
     TServerCommandLine line = lineFor(1, 201);
     line.socketOn = true;

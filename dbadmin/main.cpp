@@ -7,7 +7,6 @@
 #include "CommonTexts.h"
 #include "DM.h"
 #include "EmbeddedFirebird.h"
-#include "FBDatabase.h"
 #include "FormMain.h"
 #include "GardixApplication.h"
 #include "Hosting.h"
@@ -38,7 +37,6 @@ int main(int argc, char **argv)
     });
     try {
         PrepareEmbeddedFirebird();
-        FBRefuseSignalShutdown();
     } catch (const std::exception &error) {
         qCritical("%s", error.what());
         return 1;

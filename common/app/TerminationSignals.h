@@ -5,7 +5,8 @@
 
 // Runs a handler on the main thread when the process gets SIGTERM or SIGINT
 // (a stop from the service manager or the session), so that the program
-// ends in order. One per process.
+// ends in order. One per process, made before the program's first attachment:
+// the client library then leaves the signals to it.
 class TTerminationSignals : public QObject
 {
     Q_OBJECT

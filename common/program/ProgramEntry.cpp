@@ -9,7 +9,6 @@
 #include "DM.h"
 #include "Dialogs.h"
 #include "EmbeddedFirebird.h"
-#include "FBDatabase.h"
 #include "ExceptionHandler.h"
 #include "FormLogo.h"
 #include "FormHelpers.h"
@@ -95,7 +94,6 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
         // The embedded engine in the mode that shares database files with
         // Server and the other programs, not the installation's exclusive one.
         PrepareEmbeddedFirebird();
-        FBRefuseSignalShutdown();
         dm = std::make_unique<TDM>();
         QObject::connect(dm.get(), &TDM::failure, dm.get(), &HandleFailure);
         // Loaded at every connect of the data module.

@@ -3,6 +3,7 @@
 #include "DatabasePath.h"
 #include "EFBError.h"
 #include "FBParameterBlock.h"
+#include "FBSignals.h"
 #include "Win1251.h"
 
 #include <QFile>
@@ -57,6 +58,7 @@ void FBDatabase::create(const FBConnectParams &params, int pageSize)
     ISC_STATUS_ARRAY status;
     const QByteArray path = QFile::encodeName(params.path);
     const QByteArray block = parameterBlock(params, pageSize);
+    const FBKeepProgramSignals programSignals;
     isc_create_database(status, 0, path.constData(), &m_handle, short(block.size()), block.constData(), 0);
     EFBError::check(status);
     afterAttach(params);
@@ -69,6 +71,7 @@ void FBDatabase::attach(const FBConnectParams &params)
     ISC_STATUS_ARRAY status;
     const QByteArray path = QFile::encodeName(params.path);
     const QByteArray block = parameterBlock(params, 0);
+    const FBKeepProgramSignals programSignals;
     isc_attach_database(status, 0, path.constData(), &m_handle, short(block.size()), block.constData());
     EFBError::check(status);
     afterAttach(params);
@@ -161,17 +164,3 @@ void FBDatabase::drop()
     emit disconnected();
 }
 
-namespace {
-
-int refuseSignalShutdown(const int reason, const int, void *)
-{
-    return reason == fb_shutrsn_signal ? 1 : 0;
-}
-
-} // namespace
-
-void FBRefuseSignalShutdown()
-{
-    ISC_STATUS_ARRAY status{};
-    fb_shutdown_callback(status, refuseSignalShutdown, fb_shut_confirmation, nullptr);
-}

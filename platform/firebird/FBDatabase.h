@@ -21,11 +21,6 @@ struct FBConnectParams
     bool forcedWrites = true;
 };
 
-// The client library ends every attachment when the process receives SIGINT
-// or SIGTERM; a program that ends in order on those signals itself (closing
-// its work, journaling its end) refuses that shutdown with this call.
-void FBRefuseSignalShutdown();
-
 // One attachment. Text goes to and from the database in the connection's
 // character set (UTF8 or WIN1251); the database itself rejects text that its
 // columns cannot hold, and that error arrives as EFBError like any other.

@@ -3,6 +3,7 @@
 #include "EFBError.h"
 #include "FBDatabase.h"
 #include "FBParameterBlock.h"
+#include "FBSignals.h"
 
 #include <QFile>
 #include <QThread>
@@ -129,6 +130,7 @@ FBService::FBService(const FBServiceParams &params)
     const QByteArray name = params.host.isEmpty() ? QByteArray("service_mgr")
                                                   : params.host.toUtf8() + QByteArray(":service_mgr");
     ISC_STATUS_ARRAY status;
+    const FBKeepProgramSignals programSignals;
     isc_service_attach(status, 0, name.constData(), &m_handle, quint16(block.size()), block.constData());
     EFBError::check(status);
     if (params.host.isEmpty())

@@ -133,7 +133,6 @@ int main(int argc, char *argv[])
     // A stop from the session ends the report's loops, the preview's and the
     // designer's too, and the program then detaches as it does on closing:
     // left to the client library, the signal would only end the attachment.
-    FBRefuseSignalShutdown();
     TTerminationSignals termination([] {
         TerminateApp();
         QCoreApplication::exit(0);

@@ -217,10 +217,9 @@ int main(int argc, char *argv[])
     if (const int delay = commandLine.number('T'); delay > 0)
         QThread::msleep(ulong(delay));
     PrepareEmbeddedFirebird();
-    // Ours first: the client library then calls it from its own handlers,
-    // and its own shutdown on the signal is refused.
+    // Before the first attachment: the client library then leaves the
+    // signals to it instead of ending the attachments itself.
     TTerminationSignals termination([] { TerminateApp(); });
-    FBRefuseSignalShutdown();
     TDM dm;
     // A lost database or lost database events are the core's to ride out:
     // it connects again. Other failures: with a window the operator is told

@@ -5,6 +5,8 @@
 #include "TestDatabase.h"
 
 #include <QTemporaryDir>
+
+#include <csignal>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -33,6 +35,32 @@ TEST(FBDatabaseTest, CreatesDialect3Win1251Database)
     EXPECT_EQ(scalar(test.db(), "select C.RDB$CHARACTER_SET_NAME from MON$ATTACHMENTS A join RDB$CHARACTER_SETS C"
                                 " on C.RDB$CHARACTER_SET_ID = A.MON$CHARACTER_SET_ID"
                                 " where A.MON$ATTACHMENT_ID = current_connection"), "UTF8");
+}
+
+// A program that ends in order on SIGINT and SIGTERM keeps them through the
+// client library's first attachment, its first created database and its
+// first services attachment: left to the library, a stop would end the
+// attachments from the library's own thread, racing the program's exit.
+// (Each case runs in a process of its own, so these are the process's firsts.)
+TEST(FBDatabaseTest, AProgramsTerminationHandlersStayItsOwn)
+{
+    struct sigaction own {};
+    own.sa_handler = [](int) {};
+    struct sigaction before[2] {};
+    const int stops[] = {SIGINT, SIGTERM};
+    for (int i = 0; i < 2; ++i)
+        sigaction(stops[i], &own, &before[i]);
+    {
+        TestDatabase test{TestDatabase::Empty};
+        FBDatabase other;
+        other.attach(test.params());
+        FBService service({{}, test.params().user, test.params().password});
+    }
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction now {};
+        sigaction(stops[i], &before[i], &now);
+        EXPECT_EQ(now.sa_handler, own.sa_handler) << "signal " << stops[i];
+    }
 }
 
 TEST(FBDatabaseTest, SecondAttachmentSeesCommittedRows)

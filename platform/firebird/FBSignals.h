@@ -7,7 +7,9 @@
 // journaling its end) would race that thread at its exit, where the thread
 // finds the library's memory already released. Held across each call that
 // may make the library take them over, this puts back the handlers that the
-// program had installed; a signal left at its default stays the library's.
+// program had installed, and a stop that comes during the call, while the
+// library's handler is in place, ends no attachment: the library's shutdown
+// is refused. A signal left at its default stays the library's.
 class FBKeepProgramSignals
 {
 public:

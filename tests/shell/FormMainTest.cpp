@@ -163,7 +163,8 @@ TEST(ShellFormMain, AForwardedCtrlF9StartsTheDatabaseManager)
     const QString started = QDir(f.programs.path()).filePath(QStringLiteral("basmar-started"));
     QFile script(QDir(f.programs.path()).filePath(QStringLiteral("Basmar")));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(started).toUtf8());
+    // Written whole, then put in place: the test reads the file once it is there.
+    script.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.part' && mv '%1.part' '%1'\n").arg(started).toUtf8());
     script.close();
     script.setPermissions(script.permissions() | QFile::ExeOwner);
     f.start(f.addOperator(QStringLiteral("Администратор"), {"RIGHT_KANDREL", "RIGHT_BASMAR"}));

@@ -109,6 +109,11 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv)
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(127);
+        // A group of its own: a child frozen by the test (SIGSTOP) is then no
+        // stopped job of the test's group, which the system hangs up when
+        // the group loses its last process outside (the shell that started
+        // the run ending meanwhile), ending the frozen child by SIGHUP.
+        setpgid(0, 0);
         execvp(args[0], args.data());
         _exit(127);
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 
 namespace {
 
@@ -19,12 +20,11 @@ int refuseSignalShutdown(const int reason, const int, void *)
 
 void refuseSignalShutdownOnce()
 {
-    static const bool refused = [] {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
         ISC_STATUS_ARRAY status{};
         fb_shutdown_callback(status, refuseSignalShutdown, fb_shut_confirmation, nullptr);
-        return true;
-    }();
-    (void)refused;
+    });
 }
 
 } // namespace

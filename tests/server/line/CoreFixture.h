@@ -3,13 +3,13 @@
 // controller emulator on TCP; the test drives the event loop.
 #include "AppState.h"
 #include "DM.h"
+#include "FreeListeningPort.h"
 #include "LineSite.h"
 #include "PrivateSettings.h"
 #include "ProtocolHarness.h"
 #include "ServerCore.h"
 #include "TestProgramState.h"
 #include "WaitUntil.h"
-#include "FreeListeningPort.h"
 
 #include <QCoreApplication>
 

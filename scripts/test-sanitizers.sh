@@ -11,6 +11,8 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
+# The many-workstation cases need the Firebird server, as in scripts/test.sh.
+eval "$("$top/scripts/start-firebird-server.sh")"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGARDIX_SANITIZE=ON "${launcher[@]}"
 cmake --build "$build" --parallel "$jobs"
 # Leaks are not reported: the database engine and Qt keep process-wide

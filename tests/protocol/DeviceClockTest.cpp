@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace gardix;
 using namespace gardix::testing;
 
@@ -39,7 +41,9 @@ TEST(DeviceClock, SetClockSurvivesTwoLostTriesAndSendsTheLaterTime)
     ASSERT_TRUE(line.opened);
     TDA da = line.device(5);
     line.recorder.codes.clear();
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(SetClock(&da, fridayMorning()), -1);
+    const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
 
     std::vector<TracedRequest> sets = withCommand(trace.requests(), 115);
     ASSERT_EQ(sets.size(), 3u);
@@ -48,7 +52,9 @@ TEST(DeviceClock, SetClockSurvivesTwoLostTriesAndSendsTheLaterTime)
     EXPECT_EQ(sets[2].data.substr(2), "221106060326");
     int lastSeconds = std::stoi(sets[2].data.substr(0, 2));
     EXPECT_GE(lastSeconds, 35) << "two lost tries of a second each";
-    EXPECT_LE(lastSeconds, 37);
+    // Never later than the time the whole call took, however long a loaded
+    // machine made the tries.
+    EXPECT_LE(lastSeconds, 33 + int(took.count()) + 1);
     // Try reports: the panel-type query's, then only the last set's.
     EXPECT_EQ(std::count(line.recorder.codes.begin(), line.recorder.codes.end(), 1), 2);
     EXPECT_EQ(std::count(line.recorder.codes.begin(), line.recorder.codes.end(), -1), 0);

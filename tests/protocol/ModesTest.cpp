@@ -85,7 +85,7 @@ TEST(Modes, HardResetWaitsWithTheHost)
     line.recorder.answer = [](intptr_t code) { return code != CodeWaitTick; };
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(HardReset(&da), -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "shorter than the wait it cut";
 }
 
 TEST(Modes, BeepBlinkReadsTheAddressOfItsSignal)

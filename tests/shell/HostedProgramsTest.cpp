@@ -112,7 +112,7 @@ TEST(HostedPrograms, ProgramsThatHangAtCloseAreEndedTogether)
     closing.start();
     hosted.AskAllToClose(nullptr);
     hosted.AwaitAllClosed();
-    EXPECT_LT(closing.elapsed(), 2 * THostedPrograms::CloseGraceMs);
+    EXPECT_LT(closing.elapsed(), 3 * THostedPrograms::CloseGraceMs) << "a grace each would take three";
     EXPECT_TRUE(eventsRan) << "the shell's events ran while it waited";
     for (const auto &tab : hosted.Tabs())
         EXPECT_EQ(tab->process, nullptr);

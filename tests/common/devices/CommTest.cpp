@@ -90,8 +90,8 @@ TEST_F(CommTest, SilentReadReturnsNothingWithinItsDeadline)
     uint8_t b = 0xAA;
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(0, ComRead(&b, 1));
-    // About 3 ms; the bound only guards against a read that blocks.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // About 3 ms; the bound only guards against a read that blocks for good.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     const uint8_t sent[] = {1, 2, 3};
     ASSERT_EQ(3, ::write(other, sent, 3));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -3,6 +3,7 @@
 #include "FormsTestHost.h"
 #include "PdfText.h"
 #include "PrivateSettings.h"
+#include "ReportLimits.h"
 #include "ReportPreviewWatch.h"
 #include "Reg.h"
 #include "TemplateDatabase.h"
@@ -368,8 +369,9 @@ const QByteArray endlessTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
 )";
 
 // A field whose script never returns is stopped by the host's stop and by
-// the cancel of the progress window, well inside the script's time budget,
-// as a stop: the export answers done and no preview opens.
+// the cancel of the progress window, inside the script's time budget, as a
+// stop: the export answers done and no preview opens. Past the budget the
+// field would only print empty and the report go on to its preview.
 class LodrinStopTest : public LodrinTest
 {
 protected:
@@ -406,7 +408,7 @@ TEST_F(LodrinStopTest, HostsStopEndsAScriptThatNeverReturns)
     const qint64 afterStop = msecsFromStopToEnd([this] { return running.elapsed() > 300; }, true, &result);
     EXPECT_EQ(result, -1);
     ASSERT_GE(afterStop, 0);
-    EXPECT_LT(afterStop, 1000);
+    EXPECT_LT(afterStop, ReportLimits().scriptBudget.count());
 }
 
 TEST_F(LodrinStopTest, ProgressWindowsCancelEndsAScriptThatNeverReturns)
@@ -427,7 +429,7 @@ TEST_F(LodrinStopTest, ProgressWindowsCancelEndsAScriptThatNeverReturns)
         false, &result);
     EXPECT_EQ(result, -1);
     ASSERT_GE(afterStop, 0);
-    EXPECT_LT(afterStop, 1000);
+    EXPECT_LT(afterStop, ReportLimits().scriptBudget.count());
 }
 
 TEST_F(LodrinTest, CloseReportClosesTheOpenPreview)
@@ -879,7 +881,7 @@ TEST_F(LodrinDatabaseTest, PreviewShowsTheFirstPagesWhileTheLayoutGoesOn)
 }
 
 // Closing the preview while a later row's script never returns ends the
-// report within a second, as a stop.
+// report as a stop, inside the script's time budget.
 TEST_F(LodrinDatabaseTest, ClosingThePreviewEndsAScriptThatNeverReturns)
 {
     addEvents(100);
@@ -905,7 +907,7 @@ TEST_F(LodrinDatabaseTest, ClosingThePreviewEndsAScriptThatNeverReturns)
     const QByteArray path = toWin1251(file(QStringLiteral("endless.fr3"), endless));
     EXPECT_EQ(lodrin.show(nullptr, nullptr, "key", "Без конца", path.constData(), ScriptedHost::callBack, host.info()), -1);
     ASSERT_TRUE(closed.isValid()) << "the preview opened on the first page";
-    EXPECT_LT(closed.elapsed(), 1000);
+    EXPECT_LT(closed.elapsed(), ReportLimits().scriptBudget.count());
 }
 
 TEST_F(LodrinTest, DesignerSavesTheTemplateItOpened)

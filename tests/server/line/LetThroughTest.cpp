@@ -110,7 +110,9 @@ TEST_F(LetThroughTest, AllowanceFillsTheReadersEntries)
 {
     startSite();
     command(-48, 1800000, -Person);
+    const double askedFrom = ToTDateTime(QDateTime::currentDateTime());
     command(-48, 600000, Key);
+    const double askedTo = ToTDateTime(QDateTime::currentDateTime());
     TConfirmEntry first = allowance(0), second = allowance(1);
     EXPECT_EQ(first.Device, Person);
     EXPECT_EQ(first.KeyRef, 0);
@@ -118,7 +120,9 @@ TEST_F(LetThroughTest, AllowanceFillsTheReadersEntries)
     EXPECT_EQ(second.Device, Person);
     EXPECT_EQ(second.KeyRef, Key);
     EXPECT_EQ(qRound64(second.Delay * 86400000.0), 600000);
-    EXPECT_NEAR((second.EndTime - ToTDateTime(QDateTime::currentDateTime())) * 86400.0, 600.0, 5.0);
+    // Ten minutes from the moment the command was read, within a second.
+    EXPECT_GE((second.EndTime - askedFrom) * 86400.0, 599.0);
+    EXPECT_LE((second.EndTime - askedTo) * 86400.0, 601.0);
 
     // Run out: the first entry is taken again; a period past a day wraps.
     first.EndTime -= 1.0;

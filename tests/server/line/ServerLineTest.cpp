@@ -5,6 +5,8 @@
 #include "CoreFixture.h"
 #include "MonitorLink.h"
 
+#include <QElapsedTimer>
+
 using namespace gardix::testing;
 
 namespace {
@@ -147,6 +149,8 @@ TEST_F(ServerLineTest, LineLostAndFoundAgain)
 TEST_F(ServerLineTest, ClockADayOffIsSetAndJournaled)
 {
     const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1).addSecs(-60);
+    QElapsedTimer sinceSet;
+    sinceSet.start();
     startEmulator({"--clock", dayAgo.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString()});
     startCore();
     ASSERT_TRUE(waitFor([&] { return count(QStringLiteral("EVENT = 90 AND COMMENTTYPE = 31")) == 1; }));
@@ -154,7 +158,9 @@ TEST_F(ServerLineTest, ClockADayOffIsSetAndJournaled)
     const QDateTime old = GetDateTime(
         db.scalar(QStringLiteral("SELECT D FROM EVENTS WHERE EVENT = 90 AND COMMENTTYPE = 49")).toInt(),
         db.scalar(QStringLiteral("SELECT T FROM EVENTS WHERE EVENT = 90 AND COMMENTTYPE = 49")).toInt());
-    EXPECT_LE(std::abs(old.secsTo(dayAgo)), 5) << "the first row stands at the panel's old time";
+    // The panel's clock went on from the old time while the server started.
+    EXPECT_GE(dayAgo.secsTo(old), -1) << "the first row stands at the panel's old time";
+    EXPECT_LE(dayAgo.secsTo(old), sinceSet.elapsed() / 1000 + 1) << "the first row stands at the panel's old time";
 }
 
 } // namespace

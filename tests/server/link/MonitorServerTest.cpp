@@ -222,7 +222,7 @@ TEST_F(MonitorServerTest, AConnectionThatBreaksTheProtocolIsClosedAtOnce)
         ASSERT_TRUE(peer.waitForConnected(1000)) << name;
         peer.write(bytes);
         peer.flush();
-        EXPECT_TRUE(waitUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }, 1000)) << name;
+        EXPECT_TRUE(waitUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; })) << name;
         EXPECT_EQ(closures, std::vector<Closure>{Closure::Malformed}) << name;
         EXPECT_TRUE(answers.records.empty()) << name;
         peer.abort();
@@ -365,7 +365,7 @@ TEST_F(MonitorServerTest, ACapMakesRoomOrRefuses)
         third.connectToHost(QHostAddress::LocalHost, server.port());
         ASSERT_TRUE(waitUntil([&] { return !refusals.empty(); })) << c.name;
         EXPECT_EQ(refusals, std::vector<Refusal>{c.why}) << c.name;
-        EXPECT_TRUE(waitUntil([&] { return third.state() == QAbstractSocket::UnconnectedState; }, 1000)) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return third.state() == QAbstractSocket::UnconnectedState; })) << c.name;
         EXPECT_EQ(server.connectionCount(), 2) << c.name;
 
         // The second falls silent; the first goes on asking.
@@ -374,7 +374,7 @@ TEST_F(MonitorServerTest, ACapMakesRoomOrRefuses)
             pump(50);
         }
         fourth.connectToHost(QHostAddress::LocalHost, server.port());
-        EXPECT_TRUE(waitUntil([&] { return second.state() == QAbstractSocket::UnconnectedState; }, 1000)) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return second.state() == QAbstractSocket::UnconnectedState; })) << c.name;
         EXPECT_EQ(closures, std::vector<Closure>{Closure::MadeRoom}) << c.name;
         EXPECT_EQ(fourth.state(), QAbstractSocket::ConnectedState) << c.name;
         EXPECT_EQ(refusals.size(), 1u) << c.name;
@@ -568,7 +568,7 @@ TEST_F(MonitorServerTest, NearTheDescriptorLimitNewConnectionsWait)
     refused.connectToHost(QHostAddress::LocalHost, server.port());
     ASSERT_TRUE(waitUntil([&] { return !refusals.empty(); }));
     EXPECT_EQ(refusals, std::vector<Refusal>{Refusal::NoDescriptors});
-    EXPECT_TRUE(waitUntil([&] { return refused.state() == QAbstractSocket::UnconnectedState; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return refused.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_FALSE(server.isAccepting());
 
     auto *waiting = new QTcpSocket(&server);

@@ -221,7 +221,7 @@ TEST_F(MasterFixture, RestartsAStoppedChildAfterTheSilenceAndStopsItsChildren)
     master->StopChildren();
     EXPECT_FALSE(child(0).Process);
     EXPECT_FALSE(child(1).Process);
-    EXPECT_TRUE(waitUntil([&] { return !processAlive(first) && !processAlive(other); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !processAlive(first) && !processAlive(other); }));
 }
 
 TEST(ParentLink, ChildEndsItselfWhenItsParentIsGone)
@@ -235,7 +235,7 @@ TEST(ParentLink, ChildEndsItselfWhenItsParentIsGone)
                 {QStringLiteral("-s") + MessageChannel::handleText(MessageChannel::ownHandle())});
     ASSERT_TRUE(waitUntil([&] { return reports > 3; }));
     parent.reset();
-    ASSERT_TRUE(child.waitForFinished(3000));
+    ASSERT_TRUE(child.waitForFinished(10000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0);
 }

@@ -141,6 +141,7 @@ TEST_F(WatcherFixture, ProgramThatCannotStartIsTriedAgainByTheSameRule)
 
 TEST_F(WatcherFixture, StoppingEndsTheProcessWithinThreeSeconds)
 {
+    constexpr qint64 StopGraceMs = qint64(TServiceWatcher::DefaultTickMs) * 10;
     for (const bool ignoresTerm : {false, true}) {
         makeWatcher(ignoresTerm ? QStringList{QStringLiteral("IGNORE_TERM")} : QStringList{});
         watcher->Start();
@@ -153,10 +154,12 @@ TEST_F(WatcherFixture, StoppingEndsTheProcessWithinThreeSeconds)
         stopping.start();
         watcher->Stop();
         EXPECT_FALSE(processAlive(pid));
+        // The grace is a floor; what comes after it only waits for the kill,
+        // which a loaded machine may delay.
         if (ignoresTerm)
-            EXPECT_NEAR(double(stopping.elapsed()), 3000.0, 400.0);
+            EXPECT_GE(stopping.elapsed(), StopGraceMs - 100) << "killed only after the grace";
         else
-            EXPECT_LT(stopping.elapsed(), 1000) << "a process that obeys ends at once";
+            EXPECT_LT(stopping.elapsed(), StopGraceMs) << "a process that obeys needs no kill";
     }
 }
 

@@ -46,8 +46,10 @@ void MonitorLink::setMonitoring(bool on)
         timer_.stop();
         return;
     }
-    for (auto &server : servers_)
+    for (auto &server : servers_) {
         server->Tag = MaxInt;
+        server->resumeAfter = MaxInt;
+    }
     if (!externalTicks_)
         timer_.start();
 }
@@ -122,6 +124,8 @@ void MonitorLink::sendRequest(ServerSocket &server)
 void MonitorLink::ServerSocketConnect(ServerSocket &server)
 {
     InitSocketData(*server.socket);
+    if (server.Tag != MaxInt)
+        server.resumeAfter = server.Tag;
     server.Tag = MaxInt;
     server.awaitingAnswer = false;
     emit serverConnected(server.host, server.port);
@@ -144,9 +148,24 @@ void MonitorLink::ServerSocketRead(ServerSocket &server)
         TEventInData echo;
         if (recordFromBytes(bytes, echo) && SealRecord(echo, false) && monitoring_) {
             data->Countdown = 0;
-            server.Tag = echo.ID;
+            if (server.Tag == MaxInt)
+                takeNewestNumber(server, echo.ID);
+            else
+                server.Tag = echo.ID;
         }
     }
+}
+
+// A connection made anew starts from the server's newest number, as a first
+// one does, unless the monitor held a number of that server before: a link
+// that dropped (a server busy past the repeat countdown, a network hiccup)
+// goes on from there, or the events journaled meanwhile would never reach
+// this monitor. A newest number below the one held is a server that began
+// its numbering anew, followed from its newest.
+void MonitorLink::takeNewestNumber(ServerSocket &server, int newest)
+{
+    server.Tag = server.resumeAfter <= newest ? server.resumeAfter : newest;
+    server.resumeAfter = MaxInt;
 }
 
 void MonitorLink::takeEvent(ServerSocket &server, TEventData record)

@@ -68,12 +68,16 @@ private:
         int port;
         QTcpSocket *socket;
         int Tag = MaxInt; // last number held
+        // The last number held before the connection was made anew (MaxInt:
+        // none): the events that came meanwhile are asked for from there.
+        int resumeAfter = MaxInt;
         bool awaitingAnswer = false;
     };
 
     const ServerSocket *find(const QString &host, int port) const;
     void ServerSocketConnect(ServerSocket &server);
     void ServerSocketRead(ServerSocket &server);
+    void takeNewestNumber(ServerSocket &server, int newest);
     void takeEvent(ServerSocket &server, TEventData record);
     void sendRequest(ServerSocket &server);
 

@@ -177,6 +177,14 @@ TEST_F(BasmarRunner, BacksUpAndRestoresIntoAMissingFileWithoutLogin)
 TEST_F(BasmarRunner, ASilentValidationChecksTheStructureAndRepairsReferences)
 {
     AddOperator(db, 5, "Проверяющий", "пароль", {"RIGHT_BASMAR", "RIGHT_DB_VALIDATION"});
+    // The check needs the database alone: an attachment that no active-user
+    // row names (this test's own) is not waited for, and is told.
+    run({TOperation::Validation}, 5, QStringLiteral("пароль"));
+    EXPECT_TRUE(runner.isError);
+    EXPECT_FALSE(status.Lines().filter(QStringLiteral("с базой данных работают другие подключения")).isEmpty())
+        << status.Lines().join('\n').toStdString();
+
+    db.db().detach();
     run({TOperation::Validation}, 5, QStringLiteral("пароль"));
     EXPECT_TRUE(runner.Completed) << status.Lines().join('\n').toStdString();
     EXPECT_TRUE(status.Lines().contains(QStringLiteral("Проверка структуры: ошибок не найдено.")));
@@ -225,6 +233,7 @@ public:
         details = shownDetails;
     }
     void ShowRunSuccess() override {}
+    void ShowRunFindings(const QString &) override {}
 
     bool replace = false;
     std::optional<TRestoreComparison> asked;

@@ -4,6 +4,7 @@
 #include "DataPump.h"
 
 #include "CommDLL.h"
+#include "DatasetRoutines.h"
 #include "EFBError.h"
 #include "Clock.h"
 
@@ -211,7 +212,10 @@ int TDataPump::fieldRowId(const QString &name, int n, int type, QString &reason)
         try {
             if (const int id = find())
                 return id;
-            PumpQuery(m_current, QStringLiteral("INSERT INTO Fields (Name,N,FType) VALUES (?,?,?)"), {name, n, type});
+            // The id is taken past the stored ones: a database whose rows were
+            // written with their ids may hold its generator below them.
+            PumpQuery(m_current, QStringLiteral("INSERT INTO Fields (ID,Name,N,FType) VALUES (?,?,?,?)"),
+                      {GetGenID(&m_current, QStringLiteral("FIELDS"), QStringLiteral("ID")), name, n, type});
             // The row just made is found by its name like any other.
             if (const int id = find())
                 return id;

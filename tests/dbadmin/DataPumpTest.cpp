@@ -271,7 +271,7 @@ struct ExtraFieldCase
 {
     const char *name;
     int rowsWrittenWithIds; // FIELDS rows 1..n, the generator left at 0
-    bool placed;
+    bool refusedByTheDatabase; // a new FIELDS row is refused
 };
 
 class ExtraFieldIntoWrittenIds : public ::testing::TestWithParam<ExtraFieldCase>
@@ -288,13 +288,16 @@ TEST_P(ExtraFieldIntoWrittenIds, ReachesTheOwnerOrIsNamed)
     QStringList rows;
     for (int id = 1; id <= GetParam().rowsWrittenWithIds; ++id)
         rows << QStringLiteral("INSERT INTO FIELDS (ID, N, NAME, FTYPE) VALUES (%1, %1, 'Поле %1', 0)").arg(id);
+    if (GetParam().refusedByTheDatabase)
+        rows << QStringLiteral("CREATE EXCEPTION NO_NEW_FIELDS 'no new fields'")
+             << QStringLiteral("CREATE TRIGGER REFUSE_FIELDS FOR FIELDS BEFORE INSERT AS BEGIN EXCEPTION NO_NEW_FIELDS; END");
     db.run(rows);
     WriteParadoxTable(dir.path(), QStringLiteral("CARDS"), {id, {"NAME1", pxfAlpha, 30}, {"Pas_Ser", pxfAlpha, 10}},
                       {{61, QStringLiteral("Котов"), QStringLiteral("45 06")}});
     TDataPumpOptions options = cardOwnersOnly();
     TFolderSource source(dir.path());
     TDataPump transfer(db.db(), status, TPumpKind::GardixParadox, source, options);
-    if (GetParam().placed) {
+    if (!GetParam().refusedByTheDatabase) {
         transfer.Run();
         const int series = db.scalar(QStringLiteral("SELECT ID FROM FIELDS WHERE NAME = 'Документ|Серия'")).toInt();
         ASSERT_GT(series, GetParam().rowsWrittenWithIds);
@@ -315,9 +318,9 @@ TEST_P(ExtraFieldIntoWrittenIds, ReachesTheOwnerOrIsNamed)
 }
 
 INSTANTIATE_TEST_SUITE_P(, ExtraFieldIntoWrittenIds,
-                         ::testing::Values(ExtraFieldCase{"GeneratorInStep", 0, true},
-                                           ExtraFieldCase{"GeneratorTwoBehindTakesTheThirdTry", 2, true},
-                                           ExtraFieldCase{"GeneratorFarBehind", 5, false}),
+                         ::testing::Values(ExtraFieldCase{"GeneratorInStep", 0, false},
+                                           ExtraFieldCase{"GeneratorBehindTheStoredIds", 5, false},
+                                           ExtraFieldCase{"ANewFieldRefused", 0, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DataPump, AnOwnersExtraFieldReachesAFreshDemoDatabase)

@@ -275,7 +275,7 @@ TEST_F(ServerOperations, AMissingDatabaseRaisesTheServersError)
 }
 
 // The loopback server road: the same operations through a Firebird server.
-TEST(ServerOperationsOnAServer, BackupAndRestoreOverTheDatabaseThroughTheServer)
+TEST(ServerOperationsOnAServer, BackupRestoreAndCheckOfTheDatabaseThroughTheServer)
 {
     if (qEnvironmentVariableIsEmpty("GARDIX_TEST_SERVER"))
         GTEST_SKIP() << "no Firebird server named in GARDIX_TEST_SERVER";
@@ -295,6 +295,7 @@ TEST(ServerOperationsOnAServer, BackupAndRestoreOverTheDatabaseThroughTheServer)
     RestoreDatabase(target, archive, status);
     EXPECT_EQ(status.Lines().last(), QStringLiteral("OK"));
     EXPECT_EQ(rowCountsOf(params), before);
+    EXPECT_EQ(ValidateStructure(target, status), 0) << status.Lines().join('\n').toStdString();
 
     truncateToHalf(archive);
     EXPECT_THROW(RestoreDatabase(target, archive, status), EFBError);

@@ -32,6 +32,29 @@ QString text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
+// Why "Очищать таблицы" could not empty a table, in the operator's words.
+QString clearRefusal(const TExceptionInfo &info)
+{
+    if (IsForeignKeyViolation(info))
+        return text("на строки таблицы ссылаются строки других таблиц текущей базы данных");
+    if (IsLockConflict(info))
+        return text("строки таблицы изменяет другой пользователь");
+    return text("база данных не удалила строки (причина ниже)");
+}
+
+// Why the current database refused a row: a duplicate in our words, with
+// the key the engine names; anything else as the engine tells it.
+QString rowRefusal(const TExceptionInfo &info, const QString &message)
+{
+    if (!IsKeyViolation(info))
+        return message;
+    static const QRegularExpression keyValue(QStringLiteral("Problematic key value is (.*)$"),
+                                             QRegularExpression::MultilineOption);
+    const auto match = keyValue.match(message);
+    return text("в текущей базе данных уже есть запись с таким ключом")
+           + (match.hasMatch() ? QStringLiteral(" %1").arg(match.captured(1).trimmed()) : QString());
+}
+
 } // namespace
 
 const QList<TPumpKindInfo> &PumpKinds()
@@ -209,14 +232,31 @@ void TDataPump::refuseTable(const QString &display, const TParadoxTableRefused &
     m_status.ShowStatus(QStringLiteral("Таблица %1 не перенесена: %2").arg(display, QString::fromUtf8(refused.what())));
 }
 
-void TDataPump::reportRefusedTables()
+void TDataPump::valueNotPlaced(int rowNumber, const QString &field, const QString &value, const QString &reason)
 {
-    if (m_refused.isEmpty())
+    m_notPlaced << QStringLiteral("«%1» поля «%2» (запись %3)").arg(value, field).arg(rowNumber);
+    m_status.ShowStatus(QStringLiteral("Запись %1: значение «%2» поля «%3» не перенесено: %4")
+                            .arg(rowNumber)
+                            .arg(value, field, reason));
+    // The copy's progress line takes the place of the last line.
+    m_status.ShowStatus(QString());
+}
+
+void TDataPump::reportProblems()
+{
+    QStringList problems;
+    if (!m_refused.isEmpty())
+        problems << QStringLiteral("не перенесены таблицы %1").arg(m_refused.join(QStringLiteral(", ")));
+    if (!m_notCleared.isEmpty())
+        problems << QStringLiteral("не очищены таблицы %1").arg(m_notCleared.join(QStringLiteral(", ")));
+    if (!m_notPlaced.isEmpty())
+        problems << QStringLiteral("не перенесены значения %1").arg(m_notPlaced.join(QStringLiteral(", ")));
+    if (problems.isEmpty())
         return;
     m_status.ShowStatus(QString());
     m_status.ShowStatus(QStringLiteral("Перенесены таблицы: %1.").arg(m_copied.isEmpty() ? QStringLiteral("нет") : m_copied.join(QStringLiteral(", "))));
     throw std::runtime_error(
-        QStringLiteral("Перенос данных не завершен: не перенесены таблицы %1 (причины выше).").arg(m_refused.join(QStringLiteral(", "))).toStdString());
+        QStringLiteral("Перенос данных не завершен: %1 (причины выше).").arg(problems.join(QStringLiteral("; "))).toStdString());
 }
 
 void TDataPump::Run()
@@ -249,7 +289,7 @@ void TDataPump::Run()
             finish();
             return;
         }
-        reportRefusedTables();
+        reportProblems();
         m_status.ShowStatus(QStringLiteral("OK"));
     } catch (...) {
         finish();
@@ -290,8 +330,7 @@ void TDataPump::TransferTable(const QString &table)
     }
     if (cancelled())
         return;
-    const QString shown = m_kind == TPumpKind::Korvanel ? GetTableName(5, t.number) : GetTableNameW(t.number);
-    const QString display = shown.isEmpty() ? table : shown;
+    const QString display = displayName(table, t);
     m_status.ShowStatus(QStringLiteral("Перенос таблицы %1...").arg(display));
     try {
         if (copySourceTables(table, t)) {
@@ -310,6 +349,12 @@ void TDataPump::TransferTable(const QString &table)
     }
 }
 
+QString TDataPump::displayName(const QString &table, const Target &t) const
+{
+    const QString shown = m_kind == TPumpKind::Korvanel ? GetTableName(5, t.number) : GetTableNameW(t.number);
+    return shown.isEmpty() ? table : shown;
+}
+
 bool TDataPump::copySourceTables(const QString &table, const Target &t)
 {
     const bool journal = table == QLatin1String("EVENTS");
@@ -324,7 +369,13 @@ bool TDataPump::copySourceTables(const QString &table, const Target &t)
             // The journal is emptied whole; elsewhere the rows under ID 0 stay.
             const bool keepZero = !journal && !filter.sql.isEmpty();
             PumpQuery(m_current, QStringLiteral("DELETE FROM ") + table + (keepZero ? " WHERE " + filter.sql : QString()));
-        } catch (const EFBError &) {
+        } catch (const EFBError &error) {
+            // The rows stay, and the copy goes on beside them: what collides is skipped and named.
+            m_notCleared << displayName(table, t);
+            m_status.ShowStatus(QStringLiteral("не выполнена: %1").arg(clearRefusal(SaveExceptionInfo(error))),
+                                TStatusMode::Append);
+            m_status.ShowStatus(error.message());
+            return;
         }
         m_status.ShowStatus(QStringLiteral("OK"), TStatusMode::Append);
     };
@@ -437,7 +488,7 @@ bool TDataPump::insertRow(const QString &table, const Target &t, const QVariantM
         const TExceptionInfo info = SaveExceptionInfo(e);
         foreignKey = IsForeignKeyViolation(info);
         keyViolation = IsKeyViolation(info);
-        error = e.message();
+        error = rowRefusal(info, e.message());
         return false;
     }
 }

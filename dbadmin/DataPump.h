@@ -148,9 +148,15 @@ private:
     bool follows(const QString &table) const;
     bool cancelled() const;
     TPumpFilter filterOf(const QString &table, const Target &target) const;
+    // The table's name as the status list shows it.
+    QString displayName(const QString &table, const Target &target) const;
     bool copySourceTables(const QString &table, const Target &target);
     void refuseTable(const QString &display, const TParadoxTableRefused &refused);
-    void reportRefusedTables();
+    // Ends the run as failed when a table was not copied or not emptied, or a
+    // value found no place: each is named in the status list and the error.
+    void reportProblems();
+    // Names a source value that the current database could not take.
+    void valueNotPlaced(int rowNumber, const QString &field, const QString &value, const QString &reason);
     void copyRows(TPumpCursor &cursor, const QString &table, const Target &target);
     bool storeRow(const QString &table, const Target &target, QVariantMap &values, QString &error);
     bool insertRow(const QString &table, const Target &target, const QVariantMap &values, QString &error,
@@ -164,8 +170,9 @@ private:
     bool olderEdition() const;
     QVariant olderEditionRule(const QString &table, const QString &field, const QVariant &value,
                               const TPumpRow &row, int rowNumber);
-    QString cardFields(const TPumpRow &row);
-    int fieldRowId(const QString &name, int n, int type);
+    QString cardFields(const TPumpRow &row, int rowNumber);
+    // The FIELDS row of the name, created when missing; 0 with the reason when neither works.
+    int fieldRowId(const QString &name, int n, int type, QString &reason);
     QVariant derivedValue(const QString &column, const TPumpRow &row);
 
     // The portable reader's source (DataPumpKorvanel.cpp).
@@ -199,6 +206,9 @@ private:
     // The tables copied and those whose source could not be read, as the status list names them.
     QStringList m_copied;
     QStringList m_refused;
+    // The tables that "Очищать таблицы" could not empty, and the values that found no place.
+    QStringList m_notCleared;
+    QStringList m_notPlaced;
     std::map<QString, std::unique_ptr<Target>> m_targets;
     // The identifiers of the rows this run stored, by table: the portable
     // reader's rows point at each other by row number.

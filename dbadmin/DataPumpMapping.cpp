@@ -4,6 +4,7 @@
 #include "DataPump.h"
 
 #include "CommDLL.h"
+#include "DatasetRoutines.h"
 #include "EFBError.h"
 #include "Clock.h"
 
@@ -194,21 +195,32 @@ QVariant TDataPump::olderEditionRule(const QString &table, const QString &field,
         return rights;
     }
     if (key == QLatin1String("CARDS.FIELDS"))
-        return cardFields(row);
+        return cardFields(row, rowNumber);
     if (key == QLatin1String("CARDS.DFIELDS"))
         return value.isNull() ? QVariant(Now()) : QVariant(value.toDateTime().addSecs(60));
     return value;
 }
 
-int TDataPump::fieldRowId(const QString &name, int n, int type)
+int TDataPump::fieldRowId(const QString &name, int n, int type, QString &reason)
 {
+    const auto find = [&] {
+        const auto rows = PumpQuery(m_current, QStringLiteral("SELECT ID FROM Fields WHERE Name=?"), {name});
+        return rows.isEmpty() ? 0 : rows[0][0].toInt();
+    };
+    reason = QStringLiteral("поле не найдено и не создано в текущей базе данных");
     for (int attempt = 0; attempt < 3; ++attempt) {
         try {
-            const auto rows = PumpQuery(m_current, QStringLiteral("SELECT ID FROM Fields WHERE Name=?"), {name});
-            if (!rows.isEmpty())
-                return rows[0][0].toInt();
-            PumpQuery(m_current, QStringLiteral("INSERT INTO Fields (Name,N,FType) VALUES (?,?,?)"), {name, n, type});
-        } catch (const EFBError &) {
+            if (const int id = find())
+                return id;
+            // The id is taken past the stored ones: a database whose rows were
+            // written with their ids may hold its generator below them.
+            PumpQuery(m_current, QStringLiteral("INSERT INTO Fields (ID,Name,N,FType) VALUES (?,?,?,?)"),
+                      {GetGenID(&m_current, QStringLiteral("FIELDS"), QStringLiteral("ID")), name, n, type});
+            // The row just made is found by its name like any other.
+            if (const int id = find())
+                return id;
+        } catch (const EFBError &error) {
+            reason = QStringLiteral("поле не удалось найти или создать в текущей базе данных (%1)").arg(error.message());
         }
     }
     return 0;
@@ -235,7 +247,7 @@ QVariant TDataPump::derivedValue(const QString &column, const TPumpRow &row)
     return QVariant();
 }
 
-QString TDataPump::cardFields(const TPumpRow &row)
+QString TDataPump::cardFields(const TPumpRow &row, int rowNumber)
 {
     QStringList entries;
     const QString existing = row.value(QStringLiteral("FIELDS")).toString();
@@ -266,9 +278,12 @@ QString TDataPump::cardFields(const TPumpRow &row)
         if (value.isNull() || text.isEmpty())
             continue;
         const bool notes = !*old.field;
-        const int id = notes ? 0 : fieldRowId(QString::fromUtf8(old.field), old.n, old.type);
-        if (!notes && !id)
+        QString reason;
+        const int id = notes ? 0 : fieldRowId(QString::fromUtf8(old.field), old.n, old.type, reason);
+        if (!notes && !id) {
+            valueNotPlaced(rowNumber, QString::fromUtf8(old.field), text, reason);
             continue;
+        }
         if (isAddress) {
             // The address parts become one entry, joined in order.
             address << text;

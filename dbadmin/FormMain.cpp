@@ -406,3 +406,9 @@ void TFormMain::ShowRunSuccess()
     ShowMessageDlg(QStringLiteral("Действия с базой данных успешно завершены."), QMessageBox::Information,
                    QMessageBox::Ok);
 }
+
+void TFormMain::ShowRunFindings(const QString &findings)
+{
+    ShowMessageDlg(QStringLiteral("Действия с базой данных выполнены, но база данных повреждена.\n\n") + findings,
+                   QMessageBox::Warning, QMessageBox::Ok);
+}

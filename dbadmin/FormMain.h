@@ -55,6 +55,7 @@ public:
     void ShowNoAccess() override;
     void ShowRunError(const QString &reason, const QString &details) override;
     void ShowRunSuccess() override;
+    void ShowRunFindings(const QString &findings) override;
 
 private:
     void build();

@@ -13,6 +13,8 @@
 
 #include <QRegularExpression>
 
+#include <stdexcept>
+
 namespace {
 
 // The first column of every row of a query, trimmed.
@@ -124,6 +126,10 @@ private:
     void rebuildKey(const QString &table, const QString &constraint, const QString &column, const QString &keyColumns,
                     const QString &index)
     {
+        // The column cannot become NOT NULL over rows that hold null: they
+        // get 0, the row that stands for "none", in a block of their own,
+        // since a table changed by a transaction cannot be altered in it.
+        append(QStringLiteral("UPDATE %1 SET %2=0 WHERE %2 IS NULL").arg(table, column));
         append(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2;\n"
                               "ALTER TABLE %1 ALTER %3 TYPE D_ID;\n"
                               "ALTER TABLE %1 ALTER %3 SET NOT NULL;\n"
@@ -131,11 +137,21 @@ private:
                    .arg(table, constraint, column, keyColumns, index));
     }
 
-    // Probes that swallow their failure and add nothing.
-    bool quietProbe(const QStringList &statements)
+    // Whether a column still accepts null, by the catalogue (the column's own
+    // flag and its domain's), failures swallowed. A probe insert of a row
+    // with a null there answers by the rows too: the engine takes a stored
+    // row with the same key as a duplicate (null segments of a compound
+    // unique key compare equal), and a row another transaction holds as a
+    // lock conflict, so the probe missed the rebuild on such a table.
+    bool quietAcceptsNull(const QString &table, const QString &column)
     {
         try {
-            return probe(m_db, statements);
+            const QStringList flags = queryColumn(
+                m_db, QStringLiteral("SELECT COALESCE(RF.RDB$NULL_FLAG, 0) + COALESCE(F.RDB$NULL_FLAG, 0) "
+                                     "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                                     "WHERE RF.RDB$RELATION_NAME = '%1' AND RF.RDB$FIELD_NAME = '%2'")
+                          .arg(table, column));
+            return flags.size() == 1 && flags.first().toInt() == 0;
         } catch (const EFBError &) {
             return false;
         }
@@ -154,8 +170,7 @@ private:
     // builds it, so that one upgrade ends with the current key.
     void objectGroupKey()
     {
-        if (quietProbe({QStringLiteral("INSERT INTO OGROUPS (ID,NAME) VALUES (0,Null)"),
-                        QStringLiteral("INSERT INTO OGOBJS (POGROUP,POBJECT) VALUES (0,Null)")})
+        if (quietAcceptsNull(QStringLiteral("OGOBJS"), QStringLiteral("POBJECT"))
             && quietConstraintExists(QStringLiteral("OGOBJS"), QStringLiteral("INTEG_24")))
             rebuildKey(QStringLiteral("OGOBJS"), QStringLiteral("INTEG_24"), QStringLiteral("POBJECT"),
                        QStringLiteral("POGROUP,POBJECT,N"), QStringLiteral("RDB$PRIMARY24"));
@@ -163,7 +178,7 @@ private:
 
     void declineKey()
     {
-        if (quietProbe({QStringLiteral("INSERT INTO WGDECS (PCARD,DTO,DFROM,DTYPE,PWGRAPH) VALUES (0,0,0,Null,0)")})
+        if (quietAcceptsNull(QStringLiteral("WGDECS"), QStringLiteral("DTYPE"))
             && quietConstraintExists(QStringLiteral("WGDECS"), QStringLiteral("INTEG_133")))
             rebuildKey(QStringLiteral("WGDECS"), QStringLiteral("INTEG_133"), QStringLiteral("DTYPE"),
                        QStringLiteral("PCARD,DTO,DFROM,DTYPE,PWGRAPH"), QStringLiteral("RDB$PRIMARY133"));
@@ -234,14 +249,16 @@ QStringList MigrationChecks(FBDatabase &database)
     return Checks(database).run();
 }
 
-void ExecuteBlockScript(FBDatabase &database, const QStringList &lines, TStatusList &status)
+QList<TFailedBlock> ExecuteBlockScript(FBDatabase &database, const QStringList &lines, TStatusList &status)
 {
+    QList<TFailedBlock> failed;
     static const QRegularExpression setTerm(QStringLiteral("^SET\\s+TERM\\s+(\\S+)\\s+\\S+\\s*$"),
                                             QRegularExpression::CaseInsensitiveOption);
     FBTransaction transaction(&database);
     QString terminator = QStringLiteral(";");
     QStringList block;
-    for (const QString &line : lines) {
+    for (int index = 0; index < lines.size(); ++index) {
+        const QString &line = lines[index];
         if (line != QLatin1String(BlockEnd)) {
             block << line;
             continue;
@@ -262,10 +279,12 @@ void ExecuteBlockScript(FBDatabase &database, const QStringList &lines, TStatusL
             status.ShowStatus(QStringLiteral("OK"));
         } catch (const EFBError &error) {
             status.ShowStatus(error.message());
+            failed.append({index, text, error.message()});
             if (transaction.inTransaction())
                 transaction.rollback();
         }
     }
+    return failed;
 }
 
 void MigrateDatabase(FBDatabase &database, TStatusList &status)
@@ -273,15 +292,29 @@ void MigrateDatabase(FBDatabase &database, TStatusList &status)
     QStringList script = UpgradeScriptLines();
     while (script.size() > 1 && script.last().trimmed().isEmpty())
         script.removeLast();
+    const int checksFrom = int(script.size());
     script << MigrationChecks(database);
     // A current database answers most blocks with "already exists": whether
     // anything changed is read from the schema itself, and said first.
     const auto schema = [&database] { return SchemaCatalogue(database) + SchemaSources(database); };
     const QString before = schema();
     const int first = int(status.Lines().size());
-    ExecuteBlockScript(database, script, status);
-    status.InsertStatus(first, schema() == before
+    QStringList checkFailures;
+    for (const TFailedBlock &block : ExecuteBlockScript(database, script, status))
+        if (block.endLine >= checksFrom)
+            checkFailures << block.text.section('\n', 0, 0);
+    // The script's own blocks may fail as the normal outcome on a database
+    // that has or lacks their object; a block that the checks appended was
+    // asked for by what the database holds, and its failure leaves the
+    // upgrade undone.
+    status.InsertStatus(first, !checkFailures.isEmpty() ? QStringLiteral("Структура базы данных обновлена не полностью.")
+                               : schema() == before
                                    ? QStringLiteral("Структура базы данных уже текущая: обновление не потребовалось.")
                                    : QStringLiteral("Структура базы данных обновлена."));
     completeEventNames(database, status);
+    if (!checkFailures.isEmpty())
+        throw std::runtime_error(QStringLiteral("Обновление структуры базы данных не завершено: не выполнены блоки "
+                                                "(причины выше):\n%1")
+                                     .arg(checkFailures.join('\n'))
+                                     .toStdString());
 }

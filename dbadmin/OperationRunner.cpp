@@ -264,6 +264,7 @@ void TBasmarRunner::RequireArchive() const
 void TBasmarRunner::RunOneWithOutcome(const TOperationInfo &info)
 {
     const int first = int(m_status.Lines().size());
+    const qsizetype findings = m_findings.size();
     const QString caption = QString::fromUtf8(info.caption);
     try {
         RunOne(info.operation);
@@ -271,7 +272,9 @@ void TBasmarRunner::RunOneWithOutcome(const TOperationInfo &info)
         m_status.InsertStatus(first, caption + QStringLiteral(": не выполнено, причина ниже."));
         throw;
     }
-    m_status.InsertStatus(first, caption + QStringLiteral(": выполнено успешно."));
+    m_status.InsertStatus(first, m_findings.size() > findings
+                                     ? caption + QStringLiteral(": выполнено, найдены ошибки в базе данных (ниже).")
+                                     : caption + QStringLiteral(": выполнено успешно."));
 }
 
 void TBasmarRunner::RunOne(TOperation operation)
@@ -285,8 +288,9 @@ void TBasmarRunner::RunOne(TOperation operation)
         WithConnection([&] { RecalcEvents(m_dm.Database, m_status); });
         break;
     case TOperation::Validation:
-        if (m_validation.structure)
-            ValidateStructure(AddressService(), m_status);
+        if (m_validation.structure && ValidateStructure(AddressService(), m_status) > 0)
+            m_findings << QStringLiteral("Проверка структуры нашла ошибки в базе данных (подробности в списке). "
+                                         "Для исправления базы данных выполните 'Архивирование'+'Восстановление из архива'.");
         if (m_validation.references)
             WithConnection([&] { RepairReferences(m_dm.Database, m_status, today); });
         break;
@@ -354,6 +358,7 @@ void TBasmarRunner::RunOperations(TBasmarUi *ui)
 {
     isError = false;
     Completed = false;
+    m_findings.clear();
     m_status.Clear();
     bool completed = false;
     BeginWait();
@@ -416,7 +421,12 @@ void TBasmarRunner::RunOperations(TBasmarUi *ui)
     DisconnectDatabase();
     SaveRunLog();
     EndWait();
-    Completed = completed;
-    if (completed && doMsg && ui)
-        ui->ShowRunSuccess();
+    // A run whose check found damage went through, yet is no success.
+    Completed = completed && m_findings.isEmpty();
+    if (completed && doMsg && ui) {
+        if (m_findings.isEmpty())
+            ui->ShowRunSuccess();
+        else
+            ui->ShowRunFindings(m_findings.join('\n'));
+    }
 }

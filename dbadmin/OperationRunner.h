@@ -81,6 +81,8 @@ public:
     // engine's own text behind "Подробнее" (empty for our own errors).
     virtual void ShowRunError(const QString &reason, const QString &details) = 0;
     virtual void ShowRunSuccess() = 0;
+    // The run went through, but a check found damage: what it found.
+    virtual void ShowRunFindings(const QString &findings) = 0;
 };
 
 // The run of the ticked operations (the handler of the execute buttons):
@@ -101,7 +103,8 @@ public:
     QString curPassword;
     bool doMsg = true;
     bool isError = false;
-    // The last run got through all its operations (no early end, no error).
+    // The last run got through all its operations (no early end, no error)
+    // and its checks found the database sound.
     bool Completed = false;
     std::set<TOperation> Ticked;
     // Set when the run was started from a data-transfer menu item: its source kind.
@@ -156,4 +159,6 @@ private:
     int m_loggedInUserId = 0;
     TValidationOptions m_validation;
     TServerOptions m_serverOptions;
+    // What the run's checks found wrong with the database, for its last box.
+    QStringList m_findings;
 };

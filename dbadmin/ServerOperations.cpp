@@ -15,7 +15,6 @@
 #include <QStandardPaths>
 #include <QUuid>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -271,12 +270,23 @@ void createPrivateFile(const QString &path)
     ::close(fd);
 }
 
-// Validation findings: a table or index with errors, or an error line.
-bool isFinding(const QString &line)
+// The first line of what the validation reports when it found damage, and
+// its refusal while the database has other attachments.
+const char *const validationSummary = "Summary of validation errors";
+const char *const validationBusy = "secondary server attachments cannot validate";
+
+// Copies the validation's summary into the status list and adds up its
+// error counts ("Number of record level errors : 5"); warnings are not damage.
+int validationErrors(const QString &summary, TStatusList &status)
 {
-    static const QRegularExpression finding(QStringLiteral("error|corrupt|wrong|damaged|orphan|missing"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return finding.match(line).hasMatch();
+    static const QRegularExpression count(QStringLiteral("errors\\s*:\\s*(\\d+)"), QRegularExpression::CaseInsensitiveOption);
+    int errors = 0;
+    for (const QString &line : summary.split('\n', Qt::SkipEmptyParts)) {
+        status.ShowStatus(line.trimmed());
+        if (const auto match = count.match(line); match.hasMatch())
+            errors += match.captured(1).toInt();
+    }
+    return errors;
 }
 
 } // namespace
@@ -294,23 +304,35 @@ TServiceTarget ServiceTargetOf(FBDatabase &database)
     return target;
 }
 
-void ValidateStructure(const TServiceTarget &target, TStatusList &status)
+int ValidateStructure(const TServiceTarget &target, TStatusList &status)
 {
     status.ShowStatus(QStringLiteral("Проверка структуры базы данных..."));
     FBService service(target.service);
-    service.start(FBValidateRequest(target.databaseName));
-    int findings = 0;
-    bool finished = false;
-    service.readLines([&](const QString &line) {
-        status.ShowStatus(line);
-        findings += isFinding(line) ? 1 : 0;
-        finished = finished || line.contains(QStringLiteral("Validation finished"), Qt::CaseInsensitive);
-    });
-    if (!finished)
-        throw std::runtime_error("Сервер не сообщил результат проверки структуры базы данных.");
-    status.ShowStatus(findings ? QStringLiteral("Проверка структуры: найдены ошибки (строк с ошибками: %1).").arg(findings)
-                               : QStringLiteral("Проверка структуры: ошибок не найдено."));
+    int errors = 0;
+    try {
+        // The full validation of the repair action reads every record and
+        // mends nothing: the online validation reads no record's contents.
+        service.start(FBRepairRequest(target.databaseName,
+                                      isc_spb_rpr_check_db | isc_spb_rpr_validate_db | isc_spb_rpr_full));
+        copyOutput(service, status);
+    } catch (const EFBError &failure) {
+        // The engine ends a validation that found damage with its summary as
+        // the service's failure (at its start or in its output); any other
+        // failure means it did not run.
+        if (failure.message().contains(QLatin1String(validationBusy)))
+            throw std::runtime_error(
+                QStringLiteral("Проверка структуры не выполнена: с базой данных работают другие подключения "
+                               "(программы комплекса или другие). Закройте их и повторите проверку.\n%1")
+                    .arg(failure.message())
+                    .toStdString());
+        if (!failure.message().contains(QLatin1String(validationSummary)))
+            throw;
+        errors = validationErrors(failure.message(), status);
+    }
+    status.ShowStatus(errors ? QStringLiteral("Проверка структуры: найдены ошибки (%1).").arg(errors)
+                             : QStringLiteral("Проверка структуры: ошибок не найдено."));
     status.ShowStatus(QStringLiteral("OK"));
+    return errors;
 }
 
 void SweepDatabase(const TServiceTarget &target, TStatusList &status)
@@ -411,13 +433,20 @@ FBConnectParams ConnectParamsOn(const TServiceTarget &target, const QString &dat
 
 const std::array<TConfSetting, 13> &ServerTuning()
 {
+    // The engine runs in SuperClassic, embedded in every program: each
+    // connection has a page cache of its own and each process its own sort
+    // space. Three values stay scaled to that, for a cache of 204800 pages
+    // (1.6 GB) per connection and 6.25 GB of sort space per process would
+    // exhaust the memory of a machine with a few programs open. The
+    // SortMem and MaxFileSystemCache names belong to older engines, which
+    // read them; this one knows them by no name and leaves them alone.
     static const std::array<TConfSetting, 13> tuning = {{
         {"DefaultDbCachePages", " = 2048"}, // 16 MB of 8 KB pages for every connection
-        {"SortMemBlockSize", " = 1048576"},
-        {"SortMemUpperLimit", " = 67108864"},
-        {"MaxFileSystemCache", " = 65536"},
+        {"SortMemBlockSize", " = 104857600"},
+        {"SortMemUpperLimit", " = 6710886400"},
+        {"MaxFileSystemCache", " = 655360000"},
         {"TempBlockSize", " = 1048576"},
-        {"TempCacheLimit", " = 67108864"}, // 64 MB of sort space for every connection
+        {"TempCacheLimit", " = 67108864"}, // 64 MB of sort space for every process
         {"MaxUnflushedWrites", " = -1"},
         {"MaxUnflushedWriteTime", " = -1"},
         {"ConnectionTimeout", " = 10"},
@@ -432,23 +461,17 @@ const std::array<TConfSetting, 13> &ServerTuning()
 QStringList TuneFirebirdConf(const QStringList &lines, QStringList *written)
 {
     QStringList result = lines;
-    for (const TConfSetting &setting : ServerTuning()) {
-        const QString key = QRegularExpression::escape(QString::fromLatin1(setting.key));
-        const QRegularExpression active(QStringLiteral("^\\s*%1\\s*=").arg(key), QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpression commented(QStringLiteral("^\\s*#\\s*%1\\s*=").arg(key),
-                                           QRegularExpression::CaseInsensitiveOption);
-        if (std::any_of(result.cbegin(), result.cend(), [&](const QString &line) { return active.match(line).hasMatch(); }))
-            continue;
-        const QString line = QString::fromLatin1(setting.key) + QString::fromLatin1(setting.value);
-        const auto found = std::find_if(result.begin(), result.end(),
-                                        [&](const QString &text) { return commented.match(text).hasMatch(); });
-        if (found != result.end())
-            *found = line;
-        else
-            result << line;
-        if (written)
-            *written << line;
-    }
+    for (QString &line : result)
+        for (const TConfSetting &setting : ServerTuning()) {
+            const QString key = QString::fromLatin1(setting.key);
+            // A longer name that begins with the key is another setting.
+            const QRegularExpression commented(QStringLiteral("#%1(?![A-Za-z0-9_])").arg(key));
+            if (!commented.match(line).hasMatch())
+                continue;
+            line = key + QString::fromLatin1(setting.value);
+            if (written)
+                *written << line;
+        }
     return result;
 }
 

@@ -27,10 +27,11 @@ TServiceTarget ServiceTargetOf(FBDatabase &database);
 // interface. Each copies the server's output line by line into the status
 // list and ends with "OK"; a failure of the server is raised as EFBError.
 
-// Online validation: the server reads every table and index and reports what
-// it found; the findings are summed up in the status list and do not fail
-// the operation. A validation that reports no result raises an error.
-void ValidateStructure(const TServiceTarget &target, TStatusList &status);
+// The full validation (read-only): the server reads every page, record and
+// index and reports what it found; the findings are summed up in the status
+// list and do not fail the operation. Returns the number of errors found
+// (0: none). The database must not be in use.
+int ValidateStructure(const TServiceTarget &target, TStatusList &status);
 
 // The sweep (garbage collection) of the optimisation. It does not make the
 // file smaller, and the status list says so.
@@ -65,9 +66,7 @@ void DiscardCopy(const TServiceTarget &target, const QString &copy);
 FBConnectParams ConnectParamsOn(const TServiceTarget &target, const QString &database);
 
 // The tuning of firebird.conf: the keys in the order in which each line is
-// tested, with the value text written after the key. The values fit the
-// Classic modes the engine runs in (every connection has its own page cache
-// and sort memory), so they are per connection.
+// tested, with the value text written after the key.
 struct TConfSetting
 {
     const char *key;
@@ -75,10 +74,10 @@ struct TConfSetting
 };
 const std::array<TConfSetting, 13> &ServerTuning();
 
-// The lines of firebird.conf with the tuning applied: an active line of a key
-// stays as it is; otherwise the key's first commented-out setting ("#Key = ...")
-// becomes the key with its value, and a key found in neither form is added
-// at the end. Comment prose is left alone. written receives the new lines.
+// The lines of firebird.conf with the tuning applied: a line that holds "#"
+// and a key (whole) anywhere becomes the key with its value, whatever else it held;
+// an active line of a key stays as it is, and a key found on no line is not
+// added. written receives the new lines.
 QStringList TuneFirebirdConf(const QStringList &lines, QStringList *written);
 
 // The firebird.conf of the engine that serves a database path on this

@@ -4,7 +4,9 @@
 // password of a server come from ISC_USER and ISC_PASSWORD.
 #include "CommonPlaces.h"
 #include "CommonTime.h"
+#include "EFBError.h"
 #include "EmbeddedFirebird.h"
+#include "ExceptionInfo.h"
 #include "FBDatabase.h"
 #include "FBTransaction.h"
 #include "Reg.h"
@@ -93,7 +95,12 @@ int main(int argc, char *argv[])
         params.path = parser.positionalArguments().constFirst();
         params.user = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
         params.password = qEnvironmentVariable("ISC_PASSWORD");
-        db.attach(params);
+        try {
+            db.attach(params);
+        } catch (const EFBError &error) {
+            err << DatabaseOpenFailureText(params.path, error) << "\n";
+            return 1;
+        }
         TReg reg;
         const TWorkTimeParams wtParams = LoadWorkTimeParams(reg, GetRKey_MAIN(4) + QStringLiteral("Cards"),
                                                             parser.value(QStringLiteral("user")).toInt());
@@ -120,7 +127,7 @@ int main(int argc, char *argv[])
         }
         db.shutdownEngine();
     } catch (const std::exception &error) {
-        err << "The work-time report failed: " << error.what() << "\n";
+        err << QStringLiteral("Отчёт по рабочему времени не выполнен: ") << error.what() << "\n";
         return 1;
     }
     return 0;

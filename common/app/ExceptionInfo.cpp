@@ -1,6 +1,7 @@
 #include "ExceptionInfo.h"
 
 #include "EFBError.h"
+#include "EngineTexts.h"
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -35,4 +36,16 @@ TExceptionInfo SaveExceptionInfo(const std::exception &error)
         info.code = system->code().value();
     }
     return info;
+}
+
+QString DatabaseOpenFailureText(const QString &path, const std::exception &error)
+{
+    const TExceptionInfo info = SaveExceptionInfo(error);
+    // A database the engine may only read comes as a refusal in its text alone.
+    const QString opening = TranslateOpenError(info);
+    const QString reason = opening.isEmpty() ? TranslateEngineText(info.message) : opening;
+    QString text = QStringLiteral("Не удалось открыть базу данных %1.").arg(path);
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    return text + QStringLiteral("\nСообщение сервера базы данных: ") + info.message;
 }

@@ -41,6 +41,7 @@ void FillDemoSite(FBDatabase &database)
     statement.setParam(0, allRightsGranted());
     statement.execute();
     transaction.commit();
+    RaiseGeneratorsToTheirRows(database);
 }
 
 void ConnectDemoController(FBDatabase &database, int controllerPort, int monitorPort)

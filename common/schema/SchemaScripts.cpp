@@ -2,6 +2,7 @@
 
 #include "EFBError.h"
 #include "FBDatabase.h"
+#include "FBStatement.h"
 #include "FBTransaction.h"
 #include "SqlScript.h"
 
@@ -60,6 +61,44 @@ void CreateGardixDatabase(FBDatabase &database, const FBConnectParams &params)
                            error.ibErrorCode());
         }
     }
+    RaiseGeneratorsToTheirRows(database);
+}
+
+void RaiseGeneratorsToTheirRows(FBDatabase &database)
+{
+    FBTransaction transaction(&database);
+    transaction.start();
+    FBStatement statement(&database, &transaction);
+    statement.setSQL(QStringLiteral(
+        "SELECT TRIM(G.RDB$GENERATOR_NAME), TRIM(F.RDB$RELATION_NAME), TRIM(F.RDB$FIELD_NAME) "
+        "FROM RDB$GENERATORS G JOIN RDB$RELATION_FIELDS F "
+        "ON TRIM(F.RDB$RELATION_NAME) || TRIM(F.RDB$FIELD_NAME) || '_GENERATOR' = TRIM(G.RDB$GENERATOR_NAME) "
+        "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = F.RDB$RELATION_NAME "
+        "WHERE R.RDB$VIEW_BLR IS NULL AND COALESCE(G.RDB$SYSTEM_FLAG, 0) = 0"));
+    statement.execute();
+    struct Column
+    {
+        QString generator, table, field;
+    };
+    QList<Column> columns;
+    while (statement.fetch())
+        columns.append({statement.asString(0), statement.asString(1), statement.asString(2)});
+    for (const Column &column : std::as_const(columns)) {
+        // The names come from the catalogue; the step is a number computed here.
+        statement.setSQL(QStringLiteral("SELECT COALESCE(MAX(\"%1\"), 0) - GEN_ID(\"%2\", 0) FROM \"%3\"")
+                             .arg(column.field, column.generator, column.table));
+        statement.execute();
+        const qint64 behind = statement.fetch() ? statement.value(0).toLongLong() : 0;
+        statement.close();
+        if (behind <= 0)
+            continue;
+        // The generator moves as its value is read.
+        statement.setSQL(QStringLiteral("SELECT GEN_ID(\"%1\", %2) FROM RDB$DATABASE").arg(column.generator).arg(behind));
+        statement.execute();
+        statement.fetch();
+        statement.close();
+    }
+    transaction.commit();
 }
 
 int ApplyReplicationScript(FBDatabase &database)

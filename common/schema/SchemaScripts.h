@@ -18,6 +18,12 @@ QStringList SchemaStatements();
 // The database stays attached. Throws EFBError.
 void CreateGardixDatabase(FBDatabase &database, const FBConnectParams &params);
 
+// Rows written with their ids given leave the generators behind, and the next
+// row that takes its id from the trigger would collide: every generator named
+// after a table's column (table + field + "_GENERATOR") is raised to the
+// column's largest value where it stands below it.
+void RaiseGeneratorsToTheirRows(FBDatabase &database);
+
 // Adds the replication objects (the journal's id generator and trigger, the
 // change-logging triggers). Each statement runs in a transaction of its own;
 // one that fails is rolled back and skipped, so the script can run again on a

@@ -13,7 +13,9 @@
 // --export, no page is shown: a control without a value takes its
 // template's own, and one without that fails the run, naming it.
 #include "QtTexts.h"
+#include "EFBError.h"
 #include "EmbeddedFirebird.h"
+#include "ExceptionInfo.h"
 #include "FBDatabase.h"
 #include "ProgramState.h"
 #include "TerminationSignals.h"
@@ -141,7 +143,12 @@ int main(int argc, char *argv[])
     FBConnectParams params;
     params.path = parser.positionalArguments().at(0);
     params.user = parser.value(QStringLiteral("user"));
-    database.attach(params);
+    try {
+        database.attach(params);
+    } catch (const EFBError &error) {
+        std::fprintf(stderr, "%s\n", qPrintable(DatabaseOpenFailureText(params.path, error)));
+        return 1;
+    }
 
     QLibrary lodrin(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libLodrin.so")));
     const char *entry = parser.isSet(QStringLiteral("design")) ? "DesignReport"

@@ -167,4 +167,27 @@ TEST_F(BasmarProgram, AKilledBackupLeavesTheLastGoodArchiveAsItWas)
     EXPECT_NE(digestOf(archive), good) << "the new archive took the old one's place";
 }
 
+// The check of a damaged database, run unattended as another program runs
+// it: the damage is found, told, and the run does not end as a success.
+TEST_F(BasmarProgram, ACheckOfADamagedDatabaseIsNoSuccess)
+{
+    AddOperator(db, 3, QStringLiteral("Проверяющий"), QStringLiteral("пароль"), {"RIGHT_BASMAR", "RIGHT_DB_VALIDATION"});
+    AddMarkedRows(db);
+    db.db().detach();
+    ASSERT_TRUE(DamageMarkedRows(db.path(), {"repeat codes over the records", false, -24, QByteArray(48, char(0x81))}));
+    const auto environment = HandOverLogin({3, QStringLiteral("пароль")});
+    ASSERT_TRUE(environment);
+    QProcess basmar;
+    basmar.setProcessEnvironment(*environment);
+    basmar.start(QStringLiteral(BASMAR_PROGRAM),
+                 {QStringLiteral("/D") + db.path(), QStringLiteral("/V"), QStringLiteral("/S"), QStringLiteral("/U3")});
+    ASSERT_TRUE(basmar.waitForFinished(120000));
+    EXPECT_EQ(basmar.exitCode(), 1);
+    const QString log = runLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Проверка: выполнено, найдены ошибки в базе данных")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Проверка структуры: найдены ошибки")));
+    EXPECT_FALSE(log.contains(QStringLiteral("успешно")));
+}
+
 } // namespace

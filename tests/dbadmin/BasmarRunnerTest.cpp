@@ -3,12 +3,14 @@
 // the operations and the run log.
 #include "AppState.h"
 #include "BasmarLoginData.h"
+#include "CommonBridge.h"
 #include "CommonTexts.h"
 #include "DM.h"
 #include "DMTestSupport.h"
 #include "DynSQL.h"
 #include "EngineTexts.h"
 #include "OperationRunner.h"
+#include "ParadoxWriter.h"
 #include "BasmarTestSupport.h"
 #include "PrivateSettings.h"
 #include "RestoreComparison.h"
@@ -18,6 +20,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +180,14 @@ TEST_F(BasmarRunner, BacksUpAndRestoresIntoAMissingFileWithoutLogin)
 TEST_F(BasmarRunner, ASilentValidationChecksTheStructureAndRepairsReferences)
 {
     AddOperator(db, 5, "Проверяющий", "пароль", {"RIGHT_BASMAR", "RIGHT_DB_VALIDATION"});
+    // The check needs the database alone: an attachment that no active-user
+    // row names (this test's own) is not waited for, and is told.
+    run({TOperation::Validation}, 5, QStringLiteral("пароль"));
+    EXPECT_TRUE(runner.isError);
+    EXPECT_FALSE(status.Lines().filter(QStringLiteral("с базой данных работают другие подключения")).isEmpty())
+        << status.Lines().join('\n').toStdString();
+
+    db.db().detach();
     run({TOperation::Validation}, 5, QStringLiteral("пароль"));
     EXPECT_TRUE(runner.Completed) << status.Lines().join('\n').toStdString();
     EXPECT_TRUE(status.Lines().contains(QStringLiteral("Проверка структуры: ошибок не найдено.")));
@@ -225,6 +236,7 @@ public:
         details = shownDetails;
     }
     void ShowRunSuccess() override {}
+    void ShowRunFindings(const QString &) override {}
 
     bool replace = false;
     std::optional<TRestoreComparison> asked;
@@ -284,6 +296,43 @@ TEST_F(BasmarRunner, ARestoreOverADatabaseAsksWithWhatTheArchiveHolds)
     EXPECT_TRUE(ui.asked.has_value());
     EXPECT_TRUE(runner.Completed) << status.Lines().join('\n').toStdString();
     EXPECT_EQ(OwnersNamed(db, QStringLiteral("Другая")), 1);
+}
+
+// The operator's transfer from an older edition's folder with "Очищать
+// таблицы" over groups that persons still name: the run ends with the box of
+// an error that names the table not emptied, and writes the log.
+TEST_F(BasmarRunner, ATransferThatCouldNotEmptyATableEndsWithAnError)
+{
+    AddOperator(db, 8, "Переносчик", "пароль", {"RIGHT_BASMAR", "RIGHT_DB_PUMP"});
+    db.run({"INSERT INTO CGROUPS (ID, NAME) VALUES (5, 'Охрана')",
+            "INSERT INTO CARDS (ID, NAME1, PGROUP) VALUES (11, 'Орлов', 5)"});
+    QTemporaryDir source;
+    WriteParadoxTable(source.path(), QStringLiteral("CGROUPS"), {{"ID", pxfLong, 4}, {"NAME", pxfAlpha, 30}},
+                      {{5, QStringLiteral("Охрана")}, {6, QStringLiteral("Гости")}});
+    struct PumpingUi : AnsweringUi
+    {
+        QString folder;
+        bool AskDataPump(const QString &, TDataPumpRequest &request) override
+        {
+            request.sourcePath = folder;
+            request.options.ClearTables = true;
+            request.options.Selective = true;
+            request.options.Items = QList<bool>(pumpGroupCount, false);
+            request.options.Items[int(TPumpGroup::CardOwners)] = true;
+            return true;
+        }
+    } ui;
+    ui.folder = source.path();
+    runner.doMsg = true;
+    runner.PumpKind = TPumpKind::LorvantLite;
+    runner.CommandUserId = 8;
+    runner.curPassword = QStringLiteral("пароль");
+    runner.RunOperations(&ui);
+    EXPECT_TRUE(runner.isError);
+    EXPECT_FALSE(runner.Completed);
+    EXPECT_TRUE(ui.error.contains(QStringLiteral("не очищены таблицы"))) << ui.error.toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("Перенос таблицы %1...Очистка...не выполнена").arg(GetTableNameW(9))))
+        << log().toStdString();
 }
 
 TEST(RestoreComparison, OnlyTheStartOfAnArchiveReadsAsItsHeader)

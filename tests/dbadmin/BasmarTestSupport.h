@@ -60,3 +60,41 @@ inline int OwnersNamed(const TemplateDatabase &db, const QString &name)
               [&count](FBStatement &s) { count = s.asInt(0); });
     return count;
 }
+
+// A table of 200 rows whose texts can be found in the database file.
+inline void AddMarkedRows(TemplateDatabase &db)
+{
+    db.run({"CREATE TABLE NOTES (ID INTEGER, TEXT VARCHAR(200))"});
+    QStringList rows;
+    for (int i = 0; i < 200; ++i)
+        rows << QStringLiteral("INSERT INTO NOTES VALUES (%1, 'ZQXMARK-%1-ZQXMARK')").arg(i);
+    db.run(rows);
+}
+
+// How a database file is damaged: bytes written at an offset from the start
+// of the data page that holds a marked row's text, or from the text itself.
+struct TPageDamage
+{
+    const char *name;
+    bool fromPageStart;
+    int offset;
+    QByteArray bytes;
+};
+
+// Damages the detached file of a database with marked rows; false when the
+// row or its data page is not where the damage expects it.
+inline bool DamageMarkedRows(const QString &path, const TPageDamage &damage)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray content = file.readAll();
+    const qsizetype at = content.indexOf("ZQXMARK-50-ZQXMARK");
+    constexpr int pageSize = 8192;
+    const qint64 page = at / pageSize * pageSize;
+    const qint64 from = (damage.fromPageStart ? page : at) + damage.offset;
+    if (at <= 0 || content.at(page) != char(5) || from < page || from + damage.bytes.size() > page + pageSize)
+        return false;
+    file.seek(from);
+    return file.write(damage.bytes) == damage.bytes.size();
+}

@@ -27,6 +27,16 @@ namespace {
 
 const PxColumn id{"ID", pxfLong, 4};
 
+// A selective transfer of the card owners' group alone.
+TDataPumpOptions cardOwnersOnly()
+{
+    TDataPumpOptions options;
+    options.Selective = true;
+    options.Items = QList<bool>(pumpGroupCount, false);
+    options.Items[int(TPumpGroup::CardOwners)] = true;
+    return options;
+}
+
 class DataPump : public ::testing::Test
 {
 protected:
@@ -213,10 +223,7 @@ TEST_F(DataPump, SelectiveRunTakesOnlyTheTickedGroupsAndEscStopsAfterTheCurrentR
                       {{21, "a"}, {22, "b"}, {23, "c"}, {24, "d"}});
     WriteParadoxTable(dir.path(), QStringLiteral("KEYS"), {id, {"K", pxfLong, 4}, {"NAME", pxfAlpha, 30}},
                       {{31, 777, "key"}});
-    TDataPumpOptions options;
-    options.Selective = true;
-    options.Items = QList<bool>(pumpGroupCount, false);
-    options.Items[int(TPumpGroup::CardOwners)] = true;
+    TDataPumpOptions options = cardOwnersOnly();
     TDataPump &transfer = pump(TPumpKind::LorvantLite, options);
     int rowsSeen = 0;
     status.SetListener([&] {
@@ -240,10 +247,7 @@ TEST_F(DataPump, OlderEditionsColumnsAreRenamedConvertedAndTurnedIntoExtraFields
                        {"Ad_Raion", pxfAlpha, 30}, {"Ad_City", pxfAlpha, 30}, {"Txt_Notes", pxfAlpha, 30}},
                       {{51, QStringLiteral("Белов"), QDate(1980, 5, 17), QStringLiteral("Тверская обл."), QVariant(),
                         QStringLiteral("Тверь"), QStringLiteral("гость")}});
-    TDataPumpOptions options;
-    options.Selective = true;
-    options.Items = QList<bool>(pumpGroupCount, false);
-    options.Items[int(TPumpGroup::CardOwners)] = true;
+    TDataPumpOptions options = cardOwnersOnly();
     options.Items[int(TPumpGroup::Hardware)] = true;
     pump(TPumpKind::GardixParadox, options).Run();
     EXPECT_EQ(db.rows("SELECT ID, CTYPE FROM CONTROLS WHERE ID > 40 ORDER BY ID"), (QStringList{"41|12", "42|3"}));
@@ -258,6 +262,105 @@ TEST_F(DataPump, OlderEditionsColumnsAreRenamedConvertedAndTurnedIntoExtraFields
                           .arg("Тверская обл., Тверь")
                           .arg(birth, 8, 16, QLatin1Char('0'))
                           .arg("17.05.1980"));
+}
+
+// The extra field that an owner's old column becomes is created in a
+// database whose FIELDS rows were written with their ids; the value reaches
+// the owner, or is named where it found no place.
+struct ExtraFieldCase
+{
+    const char *name;
+    int rowsWrittenWithIds; // FIELDS rows 1..n, the generator left at 0
+    bool refusedByTheDatabase; // a new FIELDS row is refused
+};
+
+class ExtraFieldIntoWrittenIds : public ::testing::TestWithParam<ExtraFieldCase>
+{
+protected:
+    ProgramStateGuard programState;
+    QTemporaryDir dir;
+    TemplateDatabase db;
+    TStatusList status;
+};
+
+TEST_P(ExtraFieldIntoWrittenIds, ReachesTheOwnerOrIsNamed)
+{
+    QStringList rows;
+    for (int id = 1; id <= GetParam().rowsWrittenWithIds; ++id)
+        rows << QStringLiteral("INSERT INTO FIELDS (ID, N, NAME, FTYPE) VALUES (%1, %1, 'Поле %1', 0)").arg(id);
+    if (GetParam().refusedByTheDatabase)
+        rows << QStringLiteral("CREATE EXCEPTION NO_NEW_FIELDS 'no new fields'")
+             << QStringLiteral("CREATE TRIGGER REFUSE_FIELDS FOR FIELDS BEFORE INSERT AS BEGIN EXCEPTION NO_NEW_FIELDS; END");
+    db.run(rows);
+    WriteParadoxTable(dir.path(), QStringLiteral("CARDS"), {id, {"NAME1", pxfAlpha, 30}, {"Pas_Ser", pxfAlpha, 10}},
+                      {{61, QStringLiteral("Котов"), QStringLiteral("45 06")}});
+    TDataPumpOptions options = cardOwnersOnly();
+    TFolderSource source(dir.path());
+    TDataPump transfer(db.db(), status, TPumpKind::GardixParadox, source, options);
+    if (!GetParam().refusedByTheDatabase) {
+        transfer.Run();
+        const int series = db.scalar(QStringLiteral("SELECT ID FROM FIELDS WHERE NAME = 'Документ|Серия'")).toInt();
+        ASSERT_GT(series, GetParam().rowsWrittenWithIds);
+        EXPECT_EQ(db.scalar("SELECT CAST(FIELDS AS VARCHAR(1000)) FROM CARDS WHERE ID = 61").toString(),
+                  QStringLiteral("\"%1%2\"").arg(series, 8, 16, QLatin1Char('0')).arg("45 06"));
+        return;
+    }
+    try {
+        transfer.Run();
+        FAIL() << "a value without its place ends the transfer as failed";
+    } catch (const std::runtime_error &error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("«45 06» поля «Документ|Серия» (запись 1)")))
+            << error.what();
+    }
+    EXPECT_FALSE(status.Lines().filter(QStringLiteral("Запись 1: значение «45 06» поля «Документ|Серия» не перенесено")).isEmpty())
+        << status.Lines().join('\n').toStdString();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM CARDS WHERE ID = 61").toInt(), 1) << "the owner is still transferred";
+}
+
+INSTANTIATE_TEST_SUITE_P(, ExtraFieldIntoWrittenIds,
+                         ::testing::Values(ExtraFieldCase{"GeneratorInStep", 0, false},
+                                           ExtraFieldCase{"GeneratorBehindTheStoredIds", 5, false},
+                                           ExtraFieldCase{"ANewFieldRefused", 0, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DataPump, AnOwnersExtraFieldReachesAFreshDemoDatabase)
+{
+    FillDemoSite(db.db());
+    WriteParadoxTable(dir.path(), QStringLiteral("CARDS"), {id, {"NAME1", pxfAlpha, 30}, {"Pas_Ser", pxfAlpha, 10}},
+                      {{61, QStringLiteral("Котов"), QStringLiteral("45 06")}});
+    TDataPumpOptions options = cardOwnersOnly();
+    pump(TPumpKind::GardixParadox, options).Run();
+    const int series = db.scalar(QStringLiteral("SELECT ID FROM FIELDS WHERE NAME = 'Документ|Серия'")).toInt();
+    ASSERT_GT(series, 0);
+    EXPECT_EQ(db.scalar("SELECT CAST(FIELDS AS VARCHAR(1000)) FROM CARDS WHERE ID = 61").toString(),
+              QStringLiteral("\"%1%2\"").arg(series, 8, 16, QLatin1Char('0')).arg("45 06"));
+}
+
+// "Очищать таблицы" over rows that other tables still name: the table is
+// told as not emptied, its duplicates are skipped in our words, and the
+// transfer ends as failed.
+TEST_F(DataPump, ATableThatCannotBeEmptiedIsToldAndFailsTheTransfer)
+{
+    db.run({"INSERT INTO CGROUPS (ID, NAME) VALUES (5, 'Охрана')",
+            "INSERT INTO CARDS (ID, NAME1, PGROUP) VALUES (11, 'Орлов', 5)"});
+    WriteParadoxTable(dir.path(), QStringLiteral("CGROUPS"), {id, {"NAME", pxfAlpha, 30}},
+                      {{5, QStringLiteral("Охрана")}, {6, QStringLiteral("Гости")}});
+    TDataPumpOptions options = cardOwnersOnly();
+    options.ClearTables = true;
+    TDataPump &transfer = pump(TPumpKind::LorvantLite, options);
+    try {
+        transfer.Run();
+        FAIL() << "the transfer ended as if the table had been emptied";
+    } catch (const std::runtime_error &error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("не очищены таблицы %1").arg(GetTableNameW(9))))
+            << error.what();
+    }
+    const QString log = status.Lines().join('\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("Очистка...не выполнена: на строки таблицы ссылаются строки других таблиц")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("пропущена: в текущей базе данных уже есть запись с таким ключом")))
+        << log.toStdString();
+    EXPECT_EQ(db.rows("SELECT ID FROM CGROUPS WHERE ID > 0 ORDER BY ID"), (QStringList{"5", "6"}));
 }
 
 struct RuleCase

@@ -67,6 +67,35 @@ TEST_F(FormMainTest, RunsTheUpgradeTickedOnTheCommandLine)
     EXPECT_FALSE(form.ButtonExecute()->isEnabled()) << "nothing is ticked any more";
 }
 
+// The operator checks a damaged database from the window: the list tells
+// the damage, and the run ends with what was found, not with success.
+TEST_F(FormMainTest, ACheckOfADamagedDatabaseEndsWithItsFindings)
+{
+    AddOperator(db, 7, QStringLiteral("Проверяющий"), QStringLiteral("пароль"), {"RIGHT_BASMAR", "RIGHT_DB_VALIDATION"});
+    AddMarkedRows(db);
+    db.db().detach();
+    ASSERT_TRUE(DamageMarkedRows(db.path(), {"repeat codes over the records", false, -24, QByteArray(48, char(0x81))}));
+    TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path(), QStringLiteral("/V")});
+    TFormMain form(dm, options, TLoginHandOver{7, QStringLiteral("пароль")});
+    form.resize(form.width(), 700);
+    form.show();
+    // The options of the check, as offered.
+    QTimer operatorAtOptions;
+    QObject::connect(&operatorAtOptions, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Ok)->click();
+    });
+    operatorAtOptions.start(50);
+    form.ButtonExecute()->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Действия с базой данных выполнены, но база данных повреждена.")))
+        << messages[0].toStdString();
+    const QString list = form.findChild<QPlainTextEdit *>()->toPlainText();
+    EXPECT_TRUE(list.contains(QStringLiteral("Проверка: выполнено, найдены ошибки в базе данных"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("Number of record level errors")));
+    SaveShot(form, QStringLiteral("basmar-damaged-check"));
+}
+
 TEST_F(FormMainTest, TheWindowProcessesItsEventsWhileARunWritesItsStatus)
 {
     TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path(), QStringLiteral("/M")});

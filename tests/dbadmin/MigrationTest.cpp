@@ -126,3 +126,72 @@ TEST(BlockScript, RunsBlocksUnderTheCurrentTerminatorAndSkipsFailures)
     EXPECT_NE(lines[8], QStringLiteral("OK"));
     EXPECT_EQ(lines[14], QStringLiteral("OK"));
 }
+
+namespace {
+
+// A decline table of an older edition: its type still accepts null, and the
+// key over it is only unique.
+void MakeDeclineTypeNullable(TemplateDatabase &db)
+{
+    db.run({"ALTER TABLE WGDECS DROP CONSTRAINT INTEG_133", "ALTER TABLE WGDECS ADD DTYPE_OLD D_SINT",
+            "ALTER TABLE WGDECS DROP DTYPE", "ALTER TABLE WGDECS ALTER DTYPE_OLD TO DTYPE",
+            "ALTER TABLE WGDECS ALTER DTYPE POSITION 4",
+            "ALTER TABLE WGDECS ADD CONSTRAINT INTEG_133 UNIQUE (PCARD, DTO, DFROM, DTYPE, PWGRAPH)"});
+}
+
+struct NullDeclineCase
+{
+    const char *name;
+    QStringList rows;
+    bool rebuilt;
+};
+
+class DeclinesWithNullTypes : public ::testing::TestWithParam<NullDeclineCase>
+{
+};
+
+} // namespace
+
+TEST_P(DeclinesWithNullTypes, GetTheKeyOrFailTheUpgrade)
+{
+    TemplateDatabase db;
+    MakeDeclineTypeNullable(db);
+    db.run(GetParam().rows);
+    ASSERT_FALSE(MigrationChecks(db.db()).filter(QStringLiteral("DROP CONSTRAINT INTEG_133")).isEmpty())
+        << "the check sees the nullable type";
+    TStatusList status;
+    if (!GetParam().rebuilt) {
+        EXPECT_THROW(MigrateDatabase(db.db(), status), std::runtime_error);
+        EXPECT_EQ(status.Lines().value(0), QStringLiteral("Структура базы данных обновлена не полностью."));
+        return;
+    }
+    MigrateDatabase(db.db(), status);
+    EXPECT_EQ(db.scalar("SELECT TRIM(RDB$CONSTRAINT_TYPE) FROM RDB$RELATION_CONSTRAINTS "
+                        "WHERE RDB$CONSTRAINT_NAME = 'INTEG_133'")
+                  .toString(),
+              QStringLiteral("PRIMARY KEY"))
+        << status.Lines().join('\n').toStdString();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM WGDECS WHERE DTYPE IS NULL").toInt(), 0);
+    EXPECT_EQ(db.rows("SELECT PCARD, DTYPE FROM WGDECS ORDER BY PCARD, DTYPE"), (QStringList{"0|0", "0|3"}));
+    EXPECT_EQ(MigrationChecks(db.db()).join('\n').toStdString(), "") << "a second upgrade has nothing to add";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DeclinesWithNullTypes,
+    ::testing::Values(
+        NullDeclineCase{"NullRowsTakeTheRowForNone",
+                        {"INSERT INTO WGDECS (PCARD, DTO, DFROM, DTYPE, PWGRAPH) VALUES (0, 740010, 740000, NULL, 0)",
+                         "INSERT INTO WGDECS (PCARD, DTO, DFROM, DTYPE, PWGRAPH) VALUES (0, 740020, 740015, 3, 0)"},
+                        true},
+        // A stored row with the very key the check would try: the check
+        // must still see the type that accepts null.
+        NullDeclineCase{"ANullRowOfTheOwnerNoneOnDayZero",
+                        {"INSERT INTO WGDECS (PCARD, DTO, DFROM, DTYPE, PWGRAPH) VALUES (0, 0, 0, NULL, 0)",
+                         "INSERT INTO WGDECS (PCARD, DTO, DFROM, DTYPE, PWGRAPH) VALUES (0, 740020, 740015, 3, 0)"},
+                        true},
+        // The row that the null one would become is already there.
+        NullDeclineCase{"ANullRowBesideItsTwinFailsTheUpgrade",
+                        {"INSERT INTO WGDECS (PCARD, DTO, DFROM, DTYPE, PWGRAPH) VALUES (0, 740010, 740000, NULL, 0)",
+                         "INSERT INTO WGDECS (PCARD, DTO, DFROM, DTYPE, PWGRAPH) VALUES (0, 740010, 740000, 0, 0)"},
+                        false}),
+    [](const auto &info) { return std::string(info.param.name); });

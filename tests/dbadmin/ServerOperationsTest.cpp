@@ -9,6 +9,7 @@
 #include "ServerOperations.h"
 #include "StatusList.h"
 #include "TemplateDatabase.h"
+#include "BasmarTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,42 +202,43 @@ TEST_F(ServerOperations, ABackupRemovesTheKilledOnesPartsAndKeepsOnePartAtMost)
     EXPECT_EQ(status.Lines().last(), QStringLiteral("OK"));
 }
 
-TEST_F(ServerOperations, ValidationReportsWhatItFoundInADamagedCopy)
+class DamagedCopy : public ::testing::TestWithParam<TPageDamage>
 {
-    db.run({"CREATE TABLE NOTES (ID INTEGER, TEXT VARCHAR(200))"});
-    QStringList rows;
-    for (int i = 0; i < 200; ++i)
-        rows << QStringLiteral("INSERT INTO NOTES VALUES (%1, 'ZQXMARK-%1-ZQXMARK')").arg(i);
-    db.run(rows);
-    ValidateStructure(target, status);
+protected:
+    TemplateDatabase db;
+    TStatusList status;
+};
+
+TEST_P(DamagedCopy, IsFoundByTheValidationAndAHealthyOneIsNot)
+{
+    AddMarkedRows(db);
+    const TServiceTarget target = ServiceTargetOf(db.db());
+    db.db().detach();
+    EXPECT_EQ(ValidateStructure(target, status), 0);
     EXPECT_TRUE(status.Lines().contains(QStringLiteral("Проверка структуры: ошибок не найдено.")))
         << status.Lines().join('\n').toStdString();
     EXPECT_EQ(status.Lines().last(), QStringLiteral("OK"));
 
-    // A copy whose first data page of NOTES claims to be a blob page.
-    db.db().detach();
     const QString copy = db.path() + QStringLiteral(".damaged.gdb");
     ASSERT_TRUE(QFile::copy(db.path(), copy));
-    QFile file(copy);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    const QByteArray content = file.readAll();
-    const qsizetype at = content.indexOf("ZQXMARK-1-ZQXMARK");
-    ASSERT_GT(at, 0);
-    constexpr int pageSize = 8192;
-    const qint64 page = at / pageSize * pageSize;
-    ASSERT_EQ(content.at(page), char(5)) << "a data page";
-    file.seek(page);
-    file.write(QByteArray(1, char(8)));
-    file.close();
-
+    ASSERT_TRUE(DamageMarkedRows(copy, GetParam()));
     TServiceTarget damaged = target;
     damaged.databaseName = copy;
     status.Clear();
-    ValidateStructure(damaged, status);
+    EXPECT_GT(ValidateStructure(damaged, status), 0);
     EXPECT_FALSE(status.Lines().filter(QStringLiteral("Проверка структуры: найдены ошибки")).isEmpty())
         << status.Lines().join('\n').toStdString();
+    EXPECT_TRUE(status.Lines().contains(QStringLiteral("Summary of validation errors")));
     EXPECT_EQ(status.Lines().last(), QStringLiteral("OK")) << "findings do not fail the validation";
+    QFile::remove(copy);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , DamagedCopy,
+    ::testing::Values(TPageDamage{"APageThatClaimsToBeABlobPage", true, 0, QByteArray(1, char(8))},
+                      // Repeat codes over the records: they unpack past their length.
+                      TPageDamage{"RecordsThatUnpackPastTheirLength", false, -24, QByteArray(48, char(0x81))}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ServerOperations, PropertiesSetReadWriteNoAutomaticSweepAndTheWriteMode)
 {
@@ -273,7 +275,7 @@ TEST_F(ServerOperations, AMissingDatabaseRaisesTheServersError)
 }
 
 // The loopback server road: the same operations through a Firebird server.
-TEST(ServerOperationsOnAServer, BackupAndRestoreOverTheDatabaseThroughTheServer)
+TEST(ServerOperationsOnAServer, BackupRestoreAndCheckOfTheDatabaseThroughTheServer)
 {
     if (qEnvironmentVariableIsEmpty("GARDIX_TEST_SERVER"))
         GTEST_SKIP() << "no Firebird server named in GARDIX_TEST_SERVER";
@@ -293,6 +295,7 @@ TEST(ServerOperationsOnAServer, BackupAndRestoreOverTheDatabaseThroughTheServer)
     RestoreDatabase(target, archive, status);
     EXPECT_EQ(status.Lines().last(), QStringLiteral("OK"));
     EXPECT_EQ(rowCountsOf(params), before);
+    EXPECT_EQ(ValidateStructure(target, status), 0) << status.Lines().join('\n').toStdString();
 
     truncateToHalf(archive);
     EXPECT_THROW(RestoreDatabase(target, archive, status), EFBError);
@@ -303,58 +306,46 @@ TEST(ServerOperationsOnAServer, BackupAndRestoreOverTheDatabaseThroughTheServer)
     QFile::remove(archive);
 }
 
-// Each case: firebird.conf lines before, and after the tuning.
+// Each case: firebird.conf lines before, after the tuning, and the lines it wrote.
 struct ConfCase
 {
     const char *name;
     QStringList before;
     QStringList after;
+    QStringList written;
 };
 
 class ConfRewrite : public ::testing::TestWithParam<ConfCase>
 {
 };
 
-// The lines the tuning adds at the end for the keys a file does not mention.
-QStringList appendedExcept(const QStringList &keys)
-{
-    QStringList lines;
-    for (const TConfSetting &setting : ServerTuning())
-        if (!keys.contains(QString::fromLatin1(setting.key)))
-            lines << QString::fromLatin1(setting.key) + QString::fromLatin1(setting.value);
-    return lines;
-}
-
-TEST_P(ConfRewrite, LeavesOneActiveLinePerKeyAndTheProseAlone)
+TEST_P(ConfRewrite, ReplacesTheCommentedLinesOfItsKeysAndNothingElse)
 {
     QStringList written;
     EXPECT_EQ(TuneFirebirdConf(GetParam().before, &written), GetParam().after);
-    for (const TConfSetting &setting : ServerTuning()) {
-        const QRegularExpression active(QStringLiteral("^\\s*%1\\s*=").arg(QString::fromLatin1(setting.key)),
-                                        QRegularExpression::CaseInsensitiveOption);
-        EXPECT_EQ(GetParam().after.filter(active).size(), 1) << setting.key;
-    }
+    EXPECT_EQ(written, GetParam().written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , ConfRewrite,
     ::testing::Values(
         ConfCase{"AnActiveLineStaysACommentedOneBecomesActive",
-                 {"DefaultDbCachePages = 512", "#SortMemBlockSize = 1048576"},
-                 QStringList{"DefaultDbCachePages = 512", "SortMemBlockSize = 1048576"}
-                     + appendedExcept({"DefaultDbCachePages", "SortMemBlockSize"})},
-        ConfCase{"ProseThatNamesAKeyIsNotTouched",
+                 {"DefaultDbCachePages = 512", "#SortMemBlockSize = 1048576", "#TempBlockSize = 1M"},
+                 {"DefaultDbCachePages = 512", "SortMemBlockSize = 104857600", "TempBlockSize = 1048576"},
+                 {"SortMemBlockSize = 104857600", "TempBlockSize = 1048576"}},
+        ConfCase{"TheWholeLineIsReplacedWhereverTheKeyFollowsTheHash",
                  {"# DefaultDbCachePages is the number of pages of the cache.", "#   DefaultDbCachePages = 2048",
-                  "#DefaultDbCachePages = 4096"},
-                 QStringList{"# DefaultDbCachePages is the number of pages of the cache.", "DefaultDbCachePages = 2048",
-                             "#DefaultDbCachePages = 4096"}
-                     + appendedExcept({"DefaultDbCachePages"})},
-        ConfCase{"AnActiveLineBesideACommentedOneKeepsTheFileAsItIs",
-                 {"#TempCacheLimit = 67108864", "TempCacheLimit=1G"},
-                 QStringList{"#TempCacheLimit = 67108864", "TempCacheLimit=1G"} + appendedExcept({"TempCacheLimit"})},
-        ConfCase{"KeysAreMatchedWhole", {"#MaxUnflushedWriteTimeout = 1"},
-                 QStringList{"#MaxUnflushedWriteTimeout = 1"} + appendedExcept({})},
-        ConfCase{"AnEmptyFileGetsEveryKey", {}, appendedExcept({})}),
+                  "  #DeadlockTimeout = 10  # seconds", "#RemoteAuxPort = 0"},
+                 {"# DefaultDbCachePages is the number of pages of the cache.", "#   DefaultDbCachePages = 2048",
+                  "DeadlockTimeout = 5", "RemoteAuxPort = 3051"},
+                 {"DeadlockTimeout = 5", "RemoteAuxPort = 3051"}},
+        ConfCase{"EveryCommentedLineOfAKeyIsReplaced",
+                 {"#LockHashSlots = 8191", "#LockHashSlots = 1009"},
+                 {"LockHashSlots = 30011", "LockHashSlots = 30011"},
+                 {"LockHashSlots = 30011", "LockHashSlots = 30011"}},
+        ConfCase{"KeysAreMatchedWhole", {"#MaxUnflushedWriteTimeout = 1"}, {"#MaxUnflushedWriteTimeout = 1"}, {}},
+        ConfCase{"AKeyOnNoLineIsNotAdded", {"ServerMode = SuperClassic"}, {"ServerMode = SuperClassic"}, {}},
+        ConfCase{"AnEmptyFileStaysEmpty", {}, {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ConfigureServer, KeepsTheOldFileAndWritesTheTunedOne)

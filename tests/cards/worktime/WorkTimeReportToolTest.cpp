@@ -55,4 +55,19 @@ TEST_F(WorkTimeReportTool, EndsSoonWhenTerminated)
     EXPECT_FALSE(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0);
 }
 
+TEST_F(WorkTimeReportTool, ADatabaseThatCannotBeOpenedIsToldInRussian)
+{
+    QProcess tool;
+    const QString missing = out.filePath(QStringLiteral("none.gdb"));
+    tool.start(QStringLiteral(WORKTIME_REPORT_TOOL),
+               {QStringLiteral("--out"), out.path(), QStringLiteral("--from"), QStringLiteral("01.01.2025"),
+                QStringLiteral("--to"), QStringLiteral("31.01.2025"), missing});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 1);
+    const QString error = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_TRUE(error.contains(QStringLiteral("Не удалось открыть базу данных %1.\nФайл не найден.").arg(missing)))
+        << error.toStdString();
+}
+
 } // namespace

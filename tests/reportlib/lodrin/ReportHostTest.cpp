@@ -165,3 +165,28 @@ TEST(ReportHost, DialogValuesFromTheCommandLineSelectAndPrint)
             EXPECT_TRUE(told.contains(word)) << word.toStdString() << "\n" << told.toStdString();
     }
 }
+
+// A database that cannot be opened ends the host with a failure code and the
+// reason in Russian, never with an abort.
+TEST(ReportHost, ADatabaseThatCannotBeOpenedIsToldAndEndsWithAFailure)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *name;
+        QString path;
+    };
+    for (const Case &c : {Case{"missing", dir.filePath(QStringLiteral("none.gdb"))}, Case{"a folder", dir.path()}}) {
+        QProcess host;
+        const EndedWhenLeft ended(host);
+        host.start(QStringLiteral(GARDIX_REPORT_PROGRAM),
+                   {c.path, QStringLiteral(SHIPPED_TEMPLATES) + QStringLiteral("/Журнал событий.fr3")});
+        ASSERT_TRUE(host.waitForFinished(60000)) << c.name;
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << c.name;
+        EXPECT_EQ(host.exitCode(), 1) << c.name;
+        const QString error = QString::fromUtf8(host.readAllStandardError());
+        EXPECT_TRUE(error.contains(QStringLiteral("Не удалось открыть базу данных %1.\n").arg(c.path)))
+            << c.name << ": " << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("terminate called"))) << c.name;
+    }
+}

@@ -130,6 +130,10 @@ TEST(EngineTexts, TheEmbeddedEnginesOpenFailuresAreOurs)
                 ::testing::StartsWith("Файл не найден."));
     EXPECT_THAT(wordsOpening(embedded(text)), ::testing::StartsWith("Файл не является базой данных"));
     EXPECT_THAT(wordsOpening(embedded(shut.path())), ::testing::StartsWith("База данных закрыта для работы"));
+    TestDatabase readOnly{TestDatabase::Empty};
+    readOnly.db().detach();
+    ASSERT_TRUE(QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_THAT(wordsOpening(embedded(readOnly.path())), ::testing::StartsWith("В базу данных нельзя записывать"));
 }
 
 TEST(EngineTexts, TheServersOpenFailuresAreOurs)

@@ -182,7 +182,9 @@ void activate(QWidget *widget)
     if (window->isActiveWindow())
         return;
     window->activateWindow();
-    QTest::qWaitForWindowActive(window, 5000);
+    // A window not made active in time still takes the step: the step's own
+    // result tells whether it acted.
+    static_cast<void>(QTest::qWaitForWindowActive(window, 5000));
 }
 
 void focus(QWidget *widget)

@@ -369,6 +369,14 @@ void TFormMain::wirePlans()
             handler(&dataSet);
         };
     };
+    // A new plan sorts after the others: the tree and the monitor's plan
+    // buttons follow N.
+    const DataSet::Event planPost = t.TablePlans->beforePost;
+    t.TablePlans->beforePost = [planPost](DataSet &plans) {
+        NumberNewRow(plans);
+        if (planPost)
+            planPost(plans);
+    };
     for (TFTable *table : {t.TableObjects, t.TableObjectImages})
         chain(table, [this](DataSet *dataSet) { PagePlans->ObjectsAfterRefresh(dataSet); });
     for (TFTable *table : {t.TablePlans, t.TablePlanObjects, t.TableObjects, t.TableObjectImages, t.TableControllers,

@@ -100,6 +100,7 @@ public:
     void FormCloseQuery(QObject *sender, bool &canClose) override;
     void MasterQuestion(QAction *action) override;
     bool TitleQuestion(TTitle &title) override;
+    bool OpenRowQuestion(DataSet *dataSource) override;
     // The page group showing: the action of the checked page, none before the start page.
     QAction *ShownPage() const;
     bool isRight(const char *right, bool noHolder);

@@ -2,6 +2,7 @@
 // the main window, and the main window's own close query.
 #include "FormMain.h"
 
+#include "ActionsPage.h"
 #include "AppState.h"
 #include "ClientMainWindow.h"
 #include "CommonBridge.h"
@@ -187,6 +188,18 @@ void TFormMain::endProgram()
 
 // The grids of the portable reader's keys are printed under the name of
 // their list, not of the keys table.
+// A stored reaction step opens in the step editor, which posts or cancels
+// it, and never in an editor of its cell that would keep the row in edit
+// once the step editor is closed. A new step's editor opens once its row is
+// inserted (the reactions page).
+bool TFormMain::OpenRowQuestion(DataSet *dataSource)
+{
+    if (!ActionsPage || dataSource != m_tables->TableActionSteps || IsInserting(dataSource))
+        return false;
+    ActionsPage->EditStep();
+    return true;
+}
+
 bool TFormMain::TitleQuestion(TTitle &title)
 {
     const QString grid = title.Control ? title.Control->objectName() : QString();

@@ -7,6 +7,7 @@
 #include "ExceptionHandler.h"
 #include "Field.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -25,6 +26,15 @@ bool TDBControl::updateRecordReported()
         HandleException(error, field() ? field()->dataSet() : nullptr);
     }
     return false;
+}
+
+bool WriteFocusedControl()
+{
+    // An editable combo box's typing goes into a line edit inside it.
+    for (QWidget *widget = QApplication::focusWidget(); widget && !widget->isWindow(); widget = widget->parentWidget())
+        if (auto *control = dynamic_cast<TDBControl *>(widget))
+            return control->updateRecordReported();
+    return true;
 }
 
 void TDBControl::updateRecordOnExit(QWidget *control)

@@ -35,6 +35,11 @@ private:
     bool m_reportingRefusal = false;
 };
 
+// Writes the text typed into the data control holding the focus (the first
+// of the open edits: the focus has not left it, so it was not written yet).
+// False when its field or row refused it, which the operator was told.
+bool WriteFocusedControl();
+
 // How many characters an edit of the field may take: a text column's size,
 // so that the rest is never typed instead of being refused by the database
 // at the save; unlimited for other fields and for a column shown through a

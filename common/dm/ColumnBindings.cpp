@@ -151,6 +151,9 @@ const QList<RangeBinding> &ranges()
         {"PDEVICES", {"PAR29"}, {1, 255}},
         {"GLDEVS", {"PAR2"}, {1, 4095}},
         {"MAKETS", {"W", "H"}, {1, 1000}},
+        // A replication part's period: at least a second, at most what the
+        // column holds in whole seconds.
+        {"REPLS", {"INTERVAL1", "INTERVAL2", "INTERVAL3", "INTERVAL4", "INTERVAL5"}, {1000, 2147483000}},
     };
     return list;
 }

@@ -15,12 +15,18 @@ const char *formatOf(TPicture::Kind kind)
     }
 }
 
+// Qt refuses by default to decode pictures over 256 MB, less than a site
+// plan scanned at a high resolution takes (10000 x 8000 points are 320 MB
+// as 32-bit pixels).
+constexpr int decodeLimitMB = PictureMemoryLimit / (1024 * 1024);
+
 } // namespace
 
 std::optional<TPicture> TryLoadGraphic(TPicture::Kind kind, QIODevice &stream)
 {
     const qint64 start = stream.pos();
     if (const char *format = formatOf(kind)) {
+        QImageReader::setAllocationLimit(decodeLimitMB);
         QImageReader reader(&stream, format);
         reader.setDecideFormatFromContent(false);
         QImage image;
@@ -47,6 +53,18 @@ TPicture LoadPicture(QIODevice &stream, bool asBitmap)
         return *picture;
     }
     return {};
+}
+
+std::optional<QSize> TooLargePictureSize(QIODevice &stream)
+{
+    const qint64 start = stream.pos();
+    QImageReader reader(&stream);
+    const QSize size = reader.size();
+    stream.seek(start);
+    // Four bytes a point: the widest pixels the kinds read here decode to.
+    if (size.isValid() && qint64(size.width()) * size.height() * 4 > PictureMemoryLimit)
+        return size;
+    return std::nullopt;
 }
 
 bool IsBitmapGraphic(const TPicture &picture)

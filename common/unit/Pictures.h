@@ -26,6 +26,14 @@ std::optional<TPicture> TryLoadGraphic(TPicture::Kind kind, QIODevice &stream);
 // its own size.
 TPicture LoadPicture(QIODevice &stream, bool asBitmap);
 
+// The memory a decoded picture may take (1 GB: a plan of 16000 x 16000
+// points); a larger one loads as nothing.
+constexpr qint64 PictureMemoryLimit = qint64(1024) * 1024 * 1024;
+// The size a picture's header gives, when decoding it would take more than
+// the limit; nothing for a picture within it or for what is no picture. The
+// stream stays where it was.
+std::optional<QSize> TooLargePictureSize(QIODevice &stream);
+
 bool IsBitmapGraphic(const TPicture &picture);
 bool IsJPEGGraphic(const TPicture &picture);
 bool IsIconGraphic(const TPicture &picture);

@@ -53,12 +53,22 @@ std::optional<QByteArray> readPictureFile(const QString &fileName)
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
-    if (bytes.isEmpty() || pictureOf(bytes).isEmpty()) {
+    if (!bytes.isEmpty() && !pictureOf(bytes).isEmpty())
+        return bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (const std::optional<QSize> size = TooLargePictureSize(buffer))
+        ShowMessageDlg(QStringLiteral("Рисунок \"%1\" слишком велик: %2 × %3 точек. Уменьшите рисунок (не более "
+                                      "%4 млн. точек) и загрузите его снова.")
+                           .arg(fileName)
+                           .arg(size->width())
+                           .arg(size->height())
+                           .arg(PictureMemoryLimit / 4 / 1000000),
+                       QMessageBox::Warning, QMessageBox::Ok);
+    else
         ShowMessageDlg(QStringLiteral("Файл \"%1\" не является рисунком.").arg(fileName), QMessageBox::Warning,
                        QMessageBox::Ok);
-        return std::nullopt;
-    }
-    return bytes;
+    return std::nullopt;
 }
 
 } // namespace

@@ -90,7 +90,9 @@ bool TPlanPage::eventFilter(QObject *watched, QEvent *event)
         default: return false;
         }
     }
-    if (auto *shape = qobject_cast<TObjectShape *>(watched)) {
+    // A disabled frame (the background's while an object is being added)
+    // leaves its presses to the plan under it, which starts the new object.
+    if (auto *shape = qobject_cast<TObjectShape *>(watched); shape && shape->isEnabled()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: ObjectShapeMouseDown(shape, mouse); return true;

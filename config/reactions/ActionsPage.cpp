@@ -171,7 +171,6 @@ void TActionsPage::CreateControls()
     DBGridActionSteps->onGetCellParams = [](TDBGridEh &, TCellParams &params) {
         DBGridActionStepsLObjectGetCellParams(params);
     };
-    connect(DBGridActionSteps, &QAbstractItemView::doubleClicked, this, [this] { EditStep(); });
     auto *split = new QSplitter(Qt::Vertical);
     split->addWidget(form);
     split->addWidget(DBGridActionSteps);

@@ -13,6 +13,7 @@
 #include "ObjectGroupPages.h"
 #include "ObjectIcons.h"
 #include "StatusBarPanels.h"
+#include "TDBControl.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -106,9 +107,11 @@ void TConfigQueue::ReaderIdentity(const QString &identity)
     emit readerIdentityChanged(identity);
 }
 
+// The open edits are saved first; when that fails the operator was told
+// why, and nothing more happens: no dialog, no command of stored values.
 bool TConfigQueue::mayQueue()
 {
-    if (!PostAllTables())
+    if (!WriteFocusedControl() || !PostAllTables())
         return false;
     if (!m_dm.isRunServer()) {
         ShowServerNotRunningMessage();

@@ -43,9 +43,20 @@ bool IsNeedLogin(const TExceptionInfo &info)
     return statusIn(info, {isc_login, isc_login_same_as_role_name});
 }
 
+bool IsReadOnlyDatabase(const TExceptionInfo &info)
+{
+    if (statusIn(info, {isc_read_only_database}))
+        return true;
+    // A file the engine may not write (a read-only disk, no write permission)
+    // is refused with the code of a missing privilege; only the engine's
+    // words, fixed English ones, tell it apart from a table's privilege.
+    return statusIn(info, {isc_no_priv})
+        && info.message.contains(QLatin1String("read-write access to database"), Qt::CaseInsensitive);
+}
+
 bool IsAccessDenied(const TExceptionInfo &info)
 {
-    return statusIn(info, {isc_no_priv});
+    return statusIn(info, {isc_no_priv}) && !IsReadOnlyDatabase(info);
 }
 
 bool IsNeedMigration(const TExceptionInfo &info)

@@ -32,6 +32,9 @@ bool IsUnavailableDatabase(const TExceptionInfo &info);
 bool IsNeedLogin(const TExceptionInfo &info);
 // The user has no privilege for the object.
 bool IsAccessDenied(const TExceptionInfo &info);
+// The database can only be read: its file or disk is read-only, or it is
+// marked so. No other login changes that.
+bool IsReadOnlyDatabase(const TExceptionInfo &info);
 // A table, column or procedure the program needs is missing from the schema.
 bool IsNeedMigration(const TExceptionInfo &info);
 // A primary or unique key already holds the value.

@@ -14,6 +14,7 @@ namespace {
 enum class TEngineFault {
     DiskFull,
     NoAccess,
+    ReadOnly,
     LoginRefused,
     FileExists,
     BrokenBackup,
@@ -35,6 +36,10 @@ QString wordsOf(TEngineFault fault)
     case TEngineFault::NoAccess:
         return QStringLiteral("Нет доступа к файлу или папке: у сервера базы данных нет прав на запись или чтение. "
                               "Укажите другую папку или дайте серверу права на эту.");
+    case TEngineFault::ReadOnly:
+        return QStringLiteral("В базу данных нельзя записывать: её файл или диск доступен только для чтения. "
+                              "Перенесите базу данных на диск, открытый для записи, или дайте серверу базы данных "
+                              "право на запись в файл.");
     case TEngineFault::LoginRefused:
         return QStringLiteral("Сервер базы данных не принял имя пользователя и пароль.");
     case TEngineFault::FileExists:
@@ -131,6 +136,8 @@ std::optional<TEngineFault> openFault(const TExceptionInfo &info)
     if (hasCode(info, {isc_network_error, isc_net_connect_err, isc_net_lookup_err, isc_unavailable,
                        isc_net_init_error}))
         return TEngineFault::ServerUnreachable;
+    if (IsReadOnlyDatabase(info))
+        return TEngineFault::ReadOnly;
     if (hasCode(info, {isc_shutdown, isc_shutinprog, isc_att_shutdown}))
         return TEngineFault::DatabaseShut;
     if (hasCode(info, {isc_wrong_ods}))

@@ -11,6 +11,7 @@
 #include "PlanFixture.h"
 #include "PlanPage.h"
 #include "TFormImages.h"
+#include "TestPictures.h"
 #include "TMImage.h"
 #include "TPlanView.h"
 
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -335,6 +338,56 @@ TEST(ConfigPlanPage, ClickInAddModeMakesAnObject)
     EXPECT_EQ(page.TreeViewPlans->topLevelItem(0)->childCount(), 4) << "the tree shows the new objects";
 }
 
+// Adding by a drag over the background, with the mouse given to the window
+// as the window system gives it: the widget under the pointer (the
+// background's frame) takes the press. The frame drawn becomes the new
+// object; the background and its stored place stay.
+TEST(ConfigPlanPage, ADragOverTheBackgroundInAddModeDrawsTheNewObject)
+{
+    PlanPageFixture f;
+    TPlanPage &page = f.page();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.form.get()));
+    QWidget *canvas = page.PlanView->ScrollBoxPlan;
+    const QRect background = page.PlanView->ImagePlan->geometry();
+    const QPoint from(260, 200), to(320, 240);
+    const QWidget *pressed = f.form->childAt(canvas->mapTo(f.form.get(), from));
+    ASSERT_EQ(pressed, page.ShapePlan) << "the press lands on the frame, not on " << pressed->metaObject()->className();
+    page.DBLookupComboBoxAddObject->setCurrentIndex(page.DBLookupComboBoxAddObject->findData(1));
+    page.ActionObject->trigger();
+    ASSERT_TRUE(page.ActionObject->isChecked());
+    QWindow *window = f.form->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, canvas->mapTo(f.form.get(), from));
+    for (const QPoint &at : {QPoint(290, 220), to})
+        QTest::mouseMove(window, canvas->mapTo(f.form.get(), at));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, canvas->mapTo(f.form.get(), to));
+
+    EXPECT_FALSE(page.ActionObject->isChecked());
+    TMImage *added = f.object(3);
+    ASSERT_TRUE(added) << "the drag drew a new object";
+    EXPECT_EQ(added->geometry().topLeft(), from);
+    EXPECT_EQ(added->geometry().bottomRight(), to);
+    EXPECT_EQ(page.PlanView->ImagePlan->geometry(), background);
+    ASSERT_TRUE(PostTable(f.form->Tables().TablePlans));
+    EXPECT_EQ(f.db.rows("SELECT CAST(X * 1000 AS INTEGER) || '|' || CAST(Y * 1000 AS INTEGER) FROM PLANS WHERE ID = 1"), QStringList{"0|0"});
+    f.expectNear(f.stored(3), f.mmOf(added->geometry()));
+}
+
+// A new plan sorts after the others: its number is one above the largest.
+TEST(ConfigPlanPage, ANewPlanIsNumberedAfterTheOthers)
+{
+    PlanPageFixture f;
+    f.db.run({"UPDATE PLANS SET N = 7 WHERE ID = 1"});
+    TFTable *plans = f.form->Tables().TablePlans;
+    RefreshDataSet(plans);
+    for (const char *name : {"Этаж 2", "Этаж 3"}) {
+        plans->append();
+        plans->fieldByName("NAME")->setValue(QString::fromUtf8(name));
+        ASSERT_TRUE(PostTable(plans)) << name;
+    }
+    EXPECT_EQ(f.db.rows("SELECT N || '|' || NAME FROM PLANS ORDER BY N"),
+              (QStringList{"7|Этаж 1", "8|Этаж 2", "9|Этаж 3"}));
+}
+
 // Changing what an object stands for: the picker offers the objects of its
 // kind from the operator's configuration tree, and the chosen zone is stored
 // and named in the object's hint.
@@ -417,6 +470,26 @@ TEST(ConfigPlanPage, BackgroundIsLoadedAndCleared)
     PostTable(f.form->Tables().TablePlans);
     EXPECT_TRUE(blobOf(f.db, "SELECT IMAGE FROM PLANS WHERE ID = 1").isNull());
     EXPECT_FALSE(page.PlanView->ImagePlan->isVisible());
+}
+
+// A picture whose header promises more points than the system decodes is
+// told as too large, not as no picture.
+TEST(ConfigPlanPage, ATooLargeBackgroundIsToldAsTooLarge)
+{
+    PlanPageFixture f;
+    TPlanPage &page = f.page();
+    QTemporaryDir folder;
+    const QString path = folder.filePath("huge.jpg");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(JpegClaimingSize(picture({16, 8}, Qt::darkYellow, "JPEG"), {40000, 30000}));
+    file.close();
+    page.OpenPictureDialog = [&path](const QString &) { return path; };
+    page.ActionPlanLoad->trigger();
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_TRUE(f.messages[0].startsWith(QStringLiteral("Рисунок \"%1\" слишком велик: 40000 × 30000 точек").arg(path)))
+        << f.messages[0].toStdString();
+    EXPECT_EQ(page.PlanView->ImagePlan->picture().size(), QSize(400, 300)) << "the background stays";
 }
 
 // The zoom and the animation switch come back with the window's settings.

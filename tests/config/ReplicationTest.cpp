@@ -16,11 +16,18 @@
 #include "Dialogs.h"
 #include "FTable.h"
 #include "ReplsPage.h"
+#include "ConfigTree.h"
+#include "DatasetRoutines.h"
+#include "FormMain.h"
 #include "StatusBarPanels.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <QStackedWidget>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -243,6 +250,56 @@ TEST(ReplicatorPage, CommandsGoToTheQueueWithTheirJournalRows)
                            QStringLiteral("266|-99|%1|-1").arg(user), QStringLiteral("267|-99|%1|-1").arg(user)}));
     EXPECT_EQ(f.db.rows("SELECT COMMENTTYPE FROM EVENTS WHERE EVENT = 126 ORDER BY D, T"),
               (QStringList{"272", "268", "266", "267"}));
+}
+
+// A replica's interval typed into its box as an operator types it: "Нет" to
+// stopping the running replicator keeps the edit, which is stored in
+// milliseconds; an interval below a second is refused and told.
+TEST(ReplicatorPage, TypedIntervalsAreStoredOrRefused)
+{
+    ConfigWindowFixture f;
+    f.db.run({"INSERT INTO REPLS (ID, DBPATH) VALUES (1, '/nowhere/branch.gdb')"});
+    f.start(f.addOperator(QStringLiteral("Репл"), {"RIGHT_CONFIG_", "RIGHT_REPLS", "RIGHT_REPLS_EDIT"}));
+    TReplsPage &page = *f.form->ReplsPage;
+    f.form->show();
+    f.form->ActionConfig->trigger();
+    f.form->ConfigTree->PageControlConfig->setCurrentWidget(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.form.get()));
+    page.Enter();
+    ASSERT_TRUE(page.ActionReplPause->isEnabled() && !page.ActionReplPause->isChecked()) << "the replicator runs";
+    QStringList told;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        told << text;
+        return text.contains(QStringLiteral("Остановить репликатор")) ? QMessageBox::No : QMessageBox::Ok;
+    });
+    const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
+    auto *interval = page.findChild<QLineEdit *>(QStringLiteral("DBEditReplsINTERVAL1"));
+    auto *path = page.findChild<QLineEdit *>(QStringLiteral("DBEditReplsDBPATH"));
+    ASSERT_TRUE(interval && path);
+    const auto typeInterval = [&](const char *text) {
+        interval->setFocus();
+        interval->selectAll();
+        QTest::keyClicks(interval, QString::fromLatin1(text));
+        path->setFocus();
+        QApplication::processEvents();
+    };
+    const QString stored = QStringLiteral("SELECT INTERVAL1 FROM REPLS WHERE ID = 1");
+
+    typeInterval("7");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("Остановить репликатор"))) << told[0].toStdString();
+    ASSERT_TRUE(PostTable(f.form->Tables().TableRepls));
+    EXPECT_EQ(f.db.scalar(stored).toInt(), 7000) << "Нет edits anyway";
+    EXPECT_FALSE(page.ActionReplPause->isChecked());
+
+    told.clear();
+    for (const char *refused : {"-5", "0"}) {
+        typeInterval(refused);
+        ASSERT_FALSE(told.isEmpty()) << refused;
+        EXPECT_TRUE(told.last().contains(QStringLiteral("вне допустимых значений"))) << told.last().toStdString();
+        CancelTable(f.form->Tables().TableRepls);
+        EXPECT_EQ(f.db.scalar(stored).toInt(), 7000) << refused;
+    }
 }
 
 // The status line tells what runs while a database is prepared or its

@@ -5,6 +5,8 @@
 
 #include "PasswordHash.h"
 
+#include <QFile>
+
 namespace {
 
 // The configuration page's node by its caption, then the row of its grid
@@ -30,7 +32,83 @@ void openFirstRowOf(TScenarioProgram &config, const QString &node)
     config.key(QStringLiteral("Down"));
 }
 
+// The hardware page of the demo's main entrance panel.
+void openEntrancePanel(TScenarioProgram &config)
+{
+    config.click(QStringLiteral("FormMain/ActionHard"));
+    config.choose(QStringLiteral("FormMain/TreeViewHard"), QStringLiteral("Панель главного входа"));
+}
+
 const TScenarioRow configRows[] = {
+    // Adding a reader by a drag inside the plan's picture: the frame drawn
+    // becomes the new object, and the picture stays where it was.
+    {"AReaderDrawnInsideThePlansPicture",
+     [](TScenarioSite &site) {
+         const QString objects = QStringLiteral("SELECT COUNT(*) FROM POBJECTS WHERE PPLAN = 1");
+         const int before = site.scalar(objects).toInt();
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         config.click(QStringLiteral("FormMain/ActionPlans"));
+         config.choose(QStringLiteral("FormMain/TreeViewPlans"), QStringLiteral("План 1 этажа"));
+         // Choosing the look presses "Добавить объект".
+         config.type(QStringLiteral("FormMain/DBLookupComboBoxAddObject"), QStringLiteral("Считыватель"));
+         // Below the walls, on the picture's own ground, where no object lies.
+         config.drag(QStringLiteral("FormMain/ShapePlan"), {30, 492}, {90, 512});
+         config.shot(QStringLiteral("ScenarioPlanReaderDrawn"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         config.click(QStringLiteral("FormMain/ActionConfig"));
+         EXPECT_TRUE(config.alive());
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT CAST(X * 1000 AS INTEGER) || '|' || CAST(Y * 1000 AS INTEGER) FROM PLANS WHERE ID = 1")),
+                   QStringList{QStringLiteral("0|0")})
+             << "the picture was not moved";
+         ASSERT_EQ(site.scalar(objects).toInt(), before + 1);
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT O.NAME FROM POBJECTS P JOIN OBJECTS O ON O.ID = P.POBJECTTYPE "
+                                            "WHERE P.PPLAN = 1 AND P.ID = (SELECT MAX(ID) FROM POBJECTS WHERE PPLAN = 1)")),
+                   QStringList{QStringLiteral("Считыватель")});
+     }},
+    // A panel's field held in edit by one configurator, then typed in the
+    // other and F7 pressed there: the save is refused and told, and nothing
+    // more happens: no write dialog, no command queued, nothing stored.
+    {"F7GoesNoFurtherThanARefusedSave",
+     [](TScenarioSite &site) {
+         const QString stored = QStringLiteral("SELECT PAR2 FROM PANELS WHERE NAME = 'Панель главного входа'");
+         const QStringList before = site.rows(stored);
+         const QString queued = QStringLiteral("SELECT COUNT(*) FROM EVOUT");
+         const int commands = site.scalar(queued).toInt();
+         TLoggedInProgram b(site, QStringLiteral("Config"), QStringLiteral("B"));
+         openEntrancePanel(b);
+         b.type(QStringLiteral("FormMain/DBEditPAR2"), QStringLiteral("250"));
+         b.key(QStringLiteral("Tab"));
+         ASSERT_EQ(b.shownMessage(), QString()) << "B holds the panel's row";
+         TLoggedInProgram a(site, QStringLiteral("Config"), QStringLiteral("A"));
+         openEntrancePanel(a);
+         a.type(QStringLiteral("FormMain/DBEditPAR2"), QStringLiteral("190"));
+         a.key(QStringLiteral("F7"));
+         const QString refusal = a.message();
+         a.shot(QStringLiteral("ScenarioF7AfterARefusedSave"));
+         a.answer(QStringLiteral("OK"));
+         EXPECT_THAT(refusal.toStdString(), ::testing::StartsWith("Запись изменяется другим пользователем"));
+         EXPECT_EQ(a.shownMessage(), QString()) << "nothing more after the refusal";
+         EXPECT_TRUE(a.alive());
+         EXPECT_EQ(site.scalar(queued).toInt(), commands);
+         EXPECT_EQ(site.rows(stored), before);
+     }},
+    // Every client started on a database file it may not write is told so,
+    // in our words, and Отмена ends the start: no login asked, no loop.
+    {"ADatabaseThatCannotBeWrittenIsToldSo",
+     [](TScenarioSite &site) {
+         site.db.db().detach();
+         ASSERT_TRUE(QFile::setPermissions(site.path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+         for (const char *program : {"Config", "Cards"}) {
+             TScenarioProgram client(site, QString::fromLatin1(program));
+             const QString told = client.message();
+             client.shot(QStringLiteral("ScenarioReadOnlyDatabase") + QString::fromLatin1(program));
+             EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("только для чтения")) << program;
+             EXPECT_THAT(told.toStdString(), ::testing::Not(::testing::HasSubstr("Доступ запрещён"))) << program;
+             client.answer(QStringLiteral("Отмена"));
+             EXPECT_TRUE(client.endsWithin(60000)) << program << " ends once the operator gives up";
+         }
+     }},
+
     {"AnOperatorTheJournalNamesIsKeptAndTheOperatorToldWhy",
      [](TScenarioSite &site) {
          // Оператор1 has worked with the card file once: its start is journaled under his name.
@@ -185,7 +263,36 @@ const TScenarioRow configRows[] = {
                  EXPECT_EQ(config.shownMessage(), QString()) << step << ", " << button;
                  EXPECT_TRUE(config.alive()) << step << ", " << button;
                  EXPECT_EQ(site.rows(steps), before) << step << ", " << button;
+                 EXPECT_FALSE(config.enabled(QStringLiteral("FormMain/ActionPostRec")))
+                     << step << ", " << button << ": the step row is left, not in edit";
              }
+     }},
+    // A replica's interval typed while the replicator runs: "Нет" to
+    // stopping it edits anyway, and the first edit is the one stored; an
+    // interval below zero is refused and told.
+    {"AReplicasIntervalTypedWhileTheReplicatorRuns",
+     [](TScenarioSite &site) {
+         const QString stored = QStringLiteral("SELECT INTERVAL1 FROM REPLS WHERE ID = 1");
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         config.click(QStringLiteral("FormMain/ActionConfig"));
+         config.choose(QStringLiteral("FormMain/TreeViewConfig"), QStringLiteral("Репликатор"));
+         config.type(QStringLiteral("FormMain/DBEditReplsINTERVAL1"), QStringLiteral("7"));
+         config.key(QStringLiteral("Tab"));
+         EXPECT_THAT(config.answerMessage(QStringLiteral("Нет")).toStdString(),
+                     ::testing::HasSubstr("Остановить репликатор ?"));
+         EXPECT_EQ(config.text(QStringLiteral("FormMain/DBEditReplsINTERVAL1")), QStringLiteral("7"));
+         config.click(QStringLiteral("FormMain/ActionReplRefresh"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_EQ(site.rows(stored), QStringList{QStringLiteral("7000")}) << "Нет edits anyway";
+
+         config.type(QStringLiteral("FormMain/DBEditReplsINTERVAL1"), QStringLiteral("-5"));
+         config.key(QStringLiteral("Tab"));
+         config.answerMessage(QStringLiteral("Нет"));
+         config.shot(QStringLiteral("ScenarioNegativeReplicaInterval"));
+         EXPECT_THAT(config.answerMessage(QStringLiteral("OK")).toStdString(),
+                     ::testing::HasSubstr("вне допустимых значений"));
+         EXPECT_TRUE(config.alive());
+         EXPECT_EQ(site.rows(stored), QStringList{QStringLiteral("7000")});
      }},
 };
 

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <utility>
+
 // A JPEG of that size filled with the colour.
 inline QByteArray SolidJpeg(const QSize &size, const QColor &color)
 {
@@ -17,6 +19,21 @@ inline QByteArray SolidJpeg(const QSize &size, const QColor &color)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 95);
     return bytes;
+}
+
+// A JPEG whose frame header claims another size: what a picture too large
+// to decode looks like, without the memory such a picture takes.
+inline QByteArray JpegClaimingSize(QByteArray jpeg, const QSize &size)
+{
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    if (frame < 0)
+        return {};
+    // The marker, its length (2 bytes), the precision (1), then height and width.
+    for (const auto &[at, value] : {std::pair{frame + 5, size.height()}, std::pair{frame + 7, size.width()}}) {
+        jpeg[at] = char(value >> 8);
+        jpeg[at + 1] = char(value & 0xFF);
+    }
+    return jpeg;
 }
 
 // Red as a JPEG keeps it: nearly pure.

@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include "TestPictures.h"
+
 #include <QBuffer>
 
 #include <gtest/gtest.h>
@@ -65,4 +67,39 @@ TEST(Pictures, OnlyJpegPicturesTurnGrey)
     TPicture png = load(encoded("PNG"), false);
     SetJPEGGrayscale(png);
     EXPECT_FALSE(png.image.isGrayscale());
+}
+
+// A site plan scanned at a high resolution decodes, though it takes more
+// memory than Qt allows by default; a picture whose header promises more
+// than the system decodes is known as too large, before any decoding.
+TEST(Pictures, ALargePlanDecodesAndATooLargeOneIsKnownByItsHeader)
+{
+    QByteArray large;
+    {
+        QImage image(10000, 8000, QImage::Format_RGB888);
+        image.fill(QColor(90, 120, 150));
+        QBuffer buffer(&large);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "JPEG", 10));
+    }
+    {
+        QBuffer buffer(&large);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_FALSE(TooLargePictureSize(buffer).has_value());
+        EXPECT_EQ(buffer.pos(), 0);
+    }
+    const TPicture plan = load(large, false);
+    EXPECT_EQ(plan.kind, TPicture::Kind::Jpeg);
+    EXPECT_EQ(plan.image.size(), QSize(10000, 8000));
+
+    QByteArray huge = JpegClaimingSize(encoded("JPEG"), {40000, 30000});
+    EXPECT_TRUE(load(huge, false).isEmpty());
+    QBuffer buffer(&huge);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_EQ(TooLargePictureSize(buffer), QSize(40000, 30000));
+    EXPECT_EQ(buffer.pos(), 0);
+    QByteArray text("not a picture at all");
+    QBuffer noPicture(&text);
+    noPicture.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(TooLargePictureSize(noPicture).has_value());
 }

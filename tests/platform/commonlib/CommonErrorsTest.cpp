@@ -5,6 +5,7 @@
 #include "FBStatement.h"
 #include "TestDatabase.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -50,7 +51,7 @@ QStringList classes(const TExceptionInfo &info)
 {
     const std::pair<const char *, bool (*)(const TExceptionInfo &)> classifiers[] = {
         {"Disconnect", IsDisconnect}, {"UnavailableDatabase", IsUnavailableDatabase},
-        {"NeedLogin", IsNeedLogin}, {"AccessDenied", IsAccessDenied},
+        {"NeedLogin", IsNeedLogin}, {"AccessDenied", IsAccessDenied}, {"ReadOnlyDatabase", IsReadOnlyDatabase},
         {"NeedMigration", IsNeedMigration}, {"KeyViolation", IsKeyViolation},
         {"ForeignKeyViolation", IsForeignKeyViolation}, {"LockConflict", IsLockConflict},
     };
@@ -125,6 +126,28 @@ TEST_F(CommonErrors, MissingDatabaseFileIsUnavailable)
                         QStringLiteral("UTF8")});
     });
     EXPECT_EQ(classes(info), QStringList{QStringLiteral("UnavailableDatabase")});
+}
+
+// A database file the engine may not write is read-only, which no other
+// login mends; a table the user may not read is a denied access.
+TEST_F(CommonErrors, AnUnwritableFileIsReadOnlyAndAnUnreadableTableDenied)
+{
+    TestDatabase readOnly{TestDatabase::Empty};
+    readOnly.db().detach();
+    ASSERT_TRUE(QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    FBDatabase reader;
+    const TExceptionInfo info = failureOf([&] { reader.attach(readOnly.params()); });
+    EXPECT_EQ(classes(info), QStringList{QStringLiteral("ReadOnlyDatabase")}) << info.message.toStdString();
+
+    FBDatabase stranger;
+    FBConnectParams params = m_test.params();
+    params.user = QStringLiteral("STRANGER");
+    stranger.attach(params);
+    const TExceptionInfo denied = failureOf([&] {
+        FBTransaction read(&stranger);
+        exec(stranger, read, QStringLiteral("select * from PARENT"));
+    });
+    EXPECT_EQ(classes(denied), QStringList{QStringLiteral("AccessDenied")}) << denied.message.toStdString();
 }
 
 TEST_F(CommonErrors, AttachmentShutByAnotherIsALostConnection)

@@ -130,6 +130,10 @@ TEST(EngineTexts, TheEmbeddedEnginesOpenFailuresAreOurs)
                 ::testing::StartsWith("Файл не найден."));
     EXPECT_THAT(wordsOpening(embedded(text)), ::testing::StartsWith("Файл не является базой данных"));
     EXPECT_THAT(wordsOpening(embedded(shut.path())), ::testing::StartsWith("База данных закрыта для работы"));
+    TestDatabase readOnly{TestDatabase::Empty};
+    readOnly.db().detach();
+    ASSERT_TRUE(QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_THAT(wordsOpening(embedded(readOnly.path())), ::testing::StartsWith("В базу данных нельзя записывать"));
 }
 
 TEST(EngineTexts, TheServersOpenFailuresAreOurs)
@@ -141,6 +145,12 @@ TEST(EngineTexts, TheServersOpenFailuresAreOurs)
     EXPECT_THAT(wordsOpening(params), ::testing::StartsWith("Файл не найден."));
     params.password = QStringLiteral("not-the-password");
     EXPECT_THAT(wordsOpening(params), ::testing::StartsWith("Сервер базы данных не принял"));
+    // A file that the server's own account may only read.
+    FBConnectParams readOnly = TestDatabase::serverCopyOfTemplate(QStringLiteral("engine-texts-read-only"));
+    const QString file = readOnly.path.section(':', 1);
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_THAT(wordsOpening(readOnly), ::testing::StartsWith("В базу данных нельзя записывать"));
+    QFile::remove(file);
     // Nothing listens on port 1 of this machine.
     params.path = host + QStringLiteral("/1:") + params.path.section(':', 1);
     EXPECT_THAT(wordsOpening(params), ::testing::StartsWith("Сервер базы данных не отвечает"));

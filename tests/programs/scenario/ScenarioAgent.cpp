@@ -25,6 +25,7 @@
 #include <QTextEdit>
 #include <QTreeView>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -181,7 +182,9 @@ void activate(QWidget *widget)
     if (window->isActiveWindow())
         return;
     window->activateWindow();
-    QTest::qWaitForWindowActive(window, 5000);
+    // A window not made active in time still takes the step: the step's own
+    // result tells whether it acted.
+    static_cast<void>(QTest::qWaitForWindowActive(window, 5000));
 }
 
 void focus(QWidget *widget)
@@ -256,6 +259,30 @@ void saveShot(const QString &name)
     painter.end();
     QDir().mkpath(folder);
     shot.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// A drag with the left button from one point of the target to another, as
+// the mouse gives it to the window: the widget under the pointer takes the
+// press (whatever lies over the target), and the moves and the release go
+// where the press went.
+QPoint inWindow(QWidget *target, const QPoint &point)
+{
+    return target->mapTo(target->window(), point);
+}
+
+void pressAndMove(QWidget *target, const QPoint &from, const QPoint &to)
+{
+    activate(target);
+    QWindow *window = target->window()->windowHandle();
+    const QPoint start = inWindow(target, from), end = inWindow(target, to);
+    QTest::mousePress(window, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(window, start + (end - start) * step / 4);
+}
+
+void releaseAt(QWidget *target, const QPoint &to)
+{
+    QTest::mouseRelease(target->window()->windowHandle(), Qt::LeftButton, {}, inWindow(target, to));
 }
 
 // The text through the clipboard and Ctrl+V, as an operator pastes it.
@@ -497,7 +524,28 @@ void TScenarioAgent::run(const QJsonObject &command)
         act = [target, value] { type(target, value); };
     else if (op == QLatin1String("paste"))
         act = [target, value] { paste(target, value); };
-    else if (op == QLatin1String("key"))
+    else if (op == QLatin1String("drag")) {
+        const QStringList numbers = value.split(QLatin1Char(','));
+        auto *widget = qobject_cast<QWidget *>(target.data());
+        if (!widget || numbers.size() != 4) {
+            reply(failed(QStringLiteral("a drag needs a widget and \"x1,y1,x2,y2\", not \"%1\"").arg(value)));
+            return;
+        }
+        const QPoint from(numbers[0].toInt(), numbers[1].toInt()), to(numbers[2].toInt(), numbers[3].toInt());
+        schedule([this, target = QPointer<QWidget>(widget), from, to] {
+            if (!target)
+                return;
+            // The mouse events let the program's events run between them: no
+            // next step may come between the press and the release.
+            m_acting = true;
+            pressAndMove(target, from, to);
+            m_acting = false;
+            QTimer::singleShot(0, this, &TScenarioAgent::readCommands);
+            if (target)
+                releaseAt(target, to);
+        });
+        return;
+    } else if (op == QLatin1String("key"))
         act = [target, value] { pressKey(target, value); };
     else if (op == QLatin1String("close"))
         act = [target] {

@@ -160,6 +160,10 @@ void TScenarioProgram::click(const QString &target) { send(step("click", target)
 void TScenarioProgram::type(const QString &target, const QString &text) { send(step("type", target, text)); }
 void TScenarioProgram::paste(const QString &target, const QString &text) { send(step("paste", target, text)); }
 void TScenarioProgram::key(const QString &key, const QString &target) { send(step("key", target, key)); }
+void TScenarioProgram::drag(const QString &target, const QPoint &from, const QPoint &to)
+{
+    send(step("drag", target, QStringLiteral("%1,%2,%3,%4").arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y())));
+}
 void TScenarioProgram::choose(const QString &list, const QString &text) { send(step("choose", list, text)); }
 void TScenarioProgram::open(const QString &list, const QString &text) { send(step("open", list, text)); }
 void TScenarioProgram::close(const QString &window) { send(step("close", window)); }

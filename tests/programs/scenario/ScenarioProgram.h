@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPoint>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -63,6 +64,9 @@ public:
     // A key or combination as QKeySequence writes it ("Esc", "Tab", "Ctrl+Del"),
     // to the target or, without one, to the widget holding the focus.
     void key(const QString &key, const QString &target = {});
+    // Drags with the left button over the target, between two of its points
+    // (the widget under the pointer takes the drag, as with a real mouse).
+    void drag(const QString &target, const QPoint &from, const QPoint &to);
     // Clicks the first cell of a list, grid or tree that shows the text, or
     // the tab of that caption of a tab bar or page control.
     void choose(const QString &list, const QString &text);

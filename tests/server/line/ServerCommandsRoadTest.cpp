@@ -9,6 +9,7 @@
 #include "DM.h"
 #include "EmulatorState.h"
 #include "FreeListeningPort.h"
+#include "GuardSite.h"
 #include "LineSite.h"
 #include "PrivateSettings.h"
 #include "ProtocolHarness.h"
@@ -25,7 +26,7 @@ using namespace gardix::testing;
 namespace {
 
 constexpr int LockId = 101, LockAddress = 2;
-constexpr int GuardZoneId = 1, KeypadId = 103, KeypadZoneNumber = 3, OffLoopId = 104;
+constexpr int OffLoopId = 104;
 
 class ServerCommandsRoad : public ::testing::Test
 {
@@ -81,34 +82,17 @@ TEST_F(ServerCommandsRoad, AReactionsOutputStepSwitchesTheOutput)
     EXPECT_EQ(refusals(), "");
 }
 
-// A guard-zone event of the panel's keypad as the panel stores it: the
-// code's high byte and the record byte (a user record or a zone number).
-std::string GuardEvent(const QDateTime &moment, int code)
-{
-    return OlderEvent(moment, 15, 0, (code >> 8) | (code & 0xFF) << 8);
-}
-
 // The keypad of guard panel 0 arms guard zone "Store" as its zone number 3
 // (the panel's events: the user, then the arming); the zone's journal row
 // 120 that follows (written here as any program's journal writer writes
 // it) is forwarded to that keypad, which arms the zone at the guard panel.
 TEST_F(ServerCommandsRoad, AGuardZonesJournalRowReachesTheKeypadThatArmedIt)
 {
-    constexpr int LoopId = 102, UserRecord = 2;
+    using namespace guard_site;
     const QDateTime moment = QDateTime::currentDateTime().addSecs(-30);
     startSite({"--guard-users", "1:0:FFFFFFFFFFFFFFFF1234FFFF", "--event", "1:" + GuardEvent(moment, 0x8000 | UserRecord),
-               "--event", "1:" + GuardEvent(moment.addSecs(2), 0x9000 | KeypadZoneNumber)});
-    db.run({QStringLiteral("INSERT INTO GLEVELS (ID, NAME) VALUES (2, 'Every keypad')"),
-            QStringLiteral("UPDATE CKEYS SET PGLEVEL=2, PAR3=1234"),
-            QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR, PAR3) VALUES (11, 1, 'Guard', 8, 1, 10)"),
-            QStringLiteral("INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (%1, 11, 'Window', 5, 3)").arg(LoopId),
-            QStringLiteral("INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (%1, 11, 'Keypad', 6, 0)").arg(KeypadId),
-            QStringLiteral("INSERT INTO GZONES (ID, NAME) VALUES (%1, 'Store')").arg(GuardZoneId),
-            QStringLiteral("INSERT INTO GZDEVS (PDEVICE, PGZONE) VALUES (%1, %2)").arg(LoopId).arg(GuardZoneId),
-            QStringLiteral("INSERT INTO GLDEVS (PGLEVEL, PDEVICE, PGZONE, PAR2) VALUES (2, %1, %2, %3)")
-                .arg(KeypadId)
-                .arg(GuardZoneId)
-                .arg(KeypadZoneNumber)});
+               "--event", "1:" + GuardEvent(moment.addSecs(2), 0x9000 | ZoneNumber)});
+    db.run(GuardRows);
     startServer();
     ASSERT_TRUE(waitUntil(
         [&] { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 139")).toInt() == 1; }, 60000));
@@ -123,7 +107,7 @@ TEST_F(ServerCommandsRoad, AGuardZonesJournalRowReachesTheKeypadThatArmedIt)
     client.AddEvent(armed);
     client.Disconnect();
 
-    const QString zone = QStringLiteral("1 guardzone:0.%1").arg(KeypadZoneNumber);
+    const QString zone = QStringLiteral("1 guardzone:0.%1").arg(ZoneNumber);
     EXPECT_TRUE(waitUntil([&] { return state.device(zone) == zone + QStringLiteral(" state=224"); }, 60000))
         << state.device(zone).toStdString() << "; queued: "
         << db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO FROM EVOUT")).join(' ').toStdString()

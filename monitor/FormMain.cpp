@@ -178,12 +178,21 @@ void TFormMain::createWindow()
     connect(&Servers, &gardix::link::MonitorLink::serverConnected, this,
             [this] { StatusBar->setPanelText(panelStatus, QString()); });
     // The servers send the events of the site; the rows of the operator's
-    // own commands to objects are written here, and join the list as the
-    // journal's rows do at start.
+    // own commands to objects (and of the reactions run here) are written
+    // here, and join the list as the journal's rows do at start. Shown, they
+    // reach the plans and the statistics as every shown event does.
     connect(&m_dm, &TDM::eventWritten, this, [this](const TJournalEvent &row, const QDateTime &moment) {
-        if (isMonitoring() && !row.pObject.isNull()
-            && Events.ShowJournalEvent(m_dm.Database, moment, m_dm.ComputerID()))
-            showCurrentEvent();
+        if (!isMonitoring() || row.pObject.isNull()
+            || !Events.ShowJournalEvent(m_dm.Database, moment, m_dm.ComputerID()))
+            return;
+        TEventData shown{};
+        shown.Event = row.event;
+        shown.CommentType = row.commentType.toInt();
+        shown.PObject = row.pObject.toInt();
+        shown.PCard = row.pCard;
+        emit eventShown(shown);
+        showCurrentEvent();
+        showStatistics();
     });
 }
 
@@ -312,13 +321,18 @@ void TFormMain::TimerVistorTimer()
     if (shown)
         showCurrentEvent();
     StatusBar->setPanelText(panelQueued, QString::number(VistorEvents.size()));
-    // The statistics the plans count as they take each event.
+    showStatistics();
+    TimerVistor.setProperty("busy", false);
+}
+
+// The statistics the plans count as they take each event.
+void TFormMain::showStatistics()
+{
     if (States)
         for (const auto &[panel, count] : {std::pair{panelAlarms, States->NAlarmEvents},
                                            std::pair{panelInfos, States->NInfoEvents},
                                            std::pair{panelTotal, States->NEvents}})
             StatusBar->setPanelText(panel, QString::number(count));
-    TimerVistor.setProperty("busy", false);
 }
 
 void TFormMain::showCurrentEvent()

@@ -16,6 +16,7 @@
 #include "Hosting.h"
 #include "InitApplication.h"
 #include "FormFindCard.h"
+#include "FormSelectObject.h"
 #include "MonitorPlans.h"
 #include "ObjectStates.h"
 #include "PlanAnimation.h"
@@ -238,8 +239,11 @@ void TFormMain::AfterLogin()
     const QString system = t.TableSystems->fieldByName(QStringLiteral("NAME"))->asString();
     const QString user = LookupValue(t.TableUsers, QStringLiteral("ID"), CurrentUserID, QStringLiteral("NAME")).toString();
     setWindowTitle(MakeAppTitle(&m_dm.Database, system, user, StatusBar));
-    const QList<int> second = {t.TableEventNames->tag(), t.TableCardTypes->tag(), t.TableFields->tag(),
-                               t.TableFCards->tag(),      t.TablePlans->tag(),     t.TablePlanObjects->tag()};
+    // The hardware tables feed the object picker's tree of readers (the
+    // let-through dialog's access point).
+    const QList<int> second = {t.TableEventNames->tag(),  t.TableCardTypes->tag(), t.TableFields->tag(),
+                               t.TableFCards->tag(),      t.TablePlans->tag(),     t.TablePlanObjects->tag(),
+                               t.TableControllers->tag(), t.TablePanels->tag(),    t.TablePanelDevices->tag()};
     if (!InitApplication(&m_dm, second, StatusBar)) {
         TerminateApp();
         return;
@@ -251,6 +255,7 @@ void TFormMain::AfterLogin()
     TT->ActionDesignReports->setEnabled(TT->ActionDesignReports->isVisible()
                                         && m_rights.isRight(QStringLiteral("RIGHT_VISTOR_REP_EDIT"), true));
     TT->CreateTableTools(this);
+    TFormSelectObject::SetTables(m_tables);
     buildFilters();
     Events.LoadRecentJournal(m_dm.Database, Now().date());
     buildPlans();

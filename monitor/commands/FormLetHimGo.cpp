@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -38,6 +39,16 @@ public:
     {
         if (dropDown)
             dropDown();
+    }
+
+protected:
+    // Typed letters would pick a reader by its name's first letter, past
+    // the picker; Alt combinations (Alt+Down opens the picker) go on.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!event->text().isEmpty() && event->text().at(0).isPrint() && !(event->modifiers() & Qt::AltModifier))
+            return;
+        QComboBox::keyPressEvent(event);
     }
 };
 

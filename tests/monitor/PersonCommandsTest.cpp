@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QTabBar>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QPixmap>
 #include <QHeaderView>
@@ -163,6 +164,10 @@ TEST_F(PersonCommandsTest, TheAccessPointIsChosenInThePickersTreeOfReaders)
     ASSERT_EQ(path.size(), 4) << path.join(" / ").toStdString() << ": site, controller, panel, reader";
     EXPECT_EQ(path[2], QStringLiteral("Панель главного входа"));
     EXPECT_EQ(form.DBLookupComboBoxPDevice->currentText(), QStringLiteral("Выход из офиса"));
+
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("В")); // "Вход в офис" starts so
+    QApplication::sendEvent(form.DBLookupComboBoxPDevice, &typed);
+    EXPECT_EQ(form.DBLookupComboBoxPDevice->currentText(), QStringLiteral("Выход из офиса")) << "typing is swallowed";
 
     choose(QStringLiteral("Склад"));
     EXPECT_EQ(form.DBLookupComboBoxPDevice->currentText(), QStringLiteral("Выход из офиса"));

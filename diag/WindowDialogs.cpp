@@ -117,7 +117,9 @@ public:
     void OpenDocument(const QString &path) override { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 private:
-    static QString title() { return QApplication::applicationDisplayName(); }
+    // The boxes carry the diagnostics window's caption, which its host
+    // gives in the user's language; the application's name is the file's.
+    QString title() const { return m_window ? m_window->windowTitle() : QApplication::applicationDisplayName(); }
 
     static QVBoxLayout *frame(QDialog &dialog, const QString &caption, const QString &question)
     {

@@ -16,6 +16,7 @@
 #include "Hosting.h"
 #include "InitApplication.h"
 #include "FormFindCard.h"
+#include "FormSelectObject.h"
 #include "MonitorPlans.h"
 #include "ObjectStates.h"
 #include "PlanAnimation.h"
@@ -178,12 +179,21 @@ void TFormMain::createWindow()
     connect(&Servers, &gardix::link::MonitorLink::serverConnected, this,
             [this] { StatusBar->setPanelText(panelStatus, QString()); });
     // The servers send the events of the site; the rows of the operator's
-    // own commands to objects are written here, and join the list as the
-    // journal's rows do at start.
+    // own commands to objects (and of the reactions run here) are written
+    // here, and join the list as the journal's rows do at start. Shown, they
+    // reach the plans and the statistics as every shown event does.
     connect(&m_dm, &TDM::eventWritten, this, [this](const TJournalEvent &row, const QDateTime &moment) {
-        if (isMonitoring() && !row.pObject.isNull()
-            && Events.ShowJournalEvent(m_dm.Database, moment, m_dm.ComputerID()))
-            showCurrentEvent();
+        if (!isMonitoring() || row.pObject.isNull()
+            || !Events.ShowJournalEvent(m_dm.Database, moment, m_dm.ComputerID()))
+            return;
+        TEventData shown{};
+        shown.Event = row.event;
+        shown.CommentType = row.commentType.toInt();
+        shown.PObject = row.pObject.toInt();
+        shown.PCard = row.pCard;
+        emit eventShown(shown);
+        showCurrentEvent();
+        showStatistics();
     });
 }
 
@@ -229,8 +239,11 @@ void TFormMain::AfterLogin()
     const QString system = t.TableSystems->fieldByName(QStringLiteral("NAME"))->asString();
     const QString user = LookupValue(t.TableUsers, QStringLiteral("ID"), CurrentUserID, QStringLiteral("NAME")).toString();
     setWindowTitle(MakeAppTitle(&m_dm.Database, system, user, StatusBar));
-    const QList<int> second = {t.TableEventNames->tag(), t.TableCardTypes->tag(), t.TableFields->tag(),
-                               t.TableFCards->tag(),      t.TablePlans->tag(),     t.TablePlanObjects->tag()};
+    // The hardware tables feed the object picker's tree of readers (the
+    // let-through dialog's access point).
+    const QList<int> second = {t.TableEventNames->tag(),  t.TableCardTypes->tag(), t.TableFields->tag(),
+                               t.TableFCards->tag(),      t.TablePlans->tag(),     t.TablePlanObjects->tag(),
+                               t.TableControllers->tag(), t.TablePanels->tag(),    t.TablePanelDevices->tag()};
     if (!InitApplication(&m_dm, second, StatusBar)) {
         TerminateApp();
         return;
@@ -242,6 +255,7 @@ void TFormMain::AfterLogin()
     TT->ActionDesignReports->setEnabled(TT->ActionDesignReports->isVisible()
                                         && m_rights.isRight(QStringLiteral("RIGHT_VISTOR_REP_EDIT"), true));
     TT->CreateTableTools(this);
+    TFormSelectObject::SetTables(m_tables);
     buildFilters();
     Events.LoadRecentJournal(m_dm.Database, Now().date());
     buildPlans();
@@ -312,13 +326,18 @@ void TFormMain::TimerVistorTimer()
     if (shown)
         showCurrentEvent();
     StatusBar->setPanelText(panelQueued, QString::number(VistorEvents.size()));
-    // The statistics the plans count as they take each event.
+    showStatistics();
+    TimerVistor.setProperty("busy", false);
+}
+
+// The statistics the plans count as they take each event.
+void TFormMain::showStatistics()
+{
     if (States)
         for (const auto &[panel, count] : {std::pair{panelAlarms, States->NAlarmEvents},
                                            std::pair{panelInfos, States->NInfoEvents},
                                            std::pair{panelTotal, States->NEvents}})
             StatusBar->setPanelText(panel, QString::number(count));
-    TimerVistor.setProperty("busy", false);
 }
 
 void TFormMain::showCurrentEvent()

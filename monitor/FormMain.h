@@ -132,6 +132,7 @@ private:
     void wireDataModule();
     void buildFilters();
     void showCurrentEvent();
+    void showStatistics();
     void tellFailure(const QString &unit, const QString &text);
     QString unitName(int pObject, const QString &table) const;
     void closeSequence();

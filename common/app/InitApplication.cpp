@@ -96,7 +96,9 @@ Outcome relogin(TDM *dm, FBConnectParams &params, const TExceptionInfo &info)
     return Outcome::Connected;
 }
 
-bool connectDatabase(TDM *dm, QWidget *statusControl)
+} // namespace
+
+bool ConnectDatabase(TDM *dm, QWidget *statusControl)
 {
     SetStatusText(statusControl, GetStr(9001));
     const TCommandLine commandLine = TCommandLine::Own();
@@ -149,8 +151,6 @@ bool connectDatabase(TDM *dm, QWidget *statusControl)
     return true;
 }
 
-} // namespace
-
 bool InitApplication(TDM *dm, const QList<int> &tags, QWidget *statusControl)
 {
     // With a data module the first pass runs only when it has not run yet:
@@ -175,7 +175,7 @@ bool InitApplication(TDM *dm, const QList<int> &tags, QWidget *statusControl)
         statusControl->window()->repaint();
     QObject *current = dm;
     try {
-        if (!dm->Database.isConnected() && !connectDatabase(dm, statusControl))
+        if (!dm->Database.isConnected() && !ConnectDatabase(dm, statusControl))
             return false;
         dm->OpenTables(tags, [&current, statusControl](TFTable *table) {
             current = table;

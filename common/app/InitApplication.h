@@ -15,3 +15,8 @@ class TDM;
 // rows of the dictionary tables; false when the program must not go on.
 bool InitApplication(TDM *dm, const QList<int> &tags, QWidget *statusControl);
 
+
+// The second pass's connection alone, for a program that opens none of the
+// data module's tables: false when the connection failed with nobody to ask
+// (no main form shown) or the operator chose to end the program.
+bool ConnectDatabase(TDM *dm, QWidget *statusControl);

@@ -1,6 +1,7 @@
 #include "FormLetHimGo.h"
 
 #include "DM.h"
+#include "FormSelectObject.h"
 #include "LetThroughQuestion.h"
 #include "Dialogs.h"
 #include "PersonCommands.h"
@@ -13,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,6 +25,32 @@ namespace {
 
 // A reader: the access point a person is let through.
 constexpr int ReaderType = 1;
+// The picker's kind that shows the readers under their controllers and panels.
+constexpr int ReadersUnderPanels = -10;
+
+// The access-point box opens no list: its drop-down is the picker's tree,
+// where the operator finds a reader by where it stands.
+class TAccessPointBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> dropDown;
+    void showPopup() override
+    {
+        if (dropDown)
+            dropDown();
+    }
+
+protected:
+    // Typed letters would pick a reader by its name's first letter, past
+    // the picker; Alt combinations (Alt+Down opens the picker) go on.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!event->text().isEmpty() && event->text().at(0).isPrint() && !(event->modifiers() & Qt::AltModifier))
+            return;
+        QComboBox::keyPressEvent(event);
+    }
+};
 
 } // namespace
 
@@ -68,7 +96,9 @@ TFormLetHimGo::TFormLetHimGo(TDM &dm, int card, int device, int key, QWidget *pa
              });
     DBGridCurKeys->resizeColumnToContents(0);
     form->addRow(DBGridCurKeys);
-    DBLookupComboBoxPDevice = new QComboBox(this);
+    auto *point = new TAccessPointBox(this);
+    point->dropDown = [this] { DBLookupComboBoxPDeviceDropDown(); };
+    DBLookupComboBoxPDevice = point;
     DBLookupComboBoxPDevice->setObjectName(QStringLiteral("DBLookupComboBoxPDevice"));
     DBLookupComboBoxPDevice->setProperty("wanted", device);
     form->addRow(QStringLiteral("&Объект (точка прохода):"), DBLookupComboBoxPDevice);
@@ -119,6 +149,25 @@ void TFormLetHimGo::DBEditPALevelChange()
         DBLookupComboBoxPDevice->addItem(row.asString(1), row.asInt(0));
     });
     DBLookupComboBoxPDevice->setCurrentIndex(DBLookupComboBoxPDevice->findData(keep));
+}
+
+// A reader chosen in the picker goes into the box when it is offered; one
+// that the access level does not open is refused with the reason.
+void TFormLetHimGo::DBLookupComboBoxPDeviceDropDown()
+{
+    const int current = DBLookupComboBoxPDevice->currentIndex() >= 0 ? DBLookupComboBoxPDevice->currentData().toInt() : 0;
+    const TTreeData chosen =
+        TFormSelectObject::SelectObject(DBLookupComboBoxPDevice, current, nullptr, ReadersUnderPanels, -1, true);
+    if (chosen.PObject <= 0 || chosen.PObject == current)
+        return;
+    const int at = DBLookupComboBoxPDevice->findData(chosen.PObject);
+    if (at >= 0)
+        DBLookupComboBoxPDevice->setCurrentIndex(at);
+    else
+        ShowMessageDlg(QStringLiteral("Уровень доступа не разрешает проход через эту точку. "
+                                      "Выберите другую точку прохода или снимите отметку «%1».")
+                           .arg(CheckBoxCheckAccessLevel->text()),
+                       QMessageBox::Warning, QMessageBox::Ok);
 }
 
 TFormLetHimGo::TAnswer TFormLetHimGo::ask(const QString &question)

@@ -40,6 +40,8 @@ public:
     bool ButtonOkClick();
     // Fills the access points again (the access-level switch changed).
     void DBEditPALevelChange();
+    // The access point's drop-down: the object picker's tree of readers.
+    void DBLookupComboBoxPDeviceDropDown();
 
 private:
     TAnswer ask(const QString &question);

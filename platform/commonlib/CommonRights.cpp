@@ -1,5 +1,7 @@
 #include "CommonRights.h"
 
+#include <QStringList>
+
 #include <span>
 
 namespace {
@@ -49,4 +51,17 @@ int GetRightIDByName(int app, const QString &name)
         if (latin == entry.name)
             return entry.id;
     return -1;
+}
+
+QString GetRightPathByName(int app, const QString &name)
+{
+    const QByteArray latin = name.toLatin1();
+    QStringList path; // the captions of the entries above the one read last, by level
+    for (const RightEntry &entry : rightsOf(app)) {
+        path = path.mid(0, entry.level);
+        path << QString::fromUtf8(entry.caption);
+        if (latin == entry.name)
+            return path.join(QStringLiteral(" / "));
+    }
+    return name;
 }

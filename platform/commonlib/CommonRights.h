@@ -33,3 +33,8 @@ QList<RightEntry> GetRightEntries(int app);
 
 // The right id of a RIGHT_ constant in the application's list; -1 when there is none.
 int GetRightIDByName(int app, const QString &name);
+
+// The captions from the program down to the right of a RIGHT_ constant, as
+// the rights tree shows them ("Мониторинг / Команды объектам"): a caption
+// alone ("Изменение") is ambiguous. The constant itself when there is none.
+QString GetRightPathByName(int app, const QString &name);

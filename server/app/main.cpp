@@ -17,6 +17,7 @@
 #include "FBDatabase.h"
 #include "FormMain.h"
 #include "Hosting.h"
+#include "InitApplication.h"
 #include "MonitorServer.h"
 #include "Reg.h"
 #include "StartUp.h"
@@ -33,9 +34,12 @@
 #include "TerminationSignals.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -84,6 +88,52 @@ bool ShowsWindow(const TServerCommandLine &line)
 bool HidesWindow(const TServerCommandLine &line)
 {
     return line.hosted() && line.kandrelOn && !line.diagOff && !line.service && HasDisplay();
+}
+
+constexpr int ConnectRetryMs = 3000;
+constexpr int EndCheckMs = 50;
+
+// False when the program was told to end before the time was up. The end
+// is asked for, not waited for: before the program's own event loop runs,
+// the termination's quit ends no loop.
+bool waitUnlessEnding(int ms)
+{
+    QEventLoop loop;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (IsTerminating() || waited.elapsed() >= ms)
+            loop.quit();
+    });
+    check.start(EndCheckMs);
+    loop.exec();
+    return !IsTerminating();
+}
+
+// With its window the operator sees why the database cannot be opened and
+// chooses to try again or end, as in every program. Without one nobody can
+// be asked: a service must come up by itself once the database is back, so
+// the reason is logged and the database tried again until a signal ends it.
+bool ConnectDatabase(TDM &dm, const TCommandLine &commandLine, bool windowed)
+{
+    if (windowed) {
+        SetShowsMainForm(true);
+        const bool connected = ConnectDatabase(&dm, nullptr);
+        SetShowsMainForm(false);
+        return connected;
+    }
+    for (;;) {
+        try {
+            dm.Connect(ResolveConnectParams(commandLine.databasePath()));
+            return true;
+        } catch (const EFBError &error) {
+            qCritical("Server: the database cannot be opened (%s); trying again in %d s",
+                      qPrintable(error.message()), ConnectRetryMs / 1000);
+        }
+        if (!waitUnlessEnding(ConnectRetryMs))
+            return false;
+    }
 }
 
 // A master serves a group through one child per controller; the children
@@ -182,8 +232,12 @@ std::unique_ptr<TFormMain> CreateWindow(TDM &dm, TServerCore &core, const TServe
         window->LineReport(value, kind);
     });
     master.SetCreatedHook([window](TServerMaster &group) { window->WatchMaster(group); });
-    window->SetServiceAccess({[](const QString &arguments) { return IsServiceInstalled(arguments); },
-                              [](const QString &arguments) { return RunAsService(arguments); },
+    // The service opens the window's database with the window's settings.
+    const TServiceSite site = TServiceSite::OfThisProcess(dm.Database.params().path);
+    window->SetServiceAccess({[site](const QString &arguments) { return IsServiceInstalled(arguments, site); },
+                              [site](const QString &arguments, QString *error) {
+                                  return RunAsService(arguments, site, error);
+                              },
                               [](int port) { return IsServiceOnPort(port); }});
     window->Prepare();
     if (visible)
@@ -235,11 +289,9 @@ int main(int argc, char *argv[])
     });
     // The service runs the reactions that name no program of their own.
     dm.Reactions = std::make_unique<TReactions>(dm);
-    try {
-        dm.Connect(ResolveConnectParams(commandLine.databasePath()));
-    } catch (const EFBError &error) {
-        qCritical("Server: %s", qPrintable(error.message()));
-        return 1;
+    if (!ConnectDatabase(dm, commandLine, ShowsWindow(command))) {
+        dm.Database.shutdownEngine();
+        return IsTerminating() ? 0 : 1;
     }
     TServerCore core(dm, command);
     serving = &core;

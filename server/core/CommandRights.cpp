@@ -42,8 +42,10 @@ std::vector<TRightOf> rightsOf(int event)
         break;
     }
     // Doors, outputs, loops and zones: the monitor's commands to objects.
-    if ((event >= 120 && event <= 121) || event == 125 || (event >= 131 && event <= 134) || event == 139
-        || (event >= 140 && event <= 179))
+    // The guard-zone rows 120, 121 and 125 are not among them: the journal
+    // writer queues them after a zone's journal row, with the row's comment
+    // type where other codes keep the user.
+    if ((event >= 131 && event <= 134) || event == 139 || (event >= 140 && event <= 179))
         return {{"RIGHT_VISTOR", "RIGHT_VISTOR_COMMANDS"}};
     return {};
 }
@@ -54,14 +56,14 @@ QString RightNeededFor(int event)
 {
     QStringList names;
     for (const TRightOf &right : rightsOf(event))
-        names << QString::fromLatin1(right.right);
+        names << QStringLiteral("«%1»").arg(GetRightPathByName(CommonLibID(), QString::fromLatin1(right.right)));
     return names.join(QStringLiteral(" или "));
 }
 
 bool TCommandRights::UserMayRun(int userId, int event)
 {
     const std::vector<TRightOf> rights = rightsOf(event);
-    if (rights.empty())
+    if (rights.empty() || userId == SystemUserID)
         return true;
     const std::optional<QString> &held = userRights(userId);
     if (!held)

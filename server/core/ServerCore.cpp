@@ -22,6 +22,7 @@
 #include "CommonErrors.h"
 #include "ExceptionInfo.h"
 #include "ControllerSql.h"
+#include "PanelSql.h"
 #include "QueueSql.h"
 #include "SettingSql.h"
 #include "UserSql.h"
@@ -869,8 +870,10 @@ void TServerCore::DispatchCommand(int event, int info, int misc, int pObject)
 void TServerCore::dispatchToDevice(int event, int info, int misc, int pObject)
 {
     TControllerTree &tree = m_model.Tree;
-    if (!tree.FindDeviceByID(pObject))
+    if (!tree.FindDeviceByID(pObject)) {
+        answerUnserved(event, info, pObject);
         return;
+    }
     const TDevice &device = *tree.CurDevice;
     int slot = device.Params[0];
     if (const TChildPanel *child = tree.CurChild) {
@@ -903,10 +906,30 @@ int TServerCore::loopSlot(int addr, const TParentPanel &panel, const TChildPanel
 void TServerCore::dispatchToLoop(int event, int info, int pObject)
 {
     TControllerTree &tree = m_model.Tree;
-    if (!tree.FindDeviceByID(pObject))
+    if (!tree.FindDeviceByID(pObject)) {
+        answerUnserved(event, info, pObject);
         return;
+    }
     const int loop = loopSlot(tree.CurDevice->Params[0], *tree.CurPanel, tree.CurChild, true);
     queue(event, info, -1, 1, tree.CurPanel->Params[0], loop, pObject);
+}
+
+// A device of this controller that its tree leaves out (its panel or the
+// device switched off, or without an address) is served by no line: its
+// client is answered failed, as for a panel that does not answer. Devices
+// of other controllers are their own servers' business.
+void TServerCore::answerUnserved(int event, int info, int pObject)
+{
+    bool ours = false;
+    ReadRows(m_dm.Database, PanelSql::DeviceController(), {pObject},
+             [&](FBStatement &row) { ours = row.asInt(QStringLiteral("PCONTROLLER")) == m_model.Controller[0]; });
+    if (!ours)
+        return;
+    TQueuedCommand command;
+    command.Event = event;
+    command.PObject = pObject;
+    command.Info = info;
+    CommandGivenUp(command);
 }
 
 void TServerCore::forEachPanel(const std::function<void(TParentPanel &, int)> &visit)

@@ -202,6 +202,7 @@ private:
     void refuse(const std::vector<TQueueRow> &rows);
     void dispatchToDevice(int event, int info, int misc, int pObject);
     void dispatchToLoop(int event, int info, int pObject);
+    void answerUnserved(int event, int info, int pObject);
     void dispatchToAccessZone(int event, int info, int pObject);
     void dispatchToGuardZone(int event, int info, int pObject);
     void dispatchToKeypads(int event, int info, int pObject);

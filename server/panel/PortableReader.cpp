@@ -13,7 +13,6 @@
 #include "PortableReaderReading.h"
 #include "PortableReaderWindow.h"
 #include "PortableReaderWriting.h"
-#include "Reg.h"
 #include "ReferenceLists.h"
 #include "ServerCore.h"
 #include "TableNumbers.h"
@@ -45,8 +44,7 @@ void setOwner(TReaderParams &params, int user)
 } // namespace
 
 TPortableReader::TPortableReader(TServerCore &core, TDM &dm, TCommandExecutor &panels, bool developmentMode)
-    : m_core(core), m_dm(dm), m_panels(panels), m_developmentMode(developmentMode),
-      m_registrationAllowed(RegistrationSetting())
+    : m_core(core), m_dm(dm), m_panels(panels), m_developmentMode(developmentMode)
 {
     core.Cycle().SetPortableReader([this] { return PollReader(); });
 }
@@ -54,15 +52,6 @@ TPortableReader::TPortableReader(TServerCore &core, TDM &dm, TCommandExecutor &p
 TPortableReader::~TPortableReader()
 {
     m_core.Cycle().SetPortableReader(nullptr);
-}
-
-// A reader that nobody registered could otherwise write configuration
-// rows just by being placed on the base: registration is asked for.
-bool TPortableReader::RegistrationSetting()
-{
-    TReg reg;
-    const QString name = QStringLiteral("RegisterNewReaders");
-    return reg.OpenKey(AppRegKey, false) && reg.ValueExists(name) && reg.ReadBool(name);
 }
 
 int TPortableReader::ExecutePanelCommand(int event, int pObject, int info, int misc, int &pos)
@@ -213,8 +202,13 @@ bool TPortableReader::handle(const TDA &da)
     if (params.DTReg == 0 && m_core.Model().ControllerPar(13) == 0 && !initialise(da, params, reader))
         return false;
     if (reader.object.isNull()) {
-        registerReader(params, sn0, sn1);
-        return true; // still waiting: the next tick identifies the new panel
+        // A registered reader waits: the next tick identifies the new
+        // panel. One that stays unknown is left alone until it comes back
+        // to the base: its whole contact again on every tick would take
+        // the line.
+        if (!registerReader(params, sn0, sn1))
+            markHandled(sn0, sn1);
+        return true;
     }
     m_core.PostInfoEvent(KnownReaderRow, reader.object, m_user, -1);
     if (clock == 0)
@@ -223,9 +217,14 @@ bool TPortableReader::handle(const TDA &da)
         return true;
     if (m_core.Model().ControllerPar(17) == 0)
         m_core.DispatchCommand(ReadEventsCommand, m_user, 0, reader.object.toInt());
+    markHandled(sn0, sn1);
+    return true;
+}
+
+void TPortableReader::markHandled(int sn0, int sn1)
+{
     m_sn.SN_l[2] = sn0;
     m_sn.SN_l[3] = sn1;
-    return true;
 }
 
 // A reader never set up gets a fresh settings block, this moment as its
@@ -258,10 +257,11 @@ bool TPortableReader::setClock(const TDA &da, const TFound &reader)
     return true;
 }
 
-void TPortableReader::registerReader(const TReaderParams &params, int sn0, int sn1)
+// True when the reader's new panel was taken into the tree.
+bool TPortableReader::registerReader(const TReaderParams &params, int sn0, int sn1)
 {
-    if (!m_registrationAllowed || m_core.Model().ControllerPar(14) != 0)
-        return;
+    if (m_core.Model().ControllerPar(14) != 0)
+        return false;
     const QString name = QStringLiteral("%1 %2 - %3")
                              .arg(GetStr(NewReaderText), GetPanelTypeName(CommonLibID(), ReaderPanelType),
                                   MomentText(ControllerTime()));
@@ -272,7 +272,7 @@ void TPortableReader::registerReader(const TReaderParams &params, int sn0, int s
               {id, m_core.curController(), name.left(50), ReaderPanelType, int(params.ReadInterval), sn0, sn1});
     m_dm.PutRefreshNumber(TableNumber::Panels, true);
     TFound found;
-    placeFromPanels(sn0, sn1, found);
+    return placeFromPanels(sn0, sn1, found);
 }
 
 std::optional<TPortableReader::TFound> TPortableReader::PresentReader(int info, int misc, int failedRow, int &result)

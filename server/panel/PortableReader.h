@@ -1,7 +1,7 @@
 #pragma once
 // The portable touch-memory reader on a line of type 7. On every tick the
 // line is probed: a reader that shows up is identified by its serial
-// number, registered as a panel when it is new (only where configured), set
+// number, registered as a panel when it is new (unless its line's PAR14 says no), set
 // up when it never was, its clock set, and the reading of its events queued
 // (command 15). While no reader stands on the base, a key touched to the
 // base's contact is handed to the clients. The reading (10, 11 and 15) and
@@ -27,11 +27,6 @@ public:
     // developmentMode: "DEVELOPMENT_MODE_ON" was given.
     TPortableReader(TServerCore &core, TDM &dm, TCommandExecutor &panels, bool developmentMode);
     ~TPortableReader() override;
-
-    // New readers become panels only when this is on (the program setting
-    // "RegisterNewReaders") and the controller's PAR14 is 0.
-    void SetRegistrationAllowed(bool allowed) { m_registrationAllowed = allowed; }
-    static bool RegistrationSetting();
 
     // The window the handling keeps informed; none without a window.
     void SetWindow(TPortableReaderWindow *window) { m_window = window; }
@@ -83,7 +78,8 @@ private:
     bool handle(const TDA &da);
     bool initialise(const TDA &da, TReaderParams &params, const TFound &reader);
     bool setClock(const TDA &da, const TFound &reader);
-    void registerReader(const TReaderParams &params, int sn0, int sn1);
+    bool registerReader(const TReaderParams &params, int sn0, int sn1);
+    void markHandled(int sn0, int sn1);
     bool placeFromPanels(int sn0, int sn1, TFound &found);
 
     TServerCore &m_core;
@@ -91,7 +87,6 @@ private:
     TCommandExecutor &m_panels;
     TPortableReaderWindow *m_window = nullptr;
     bool m_developmentMode;
-    bool m_registrationAllowed;
     TSN m_sn{};
     // The user of the command in hand, for whom the reader's rows are
     // written; the reader answering on the tick keeps the last one.

@@ -12,7 +12,8 @@ namespace {
 int installOrRemove(const QStringList &arguments, bool remove, const TServiceInstaller &installer)
 {
     QString error;
-    if (!RunAsService(arguments, &error, installer)) {
+    const TServiceSite site = TServiceSite::OfThisProcess(TServiceSite::DatabaseOf(arguments));
+    if (!RunAsService(arguments, site, &error, installer)) {
         QTextStream(stderr) << "Server: " << error << '\n';
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "ServiceInstaller.h"
 
 #include "CommonPlaces.h"
+#include "DatabaseConnection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,6 +39,30 @@ QString quoted(const QString &word)
     return out + '"';
 }
 
+bool hasControlCharacter(const QString &word)
+{
+    return std::any_of(word.begin(), word.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// An Environment= word: systemd expands specifiers there, not variables.
+QString environmentWord(const QString &entry)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : entry) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        else if (c == '%')
+            out += c;
+        out += c;
+    }
+    return out + '"';
+}
+
+bool isDatabaseSwitch(const QString &argument)
+{
+    return argument.size() > 1 && (argument[0] == '-' || argument[0] == '/') && argument[1].toUpper() == 'D';
+}
+
 QStringList words(const QString &arguments)
 {
     return arguments.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -51,6 +76,25 @@ QString unitTemplate()
 }
 
 } // namespace
+
+TServiceSite TServiceSite::OfThisProcess(const QString &database)
+{
+    TServiceSite site{database, {}};
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME"}) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty())
+            site.environment << QLatin1String(name) + '=' + value;
+    }
+    return site;
+}
+
+QString TServiceSite::DatabaseOf(const QStringList &arguments)
+{
+    for (const QString &argument : arguments)
+        if (isDatabaseSwitch(argument))
+            return argument.mid(2);
+    return DatabaseFileOf(GetDatabasePath());
+}
 
 TServiceInstaller TServiceInstaller::ForThisUser()
 {
@@ -66,9 +110,14 @@ TServiceInstaller::TServiceInstaller(QString unitFolder, bool userUnits, QString
 {
 }
 
+QString TServiceInstaller::unitName() const
+{
+    return GetServiceName(0) + QStringLiteral(".service");
+}
+
 QString TServiceInstaller::UnitPath() const
 {
-    return m_unitFolder + '/' + GetServiceName(0) + QStringLiteral(".service");
+    return m_unitFolder + '/' + unitName();
 }
 
 QStringList TServiceInstaller::ImageArguments(const QStringList &arguments)
@@ -80,13 +129,20 @@ QStringList TServiceInstaller::ImageArguments(const QStringList &arguments)
     return image;
 }
 
+QStringList TServiceInstaller::ServiceArguments(const QStringList &arguments, const TServiceSite &site)
+{
+    QStringList service = ImageArguments(arguments);
+    if (!site.database.isEmpty() && std::none_of(service.begin(), service.end(), isDatabaseSwitch))
+        service << QStringLiteral("-D") + site.database;
+    return service;
+}
+
 std::optional<QString> TServiceInstaller::ExecLine(const QString &program, const QStringList &arguments)
 {
     QStringList words;
     for (const QString &word : QStringList{program} + arguments) {
-        for (const QChar c : word)
-            if (c.category() == QChar::Other_Control)
-                return std::nullopt;
+        if (hasControlCharacter(word))
+            return std::nullopt;
         words << quoted(word);
     }
     return words.join(' ');
@@ -134,28 +190,56 @@ bool TServiceInstaller::systemctl(const QStringList &arguments, QString *error) 
     return false;
 }
 
-bool TServiceInstaller::Install(const QString &program, const QStringList &arguments, QString *error) const
+bool TServiceInstaller::writeUnit(const QString &text, QString *error) const
 {
-    const auto exec = ExecLine(program, ImageArguments(arguments));
-    if (!exec) {
+    QSaveFile file(UnitPath());
+    if (QDir().mkpath(m_unitFolder) && file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0
+        && file.commit())
+        return true;
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(UnitPath(), file.errorString());
+    return false;
+}
+
+std::optional<QString> TServiceInstaller::unitText() const
+{
+    QFile file(UnitPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(file.readAll());
+}
+
+bool TServiceInstaller::Install(const QString &program, const QStringList &arguments, const TServiceSite &site,
+                                QString *error) const
+{
+    const auto exec = ExecLine(program, ServiceArguments(arguments, site));
+    if (!exec || std::any_of(site.environment.begin(), site.environment.end(), hasControlCharacter)) {
         if (error)
             *error = QStringLiteral("The service's command line holds a control character");
         return false;
     }
+    QStringList environment;
+    for (const QString &entry : site.environment)
+        environment << QStringLiteral("Environment=") + environmentWord(entry);
     QString unit = unitTemplate();
     unit.replace(QLatin1String("@EXEC_START@"), *exec);
+    unit.replace(QLatin1String("@ENVIRONMENT@\n"), environment.isEmpty() ? QString() : environment.join('\n') + '\n');
     unit.replace(QLatin1String("@WANTED_BY@"), m_userUnits ? QLatin1String("default.target")
                                                              : QLatin1String("multi-user.target"));
-    QSaveFile file(UnitPath());
-    if (!QDir().mkpath(m_unitFolder) || !file.open(QIODevice::WriteOnly) || file.write(unit.toUtf8()) < 0
-        || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(UnitPath(), file.errorString());
+    const std::optional<QString> earlier = unitText();
+    if (!writeUnit(unit, error))
         return false;
-    }
-    const QString unitName = GetServiceName(0) + QStringLiteral(".service");
-    return systemctl({QStringLiteral("daemon-reload")}, error)
-           && systemctl({QStringLiteral("enable"), QStringLiteral("--now"), unitName}, error);
+    if (systemctl({QStringLiteral("daemon-reload")}, error)
+        && systemctl({QStringLiteral("enable"), QStringLiteral("--now"), unitName()}, error))
+        return true;
+    // The manager did not take the unit: what was there before comes back.
+    systemctl({QStringLiteral("disable"), unitName()}, nullptr);
+    if (earlier)
+        writeUnit(*earlier, nullptr);
+    else
+        QFile::remove(UnitPath());
+    systemctl({QStringLiteral("daemon-reload")}, nullptr);
+    return false;
 }
 
 bool TServiceInstaller::Uninstall(QString *error) const
@@ -165,9 +249,8 @@ bool TServiceInstaller::Uninstall(QString *error) const
             *error = QStringLiteral("%1 is not installed").arg(GetServiceName(0));
         return false;
     }
-    const QString unitName = GetServiceName(0) + QStringLiteral(".service");
     // The unit goes even when the manager cannot stop or disable the service.
-    systemctl({QStringLiteral("disable"), QStringLiteral("--now"), unitName}, nullptr);
+    systemctl({QStringLiteral("disable"), QStringLiteral("--now"), unitName()}, nullptr);
     if (!QFile::remove(UnitPath())) {
         if (error)
             *error = QStringLiteral("%1 cannot be removed").arg(UnitPath());
@@ -179,10 +262,10 @@ bool TServiceInstaller::Uninstall(QString *error) const
 
 std::optional<QStringList> TServiceInstaller::InstalledArguments() const
 {
-    QFile file(UnitPath());
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QString> unit = unitText();
+    if (!unit || !systemctl({QStringLiteral("is-enabled"), QStringLiteral("--quiet"), unitName()}, nullptr))
         return std::nullopt;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
+    for (const QString &line : unit->split('\n')) {
         if (!line.startsWith(execKey))
             continue;
         auto words = ParseExecLine(line.mid(execKey.size()));
@@ -206,29 +289,27 @@ bool HasServiceSwitch(const QStringList &arguments, const QString &word)
                        [&word](const QString &argument) { return IsServiceSwitch(argument, word); });
 }
 
-bool RunAsService(const QStringList &arguments, QString *error, const TServiceInstaller &installer)
+bool RunAsService(const QStringList &arguments, const TServiceSite &site, QString *error,
+                  const TServiceInstaller &installer)
 {
     if (HasServiceSwitch(arguments, QStringLiteral("UNINSTALL")))
         return installer.Uninstall(error);
     if (HasServiceSwitch(arguments, QStringLiteral("INSTALL")))
-        return installer.Install(QCoreApplication::applicationFilePath(), arguments, error);
+        return installer.Install(QCoreApplication::applicationFilePath(), arguments, site, error);
     if (error)
         *error = QStringLiteral("Neither -INSTALL nor -UNINSTALL was given");
     return false;
 }
 
-bool RunAsService(const QString &arguments)
+bool RunAsService(const QString &arguments, const TServiceSite &site, QString *error,
+                  const TServiceInstaller &installer)
 {
-    QString error;
-    if (RunAsService(words(arguments), &error))
-        return true;
-    qWarning("Server: %s", qPrintable(error));
-    return false;
+    return RunAsService(words(arguments), site, error, installer);
 }
 
-bool IsServiceInstalled(const QString &arguments, const TServiceInstaller &installer)
+bool IsServiceInstalled(const QString &arguments, const TServiceSite &site, const TServiceInstaller &installer)
 {
-    return installer.InstalledArguments() == words(arguments);
+    return installer.InstalledArguments() == TServiceInstaller::ServiceArguments(words(arguments), site);
 }
 
 bool IsServiceOnPort(int port, const TServiceInstaller &installer)

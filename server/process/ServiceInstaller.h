@@ -4,6 +4,22 @@
 
 #include <optional>
 
+// What the service shares with the program that installs it, so that it
+// opens the same database with the same settings: the database file (the
+// unit's -D unless its arguments give one) and the environment entries
+// ("NAME=value") that name the settings folders.
+struct TServiceSite
+{
+    QString database;
+    QStringList environment;
+
+    // The database given and this process's settings folders (HOME and
+    // XDG_CONFIG_HOME where they are set).
+    static TServiceSite OfThisProcess(const QString &database);
+    // The database of the arguments' -D, else the alias's.
+    static QString DatabaseOf(const QStringList &arguments);
+};
+
 // Installs the service as a systemd unit named after the service
 // ("gardix-server.service"): a system unit when run by root, else a unit of
 // the user's own service manager. The unit runs the program with the
@@ -16,18 +32,27 @@ public:
     TServiceInstaller(QString unitFolder, bool userUnits, QString systemctl = QStringLiteral("systemctl"));
 
     QString UnitPath() const;
-    // Writes the unit (the install switches left out of its command line),
-    // enables and starts it. False with a reason in error.
-    bool Install(const QString &program, const QStringList &arguments, QString *error) const;
+    // Writes the unit (the install switches left out of its command line,
+    // the site's database and environment added), enables and starts it.
+    // False with a reason in error; a unit that the service manager did not
+    // take is removed again (an earlier one put back), so that nothing
+    // half-installed stops the window from serving the line.
+    bool Install(const QString &program, const QStringList &arguments, const TServiceSite &site,
+                 QString *error) const;
     // Stops and disables the service and removes its unit, even when the
     // service manager fails. False when no unit was installed or it cannot be removed.
     bool Uninstall(QString *error) const;
-    // The arguments the installed unit runs the program with; none when not installed.
+    // The arguments the installed unit runs the program with; none when not
+    // installed: the service manager must have the unit enabled, a unit
+    // file alone is no service.
     std::optional<QStringList> InstalledArguments() const;
 
     // The service's arguments without the install switches ("-INSTALL",
     // "/INSTALL", "-SILENT", "/SILENT", any case) and without "-UNINSTALL".
     static QStringList ImageArguments(const QStringList &arguments);
+    // The arguments the unit runs the program with: the image's, and the
+    // site's database where they name none.
+    static QStringList ServiceArguments(const QStringList &arguments, const TServiceSite &site);
     // A unit's command line: every word quoted, so that no blank, quote,
     // backslash, '%' or '$' in a path or argument changes what runs.
     // None when a word holds a line break or another control character.
@@ -37,6 +62,9 @@ public:
 
 private:
     bool systemctl(const QStringList &arguments, QString *error) const;
+    bool writeUnit(const QString &text, QString *error) const;
+    std::optional<QString> unitText() const;
+    QString unitName() const;
 
     QString m_unitFolder;
     bool m_userUnits;
@@ -49,11 +77,12 @@ private:
 // Installs the service ("-INSTALL" among the words) or removes it
 // ("-UNINSTALL"); false, with the reason in error, when that failed or
 // neither was asked.
-bool RunAsService(const QStringList &arguments, QString *error = nullptr,
+bool RunAsService(const QStringList &arguments, const TServiceSite &site, QString *error = nullptr,
                   const TServiceInstaller &installer = TServiceInstaller::ForThisUser());
-bool RunAsService(const QString &arguments);
-// Whether the service is installed to run with exactly these arguments.
-bool IsServiceInstalled(const QString &arguments,
+bool RunAsService(const QString &arguments, const TServiceSite &site, QString *error,
+                  const TServiceInstaller &installer = TServiceInstaller::ForThisUser());
+// Whether the service is installed to run with exactly these arguments on the site.
+bool IsServiceInstalled(const QString &arguments, const TServiceSite &site,
                         const TServiceInstaller &installer = TServiceInstaller::ForThisUser());
 // Whether the installed service serves this serial port ("/COM<port>" among its arguments).
 bool IsServiceOnPort(int port, const TServiceInstaller &installer = TServiceInstaller::ForThisUser());

@@ -18,6 +18,12 @@ inline QString ControllerPanels(PanelLevel level, bool onlyServed)
              onlyServed ? QStringLiteral(" AND ADDR > 0 AND PAR1 = 0") : QString());
 }
 
+// The controller of a device's panel (PCONTROLLER; child panels name it too): device ID.
+inline QString DeviceController()
+{
+    return QStringLiteral("SELECT P.PCONTROLLER FROM PDEVICES D JOIN PANELS P ON P.ID = D.PPANEL WHERE D.ID = ?");
+}
+
 // PTYPE, ID.
 inline QString SetPanelType() { return QStringLiteral("UPDATE PANELS SET PTYPE = ? WHERE ID = ?"); }
 

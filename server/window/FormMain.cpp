@@ -586,13 +586,21 @@ void TFormMain::ActionRunAsServiceExecute(bool user)
     const bool wasWorking = m_working;
     if (wasWorking)
         stopWork();
-    const QString suffix = m_serviceInstalled ? QStringLiteral(" -UNINSTALL -SILENT") : QStringLiteral(" -INSTALL -SILENT");
-    if (m_service.run(serviceArguments() + suffix))
-        query();
+    const bool removing = m_serviceInstalled;
+    const QString suffix = removing ? QStringLiteral(" -UNINSTALL -SILENT") : QStringLiteral(" -INSTALL -SILENT");
+    QString error;
+    const bool done = m_service.run(serviceArguments() + suffix, &error);
+    query();
     EndWait();
-    ShowMessageDlg(m_serviceInstalled ? QStringLiteral("Сервер в качестве службы успешно установлен.")
-                                      : QStringLiteral("Сервер в качестве службы успешно удален."),
-                   QMessageBox::Information, QMessageBox::Ok);
+    if (done)
+        ShowMessageDlg(removing ? QStringLiteral("Сервер в качестве службы успешно удален.")
+                                : QStringLiteral("Сервер в качестве службы успешно установлен."),
+                       QMessageBox::Information, QMessageBox::Ok);
+    else
+        ShowMessageDlgDetailed(removing ? QStringLiteral("Не удалось удалить службу сервера.")
+                                        : QStringLiteral("Не удалось установить сервер в качестве службы. "
+                                                         "Сервер продолжает работу в этом окне."),
+                               error, QMessageBox::Warning, QMessageBox::Ok);
     if (wasWorking)
         startWork();
 }

@@ -50,7 +50,7 @@ public:
     struct ServiceAccess
     {
         std::function<bool(const QString &arguments)> installed;
-        std::function<bool(const QString &arguments)> run;
+        std::function<bool(const QString &arguments, QString *error)> run; // error: the reason of a failure
         std::function<bool(int port)> onPort; // the installed service serves this port
     };
     void SetServiceAccess(ServiceAccess access);

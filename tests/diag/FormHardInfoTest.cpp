@@ -7,9 +7,11 @@
 #include "PrivateSettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <climits>
@@ -233,3 +235,21 @@ TEST_F(FormHardInfoTest, AWindowWithoutAHostEndsItsWalkOverThePanels)
 }
 
 } // namespace
+
+// The window's boxes (a save's result, a question) carry the diagnostics
+// window's caption, which the host gives in the user's language.
+TEST(DiagWindowDialogs, BoxesCarryTheWindowsCaption)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Диагностика аппаратуры"));
+    const std::unique_ptr<TDiagDialogs> dialogs = MakeWindowDialogs(&window);
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            caption = box->windowTitle();
+            box->close();
+        }
+    });
+    dialogs->ShowInformation(QStringLiteral("Конфигурация сохранена."));
+    EXPECT_EQ(caption, QStringLiteral("Диагностика аппаратуры"));
+}

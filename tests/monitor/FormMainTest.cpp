@@ -293,6 +293,24 @@ TEST(VistorFormMain, TheAnnouncementRowSurvivesAnotherProgramsStartAndEnd)
     EXPECT_EQ(f.db.scalar(rows).toInt(), 1);
 }
 
+// A row this monitor journals itself (a reaction's step run here, category
+// 4, a message) joins the list and is counted as every shown event is.
+TEST(VistorFormMain, ARowJournaledHereIsCountedWithTheShownEvents)
+{
+    VistorWindowFixture f;
+    f.startWatchingAll();
+    TFormMain &form = *f.form;
+    const int before = form.Events.TableVistor.recordCount();
+    TJournalEvent step;
+    step.event = 135;
+    step.commentType = 132;
+    step.pObject = 1;
+    f.dm->AddEvent(step);
+    ASSERT_EQ(form.Events.TableVistor.recordCount(), before + 1);
+    EXPECT_EQ(form.StatusBar->panelText(16), QStringLiteral("1"));
+    EXPECT_EQ(form.StatusBar->panelText(12), QStringLiteral("1")) << "a message";
+}
+
 // Monitoring off drops the queue and ignores the feeds; on again it starts
 // from the newest EVIN row, so nothing missed meanwhile is replayed.
 TEST(VistorFormMain, MonitoringOffAndOnStartsAfterTheNewestRow)

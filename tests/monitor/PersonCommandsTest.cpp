@@ -5,6 +5,7 @@
 #include "DM.h"
 #include "FormFindCard.h"
 #include "FormLetHimGo.h"
+#include "FormSelectObject.h"
 #include "LinkTestSupport.h"
 #include "PersonCommands.h"
 #include "StartUp.h"
@@ -15,6 +16,8 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QTabBar>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QPixmap>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -133,6 +136,43 @@ TEST_F(PersonCommandsTest, TheAccessLevelBoxNarrowsTheAccessPoints)
     form.askTime = [](const QString &) -> TFormLetHimGo::TAnswer { ADD_FAILURE() << "asked"; return {}; };
     EXPECT_FALSE(form.ButtonOkClick());
     EXPECT_EQ(f.messages, QStringList{"Не указана точка прохода!"});
+}
+
+// The access point's drop-down is the picker's tree of readers under their
+// controllers and panels: a reader chosen there goes into the box, one her
+// access level does not open is refused with the reason.
+TEST_F(PersonCommandsTest, TheAccessPointIsChosenInThePickersTreeOfReaders)
+{
+    TFormLetHimGo form(*f.dm, Sokolova, EntryReader, HerCard);
+    const auto choose = [&form](const QString &reader) {
+        QStringList path;
+        QTimer::singleShot(0, [&] {
+            auto *picker = qobject_cast<TFormSelectObject *>(QApplication::activeModalWidget());
+            ASSERT_NE(picker, nullptr);
+            const QList<QTreeWidgetItem *> found =
+                picker->TreeViewObjects()->findItems(reader, Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(found.size(), 1) << reader.toStdString();
+            for (QTreeWidgetItem *node = found.first(); node; node = node->parent())
+                path.prepend(node->text(0));
+            picker->TreeViewObjects()->setCurrentItem(found.first());
+            picker->ActionOkExecute();
+        });
+        form.DBLookupComboBoxPDevice->showPopup();
+        return path;
+    };
+    const QStringList path = choose(QStringLiteral("Выход из офиса"));
+    ASSERT_EQ(path.size(), 4) << path.join(" / ").toStdString() << ": site, controller, panel, reader";
+    EXPECT_EQ(path[2], QStringLiteral("Панель главного входа"));
+    EXPECT_EQ(form.DBLookupComboBoxPDevice->currentText(), QStringLiteral("Выход из офиса"));
+
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("В")); // "Вход в офис" starts so
+    QApplication::sendEvent(form.DBLookupComboBoxPDevice, &typed);
+    EXPECT_EQ(form.DBLookupComboBoxPDevice->currentText(), QStringLiteral("Выход из офиса")) << "typing is swallowed";
+
+    choose(QStringLiteral("Склад"));
+    EXPECT_EQ(form.DBLookupComboBoxPDevice->currentText(), QStringLiteral("Выход из офиса"));
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_TRUE(f.messages[0].startsWith(QStringLiteral("Уровень доступа не разрешает проход через эту точку.")));
 }
 
 // As the operator meets the dialog: every filter switch in sight, and the

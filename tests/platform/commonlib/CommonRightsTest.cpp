@@ -38,3 +38,19 @@ TEST(CommonRights, ListsAreTreesAndIdsArePositions)
     }
     EXPECT_EQ(GetRightEntries(CommonAppKandrel).size(), 144);
 }
+
+// A right is named by its place in the tree: many rights share a caption.
+TEST(CommonRights, APathNamesARightFromItsProgramDown)
+{
+    struct Case { int app; const char *name; const char *path; };
+    const Case cases[] = {
+        {4, "RIGHT_VISTOR_COMMANDS", "Мониторинг / Команды объектам"},
+        {4, "RIGHT_HARD_WRITE", "Конфигуратор / Аппаратура / Запись конфигурации"},
+        {4, "RIGHT_CARDS_EDIT", "Картотека / Владельцы карт / Изменение"},
+        {4, "RIGHT_SERVER", "Сервер"},
+        {5, "RIGHT_HARD_WRITE", "Коммандер / Конфигуратор / Запись конфигурации"},
+        {4, "RIGHT_NO_SUCH", "RIGHT_NO_SUCH"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GetRightPathByName(c.app, QString::fromLatin1(c.name)), QString::fromUtf8(c.path)) << c.name;
+}

@@ -51,6 +51,23 @@ TEST_F(ServerCoreTest, DeviceCommandsFindTheirPanelAndSlot)
     EXPECT_EQ(commands[1].Misc, 3);
 }
 
+// A device of a panel switched off is served by no line: the command's
+// client hears it failed. Devices of another controller, or of none, are
+// left to their own servers.
+TEST_F(ServerCoreTest, ACommandToADeviceNoLineServesIsAnsweredFailed)
+{
+    db.run({QStringLiteral("INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (107, 14, 'Off loop', 5, 0)"),
+            QStringLiteral("INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (108, 14, 'Off lock', 3, 1)")});
+    command(156, 107, 1);
+    command(131, 108, 1);
+    command(131, 106, 1);  // the other controller's door
+    command(131, 999, 1);  // no such device
+    core->ReadEvOut();
+    EXPECT_TRUE(core->Queue().Commands().empty());
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO FROM EVINFO ORDER BY ID")),
+              QStringList({QStringLiteral("-156|107|1"), QStringLiteral("-131|108|1")}));
+}
+
 // Commands to zones, groups and keypads fan out to the devices of the site.
 TEST_F(ServerCoreTest, DispatchTable)
 {
@@ -101,6 +118,23 @@ TEST_F(ServerCoreTest, CommandsOfUsersWithoutTheRightAreRefusedAndJournaled)
         << "the monitor's commands wait for no answer";
 }
 
+// The rows the system queues itself carry no operator: a reaction run by
+// the server queues as nobody (0), the journal writer's guard-zone rows keep
+// the zone's comment type where other rows keep the user.
+TEST_F(ServerCoreTest, RowsTheSystemQueuesRunWithoutTheRightsCheck)
+{
+    ASSERT_TRUE(core->Model().Tree.FindDeviceByID(103));
+    core->Model().Tree.CurDevice->Params[41] = 5; // the keypad was asked to arm zone 5
+    command(132, 101, 0);   // a reaction's output step
+    command(120, 5, 117);   // the mirror of zone 5's journal row, comment type 117
+    command(131, 101, 42);  // nobody else is let through
+    core->ReadEvOut();
+    EXPECT_EQ(queuedObjects(), std::vector<int>({101, 103}));
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT \"COMMENT\" FROM EVENTS WHERE EVENT = 8")),
+              QStringList(QStringLiteral("Команда 131 отклонена: у пользователя 42 нет права "
+                                         "«Мониторинг / Команды объектам»")));
+}
+
 // A flood of refused rows (the guest's and nobody's, taking turns) costs a
 // few reads of rights and one journal commit per pass, with a row per user
 // and command that counts the rows, and is taken in slices, so that the
@@ -135,7 +169,7 @@ TEST_F(ServerCoreTest, AFloodOfRefusedRowsIsTakenInSlicesReadingEachUsersRightsO
     for (const QString &comment : db.rows(QStringLiteral("SELECT COMMENT FROM EVENTS WHERE EVENT = 8"))) {
         const QRegularExpressionMatch rows =
             QRegularExpression(QStringLiteral("^Команда 131 отклонена: у пользователя (2|42) нет права "
-                                              "RIGHT_VISTOR_COMMANDS(?: \\(строк очереди: (\\d+)\\))?$"))
+                                              "«Мониторинг / Команды объектам»(?: \\(строк очереди: (\\d+)\\))?$"))
                 .match(comment);
         ASSERT_TRUE(rows.hasMatch()) << comment.toStdString();
         counted += rows.captured(2).isEmpty() ? 1 : rows.captured(2).toInt();
@@ -186,9 +220,11 @@ TEST_F(ServerCoreTest, KeyCommandsNeedTheCardEditorsOrTheHardwareWritersRight)
     core->ReadEvOut();
     EXPECT_EQ(queuedEvents(), std::vector<int>({29, 24, 29, 24}));
     EXPECT_EQ(db.rows(QStringLiteral("SELECT \"COMMENT\" FROM EVENTS WHERE EVENT = 8 ORDER BY D, T")),
-              QStringList({QStringLiteral("Команда 16 отклонена: у пользователя 3 нет права RIGHT_HARD_WRITE"),
-                           QStringLiteral("Команда 28 отклонена: у пользователя 2 нет права RIGHT_HARD_WRITE или "
-                                          "RIGHT_CARDS_EDIT")}));
+              QStringList({QStringLiteral("Команда 16 отклонена: у пользователя 3 нет права "
+                                          "«Конфигуратор / Аппаратура / Запись конфигурации»"),
+                           QStringLiteral("Команда 28 отклонена: у пользователя 2 нет права "
+                                          "«Конфигуратор / Аппаратура / Запись конфигурации» или "
+                                          "«Картотека / Владельцы карт / Изменение»")}));
 }
 
 // The monitor's operators reset the site's anti-passback state without the
@@ -209,9 +245,11 @@ TEST_F(ServerCoreTest, TheAntiPassbackResetNeedsTheMonitorsCommandRightOrTheHard
         queued.insert(c.Event);
     EXPECT_EQ(queued, std::set<int>{22});
     EXPECT_EQ(db.rows(QStringLiteral("SELECT \"COMMENT\" FROM EVENTS WHERE EVENT = 8 ORDER BY D, T")),
-              QStringList({QStringLiteral("Команда 16 отклонена: у пользователя 3 нет права RIGHT_HARD_WRITE"),
-                           QStringLiteral("Команда 22 отклонена: у пользователя 2 нет права RIGHT_HARD_WRITE или "
-                                          "RIGHT_VISTOR_COMMANDS")}));
+              QStringList({QStringLiteral("Команда 16 отклонена: у пользователя 3 нет права "
+                                          "«Конфигуратор / Аппаратура / Запись конфигурации»"),
+                           QStringLiteral("Команда 22 отклонена: у пользователя 2 нет права "
+                                          "«Конфигуратор / Аппаратура / Запись конфигурации» или "
+                                          "«Мониторинг / Команды объектам»")}));
 }
 
 TEST_F(ServerCoreTest, RowsInsertedWhilePausedNeverRun)

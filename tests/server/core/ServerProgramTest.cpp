@@ -4,8 +4,10 @@
 #include "SiteFixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include "WaitUntil.h"
@@ -58,4 +60,60 @@ TEST(ServerProgram, JournalsStartAndEndServesTheMonitorPortAndObeysTheCloseOrder
     EXPECT_EQ(server.exitCode(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 4")).toInt(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM OUSERS WHERE OBJECTTYPE = -4")).toInt(), 0);
+}
+
+// Headless (as a service runs it) a Server whose database cannot be opened
+// says why and tries again, and serves once the file is back.
+TEST(ServerProgram, ADatabaseThatCannotBeOpenedIsLoggedAndTriedAgain)
+{
+    PrivateSettings settings;
+    TemplateDatabase db;
+    SeedSite(db, FreeListeningPort());
+    const QString away = db.path() + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(db.path(), away));
+
+    QProcess server;
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(QStringLiteral(GARDIX_SERVER_PROGRAM), {QStringLiteral("-D") + db.path(), QStringLiteral("-k1")});
+    ASSERT_TRUE(server.waitForStarted());
+    QByteArray log;
+    const auto tries = [&] {
+        log += server.readAllStandardError();
+        return log.count("the database cannot be opened");
+    };
+    ASSERT_TRUE(waitUntil([&] { return tries() >= 2; }, 30000)) << log.toStdString();
+    EXPECT_EQ(server.state(), QProcess::Running);
+    EXPECT_TRUE(log.contains(QFile::encodeName(db.path()))) << "the log names the database";
+
+    ASSERT_TRUE(QFile::rename(away, db.path()));
+    const auto started = [&] {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 3")).toInt() == 1;
+    };
+    EXPECT_TRUE(waitUntil(started, 30000))
+        << "the start is journaled once the database is back";
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(20000));
+    EXPECT_EQ(server.exitCode(), 0);
+}
+
+// Told to end while it waits for its database, it ends at once.
+TEST(ServerProgram, ASignalEndsTheWaitForTheDatabase)
+{
+    PrivateSettings settings;
+    QTemporaryDir folder;
+    QProcess server;
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(QStringLiteral(GARDIX_SERVER_PROGRAM),
+                 {QStringLiteral("-D") + folder.filePath(QStringLiteral("missing.gdb")), QStringLiteral("-k1")});
+    ASSERT_TRUE(server.waitForStarted());
+    QByteArray log;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            log += server.readAllStandardError();
+            return log.contains("the database cannot be opened");
+        },
+        30000));
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(20000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
 }

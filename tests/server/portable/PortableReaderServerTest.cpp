@@ -1,5 +1,6 @@
-// The Server program on a type-7 line: the reader on the base is found, and
-// the touches it holds reach the journal without anybody asking.
+// The Server program on a type-7 line: the reader on the base is found (or,
+// new, registered), and the touches it holds reach the journal without
+// anybody asking.
 #include "PrivateSettings.h"
 #include "ProtocolHarness.h"
 #include "TemplateDatabase.h"
@@ -48,6 +49,49 @@ TEST(PortableReaderServer, TouchesOfAKnownReaderAreJournaled)
     };
     EXPECT_TRUE(waitUntil([&] { return readingDone() == 1; }, 30000));
     EXPECT_EQ(touches(), 1);
+    server.terminate();
+    EXPECT_TRUE(server.waitForFinished(20000));
+}
+
+// A reader set up elsewhere that nobody here knows, on a line that adds
+// unknown readers (PAR14 0): it becomes a panel of the line, and its
+// touches are read for that panel.
+TEST(PortableReaderServer, ANewReaderIsRegisteredAndRead)
+{
+    PrivateSettings settings;
+    TemplateDatabase db;
+    constexpr int ComPort = 7;
+    PtyPair pty;
+    mapComPort(ComPort, pty.hostEnd());
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    EmulatorProcess emulator({"--serial", pty.deviceEnd(), "--line", "7", "--serial-number",
+                              "01020304050607080000000000000000", "--reader-set-up",
+                              yesterday.toString(QStringLiteral("yyyy-MM-dd 08:00:00")).toStdString(), "--reader-event",
+                              "00001234@" + yesterday.toString(QStringLiteral("yyyy-MM-dd 09:30")).toStdString()});
+    db.run({QStringLiteral("INSERT INTO SYSTEMS (ID, NAME) VALUES (1, 'Site')"),
+            QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE, PAR2, PAR3, PAR13, PAR14, PAR17) "
+                           "VALUES (1, 'Base', 7, 50, 1000, 0, 0, 0)"),
+            QStringLiteral("INSERT INTO KEYS (ID, K, NAME, KTYPE) VALUES (1, %1, 'Tag', 3)").arg(int(0x80001234u))});
+
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedChannels);
+    server.start(QStringLiteral(GARDIX_SERVER_PROGRAM),
+                 {QStringLiteral("-D") + db.path(), QStringLiteral("-k1"), QStringLiteral("-COM%1").arg(ComPort)});
+    ASSERT_TRUE(server.waitForStarted());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT = 15 AND POBJECT = 0")).toInt() == 1;
+        },
+        30000));
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT PCONTROLLER, PTYPE, ADDR, PAR11, PAR12 FROM PANELS WHERE ID > 0")),
+              QStringList(QStringLiteral("1|11|1|%1|%2").arg(0x04030201).arg(0x08070605)));
+    const int panel = db.scalar(QStringLiteral("SELECT ID FROM PANELS WHERE ID > 0")).toInt();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 91 AND COMMENTTYPE = 194 "
+                                       "AND POBJECT = %1 AND PKEY = 1")
+                            .arg(panel))
+                  .toInt(),
+              1)
+        << db.rows(QStringLiteral("SELECT EVENT, COMMENTTYPE, POBJECT, PKEY, COMMENT FROM EVENTS")).join(' ').toStdString();
     server.terminate();
     EXPECT_TRUE(server.waitForFinished(20000));
 }

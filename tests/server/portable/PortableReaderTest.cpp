@@ -5,7 +5,6 @@
 #include "PanelCommands.h"
 #include "PortableReader.h"
 #include "PortableReaderReading.h"
-#include "Reg.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -43,8 +42,7 @@ protected:
         CoreFixture::TearDown();
     }
 
-    void start(std::vector<std::string> args, const LineSettings &line, const QStringList &rows = {},
-               bool registration = true)
+    void start(std::vector<std::string> args, const LineSettings &line, const QStringList &rows = {})
     {
         args.insert(args.begin(), std::initializer_list<std::string>{"--line", "7", "--serial-number", ReaderSerial, "--reader-control",
                                                                   controlFile().toStdString()});
@@ -66,7 +64,6 @@ protected:
         ASSERT_TRUE(core->Start());
         panels = std::make_unique<TPanelCommands>(*core, dm);
         reader = std::make_unique<TPortableReader>(*core, dm, *panels, false);
-        reader->SetRegistrationAllowed(registration);
         core->SetCommandExecutor(reader.get());
     }
 
@@ -148,31 +145,20 @@ TEST_F(PortableReaderTest, NewReaderIsRegisteredAndIdentifiedOnALaterTick)
     EXPECT_EQ(panel->ID, id);
 }
 
-// Registration is asked for twice: the program's setting and PAR14 at 0.
-struct RegistrationCase
-{
-    bool setting;
-    int par14;
-};
-
-class ReaderRegistrationTest : public PortableReaderTest, public ::testing::WithParamInterface<RegistrationCase>
-{
-};
-
-TEST_P(ReaderRegistrationTest, UnknownReaderStaysUnregistered)
+// A line whose PAR14 forbids registration leaves the reader unknown, and
+// looks at it once per contact, not on every tick.
+TEST_F(PortableReaderTest, AnUnknownReaderOfALineThatRegistersNoneIsLookedAtOnce)
 {
     LineSettings line;
-    line.par14 = GetParam().par14;
-    start({"--reader-set-up", SetUpYesterday.toStdString()}, line, {}, GetParam().setting);
-    // The reader is looked at on every tick while nobody knows it.
-    ASSERT_TRUE(waitFor([this] { return reads("901F") >= 2; }));
+    line.par14 = 1;
+    start({"--reader-set-up", SetUpYesterday.toStdString()}, line);
+    ASSERT_TRUE(waitFor([this] { return reads("901F") >= 1; }));
+    const size_t seen = trace.requests().size();
+    ASSERT_TRUE(waitFor([&] { return trace.requests().size() >= seen + 20; })) << "the ticks go on probing the base";
+    EXPECT_EQ(reads("901F"), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM PANELS")).toInt(), 0);
     EXPECT_EQ(infoRows(-11, QStringLiteral("1 = 1")), 0);
-    EXPECT_FALSE(handled());
 }
-
-INSTANTIATE_TEST_SUITE_P(Settings, ReaderRegistrationTest,
-                         ::testing::Values(RegistrationCase{false, 0}, RegistrationCase{true, 1}));
 
 // A reader that was never set up is set up (settings date, clock, two
 // beeps, journal rows 91/30 and 91/31) only when the controller's PAR13 is 0.
@@ -418,17 +404,6 @@ TEST_F(PortableReaderTest, ReadingTheSettingsKeepsTheModeInThePanel)
     EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT, POBJECT FROM EVINFO WHERE EVENT IN (10, 11, -10) ORDER BY ID")),
               (QStringList{QStringLiteral("11|20"), QStringLiteral("11|0"), QStringLiteral("10|20")}));
     EXPECT_EQ(count(QStringLiteral("EVENT = 91")), 0);
-}
-
-// Registration is off on a machine whose settings do not ask for it.
-TEST(PortableReaderSetting, RegistrationIsOffUnlessTheSettingSaysSo)
-{
-    PrivateSettings settings;
-    EXPECT_FALSE(TPortableReader::RegistrationSetting());
-    TReg reg;
-    ASSERT_TRUE(reg.OpenKey(AppRegKey, true));
-    reg.WriteBool(QStringLiteral("RegisterNewReaders"), true);
-    EXPECT_TRUE(TPortableReader::RegistrationSetting());
 }
 
 // Equal moments keep the reader's order.

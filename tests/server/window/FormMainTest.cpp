@@ -12,6 +12,7 @@
 #include "MessageChannel.h"
 #include "ParentReports.h"
 #include "ServerMaster.h"
+#include "ServiceInstaller.h"
 #include "Socket.h"
 #include "SocketRecords.h"
 #include "StatusBarPanels.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -39,11 +41,14 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -103,7 +108,28 @@ protected:
             return granted;
         });
         form->SetDiagFolder(QStringLiteral(FAKE_DIAG_FOLDER));
+        if (service)
+            form->SetServiceAccess(*service);
         form->Prepare();
+    }
+    // The service control as the program wires it, over a stand-in service
+    // manager that fails every call.
+    TServiceInstaller failingServiceManager()
+    {
+        QFile script(folder.filePath(QStringLiteral("systemctl")));
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\necho 'Failed to connect to bus: No medium found'\nexit 1\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const TServiceInstaller installer(folder.filePath(QStringLiteral("units")), true, script.fileName());
+        const TServiceSite site = TServiceSite::OfThisProcess(db.path());
+        service = TFormMain::ServiceAccess{
+            [installer, site](const QString &arguments) { return IsServiceInstalled(arguments, site, installer); },
+            [installer, site](const QString &arguments, QString *error) {
+                return RunAsService(arguments, site, error, installer);
+            },
+            [installer](int port) { return IsServiceOnPort(port, installer); }};
+        return installer;
     }
     static TServerCommandLine lineFor(int controller, int port)
     {
@@ -142,6 +168,8 @@ protected:
     QStringList asked;
     QStringList messages;
     bool granted = true;
+    QTemporaryDir folder;
+    std::optional<TFormMain::ServiceAccess> service;
 };
 
 TEST_F(FormMainTest, PseudoTerminalsAppearInThePortList)
@@ -245,6 +273,43 @@ TEST_F(FormMainTest, TheFirstActivationStartsTheWorkAndThePauseStopsIt)
     form->ActionPause()->trigger();
     EXPECT_FALSE(form->IsWorking()) << "refused: still stopped";
     EXPECT_TRUE(form->ActionPause()->isChecked());
+}
+
+// An install that the service manager refuses is told as a failure and
+// leaves nothing behind: the window goes on serving its line.
+TEST_F(FormMainTest, AFailedServiceInstallIsToldAndTheWindowKeepsServing)
+{
+    const TServiceInstaller installer = failingServiceManager();
+    open(lineFor(1, 201));
+    form->show();
+    ASSERT_TRUE(waitForWork(*form));
+    form->ActionRunAsService()->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Не удалось установить сервер в качестве службы.")))
+        << messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(installer.UnitPath()));
+    EXPECT_FALSE(form->ActionRunAsService()->isChecked());
+    EXPECT_TRUE(form->ActionHardInfo()->isEnabled());
+    EXPECT_TRUE(waitForWork(*form));
+}
+
+// A unit file that the service manager does not run (left by an older
+// install) is no service: the window serves the line itself.
+TEST_F(FormMainTest, AUnitFileTheServiceManagerDoesNotRunIsNoService)
+{
+    const TServiceInstaller installer = failingServiceManager();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(installer.UnitPath()).path()));
+    QFile unit(installer.UnitPath());
+    ASSERT_TRUE(unit.open(QIODevice::WriteOnly));
+    unit.write(QStringLiteral("[Service]\nExecStart=\"/opt/gardix/Server\" \"-SERVICE\" \"-k1\" \"/COM201\" \"-D%1\"\n")
+                   .arg(db.path())
+                   .toUtf8());
+    unit.close();
+    open(lineFor(1, 201));
+    form->show();
+    ASSERT_TRUE(waitForWork(*form));
+    EXPECT_FALSE(form->ActionRunAsService()->isChecked());
+    EXPECT_TRUE(form->ActionHardInfo()->isEnabled());
 }
 
 // Closing the window while it works only minimises it.

@@ -78,6 +78,7 @@ void TPollCycle::Tick(qint64 elapsedMs, bool fromTimer)
         return;
     }
     m_ctx.host.SendToParent(0, ReportStartMoment);
+    TBusy running(m_running);
     StopCOM();
     try {
         runCycle();
@@ -233,14 +234,19 @@ bool TPollCycle::pollEvents(int panelIndex, int budget)
         TParentPanel *panel = tree.PanelAt(panelIndex);
         if (!panel)
             return true;
-        if (!panel->Active)
+        if (!panel->Active || m_ctx.Stopped())
             return false;
         if (!fetch(panelIndex, *panel)) {
             m_ctx.recorder.PanelNoAnswer(panelIndex);
             return false;
         }
-        if (m_ctx.Stopped())
+        if (m_ctx.Stopped()) {
+            // The record fetched stays the panel's current one, unconfirmed:
+            // it is read again, not asked past, when the work goes on.
+            if (m_buffer[0] == PanelFrameKind)
+                panel->LastEvent[0] = 0;
             return false;
+        }
         if (panel->LastEvent[0] == 0 && m_buffer[0] == PanelFrameKind) {
             if (journaledBefore(panelIndex)) {
                 // Journaled before a restart: only the panel's place in its queue is taken.
@@ -380,7 +386,7 @@ void TPollCycle::beforeJournalCommit(const TJournalEvent &row, const QDateTime &
 
 bool TPollCycle::asksAhead(const TRecording &r) const
 {
-    if (!r.mayAskNext)
+    if (!r.mayAskNext || m_ctx.Stopped())
         return false;
     switch (m_askAhead) {
     case TAskAhead::Always: return true;

@@ -253,6 +253,71 @@ TEST(ConfigInfoReader, AQueuedCommandWaitsVisiblyUntilAServerAnswersOrTheWaitEnd
     EXPECT_TRUE(step(TConfigInfoReader::WaitLimitMs).isEmpty());
 }
 
+// A command taken up by a Server that then ends, or is killed and started
+// again, gets no answer from it: the operator is told it is not finished
+// instead of seeing "Идет запись конфигурации" for ever. Another Server of
+// the computer, or the new start taking the command up anew, keeps it waiting.
+TEST(ConfigInfoReader, ATakenUpCommandWhoseServerIsGoneIsToldNotFinished)
+{
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Main', 2)"),
+              QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Entrance', 0, 1)")});
+    const int user = f.addOperator(QStringLiteral("Оператор"), {});
+    f.create();
+    f.logIn(user);
+    RecordingHost host;
+    TConfigInfoReader reader(*f.dm, host);
+    const int computer = f.dm->ComputerID();
+    const auto serverRow = [&](int t) {
+        return QStringLiteral("INSERT INTO OUSERS (PUSER, PCOMPUTER, POBJECT, OBJECTTYPE, D, T) "
+                              "VALUES (0, %1, -3, -6, 46000, %2)")
+            .arg(computer)
+            .arg(t);
+    };
+    const QString serverEnded = QStringLiteral("DELETE FROM OUSERS WHERE POBJECT = -3 AND T = 1000");
+    struct Case
+    {
+        const char *name;
+        QStringList before; // the Servers running when the command is taken up
+        QStringList after;
+        bool takenUpAnew;
+        bool toldNotFinished;
+    };
+    const Case cases[] = {
+        {"its server ended", {serverRow(1000)}, {serverEnded}, false, true},
+        {"its server started again", {serverRow(1000)}, {serverEnded, serverRow(2000)}, false, true},
+        {"started again and taken up anew", {serverRow(1000)}, {serverEnded, serverRow(2000)}, true, false},
+        {"another server of the computer ended", {serverRow(1000), serverRow(3000)},
+         {QStringLiteral("DELETE FROM OUSERS WHERE POBJECT = -3 AND T = 3000")}, false, false},
+        {"its server still runs", {serverRow(1000)}, {}, false, false},
+        {"no server registered", {}, {}, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.db.run({QStringLiteral("DELETE FROM OUSERS WHERE POBJECT = -3")});
+        f.db.run(c.before);
+        reader.CommandQueued({CMD_WRITE_ALL, 10});
+        QString text;
+        reader.ProcessInfoEvent({34, 10, user, computer}, text);
+        f.db.run(c.after);
+        if (c.takenUpAnew)
+            reader.ProcessInfoEvent({34, 10, user, computer}, text);
+        host.shown.clear();
+        reader.TimerWaitTimer();
+        const QStringList told = host.shown.filter(QStringLiteral("не завершена"));
+        if (c.toldNotFinished) {
+            EXPECT_EQ(told, QStringList{QStringLiteral(
+                                "error: Entrance.\nКоманда (запись конфигурации) не завершена: сервер, который её "
+                                "выполнял, остановлен.\nЗапущенный заново сервер повторит запись; иначе дайте "
+                                "команду ещё раз.")});
+            EXPECT_FALSE(reader.TimerWait.isActive());
+        } else {
+            EXPECT_TRUE(told.isEmpty());
+            reader.ProcessInfoEvent({16, 10, user, computer}, text);
+        }
+    }
+}
+
 TEST(ConfigQueue, WritingIsRefusedWhileNoServerRuns)
 {
     ConfigWindowFixture f;

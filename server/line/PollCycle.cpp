@@ -19,6 +19,9 @@ namespace {
 constexpr int QueueCheckEvery = 100;
 constexpr int MaxTries = 3;
 constexpr uint8_t PanelFrameKind = gardix::device::LongFrame;
+// How often the program's events run while the line's thread waits for the
+// next record asked for in the background.
+constexpr int AskedWaitSliceMs = 10;
 
 // Holds a busy count for the life of a scope.
 struct TBusy
@@ -181,9 +184,8 @@ bool TPollCycle::ExecuteOutEvents()
         if (inPlace) {
             if (result >= 1 && ++commands[size_t(at)].Tries >= MaxTries) {
                 result = 0;
-                // A reading or writing that never got to its panel still owes its client an answer.
-                if (IsPanelCommand(command.Event))
-                    m_ctx.host.CommandGivenUp(command);
+                // A command that never got to its panel still owes its client an answer.
+                m_ctx.host.CommandGivenUp(command);
             }
             if (result == 0)
                 commands.erase(commands.begin() + at);
@@ -419,9 +421,14 @@ void TPollCycle::awaitAsked()
     if (!m_asked || !m_asked->running)
         return;
     // What an exchange of the line's own thread lets through while it waits
-    // (the monitor socket's record of the last event) goes meanwhile.
-    m_ctx.host.ProcessEvents();
-    m_fetch.Wait();
+    // (the monitor socket's record of the last event, the command rows and
+    // the answers to commands whose time is over) goes on meanwhile: a panel
+    // that stopped answering holds the fetch for all its tries.
+    do
+        m_ctx.host.ProcessEvents();
+    while (!m_fetch.WaitFor(AskedWaitSliceMs));
+    if (!m_asked)
+        return; // waited for and taken by a wait the events ran
     m_asked->running = false;
     m_ctx.line.TakeDeferredReports();
 }

@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <utility>
 
 namespace gardix::link {
 
@@ -122,6 +123,7 @@ void MonitorLink::sendRequest(ServerSocket &server)
 void MonitorLink::ServerSocketConnect(ServerSocket &server)
 {
     InitSocketData(*server.socket);
+    server.heldBeforeReconnect = server.Tag;
     server.Tag = MaxInt;
     server.awaitingAnswer = false;
     emit serverConnected(server.host, server.port);
@@ -144,9 +146,20 @@ void MonitorLink::ServerSocketRead(ServerSocket &server)
         TEventInData echo;
         if (recordFromBytes(bytes, echo) && SealRecord(echo, false) && monitoring_) {
             data->Countdown = 0;
-            server.Tag = echo.ID;
+            server.Tag = numberToGoOnFrom(server, echo.ID);
         }
     }
+}
+
+// A connection opened again asks for the newest number first. A server that
+// went on meanwhile (a request unanswered while it was busy is enough to
+// reconnect) numbers on from the last record held here: the records it took
+// meanwhile are asked for, not passed over. A server started again numbers
+// from the start, below that record: it is followed from its newest.
+int MonitorLink::numberToGoOnFrom(ServerSocket &server, int newest)
+{
+    const int held = std::exchange(server.heldBeforeReconnect, MaxInt);
+    return held != MaxInt && held <= newest ? held : newest;
 }
 
 void MonitorLink::takeEvent(ServerSocket &server, TEventData record)

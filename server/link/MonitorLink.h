@@ -69,12 +69,14 @@ private:
         QTcpSocket *socket;
         int Tag = MaxInt; // last number held
         bool awaitingAnswer = false;
+        int heldBeforeReconnect = MaxInt; // the last number of the connection before, till its first answer
     };
 
     const ServerSocket *find(const QString &host, int port) const;
     void ServerSocketConnect(ServerSocket &server);
     void ServerSocketRead(ServerSocket &server);
     void takeEvent(ServerSocket &server, TEventData record);
+    static int numberToGoOnFrom(ServerSocket &server, int newest);
     void sendRequest(ServerSocket &server);
 
     std::vector<std::unique_ptr<ServerSocket>> servers_;

@@ -233,6 +233,43 @@ TEST(MonitorLink, AClosedConnectionIsReopenedAfterTheCountdownAndGoesOn)
     EXPECT_EQ(monitor.received[0].Event, 101);
 }
 
+// A server busy for longer than the countdown (a slow commit) leaves a
+// request unanswered and the monitor connects again; the records it took
+// meanwhile are not passed over for its newest. A server started again
+// numbers from the start: the monitor follows it from its newest record
+// instead of waiting for numbers above the old server's.
+TEST(MonitorLink, AReconnectGoesOnAfterTheLastRecordHeldFromTheSameServer)
+{
+    MonitorServer server;
+    ASSERT_TRUE(server.listen(0, QHostAddress::LocalHost));
+    server.setAllowedHosts({QStringLiteral("127.0.0.1")});
+    const quint16 port = server.port();
+    LinkDriver monitor(port);
+    ASSERT_GT(monitor.tickUntil([&] { return monitor.last() == -1; }), 0);
+    server.addEvent(sampleEvent(100, 0));
+    ASSERT_GT(monitor.tickUntil([&] { return monitor.received.size() == 1; }), 0);
+
+    // The request goes unanswered past the countdown; two records come meanwhile.
+    for (int tick = 0; tick <= 3 * ticksToRepeat && monitor.connected(); ++tick)
+        monitor.link.TimerCheckServersTimer();
+    ASSERT_FALSE(monitor.connected()) << "the unanswered request closed the connection";
+    server.addEvent(sampleEvent(101, 1));
+    server.addEvent(sampleEvent(102, 2));
+    ASSERT_GT(monitor.tickUntil([&] { return monitor.received.size() == 3; }), 0);
+    EXPECT_EQ(eventCodes(monitor.received), (std::vector<int>{100, 101, 102}));
+
+    // Started again: its first record is number 0, below the last one held.
+    server.close();
+    MonitorServer restarted;
+    ASSERT_TRUE(restarted.listen(port, QHostAddress::LocalHost));
+    restarted.setAllowedHosts({QStringLiteral("127.0.0.1")});
+    restarted.addEvent(sampleEvent(200, 0));
+    ASSERT_GT(monitor.tickUntil([&] { return monitor.connected() && monitor.last() == 0; }, 6 * ticksToRepeat), 0);
+    restarted.addEvent(sampleEvent(201, 1));
+    ASSERT_GT(monitor.tickUntil([&] { return monitor.received.size() == 4; }), 0);
+    EXPECT_EQ(monitor.received.back().Event, 201);
+}
+
 TEST(MonitorLink, AnUnreachableServerIsTriedOncePerCountdown)
 {
     const quint16 port = FreeListeningPort();

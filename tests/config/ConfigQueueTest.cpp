@@ -14,6 +14,7 @@
 #include "FormMain.h"
 #include "HardPage.h"
 #include "LineSite.h"
+#include "ProcessHelpers.h"
 #include "ProtocolHarness.h"
 #include "StatusBarPanels.h"
 #include "WaitUntil.h"
@@ -377,6 +378,61 @@ TEST(ConfigQueue, OnePanelIsWrittenByTheServer)
     EXPECT_TRUE(progress.shown.contains(QStringLiteral("status: Идет запись конфигурации в Entrance...")))
         << qPrintable(progress.shown.join('|'));
     EXPECT_EQ(progress.shown.last(), QStringLiteral("info: ") + written);
+    EXPECT_EQ(f.form->StatusBar->panelText(5), QString());
+}
+
+// The Server killed in the middle of the write the configurator queued: its
+// next start writes the panel again and the configurator shows the result,
+// its status no longer saying the write goes on.
+TEST(ConfigQueue, AWriteCutByTheServersKillEndsWithItsResult)
+{
+    EmulatorProcess emulator{{"--tcp", "0", "--line", "2", "--panel", "1:0", "--throttle", "9600"}};
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    ConfigWindowFixture f;
+    SeedLineSite(f.db, emulator.tcpPort(), probe.serverPort(), 20);
+    const int user = f.addOperator(QStringLiteral("Оператор"), {});
+    const auto startServer = [&f](QProcess &server) {
+        server.start(QStringLiteral(GARDIX_SERVER_PROGRAM), {QStringLiteral("-D") + f.db.path(), QStringLiteral("-k1")});
+        EXPECT_TRUE(server.waitForStarted());
+    };
+    QProcess first, second;
+    startServer(first);
+    const auto stop = qScopeGuard([&] {
+        for (QProcess *server : {&first, &second}) {
+            server->terminate();
+            server->waitForFinished(20000);
+        }
+    });
+    f.start(user);
+    f.form->show();
+    ASSERT_TRUE(waitUntil([&] { return f.dm->isRunServer(); }, 60000));
+    QStringList messages;
+    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
+        messages << text;
+        return QMessageBox::Ok;
+    });
+    const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
+
+    TConfigQueue &queue = *f.form->Queue;
+    ASSERT_TRUE(LocateRecord(f.form->Tables().TablePanels, QStringLiteral("ID"), PanelId));
+    answerDialog({});
+    queue.ActionWriteConfigExecute(queue.ActionWriteConfigCurPanel);
+    // Killed once the panel's blocks are being written and the operator sees so.
+    QByteArray log;
+    ASSERT_TRUE(waitUntil([&] {
+        log += first.readAllStandardError();
+        return log.contains("Запись конфигурации: Entrance")
+               && f.form->StatusBar->panelText(5) == QStringLiteral("Идет запись конфигурации в Entrance...");
+    }, 60000)) << log.constData();
+    killOutsideTheEngine(first.processId());
+    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT IN (16, -16)")).toInt(), 0)
+        << "the write ended before the kill";
+
+    startServer(second);
+    const QString written = QStringLiteral("Entrance.\nКонфигурация успешно записана.");
+    ASSERT_TRUE(waitUntil([&] { return messages.contains(written); }, 90000)) << qPrintable(messages.join('|'));
     EXPECT_EQ(f.form->StatusBar->panelText(5), QString());
 }
 

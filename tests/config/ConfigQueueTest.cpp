@@ -335,6 +335,32 @@ TEST(ConfigQueue, WritingIsRefusedWhileNoServerRuns)
     EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVOUT")).toInt(), 0);
 }
 
+// The texts of the message dialogs shown while it lives, each answered OK.
+struct ShownMessages
+{
+    ShownMessages()
+    {
+        SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
+            texts << text;
+            return QMessageBox::Ok;
+        });
+    }
+    ~ShownMessages() { SetMessageDialogHook({}); }
+    QStringList texts;
+};
+
+// The configuration written to panel 10 through the window's action, its
+// dialog taken as it stands; the action's caption.
+QString writeCurrentPanel(ConfigWindowFixture &f)
+{
+    TConfigQueue &queue = *f.form->Queue;
+    EXPECT_TRUE(LocateRecord(f.form->Tables().TablePanels, QStringLiteral("ID"), PanelId));
+    const QString caption = queue.ActionWriteConfigCurPanel->text();
+    answerDialog({});
+    queue.ActionWriteConfigExecute(queue.ActionWriteConfigCurPanel);
+    return caption;
+}
+
 TEST(ConfigQueue, OnePanelIsWrittenByTheServer)
 {
     EmulatorProcess emulator{{"--tcp", "0", "--line", "2", "--panel", "1:0"}};
@@ -356,18 +382,9 @@ TEST(ConfigQueue, OnePanelIsWrittenByTheServer)
     ASSERT_TRUE(waitUntil([&] { return f.dm->isRunServer(); }, 60000));
     RecordingHost progress;
     TConfigInfoReader watcher(*f.dm, progress);
-    QStringList messages;
-    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
-        messages << text;
-        return QMessageBox::Ok;
-    });
-    const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
-
-    TConfigQueue &queue = *f.form->Queue;
-    ASSERT_TRUE(LocateRecord(f.form->Tables().TablePanels, QStringLiteral("ID"), PanelId));
-    EXPECT_EQ(queue.ActionWriteConfigCurPanel->text(), QStringLiteral("В Entrance"));
-    answerDialog({});
-    queue.ActionWriteConfigExecute(queue.ActionWriteConfigCurPanel);
+    ShownMessages shown;
+    const QStringList &messages = shown.texts;
+    EXPECT_EQ(writeCurrentPanel(f), QStringLiteral("В Entrance"));
     EXPECT_EQ(f.db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO, MISC FROM EVOUT")),
               QStringList({QStringLiteral("16|10|%1|0").arg(user)}));
     EXPECT_EQ(f.db.rows(QStringLiteral("SELECT COMMENTTYPE, POBJECT FROM EVENTS WHERE EVENT = 16")),
@@ -407,17 +424,9 @@ TEST(ConfigQueue, AWriteCutByTheServersKillEndsWithItsResult)
     f.start(user);
     f.form->show();
     ASSERT_TRUE(waitUntil([&] { return f.dm->isRunServer(); }, 60000));
-    QStringList messages;
-    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
-        messages << text;
-        return QMessageBox::Ok;
-    });
-    const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
-
-    TConfigQueue &queue = *f.form->Queue;
-    ASSERT_TRUE(LocateRecord(f.form->Tables().TablePanels, QStringLiteral("ID"), PanelId));
-    answerDialog({});
-    queue.ActionWriteConfigExecute(queue.ActionWriteConfigCurPanel);
+    ShownMessages shown;
+    const QStringList &messages = shown.texts;
+    writeCurrentPanel(f);
     // Killed once the panel's blocks are being written and the operator sees so.
     QByteArray log;
     ASSERT_TRUE(waitUntil([&] {

@@ -44,6 +44,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -56,6 +57,9 @@ constexpr int SteadyRate = 30;       // events a second
 constexpr int SteadyEvents = 300;
 constexpr int SteadyStartInMs = 6000; // time to build the database and start the core before the first falls due
 constexpr int RoadTimeoutMs = 600000;
+// Once every event is committed, the monitor not receiving one for this long
+// ends the road: the events it never got are named.
+constexpr int MonitorSilenceMs = 10000;
 
 struct RoadOptions
 {
@@ -156,6 +160,9 @@ public:
         : m_port(port), m_received(std::move(received))
     {
     }
+    // Runs in the monitor's thread once the server told it its newest
+    // number: a record the core takes from then on reaches the monitor.
+    void SetReadyHook(std::function<void()> ready) { m_ready = std::move(ready); }
 
 protected:
     void run() override
@@ -168,18 +175,29 @@ protected:
                          });
         monitor.AddServerSocket(QStringLiteral("127.0.0.1"), m_port);
         monitor.setMonitoring(true);
+        QTimer answered;
+        QObject::connect(&answered, &QTimer::timeout, [&] {
+            if (monitor.lastNumber(QStringLiteral("127.0.0.1"), m_port) == gardix::link::MaxInt)
+                return;
+            answered.stop();
+            if (m_ready)
+                m_ready();
+        });
+        answered.start(1);
         exec();
     }
 
 private:
     quint16 m_port;
     std::function<void(const gardix::link::TEventData &)> m_received;
+    std::function<void()> m_ready;
 };
 
 // Runs the Server's core on dm until the monitor has received `events`
-// granted-card records (or the time limit passed), handing each to received
-// in the monitor's thread.
-void runRoad(TDM &dm, int events, TPollCycle::TAskAhead askAhead,
+// granted-card records, or all of them are committed and the monitor has
+// been silent for MonitorSilenceMs (or the time limit passed), handing each
+// to received in the monitor's thread. committed: how many are in the journal.
+void runRoad(TDM &dm, int events, TPollCycle::TAskAhead askAhead, const std::function<int()> &committed,
              const std::function<void(const gardix::link::TEventData &)> &received)
 {
     TServerCommandLine line;
@@ -191,12 +209,25 @@ void runRoad(TDM &dm, int events, TPollCycle::TAskAhead askAhead,
     QEventLoop loop;
     QTimer::singleShot(RoadTimeoutMs, &loop, &QEventLoop::quit);
     core.Start();
-    int count = 0;
+    // A monitor starts from the newest record a server holds when it first
+    // asks: the core waits for that answer, or its first records would be
+    // older than the monitor.
+    core.SetPaused(true);
+    std::atomic<int> count = 0;
     MonitorThread monitor(core.MonitorPort(), [&](const gardix::link::TEventData &record) {
         received(record);
         if (++count == events)
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
+    monitor.SetReadyHook([&] { QMetaObject::invokeMethod(&loop, [&core] { core.SetPaused(false); }, Qt::QueuedConnection); });
+    QTimer silence;
+    int countBefore = -1;
+    QObject::connect(&silence, &QTimer::timeout, &loop, [&] {
+        if (committed() >= events && count == countBefore)
+            loop.quit();
+        countBefore = count;
+    });
+    silence.start(MonitorSilenceMs);
     monitor.start();
     loop.exec();
     monitor.quit();
@@ -235,6 +266,8 @@ void backlogRoad(const RoadOptions &options, QTextStream &out)
     dm.Connect(road);
     QElapsedTimer clock;
     Stamps committed, received;
+    // The events by the moment of their journal row, which the monitor's records carry.
+    std::map<EventKey, size_t> journaledAt;
     int receivedCount = 0;
     int moved = 0;
     // After the commit: the journal writer reports each row it committed.
@@ -244,9 +277,11 @@ void backlogRoad(const RoadOptions &options, QTextStream &out)
         committed[{row.pObject.toInt(), GetDayNumber(row.moment.date()), GetMilliseconds(row.moment.time())}]
             .push_back(clock.nsecsElapsed() / 1000);
         moved += moment != row.moment ? 1 : 0;
+        ++journaledAt[{row.pObject.toInt(), GetDayNumber(moment.date()), GetMilliseconds(moment.time())}];
     };
     clock.start();
-    runRoad(dm, total, options.askAhead, [&](const gardix::link::TEventData &record) {
+    const auto committedCount = [&] { return int(count(committed)); };
+    runRoad(dm, total, options.askAhead, committedCount, [&](const gardix::link::TEventData &record) {
         received[{int(record.PObject), int(record.D), int(record.T)}].push_back(clock.nsecsElapsed() / 1000);
         ++receivedCount;
     });
@@ -256,6 +291,13 @@ void backlogRoad(const RoadOptions &options, QTextStream &out)
         if (auto found = committed.find(key); found != committed.end())
             for (size_t i = 0; i < std::min(at.size(), found->second.size()); ++i)
                 latency.push_back(at[i] - found->second[i]);
+    for (const auto &[key, rows] : journaledAt) {
+        const auto got = received.find(key);
+        const size_t missing = rows - std::min(rows, got != received.end() ? got->second.size() : 0);
+        if (missing > 0)
+            out << "never at the monitor:                object " << std::get<0>(key) << ", day " << std::get<1>(key)
+                << ", ms " << std::get<2>(key) << " (" << missing << " of " << rows << " of that journal moment)\n";
+    }
     const double journalRate = Rate(values(committed));
     const std::vector<QVariantList> journal =
         readRows(dm.Database, QStringLiteral("SELECT %1 FROM EVENTS WHERE EVENT = 100 ORDER BY D, T")
@@ -293,7 +335,9 @@ void steadyRoad(const RoadOptions &options, QTextStream &out)
     TDM dm;
     dm.Connect(CreateRoadDatabase(dir.path() + QStringLiteral("/steady.gdb"), 1, emulator.tcpPort(), FreePort()));
     std::vector<qint64> received;
-    runRoad(dm, SteadyEvents, options.askAhead,
+    int committed = 0;
+    dm.OnEventWritten = [&committed](const TJournalEvent &row, const QDateTime &) { committed += row.event == 100; };
+    runRoad(dm, SteadyEvents, options.askAhead, [&committed] { return committed; },
             [&](const gardix::link::TEventData &) { received.push_back(SteadyNowUs()); });
     dm.Disconnect();
 

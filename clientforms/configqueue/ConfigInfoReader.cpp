@@ -98,7 +98,12 @@ TConfigInfoReader::TConfigInfoReader(TDM &dm, TConfigInfoHost &host, QObject *pa
 void TConfigInfoReader::CommandQueued(const TConfigCommandRow &row)
 {
     const int pObject = row.pObject.toInt();
-    m_waiting.push_back({row.command, pObject, AppClock().ticks(), false, pObject != 0 ? SubjectName(pObject) : QString()});
+    TWaitingCommand waiting;
+    waiting.command = row.command;
+    waiting.pObject = pObject;
+    waiting.queuedAt = AppClock().ticks();
+    waiting.subject = pObject != 0 ? SubjectName(pObject) : QString();
+    m_waiting.push_back(waiting);
     m_host.ShowProgress(waitingText(m_waiting.back()));
     TimerWait.start();
 }
@@ -116,10 +121,13 @@ QString TConfigInfoReader::waitingText(const TWaitingCommand &waiting) const
 void TConfigInfoReader::TimerWaitTimer()
 {
     const qint64 now = AppClock().ticks();
-    std::vector<TWaitingCommand> expired;
+    std::vector<TWaitingCommand> expired, abandoned;
     for (auto it = m_waiting.begin(); it != m_waiting.end();) {
         if (!it->takenUp && now - it->queuedAt >= WaitLimitMs) {
             expired.push_back(*it);
+            it = m_waiting.erase(it);
+        } else if (it->takenUp && serverGone(*it)) {
+            abandoned.push_back(*it);
             it = m_waiting.erase(it);
         } else {
             ++it;
@@ -129,19 +137,51 @@ void TConfigInfoReader::TimerWaitTimer()
     const auto waiting = std::find_if(m_waiting.rbegin(), m_waiting.rend(), [](const auto &w) { return !w.takenUp; });
     if (waiting != m_waiting.rend())
         m_host.ShowProgress(waitingText(*waiting));
-    else if (!expired.empty())
+    else if (!expired.empty() || !abandoned.empty())
         m_host.ShowProgress(QString());
     if (m_waiting.empty())
         TimerWait.stop();
     // The messages last: a message box runs the event loop, which may hand on more rows.
-    for (const TWaitingCommand &command : expired) {
-        const QString subject = command.pObject != 0 ? command.subject : QStringLiteral("Вся аппаратура");
+    const auto subjectOf = [](const TWaitingCommand &command) {
+        return command.pObject != 0 ? command.subject : QStringLiteral("Вся аппаратура");
+    };
+    for (const TWaitingCommand &command : expired)
         m_host.ShowResult(QStringLiteral("%1.\nСервер не ответил на команду (%2) за %3 мин.\n"
                                          "Проверьте, что сервер этой линии запущен и контроллер на связи.")
-                              .arg(subject, QString::fromUtf8(commandText(command.command).action),
+                              .arg(subjectOf(command), QString::fromUtf8(commandText(command.command).action),
                                    QString::number(WaitLimitMs / 60000)),
                           true);
+    for (const TWaitingCommand &command : abandoned)
+        m_host.ShowResult(QStringLiteral("%1.\nКоманда (%2) не завершена: сервер, который её выполнял, остановлен.\n"
+                                         "Запущенный заново сервер повторит запись; иначе дайте команду ещё раз.")
+                              .arg(subjectOf(command), QString::fromUtf8(commandText(command.command).action)),
+                          true);
+}
+
+// The Servers running on the computer of the one that reported progress;
+// none registered there (an older server): its answer alone decides.
+void TConfigInfoReader::noteServer(TWaitingCommand &waiting, int computer)
+{
+    waiting.serverComputer = computer;
+    try {
+        waiting.serverStarts = m_dm.ServerStartsOn(computer);
+    } catch (const EFBError &) {
+        waiting.serverStarts.clear();
     }
+}
+
+bool TConfigInfoReader::serverGone(const TWaitingCommand &waiting)
+{
+    if (waiting.serverStarts.isEmpty() || !m_dm.Database.isConnected())
+        return false;
+    QList<QPair<int, int>> running;
+    try {
+        running = m_dm.ServerStartsOn(waiting.serverComputer);
+    } catch (const EFBError &) {
+        return false; // the connection watchdog reports a lost database
+    }
+    return std::none_of(waiting.serverStarts.begin(), waiting.serverStarts.end(),
+                        [&running](const QPair<int, int> &start) { return running.contains(start); });
 }
 
 // The oldest waiting command that a row on the object is about; a server
@@ -154,14 +194,22 @@ std::deque<TConfigInfoReader::TWaitingCommand>::iterator TConfigInfoReader::wait
 }
 
 // A server at work on a panel works through all its commands there.
-void TConfigInfoReader::takenUp(int pObject)
+void TConfigInfoReader::takenUp(const TInfoRow &row)
 {
+    // Noted at every progress row: a Server started again that takes the
+    // command up anew is the one to wait for.
+    const auto take = [&](TWaitingCommand &waiting) {
+        noteServer(waiting, row.misc);
+        waiting.takenUp = true;
+    };
     bool any = false;
     for (TWaitingCommand &waiting : m_waiting)
-        if (concerns(waiting.pObject, pObject))
-            waiting.takenUp = any = true;
+        if (concerns(waiting.pObject, row.pObject)) {
+            take(waiting);
+            any = true;
+        }
     if (!any && !m_waiting.empty())
-        m_waiting.front().takenUp = true;
+        take(m_waiting.front());
 }
 
 void TConfigInfoReader::answered(int pObject)
@@ -248,7 +296,7 @@ void TConfigInfoReader::ProcessInfoEvent(const TInfoRow &row, QString &text)
         return;
     for (const TProgressText &p : ProgressTexts)
         if (p.event == row.event) {
-            takenUp(row.pObject);
+            takenUp(row);
             m_host.ShowProgress(row.pObject > 0 ? QString::fromUtf8(p.text) + QString::fromUtf8(p.preposition) +
                                                       SubjectName(row.pObject) + QStringLiteral("...")
                                                 : QString());

@@ -96,13 +96,20 @@ private:
         qint64 queuedAt = 0; // clock ticks
         bool takenUp = false; // a server reported progress on it
         QString subject; // the object's name, read once: the status shows it every second
+        // The computer of the server that took it up, and the starts of the
+        // Servers running there then: once none of them runs any more, no
+        // answer will come.
+        int serverComputer = 0;
+        QList<QPair<int, int>> serverStarts;
     };
 
     bool counts(const TInfoRow &row) const;
     // Progress on the object: a server took its command up. A result: the
     // command is answered and forgotten.
     std::deque<TWaitingCommand>::iterator waitingFor(int pObject);
-    void takenUp(int pObject);
+    void takenUp(const TInfoRow &row);
+    void noteServer(TWaitingCommand &waiting, int computer);
+    bool serverGone(const TWaitingCommand &waiting);
     void answered(int pObject);
     QString waitingText(const TWaitingCommand &waiting) const;
 

@@ -257,6 +257,15 @@ bool TDM::isRunServer()
     return GetObjectState(-serverApplication, activeUserType, event, commentType, onDate);
 }
 
+QList<QPair<int, int>> TDM::ServerStartsOn(int computer)
+{
+    QList<QPair<int, int>> starts;
+    RunOneOff(&Database, QStringLiteral("SELECT D, T FROM OUsers WHERE OBJECTTYPE=? AND POBJECT=? AND PCOMPUTER=?"),
+              {activeUserType, -serverApplication, computer},
+              [&](FBStatement &s) { starts.append({s.asInt(0), s.asInt(1)}); });
+    return starts;
+}
+
 int TDM::GetActiveUsersCount(bool doRefresh, bool doAll)
 {
     if (doRefresh) {

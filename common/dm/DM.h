@@ -93,6 +93,10 @@ public:
     bool isExclusive() const { return false; }
     // Whether a running service has registered itself.
     bool isRunServer();
+    // The start moments (day number, milliseconds) of the Servers registered
+    // as running on a computer: a start that is gone from the list ended, or
+    // was replaced by a new start. Raises the database's errors.
+    QList<QPair<int, int>> ServerStartsOn(int computer);
     // This program's active-user row (OUSERS, object type -6); nothing while
     // the program's login is still to come.
     void RegisterActiveUser();

@@ -320,6 +320,7 @@ int main(int argc, char *argv[])
     int result = 0;
     try {
         core.Start();
+        panelCommands.ResumeInterruptedWrite();
         std::unique_ptr<TFormMain> window;
         if (ShowsWindow(command) || HidesWindow(command)) {
             window = CreateWindow(dm, core, command, master, parent);

@@ -12,6 +12,8 @@ constexpr int FirstBusyPauseMs = 100, MaxBusyPauseMs = 5000;
 // Pauses grow while the conflicts keep coming; this long without one starts them short again.
 constexpr qint64 QuietAfterConflictMs = 10000;
 constexpr int FirstReconnectPauseMs = 500, MaxReconnectPauseMs = 10000;
+// How soon a reconnection put off for work under way is tried again.
+constexpr int WorkUnderWayPauseMs = 50;
 
 int grown(int pauseMs, int first, int most)
 {
@@ -75,6 +77,13 @@ void TDatabaseFaults::Lost()
 
 void TDatabaseFaults::tryReconnect()
 {
+    // A poll under way stops at its next step (its records stay unconfirmed)
+    // or finishes the commit it is in; dropping the attachment beneath it
+    // would leave it writing nowhere.
+    if (m_hooks.workUnderWay && m_hooks.workUnderWay()) {
+        m_reconnectTimer.start(WorkUnderWayPauseMs);
+        return;
+    }
     try {
         m_hooks.reconnect();
     } catch (const EFBError &) {

@@ -19,6 +19,9 @@ public:
         std::function<qint64()> ticks;          // monotonic milliseconds
         std::function<void()> reconnect;        // raises EFBError while the database is not back
         std::function<void(const QString &)> status;
+        // Whether work that uses the attachment is under way (a poll waiting
+        // on its line): the attachment is not dropped under it.
+        std::function<bool()> workUnderWay;
     };
 
     explicit TDatabaseFaults(THooks hooks, QObject *parent = nullptr);

@@ -156,6 +156,7 @@ public:
 
     // Whether the database is out of reach (polling stopped, reconnecting).
     bool IsDatabaseLost() const { return m_faults.IsLost(); }
+    bool DatabaseLost() const override { return m_faults.IsLost(); }
     // A failure the data module reported that the Server rides out: a lost
     // connection or lost database events are answered by connecting again
     // (polling waits meanwhile) instead of ending the program.
@@ -243,7 +244,7 @@ private:
     TLineContext m_context{*this, m_dm, m_model, m_comLine, m_recorder, m_queue};
     TPollCycle m_cycle{m_context};
     TDatabaseFaults m_faults{{[this] { return Ticks(); }, [this] { reconnect(); },
-                              [this](const QString &text) { status(text); }}};
+                              [this](const QString &text) { status(text); }, [this] { return m_cycle.IsRunning(); }}};
     QTimer m_timerCOM;
     qint64 m_lastTick = 0;
     bool m_reloadPending = false;

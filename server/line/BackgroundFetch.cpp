@@ -1,5 +1,6 @@
 #include "BackgroundFetch.h"
 
+#include <chrono>
 #include <cstring>
 
 TBackgroundFetch::TBackgroundFetch() : m_thread([this] { run(); }) {}
@@ -35,6 +36,15 @@ void TBackgroundFetch::Wait()
     std::unique_lock<std::mutex> lock(m_lock);
     m_changed.wait(lock, [this] { return m_stage != Stage::Asked; });
     m_stage = Stage::Idle;
+}
+
+bool TBackgroundFetch::WaitFor(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stage != Stage::Asked; }))
+        return false;
+    m_stage = Stage::Idle;
+    return true;
 }
 
 void TBackgroundFetch::run()

@@ -27,6 +27,8 @@ public:
                std::function<void()> done);
     // Waits for the fetch started last (none: returns at once).
     void Wait();
+    // The same for at most ms: false while the fetch still runs.
+    bool WaitFor(int ms);
     // What the last fetch brought: whether it was made at all, whether it
     // was answered, and its frame.
     bool Fetched() const { return m_fetched; }

@@ -51,6 +51,9 @@ public:
     // A command given up without an answer of its own (its tries spent or
     // its time over): its client is told it failed.
     virtual void CommandGivenUp(const TQueuedCommand &command) = 0;
+    // The database is out of reach: no record may be asked past, as its row
+    // could not be committed.
+    virtual bool DatabaseLost() const { return false; }
 };
 
 struct TLineContext
@@ -63,7 +66,7 @@ struct TLineContext
     TCommandQueue &queue;
     TCommandExecutor *executor = nullptr;
 
-    bool Stopped() const { return host.IsPaused() || line.NoLink(false); }
+    bool Stopped() const { return host.IsPaused() || host.DatabaseLost() || line.NoLink(false); }
     TControllerPort &Port() const { return host.Port(); }
 };
 

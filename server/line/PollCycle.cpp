@@ -19,6 +19,9 @@ namespace {
 constexpr int QueueCheckEvery = 100;
 constexpr int MaxTries = 3;
 constexpr uint8_t PanelFrameKind = gardix::device::LongFrame;
+// How often the program's events run while the line's thread waits for the
+// next record asked for in the background.
+constexpr int AskedWaitSliceMs = 10;
 
 // Holds a busy count for the life of a scope.
 struct TBusy
@@ -78,6 +81,7 @@ void TPollCycle::Tick(qint64 elapsedMs, bool fromTimer)
         return;
     }
     m_ctx.host.SendToParent(0, ReportStartMoment);
+    TBusy running(m_running);
     StopCOM();
     try {
         runCycle();
@@ -180,9 +184,8 @@ bool TPollCycle::ExecuteOutEvents()
         if (inPlace) {
             if (result >= 1 && ++commands[size_t(at)].Tries >= MaxTries) {
                 result = 0;
-                // A reading or writing that never got to its panel still owes its client an answer.
-                if (IsPanelCommand(command.Event))
-                    m_ctx.host.CommandGivenUp(command);
+                // A command that never got to its panel still owes its client an answer.
+                m_ctx.host.CommandGivenUp(command);
             }
             if (result == 0)
                 commands.erase(commands.begin() + at);
@@ -233,14 +236,19 @@ bool TPollCycle::pollEvents(int panelIndex, int budget)
         TParentPanel *panel = tree.PanelAt(panelIndex);
         if (!panel)
             return true;
-        if (!panel->Active)
+        if (!panel->Active || m_ctx.Stopped())
             return false;
         if (!fetch(panelIndex, *panel)) {
             m_ctx.recorder.PanelNoAnswer(panelIndex);
             return false;
         }
-        if (m_ctx.Stopped())
+        if (m_ctx.Stopped()) {
+            // The record fetched stays the panel's current one, unconfirmed:
+            // it is read again, not asked past, when the work goes on.
+            if (m_buffer[0] == PanelFrameKind)
+                panel->LastEvent[0] = 0;
             return false;
+        }
         if (panel->LastEvent[0] == 0 && m_buffer[0] == PanelFrameKind) {
             if (journaledBefore(panelIndex)) {
                 // Journaled before a restart: only the panel's place in its queue is taken.
@@ -380,7 +388,7 @@ void TPollCycle::beforeJournalCommit(const TJournalEvent &row, const QDateTime &
 
 bool TPollCycle::asksAhead(const TRecording &r) const
 {
-    if (!r.mayAskNext)
+    if (!r.mayAskNext || m_ctx.Stopped())
         return false;
     switch (m_askAhead) {
     case TAskAhead::Always: return true;
@@ -413,9 +421,14 @@ void TPollCycle::awaitAsked()
     if (!m_asked || !m_asked->running)
         return;
     // What an exchange of the line's own thread lets through while it waits
-    // (the monitor socket's record of the last event) goes meanwhile.
-    m_ctx.host.ProcessEvents();
-    m_fetch.Wait();
+    // (the monitor socket's record of the last event, the command rows and
+    // the answers to commands whose time is over) goes on meanwhile: a panel
+    // that stopped answering holds the fetch for all its tries.
+    do
+        m_ctx.host.ProcessEvents();
+    while (!m_fetch.WaitFor(AskedWaitSliceMs));
+    if (!m_asked)
+        return; // waited for and taken by a wait the events ran
     m_asked->running = false;
     m_ctx.line.TakeDeferredReports();
 }

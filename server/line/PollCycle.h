@@ -34,6 +34,8 @@ public:
     void StopCOM();
     void StartCOM(bool runNoted);
     bool IsHeld() const { return m_hold > 0; }
+    // Whether a tick is under way (its exchanges let the event loop run).
+    bool IsRunning() const { return m_running > 0; }
     // Runs when the line is given back (the core's deferred work).
     void SetReleasedHook(std::function<void()> hook) { m_released = std::move(hook); }
 
@@ -128,6 +130,7 @@ private:
     std::function<void()> m_nextAsked;
     uint8_t m_buffer[EventBufferSize] = {};
     int m_hold = 0;
+    int m_running = 0;
     bool m_noted = false;
     std::function<void()> m_released;
     std::function<bool(const QDateTime &)> m_keyCheck;

@@ -1,10 +1,13 @@
 #include "PanelCommands.h"
 
+#include "CommandQueue.h"
 #include "DM.h"
 #include "PanelReader.h"
 #include "PanelWriter.h"
 #include "PortableReader.h"
 #include "ServerCore.h"
+
+#include <QStandardPaths>
 
 namespace {
 
@@ -31,14 +34,14 @@ TPanelCommands::~TPanelCommands()
     m_core.Cycle().SetKeyActivityCheck(nullptr);
 }
 
-int TPanelCommands::ExecutePanelCommand(int event, int pObject, int info, int, int &pos)
+int TPanelCommands::ExecutePanelCommand(int event, int pObject, int info, int misc, int &pos)
 {
     TSiteModel &model = m_core.Model();
     const bool portableReader = model.ControllerType() == PortableReaderLine;
     if (isReadCommand(event) && (!portableReader || event == 12))
         return held(event, pObject, [&] { return read(event, pObject, info); });
     if (isWriteCommand(event) && !portableReader)
-        return held(event, pObject, [&] { return write(event, pObject, info, pos); });
+        return held(event, pObject, [&] { return write({event, pObject, info, misc}, pos); });
     return NotNow;
 }
 
@@ -61,7 +64,42 @@ int TPanelCommands::read(int event, int pObject, int info)
     return reader.Read(event, pObject, info);
 }
 
-int TPanelCommands::write(int event, int pObject, int info, int &pos)
+void TPanelCommands::ResumeInterruptedWrite()
+{
+    if (!openMark())
+        return;
+    const std::optional<TConfigWriteMark::TCommand> left = m_mark.Left();
+    if (!left)
+        return;
+    m_core.Status(QStringLiteral("Запись конфигурации была прервана: она выполняется заново"));
+    const size_t queued = m_core.Queue().Commands().size();
+    m_core.DispatchCommand(left->event, left->info, left->misc, left->pObject);
+    if (m_core.Queue().Commands().size() > queued)
+        return;
+    // The panel is no longer served here: its client learns the write failed.
+    m_core.PostInfoEvent(CommandFailedRow(left->event), left->pObject != 0 ? left->pObject : -m_core.curController(),
+                         left->info, -1);
+    m_mark.Clear();
+}
+
+bool TPanelCommands::openMark()
+{
+    if (m_core.curController() <= 0)
+        return false;
+    m_mark.Open(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation), m_core.curController());
+    return true;
+}
+
+int TPanelCommands::write(const TConfigWriteMark::TCommand &command, int &pos)
+{
+    if (openMark() && !m_mark.Set(command))
+        m_core.Status(QStringLiteral("Не удалось сохранить отметку о записи конфигурации"));
+    const int result = writePanels(command.event, command.pObject, command.info, pos);
+    m_mark.Clear();
+    return result;
+}
+
+int TPanelCommands::writePanels(int event, int pObject, int info, int &pos)
 {
     TSiteModel &model = m_core.Model();
     // The images are built from the lists as the database has them now: a

@@ -8,6 +8,7 @@
 #include "CommonPanels.h"
 #include "CommonTime.h"
 #include "DM.h"
+#include "EFBError.h"
 #include "EventCategory.h"
 #include "EventDataText.h"
 #include "FBStatement.h"
@@ -18,6 +19,8 @@
 #include "VideoCams.h"
 #include "JournalSql.h"
 #include "ZoneSql.h"
+
+#include <ibase.h>
 
 #include <algorithm>
 #include <exception>
@@ -218,6 +221,11 @@ gardix::link::TMonitorFacts TEventRecorder::monitorFacts(const TJournalEvent &ev
 QDateTime TEventRecorder::writeJournal(const TJournalEvent &event, const std::optional<TLiveEvent> &live,
                                        qint64 started)
 {
+    // The data module passes over a row while it has no attachment; a record
+    // taken so would be confirmed to its panel with no row anywhere.
+    if (!m_dm.Database.isConnected())
+        throw EFBError(QStringLiteral("The journal row cannot be written: no database attachment"), 0,
+                       isc_bad_db_handle);
     const QDateTime moment = m_dm.AddEvent(event, live);
     if (m_onRecordTime)
         m_onRecordTime(m_clock.ticks() - started);

@@ -14,6 +14,7 @@
 #include "FormMain.h"
 #include "HardPage.h"
 #include "LineSite.h"
+#include "ProcessHelpers.h"
 #include "ProtocolHarness.h"
 #include "StatusBarPanels.h"
 #include "WaitUntil.h"
@@ -253,6 +254,71 @@ TEST(ConfigInfoReader, AQueuedCommandWaitsVisiblyUntilAServerAnswersOrTheWaitEnd
     EXPECT_TRUE(step(TConfigInfoReader::WaitLimitMs).isEmpty());
 }
 
+// A command taken up by a Server that then ends, or is killed and started
+// again, gets no answer from it: the operator is told it is not finished
+// instead of seeing "Идет запись конфигурации" for ever. Another Server of
+// the computer, or the new start taking the command up anew, keeps it waiting.
+TEST(ConfigInfoReader, ATakenUpCommandWhoseServerIsGoneIsToldNotFinished)
+{
+    ConfigWindowFixture f;
+    f.db.run({QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Main', 2)"),
+              QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Entrance', 0, 1)")});
+    const int user = f.addOperator(QStringLiteral("Оператор"), {});
+    f.create();
+    f.logIn(user);
+    RecordingHost host;
+    TConfigInfoReader reader(*f.dm, host);
+    const int computer = f.dm->ComputerID();
+    const auto serverRow = [&](int t) {
+        return QStringLiteral("INSERT INTO OUSERS (PUSER, PCOMPUTER, POBJECT, OBJECTTYPE, D, T) "
+                              "VALUES (0, %1, -3, -6, 46000, %2)")
+            .arg(computer)
+            .arg(t);
+    };
+    const QString serverEnded = QStringLiteral("DELETE FROM OUSERS WHERE POBJECT = -3 AND T = 1000");
+    struct Case
+    {
+        const char *name;
+        QStringList before; // the Servers running when the command is taken up
+        QStringList after;
+        bool takenUpAnew;
+        bool toldNotFinished;
+    };
+    const Case cases[] = {
+        {"its server ended", {serverRow(1000)}, {serverEnded}, false, true},
+        {"its server started again", {serverRow(1000)}, {serverEnded, serverRow(2000)}, false, true},
+        {"started again and taken up anew", {serverRow(1000)}, {serverEnded, serverRow(2000)}, true, false},
+        {"another server of the computer ended", {serverRow(1000), serverRow(3000)},
+         {QStringLiteral("DELETE FROM OUSERS WHERE POBJECT = -3 AND T = 3000")}, false, false},
+        {"its server still runs", {serverRow(1000)}, {}, false, false},
+        {"no server registered", {}, {}, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.db.run({QStringLiteral("DELETE FROM OUSERS WHERE POBJECT = -3")});
+        f.db.run(c.before);
+        reader.CommandQueued({CMD_WRITE_ALL, 10});
+        QString text;
+        reader.ProcessInfoEvent({34, 10, user, computer}, text);
+        f.db.run(c.after);
+        if (c.takenUpAnew)
+            reader.ProcessInfoEvent({34, 10, user, computer}, text);
+        host.shown.clear();
+        reader.TimerWaitTimer();
+        const QStringList told = host.shown.filter(QStringLiteral("не завершена"));
+        if (c.toldNotFinished) {
+            EXPECT_EQ(told, QStringList{QStringLiteral(
+                                "error: Entrance.\nКоманда (запись конфигурации) не завершена: сервер, который её "
+                                "выполнял, остановлен.\nЗапущенный заново сервер повторит запись; иначе дайте "
+                                "команду ещё раз.")});
+            EXPECT_FALSE(reader.TimerWait.isActive());
+        } else {
+            EXPECT_TRUE(told.isEmpty());
+            reader.ProcessInfoEvent({16, 10, user, computer}, text);
+        }
+    }
+}
+
 TEST(ConfigQueue, WritingIsRefusedWhileNoServerRuns)
 {
     ConfigWindowFixture f;
@@ -267,6 +333,32 @@ TEST(ConfigQueue, WritingIsRefusedWhileNoServerRuns)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("не запущен"))) << qPrintable(messages[0]);
     EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVOUT")).toInt(), 0);
+}
+
+// The texts of the message dialogs shown while it lives, each answered OK.
+struct ShownMessages
+{
+    ShownMessages()
+    {
+        SetMessageDialogHook([this](const QString &text, QMessageBox::Icon) {
+            texts << text;
+            return QMessageBox::Ok;
+        });
+    }
+    ~ShownMessages() { SetMessageDialogHook({}); }
+    QStringList texts;
+};
+
+// The configuration written to panel 10 through the window's action, its
+// dialog taken as it stands; the action's caption.
+QString writeCurrentPanel(ConfigWindowFixture &f)
+{
+    TConfigQueue &queue = *f.form->Queue;
+    EXPECT_TRUE(LocateRecord(f.form->Tables().TablePanels, QStringLiteral("ID"), PanelId));
+    const QString caption = queue.ActionWriteConfigCurPanel->text();
+    answerDialog({});
+    queue.ActionWriteConfigExecute(queue.ActionWriteConfigCurPanel);
+    return caption;
 }
 
 TEST(ConfigQueue, OnePanelIsWrittenByTheServer)
@@ -290,18 +382,9 @@ TEST(ConfigQueue, OnePanelIsWrittenByTheServer)
     ASSERT_TRUE(waitUntil([&] { return f.dm->isRunServer(); }, 60000));
     RecordingHost progress;
     TConfigInfoReader watcher(*f.dm, progress);
-    QStringList messages;
-    SetMessageDialogHook([&](const QString &text, QMessageBox::Icon) {
-        messages << text;
-        return QMessageBox::Ok;
-    });
-    const auto unhook = qScopeGuard([] { SetMessageDialogHook({}); });
-
-    TConfigQueue &queue = *f.form->Queue;
-    ASSERT_TRUE(LocateRecord(f.form->Tables().TablePanels, QStringLiteral("ID"), PanelId));
-    EXPECT_EQ(queue.ActionWriteConfigCurPanel->text(), QStringLiteral("В Entrance"));
-    answerDialog({});
-    queue.ActionWriteConfigExecute(queue.ActionWriteConfigCurPanel);
+    ShownMessages shown;
+    const QStringList &messages = shown.texts;
+    EXPECT_EQ(writeCurrentPanel(f), QStringLiteral("В Entrance"));
     EXPECT_EQ(f.db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO, MISC FROM EVOUT")),
               QStringList({QStringLiteral("16|10|%1|0").arg(user)}));
     EXPECT_EQ(f.db.rows(QStringLiteral("SELECT COMMENTTYPE, POBJECT FROM EVENTS WHERE EVENT = 16")),
@@ -312,6 +395,53 @@ TEST(ConfigQueue, OnePanelIsWrittenByTheServer)
     EXPECT_TRUE(progress.shown.contains(QStringLiteral("status: Идет запись конфигурации в Entrance...")))
         << qPrintable(progress.shown.join('|'));
     EXPECT_EQ(progress.shown.last(), QStringLiteral("info: ") + written);
+    EXPECT_EQ(f.form->StatusBar->panelText(5), QString());
+}
+
+// The Server killed in the middle of the write the configurator queued: its
+// next start writes the panel again and the configurator shows the result,
+// its status no longer saying the write goes on.
+TEST(ConfigQueue, AWriteCutByTheServersKillEndsWithItsResult)
+{
+    EmulatorProcess emulator{{"--tcp", "0", "--line", "2", "--panel", "1:0", "--throttle", "9600"}};
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    ConfigWindowFixture f;
+    SeedLineSite(f.db, emulator.tcpPort(), probe.serverPort(), 20);
+    const int user = f.addOperator(QStringLiteral("Оператор"), {});
+    const auto startServer = [&f](QProcess &server) {
+        server.start(QStringLiteral(GARDIX_SERVER_PROGRAM), {QStringLiteral("-D") + f.db.path(), QStringLiteral("-k1")});
+        EXPECT_TRUE(server.waitForStarted());
+    };
+    QProcess first, second;
+    startServer(first);
+    const auto stop = qScopeGuard([&] {
+        for (QProcess *server : {&first, &second}) {
+            server->terminate();
+            server->waitForFinished(20000);
+        }
+    });
+    f.start(user);
+    f.form->show();
+    ASSERT_TRUE(waitUntil([&] { return f.dm->isRunServer(); }, 60000));
+    ShownMessages shown;
+    const QStringList &messages = shown.texts;
+    writeCurrentPanel(f);
+    // Killed once the panel's blocks are being written and the operator sees so.
+    QByteArray log;
+    ASSERT_TRUE(waitUntil([&] {
+        log += first.readAllStandardError();
+        return log.contains("Запись конфигурации: Entrance")
+               && f.form->StatusBar->panelText(5) == QStringLiteral("Идет запись конфигурации в Entrance...");
+    }, 60000)) << log.constData();
+    killOutsideTheEngine(first.processId());
+    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT IN (16, -16)")).toInt(), 0)
+        << "the write ended before the kill";
+
+    startServer(second);
+    const QString written = QStringLiteral("Entrance.\nКонфигурация успешно записана.");
+    ASSERT_TRUE(waitUntil([&] { return messages.contains(written); }, 90000)) << qPrintable(messages.join('|'));
     EXPECT_EQ(f.form->StatusBar->panelText(5), QString());
 }
 

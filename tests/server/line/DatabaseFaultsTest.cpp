@@ -1,12 +1,15 @@
 // The Server under database faults during a burst of events: the journal
-// locked by another connection for a long while, and the database shut down
-// and brought back. The process rides them out: every event is journaled
+// locked by another connection for a long while, the database shut down
+// and brought back, its file moved away and back. The process rides them out: every event is journaled
 // once, with its live row, and none is lost.
 #include "CoreFixture.h"
 #include "EFBError.h"
+#include "ProgramFailure.h"
 #include "TableLock.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 #include <ibase.h>
 
@@ -83,6 +86,41 @@ TEST_F(DatabaseFaults, ADatabaseShutDownAndBroughtBackIsReconnected)
     runFor(1000);
     EXPECT_EQ(journaled(), Burst);
     EXPECT_EQ(live(), Burst);
+}
+
+// The data module finds the file gone at its next tick and the core drops
+// the attachment, which still works, while a poll of a slow line is under
+// way (it drains the panel in one tick): the poll stops first, and the
+// records the panel handed out meanwhile stay unconfirmed until their rows
+// can be committed.
+TEST_F(DatabaseFaults, ADatabaseFileMovedAwayAndBackLosesNothing)
+{
+    constexpr int Events = 150, MovedAtRow = 20, AwayMs = 5000;
+    startEmulator({"--generate", "1:" + std::to_string(Events), "--throttle", "1200"});
+    startCore();
+    bool ridden = false;
+    QObject::connect(&dm, &TDM::failure, &dm, [&](const TProgramFailure &failure) {
+        ridden = core->RideOut(failure);
+        EXPECT_TRUE(ridden) << qPrintable(FailureText(failure));
+    });
+    const QString away = db.path() + QStringLiteral(".away");
+    bool back = false;
+    int rows = 0;
+    // Moved from inside the poll, as nothing else runs while it drains the panel.
+    core->Recorder().SetRecordTimeHook([&](qint64) {
+        if (++rows != MovedAtRow)
+            return;
+        ASSERT_TRUE(QFile::rename(db.path(), away));
+        QTimer::singleShot(AwayMs, [&] { back = QFile::rename(away, db.path()); });
+    });
+    ASSERT_TRUE(waitFor([&] { return back; }, 60000));
+    EXPECT_TRUE(ridden) << "the file's move went unnoticed";
+    EXPECT_LT(journaled(), Events) << "the events ended before the file came back";
+    EXPECT_TRUE(waitFor([&] { return !core->IsDatabaseLost(); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return journaled() >= Events; }, 120000)) << journaled();
+    runFor(1000); // a duplicate would come right after the last event
+    EXPECT_EQ(journaled(), Events);
+    EXPECT_EQ(live(), Events);
 }
 
 namespace {

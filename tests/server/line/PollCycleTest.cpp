@@ -73,10 +73,10 @@ TEST_F(PollCycleTest, TriesAndWaits)
     EXPECT_EQ(core->Queue().Commands().size(), 1u);
 }
 
-// A reading or writing whose tries are spent is answered with the failure
-// row its client reads (the whole controller named as minus its ID); a
-// device command given up so tells nobody.
-TEST_F(PollCycleTest, PanelCommandsGivenUpAreAnsweredAsFailed)
+// A command whose tries are spent is answered with the failure row its
+// client reads (the whole controller named as minus its ID): a reading or
+// writing, and a door command as well, whose operator waits for its answer.
+TEST_F(PollCycleTest, CommandsGivenUpAreAnsweredAsFailed)
 {
     startCore();
     core->SetCommandExecutor(&executor);
@@ -88,7 +88,7 @@ TEST_F(PollCycleTest, PanelCommandsGivenUpAreAnsweredAsFailed)
         core->Cycle().ExecuteOutEvents();
     EXPECT_TRUE(core->Queue().Commands().empty());
     EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT, POBJECT, INFO FROM EVINFO ORDER BY ID")),
-              QStringList({QStringLiteral("-16|-1|1"), QStringLiteral("-15|10|1")}));
+              QStringList({QStringLiteral("-16|-1|1"), QStringLiteral("-15|10|1"), QStringLiteral("-131|100|1")}));
 }
 
 // Without a limit per call (PAR4 = 0) the queue first runs after 47 events

@@ -1,6 +1,8 @@
 // The Server process killed in the middle of a burst of events and started
 // again: every event of the controller is journaled once, with its live row,
 // none lost.
+#include "CommonBridge.h"
+#include "CommonRights.h"
 #include "LineSite.h"
 #include "PrivateSettings.h"
 #include "ProcessHelpers.h"
@@ -192,3 +194,107 @@ INSTANTIATE_TEST_SUITE_P(KillHook, ServerEndedAtCommit,
                              return std::string(info.param.endedAt) + "CommitMarks" + info.param.marks
                                     + (info.param.momentTaken ? "MomentTaken" : "");
                          });
+
+namespace {
+
+// Where a configuration write is cut: a status of the Server's log names its
+// pass, and the kill comes once the panel has taken a few more requests.
+struct WriteCut
+{
+    const char *name;
+    const char *status;
+};
+
+void PrintTo(const WriteCut &cut, std::ostream *out)
+{
+    *out << cut.name;
+}
+
+// The line's panel at 9600 bit/s, so that a write lasts seconds.
+class ConfigSite
+{
+public:
+    ConfigSite() : m_emulator(m_trace.with({"--tcp", "0", "--line", "2", "--panel", "1:0", "--throttle", "9600"}))
+    {
+        m_probe.listen(QHostAddress::LocalHost, 0);
+        SeedLineSite(db, m_emulator.tcpPort(), m_probe.serverPort(), 20);
+    }
+    std::unique_ptr<QProcess> start()
+    {
+        auto process = std::make_unique<QProcess>();
+        process->start(QStringLiteral(GARDIX_SERVER_PROGRAM), {QStringLiteral("-D") + db.path(), QStringLiteral("-k1")});
+        EXPECT_TRUE(process->waitForStarted());
+        return process;
+    }
+    size_t requests() const { return m_trace.requests().size(); }
+    bool restartedSince(size_t from) const
+    {
+        for (const TracedRequest &r : m_trace.since(from))
+            if (r.command == HardReset)
+                return true;
+        return false;
+    }
+    int infoRows(int event)
+    {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT = %1 AND POBJECT = 10").arg(event))
+            .toInt();
+    }
+
+    PrivateSettings settings;
+    TemplateDatabase db;
+
+private:
+    static constexpr int HardReset = 83;
+    EmulatorTrace m_trace;
+    EmulatorProcess m_emulator;
+    QTcpServer m_probe;
+};
+
+} // namespace
+
+// The Server killed in the middle of writing a panel's configuration leaves
+// blocks of both the new and the old one: the next start writes the panel
+// again from the beginning, through its check and its restart, and tells
+// the command's client it is written.
+class ServerKilledInAConfigWrite : public ::testing::TestWithParam<WriteCut>
+{
+};
+
+TEST_P(ServerKilledInAConfigWrite, TheNextStartWritesThePanelAgain)
+{
+    constexpr int RequestsIntoThePass = 6;
+    constexpr int user = 1;
+    ConfigSite site;
+    site.db.run({QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (1, 'Engineers', ' %1/0/2 ')")
+                     .arg(GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_HARD_WRITE"))),
+                 QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE) VALUES (%1, 'engineer', 1)").arg(user)});
+    auto first = site.start();
+    ASSERT_TRUE(waitUntil([&] { return site.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 3")).toInt() > 0; }, 30000));
+    site.db.run({QStringLiteral("INSERT INTO EVOUT (EVENT, POBJECT, INFO, MISC) VALUES (16, 10, %1, -1)").arg(user)});
+    QByteArray log;
+    ASSERT_TRUE(waitUntil([&] {
+        log += first->readAllStandardError();
+        return log.contains(GetParam().status);
+    }, 60000)) << log.constData();
+    const size_t inPass = site.requests();
+    ASSERT_TRUE(waitUntil([&] { return site.requests() >= inPass + RequestsIntoThePass; }, 30000));
+    killOutsideTheEngine(first->processId());
+    ASSERT_TRUE(first->waitForFinished(10000));
+    ASSERT_EQ(site.infoRows(16) + site.infoRows(-16), 0) << "the write ended before the kill";
+
+    const size_t restarted = site.requests();
+    auto second = site.start();
+    EXPECT_TRUE(waitUntil([&] { return site.infoRows(16) + site.infoRows(-16) > 0; }, 90000));
+    EXPECT_EQ(site.infoRows(16), 1);
+    EXPECT_EQ(site.infoRows(-16), 0);
+    EXPECT_EQ(site.db.scalar(QStringLiteral("SELECT MAX(INFO) FROM EVINFO WHERE EVENT = 16")).toInt(), user)
+        << "the answer goes to the operator who queued the write";
+    EXPECT_TRUE(site.restartedSince(restarted)) << "the panel was written through to its restart";
+    second->terminate();
+    EXPECT_TRUE(second->waitForFinished(20000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, ServerKilledInAConfigWrite,
+                         ::testing::Values(WriteCut{"WritePass", "Запись конфигурации: Entrance"},
+                                           WriteCut{"ReadBack", "Проверка записанного: Entrance"}),
+                         [](const ::testing::TestParamInfo<WriteCut> &info) { return std::string(info.param.name); });

@@ -233,36 +233,40 @@ TEST(MonitorLink, AClosedConnectionIsReopenedAfterTheCountdownAndGoesOn)
     EXPECT_EQ(monitor.received[0].Event, 101);
 }
 
-// A link that dropped goes on from the last number it held: the events the
-// server took meanwhile reach the monitor once the connection is up again.
-// A server whose numbers began anew (a restart) is followed from its newest.
-TEST(MonitorLink, AReopenedConnectionCatchesUpUnlessTheServerBeganAnew)
+// A server busy for longer than the countdown (a slow commit) leaves a
+// request unanswered and the monitor connects again; the records it took
+// meanwhile are not passed over for its newest. A server started again
+// numbers from the start: the monitor follows it from its newest record
+// instead of waiting for numbers above the old server's.
+TEST(MonitorLink, AReconnectGoesOnAfterTheLastRecordHeldFromTheSameServer)
 {
-    auto server = std::make_unique<MonitorServer>();
-    ASSERT_TRUE(server->listen(0, QHostAddress::LocalHost));
-    const quint16 port = server->port();
-    server->setAllowedHosts({QStringLiteral("127.0.0.1")});
-    for (int i = 0; i < 3; ++i)
-        server->addEvent(sampleEvent(100 + i, i)); // numbers 0 to 2
+    MonitorServer server;
+    ASSERT_TRUE(server.listen(0, QHostAddress::LocalHost));
+    server.setAllowedHosts({QStringLiteral("127.0.0.1")});
+    const quint16 port = server.port();
     LinkDriver monitor(port);
-    ASSERT_GT(monitor.tickUntil([&] { return monitor.last() == 2; }), 0);
+    ASSERT_GT(monitor.tickUntil([&] { return monitor.last() == -1; }), 0);
+    server.addEvent(sampleEvent(100, 0));
+    ASSERT_GT(monitor.tickUntil([&] { return monitor.received.size() == 1; }), 0);
 
-    server->disconnectClients();
-    ASSERT_TRUE(waitUntil([&] { return !monitor.connected(); }));
-    server->addEvent(sampleEvent(103, 3));
-    server->addEvent(sampleEvent(104, 4));
-    ASSERT_GT(monitor.tickUntil([&] { return monitor.received.size() == 2; }), 0);
-    EXPECT_EQ(eventCodes(monitor.received), (std::vector<int>{103, 104}));
-    EXPECT_EQ(monitor.last(), 4);
-
-    // The server starts again with one event of its own, number 0.
-    server = std::make_unique<MonitorServer>();
-    ASSERT_TRUE(server->listen(port, QHostAddress::LocalHost));
-    server->setAllowedHosts({QStringLiteral("127.0.0.1")});
-    server->addEvent(sampleEvent(200, 0));
-    ASSERT_GT(monitor.tickUntil([&] { return monitor.connected() && monitor.last() == 0; }), 0);
-    server->addEvent(sampleEvent(201, 1));
+    // The request goes unanswered past the countdown; two records come meanwhile.
+    for (int tick = 0; tick <= 3 * ticksToRepeat && monitor.connected(); ++tick)
+        monitor.link.TimerCheckServersTimer();
+    ASSERT_FALSE(monitor.connected()) << "the unanswered request closed the connection";
+    server.addEvent(sampleEvent(101, 1));
+    server.addEvent(sampleEvent(102, 2));
     ASSERT_GT(monitor.tickUntil([&] { return monitor.received.size() == 3; }), 0);
+    EXPECT_EQ(eventCodes(monitor.received), (std::vector<int>{100, 101, 102}));
+
+    // Started again: its first record is number 0, below the last one held.
+    server.close();
+    MonitorServer restarted;
+    ASSERT_TRUE(restarted.listen(port, QHostAddress::LocalHost));
+    restarted.setAllowedHosts({QStringLiteral("127.0.0.1")});
+    restarted.addEvent(sampleEvent(200, 0));
+    ASSERT_GT(monitor.tickUntil([&] { return monitor.connected() && monitor.last() == 0; }, 6 * ticksToRepeat), 0);
+    restarted.addEvent(sampleEvent(201, 1));
+    ASSERT_GT(monitor.tickUntil([&] { return monitor.received.size() == 4; }), 0);
     EXPECT_EQ(monitor.received.back().Event, 201);
 }
 

@@ -8,6 +8,9 @@
 #include "ExecutorFixture.h"
 #include "Reg.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace gardix::testing;
@@ -163,4 +166,45 @@ TEST_F(DeviceCommandsRoadTest, ADoorCommandToASilentControllerFailsAndNeverFires
     EXPECT_TRUE(waitFor([&] { return state.device(QStringLiteral("1 loop:3")) == "1 loop:3 command=20"; }, 60000));
     EXPECT_EQ(state.device(QStringLiteral("1 output:2")), QString()) << "the output was never switched";
     EXPECT_TRUE(core->Queue().Commands().empty());
+}
+
+// The controller freezes in the middle of a burst while its next record is
+// asked for beside a commit: the wait for that exchange lasts all its tries,
+// and a door command queued meanwhile is still answered within the door
+// commands' bound, not once the line gives up.
+TEST_F(DeviceCommandsRoadTest, ADoorCommandToAControllerFrozenInABurstIsAnsweredInTime)
+{
+    constexpr int DoorSeconds = 1, FrozenAtRow = 30, Burst = 200;
+    {
+        TReg reg;
+        ASSERT_TRUE(reg.OpenKey(AppRegKey, true));
+        reg.WriteInteger(QStringLiteral("DoorCommandSeconds"), DoorSeconds);
+    }
+    emulator = std::make_unique<EmulatorProcess>(
+        state.with({"--tcp", "0", "--line", "2", "--panel", "1:0", "--generate", "1:" + std::to_string(Burst)}));
+    startWithExecutor(deviceRows());
+    core->Cycle().SetAskAhead(TPollCycle::TAskAhead::Always);
+    QElapsedTimer sinceQueued;
+    qint64 answeredAfter = -1;
+    // The answer is looked for by a timer of the program's own event loop:
+    // the poll that drains the burst in one tick runs the loop only inside it.
+    QTimer answerWatch;
+    QObject::connect(&answerWatch, &QTimer::timeout, [&] {
+        if (answeredAfter < 0 && infoRows(-131) == 1)
+            answeredAfter = sinceQueued.elapsed();
+    });
+    int rows = 0;
+    core->Recorder().SetRecordTimeHook([&](qint64) {
+        if (++rows != FrozenAtRow)
+            return;
+        emulator->freeze();
+        evOut(131, OutputId, Operator, -1);
+        sinceQueued.start();
+        answerWatch.start(20);
+    });
+    ASSERT_TRUE(waitFor([&] { return answeredAfter >= 0; }, 60000)) << "the door command is answered failed";
+    EXPECT_LT(answeredAfter, 5 * DoorSeconds * 1000) << "answered only once the line gave up";
+    emulator->thaw();
+    EXPECT_TRUE(waitFor([&] { return core->Model().Tree.PanelAt(1)->Active != 0; }, 60000));
+    EXPECT_EQ(state.device(QStringLiteral("1 output:2")), QString()) << "the output was never switched";
 }

@@ -197,8 +197,17 @@ void TBasmarRunner::AskOptions(TBasmarUi *ui)
     if (ask && Will(TOperation::OptimizationServer) && !ui->AskServerOptions(m_serverOptions))
         throw RunEnded();
     // Only a database that is there is replaced (this runs while connected);
-    // without messages the callers' own restores run as they asked.
-    if (ask && Will(TOperation::Restore) && !ui->ConfirmRestore(CompareRestore(ArchivePath, DatabasePath)))
+    // without messages the callers' own restores run as they asked. A
+    // backup of the same run makes the archive first: it is asked about
+    // once it exists (ConfirmRestoreAfterBackup).
+    if (ask && Will(TOperation::Restore) && !Will(TOperation::Backup)
+        && !ui->ConfirmRestore(CompareRestore(ArchivePath, DatabasePath)))
+        throw RunEnded();
+}
+
+void TBasmarRunner::ConfirmRestoreAfterBackup(TBasmarUi *ui)
+{
+    if (doMsg && ui && !ui->ConfirmRestore(CompareRestore(ArchivePath, DatabasePath)))
         throw RunEnded();
 }
 
@@ -391,9 +400,12 @@ void TBasmarRunner::RunOperations(TBasmarUi *ui)
         if (PumpKind && PumpEnabled)
             RunDataPump(ui);
         completed = true;
+        const bool restoreAfterBackup = Will(TOperation::Backup) && Will(TOperation::Restore);
         for (const TOperationInfo &info : Operations()) {
             if (!Will(info.operation))
                 continue;
+            if (info.operation == TOperation::Restore && restoreAfterBackup)
+                ConfirmRestoreAfterBackup(ui);
             RunOneWithOutcome(info);
             Ticked.erase(info.operation);
         }

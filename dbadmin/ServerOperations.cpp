@@ -1,5 +1,6 @@
 #include "ServerOperations.h"
 
+#include "ArchiveChecksum.h"
 #include "DatabasePath.h"
 #include "EFBError.h"
 #include "EmbeddedFirebird.h"
@@ -356,6 +357,7 @@ void BackupDatabase(const TServiceTarget &target, const QString &archive, TStatu
     try {
         backupInto(target, part, status);
         QString error;
+        ForgetArchiveChecksum(archive);
         if (!renameOver(part, archive, error))
             throw std::runtime_error(
                 QStringLiteral("Не удалось заменить архив %1 новым: %2").arg(archive, error).toStdString());
@@ -363,13 +365,18 @@ void BackupDatabase(const TServiceTarget &target, const QString &archive, TStatu
         QFile::remove(part);
         throw;
     }
+    WriteArchiveChecksum(archive, status);
     status.ShowStatus(QStringLiteral("OK"));
 }
 
 void RestoreDatabase(const TServiceTarget &target, const QString &archive, TStatusList &status)
 {
-    if (isLoopback(target.service.host))
+    // An archive on this machine proves itself first: the engine would
+    // restore a damaged one without a word.
+    if (isLoopback(target.service.host)) {
+        VerifyArchiveChecksum(archive, status);
         removeAbandonedFiles(restoreFilePattern(target.databaseName), status);
+    }
     const QString restored = freshNameBeside(target.databaseName);
     try {
         restoreInto(target, archive, restored, isc_spb_res_create, status);
@@ -381,6 +388,18 @@ void RestoreDatabase(const TServiceTarget &target, const QString &archive, TStat
     status.ShowStatus(QStringLiteral("OK"));
 }
 
+namespace {
+
+void removeLocalArchive(const TServiceTarget &target, const QString &archive)
+{
+    if (!isLoopback(target.service.host))
+        return;
+    QFile::remove(archive);
+    ForgetArchiveChecksum(archive);
+}
+
+} // namespace
+
 QString CopyDatabase(const TServiceTarget &target, TStatusList &status)
 {
     const QString copy = freshNameBeside(target.databaseName);
@@ -390,12 +409,10 @@ QString CopyDatabase(const TServiceTarget &target, TStatusList &status)
         restoreInto(target, archive, copy, isc_spb_res_create, status);
     } catch (...) {
         discard(target, copy);
-        if (isLoopback(target.service.host))
-            QFile::remove(archive);
+        removeLocalArchive(target, archive);
         throw;
     }
-    if (isLoopback(target.service.host))
-        QFile::remove(archive);
+    removeLocalArchive(target, archive);
     return copy;
 }
 

@@ -1,5 +1,6 @@
 #include "ReportScript.h"
 
+#include "ExportCell.h"
 #include "ReportError.h"
 
 #include <QDate>
@@ -297,7 +298,7 @@ QString ReportScript::display(const QVariant &value)
         // An expression over an empty value comes out as NaN, a division by
         // zero as infinity: neither is a figure to print.
         const double number = value.toDouble();
-        return std::isfinite(number) ? QString::number(number, 'g', 15) : QString();
+        return std::isfinite(number) ? RussianNumberText(number) : QString();
     }
     default: return value.toString();
     }

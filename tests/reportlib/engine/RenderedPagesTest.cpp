@@ -184,10 +184,14 @@ TEST_F(RenderedPagesTest, PagesFromTheFileDrawAsThePagesKeptInMemory)
 TEST_F(RenderedPagesTest, ExportsFromTheFileWriteWhatThePagesInMemoryWrite)
 {
     EXPECT_EQ(cellsOf(filed), cellsOf(kept));
+    // Each in a folder of its own under one name, as the pictures beside an
+    // HTML or RTF document are named after it.
     QTemporaryDir dir;
+    const QDir keptDir(dir.filePath(QStringLiteral("kept"))), filedDir(dir.filePath(QStringLiteral("filed")));
+    ASSERT_TRUE(keptDir.mkpath(QStringLiteral(".")) && filedDir.mkpath(QStringLiteral(".")));
     for (const char *const extension : {"csv", "html", "rtf", "pdf", "png"}) {
-        const QString keptFile = dir.filePath(QStringLiteral("kept.%1").arg(QLatin1String(extension)));
-        const QString filedFile = dir.filePath(QStringLiteral("filed.%1").arg(QLatin1String(extension)));
+        const QString keptFile = keptDir.filePath(QStringLiteral("report.%1").arg(QLatin1String(extension)));
+        const QString filedFile = filedDir.filePath(QStringLiteral("report.%1").arg(QLatin1String(extension)));
         ExportRenderedReport(kept, keptFile);
         ExportRenderedReport(filed, filedFile);
         if (QLatin1String(extension) == QLatin1String("pdf")) {
@@ -199,7 +203,7 @@ TEST_F(RenderedPagesTest, ExportsFromTheFileWriteWhatThePagesInMemoryWrite)
         }
     }
     // Page images go one file a page.
-    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("filed*.png")}).size(), kept.pages.size());
+    EXPECT_EQ(filedDir.entryList({QStringLiteral("report*.png")}).size(), kept.pages.size());
 }
 
 TEST_F(RenderedPagesTest, SearchAndOutlineFindTheSamePlacesInTheFile)

@@ -320,7 +320,7 @@ TEST_F(ReportEngineTest, ExpressionsWithoutAFigurePrintEmpty)
         const char *text;
         const char *printed;
     } cases[] = {
-        {0, "[S.QTY * S.PRICE]", ""},   {0, "[S.PRICE]", ""},    {1, "[S.QTY * S.PRICE]", "7.5"},
+        {0, "[S.QTY * S.PRICE]", ""},   {0, "[S.PRICE]", ""},    {1, "[S.QTY * S.PRICE]", "7,5"},
         {1, "[1/0]", ""},               {1, "[-1/0]", ""},       {1, "[0/0]", ""},
         {1, "=[S.QTY / 0]=", "=="},     {1, "[S.QTY * 0]", "0"},  {2, "[S.QTY * S.PRICE]", ""},
     };
@@ -356,10 +356,10 @@ TEST_F(ReportEngineTest, GroupFootersAndTheSummaryAggregateTheirRows)
         else if (item.band == BandType::ReportSummary)
             summary << item.text;
     }
-    EXPECT_EQ(footers, (QStringList{QStringLiteral("30 10 20 15 60"), QStringLiteral("5.5 5.5 5.5 5.5 11")}));
+    EXPECT_EQ(footers, (QStringList{QStringLiteral("30 10 20 15 60"), QStringLiteral("5,5 5,5 5,5 5,5 11")}));
     ASSERT_EQ(summary.size(), 1);
     // Two aggregates in one field are no aggregate: the script's error is told, not printed.
-    EXPECT_EQ(summary.at(0), QStringLiteral("35.5 20 4 "));
+    EXPECT_EQ(summary.at(0), QStringLiteral("35,5 20 4 "));
     ASSERT_EQ(rendered.fieldErrors.size(), 1);
     EXPECT_TRUE(rendered.fieldErrors.at(0).startsWith(QStringLiteral("Text (полоса ReportSummary): [SUM(T.A) + SUM(T.A)] — ")))
         << rendered.fieldErrors.at(0).toStdString();

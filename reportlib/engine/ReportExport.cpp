@@ -55,9 +55,12 @@ long columnKey(double left)
     return std::lround(left);
 }
 
-bool repeatsOnPages(BandType band)
+// The rows of a report as data: the page header once, from the first page,
+// and no page footers (page numbers, the moment printed), which a workbook
+// has no pages for.
+bool leftOutOfRows(BandType band, qsizetype page)
 {
-    return band == BandType::PageHeader || band == BandType::PageFooter;
+    return (band == BandType::PageHeader && page > 0) || band == BandType::PageFooter;
 }
 
 // A spreadsheet counts days from 30.12.1899, its time of day as the
@@ -114,6 +117,20 @@ ExportCell sheetCell(const ReportCell &cell)
     }
 }
 
+bool isHeaderRow(const QList<ReportCell> &row)
+{
+    return std::any_of(row.cbegin(), row.cend(), [](const ReportCell &cell) { return cell.band == BandType::PageHeader; });
+}
+
+QString rowText(const QList<ReportCell> &row)
+{
+    QStringList texts;
+    for (const ReportCell &cell : row)
+        if (!cell.text.isEmpty())
+            texts << cell.text;
+    return texts.join(QLatin1Char(' '));
+}
+
 void writeSheet(const RenderedReport &report, const QString &fileName, ReportFileFormat format)
 {
     const QList<QList<ReportCell>> rows = ReportCellRows(report);
@@ -126,15 +143,23 @@ void writeSheet(const RenderedReport &report, const QString &fileName, ReportFil
             writer = std::make_unique<CsvWriter>(file);
         else
             writer = std::make_unique<XlsxWriter>(file);
-        // The first row (the page header of a list) names the columns.
+        // The page header's first row names the columns (a report without
+        // one: its first row); rows above it (the report's title) go under
+        // the workbook's title, which is the report's name.
+        const auto header = std::find_if(rows.cbegin(), rows.cend(), isHeaderRow);
+        const qsizetype headed = header == rows.cend() ? 0 : header - rows.cbegin();
+        QStringList titleLines;
+        for (qsizetype r = 0; r < headed; ++r)
+            if (const QString line = rowText(rows.at(r)); line != report.name)
+                titleLines << line;
         std::vector<GridColumn> columns;
-        const QList<ReportCell> first = rows.value(0);
-        for (qsizetype c = 0; c < first.size(); ++c)
-            columns.push_back(GridColumn{uint32_t(c), first.at(c).text, 0});
-        writer->begin(format == ReportFileFormat::Csv ? QString() : report.name, {}, columns);
+        const QList<ReportCell> captions = rows.value(headed);
+        for (qsizetype c = 0; c < captions.size(); ++c)
+            columns.push_back(GridColumn{uint32_t(c), captions.at(c).text, 0});
+        writer->begin(format == ReportFileFormat::Csv ? QString() : report.name, titleLines, columns);
         // CSV is text: it carries what is printed; the workbook the values.
         const bool asPrinted = format == ReportFileFormat::Csv;
-        for (qsizetype r = 1; r < rows.size(); ++r) {
+        for (qsizetype r = headed + 1; r < rows.size(); ++r) {
             std::vector<ExportCell> cells;
             for (const ReportCell &cell : rows.at(r))
                 cells.push_back(asPrinted ? textCell(cell.text) : sheetCell(cell));
@@ -240,9 +265,11 @@ QString ReportFileExtension(ReportFileFormat format)
 
 namespace {
 
-// Texts of one printed row: those whose middle lies within the first one's
-// height, or whose top is the first one's, so that a check box a little
-// lower than the texts beside it is on their row.
+// Texts of one printed row: those whose tops lie within half a millimetre
+// of the row's, and those lower down that lie wholly within the row's
+// height (the least of its texts' heights), so that a check box a little
+// lower than the texts beside it is on their row, and a tall text beside
+// several rows does not join them. Texts come sorted by their tops.
 struct CellRow
 {
     double top = 0, bottom = 0;
@@ -251,10 +278,15 @@ struct CellRow
 
 CellRow &rowOf(QList<CellRow> &rows, const QRectF &rect)
 {
-    const double middle = rect.center().y();
-    for (CellRow &row : rows)
-        if ((middle >= row.top && middle < row.bottom) || std::abs(rect.top() - row.top) < sameRowMm)
+    constexpr double within = 0.05;
+    for (CellRow &row : rows) {
+        if (std::abs(rect.top() - row.top) < sameRowMm) {
+            row.bottom = std::min(row.bottom, std::max(rect.bottom(), row.top + sameRowMm));
             return row;
+        }
+        if (rect.top() > row.top && rect.bottom() <= row.bottom + within)
+            return row;
+    }
     rows << CellRow{rect.top(), std::max(rect.bottom(), rect.top() + sameRowMm), {}};
     return rows.last();
 }
@@ -274,9 +306,16 @@ QList<QList<ReportCell>> ReportCellRows(const RenderedReport &report)
     QMap<long, int> columnOf;
     for (qsizetype p = 0; p < report.pages.size(); ++p) {
         QList<CellRow> rows;
-        for (const RenderedItem &item : report.pages.at(p).items) {
+        const RenderedPage page = report.pages.at(p);
+        QList<const RenderedItem *> items;
+        for (const RenderedItem &item : page.items)
+            items << &item;
+        std::stable_sort(items.begin(), items.end(),
+                         [](const RenderedItem *a, const RenderedItem *b) { return a->rect.top() < b->rect.top(); });
+        for (const RenderedItem *placed : std::as_const(items)) {
+            const RenderedItem &item = *placed;
             // Barcodes are pictures of their text, which the text beside them gives.
-            if (!item.hasText() || item.look.kind == ObjectKind::Barcode || (p > 0 && repeatsOnPages(item.band)))
+            if (!item.hasText() || item.look.kind == ObjectKind::Barcode || leftOutOfRows(item.band, p))
                 continue;
             const QString text = item.plainText();
             // An empty text makes no cell, and no column of its own.
@@ -285,12 +324,11 @@ QList<QList<ReportCell>> ReportCellRows(const RenderedReport &report)
             const long column = columnKey(item.rect.left());
             ReportCell &cell = rowOf(rows, item.rect).cells[column];
             if (cell.text.isEmpty())
-                cell = ReportCell{text, cellValue(item)};
+                cell = ReportCell{text, cellValue(item), item.band};
             else
-                cell = ReportCell{cell.text + QLatin1Char(' ') + text, {}};
+                cell = ReportCell{cell.text + QLatin1Char(' ') + text, {}, cell.band};
             columnOf.insert(column, 0);
         }
-        std::stable_sort(rows.begin(), rows.end(), [](const CellRow &a, const CellRow &b) { return a.top < b.top; });
         pages << rows;
     }
     int index = 0;

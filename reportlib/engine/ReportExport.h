@@ -30,9 +30,12 @@ struct ReportCell
 {
     QString text;
     QVariant value;
+    BandType band = BandType::MasterData;
 };
 
-// The report's texts as rows of cells: page headers and footers only once.
+// The report's texts as rows of cells: the page header once, page footers
+// left out; texts of one printed row (within the first one's height) on one
+// row, and no column where no row has a text.
 // Texts that share a cell are joined, and keep no value.
 QList<QList<ReportCell>> ReportCellRows(const RenderedReport &report);
 QList<QStringList> ReportTextRows(const RenderedReport &report);

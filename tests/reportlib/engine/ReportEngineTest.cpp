@@ -624,6 +624,55 @@ TEST_F(ReportEngineTest, SpreadsheetExportsKeepNumbersAndDatesOfSingleFields)
     }
 }
 
+// What prints goes to the sheets: a check box a millimetre lower than its
+// row's texts is on their row, as true or false; a product of one-decimal
+// figures is the number printed, not its binary fraction; a text empty on
+// every row makes no column; CSV carries the printed texts.
+TEST_F(ReportEngineTest, SheetsHoldWhatPrintsRowByRow)
+{
+    const char *const xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Суммы">
+<Page>
+  <Band Type="PageHeader" Height="6"><Text Left="0" Top="0" Width="30" Height="6">Отдел</Text><Text Left="30" Top="0" Width="30" Height="6">Сумма</Text><Text Left="70" Top="0" Width="10" Height="6">Есть</Text></Band>
+  <Band Type="MasterData" DataSet="S" Height="6">
+    <Text Left="0" Top="0" Width="30" Height="6">[S.NAME]</Text>
+    <Text Left="30" Top="0" Width="30" Height="6">[S.N * 0.1]</Text>
+    <Text Left="60" Top="0" Width="10" Height="6">[S.NOTE]</Text>
+    <CheckBox Left="70" Top="1" Width="5" Height="4" DataField="S.ON"/>
+  </Band>
+</Page>
+</LodrinReport>
+)";
+    const QList<ReportTable> tables{{QStringLiteral("S"), {QStringLiteral("NAME"), QStringLiteral("N"), QStringLiteral("NOTE"), QStringLiteral("ON")},
+                                     {{QStringLiteral("Охрана"), 48428571, QVariant(), 1}, {QStringLiteral("Склад"), 855, QVariant(), 0}}}};
+    const RenderedReport rendered = ReportRenderer(ParseReportTemplate(xml), tables).render();
+    const QString book = dir.filePath(QStringLiteral("sums.xlsx"));
+    ExportRenderedReport(rendered, book);
+    const XlsxSheet sheet = readXlsx(book);
+    const struct
+    {
+        const char *reference, *type, *value;
+    } cells[] = {{"A3", "s", "Отдел"}, {"C3", "s", "Есть"}, {"A4", "s", "Охрана"}, {"B4", "", "4842857.1"},
+                 {"C4", "b", "1"},     {"A5", "s", "Склад"}, {"B5", "", "85.5"},     {"C5", "b", "0"}};
+    for (const auto &expected : cells) {
+        const XlsxCell *cell = sheet.cell(QString::fromLatin1(expected.reference));
+        ASSERT_NE(cell, nullptr) << expected.reference;
+        EXPECT_EQ(cell->type == QLatin1String("inlineStr") ? QStringLiteral("s") : cell->type, QString::fromLatin1(expected.type))
+            << expected.reference;
+        EXPECT_EQ(cell->value, QString::fromUtf8(expected.value)) << expected.reference;
+    }
+    for (const char *none : {"D3", "D4", "A6"})
+        EXPECT_EQ(sheet.cell(QString::fromLatin1(none)), nullptr) << none;
+
+    const QString csv = dir.filePath(QStringLiteral("sums.csv"));
+    ExportRenderedReport(rendered, csv);
+    const std::vector<QStringList> lines = readCsv(csv);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.at(1), (QStringList{QStringLiteral("Охрана"), QStringLiteral("4842857,1"), QStringLiteral("Да")}));
+    EXPECT_EQ(lines.at(2), (QStringList{QStringLiteral("Склад"), QStringLiteral("85,5"), QStringLiteral("Нет")}));
+    EXPECT_TRUE(textsOf(rendered.pages.at(0)).contains(QStringLiteral("85,5"))) << "the page prints it so";
+}
+
 // RTF keeps the layout: each page a section of its size, each item a frame
 // at its place (twips: 1 mm = 56.7) with the text's font, style, alignment,
 // frame and fill, other kinds as PNG pictures. RTF is 7-bit: Cyrillic goes

@@ -204,6 +204,10 @@ QVariant ReportScript::evaluate(const QString &expression)
         noteFieldError(expression, result.toString());
         return QVariant();
     }
+    // A division by zero prints empty, as an empty operand does, but it is
+    // the template's fault, not the data's: it is told with the failures.
+    if (result.isNumber() && std::isinf(result.toNumber()))
+        noteFieldError(expression, QStringLiteral("деление на ноль"));
     if (result.isDate())
         return result.toDateTime();
     if (result.isNull() || result.isUndefined())

@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QFile>
 #include <QTemporaryDir>
@@ -493,6 +495,31 @@ TEST_F(ReportEngineTest, PreviewFindsTextsAndOutlinesTheGroups)
         QApplication::processEvents();
         shown.grab().save(QDir(folder).filePath(QStringLiteral("ReportPreviewFindOutline.png")));
     }
+}
+
+// The preview opens within the screen, however tall a page wants it, and a
+// long message (every failed field of a template) wraps and stays in sight.
+TEST_F(ReportEngineTest, PreviewOpensWithinTheScreenWithItsMessageInSight)
+{
+    const QList<ReportTable> tables{passages()};
+    RenderedReport rendered = ReportRenderer(ParseReportTemplate(groupedTemplate), tables).render();
+    for (int i = 0; i < 20; ++i)
+        rendered.fieldErrors << QStringLiteral("Text%1 (полоса MasterData): [X%1 +] — SyntaxError").arg(i);
+    ReportPreview preview(rendered, PrinterChoice{});
+    QStringList problems;
+    QMetaObject::invokeMethod(&preview, "fieldProblems", Q_RETURN_ARG(QStringList, problems));
+    EXPECT_EQ(problems, rendered.fieldErrors);
+    preview.showMessage(rendered.fieldErrors.join(QLatin1Char('\n')));
+    preview.show();
+    QApplication::processEvents();
+    const QRect screen = preview.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(preview.frameGeometry())) << preview.frameGeometry().height() << " on " << screen.height();
+    auto *message = preview.findChild<QLabel *>(QStringLiteral("PreviewMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->wordWrap());
+    const QRect shown(message->parentWidget()->mapTo(&preview, QPoint(0, 0)), message->parentWidget()->size());
+    EXPECT_TRUE(preview.rect().contains(shown)) << "the message line is inside the window";
+    EXPECT_GT(shown.height(), message->fontMetrics().lineSpacing());
 }
 
 TEST_F(ReportEngineTest, TextExportsLayTheTextsOutInRowsAndColumns)

@@ -90,12 +90,13 @@ ReportPreview::ReportPreview(const RenderedReport &report, const PrinterChoice &
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_message->setContentsMargins(4, 2, 4, 2);
-    auto *messageArea = new QScrollArea(this);
-    messageArea->setWidget(m_message);
-    messageArea->setWidgetResizable(true);
-    messageArea->setFrameShape(QFrame::NoFrame);
-    messageArea->setMaximumHeight(6 * fontMetrics().lineSpacing());
-    messageArea->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_messageArea = new QScrollArea(this);
+    m_messageArea->setWidget(m_message);
+    m_messageArea->setWidgetResizable(true);
+    m_messageArea->setFrameShape(QFrame::NoFrame);
+    m_messageArea->setMaximumHeight(6 * fontMetrics().lineSpacing());
+    m_messageArea->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_messageArea->hide(); // until there is something to say
 
     auto *split = new QSplitter(this);
     split->addWidget(m_outline);
@@ -106,7 +107,7 @@ ReportPreview::ReportPreview(const RenderedReport &report, const PrinterChoice &
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tools);
     layout->addWidget(split, 1);
-    layout->addWidget(messageArea);
+    layout->addWidget(m_messageArea);
     fitIntoScreen();
 
     m_stopTimer = new QTimer(this);
@@ -209,6 +210,7 @@ QStringList ReportPreview::fieldProblems() const
 void ReportPreview::showMessage(const QString &text)
 {
     m_message->setText(text);
+    m_messageArea->setVisible(!text.isEmpty());
 }
 
 void ReportPreview::showPage(int index)

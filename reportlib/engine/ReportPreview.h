@@ -68,6 +68,7 @@ private:
     QLabel *m_image = nullptr;
     QLabel *m_pageText = nullptr;
     QLabel *m_message = nullptr;
+    QScrollArea *m_messageArea = nullptr;
     QScrollArea *m_scroll = nullptr;
     QTimer *m_stopTimer = nullptr;
     QLineEdit *m_find = nullptr;

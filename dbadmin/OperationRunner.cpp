@@ -268,8 +268,8 @@ void TBasmarRunner::RequireArchive() const
         throw RunError("Не указан файл архива.");
 }
 
-// The database tools write their own log lines, in English: the operation's
-// outcome goes above them in words the operator reads first.
+// The database tools write many lines of their own: the operation's outcome
+// goes above them in words the operator reads first.
 void TBasmarRunner::RunOneWithOutcome(const TOperationInfo &info)
 {
     const int first = int(m_status.Lines().size());
@@ -354,7 +354,7 @@ void TBasmarRunner::SaveRunLog()
 {
     QSaveFile file(RunLogPath());
     if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        file.write((m_status.Lines().join('\n') + '\n').toUtf8());
+        file.write((m_status.LogLines().join('\n') + '\n').toUtf8());
         file.commit();
     }
 }

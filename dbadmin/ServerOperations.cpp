@@ -51,7 +51,7 @@ const char *const restoreEnd = "finishing, closing, and going home";
 
 void copyOutput(FBService &service, TStatusList &status)
 {
-    service.readLines([&](const QString &line) { status.ShowStatus(line); });
+    service.readLines([&](const QString &line) { status.ShowToolLine(line); });
 }
 
 // Copies the output; raises when the server never reported the end, with
@@ -62,7 +62,7 @@ void copyOutputUntil(FBService &service, const char *end, const char *failure, T
     bool ended = false;
     QStringList errors;
     service.readLines([&](const QString &line) {
-        status.ShowStatus(line);
+        status.ShowToolLine(line);
         ended = ended || line.contains(QLatin1String(end));
         if (line.contains(QLatin1String("ERROR"), Qt::CaseSensitive))
             errors << line.trimmed();

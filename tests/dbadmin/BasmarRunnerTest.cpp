@@ -164,6 +164,12 @@ TEST_F(BasmarRunner, BacksUpAndRestoresIntoAMissingFileWithoutLogin)
     EXPECT_TRUE(status.Lines().join('\n').contains(QStringLiteral("Ошибка при открытии базы данных.")));
     run({TOperation::Restore}, 0, QString());
     EXPECT_TRUE(runner.Completed) << status.Lines().join('\n').toStdString();
+    // The list tells the restore's progress in Russian; the log keeps the tool's own lines.
+    const QString shown = status.Lines().join('\n');
+    EXPECT_TRUE(shown.contains(QStringLiteral("Восстановление: таблица CARDS"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Восстановление завершено"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("gbak:"))) << shown.toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("gbak:finishing, closing, and going home"))) << log().toStdString();
     FBDatabase restored;
     FBConnectParams params = db.params();
     params.path = runner.DatabasePath;

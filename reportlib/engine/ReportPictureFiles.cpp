@@ -3,7 +3,7 @@
 #include "ReportError.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
+#include <QHashFunctions>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -18,11 +18,12 @@ ReportPictureFiles::ReportPictureFiles(const QString &documentName)
 
 QByteArray PicturePixelsKey(const QImage &image)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(QByteArray::number(image.width()) + 'x' + QByteArray::number(image.height()) + ':'
-                 + QByteArray::number(int(image.format())));
-    hash.addData(QByteArrayView(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
-    return hash.result();
+    // Two hashes of different seeds: 128 bits, which pictures of different
+    // pixels do not share in practice, at a fraction of a digest's cost.
+    const QByteArrayView pixels(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
+    return QByteArray::number(image.width()) + 'x' + QByteArray::number(image.height()) + ':'
+           + QByteArray::number(int(image.format())) + ':' + QByteArray::number(quint64(qHash(pixels, 0x9e3779b9u)), 16)
+           + ':' + QByteArray::number(quint64(qHash(pixels, 0x85ebca6bu)), 16);
 }
 
 qsizetype ReportPictureFiles::add(const QImage &image)

@@ -5,8 +5,8 @@
 #include <QList>
 #include <QString>
 
-// What tells pictures of equal pixels apart from others: their size,
-// format and a SHA-256 of their pixels.
+// What tells pictures of equal pixels from others: their size, format and
+// a 128-bit hash of their pixels.
 QByteArray PicturePixelsKey(const QImage &image);
 
 // The PNG pictures of one exported document, each distinct picture kept

@@ -22,6 +22,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
@@ -432,6 +434,37 @@ TEST(ReportsFormMain, EveryToolBarButtonShowsAt1600Pixels)
         SCOPED_TRACE(f.form->PageControl->tabText(page).toStdString());
         EXPECT_EQ(ToolBarOverflowAt1600(*f.form, QStringLiteral("reports-filter-page-%1").arg(page)), "");
     }
+}
+
+} // namespace
+namespace {
+
+// The journal's columns fit their texts, and an object's or a key's icon
+// before them: "Считыватель 21" shows whole, not "Считывател…".
+TEST(ReportsFormMain, TheJournalsColumnsShowTheirTextsWholeBesideTheirIcons)
+{
+    ReportsWindowFixture f;
+    f.startSeeded();
+    TFormMain &m = *f.form;
+    m.resize(1600, 1000);
+    m.show();
+    f.setPeriod(QStringLiteral("10.03.2026"), QStringLiteral("12.03.2026"));
+    m.ActionRunExecute();
+    QApplication::processEvents();
+    if (const QString folder = qEnvironmentVariable("GARDIX_SHOTS"); !folder.isEmpty())
+        m.grab().save(QDir(folder).filePath(QStringLiteral("ReportsJournalColumns.png")));
+    TDBGridEh &grid = *m.DBGridEvents;
+    TColumnEh *objects = grid.columnByField(QStringLiteral("LOBJECT"));
+    ASSERT_NE(objects, nullptr);
+    QFont bold = objects->font();
+    bold.setBold(true);
+    const int text = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Считыватель 21"));
+    const int iconAtLeast = 16;
+    EXPECT_GE(objects->width(), text + iconAtLeast) << "the reader's name beside its icon";
+    int total = 0;
+    for (TColumnEh *column : grid.columns())
+        total += column->isVisible() ? column->width() : 0;
+    EXPECT_LT(total, grid.viewport()->width()) << "the columns fit the window";
 }
 
 } // namespace

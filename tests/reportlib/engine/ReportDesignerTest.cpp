@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -208,21 +209,32 @@ TEST(ReportDesignerTest, PlacesAndEditsRichTextCheckBoxesGradientsAndCharts)
     EXPECT_EQ(objects[3].chart.series[0].name, QStringLiteral("Проходы"));
 }
 
-// What the designer's scene shows of an object of the given size (mm), as an image.
-QImage drawnObject(ReportDesigner &designer, QSizeF mm)
+// What the designer's scene shows of the objects of the given size (mm),
+// as images from left to right.
+QList<QImage> drawnObjects(ReportDesigner &designer, QSizeF mm)
 {
     QGraphicsScene *scene = designer.findChild<QGraphicsView *>()->scene();
+    QList<QRectF> boxes;
     for (QGraphicsItem *item : scene->items()) {
         const QRectF box = item->sceneBoundingRect();
-        if (std::abs(box.width() - mm.width() * 4) > 2 || std::abs(box.height() - mm.height() * 4) > 2)
-            continue;
+        if (std::abs(box.width() - mm.width() * 4) <= 2 && std::abs(box.height() - mm.height() * 4) <= 2)
+            boxes << box;
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const QRectF &a, const QRectF &b) { return a.left() < b.left(); });
+    QList<QImage> images;
+    for (const QRectF &box : boxes) {
         QImage image(box.size().toSize(), QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
         scene->render(&painter, QRectF(QPointF(0, 0), box.size()), box);
-        return image;
+        images << image;
     }
-    return {};
+    return images;
+}
+
+QImage drawnObject(ReportDesigner &designer, QSizeF mm)
+{
+    return drawnObjects(designer, mm).value(0);
 }
 
 int pixelsLike(const QImage &image, const std::function<bool(QColor)> &like, int inset)
@@ -284,6 +296,27 @@ TEST(ReportDesignerTest, ShowsFilledFramedTextsAndPicturesAndPreviewsTheTemplate
     EXPECT_GT(pixelsLike(drawnPicture, [](QColor c) { return c.red() > 200 && c.green() < 60; }, 3),
               drawnPicture.width() * drawnPicture.height() / 2)
         << "the picture itself, not its kind's name";
+
+    // A chart is drawn of its own kind: a pie is no bar chart.
+    ReportTemplate charts = report;
+    ReportBand &band = charts.pages[0].bands[0];
+    band.objects.clear();
+    for (const ChartType type : {ChartType::Bar, ChartType::Pie, ChartType::Line}) {
+        ReportObject chart;
+        chart.kind = ObjectKind::Chart;
+        chart.left = 45 * int(type);
+        chart.width = 40;
+        chart.height = 25;
+        chart.chart.type = type;
+        chart.chart.series = {ReportChartSeries{QStringLiteral("Проходы"), QStringLiteral("S.CNT")}};
+        band.objects << chart;
+    }
+    ReportDesigner chartDesigner(charts, dir.filePath(QStringLiteral("charts.fr3")));
+    chartDesigner.show();
+    const QList<QImage> drawnCharts = drawnObjects(chartDesigner, QSizeF(40, 25));
+    ASSERT_EQ(drawnCharts.size(), 3);
+    EXPECT_NE(drawnCharts[0], drawnCharts[1]) << "bar and line";
+    EXPECT_NE(drawnCharts[0], drawnCharts[2]) << "bar and pie";
 
     // The preview, from the tool bar, shows the page as it prints.
     QStringList previewed;

@@ -4,31 +4,43 @@
 
 #include <QRegularExpression>
 
-#include <array>
 
 namespace {
 
 // The kinds of objects the tools name, in the words of the list.
-constexpr std::array<std::pair<const char *, const char *>, 18> objectWords = {{
-    {"table", "таблица"},
+// Longer names first: "stored procedures" before "stored procedure".
+constexpr std::pair<const char *, const char *> objectWords[] = {
     {"tables", "таблицы"},
-    {"index", "индекс"},
+    {"table", "таблица"},
     {"indices", "индексы"},
-    {"domain", "домен"},
+    {"index", "индекс"},
+    {"columns", "поля"},
+    {"column", "поле"},
     {"domains", "домены"},
-    {"trigger", "триггер"},
+    {"domain", "домен"},
+    {"constraints", "ограничения"},
+    {"constraint", "ограничение"},
+    {"views", "представления"},
+    {"view", "представление"},
     {"triggers", "триггеры"},
-    {"generator", "генератор"},
+    {"trigger", "триггер"},
     {"id generators", "генераторы"},
-    {"stored procedure", "хранимая процедура"},
+    {"generators", "генераторы"},
+    {"generator", "генератор"},
     {"stored procedures", "хранимые процедуры"},
-    {"exception", "исключение"},
+    {"stored procedure", "хранимая процедура"},
     {"exceptions", "исключения"},
-    {"privilege", "привилегия"},
+    {"exception", "исключение"},
     {"privileges", "привилегии"},
-    {"function", "функция"},
+    {"privilege", "привилегия"},
     {"functions", "функции"},
-}};
+    {"function", "функция"},
+    {"parameter", "параметр"},
+    {"Character Sets", "наборы символов"},
+    {"Collations", "порядки сортировки"},
+    {"SQL roles", "роли"},
+    {"packages", "пакеты"},
+};
 
 // A kind of object and what follows it ("table EVENTS"), the kind in our words.
 QString objectPhrase(const QString &english)
@@ -57,6 +69,12 @@ const TToolLine toolLines[] = {
     {"creating file (.+)", "Создаётся файл %1"},
     {"starting transaction", "Начата транзакция"},
     {"database (.+) has a page size of (\\d+) bytes\\.?", "Размер страницы базы данных %1: %2 байт"},
+    {"writing data for table (.+)", "Запись в архив: данные таблицы %1"},
+    {"writing privilege for user (.+)", "Запись в архив: привилегия пользователя %1"},
+    {"writing parameter (\\S+) for stored procedure(.*)", "Запись в архив: параметр %1 хранимой процедуры%2"},
+    {"writing generator (\\S+) value", "Запись в архив: значение генератора %1"},
+    {"writing trigger messages", "Запись в архив: сообщения триггеров"},
+    {"writing table constraints", "Запись в архив: ограничения таблиц"},
     {"writing (.+)", "Запись в архив: %1", 1},
     {"(\\d+) records written", "записано строк: %1"},
     {"closing file, committing, and finishing\\.?\\s*(\\d+) bytes written", "Архив закрыт, архивирование завершено: %1 байт"},
@@ -65,7 +83,19 @@ const TToolLine toolLines[] = {
     {"transportable backup -- data in XDR format", "Переносимый архив (данные в формате XDR)"},
     {"backup file is compressed", "Архив сжат"},
     {"created database (.+), page_size (\\d+) bytes", "Создана база данных %1, размер страницы %2 байт"},
+    {"restoring data for table (.+)", "Восстановление: данные таблицы %1"},
+    {"restoring privilege for user (.+)", "Восстановление: привилегия пользователя %1"},
+    {"restoring parameter (\\S+) for stored procedure(.*)", "Восстановление: параметр %1 хранимой процедуры%2"},
+    {"restoring generator (\\S+) value: (.+)", "Восстановление: значение генератора %1: %2"},
     {"restoring (.+)", "Восстановление: %1", 1},
+    {"table (\\S+) is a view", "таблица %1 — представление"},
+    {"backup version is (\\d+)", "Версия формата архива: %1"},
+    {"started transaction", "Начата транзакция"},
+    {"creating indexes", "Построение индексов"},
+    {"fixing views dbkey length", "Исправление длины ключей представлений"},
+    {"updating ownership of packages, procedures and tables", "Обновление владельцев пакетов, процедур и таблиц"},
+    {"adding missing privileges", "Добавление недостающих привилегий"},
+    {"adjusting system generators", "Настройка системных генераторов"},
     {"(\\d+) records restored", "восстановлено строк: %1"},
     {"committing metadata", "Сохранение описания базы данных"},
     {"activating and creating deferred index (.+)", "Построение индекса %1"},

@@ -227,6 +227,10 @@ void TDBGridEh::fitColumn(TColumnEh *column, int section, int first, int last)
 // object's or a key's icon): without it the text is cut.
 int TDBGridEh::decorationWidth(const QModelIndex &cell)
 {
+    // Only a row of the window: the host's hook reads its record, and a row
+    // being added has none yet.
+    if (!m_dataModel || cell.row() >= m_dataModel->rowCount() || m_dataModel->windowIndex(cell.row()) < 0)
+        return 0;
     QStyleOptionViewItem option;
     option.initFrom(viewport());
     applyCellParams(cell, option);

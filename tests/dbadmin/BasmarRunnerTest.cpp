@@ -156,6 +156,8 @@ TEST_F(BasmarRunner, BacksUpAndRestoresIntoAMissingFileWithoutLogin)
     runner.ArchivePath = db.path() + QStringLiteral(".fbk");
     run({TOperation::Backup});
     ASSERT_TRUE(runner.Completed) << status.Lines().join('\n').toStdString();
+    EXPECT_FALSE(status.Lines().join('\n').contains(QStringLiteral("gbak:"))) << "the backup's lines in Russian";
+    EXPECT_TRUE(status.Lines().contains(QStringLiteral("Запись в архив: таблица CARDS"))) << status.Lines().join('\n').toStdString();
 
     runner.ForgetUser();
     runner.DatabasePath = db.path() + QStringLiteral(".new.gdb");

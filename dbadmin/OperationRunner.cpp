@@ -197,8 +197,17 @@ void TBasmarRunner::AskOptions(TBasmarUi *ui)
     if (ask && Will(TOperation::OptimizationServer) && !ui->AskServerOptions(m_serverOptions))
         throw RunEnded();
     // Only a database that is there is replaced (this runs while connected);
-    // without messages the callers' own restores run as they asked.
-    if (ask && Will(TOperation::Restore) && !ui->ConfirmRestore(CompareRestore(ArchivePath, DatabasePath)))
+    // without messages the callers' own restores run as they asked. A
+    // backup of the same run makes the archive first: it is asked about
+    // once it exists (ConfirmRestoreAfterBackup).
+    if (ask && Will(TOperation::Restore) && !Will(TOperation::Backup)
+        && !ui->ConfirmRestore(CompareRestore(ArchivePath, DatabasePath)))
+        throw RunEnded();
+}
+
+void TBasmarRunner::ConfirmRestoreAfterBackup(TBasmarUi *ui)
+{
+    if (doMsg && ui && !ui->ConfirmRestore(CompareRestore(ArchivePath, DatabasePath)))
         throw RunEnded();
 }
 
@@ -259,8 +268,8 @@ void TBasmarRunner::RequireArchive() const
         throw RunError("Не указан файл архива.");
 }
 
-// The database tools write their own log lines, in English: the operation's
-// outcome goes above them in words the operator reads first.
+// The database tools write many lines of their own: the operation's outcome
+// goes above them in words the operator reads first.
 void TBasmarRunner::RunOneWithOutcome(const TOperationInfo &info)
 {
     const int first = int(m_status.Lines().size());
@@ -349,7 +358,7 @@ void TBasmarRunner::SaveRunLog()
 {
     QSaveFile file(RunLogPath());
     if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        file.write((m_status.Lines().join('\n') + '\n').toUtf8());
+        file.write((m_status.LogLines().join('\n') + '\n').toUtf8());
         file.commit();
     }
 }
@@ -396,9 +405,12 @@ void TBasmarRunner::RunOperations(TBasmarUi *ui)
         if (PumpKind && PumpEnabled)
             RunDataPump(ui);
         completed = true;
+        const bool restoreAfterBackup = Will(TOperation::Backup) && Will(TOperation::Restore);
         for (const TOperationInfo &info : Operations()) {
             if (!Will(info.operation))
                 continue;
+            if (info.operation == TOperation::Restore && restoreAfterBackup)
+                ConfirmRestoreAfterBackup(ui);
             RunOneWithOutcome(info);
             Ticked.erase(info.operation);
         }

@@ -137,6 +137,8 @@ private:
     bool LoginWithoutDialog();
     void ApplyRights();
     void AskOptions(TBasmarUi *ui);
+    // The restore question of a run that makes its archive first.
+    void ConfirmRestoreAfterBackup(TBasmarUi *ui);
     void ClearOfOtherUsers(TBasmarUi *ui);
     bool WaitForOtherUsers();
     void RunOne(TOperation operation);

@@ -1,5 +1,6 @@
 #include "ServerOperations.h"
 
+#include "ArchiveChecksum.h"
 #include "DatabasePath.h"
 #include "EFBError.h"
 #include "EmbeddedFirebird.h"
@@ -49,7 +50,7 @@ const char *const restoreEnd = "finishing, closing, and going home";
 
 void copyOutput(FBService &service, TStatusList &status)
 {
-    service.readLines([&](const QString &line) { status.ShowStatus(line); });
+    service.readLines([&](const QString &line) { status.ShowToolLine(line); });
 }
 
 // Copies the output; raises when the server never reported the end, with
@@ -60,7 +61,7 @@ void copyOutputUntil(FBService &service, const char *end, const char *failure, T
     bool ended = false;
     QStringList errors;
     service.readLines([&](const QString &line) {
-        status.ShowStatus(line);
+        status.ShowToolLine(line);
         ended = ended || line.contains(QLatin1String(end));
         if (line.contains(QLatin1String("ERROR"), Qt::CaseSensitive))
             errors << line.trimmed();
@@ -378,6 +379,7 @@ void BackupDatabase(const TServiceTarget &target, const QString &archive, TStatu
     try {
         backupInto(target, part, status);
         QString error;
+        ForgetArchiveChecksum(archive);
         if (!renameOver(part, archive, error))
             throw std::runtime_error(
                 QStringLiteral("Не удалось заменить архив %1 новым: %2").arg(archive, error).toStdString());
@@ -385,13 +387,18 @@ void BackupDatabase(const TServiceTarget &target, const QString &archive, TStatu
         QFile::remove(part);
         throw;
     }
+    WriteArchiveChecksum(archive, status);
     status.ShowStatus(QStringLiteral("OK"));
 }
 
 void RestoreDatabase(const TServiceTarget &target, const QString &archive, TStatusList &status)
 {
-    if (isLoopback(target.service.host))
+    // An archive on this machine proves itself first: the engine would
+    // restore a damaged one without a word.
+    if (isLoopback(target.service.host)) {
+        VerifyArchiveChecksum(archive, status);
         removeAbandonedFiles(restoreFilePattern(target.databaseName), status);
+    }
     const QString restored = freshNameBeside(target.databaseName);
     try {
         restoreInto(target, archive, restored, isc_spb_res_create, status);
@@ -403,6 +410,18 @@ void RestoreDatabase(const TServiceTarget &target, const QString &archive, TStat
     status.ShowStatus(QStringLiteral("OK"));
 }
 
+namespace {
+
+void removeLocalArchive(const TServiceTarget &target, const QString &archive)
+{
+    if (!isLoopback(target.service.host))
+        return;
+    QFile::remove(archive);
+    ForgetArchiveChecksum(archive);
+}
+
+} // namespace
+
 QString CopyDatabase(const TServiceTarget &target, TStatusList &status)
 {
     const QString copy = freshNameBeside(target.databaseName);
@@ -412,12 +431,10 @@ QString CopyDatabase(const TServiceTarget &target, TStatusList &status)
         restoreInto(target, archive, copy, isc_spb_res_create, status);
     } catch (...) {
         discard(target, copy);
-        if (isLoopback(target.service.host))
-            QFile::remove(archive);
+        removeLocalArchive(target, archive);
         throw;
     }
-    if (isLoopback(target.service.host))
-        QFile::remove(archive);
+    removeLocalArchive(target, archive);
     return copy;
 }
 

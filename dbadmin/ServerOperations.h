@@ -46,13 +46,15 @@ void SetDatabaseProperties(const TServiceTarget &target, bool forcedWrites, TSta
 // its owner only, when this process's engine writes it) that replaces the
 // archive only when the backup went through, so the last good archive
 // survives a failed or killed backup; what a killed one left is removed.
+// There the archive also gets its checksum file (ArchiveChecksum.h).
 void BackupDatabase(const TServiceTarget &target, const QString &archive, TStatusList &status);
 
 // The restore of an archive. It goes into a new file beside the database
 // and replaces the database only after it succeeded, so a broken archive
 // leaves the database as it was; a database file that does not exist yet is
 // simply created. New files that a killed restore left beside the database
-// are removed first.
+// are removed first. An archive on this machine is checked against its
+// checksum file before anything is restored; a mismatch raises.
 void RestoreDatabase(const TServiceTarget &target, const QString &archive, TStatusList &status);
 
 // A copy of the target's database, made by a backup and a restore on its

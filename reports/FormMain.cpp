@@ -877,8 +877,9 @@ bool TFormMain::tellReversedPeriod()
 
 void TFormMain::ActionRunExecute()
 {
-    if (tellReversedPeriod())
-        return;
+    // A reversed period selects no event: the grid shows none, rather than
+    // keeping the rows of the period before.
+    tellReversedPeriod();
     TFDataSet *query = m_tables->QueryEvents;
     const QString period = GetCorrectRangeEvent();
     BeginWait();
@@ -905,6 +906,8 @@ void TFormMain::ActionRunExecute()
             query->open();
         FilterStr = where;
         query->first();
+        // The count of the period before goes: the status bar tells this run's rows.
+        ResetRecordCount(query);
         if (DBGridEvents->isVisible())
             DBGridEvents->setFocus();
     } catch (...) {
@@ -920,11 +923,8 @@ void TFormMain::ActionRunExecute()
     EndWait();
 }
 
-void TFormMain::ActionEventCountExecute()
+std::optional<qint64> TFormMain::countEvents()
 {
-    if (!m_tables->QueryEvents->isActive())
-        return;
-    BeginWait();
     std::optional<qint64> count;
     // The bare table first (cheaper); the view when the condition names its columns.
     for (const char *source : {"Events", "VEvents"}) {
@@ -936,6 +936,15 @@ void TFormMain::ActionEventCountExecute()
         if (count)
             break;
     }
+    return count;
+}
+
+void TFormMain::ActionEventCountExecute()
+{
+    if (!m_tables->QueryEvents->isActive())
+        return;
+    BeginWait();
+    const std::optional<qint64> count = countEvents();
     ActionEventCount->setText(count ? QString::number(*count) : QStringLiteral("-"));
     EndWait();
 }
@@ -1205,7 +1214,7 @@ bool TFormMain::TitleQuestion(TTitle &title)
         return false;
     QString text = title.Title;
     if (!MaskEditDFrom->toolTip().isEmpty())
-        text = AddListItem(text, QStringLiteral("c ") + MaskEditDFrom->toolTip(), QStringLiteral(" "), false);
+        text = AddListItem(text, QStringLiteral("с ") + MaskEditDFrom->toolTip(), QStringLiteral(" "), false);
     if (!MaskEditDTo->toolTip().isEmpty())
         text = AddListItem(text, QStringLiteral("по ") + MaskEditDTo->toolTip(), QStringLiteral(" "), false);
     title.Title = text;

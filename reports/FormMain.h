@@ -12,6 +12,7 @@
 #include <QAction>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QMenu;
@@ -126,6 +127,9 @@ private:
     // An end before the start selects nothing: the operator is told so,
     // and true is returned.
     bool tellReversedPeriod();
+    // The journal's rows that the query's condition selects, counted on the
+    // server; none when the count failed.
+    std::optional<qint64> countEvents();
     void createActions();
     void createMenus();
     void createChosenLists();

@@ -114,8 +114,10 @@ QString CleanUpOutcomeText(const TCleanUpOutcome &outcome, const TCleanUpChoice 
 QString CompactionOutcomeText(bool succeeded, const QString &logTail)
 {
     if (succeeded)
-        return QStringLiteral("База данных сжата (выполнена оптимизация).");
-    QString text = QStringLiteral("Сжатие базы данных не выполнено: менеджер базы данных завершился с ошибкой.");
+        return QStringLiteral("Оптимизация базы данных выполнена: место удалённых событий освобождено для новых "
+                              "записей. Размер файла базы данных при этом не уменьшается; уменьшить его можно "
+                              "архивированием и восстановлением из архива в менеджере базы данных.");
+    QString text = QStringLiteral("Оптимизация базы данных не выполнена: менеджер базы данных завершился с ошибкой.");
     if (!logTail.isEmpty())
         text += QStringLiteral("\nИз журнала менеджера (basmar.log):\n") + logTail;
     return text;

@@ -22,6 +22,8 @@ constexpr int titleMargin = 16;
 constexpr int cellMargin = 12;
 // Rows measured at a time when columns take their values' width.
 constexpr int MeasuredRows = 200;
+// Between a cell's picture and its text, and around the picture.
+constexpr int decorationSpacing = 8;
 // A column grows by itself to at most this width.
 constexpr int WidestFitted = 400;
 
@@ -210,13 +212,30 @@ void TDBGridEh::fitColumn(TColumnEh *column, int section, int first, int last)
     font.setBold(true);
     const QFontMetrics metrics(font);
     int needed = titleWidth(*column);
-    for (int row = first; row <= last; ++row)
-        needed = qMax(needed, metrics.horizontalAdvance(m_model->index(row, section).data().toString()) + cellMargin);
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex cell = m_model->index(row, section);
+        needed = qMax(needed, metrics.horizontalAdvance(cell.data().toString()) + cellMargin + decorationWidth(cell));
+    }
     needed = qMin(needed, WidestFitted);
     if (column->width() < needed) {
         column->m_width = needed;
         applyColumn(column);
     }
+}
+
+// The room the picture a host draws before a cell's text takes (an
+// object's or a key's icon): without it the text is cut.
+int TDBGridEh::decorationWidth(const QModelIndex &cell)
+{
+    // Only a row of the window: the host's hook reads its record, and a row
+    // being added has none yet.
+    if (!m_dataModel || cell.row() >= m_dataModel->rowCount() || m_dataModel->windowIndex(cell.row()) < 0)
+        return 0;
+    QStyleOptionViewItem option;
+    option.initFrom(viewport());
+    applyCellParams(cell, option);
+    return option.features.testFlag(QStyleOptionViewItem::HasDecoration) ? option.decorationSize.width() + decorationSpacing
+                                                                         : 0;
 }
 
 // Shown sections follow the columns' order.

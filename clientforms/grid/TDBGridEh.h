@@ -153,6 +153,7 @@ private:
     void makeFieldColumns();
     void applyColumn(TColumnEh *column);
     int titleWidth(const TColumnEh &column) const;
+    int decorationWidth(const QModelIndex &cell);
     void fitColumnValues(int first, int last);
     void fitColumn(TColumnEh *column, int section, int first, int last);
     void applyPositions();

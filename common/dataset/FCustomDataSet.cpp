@@ -428,11 +428,29 @@ QVariant TFCustomDataSet::getMasterValue(const QString &fieldName) const
 void TFCustomDataSet::setSelectParams()
 {
     m_qSelect->prepare(); // a replaced select has its own parameters
-    for (int i = 0; i < m_qSelect->paramCount(); ++i) {
-        const QString name = m_qSelect->paramName(i);
-        m_qSelect->setParam(i, name.startsWith(masterPrefix) ? getMasterValue(name.mid(masterPrefix.size()))
-                                                             : m_params.value(name.toUpper()));
+    bindSelectParams(*m_qSelect);
+}
+
+// The master's fields and the query's parameters, by name.
+void TFCustomDataSet::bindSelectParams(FBStatement &statement)
+{
+    for (int i = 0; i < statement.paramCount(); ++i) {
+        const QString name = statement.paramName(i);
+        statement.setParam(i, name.startsWith(masterPrefix) ? getMasterValue(name.mid(masterPrefix.size()))
+                                                            : m_params.value(name.toUpper()));
     }
+}
+
+qint64 TFCustomDataSet::countAllRows()
+{
+    FBStatement count(m_database, m_transaction);
+    count.setSQL(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(m_liveSelect));
+    count.prepare();
+    bindSelectParams(count);
+    count.execute();
+    const qint64 rows = count.fetch() ? count.value(0).toLongLong() : 0;
+    count.close();
+    return rows;
 }
 
 QVariant TFCustomDataSet::getFieldValue(const QString &fieldName, const Record &record) const

@@ -177,6 +177,9 @@ public:
     int windowCount() const override { return m_hi - m_lo; }
     // Records the window can hold: BufferChunks as adjusted at open.
     int windowCapacity() const { return m_n; }
+    // Every row the open select gives, counted on the server in the
+    // select's transaction (the window holds only some of them).
+    qint64 countAllRows();
     const Record &windowRecord(int index) const override { return m_window[size_t(m_lo + index)]; }
     qint64 windowStart() const override { return windowCount() > 0 ? windowRecord(0).position : 0; }
     bool firstIsReal() const override { return m_firstIsReal; }
@@ -216,6 +219,7 @@ protected:
     // The value of a "M$S$T$_" + field parameter.
     virtual QVariant getMasterValue(const QString &fieldName) const;
     virtual void setSelectParams();
+    void bindSelectParams(FBStatement &statement);
     // The master moved (or closed: disabled); by default the select runs again.
     virtual void masterChanged(bool disabled);
     // A statement text as it is run (the query dataset expands its macros).

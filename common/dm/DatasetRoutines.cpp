@@ -212,11 +212,15 @@ int countOnServer(const TFTable *table)
 
 // A query reads its rows a window at a time: walking it to the end would
 // read the whole selection (a month of the journal) before the grid shows
-// anything. It counts the records it holds; an exact count is a COUNT
-// query, which the windows that need one run when the user asks.
-int heldCount(const TFCustomDataSet *query)
+// anything. When its window holds every row it counts them; else the server
+// counts them (once: the count is cached until it is dropped).
+int heldCount(TFCustomDataSet *query)
 {
-    return query->isActive() ? query->windowCount() : 0;
+    if (!query->isActive())
+        return 0;
+    if (query->firstIsReal() && query->lastIsReal())
+        return query->windowCount();
+    return int(std::min<qint64>(query->countAllRows(), std::numeric_limits<int>::max()));
 }
 
 // Walks the rows of a dataset held in memory and comes back to the current one.
@@ -994,7 +998,7 @@ int RecordCount(DataSet *dataSet)
         count = 0;
     else if (table)
         count = countOnServer(table);
-    else if (const auto *query = qobject_cast<const TFCustomDataSet *>(dataSet))
+    else if (auto *query = qobject_cast<TFCustomDataSet *>(dataSet))
         count = heldCount(query);
     else if (dataSet->isActive())
         count = countByWalking(dataSet);

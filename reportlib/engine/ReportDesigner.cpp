@@ -3,6 +3,8 @@
 #include "ReportDialog.h"
 #include "ReportError.h"
 #include "ReportPainter.h"
+#include "ReportPreview.h"
+#include "ReportRenderer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,6 +33,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -66,13 +69,20 @@ double snapped(double mm)
     return std::round(mm / snap) * snap;
 }
 
-// The newer kinds are drawn by the report's own painter, a chart over
-// three made-up values and a check box checked, so that the designer
-// shows them as they print.
-bool paintedAsPrinted(ObjectKind kind)
+// These kinds are drawn by the report's own painter, a chart of its own
+// kind over three made-up values, a check box checked and a stored picture
+// as it is, so that the designer shows them as they print. A picture that
+// a field fills has nothing to show until the report is built.
+bool paintedAsPrinted(const ReportObject &object)
 {
-    return kind == ObjectKind::RichText || kind == ObjectKind::CheckBox || kind == ObjectKind::Gradient ||
-           kind == ObjectKind::Chart;
+    switch (object.kind) {
+    case ObjectKind::RichText:
+    case ObjectKind::CheckBox:
+    case ObjectKind::Gradient:
+    case ObjectKind::Chart: return true;
+    case ObjectKind::Picture: return object.dataField.isEmpty() && !object.imageData.isEmpty();
+    default: return false;
+    }
 }
 
 RenderedItem designSample(const ReportObject &object)
@@ -82,8 +92,11 @@ RenderedItem designSample(const ReportObject &object)
     item.rect = QRectF(0, 0, object.width, object.height);
     item.text = object.text;
     item.checked = true;
+    if (object.kind == ObjectKind::Picture)
+        item.image = QImage::fromData(object.imageData);
     if (object.kind == ObjectKind::Chart) {
         auto chart = std::make_shared<RenderedChart>();
+        chart->definition = object.chart;
         chart->categories = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
         for (int s = 0; s < std::max<qsizetype>(1, object.chart.series.size()); ++s)
             chart->values.append({3.0 + s, 5.0 - s, 4.0});
@@ -155,7 +168,7 @@ public:
     {
         QGraphicsRectItem::paint(painter, option, widget);
         const QRectF box = rect().adjusted(2, 1, -2, -1);
-        if (paintedAsPrinted(m_object.kind)) {
+        if (paintedAsPrinted(m_object)) {
             painter->save();
             painter->setRenderHint(QPainter::Antialiasing);
             PaintReportItem(*painter, designSample(m_object), rect(), pixelsPerMm);
@@ -180,13 +193,27 @@ public:
                                    : m_object.dataField.isEmpty()        ? m_object.text
                                                                          : m_object.dataField));
         }
-        if (m_object.frame) {
-            painter->setPen(QPen(m_object.frameColor, 1));
-            painter->drawRect(rect());
-        }
+        paintFrame(painter);
     }
 
 private:
+    // The sides the object prints, over its fill and text: lines only, as
+    // the fill is already under the text.
+    void paintFrame(QPainter *painter) const
+    {
+        if (!m_object.frame)
+            return;
+        painter->setPen(QPen(m_object.frameColor, std::max(1.0, m_object.frameWidth * pixelsPerMm)));
+        painter->setBrush(Qt::NoBrush);
+        const QRectF r = rect();
+        for (const auto &[side, from, to] : {std::tuple{FrameLeft, r.topLeft(), r.bottomLeft()},
+                                             std::tuple{FrameTop, r.topLeft(), r.topRight()},
+                                             std::tuple{FrameRight, r.topRight(), r.bottomRight()},
+                                             std::tuple{FrameBottom, r.bottomLeft(), r.bottomRight()}})
+            if (m_object.frame & side)
+                painter->drawLine(from, to);
+    }
+
     ReportObject m_object;
 };
 
@@ -288,6 +315,11 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
     if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
         redoKeys << QKeySequence(Qt::CTRL | Qt::Key_Y);
     redoAction->setShortcuts(redoKeys);
+    tools->addSeparator();
+    QAction *previewAction = tools->addAction(QStringLiteral("Просмотр"), this, &ReportDesigner::preview);
+    previewAction->setObjectName(QStringLiteral("Preview"));
+    previewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    previewAction->setToolTip(QStringLiteral("Предварительный просмотр отчёта, как он будет напечатан (Ctrl+P)"));
     tools->addSeparator();
     m_pageChoice = new QComboBox(tools);
     m_pageChoice->setObjectName(QStringLiteral("PageChoice"));
@@ -1250,4 +1282,20 @@ void ReportDesigner::saveAs()
     if (!fileName.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive))
         fileName += QLatin1String(".fr3");
     save(fileName);
+}
+
+void ReportDesigner::preview()
+{
+    try {
+        if (m_previewer) {
+            m_previewer(m_report, this);
+            return;
+        }
+        const QList<ReportTable> noData;
+        ReportRenderer renderer(m_report, noData);
+        ReportPreview window(renderer.render(), PrinterChoice{}, this);
+        window.exec();
+    } catch (const ReportError &error) {
+        QMessageBox::warning(this, QStringLiteral("Просмотр"), error.text());
+    }
 }

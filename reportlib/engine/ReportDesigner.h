@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QAction;
 class QComboBox;
 class QDoubleSpinBox;
@@ -73,6 +75,12 @@ public:
     // by category; a double click puts the function's call into the text
     // of the selected object.
     void setFunctions(const QList<ReportFunctionInfo> &functions);
+    // Shows the template as it is now edited, as it prints: through the
+    // previewer when one is set (the library lays the template out over its
+    // data, asking what the template asks), else laid out without data.
+    using Previewer = std::function<void(const ReportTemplate &report, QWidget *owner)>;
+    void setPreviewer(Previewer previewer) { m_previewer = std::move(previewer); }
+    Q_INVOKABLE void preview();
 
 private:
     // What undo returns to: the pages and what was shown and selected.
@@ -113,6 +121,7 @@ private:
     void saveAsked();
 
     ReportTemplate m_report;
+    Previewer m_previewer;
     QString m_fileName;
     int m_page = 0, m_dialog = -1, m_band = -1, m_object = -1;
     bool m_updating = false;

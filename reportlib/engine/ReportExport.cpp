@@ -4,7 +4,9 @@
 #include "ExportError.h"
 #include "ReportError.h"
 #include "ReportGif.h"
+#include "ReportHtml.h"
 #include "ReportPainter.h"
+#include "ReportPictureFiles.h"
 #include "ReportRtf.h"
 #include "XlsxWriter.h"
 
@@ -14,6 +16,7 @@
 #include <QMap>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -43,21 +46,21 @@ const FormatName formats[] = {
     {ReportFileFormat::Gif, "gif", "Рисунки GIF"},
 };
 
-// Texts placed within half a millimetre of each other share a row; columns
-// are told apart by their left edge to the millimetre.
-long rowKey(double top)
-{
-    return std::lround(top * 2);
-}
+// Texts whose tops lie within half a millimetre share a row; columns are
+// told apart by their left edge to the millimetre.
+constexpr double sameRowMm = 0.5;
 
 long columnKey(double left)
 {
     return std::lround(left);
 }
 
-bool repeatsOnPages(BandType band)
+// The rows of a report as data: the page header once, from the first page,
+// and no page footers (page numbers, the moment printed), which a workbook
+// has no pages for.
+bool leftOutOfRows(BandType band, qsizetype page)
 {
-    return band == BandType::PageHeader || band == BandType::PageFooter;
+    return (band == BandType::PageHeader && page > 0) || band == BandType::PageFooter;
 }
 
 // A spreadsheet counts days from 30.12.1899, its time of day as the
@@ -78,6 +81,14 @@ ExportCell dateCell(const QDate &date, const QTime &time, const QString &text)
     return ExportCell::fromDays(double(spreadsheetDayZero.daysTo(date)) + time.msecsSinceStartOfDay() / msPerDay);
 }
 
+// A number as the report prints it (15 significant digits): a sum of
+// one-decimal values is 4842857.1 in the workbook as on paper, not the
+// binary fraction's 4842857.100000001.
+double printedNumber(double value)
+{
+    return QString::number(value, 'g', 15).toDouble();
+}
+
 // The cell as its value's kind, its text where it has no number, date or time.
 ExportCell sheetCell(const ReportCell &cell)
 {
@@ -90,7 +101,12 @@ ExportCell sheetCell(const ReportCell &cell)
         return value.toULongLong() > quint64(std::numeric_limits<qint64>::max()) ? textCell(cell.text)
                                                                                   : ExportCell::fromInteger(value.toLongLong());
     case QMetaType::Float:
-    case QMetaType::Double: return ExportCell::fromNumber(value.toDouble());
+    case QMetaType::Double: return ExportCell::fromNumber(printedNumber(value.toDouble()));
+    case QMetaType::Bool: {
+        ExportCell flag{ExportCell::Kind::Boolean, cell.text};
+        flag.flag = value.toBool();
+        return flag;
+    }
     case QMetaType::QDate: return dateCell(value.toDate(), QTime(0, 0), cell.text);
     case QMetaType::QTime: return ExportCell::fromDays(value.toTime().msecsSinceStartOfDay() / msPerDay);
     case QMetaType::QDateTime: {
@@ -99,6 +115,20 @@ ExportCell sheetCell(const ReportCell &cell)
     }
     default: return textCell(cell.text);
     }
+}
+
+bool isHeaderRow(const QList<ReportCell> &row)
+{
+    return std::any_of(row.cbegin(), row.cend(), [](const ReportCell &cell) { return cell.band == BandType::PageHeader; });
+}
+
+QString rowText(const QList<ReportCell> &row)
+{
+    QStringList texts;
+    for (const ReportCell &cell : row)
+        if (!cell.text.isEmpty())
+            texts << cell.text;
+    return texts.join(QLatin1Char(' '));
 }
 
 void writeSheet(const RenderedReport &report, const QString &fileName, ReportFileFormat format)
@@ -113,16 +143,26 @@ void writeSheet(const RenderedReport &report, const QString &fileName, ReportFil
             writer = std::make_unique<CsvWriter>(file);
         else
             writer = std::make_unique<XlsxWriter>(file);
-        // The first row (the page header of a list) names the columns.
+        // The page header's first row names the columns (a report without
+        // one: its first row); rows above it (the report's title) go under
+        // the workbook's title, which is the report's name.
+        const auto header = std::find_if(rows.cbegin(), rows.cend(), isHeaderRow);
+        const qsizetype headed = header == rows.cend() ? 0 : header - rows.cbegin();
+        QStringList titleLines;
+        for (qsizetype r = 0; r < headed; ++r)
+            if (const QString line = rowText(rows.at(r)); line != report.name)
+                titleLines << line;
         std::vector<GridColumn> columns;
-        const QList<ReportCell> first = rows.value(0);
-        for (qsizetype c = 0; c < first.size(); ++c)
-            columns.push_back(GridColumn{uint32_t(c), first.at(c).text, 0});
-        writer->begin(format == ReportFileFormat::Csv ? QString() : report.name, {}, columns);
-        for (qsizetype r = 1; r < rows.size(); ++r) {
+        const QList<ReportCell> captions = rows.value(headed);
+        for (qsizetype c = 0; c < captions.size(); ++c)
+            columns.push_back(GridColumn{uint32_t(c), captions.at(c).text, 0});
+        writer->begin(format == ReportFileFormat::Csv ? QString() : report.name, titleLines, columns);
+        // CSV is text: it carries what is printed; the workbook the values.
+        const bool asPrinted = format == ReportFileFormat::Csv;
+        for (qsizetype r = headed + 1; r < rows.size(); ++r) {
             std::vector<ExportCell> cells;
             for (const ReportCell &cell : rows.at(r))
-                cells.push_back(sheetCell(cell));
+                cells.push_back(asPrinted ? textCell(cell.text) : sheetCell(cell));
             writer->writeRow(cells);
         }
         writer->finish();
@@ -140,24 +180,15 @@ void saveText(const QString &fileName, const QByteArray &text)
         throw ReportError(QStringLiteral("Не удалось сохранить файл %1: %2").arg(fileName, file.errorString()));
 }
 
-QString htmlEscaped(const QString &text)
-{
-    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
-}
+// The pages as HTML or RTF, with the pictures they link to beside them.
+using LaidOutText = QByteArray (*)(const RenderedReport &, ReportPictureFiles &);
 
-void writeHtml(const RenderedReport &report, const QString &fileName)
+void writeLaidOut(const RenderedReport &report, const QString &fileName, LaidOutText text, int linkedUses)
 {
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>\n"
-                                  "<body>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n")
-                       .arg(htmlEscaped(report.name));
-    for (const QStringList &row : ReportTextRows(report)) {
-        html += QLatin1String("<tr>");
-        for (const QString &cell : row)
-            html += QLatin1String("<td>") + htmlEscaped(cell) + QLatin1String("</td>");
-        html += QLatin1String("</tr>\n");
-    }
-    html += QLatin1String("</table>\n</body></html>\n");
-    saveText(fileName, html.toUtf8());
+    ReportPictureFiles pictures(fileName);
+    const QByteArray document = text(report, pictures);
+    pictures.save(linkedUses);
+    saveText(fileName, document);
 }
 
 QString pageFileName(const QString &fileName, qsizetype page)
@@ -232,24 +263,70 @@ QString ReportFileExtension(ReportFileFormat format)
     return QString::fromLatin1(nameOf(format).extensions).section(QLatin1Char(' '), 0, 0);
 }
 
+namespace {
+
+// Texts of one printed row: those whose tops lie within half a millimetre
+// of the row's, and those lower down that lie wholly within the row's
+// height (the least of its texts' heights), so that a check box a little
+// lower than the texts beside it is on their row, and a tall text beside
+// several rows does not join them. Texts come sorted by their tops.
+struct CellRow
+{
+    double top = 0, bottom = 0;
+    QMap<long, ReportCell> cells; // by column
+};
+
+CellRow &rowOf(QList<CellRow> &rows, const QRectF &rect)
+{
+    constexpr double within = 0.05;
+    for (CellRow &row : rows) {
+        if (std::abs(rect.top() - row.top) < sameRowMm) {
+            row.bottom = std::min(row.bottom, std::max(rect.bottom(), row.top + sameRowMm));
+            return row;
+        }
+        if (rect.top() > row.top && rect.bottom() <= row.bottom + within)
+            return row;
+    }
+    rows << CellRow{rect.top(), std::max(rect.bottom(), rect.top() + sameRowMm), {}};
+    return rows.last();
+}
+
+// A check box goes to a workbook as its state, which its text says.
+QVariant cellValue(const RenderedItem &item)
+{
+    return item.look.kind == ObjectKind::CheckBox ? QVariant(item.checked) : item.value;
+}
+
+} // namespace
+
 QList<QList<ReportCell>> ReportCellRows(const RenderedReport &report)
 {
     // Every text in reading order: page by page, top to bottom, left to right.
-    QList<QMap<long, QMap<long, ReportCell>>> pages;
+    QList<QList<CellRow>> pages;
     QMap<long, int> columnOf;
     for (qsizetype p = 0; p < report.pages.size(); ++p) {
-        QMap<long, QMap<long, ReportCell>> rows;
-        for (const RenderedItem &item : report.pages.at(p).items) {
+        QList<CellRow> rows;
+        const RenderedPage page = report.pages.at(p);
+        QList<const RenderedItem *> items;
+        for (const RenderedItem &item : page.items)
+            items << &item;
+        std::stable_sort(items.begin(), items.end(),
+                         [](const RenderedItem *a, const RenderedItem *b) { return a->rect.top() < b->rect.top(); });
+        for (const RenderedItem *placed : std::as_const(items)) {
+            const RenderedItem &item = *placed;
             // Barcodes are pictures of their text, which the text beside them gives.
-            if (!item.hasText() || item.look.kind == ObjectKind::Barcode || (p > 0 && repeatsOnPages(item.band)))
+            if (!item.hasText() || item.look.kind == ObjectKind::Barcode || leftOutOfRows(item.band, p))
+                continue;
+            const QString text = item.plainText();
+            // An empty text makes no cell, and no column of its own.
+            if (text.isEmpty())
                 continue;
             const long column = columnKey(item.rect.left());
-            ReportCell &cell = rows[rowKey(item.rect.top())][column];
-            const QString text = item.plainText();
+            ReportCell &cell = rowOf(rows, item.rect).cells[column];
             if (cell.text.isEmpty())
-                cell = ReportCell{text, item.value};
+                cell = ReportCell{text, cellValue(item), item.band};
             else
-                cell = ReportCell{cell.text + QLatin1Char(' ') + text, {}};
+                cell = ReportCell{cell.text + QLatin1Char(' ') + text, {}, cell.band};
             columnOf.insert(column, 0);
         }
         pages << rows;
@@ -258,10 +335,10 @@ QList<QList<ReportCell>> ReportCellRows(const RenderedReport &report)
     for (auto it = columnOf.begin(); it != columnOf.end(); ++it)
         it.value() = index++;
     QList<QList<ReportCell>> result;
-    for (const auto &rows : pages)
-        for (const auto &row : rows) {
+    for (const QList<CellRow> &rows : std::as_const(pages))
+        for (const CellRow &row : rows) {
             QList<ReportCell> cells(columnOf.size());
-            for (auto it = row.begin(); it != row.end(); ++it)
+            for (auto it = row.cells.begin(); it != row.cells.end(); ++it)
                 cells[columnOf.value(it.key())] = it.value();
             result << cells;
         }
@@ -289,8 +366,9 @@ void ExportRenderedReport(const RenderedReport &report, const QString &fileName)
     case ReportFileFormat::Pdf: WriteReportPdf(report, fileName); return;
     case ReportFileFormat::Xlsx:
     case ReportFileFormat::Csv: writeSheet(report, fileName, *format); return;
-    case ReportFileFormat::Html: writeHtml(report, fileName); return;
-    case ReportFileFormat::Rtf: saveText(fileName, ReportRtfText(report)); return;
+    case ReportFileFormat::Html: writeLaidOut(report, fileName, ReportHtmlText, 1); return;
+    // An RTF document holds the pictures it shows once.
+    case ReportFileFormat::Rtf: writeLaidOut(report, fileName, ReportRtfText, 2); return;
     case ReportFileFormat::Png: writeImages(report, fileName, qtWriter("png")); return;
     case ReportFileFormat::Jpeg: writeImages(report, fileName, qtWriter("jpeg")); return;
     case ReportFileFormat::Bmp: writeImages(report, fileName, qtWriter("bmp")); return;

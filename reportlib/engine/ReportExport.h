@@ -6,10 +6,11 @@
 #include <optional>
 
 // The files a prepared report is saved as, told by the file's extension:
-// PDF; a workbook (".xlsx"), CSV (';' between fields, UTF-8) and HTML of the
-// report's texts laid out as a table of rows and columns (the workbook and
-// CSV keep numbers as numbers and dates as dates); RTF of the pages as laid
-// out (ReportRtfText); page images (PNG, JPEG, BMP, TIFF, GIF: one file per page,
+// PDF; a workbook (".xlsx") and CSV (';' between fields, UTF-8) of the
+// report's texts laid out as a table of rows and columns (the workbook
+// keeps numbers as numbers and dates as dates); HTML and RTF of the pages as
+// laid out (ReportHtmlText, ReportRtfText), with the pictures they link to
+// in a folder beside them; page images (PNG, JPEG, BMP, TIFF, GIF: one file per page,
 // "_2", "_3"... added from the second).
 enum class ReportFileFormat { Pdf, Xlsx, Csv, Html, Rtf, Png, Jpeg, Bmp, Tiff, Gif };
 
@@ -29,9 +30,12 @@ struct ReportCell
 {
     QString text;
     QVariant value;
+    BandType band = BandType::MasterData;
 };
 
-// The report's texts as rows of cells: page headers and footers only once.
+// The report's texts as rows of cells: the page header once, page footers
+// left out; texts of one printed row (within the first one's height) on one
+// row, and no column where no row has a text.
 // Texts that share a cell are joined, and keep no value.
 QList<QList<ReportCell>> ReportCellRows(const RenderedReport &report);
 QList<QStringList> ReportTextRows(const RenderedReport &report);

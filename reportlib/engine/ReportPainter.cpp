@@ -3,9 +3,11 @@
 #include "ReportBarcode.h"
 #include "ReportChartPainter.h"
 #include "ReportError.h"
+#include "ReportPictureFiles.h"
 #include "ReportRichText.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -129,6 +131,37 @@ void PaintReportPage(QPainter &painter, const RenderedPage &page, double dotsPer
     painter.restore();
 }
 
+namespace {
+
+QRectF pictureRect(const RenderedItem &item)
+{
+    if (item.look.kind != ObjectKind::Line)
+        return item.rect;
+    const double pen = std::max(item.look.frameWidth, 0.3) / 2;
+    return item.rect.adjusted(-pen, -pen, pen, pen);
+}
+
+} // namespace
+
+ReportItemPicture DrawReportItemPicture(const RenderedItem &item, int dpi)
+{
+    const QRectF rect = pictureRect(item);
+    const double dotsPerMm = dpi / mmPerInch;
+    QImage image(std::max(1, int(std::lround(rect.width() * dotsPerMm))), std::max(1, int(std::lround(rect.height() * dotsPerMm))),
+                 QImage::Format_ARGB32_Premultiplied);
+    // Point sizes of the item's texts follow the image's own resolution.
+    const int dotsPerMeter = int(std::lround(dotsPerMm * 1000));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF offset = (item.rect.topLeft() - rect.topLeft()) * dotsPerMm;
+    PaintReportItem(painter, item, QRectF(offset, item.rect.size() * dotsPerMm), dotsPerMm);
+    painter.end();
+    return {rect, image};
+}
+
 QImage ReportPageImage(const RenderedPage &page, int dpi)
 {
     const double dotsPerMm = dpi / mmPerInch;
@@ -143,8 +176,39 @@ QImage ReportPageImage(const RenderedPage &page, int dpi)
     return image;
 }
 
+namespace {
+
+// The PDF writer embeds an image once for every image object it is handed
+// and refers to it after that; a report's pictures come one object per row
+// (a photo decoded for each), and pages read back from their file anew. So
+// the PDF's pictures are handed over through this, which gives the first
+// image of equal pixels for each. It holds a bounded number of pictures: a
+// photo on every row stays, one seen long ago may be embedded again.
+class SharedPdfImages
+{
+public:
+    const QImage &shared(const QImage &image)
+    {
+        const QByteArray key = PicturePixelsKey(image);
+        if (const auto found = m_images.constFind(key); found != m_images.constEnd())
+            return *found;
+        if (m_images.size() >= mostHeld)
+            m_images.remove(m_order.takeFirst());
+        m_order << key;
+        return *m_images.insert(key, image);
+    }
+
+private:
+    static constexpr qsizetype mostHeld = 256;
+    QHash<QByteArray, QImage> m_images;
+    QList<QByteArray> m_order;
+};
+
+} // namespace
+
 void WriteReportPdf(const RenderedReport &report, const QString &fileName)
 {
+    SharedPdfImages images;
     QPdfWriter writer(fileName);
     writer.setTitle(report.name);
     writer.setCreator(QStringLiteral("Gardix"));
@@ -156,7 +220,11 @@ void WriteReportPdf(const RenderedReport &report, const QString &fileName)
         writer.setPageLayout(QPageLayout(QPageSize(page.size, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
         if (i == 0 ? !painter.begin(&writer) : !writer.newPage())
             throw ReportError(QStringLiteral("Не удалось записать файл %1").arg(fileName));
-        PaintReportPage(painter, page, dotsPerMm);
+        RenderedPage shared = page;
+        for (RenderedItem &item : shared.items)
+            if (!item.image.isNull())
+                item.image = images.shared(item.image);
+        PaintReportPage(painter, shared, dotsPerMm);
     }
     if (painter.isActive())
         painter.end();

@@ -15,6 +15,17 @@ void PaintReportPage(QPainter &painter, const RenderedPage &page, double dotsPer
 // its objects so.
 void PaintReportItem(QPainter &painter, const RenderedItem &item, const QRectF &rect, double dotsPerMm);
 
+// An item drawn alone on a transparent image at the resolution (dots per
+// inch), for the exports that place it as a picture: rect is where the
+// picture goes on the page (a line's widened by its pen, as a line has no
+// width or height of its own).
+struct ReportItemPicture
+{
+    QRectF rect; // mm
+    QImage image;
+};
+ReportItemPicture DrawReportItemPicture(const RenderedItem &item, int dpi);
+
 // A page as an image at the resolution (dots per inch), white behind.
 QImage ReportPageImage(const RenderedPage &page, int dpi);
 

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTimer>
@@ -81,7 +82,21 @@ ReportPreview::ReportPreview(const RenderedReport &report, const PrinterChoice &
     m_scroll->setWidget(m_image);
     m_scroll->setWidgetResizable(true);
     m_scroll->setBackgroundRole(QPalette::Dark);
-    m_message = new QLabel(this);
+    // The message line wraps, and a long one (every field of a broken
+    // template) scrolls within a few lines rather than pushing the window
+    // past the screen.
+    m_message = new QLabel;
+    m_message->setObjectName(QStringLiteral("PreviewMessage"));
+    m_message->setWordWrap(true);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_message->setContentsMargins(4, 2, 4, 2);
+    m_messageArea = new QScrollArea(this);
+    m_messageArea->setWidget(m_message);
+    m_messageArea->setWidgetResizable(true);
+    m_messageArea->setFrameShape(QFrame::NoFrame);
+    m_messageArea->setMaximumHeight(6 * fontMetrics().lineSpacing());
+    m_messageArea->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_messageArea->hide(); // until there is something to say
 
     auto *split = new QSplitter(this);
     split->addWidget(m_outline);
@@ -92,8 +107,8 @@ ReportPreview::ReportPreview(const RenderedReport &report, const PrinterChoice &
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tools);
     layout->addWidget(split, 1);
-    layout->addWidget(m_message);
-    resize(900, 1000);
+    layout->addWidget(m_messageArea);
+    fitIntoScreen();
 
     m_stopTimer = new QTimer(this);
     m_stopTimer->setInterval(stopCheckInterval);
@@ -102,6 +117,20 @@ ReportPreview::ReportPreview(const RenderedReport &report, const PrinterChoice &
             reject();
     });
     showPage(0);
+}
+
+// As tall as a page wants, within the screen the window opens on, with
+// room for a window manager's title bar and a panel.
+void ReportPreview::fitIntoScreen()
+{
+    constexpr QSize wanted(900, 1000);
+    constexpr int frameAllowance = 60;
+    const QScreen *shown = parentWidget() ? parentWidget()->screen() : screen();
+    const QRect available = shown ? shown->availableGeometry() : QRect(QPoint(0, 0), wanted);
+    const QSize size(std::min(wanted.width(), available.width() - frameAllowance / 3),
+                     std::min(wanted.height(), available.height() - frameAllowance));
+    resize(size);
+    move(available.left() + (available.width() - size.width()) / 2, available.top() + frameAllowance / 2);
 }
 
 // The groups' headers in the order printed, each leading to its page.
@@ -170,9 +199,18 @@ void ReportPreview::setStopCheck(std::function<bool()> check)
     m_stopCheck ? m_stopTimer->start() : m_stopTimer->stop();
 }
 
+QStringList ReportPreview::fieldProblems() const
+{
+    QStringList problems;
+    for (const QString &field : m_report.unknownFields)
+        problems << QStringLiteral("%1: такого поля нет в данных").arg(field);
+    return problems + m_report.fieldErrors;
+}
+
 void ReportPreview::showMessage(const QString &text)
 {
     m_message->setText(text);
+    m_messageArea->setVisible(!text.isEmpty());
 }
 
 void ReportPreview::showPage(int index)

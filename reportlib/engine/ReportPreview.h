@@ -27,6 +27,9 @@ public:
     void setStopCheck(std::function<bool()> check);
     // Shows a text in the window's message line.
     void showMessage(const QString &text);
+    // The report's fields that printed empty, one line each: a column its
+    // dataset lacks, or a field that failed to evaluate and why.
+    Q_INVOKABLE QStringList fieldProblems() const;
     // A report still being laid out (not complete): a page more, then the
     // whole report, which replaces what was shown (the page shown stays).
     // Until then it is neither printed nor saved.
@@ -51,6 +54,7 @@ private:
     void print();
     void exportAsked();
     void redraw();
+    void fitIntoScreen();
     QTreeWidget *makeOutline();
     bool refusedWhileIncomplete();
     void fillOutline();
@@ -64,6 +68,7 @@ private:
     QLabel *m_image = nullptr;
     QLabel *m_pageText = nullptr;
     QLabel *m_message = nullptr;
+    QScrollArea *m_messageArea = nullptr;
     QScrollArea *m_scroll = nullptr;
     QTimer *m_stopTimer = nullptr;
     QLineEdit *m_find = nullptr;

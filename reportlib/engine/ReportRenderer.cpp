@@ -443,10 +443,12 @@ private:
     double putCrossRun(const CrossTabMatrix &matrix, BandType band, double left, double y, QPair<int, int> columns,
                        int firstRow, int endRow)
     {
-        const auto cell = [&](const ReportObject &look, const CrossTabMatrix::Cell &content, double x, int column,
-                              double height) {
+        // The header repeats over every run as a page header does, so the
+        // exports that write the rows once take it once.
+        const auto cell = [&](const ReportObject &look, BandType cellBand, const CrossTabMatrix::Cell &content, double x,
+                              int column, double height) {
             RenderedItem item;
-            item.band = band;
+            item.band = cellBand;
             item.look = look;
             item.rect = QRectF(m_page.leftMargin + x, y, matrix.widths.at(column), height);
             item.text = content.text;
@@ -462,9 +464,9 @@ private:
                 if (row < firstRow) {
                     CrossTabMatrix::Cell header;
                     header.text = matrix.captions.at(c);
-                    cell(matrix.headerLook, header, x, c, height);
+                    cell(matrix.headerLook, BandType::PageHeader, header, x, c, height);
                 } else {
-                    cell(matrix.lookOf(matrix.rows.at(row).at(c)), matrix.rows.at(row).at(c), x, c, height);
+                    cell(matrix.lookOf(matrix.rows.at(row).at(c)), band, matrix.rows.at(row).at(c), x, c, height);
                 }
                 x += matrix.widths.at(c);
             }

@@ -1,16 +1,14 @@
 #include "ReportRtf.h"
 
 #include "ReportPainter.h"
+#include "ReportPictureFiles.h"
 
-#include <QBuffer>
-#include <QPainter>
 
 #include <cmath>
 
 namespace {
 
 constexpr double twipsPerMm = 1440 / 25.4;
-constexpr double mmPerInch = 25.4;
 // Pictures of the items that are no plain text, at a print-like resolution.
 constexpr int pictureDpi = 150;
 
@@ -148,68 +146,72 @@ QString textFrame(const RenderedItem &item, RtfTables &tables)
     return text + QLatin1Char(' ') + rtfEscaped(item.text) + QStringLiteral("}\\par\n");
 }
 
-// A line has no height or width of its own: its picture takes its pen's.
-QRectF pictureRect(const RenderedItem &item)
+// The document as it is written: runs of text and, between them, the
+// pictures, which go in once their number of uses is known.
+struct RtfPart
 {
-    if (item.look.kind != ObjectKind::Line)
-        return item.rect;
-    const double pen = std::max(item.look.frameWidth, 0.3) / 2;
-    return item.rect.adjusted(-pen, -pen, pen, pen);
+    QString text;
+    qsizetype picture = -1;
+    QRectF rect; // the picture's frame
+};
+
+void addPicture(const RenderedItem &item, ReportPictureFiles &pictures, QList<RtfPart> &parts)
+{
+    const ReportItemPicture picture = DrawReportItemPicture(item, pictureDpi);
+    parts << RtfPart{{}, pictures.add(picture.image), picture.rect} << RtfPart{};
 }
 
-QString pictureFrame(const RenderedItem &item)
+// A picture used once is held in the document; one that repeats (a logo on
+// every page, a photo on every row) is a file beside it that each place
+// links to, so that the document does not carry it thousands of times.
+QString pictureFrame(const RtfPart &part, const ReportPictureFiles &pictures)
 {
-    const QRectF rect = pictureRect(item);
-    const double dotsPerMm = pictureDpi / mmPerInch;
-    QImage image(std::max(1, int(std::lround(rect.width() * dotsPerMm))), std::max(1, int(std::lround(rect.height() * dotsPerMm))),
-                 QImage::Format_ARGB32_Premultiplied);
-    // Point sizes of the item's texts follow the image's own resolution.
-    const int dotsPerMeter = int(std::lround(dotsPerMm * 1000));
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPointF offset = (item.rect.topLeft() - rect.topLeft()) * dotsPerMm;
-        PaintReportItem(painter, item, QRectF(offset, item.rect.size() * dotsPerMm), dotsPerMm);
+    const QSize pixels = pictures.size(part.picture);
+    const QString size = QStringLiteral("\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4")
+                             .arg(pixels.width())
+                             .arg(pixels.height())
+                             .arg(twips(part.rect.width()))
+                             .arg(twips(part.rect.height()));
+    if (pictures.uses(part.picture) > 1)
+        return framed(part.rect) + QStringLiteral("{\\field{\\*\\fldinst {INCLUDEPICTURE \"%1\" \\\\d}}{\\fldrslt }}\\par\n")
+                                       .arg(rtfEscaped(pictures.relativeName(part.picture)));
+    return framed(part.rect) + QStringLiteral("{\\pict\\pngblip") + size + QLatin1Char('\n')
+           + QString::fromLatin1(pictures.png(part.picture).toHex()) + QStringLiteral("\n}\\par\n");
+}
+
+void addPage(const RenderedPage &page, RtfTables &tables, ReportPictureFiles &pictures, QList<RtfPart> &parts)
+{
+    parts.last().text += QStringLiteral("\\sectd\\pgwsxn%1\\pghsxn%2\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0%3\n")
+                             .arg(twips(page.size.width()))
+                             .arg(twips(page.size.height()))
+                             .arg(page.size.width() > page.size.height() ? QStringLiteral("\\lndscpsxn") : QString());
+    for (const RenderedItem &item : page.items) {
+        if (item.look.kind == ObjectKind::Text)
+            parts.last().text += textFrame(item, tables);
+        else
+            addPicture(item, pictures, parts);
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return framed(rect) + QStringLiteral("{\\pict\\pngblip\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4\n")
-                              .arg(image.width())
-                              .arg(image.height())
-                              .arg(twips(rect.width()))
-                              .arg(twips(rect.height()))
-           + QString::fromLatin1(png.toHex()) + QStringLiteral("\n}\\par\n");
-}
-
-QString pageSection(const RenderedPage &page, RtfTables &tables)
-{
-    QString text = QStringLiteral("\\sectd\\pgwsxn%1\\pghsxn%2\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0%3\n")
-                       .arg(twips(page.size.width()))
-                       .arg(twips(page.size.height()))
-                       .arg(page.size.width() > page.size.height() ? QStringLiteral("\\lndscpsxn") : QString());
-    for (const RenderedItem &item : page.items)
-        text += item.look.kind == ObjectKind::Text ? textFrame(item, tables) : pictureFrame(item);
-    return text;
 }
 
 } // namespace
 
-QByteArray ReportRtfText(const RenderedReport &report)
+QByteArray ReportRtfText(const RenderedReport &report, ReportPictureFiles &pictures)
 {
     RtfTables tables;
-    QString body;
-    for (qsizetype p = 0; p < report.pages.size(); ++p)
-        body += (p > 0 ? QStringLiteral("\\sect\n") : QString()) + pageSection(report.pages.at(p), tables);
+    QList<RtfPart> parts{RtfPart{}};
+    for (qsizetype p = 0; p < report.pages.size(); ++p) {
+        if (p > 0)
+            parts.last().text += QStringLiteral("\\sect\n");
+        addPage(report.pages.at(p), tables, pictures, parts);
+    }
     const QSizeF first = report.pages.isEmpty() ? QSizeF(210, 297) : report.pages.first().size;
-    const QString head = QStringLiteral("{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\n") + tables.text()
-                         + QStringLiteral("{\\info{\\title %1}}\n\\paperw%2\\paperh%3\\margl0\\margr0\\margt0\\margb0\n")
-                               .arg(rtfEscaped(report.name))
-                               .arg(twips(first.width()))
-                               .arg(twips(first.height()));
-    return (head + body + QStringLiteral("}\n")).toLatin1();
+    QByteArray rtf = (QStringLiteral("{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\n") + tables.text()
+                      + QStringLiteral("{\\info{\\title %1}}\n\\paperw%2\\paperh%3\\margl0\\margr0\\margt0\\margb0\n")
+                            .arg(rtfEscaped(report.name))
+                            .arg(twips(first.width()))
+                            .arg(twips(first.height())))
+                         .toLatin1();
+    for (const RtfPart &part : parts)
+        rtf += (part.picture < 0 ? part.text : pictureFrame(part, pictures)).toLatin1();
+    return rtf + "}\n";
 }

@@ -1,5 +1,6 @@
 #include "ReportScript.h"
 
+#include "ExportCell.h"
 #include "ReportError.h"
 
 #include <QDate>
@@ -203,6 +204,10 @@ QVariant ReportScript::evaluate(const QString &expression)
         noteFieldError(expression, result.toString());
         return QVariant();
     }
+    // A division by zero prints empty, as an empty operand does, but it is
+    // the template's fault, not the data's: it is told with the failures.
+    if (result.isNumber() && std::isinf(result.toNumber()))
+        noteFieldError(expression, QStringLiteral("деление на ноль"));
     if (result.isDate())
         return result.toDateTime();
     if (result.isNull() || result.isUndefined())
@@ -297,7 +302,7 @@ QString ReportScript::display(const QVariant &value)
         // An expression over an empty value comes out as NaN, a division by
         // zero as infinity: neither is a figure to print.
         const double number = value.toDouble();
-        return std::isfinite(number) ? QString::number(number, 'g', 15) : QString();
+        return std::isfinite(number) ? RussianNumberText(number) : QString();
     }
     default: return value.toString();
     }

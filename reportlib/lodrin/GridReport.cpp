@@ -5,6 +5,7 @@
 #include "ReportScript.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QHash>
 
 #include <algorithm>
@@ -235,6 +236,38 @@ void GridReport::fitToPageWidth()
         cross->cross.fitWidth = true;
 }
 
+namespace {
+
+// The host hands its cells as texts. Those that are a date, a time or both
+// in the programs' own form go into the table as such: they print as the
+// same text, and a workbook of the report gets them typed. A moment at
+// midnight stays text, as a date prints without its time.
+QVariant typedCell(const QVariant &shown)
+{
+    if (shown.typeId() != QMetaType::QString)
+        return shown;
+    const QString text = shown.toString();
+    switch (text.size()) {
+    case 8:
+        if (const QTime time = QTime::fromString(text, QStringLiteral("hh:mm:ss")); time.isValid())
+            return time;
+        break;
+    case 10:
+        if (const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy")); date.isValid())
+            return date;
+        break;
+    case 19:
+        if (const QDateTime moment = QDateTime::fromString(text, QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+            moment.isValid() && moment.time() != QTime(0, 0))
+            return moment;
+        break;
+    default: break;
+    }
+    return shown;
+}
+
+} // namespace
+
 GridReport CollectGridReport(const HostCallback &host, const QString &title, const ReportPage &page,
                              const std::function<void(const QString &)> &progress)
 {
@@ -267,7 +300,7 @@ GridReport CollectGridReport(const HostCallback &host, const QString &title, con
             // Read before the next request: the host's answer lasts until then.
             const QVariant text = ReportScript::display(HostCallback::variantValue(answer));
             const GridColumn column = columns.at(cells.size() - 1, c);
-            cells.append({column, pictures.orPicture(text, c)});
+            cells.append({column, typedCell(pictures.orPicture(text, c))});
         }
         const qlonglong color = host.ask('c');
         const int style = int(host.ask('s'));

@@ -135,8 +135,14 @@ void TFLodrin::layOut(QWidget *owner, const std::function<void(WatchedLayout &)>
     // A field naming a column its dataset lacks, or failing in its script,
     // printed empty: the person running the report hears of it once, unless
     // the preview already said so.
-    if (const QString problems = FieldProblemsText(run.result()); !problems.isEmpty() && !m_problemsTold)
-        TellReportProblem(owner, nullptr, m_title, problems);
+    // A host with nobody to ask gets each such field as a status text.
+    if (const QString problems = FieldProblemsText(run.result()); !problems.isEmpty() && !m_problemsTold) {
+        if (m_host.ask('q') != 0)
+            for (const QString &line : problems.split(QLatin1Char('\n')))
+                m_host.tell('S', line);
+        else
+            TellReportProblem(owner, nullptr, m_title, problems);
+    }
     // What the template's script exported goes out now that the report is
     // whole, on the window thread: the operator may be asked where.
     if (functions)
@@ -254,6 +260,25 @@ void TFLodrin::design(QWidget *owner, const QIcon *icon)
     ReportDesigner window(m_report, m_fileName, owner);
     if (m_connection) // templates' scripts reach the library's functions; the grid report has none
         window.setFunctions(ReportScriptFunctions::Catalogue());
+    // The designer's preview lays out the template as edited, over the
+    // data a run reads; the template kept is the designer's once it closes.
+    window.setPreviewer([this, icon](const ReportTemplate &edited, QWidget *designer) {
+        const ReportTemplate kept = m_report;
+        const bool wasLoaded = m_loaded;
+        const auto putBack = [&] {
+            m_report = kept;
+            m_loaded = wasLoaded;
+        };
+        m_report = edited;
+        m_loaded = true;
+        try {
+            preview(designer, icon);
+        } catch (...) {
+            putBack();
+            throw;
+        }
+        putBack();
+    });
     adopt(&window, icon);
     RunModalWindow(window);
     m_report = window.report();

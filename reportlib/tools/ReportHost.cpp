@@ -12,6 +12,9 @@
 // every control is answered is not shown. With --no-ask, and always with
 // --export, no page is shown: a control without a value takes its
 // template's own, and one without that fails the run, naming it.
+// An export whose template has fields that printed empty (a column the data
+// lacks, a field that fails to evaluate) names each on standard error and
+// ends with code 3; any other failure ends with 1.
 #include "QtTexts.h"
 #include "EFBError.h"
 #include "EmbeddedFirebird.h"
@@ -66,11 +69,13 @@ intptr_t callBack(void *, uintptr_t lpInfo, intptr_t lParam, intptr_t lpData)
     }
 }
 
-// Presses the preview's export once it is open and complete, then closes it.
-void exportWhenShown(const QString &fileName)
+// Presses the preview's export once it is open and complete, names every
+// field that printed empty on standard error (fieldsFailed then set), then
+// closes the preview.
+void exportWhenShown(const QString &fileName, bool &fieldsFailed)
 {
     auto *timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, fileName] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fileName, &fieldsFailed] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (widget->objectName() != QLatin1String("ReportPreview") || !widget->isVisible())
                 continue;
@@ -81,6 +86,11 @@ void exportWhenShown(const QString &fileName)
                 continue;
             bool saved = false;
             QMetaObject::invokeMethod(widget, "exportTo", Q_RETURN_ARG(bool, saved), Q_ARG(QString, fileName));
+            QStringList problems;
+            QMetaObject::invokeMethod(widget, "fieldProblems", Q_RETURN_ARG(QStringList, problems));
+            for (const QString &problem : std::as_const(problems))
+                std::fprintf(stderr, "Поле напечатано пустым: %s\n", qPrintable(problem));
+            fieldsFailed = !problems.isEmpty();
             std::fprintf(stderr, "%s %s\n", saved ? "saved" : "NOT saved", qPrintable(fileName));
             QMetaObject::invokeMethod(widget, "reject");
             timer->stop();
@@ -158,12 +168,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(lodrin.errorString()));
         return 1;
     }
+    bool fieldsFailed = false;
     if (parser.isSet(QStringLiteral("export")))
-        exportWhenShown(parser.value(QStringLiteral("export")));
+        exportWhenShown(parser.value(QStringLiteral("export")), fieldsFailed);
     Host host{&database, *dialogValues, parser.isSet(QStringLiteral("no-ask")) || parser.isSet(QStringLiteral("export")), {}};
     const QByteArray file = toWin1251(parser.positionalArguments().at(1)), title = toWin1251(QStringLiteral("Отчёт"));
     const int32_t result = report(nullptr, nullptr, "Software\\Gardix\\Report", title.constData(), file.constData(),
                                   callBack, reinterpret_cast<intptr_t>(&host));
     database.shutdownEngine();
-    return result == -1 ? 0 : 1;
+    if (result != -1)
+        return 1;
+    return fieldsFailed ? 3 : 0;
 }

@@ -20,18 +20,13 @@ QString quoted(const QString &field)
     return field;
 }
 
-QString numberText(double value)
-{
-    return QString::number(value, 'g', 15).replace(u'.', u',');
-}
-
 QString fieldText(const ExportCell &cell)
 {
     switch (cell.kind) {
     case ExportCell::Kind::Empty: return {};
     case ExportCell::Kind::Text: return looksLikeFormula(cell.text) ? u'\'' + cell.text : cell.text;
     case ExportCell::Kind::ValueText: return cell.text;
-    case ExportCell::Kind::Number: return numberText(cell.number);
+    case ExportCell::Kind::Number: return RussianNumberText(cell.number);
     case ExportCell::Kind::Boolean: return cell.flag ? QStringLiteral("ИСТИНА") : QStringLiteral("ЛОЖЬ");
     case ExportCell::Kind::DateTime: return dateTimeText(cell.number);
     case ExportCell::Kind::Duration: return durationText(cell.number);

@@ -1,6 +1,7 @@
 // The run of the database manager: login without dialog against the stored
 // salted hash, the rights, the wait for other programs, the fixed order of
 // the operations and the run log.
+#include "ArchiveChecksum.h"
 #include "AppState.h"
 #include "BasmarLoginData.h"
 #include "CommonBridge.h"
@@ -11,6 +12,7 @@
 #include "EngineTexts.h"
 #include "OperationRunner.h"
 #include "ParadoxWriter.h"
+#include "ArchiveChecksum.h"
 #include "BasmarTestSupport.h"
 #include "PrivateSettings.h"
 #include "RestoreComparison.h"
@@ -157,6 +159,8 @@ TEST_F(BasmarRunner, BacksUpAndRestoresIntoAMissingFileWithoutLogin)
     runner.ArchivePath = db.path() + QStringLiteral(".fbk");
     run({TOperation::Backup});
     ASSERT_TRUE(runner.Completed) << status.Lines().join('\n').toStdString();
+    EXPECT_FALSE(status.Lines().join('\n').contains(QStringLiteral("gbak:"))) << "the backup's lines in Russian";
+    EXPECT_TRUE(status.Lines().contains(QStringLiteral("Запись в архив: таблица CARDS"))) << status.Lines().join('\n').toStdString();
 
     runner.ForgetUser();
     runner.DatabasePath = db.path() + QStringLiteral(".new.gdb");
@@ -165,6 +169,12 @@ TEST_F(BasmarRunner, BacksUpAndRestoresIntoAMissingFileWithoutLogin)
     EXPECT_TRUE(status.Lines().join('\n').contains(QStringLiteral("Ошибка при открытии базы данных.")));
     run({TOperation::Restore}, 0, QString());
     EXPECT_TRUE(runner.Completed) << status.Lines().join('\n').toStdString();
+    // The list tells the restore's progress in Russian; the log keeps the tool's own lines.
+    const QString shown = status.Lines().join('\n');
+    EXPECT_TRUE(shown.contains(QStringLiteral("Восстановление: таблица CARDS"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Восстановление завершено"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("gbak:"))) << shown.toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("gbak:finishing, closing, and going home"))) << log().toStdString();
     FBDatabase restored;
     FBConnectParams params = db.params();
     params.path = runner.DatabasePath;
@@ -335,6 +345,27 @@ TEST_F(BasmarRunner, ATransferThatCouldNotEmptyATableEndsWithAnError)
         << log().toStdString();
 }
 
+// Backup then restore of one archive: the question comes once the backup
+// made the archive, so it shows what the archive holds.
+TEST_F(BasmarRunner, ABackupThenRestoreAsksAboutTheArchiveTheBackupMade)
+{
+    AddOperator(db, 6, "Восстановитель", "пароль", {"RIGHT_BASMAR", "RIGHT_DB_BACKUP", "RIGHT_DB_RESTORE"});
+    runner.ArchivePath = QFileInfo(db.path()).absolutePath() + QStringLiteral("/fresh.fbk");
+    ASSERT_FALSE(QFile::exists(runner.ArchivePath));
+    AnsweringUi ui;
+    runner.doMsg = true;
+    runner.Ticked = {TOperation::Backup, TOperation::Restore};
+    runner.CommandUserId = 6;
+    runner.curPassword = QStringLiteral("пароль");
+    runner.RunOperations(&ui);
+    ASSERT_TRUE(ui.asked.has_value()) << status.Lines().join('\n').toStdString();
+    ASSERT_TRUE(ui.asked->header.has_value()) << RestoreQuestionText(*ui.asked).toStdString();
+    EXPECT_EQ(QFileInfo(ui.asked->header->databaseName).canonicalFilePath(), QFileInfo(db.path()).canonicalFilePath());
+    EXPECT_EQ(ui.asked->archive.size, QFileInfo(runner.ArchivePath).size());
+    EXPECT_FALSE(runner.Completed) << "No ends the run before the restore";
+    EXPECT_EQ(runner.Ticked, std::set<TOperation>{TOperation::Restore});
+}
+
 TEST(RestoreComparison, OnlyTheStartOfAnArchiveReadsAsItsHeader)
 {
     QByteArray header("\x00\x02\x04\x0a\x00\x00\x00", 7);
@@ -370,6 +401,16 @@ TEST_F(BasmarRunner, AnEngineFailureIsToldInOurWordsWithItsOwnTextBehind)
     runner.Ticked = {TOperation::Restore};
     runner.CommandUserId = 6;
     runner.curPassword = QStringLiteral("пароль");
+    // The archive's checksum file tells the damage before the engine reads it.
+    runner.RunOperations(&ui);
+    EXPECT_TRUE(runner.isError);
+    EXPECT_TRUE(ui.error.contains(QStringLiteral("поврежден: его контрольная сумма не совпадает"))) << ui.error.toStdString();
+    EXPECT_TRUE(log().contains(ui.error));
+
+    // Without one (an archive from elsewhere) the engine tells it.
+    ForgetArchiveChecksum(runner.ArchivePath);
+    ui.error.clear();
+    runner.Ticked = {TOperation::Restore};
     runner.RunOperations(&ui);
     EXPECT_TRUE(runner.isError);
     EXPECT_EQ(ui.error, TranslateEngineText(ui.details)) << ui.details.toStdString();

@@ -3,6 +3,7 @@
 // Firebird server on loopback: backup and restore (into a new file, and over
 // the database only after success), validation findings, sweep and write
 // mode, and the tuning of firebird.conf.
+#include "ArchiveChecksum.h"
 #include "DemoSite.h"
 #include "EFBError.h"
 #include "EmbeddedFirebird.h"
@@ -130,11 +131,61 @@ TEST_F(ServerOperations, ARestoreReplacesTheDatabaseOnlyAfterItSucceeded)
     const QMap<QString, int> before = rowCounts(db.db());
     db.db().detach();
     truncateToHalf(archive);
+    // Without its checksum file (an archive from elsewhere) only the engine tells the damage.
+    ForgetArchiveChecksum(archive);
     status.Clear();
     EXPECT_THROW(RestoreDatabase(target, archive, status), EFBError);
     EXPECT_NE(status.Lines().value(status.Lines().size() - 1), QStringLiteral("OK"));
     EXPECT_EQ(rowCountsOf(db.params()), before) << "a broken archive leaves the database as it was";
     EXPECT_TRUE(leftoversBeside(db.path()).isEmpty());
+}
+
+// The engine restores an archive with a flipped byte or its last byte cut
+// without an error: the checksum written at the backup refuses it.
+TEST_F(ServerOperations, ADamagedArchiveIsRefusedByItsChecksumAndTheDatabaseStays)
+{
+    BackupDatabase(target, archive, status);
+    QFile sums(ArchiveChecksumPath(archive));
+    ASSERT_TRUE(sums.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(sums.readAll()),
+              ArchiveChecksum(archive) + QStringLiteral("  ") + QFileInfo(archive).fileName() + QLatin1Char('\n'))
+        << "the form sha256sum -c reads";
+    db.run({"DELETE FROM EVENTS"});
+    const QMap<QString, int> before = rowCounts(db.db());
+    db.db().detach();
+    QFile file(archive);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray good = file.readAll();
+    const struct
+    {
+        const char *damage;
+        QByteArray bytes;
+    } damaged[] = {{"one byte flipped", QByteArray(good).replace(good.size() / 2, 1, QByteArray(1, char(good.at(good.size() / 2) ^ 1)))},
+                   {"last byte cut", good.left(good.size() - 1)}};
+    for (const auto &archiveCase : damaged) {
+        ASSERT_TRUE(file.resize(0));
+        file.seek(0);
+        file.write(archiveCase.bytes);
+        file.flush();
+        status.Clear();
+        try {
+            RestoreDatabase(target, archive, status);
+            ADD_FAILURE() << archiveCase.damage << ": restored";
+        } catch (const std::runtime_error &error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("поврежден"))) << error.what();
+        }
+        EXPECT_EQ(rowCountsOf(db.params()), before) << archiveCase.damage;
+    }
+    // The good archive restores, and says it was checked.
+    ASSERT_TRUE(file.resize(0));
+    file.seek(0);
+    file.write(good);
+    file.close();
+    status.Clear();
+    RestoreDatabase(target, archive, status);
+    EXPECT_TRUE(status.Lines().contains(QStringLiteral("Контрольная сумма архива совпадает с записанной при архивировании.")));
+    db.db().attach(db.params());
+    EXPECT_GT(db.scalar("SELECT COUNT(*) FROM EVENTS").toInt(), 0);
 }
 
 TEST_F(ServerOperations, ARestoreRemovesTheFilesOfAKilledOneButNotOfOneRunning)
@@ -298,6 +349,8 @@ TEST(ServerOperationsOnAServer, BackupRestoreAndCheckOfTheDatabaseThroughTheServ
     EXPECT_EQ(ValidateStructure(target, status), 0) << status.Lines().join('\n').toStdString();
 
     truncateToHalf(archive);
+    EXPECT_THROW(RestoreDatabase(target, archive, status), std::runtime_error) << "the checksum tells it first";
+    ForgetArchiveChecksum(archive);
     EXPECT_THROW(RestoreDatabase(target, archive, status), EFBError);
     EXPECT_EQ(rowCountsOf(params), before);
     EXPECT_TRUE(leftoversBeside(target.databaseName).isEmpty());

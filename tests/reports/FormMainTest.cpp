@@ -12,7 +12,9 @@
 #include "CreateAddFields.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
+#include "CommonTexts.h"
 #include "CommonTime.h"
+#include "StatusBarPanels.h"
 #include "TFRT.h"
 #include "Win1251.h"
 #include "TPanelFFind.h"
@@ -20,6 +22,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
@@ -178,7 +182,54 @@ TEST(ReportsFormMain, TheJournalRunsInEitherOrderAndIsCounted)
     TTitle title(m.DBGridEvents);
     title.Title = QStringLiteral("Журнал событий");
     EXPECT_TRUE(m.TitleQuestion(title));
-    EXPECT_EQ(title.Title, QStringLiteral("Журнал событий c 10.03.2026 по 12.03.2026"));
+    EXPECT_EQ(title.Title, QStringLiteral("Журнал событий с 10.03.2026 по 12.03.2026"));
+}
+
+// The status bar counts the rows the run selected, each run anew, also past
+// the query's window; a reversed period is told and selects none, rather
+// than leaving the previous period's rows in the grid.
+TEST(ReportsFormMain, TheStatusBarCountsEachRunAndAReversedPeriodShowsNoRows)
+{
+    ReportsWindowFixture f;
+    f.startSeeded();
+    TFormMain &m = *f.form;
+    // Shown, as the operator sees it: a run puts the focus in the journal's grid.
+    m.show();
+    m.activateWindow();
+    const auto runShown = [&m] {
+        m.ActionRunExecute();
+        QApplication::processEvents();
+    };
+    const struct
+    {
+        const char *from, *to;
+        int rows;
+    } runs[] = {{"10.03.2026", "12.03.2026", 7}, {"10.03.2026", "10.03.2026", 6}, {"12.03.2026", "10.03.2026", 0},
+                {"10.03.2026", "12.03.2026", 7}};
+    for (const auto &run : runs) {
+        SCOPED_TRACE(std::string(run.from) + " - " + run.to);
+        f.messages.clear();
+        f.setPeriod(QString::fromLatin1(run.from), QString::fromLatin1(run.to));
+        runShown();
+        EXPECT_EQ(f.shownHours().size(), run.rows);
+        EXPECT_EQ(m.StatusBar->panelText(4), FormatStr(9301, {run.rows}));
+        EXPECT_EQ(f.messages.size(), run.rows == 0 ? 1 : 0) << f.messages.join('\n').toStdString();
+    }
+    // Rows past the query's window are counted too.
+    QStringList more;
+    for (int i = 0; i < 250; ++i)
+        more << QStringLiteral("INSERT INTO EVENTS (D, T, EVENT, POBJECT) VALUES (%1, %2, 100, 21)")
+                    .arg(ReportsWindowFixture::firstDay() + 1)
+                    .arg(3600000 * 14 + i * 1000);
+    f.db.run(more);
+    runShown();
+    EXPECT_EQ(m.StatusBar->panelText(4), FormatStr(9301, {257}));
+    // Back in the grid after another one, the count stays whole.
+    m.DBGridCards->setFocus();
+    QApplication::processEvents();
+    m.DBGridEvents->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(m.StatusBar->panelText(4), FormatStr(9301, {257}));
 }
 
 // A template report asks the report tools for the program's selection: the
@@ -383,6 +434,37 @@ TEST(ReportsFormMain, EveryToolBarButtonShowsAt1600Pixels)
         SCOPED_TRACE(f.form->PageControl->tabText(page).toStdString());
         EXPECT_EQ(ToolBarOverflowAt1600(*f.form, QStringLiteral("reports-filter-page-%1").arg(page)), "");
     }
+}
+
+} // namespace
+namespace {
+
+// The journal's columns fit their texts, and an object's or a key's icon
+// before them: "Считыватель 21" shows whole, not "Считывател…".
+TEST(ReportsFormMain, TheJournalsColumnsShowTheirTextsWholeBesideTheirIcons)
+{
+    ReportsWindowFixture f;
+    f.startSeeded();
+    TFormMain &m = *f.form;
+    m.resize(1600, 1000);
+    m.show();
+    f.setPeriod(QStringLiteral("10.03.2026"), QStringLiteral("12.03.2026"));
+    m.ActionRunExecute();
+    QApplication::processEvents();
+    if (const QString folder = qEnvironmentVariable("GARDIX_SHOTS"); !folder.isEmpty())
+        m.grab().save(QDir(folder).filePath(QStringLiteral("ReportsJournalColumns.png")));
+    TDBGridEh &grid = *m.DBGridEvents;
+    TColumnEh *objects = grid.columnByField(QStringLiteral("LOBJECT"));
+    ASSERT_NE(objects, nullptr);
+    QFont bold = objects->font();
+    bold.setBold(true);
+    const int text = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Считыватель 21"));
+    const int iconAtLeast = 16;
+    EXPECT_GE(objects->width(), text + iconAtLeast) << "the reader's name beside its icon";
+    int total = 0;
+    for (TColumnEh *column : grid.columns())
+        total += column->isVisible() ? column->width() : 0;
+    EXPECT_LT(total, grid.viewport()->width()) << "the columns fit the window";
 }
 
 } // namespace

@@ -176,6 +176,12 @@ TEST(ReportsCleanUp, ARefusedDeleteIsReportedAndItsRowsStay)
         << f.messages[0].toStdString();
 }
 
+// What the clean-up says of Basmar's optimisation, which frees the deleted
+// rows' space and leaves the file's size as it is.
+const QString optimised = QStringLiteral("Оптимизация базы данных выполнена: место удалённых событий освобождено для "
+                                         "новых записей. Размер файла базы данных при этом не уменьшается; уменьшить "
+                                         "его можно архивированием и восстановлением из архива в менеджере базы данных.");
+
 TEST(ReportsCleanUp, TheDatabaseManagerGetsTheDatabaseAndTheUserButNoPassword)
 {
     CleanUpFixture f;
@@ -189,11 +195,11 @@ TEST(ReportsCleanUp, TheDatabaseManagerGetsTheDatabaseAndTheUserButNoPassword)
     ASSERT_TRUE(f.childEnded);
     EXPECT_TRUE(f.messages.isEmpty()) << "the account waits for the compaction's end";
     f.childEnded(true);
-    EXPECT_EQ(f.messages, QStringList{QStringLiteral("База данных сжата (выполнена оптимизация).")});
+    EXPECT_EQ(f.messages, QStringList{optimised});
     f.messages.clear();
     f.childEnded(false);
     EXPECT_EQ(f.messages,
-              QStringList{QStringLiteral("Сжатие базы данных не выполнено: менеджер базы данных завершился с ошибкой.")})
+              QStringList{QStringLiteral("Оптимизация базы данных не выполнена: менеджер базы данных завершился с ошибкой.")})
         << "a compaction that fails is said";
 
     f.messages.clear();
@@ -222,11 +228,10 @@ TEST(ReportsCleanUp, TheAccountTellsTheRowsDeletedAndHowTheCompactionEnded)
         QString told;
     } cases[] = {
         {"compacted", {"RIGHT_BASMAR", "RIGHT_DB_OPTIMIZATION"},
-         QStringLiteral("Удалено событий из журнала: 6.\nУдалено видео-событий: 0.\n"
-                        "База данных сжата (выполнена оптимизация).")},
+         QStringLiteral("Удалено событий из журнала: 6.\nУдалено видео-событий: 0.\n") + optimised},
         {"the manager refuses the operation", {"RIGHT_BASMAR"},
          QStringLiteral("Удалено событий из журнала: 6.\nУдалено видео-событий: 0.\n"
-                        "Сжатие базы данных не выполнено: менеджер базы данных завершился с ошибкой.\n"
+                        "Оптимизация базы данных не выполнена: менеджер базы данных завершился с ошибкой.\n"
                         "Из журнала менеджера (basmar.log):\nНедостаточно прав для операций:\nОптимизация")},
     };
     for (const auto &c : cases) {

@@ -306,19 +306,19 @@ TEST_F(JournalFilterTest, APeriodHoldsTheRowsOfItsWholeEndDay)
     EXPECT_TRUE(f.messages.isEmpty());
 }
 
-TEST_F(JournalFilterTest, AReversedPeriodIsToldAndNotRun)
+TEST_F(JournalFilterTest, AReversedPeriodIsToldAndShowsNoRows)
 {
     TFormMain &m = *f.form;
     reset();
     f.setPeriod(QStringLiteral("10.03.2026"), QStringLiteral("10.03.2026"));
     m.ActionRunExecute();
-    const QString shownCondition = m.FilterStr;
+    ASSERT_FALSE(f.shownHours().isEmpty());
     f.setPeriod(QStringLiteral("11.03.2026"), QStringLiteral("10.03.2026"));
     m.ActionRunExecute();
     ASSERT_EQ(f.messages.size(), 1);
     EXPECT_EQ(f.messages[0], QStringLiteral("Конец периода (10.03.2026) раньше его начала (11.03.2026): в таком "
                                             "периоде нет событий.\nИсправьте даты периода."));
-    EXPECT_EQ(m.FilterStr, shownCondition) << "the grid keeps what it showed";
+    EXPECT_EQ(f.shownHours(), QList<int>()) << "the grid keeps none of the period before";
 
     f.messages.clear();
     m.ActionEventEmptyExecute();

@@ -695,7 +695,7 @@ void TWorkTimePages::ActionReportExecute(QAction *sender)
         SetStatusText(m_host.statusBar, warnings.join(QStringLiteral("; ")));
     if (!done)
         return;
-    StrWTRCaption = AddListItem(QStringLiteral("c ") + curStrDFrom, curStrDTo, QStringLiteral(" по "), false).trimmed();
+    StrWTRCaption = AddListItem(QStringLiteral("с ") + curStrDFrom, curStrDTo, QStringLiteral(" по "), false).trimmed();
     for (QAction *action : {ActionRepRefresh, ActionPrintWT, ActionPrintTabel})
         action->setEnabled(true);
     if (sender != ActionRepRefresh)

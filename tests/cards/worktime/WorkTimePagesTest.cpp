@@ -233,11 +233,11 @@ TEST_F(WorkTimePages, TheRunTakesTheListOrTheCurrentPersonAndAStopLeavesNothing)
     page->ActionReportAll->trigger();
     EXPECT_EQ(persons(), QList<int>({anna, ilya}));
     EXPECT_EQ(messages.count(done), 1);
-    EXPECT_EQ(page->StrWTRCaption, "c 23.11.2026 по 02.12.2026");
+    EXPECT_EQ(page->StrWTRCaption, "с 23.11.2026 по 02.12.2026");
     // Printed report grids are titled by their report and the run's period.
     TTitle title(page->DBGridWTReportOpozds);
     ASSERT_TRUE(f.form->TitleQuestion(title));
-    EXPECT_EQ(title.Title, "Отчет по опоздавшим c 23.11.2026 по 02.12.2026");
+    EXPECT_EQ(title.Title, "Отчет по опоздавшим с 23.11.2026 по 02.12.2026");
 
     showPerson(ilya);
     page->ActionReportCur->trigger();

@@ -195,9 +195,11 @@ TEST_F(Routines, RecordCountFallsBackToTheView)
     EXPECT_EQ(RecordCount(&cards), 1);
 }
 
-// A query reads a window at a time: it counts what it holds instead of
-// reading its whole selection, and its cursor stays where it was.
-TEST_F(Routines, QueryCountsTheRecordsItHoldsWithoutReadingToTheEnd)
+// A query reads a window at a time: its count is all the rows it selects,
+// counted on the server rather than by reading its whole selection, and
+// its cursor stays where it was; a selection its window holds whole is
+// counted there.
+TEST_F(Routines, QueryCountsAllItsRowsWithoutReadingToTheEnd)
 {
     QStringList inserts;
     for (int id = 100; id < 400; ++id)
@@ -210,11 +212,19 @@ TEST_F(Routines, QueryCountsTheRecordsItHoldsWithoutReadingToTheEnd)
     query.setSelectSQL(QStringLiteral("select ID from FIRMS order by ID"));
     query.open();
     query.next();
-    const int held = RecordCount(&query);
-    EXPECT_GE(held, 2);
-    EXPECT_LE(held, 100);
+    const int rows = int(db.scalar("select count(*) from FIRMS").toInt());
+    ASSERT_GT(rows, 300);
+    EXPECT_EQ(RecordCount(&query), rows);
     EXPECT_EQ(query.fieldByName(QStringLiteral("ID"))->asInteger(), 1);
-    EXPECT_FALSE(query.lastIsReal());
+    EXPECT_FALSE(query.lastIsReal()) << "not read to the end";
+
+    TFDataSet few;
+    few.setDatabase(&db.db());
+    few.setTransaction(&read);
+    few.setSelectSQL(QStringLiteral("select ID from FIRMS where ID between :LOW and 109 order by ID"));
+    few.setParamValue(QStringLiteral("LOW"), 105);
+    few.open();
+    EXPECT_EQ(RecordCount(&few), 5);
 }
 
 // ---- deleting ----

@@ -16,6 +16,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -184,10 +186,14 @@ TEST_F(RenderedPagesTest, PagesFromTheFileDrawAsThePagesKeptInMemory)
 TEST_F(RenderedPagesTest, ExportsFromTheFileWriteWhatThePagesInMemoryWrite)
 {
     EXPECT_EQ(cellsOf(filed), cellsOf(kept));
+    // Each in a folder of its own under one name, as the pictures beside an
+    // HTML or RTF document are named after it.
     QTemporaryDir dir;
+    const QDir keptDir(dir.filePath(QStringLiteral("kept"))), filedDir(dir.filePath(QStringLiteral("filed")));
+    ASSERT_TRUE(keptDir.mkpath(QStringLiteral(".")) && filedDir.mkpath(QStringLiteral(".")));
     for (const char *const extension : {"csv", "html", "rtf", "pdf", "png"}) {
-        const QString keptFile = dir.filePath(QStringLiteral("kept.%1").arg(QLatin1String(extension)));
-        const QString filedFile = dir.filePath(QStringLiteral("filed.%1").arg(QLatin1String(extension)));
+        const QString keptFile = keptDir.filePath(QStringLiteral("report.%1").arg(QLatin1String(extension)));
+        const QString filedFile = filedDir.filePath(QStringLiteral("report.%1").arg(QLatin1String(extension)));
         ExportRenderedReport(kept, keptFile);
         ExportRenderedReport(filed, filedFile);
         if (QLatin1String(extension) == QLatin1String("pdf")) {
@@ -199,7 +205,41 @@ TEST_F(RenderedPagesTest, ExportsFromTheFileWriteWhatThePagesInMemoryWrite)
         }
     }
     // Page images go one file a page.
-    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("filed*.png")}).size(), kept.pages.size());
+    EXPECT_EQ(filedDir.entryList({QStringLiteral("report*.png")}).size(), kept.pages.size());
+}
+
+// One photo on every row of a long report, its pages read back from the
+// file: the PDF embeds it once, the RTF links every row to one file beside
+// it and holds only the pictures it shows once.
+TEST_F(RenderedPagesTest, APictureOnEveryRowIsWrittenOnce)
+{
+    ReportTable samePhoto = events();
+    for (QVariantList &row : samePhoto.rows)
+        row.last() = photo(7);
+    const QList<ReportTable> photos{samePhoto};
+    const RenderedReport long_ = render(photos, 1);
+    ASSERT_GT(long_.pages.pagesInFile(), 3);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("journal.pdf"));
+    ExportRenderedReport(long_, pdf);
+    EXPECT_EQ(fileBytes(pdf).count("/Subtype /Image"), 1);
+
+    const QString rtf = dir.filePath(QStringLiteral("journal.rtf"));
+    ExportRenderedReport(long_, rtf);
+    const QByteArray body = fileBytes(rtf);
+    const QDir beside(dir.filePath(QStringLiteral("journal_files")));
+    const QStringList files = beside.entryList(QDir::Files);
+    // What repeats (the photo, the gradient, the check box's two states, the
+    // line) is a file; what shows once (each row's barcode) stays inline.
+    EXPECT_GE(body.count("INCLUDEPICTURE \"journal_files/picture"), qsizetype(samePhoto.rows.size()));
+    EXPECT_LT(files.size(), 20) << files.join(QLatin1Char(' ')).toStdString();
+    static const QRegularExpression linked(QStringLiteral("INCLUDEPICTURE \"journal_files/(picture[0-9]+\\.png)\""));
+    QSet<QString> named;
+    for (const QRegularExpressionMatch &match : linked.globalMatch(QString::fromLatin1(body)))
+        named << match.captured(1);
+    EXPECT_EQ(named, QSet<QString>(files.begin(), files.end())) << "each file beside is linked, each link has its file";
+    for (const QString &file : files)
+        EXPECT_FALSE(QImage(beside.filePath(file)).isNull()) << file.toStdString();
 }
 
 TEST_F(RenderedPagesTest, SearchAndOutlineFindTheSamePlacesInTheFile)

@@ -3,6 +3,8 @@
 #include "ReportTemplate.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -10,16 +12,22 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -199,6 +207,134 @@ TEST(ReportDesignerTest, PlacesAndEditsRichTextCheckBoxesGradientsAndCharts)
     EXPECT_EQ(objects[2].endColor, QColor(Qt::red));
     EXPECT_EQ(objects[3].chart.dataSet, QStringLiteral("S"));
     EXPECT_EQ(objects[3].chart.series[0].name, QStringLiteral("Проходы"));
+}
+
+// What the designer's scene shows of the objects of the given size (mm),
+// as images from left to right.
+QList<QImage> drawnObjects(ReportDesigner &designer, QSizeF mm)
+{
+    QGraphicsScene *scene = designer.findChild<QGraphicsView *>()->scene();
+    QList<QRectF> boxes;
+    for (QGraphicsItem *item : scene->items()) {
+        const QRectF box = item->sceneBoundingRect();
+        if (std::abs(box.width() - mm.width() * 4) <= 2 && std::abs(box.height() - mm.height() * 4) <= 2)
+            boxes << box;
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const QRectF &a, const QRectF &b) { return a.left() < b.left(); });
+    QList<QImage> images;
+    for (const QRectF &box : boxes) {
+        QImage image(box.size().toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        scene->render(&painter, QRectF(QPointF(0, 0), box.size()), box);
+        images << image;
+    }
+    return images;
+}
+
+QImage drawnObject(ReportDesigner &designer, QSizeF mm)
+{
+    return drawnObjects(designer, mm).value(0);
+}
+
+int pixelsLike(const QImage &image, const std::function<bool(QColor)> &like, int inset)
+{
+    int count = 0;
+    for (int y = inset; y < image.height() - inset; ++y)
+        for (int x = inset; x < image.width() - inset; ++x)
+            count += like(image.pixelColor(x, y)) ? 1 : 0;
+    return count;
+}
+
+// A filled, framed text shows its text over the fill and under the frame; a
+// stored picture shows itself; the preview shows the template as it prints.
+TEST(ReportDesignerTest, ShowsFilledFramedTextsAndPicturesAndPreviewsTheTemplate)
+{
+    QImage red(20, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    ReportTemplate report;
+    report.name = QStringLiteral("Заливка");
+    ReportPage page;
+    ReportBand header;
+    header.type = BandType::ReportTitle;
+    header.height = 30;
+    ReportObject text;
+    text.text = QStringLiteral("ЖЖЖЖЖЖ");
+    text.width = 50;
+    text.height = 12;
+    text.fontSize = 14;
+    text.fontStyle = StyleBold;
+    text.fill = QColor(255, 255, 0);
+    text.frame = FrameAll;
+    ReportObject picture;
+    picture.kind = ObjectKind::Picture;
+    picture.left = 60;
+    picture.width = 17;
+    picture.height = 23;
+    picture.imageData = png;
+    header.objects = {text, picture};
+    page.bands = {header};
+    report.pages = {page};
+    QTemporaryDir dir;
+    ReportDesigner designer(report, dir.filePath(QStringLiteral("fill.fr3")));
+    designer.resize(1400, 900);
+    designer.show();
+    if (const QString folder = qEnvironmentVariable("GARDIX_SHOTS"); !folder.isEmpty())
+        designer.grab().save(QDir(folder).filePath(QStringLiteral("ReportDesignerFilledFramed.png")));
+
+    const QImage drawnText = drawnObject(designer, QSizeF(text.width, text.height));
+    ASSERT_FALSE(drawnText.isNull());
+    EXPECT_GT(pixelsLike(drawnText, [](QColor c) { return c.lightness() < 80; }, 4), 100) << "the text, inside the frame";
+    EXPECT_GT(pixelsLike(drawnText, [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() < 80; }, 4), 400)
+        << "the fill";
+    const QImage drawnPicture = drawnObject(designer, QSizeF(picture.width, picture.height));
+    ASSERT_FALSE(drawnPicture.isNull());
+    EXPECT_GT(pixelsLike(drawnPicture, [](QColor c) { return c.red() > 200 && c.green() < 60; }, 3),
+              drawnPicture.width() * drawnPicture.height() / 2)
+        << "the picture itself, not its kind's name";
+
+    // A chart is drawn of its own kind: a pie is no bar chart.
+    ReportTemplate charts = report;
+    ReportBand &band = charts.pages[0].bands[0];
+    band.objects.clear();
+    for (const ChartType type : {ChartType::Bar, ChartType::Pie, ChartType::Line}) {
+        ReportObject chart;
+        chart.kind = ObjectKind::Chart;
+        chart.left = 45 * int(type);
+        chart.width = 40;
+        chart.height = 25;
+        chart.chart.type = type;
+        chart.chart.series = {ReportChartSeries{QStringLiteral("Проходы"), QStringLiteral("S.CNT")}};
+        band.objects << chart;
+    }
+    ReportDesigner chartDesigner(charts, dir.filePath(QStringLiteral("charts.fr3")));
+    chartDesigner.show();
+    const QList<QImage> drawnCharts = drawnObjects(chartDesigner, QSizeF(40, 25));
+    ASSERT_EQ(drawnCharts.size(), 3);
+    EXPECT_NE(drawnCharts[0], drawnCharts[1]) << "bar and line";
+    EXPECT_NE(drawnCharts[0], drawnCharts[2]) << "bar and pie";
+
+    // The preview, from the tool bar, shows the page as it prints.
+    QStringList previewed;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, &watcher, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("ReportPreview") && widget->isVisible()) {
+                auto *preview = static_cast<QDialog *>(widget);
+                previewed << preview->windowTitle();
+                preview->reject();
+            }
+    });
+    watcher.start(20);
+    QAction *previewAction = designer.findChild<QAction *>(QStringLiteral("Preview"));
+    ASSERT_NE(previewAction, nullptr);
+    EXPECT_EQ(previewAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    previewAction->trigger();
+    EXPECT_EQ(previewed.size(), 1);
 }
 
 // What the property panel's fields take in, as typing does.

@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QFile>
 #include <QTemporaryDir>
@@ -320,7 +322,7 @@ TEST_F(ReportEngineTest, ExpressionsWithoutAFigurePrintEmpty)
         const char *text;
         const char *printed;
     } cases[] = {
-        {0, "[S.QTY * S.PRICE]", ""},   {0, "[S.PRICE]", ""},    {1, "[S.QTY * S.PRICE]", "7.5"},
+        {0, "[S.QTY * S.PRICE]", ""},   {0, "[S.PRICE]", ""},    {1, "[S.QTY * S.PRICE]", "7,5"},
         {1, "[1/0]", ""},               {1, "[-1/0]", ""},       {1, "[0/0]", ""},
         {1, "=[S.QTY / 0]=", "=="},     {1, "[S.QTY * 0]", "0"},  {2, "[S.QTY * S.PRICE]", ""},
     };
@@ -356,10 +358,10 @@ TEST_F(ReportEngineTest, GroupFootersAndTheSummaryAggregateTheirRows)
         else if (item.band == BandType::ReportSummary)
             summary << item.text;
     }
-    EXPECT_EQ(footers, (QStringList{QStringLiteral("30 10 20 15 60"), QStringLiteral("5.5 5.5 5.5 5.5 11")}));
+    EXPECT_EQ(footers, (QStringList{QStringLiteral("30 10 20 15 60"), QStringLiteral("5,5 5,5 5,5 5,5 11")}));
     ASSERT_EQ(summary.size(), 1);
     // Two aggregates in one field are no aggregate: the script's error is told, not printed.
-    EXPECT_EQ(summary.at(0), QStringLiteral("35.5 20 4 "));
+    EXPECT_EQ(summary.at(0), QStringLiteral("35,5 20 4 "));
     ASSERT_EQ(rendered.fieldErrors.size(), 1);
     EXPECT_TRUE(rendered.fieldErrors.at(0).startsWith(QStringLiteral("Text (полоса ReportSummary): [SUM(T.A) + SUM(T.A)] — ")))
         << rendered.fieldErrors.at(0).toStdString();
@@ -495,6 +497,31 @@ TEST_F(ReportEngineTest, PreviewFindsTextsAndOutlinesTheGroups)
     }
 }
 
+// The preview opens within the screen, however tall a page wants it, and a
+// long message (every failed field of a template) wraps and stays in sight.
+TEST_F(ReportEngineTest, PreviewOpensWithinTheScreenWithItsMessageInSight)
+{
+    const QList<ReportTable> tables{passages()};
+    RenderedReport rendered = ReportRenderer(ParseReportTemplate(groupedTemplate), tables).render();
+    for (int i = 0; i < 20; ++i)
+        rendered.fieldErrors << QStringLiteral("Text%1 (полоса MasterData): [X%1 +] — SyntaxError").arg(i);
+    ReportPreview preview(rendered, PrinterChoice{});
+    QStringList problems;
+    QMetaObject::invokeMethod(&preview, "fieldProblems", Q_RETURN_ARG(QStringList, problems));
+    EXPECT_EQ(problems, rendered.fieldErrors);
+    preview.showMessage(rendered.fieldErrors.join(QLatin1Char('\n')));
+    preview.show();
+    QApplication::processEvents();
+    const QRect screen = preview.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(preview.frameGeometry())) << preview.frameGeometry().height() << " on " << screen.height();
+    auto *message = preview.findChild<QLabel *>(QStringLiteral("PreviewMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->wordWrap());
+    const QRect shown(message->parentWidget()->mapTo(&preview, QPoint(0, 0)), message->parentWidget()->size());
+    EXPECT_TRUE(preview.rect().contains(shown)) << "the message line is inside the window";
+    EXPECT_GT(shown.height(), message->fontMetrics().lineSpacing());
+}
+
 TEST_F(ReportEngineTest, TextExportsLayTheTextsOutInRowsAndColumns)
 {
     const ReportTemplate report = ParseReportTemplate(groupedTemplate);
@@ -622,6 +649,55 @@ TEST_F(ReportEngineTest, SpreadsheetExportsKeepNumbersAndDatesOfSingleFields)
         EXPECT_EQ(cell->type, QString()) << reference;
         EXPECT_DOUBLE_EQ(cell->value.toDouble(), value) << reference;
     }
+}
+
+// What prints goes to the sheets: a check box a millimetre lower than its
+// row's texts is on their row, as true or false; a product of one-decimal
+// figures is the number printed, not its binary fraction; a text empty on
+// every row makes no column; CSV carries the printed texts.
+TEST_F(ReportEngineTest, SheetsHoldWhatPrintsRowByRow)
+{
+    const char *const xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Суммы">
+<Page>
+  <Band Type="PageHeader" Height="6"><Text Left="0" Top="0" Width="30" Height="6">Отдел</Text><Text Left="30" Top="0" Width="30" Height="6">Сумма</Text><Text Left="70" Top="0" Width="10" Height="6">Есть</Text></Band>
+  <Band Type="MasterData" DataSet="S" Height="6">
+    <Text Left="0" Top="0" Width="30" Height="6">[S.NAME]</Text>
+    <Text Left="30" Top="0" Width="30" Height="6">[S.N * 0.1]</Text>
+    <Text Left="60" Top="0" Width="10" Height="6">[S.NOTE]</Text>
+    <CheckBox Left="70" Top="1" Width="5" Height="4" DataField="S.ON"/>
+  </Band>
+</Page>
+</LodrinReport>
+)";
+    const QList<ReportTable> tables{{QStringLiteral("S"), {QStringLiteral("NAME"), QStringLiteral("N"), QStringLiteral("NOTE"), QStringLiteral("ON")},
+                                     {{QStringLiteral("Охрана"), 48428571, QVariant(), 1}, {QStringLiteral("Склад"), 855, QVariant(), 0}}}};
+    const RenderedReport rendered = ReportRenderer(ParseReportTemplate(xml), tables).render();
+    const QString book = dir.filePath(QStringLiteral("sums.xlsx"));
+    ExportRenderedReport(rendered, book);
+    const XlsxSheet sheet = readXlsx(book);
+    const struct
+    {
+        const char *reference, *type, *value;
+    } cells[] = {{"A3", "s", "Отдел"}, {"C3", "s", "Есть"}, {"A4", "s", "Охрана"}, {"B4", "", "4842857.1"},
+                 {"C4", "b", "1"},     {"A5", "s", "Склад"}, {"B5", "", "85.5"},     {"C5", "b", "0"}};
+    for (const auto &expected : cells) {
+        const XlsxCell *cell = sheet.cell(QString::fromLatin1(expected.reference));
+        ASSERT_NE(cell, nullptr) << expected.reference;
+        EXPECT_EQ(cell->type == QLatin1String("inlineStr") ? QStringLiteral("s") : cell->type, QString::fromLatin1(expected.type))
+            << expected.reference;
+        EXPECT_EQ(cell->value, QString::fromUtf8(expected.value)) << expected.reference;
+    }
+    for (const char *none : {"D3", "D4", "A6"})
+        EXPECT_EQ(sheet.cell(QString::fromLatin1(none)), nullptr) << none;
+
+    const QString csv = dir.filePath(QStringLiteral("sums.csv"));
+    ExportRenderedReport(rendered, csv);
+    const std::vector<QStringList> lines = readCsv(csv);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.at(1), (QStringList{QStringLiteral("Охрана"), QStringLiteral("4842857,1"), QStringLiteral("Да")}));
+    EXPECT_EQ(lines.at(2), (QStringList{QStringLiteral("Склад"), QStringLiteral("85,5"), QStringLiteral("Нет")}));
+    EXPECT_TRUE(textsOf(rendered.pages.at(0)).contains(QStringLiteral("85,5"))) << "the page prints it so";
 }
 
 // RTF keeps the layout: each page a section of its size, each item a frame

@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -215,14 +218,18 @@ TEST_F(ReportObjectKindsTest, TextExportsWriteTheStateOfCheckBoxesAndThePlainRic
     const QString book = dir.filePath(QStringLiteral("kinds.xlsx"));
     ExportRenderedReport(rendered, book);
     const XlsxSheet sheet = readXlsx(book);
-    // The workbook: its title, the first row as captions, then the rows.
+    // The workbook: its title, the first row as captions, then the rows;
+    // check boxes as true and false.
     const struct
     {
-        const char *reference, *value;
-    } cells[] = {{"A4", "Охрана"}, {"C4", "Нет"}, {"A5", "Склад <b>"}, {"C5", "Да"}, {"D6", "обычно"}};
+        const char *reference, *type, *value;
+    } cells[] = {{"A4", "s", "Охрана"}, {"C4", "b", "0"}, {"A5", "s", "Склад <b>"}, {"C5", "b", "1"}, {"D6", "s", "обычно"}};
     for (const auto &cell : cells) {
-        ASSERT_NE(sheet.cell(QString::fromLatin1(cell.reference)), nullptr) << cell.reference;
-        EXPECT_EQ(sheet.cell(QString::fromLatin1(cell.reference))->value, QString::fromUtf8(cell.value)) << cell.reference;
+        const XlsxCell *read = sheet.cell(QString::fromLatin1(cell.reference));
+        ASSERT_NE(read, nullptr) << cell.reference;
+        EXPECT_EQ(read->value, QString::fromUtf8(cell.value)) << cell.reference;
+        EXPECT_EQ(read->type == QLatin1String("inlineStr") ? QStringLiteral("s") : read->type, QLatin1String(cell.type))
+            << cell.reference;
     }
 
     const QString rtf = dir.filePath(QStringLiteral("kinds.rtf"));
@@ -233,12 +240,61 @@ TEST_F(ReportObjectKindsTest, TextExportsWriteTheStateOfCheckBoxesAndThePlainRic
     // The check box, chart and gradient go as pictures; rich text too, so no tag shows.
     EXPECT_GE(body.count("\\pict\\pngblip"), 3);
     EXPECT_FALSE(body.contains("<i>"));
+}
 
-    const QString html = dir.filePath(QStringLiteral("kinds.html"));
-    ExportRenderedReport(rendered, html);
-    QFile page(html);
-    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(QStringLiteral("<td>Склад &lt;b&gt;</td>")));
+// The HTML page keeps the layout: each report page a block of its fixed
+// size, each text at its place as text, each picture-like object a PNG
+// beside the page, an image repeated on every row written once.
+TEST_F(ReportObjectKindsTest, HtmlPlacesTextsAtFixedSizesAndPicturesAsPngFilesBeside)
+{
+    RenderedReport twoPages = rendered;
+    twoPages.pages.append(rendered.pages.at(0));
+    const QString html = dir.filePath(QStringLiteral("Проходы.html"));
+    ExportRenderedReport(twoPages, html);
+    QFile file(html);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(page.count(QStringLiteral("class=\"page\" style=\"width:210.00mm;height:297.00mm\"")), 2);
+    for (const char *count : {"<span>12</span>", "<span>30</span>", "<span>8</span>"})
+        EXPECT_EQ(page.count(QString::fromUtf8(count)), 2) << count << ": texts as text";
+    EXPECT_FALSE(page.contains(QStringLiteral("<b>важно</b>"))) << "rich text goes as its picture";
+    EXPECT_FALSE(page.contains(redPicture)) << "a field's HTML never names a file to the page";
+    const RenderedItem *bars = named(QStringLiteral("Bars"));
+    ASSERT_NE(bars, nullptr);
+    const QString barsPlace = QStringLiteral("left:%1mm;top:%2mm;width:%3mm;height:%4mm;")
+                                  .arg(bars->rect.left(), 0, 'f', 2)
+                                  .arg(bars->rect.top(), 0, 'f', 2)
+                                  .arg(bars->rect.width(), 0, 'f', 2)
+                                  .arg(bars->rect.height(), 0, 'f', 2);
+
+    // Every picture the page names is a PNG beside it; the second page's
+    // repeat the first page's files.
+    static const QRegularExpression source(QStringLiteral("<img src=\"([^\"]+)\" alt=\"\" style=\"([^\"]+)\""));
+    QStringList sources;
+    QString barsPicture;
+    for (const QRegularExpressionMatch &match : source.globalMatch(page)) {
+        sources << QUrl::fromPercentEncoding(match.captured(1).toUtf8());
+        if (match.captured(2) == barsPlace)
+            barsPicture = sources.last();
+    }
+    qsizetype pictureLike = 0;
+    for (const RenderedItem &item : rendered.pages.at(0).items)
+        pictureLike += item.look.kind != ObjectKind::Text ? 1 : 0;
+    ASSERT_GE(pictureLike, 8) << "gradients, charts, check boxes, rich text";
+    EXPECT_EQ(sources.size(), 2 * pictureLike);
+    const QStringList distinct(QSet<QString>(sources.begin(), sources.end()).values());
+    EXPECT_LE(distinct.size(), pictureLike);
+    const QDir folder(dir.filePath(QStringLiteral("Проходы_files")));
+    EXPECT_EQ(folder.entryList(QDir::Files).size(), distinct.size());
+    for (const QString &name : distinct) {
+        EXPECT_TRUE(name.startsWith(QStringLiteral("Проходы_files/"))) << name.toStdString();
+        const QImage picture(dir.filePath(name));
+        EXPECT_FALSE(picture.isNull()) << name.toStdString();
+    }
+    // The chart's picture at 150 dots an inch.
+    const QImage chart(dir.filePath(barsPicture));
+    ASSERT_FALSE(chart.isNull()) << barsPicture.toStdString();
+    EXPECT_NEAR(chart.width(), bars->rect.width() * 150 / 25.4, 1);
 }
 
 // GIF pages read back at the page's size in the picture's colours; a

@@ -6,6 +6,7 @@
 #include "OwnerPhotoDelegate.h"
 #include "PdfText.h"
 #include "PrivateSettings.h"
+#include "SheetFiles.h"
 #include "ReportPreviewWatch.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
@@ -19,6 +20,8 @@
 #include <QImage>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -176,6 +179,52 @@ TEST_F(WideGridReportTest, SplitOverPagesTheColumnsThatDoNotFitGoOnTheNextPage)
     const QRect photo = RedBox(second);
     ASSERT_FALSE(photo.isEmpty()) << "the photograph is drawn on the second page";
     EXPECT_NEAR(double(photo.width()) / photo.height(), 0.75, 0.08) << photo.width() << "x" << photo.height();
+}
+
+// A long grid, every owner with the same photo, saved from its preview:
+// the workbook has one row of captions, the photo's moment typed as a date
+// and time, and no column without a text; the PDF carries the photo once.
+TEST_F(WideGridReportTest, ALongGridsWorkbookHasOneHeaderTypedMomentsAndItsPdfThePhotoOnce)
+{
+    QStringList rows;
+    for (int id = 3; id <= 70; ++id)
+        rows << QStringLiteral("insert into CARDS (ID, N, NAME1, NAME2) values (%1, %2, 'Сидоров', 'Сидор')").arg(id).arg(500 + id);
+    rows << QStringLiteral("update CARDS set PHOTO = (select PHOTO from CARDS where ID = 1), DPHOTO = '2026-03-01 10:00:00'");
+    db.run(rows);
+    cards.close();
+    cards.open();
+    grid.columnByField("DCREATE")->setVisible(false);
+    grid.columnByField("DMODIFY")->setVisible(false);
+
+    const QString pdf = out.filePath(QStringLiteral("long.pdf"));
+    ASSERT_TRUE(previewInto(pdf, gridWidthFitToPage));
+    EXPECT_GE(PdfText(pdf).count(QLatin1Char('\f')), 2) << "more than one page";
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count("/Subtype /Image"), 1) << "one photo, embedded once";
+
+    const QString book = out.filePath(QStringLiteral("long.xlsx"));
+    ASSERT_TRUE(previewInto(book, gridWidthFitToPage));
+    const XlsxSheet sheet = readXlsx(book);
+    // The title, an empty row, the captions in row 3, then one row an owner.
+    int captionRows = 0, lastRow = 0, typedMoments = 0;
+    QSet<QString> usedColumns;
+    static const QRegularExpression digit(QStringLiteral("[0-9]"));
+    for (const auto &[reference, cell] : sheet.cells) {
+        const qsizetype split = reference.indexOf(digit);
+        const int row = reference.mid(split).toInt();
+        lastRow = std::max(lastRow, row);
+        captionRows += cell.value == QStringLiteral("Фамилия") ? 1 : 0;
+        typedMoments += row > 3 && cell.type.isEmpty() && cell.format == QStringLiteral("dd.mm.yyyy hh:mm:ss") ? 1 : 0;
+        if (row >= 3)
+            usedColumns << reference.left(split);
+    }
+    EXPECT_EQ(captionRows, 1);
+    EXPECT_EQ(lastRow, 3 + 70);
+    EXPECT_EQ(typedMoments, 70);
+    // The row number, the grid's number, surname, name, patronymic, the
+    // photo (its caption) and the photo's date: no column of page footers.
+    EXPECT_EQ(usedColumns.size(), 7) << QStringList(usedColumns.values()).join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(WideGridReportTest, TheExportLeavesThePhotoColumnOut)

@@ -190,3 +190,42 @@ TEST(ReportHost, ADatabaseThatCannotBeOpenedIsToldAndEndsWithAFailure)
         EXPECT_FALSE(error.contains(QStringLiteral("terminate called"))) << c.name;
     }
 }
+
+// A template with broken fields, run as a scheduled job: the report is
+// saved with them empty, and each is named on the error output, the run
+// ending with code 3 so that the job sees it.
+TEST(ReportHost, AHeadlessExportNamesEveryFieldThatPrintedEmpty)
+{
+    TemplateDatabase db;
+    db.run({"insert into CTYPES (ID, NAME) values (0, '')",
+            QString::fromUtf8("insert into CARDS (ID, NAME1, NAME2) values (1, 'Петров', 'Пётр')")});
+    QTemporaryDir dir;
+    QFile templateFile(dir.filePath(QStringLiteral("broken.fr3")));
+    ASSERT_TRUE(templateFile.open(QIODevice::WriteOnly));
+    templateFile.write(R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Сломанный">
+<DataSet Name="Cards" SQL="select NAME1 from CARDS where ID &gt; 0"/>
+<Page>
+  <Band Type="MasterData" DataSet="Cards" Height="6">
+    <Text Left="0" Top="0" Width="30" Height="6">[Cards.NAME1]</Text>
+    <Text Left="30" Top="0" Width="30" Height="6">[Cards.NOSUCHCOL]</Text>
+    <Text Left="60" Top="0" Width="30" Height="6">[X + ]</Text>
+    <Text Left="90" Top="0" Width="30" Height="6">[1/0]</Text>
+    <Text Left="120" Top="0" Width="30" Height="6">[undefinedFn()]</Text>
+  </Band>
+</Page>
+</LodrinReport>
+)");
+    templateFile.close();
+    const QString saved = dir.filePath(QStringLiteral("broken.csv"));
+    QProcess host;
+    const EndedWhenLeft ended(host);
+    host.start(QStringLiteral(GARDIX_REPORT_PROGRAM), {QStringLiteral("--export"), saved, db.path(), templateFile.fileName()});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const QString told = QString::fromUtf8(host.readAllStandardError());
+    EXPECT_EQ(host.exitCode(), 3) << told.toStdString();
+    EXPECT_TRUE(printedLines(saved).contains(QStringLiteral("Петров"))) << "the report is saved all the same";
+    const QStringList lines = told.split(QLatin1Char('\n')).filter(QStringLiteral("Поле напечатано пустым:"));
+    for (const char *field : {"Cards.NOSUCHCOL", "[X +]", "[1/0]", "[undefinedFn()]"})
+        EXPECT_EQ(lines.filter(QString::fromUtf8(field)).size(), 1) << field << "\n" << told.toStdString();
+}

@@ -299,11 +299,15 @@ void RowCommands::ActionDelRecExecute()
 
 void RowCommands::ActionPostRecExecute()
 {
-    m_unnamedRow = 0;
-    if (QTreeWidget *tree = m_tools.curTreeView())
-        tree->setFocus(); // ends an in-place edit, keeping the text
-    if (DataSet *data = m_tools.curDataSource())
-        PostTable(data);
+    // A node's open rename box stores its name itself as it loses the focus
+    // (a refused name told once, the box open again with it).
+    if (QTreeWidget *tree = m_tools.curTreeView(); tree && tree->indexWidget(tree->currentIndex())) {
+        tree->setFocus();
+        if (!tree->indexWidget(tree->currentIndex()))
+            return;
+    }
+    if (DataSet *data = m_tools.curDataSource(); data && PostTable(data))
+        m_unnamedRow = 0;
 }
 
 // A tree's new row is stored at once with an empty name and renamed in

@@ -537,6 +537,12 @@ bool TableKeys::TreeKeyPress(QTreeWidget *tree, QKeyEvent *event)
     DataSet *data = m_tools.curDataSource();
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && data
         && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        // Enter in the node's rename box reaches the tree after the box: the
+        // box's delegate stores the name itself, once the key is handled. A
+        // post from here as well would take the box's focus away and end
+        // the rename twice, the second time with a box already gone.
+        if (tree->indexWidget(tree->currentIndex()))
+            return true;
         RowCommands &rows = m_tools.Rows();
         IsEditing(data) ? rows.ActionPostRecExecute() : rows.ActionNewRecExecute(tree);
         return true;

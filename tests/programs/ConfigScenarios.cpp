@@ -30,7 +30,71 @@ void openFirstRowOf(TScenarioProgram &config, const QString &node)
     config.key(QStringLiteral("Down"));
 }
 
+// The rows of a named table, nameless ones included, as "NAME" (or
+// "<none>"), in their order.
+QStringList namesOf(TScenarioSite &site, const QString &table)
+{
+    return site.rows(QStringLiteral("SELECT COALESCE(NULLIF(NAME, ''), '<none>') FROM %1 WHERE ID > 0 ORDER BY ID")
+                         .arg(table));
+}
+
+// "+" on a folder of the configuration tree: the new node's rename box.
+void newNodeIn(TScenarioProgram &config, const QString &folder)
+{
+    config.click(QStringLiteral("FormMain/ActionConfig"));
+    config.choose(QStringLiteral("FormMain/TreeViewConfig"), folder);
+    config.awaitEnabled(QStringLiteral("FormMain/ActionNewRec"));
+    config.click(QStringLiteral("FormMain/ActionNewRec"));
+    ASSERT_THAT(config.focusName().toStdString(), ::testing::StartsWith("QExpandingLineEdit"))
+        << "the new node's rename box is open";
+}
+
 const TScenarioRow configRows[] = {
+    // A new time zone named as one already there, by Enter: the question,
+    // "Нет", and the box stays for another name; Esc then takes the
+    // nameless row back out. Another new zone named anew is stored.
+    {"ADuplicateNameRefusedInTheTreesRenameBox",
+     [](TScenarioSite &site) {
+         const QStringList before = namesOf(site, QStringLiteral("TZONES"));
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         newNodeIn(config, QStringLiteral("Временные зоны"));
+         config.type({}, QStringLiteral("Рабочее время"));
+         config.key(QStringLiteral("Return"));
+         EXPECT_THAT(config.answerMessage(QStringLiteral("Нет")).toStdString(),
+                     ::testing::HasSubstr("уже есть запись «Рабочее время»"));
+         ASSERT_TRUE(config.alive()) << config.howEnded().toStdString();
+         config.shot(QStringLiteral("ScenarioDuplicateNodeNameRefused"));
+         EXPECT_EQ(config.shownMessage(), QString()) << "asked once";
+         ASSERT_THAT(config.focusName().toStdString(), ::testing::StartsWith("QExpandingLineEdit"))
+             << "the box stays for another name";
+         config.key(QStringLiteral("Esc"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         ASSERT_TRUE(config.alive()) << config.howEnded().toStdString();
+         EXPECT_EQ(namesOf(site, QStringLiteral("TZONES")), before) << "no nameless zone is kept";
+
+         newNodeIn(config, QStringLiteral("Временные зоны"));
+         config.type({}, QStringLiteral("Ночная смена"));
+         config.key(QStringLiteral("Return"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         ASSERT_TRUE(config.alive()) << config.howEnded().toStdString();
+         EXPECT_EQ(namesOf(site, QStringLiteral("TZONES")), before + QStringList{QStringLiteral("Ночная смена")});
+         EXPECT_THAT(config.output().toStdString(), ::testing::Not(::testing::HasSubstr("commitData")));
+     }},
+    // "+" on the collapsed folder of access levels: the folder opens with the
+    // new node's box in it; the name typed and Enter store it.
+    {"ANewNodeOfACollapsedFolderIsNamedByEnter",
+     [](TScenarioSite &site) {
+         const QStringList before = namesOf(site, QStringLiteral("ALEVELS"));
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         newNodeIn(config, QStringLiteral("Уровни доступа"));
+         config.type({}, QStringLiteral("Склад"));
+         config.shot(QStringLiteral("ScenarioNewNodeOfACollapsedFolder"));
+         config.key(QStringLiteral("Return"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         ASSERT_TRUE(config.alive()) << config.howEnded().toStdString();
+         EXPECT_EQ(namesOf(site, QStringLiteral("ALEVELS")), before + QStringList{QStringLiteral("Склад")});
+         EXPECT_THAT(config.output().toStdString(), ::testing::Not(::testing::HasSubstr("commitData")));
+     }},
     {"AnOperatorTheJournalNamesIsKeptAndTheOperatorToldWhy",
      [](TScenarioSite &site) {
          // Оператор1 has worked with the card file once: its start is journaled under his name.

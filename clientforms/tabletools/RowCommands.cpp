@@ -7,6 +7,7 @@
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "FTable.h"
+#include "TDBEdit.h"
 #include "TDBGridEh.h"
 #include "TableReferences.h"
 #include "TreeData.h"
@@ -332,6 +333,11 @@ void RowCommands::ActionCancelRecExecute()
     if (!data)
         return;
     m_tools.Editors().ReleaseEditorFocus();
+    if (TDBEdit *typed = m_tools.TypedControl(); typed && !IsEditing(data)) {
+        typed->reset();
+        m_tools.EnableTableButtons();
+        return;
+    }
     if (IsEditing(data)) {
         CancelTable(data);
         dropUnnamedRow(data);

@@ -263,6 +263,13 @@ bool TableKeys::DBControlKeyDown(QWidget *control, QKeyEvent *event)
             return true;
         }
         return isPlain(event) && pressF4(control);
+    case Qt::Key_Escape:
+        // A refused value kept in the edit: Esc takes it back as the cancel
+        // action does, the stored value shown again.
+        if (!isPlain(event) || !dbEdit || dbEdit != m_tools.TypedControl())
+            return false;
+        m_tools.Rows().ActionCancelRecExecute();
+        return true;
     default:
         return false;
     }

@@ -116,6 +116,7 @@ QWidget *fieldControl(const THardField &spec)
     const QString caption = QString(spec.label).remove(u'&');
     if (spec.kind == TFieldKind::Edit) {
         auto *edit = new TDBEdit;
+        edit->setObjectName(QStringLiteral("DBEdit") + QLatin1String(spec.field));
         edit->setCaption(caption);
         control = edit;
     } else if (spec.kind == TFieldKind::List || spec.kind == TFieldKind::Choice) {

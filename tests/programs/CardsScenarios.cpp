@@ -117,7 +117,89 @@ struct OwnerConflict
     TLoggedInProgram a, b;
 };
 
+// The main window's issue dialog for the owner shown by his surname, with
+// a key picked from the free ones.
+void issueDialogWithKey(TScenarioProgram &cards, const QString &surname, const QString &key)
+{
+    cards.choose(ownersGrid, surname);
+    cards.awaitEnabled(QStringLiteral("FormMain/ActionPutCard"));
+    cards.click(QStringLiteral("FormMain/ActionPutCard"));
+    cards.await(QStringLiteral("FormCardKeys"));
+    cards.click(QStringLiteral("FormCardKeys/ButtonSelectKey"));
+    cards.await(QStringLiteral("FormSelectKey"));
+    cards.choose(QStringLiteral("FormSelectKey/DBGridKeys"), key);
+    cards.click(QStringLiteral("FormSelectKey/#OK"));
+    cards.awaitGone(QStringLiteral("FormSelectKey"));
+}
+
+// The key commands queued for the panels, in their order: "event|key name".
+const QString keyCommands = QStringLiteral("SELECT E.EVENT || '|' || K.NAME FROM EVOUT E JOIN KEYS K ON K.ID = E.POBJECT "
+                                           "WHERE E.EVENT IN (28, 29) ORDER BY E.ID");
+
+// Who holds a key, with its period and layout set or not.
+QString holderOf(TScenarioSite &site, const QString &key)
+{
+    return site.scalar(QStringLiteral("SELECT O.NAME1 || '|' || TRIM(IIF(C.DFROM IS NULL, 'no from', 'from')) || '|' || "
+                                      "TRIM(IIF(C.DTO IS NULL, 'no to', 'to')) || '|' || COALESCE(C.PMAKET, 'no layout') "
+                                      "FROM CKEYS C JOIN KEYS K ON K.ID = C.PKEY JOIN CARDS O ON O.ID = C.PCARD "
+                                      "WHERE K.NAME = '%1'").arg(key))
+        .toString();
+}
+
 const TScenarioRow cardsRows[] = {
+    // A new issue without a layout, previewed before OK: the issue is stored
+    // and sent once, the preview tells there is no layout, and OK takes
+    // nothing back (not the new key, not the owner's other key).
+    {"APreviewOfANewIssueTakesNoKeyBack",
+     [](TScenarioSite &site) {
+         const QString spare = QStringLiteral("Запас 016,00011");
+         TLoggedInProgram cards(site, cardsProgram);
+         issueDialogWithKey(cards, QStringLiteral("Соколова"), spare);
+         cards.click(QStringLiteral("FormCardKeys/#Временный"));
+         EXPECT_EQ(cards.text(QStringLiteral("FormCardKeys/ComboBoxMaket")), QString());
+         cards.click(QStringLiteral("FormCardKeys/#Просмотр..."));
+         const QString told = cards.message();
+         cards.shot(QStringLiteral("ScenarioPreviewOfANewIssueWithoutALayout"));
+         cards.answer(QStringLiteral("OK"));
+         EXPECT_THAT(told.toStdString(), ::testing::StartsWith("Не задан макет для карты/пропуска"));
+         EXPECT_EQ(cards.text(QStringLiteral("FormCardKeys/EditKeyName")), spare) << "the new key stays shown";
+         EXPECT_EQ(site.rows(keyCommands), QStringList{QStringLiteral("28|") + spare}) << "issued and sent once";
+         cards.click(QStringLiteral("FormCardKeys/#OK"));
+         cards.awaitGone(QStringLiteral("FormCardKeys"));
+         EXPECT_EQ(cards.shownMessage(), QString());
+         EXPECT_TRUE(cards.alive());
+         EXPECT_EQ(site.rows(keyCommands), QStringList{QStringLiteral("28|") + spare})
+             << "the panels and the card file agree on who may pass";
+         EXPECT_THAT(holderOf(site, spare).toStdString(), ::testing::StartsWith("Соколова|"));
+         EXPECT_THAT(holderOf(site, QStringLiteral("Карта 016,05913")).toStdString(), ::testing::StartsWith("Соколова|"));
+     }},
+    // A key issued with what the dialog shows by default is stored with that
+    // period and layout and stays in the owner's keys; a key stored without a
+    // layout (an older site's) is listed too.
+    {"AKeyIssuedWithTheDialogsDefaultsStaysListed",
+     [](TScenarioSite &site) {
+         const QString spare = QStringLiteral("Запас 016,00010");
+         site.db.run({QStringLiteral("INSERT INTO CARDS (N, NAME1, NAME2, NAME3, PGROUP, PFIRM, PDEPARTMENT, PPOST, "
+                                     "PWGRAPH, DCREATE) VALUES (103, 'Кузнецов', 'Олег', 'Ильич', 1, 1, 1, 1, 1, "
+                                     "'2026-11-02 08:00')"),
+                      QStringLiteral("UPDATE CKEYS SET PMAKET = NULL WHERE PCARD = (SELECT ID FROM CARDS WHERE N = 102)")});
+         TLoggedInProgram cards(site, cardsProgram);
+         issueDialogWithKey(cards, QStringLiteral("Кузнецов"), spare);
+         const QString from = cards.text(QStringLiteral("FormCardKeys/DBEditDFrom"));
+         EXPECT_FALSE(from.trimmed().isEmpty()) << "the dialog shows the period it stores";
+         cards.shot(QStringLiteral("ScenarioIssueWithTheDialogsDefaults"));
+         cards.click(QStringLiteral("FormCardKeys/#OK"));
+         cards.awaitGone(QStringLiteral("FormCardKeys"));
+         EXPECT_EQ(cards.shownMessage(), QString());
+         EXPECT_EQ(holderOf(site, spare), QStringLiteral("Кузнецов|from|to|0"));
+         cards.choose(ownersGrid, QStringLiteral("Кузнецов"));
+         cards.choose(QStringLiteral("FormMain/DBGridCurKeys"), spare);
+         cards.shot(QStringLiteral("ScenarioIssuedKeyListed"));
+         EXPECT_EQ(cards.count(QStringLiteral("FormMain/DBGridCurKeys")), 1);
+         cards.choose(ownersGrid, QStringLiteral("Громов"));
+         EXPECT_EQ(cards.count(QStringLiteral("FormMain/DBGridCurKeys")), 1) << "a key without a layout is listed";
+         EXPECT_TRUE(cards.alive());
+     }},
     {"ANewOwnerIsSavedAfterARefusedNumber",
      [](TScenarioSite &site) {
          TLoggedInProgram cards(site, cardsProgram);

@@ -147,6 +147,34 @@ QString holderOf(TScenarioSite &site, const QString &key)
 }
 
 const TScenarioRow cardsRows[] = {
+    {"TheOwnerFilterToolBarCarriesItsTitle",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         EXPECT_EQ(cards.text(QStringLiteral("FormMain/ActionToolBarFilter")), QStringLiteral("Фильтр владельцев карт"));
+     }},
+    // Two card files issue the same free key to different owners: C saves
+    // first; D, untouched meanwhile, is told nothing until its own OK, which
+    // is refused since the key is C's owner's now.
+    {"TheSameKeyIssuedInTwoCardFiles",
+     [](TScenarioSite &site) {
+         const QString spare = QStringLiteral("Запас 016,00012");
+         TLoggedInProgram c(site, cardsProgram, QStringLiteral("C")), d(site, cardsProgram, QStringLiteral("D"));
+         issueDialogWithKey(d, QStringLiteral("Громов"), spare);
+         issueDialogWithKey(c, QStringLiteral("Соколова"), spare);
+         c.click(QStringLiteral("FormCardKeys/#OK"));
+         c.awaitGone(QStringLiteral("FormCardKeys"));
+         EXPECT_THAT(holderOf(site, spare).toStdString(), ::testing::StartsWith("Соколова|"));
+         // D hears of C's save through the database's refresh events.
+         d.await(QStringLiteral("FormCardKeys"));
+         EXPECT_EQ(d.shownMessage(), QString()) << "nobody caused a conflict";
+         EXPECT_EQ(d.text(QStringLiteral("FormCardKeys/EditKeyName")), spare) << "the key fields stay filled";
+         d.shot(QStringLiteral("ScenarioSameKeyInTwoCardFilesUntouched"));
+         d.click(QStringLiteral("FormCardKeys/#OK"));
+         EXPECT_THAT(d.answerMessage(QStringLiteral("OK")).toStdString(), ::testing::HasSubstr("уже выдана другому владельцу"));
+         EXPECT_TRUE(c.alive());
+         EXPECT_TRUE(d.alive());
+         EXPECT_THAT(holderOf(site, spare).toStdString(), ::testing::StartsWith("Соколова|"));
+     }},
     // A new issue without a layout, previewed before OK: the issue is stored
     // and sent once, the preview tells there is no layout, and OK takes
     // nothing back (not the new key, not the owner's other key).

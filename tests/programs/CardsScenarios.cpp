@@ -147,6 +147,22 @@ QString holderOf(TScenarioSite &site, const QString &key)
 }
 
 const TScenarioRow cardsRows[] = {
+    // The status bar counts the owners the grid shows, a new one included
+    // once it is saved.
+    {"TheOwnerCountFollowsANewOwner",
+     [](TScenarioSite &site) {
+         const auto shown = [&site] {
+             return QStringLiteral("Записей: ") + site.scalar(QStringLiteral("SELECT COUNT(*) FROM CARDS WHERE ID > 0")).toString();
+         };
+         TLoggedInProgram cards(site, cardsProgram);
+         cards.choose(ownersGrid, QStringLiteral("Громов"));
+         EXPECT_EQ(cards.text(QStringLiteral("FormMain/StatusPanel4")), shown());
+         newOwner(cards);
+         cards.type(QStringLiteral("FormCard/DBEditNAME1"), QStringLiteral("Кузнецов"));
+         leaveEditor(cards, ownerOK);
+         cards.shot(QStringLiteral("ScenarioOwnerCountAfterANewOwner"));
+         EXPECT_EQ(cards.text(QStringLiteral("FormMain/StatusPanel4")), shown());
+     }},
     {"TheOwnerFilterToolBarCarriesItsTitle",
      [](TScenarioSite &site) {
          TLoggedInProgram cards(site, cardsProgram);

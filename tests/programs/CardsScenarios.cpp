@@ -37,6 +37,16 @@ void openOwner(TScenarioProgram &cards, const QString &surname)
     cards.await(ownerEditor);
 }
 
+// Громов's editor, "Загрузить" and the file named in the file dialog.
+void loadPhotoOfGromov(TScenarioProgram &cards, const QString &file)
+{
+    openOwner(cards, QStringLiteral("Громов"));
+    cards.click(QStringLiteral("FormCard/ActionLoadPhoto"));
+    cards.await(QStringLiteral("fileNameEdit"));
+    cards.type(QStringLiteral("fileNameEdit"), file);
+    cards.key(QStringLiteral("Return"), QStringLiteral("fileNameEdit"));
+}
+
 // The PIN page of the key editor of Громов's key.
 void openKeyPin(TScenarioProgram &cards)
 {
@@ -439,16 +449,35 @@ const TScenarioRow cardsRows[] = {
          image.fill(Qt::darkCyan);
          ASSERT_TRUE(image.save(picture));
          TLoggedInProgram cards(site, cardsProgram);
-         openOwner(cards, QStringLiteral("Громов"));
-         cards.click(QStringLiteral("FormCard/ActionLoadPhoto"));
-         cards.await(QStringLiteral("fileNameEdit"));
-         cards.type(QStringLiteral("fileNameEdit"), picture);
-         cards.key(QStringLiteral("Return"), QStringLiteral("fileNameEdit"));
+         loadPhotoOfGromov(cards, picture);
          cards.awaitGone(QStringLiteral("fileNameEdit"));
          leaveEditor(cards, ownerOK);
          EXPECT_EQ(site.rows(QStringLiteral("SELECT COUNT(*) FROM CARDS WHERE N = 102 AND PHOTO IS NOT NULL "
                                             "AND DPHOTO > DCREATE")),
                    QStringList{QStringLiteral("1")});
+     }},
+    // A picture larger than can be read whole (40000×40000 points, a few
+    // bytes on file) is refused as too large, not as no picture; the owner
+    // keeps his photo.
+    {"AnOversizedPhotoIsToldAsTooLarge",
+     [](TScenarioSite &site) {
+         const QString picture = QFileInfo(site.path()).dir().filePath(QStringLiteral("huge.png"));
+         {
+             QFile out(picture);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write(QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200009c4000009c400806000000510c0e050000000b"
+                                           "49444154789c63604005000010000139bd8f650000000049454e44ae426082"));
+         }
+         const QString photo = QStringLiteral("SELECT COALESCE(HASH(PHOTO), 0) FROM CARDS WHERE N = 102");
+         const QStringList before = site.rows(photo);
+         TLoggedInProgram cards(site, cardsProgram);
+         loadPhotoOfGromov(cards, picture);
+         const QString told = cards.message();
+         cards.shot(QStringLiteral("ScenarioOversizedPhotoRefused"));
+         cards.answer(QStringLiteral("OK"));
+         EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("слишком велико (40000×40000 точек)"));
+         leaveEditor(cards, ownerOK);
+         EXPECT_EQ(site.rows(photo), before);
      }},
     {"AStopFromTheSessionEndsTheProgramOverAnEditedOwner",
      [](TScenarioSite &site) {

@@ -254,7 +254,8 @@ void TFormMain::createMenus()
     ActionToolBarCards->addActions(
         {DeskReader->ActionExtReader, DeskReader->ActionExtReaderStart, DeskReader->ActionExtReaderStop});
     addToolBarBreak();
-    ActionToolBarFilter = addToolBar(QStringLiteral("ActionToolBarFilter"));
+    // The title names the bar where the window lists its bars to show or hide.
+    ActionToolBarFilter = addToolBar(QStringLiteral("Фильтр владельцев карт"));
     ActionToolBarFilter->setObjectName(QStringLiteral("ActionToolBarFilter"));
     ActionToolBarFilter->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ActionToolBarFilter->addActions({ActionFilterCards, ActionFilterGroup, ActionFilterFirm, ActionFilterDepartment,

@@ -1,17 +1,18 @@
 #include "EventList.h"
 
+#include "RussianNumbers.h"
 #include "CommonBridge.h"
 #include "CommonKeys.h"
 #include "CommonNames.h"
 #include "CommonTime.h"
 #include "CommonValues.h"
 #include "PlanTexts.h"
+#include "RussianNumbers.h"
 #include "StartUp.h"
 
 #include "FBStatement.h"
 #include "FBTransaction.h"
 
-#include <QLocale>
 #include <QScopeGuard>
 
 using gardix::link::TEventData;
@@ -184,7 +185,7 @@ void TEventList::createTableVistor()
     TableVistor.fieldByName("LTabN")->onGetText = nonZeroText;
     for (const char *name : {"WeightMin", "WeightMax"})
         TableVistor.fieldByName(name)->onGetText = [](const Field &f) {
-            return f.asInteger() == 0 ? QString() : QLocale().toString(f.asInteger() / 1000.0);
+            return f.asInteger() == 0 ? QString() : RussianNumber(f.asInteger() / 1000.0);
         };
     TableVistor.fieldByName("Photo")->onGetText = [](const Field &) { return QString(); };
     TableVistor.onCalcFields = [this](DataSet &table) { TableVistorCalcFields(table); };

@@ -40,7 +40,9 @@
 #include <QFile>
 #include <QDir>
 #include <QFileDialog>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -609,11 +611,23 @@ bool TFormCard::LoadPhoto(const QString &file)
         TellOperator(QStringLiteral("Не удалось прочитать файл %1.").arg(QDir::toNativeSeparators(file)));
         return false;
     }
-    const QByteArray photo = in.readAll();
+    QByteArray photo = in.readAll();
     // Only a picture goes into the card: anything else would show as no photo
-    // and be stored as if it were one.
-    if (QImage::fromData(photo).isNull()) {
-        TellOperator(QStringLiteral("Файл %1 не является изображением.").arg(QDir::toNativeSeparators(file)));
+    // and be stored as if it were one. A picture too large to be read whole
+    // is told as such, with its size, so that the operator makes it smaller.
+    QBuffer buffer(&photo);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (reader.read().isNull()) {
+        const QString shown = QDir::toNativeSeparators(file);
+        TellOperator(size.isValid() && reader.error() != QImageReader::UnsupportedFormatError
+                             && qint64(size.width()) * size.height() * 4 > qint64(QImageReader::allocationLimit()) << 20
+                         ? QStringLiteral("Изображение в файле %1 слишком велико (%2×%3 точек).\n"
+                                          "Уменьшите его и загрузите снова.")
+                               .arg(shown)
+                               .arg(size.width())
+                               .arg(size.height())
+                         : QStringLiteral("Файл %1 не является изображением.").arg(shown));
         return false;
     }
     editOwner();

@@ -484,6 +484,9 @@ void TFormCardKeys::showRow()
         field(m_issues, "PALEVEL")->setValue(m_main.IsObjectRight(2, -9) ? 2 : 1);
         field(m_issues, "PGLEVEL")->setValue(m_main.IsObjectRight(2, -8) ? 2 : 1);
         field(m_issues, "APB")->setValue(QStringLiteral("T"));
+        // What the window shows for a new issue is what OK stores: the shown
+        // type's period and layout, not empty columns.
+        applyCardType(intOf(field(m_issues, "CARDTYPE")));
     } else if (!group)
         setWindowTitle(QStringLiteral("Изменение"));
     takeSnapshot();
@@ -553,8 +556,14 @@ void TFormCardKeys::PageControlKeyChange(int page)
 
 void TFormCardKeys::CardTypeClick(int type)
 {
-    if (m_filling)
-        return;
+    if (!m_filling)
+        applyCardType(type);
+}
+
+// The card type with its period from today and its default layout; without
+// a default, no layout (the ID-0 row) rather than none at all.
+void TFormCardKeys::applyCardType(int type)
+{
     if (!IsEditing(m_issues))
         m_issues->edit();
     field(m_issues, "CARDTYPE")->setValue(type);
@@ -571,6 +580,8 @@ void TFormCardKeys::CardTypeClick(int type)
         const bool exists = ComboBoxMaket->findData(maket) >= 0;
         field(m_issues, "PMAKET")->setValue(exists ? QVariant(maket) : QVariant(0));
         ComboBoxMaket->setCurrentIndex(ComboBoxMaket->findData(exists ? maket : 0));
+    } else if (field(m_issues, "PMAKET")->isNull()) {
+        field(m_issues, "PMAKET")->setValue(0);
     }
 }
 

@@ -97,6 +97,7 @@ private:
     void showRow();
     void PageControlKeyChange(int page);
     void CardTypeClick(int type);
+    void applyCardType(int type);
     void setEnabling();
     bool issueKey(bool reissue);
     void runMaster();

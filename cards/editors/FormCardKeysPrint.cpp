@@ -9,6 +9,7 @@
 #include "ExceptionHandler.h"
 #include "FTable.h"
 #include "FormMain.h"
+#include "IssueChange.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -40,5 +41,8 @@ bool TFormCardKeys::PostRequest()
         ShowMessageDlg(QStringLiteral("Не выбрана выданная карта."), QMessageBox::Critical, QMessageBox::Ok);
         return false;
     }
+    // What is stored and sent now is what OK compares against: OK after the
+    // print sends only what changes after it.
+    m_was = ReadIssueValues(m_issues);
     return true;
 }

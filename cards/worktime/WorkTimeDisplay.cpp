@@ -4,7 +4,6 @@
 #include "CommonTime.h"
 #include "WorkTimeData.h"
 
-#include <QLocale>
 
 #include <cmath>
 
@@ -29,8 +28,8 @@ QString WorkTimeDurationText(const QVariant &days, bool floatHour, QChar separat
 
 QString WorkTimeDurationText(const QVariant &days, bool floatHour)
 {
-    const QString point = QLocale::system().decimalPoint();
-    return WorkTimeDurationText(days, floatHour, point.isEmpty() ? QLatin1Char('.') : point.at(0));
+    // Hours as the Russian form writes them, whatever the machine's locale.
+    return WorkTimeDurationText(days, floatHour, QLatin1Char(','));
 }
 
 QString WorkTimeDayText(const QVariant &day)

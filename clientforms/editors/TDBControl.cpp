@@ -45,6 +45,10 @@ void TDBControl::updateRecordOnExit(QWidget *control)
     QTimer::singleShot(0, control, [control] {
         if (!control->isVisible())
             return;
+        // The message's window has just closed: the control's own window is
+        // made active first, so that the focus really arrives (and with it
+        // the table tools, which offer the cancel of the refused text).
+        control->activateWindow();
         control->setFocus(Qt::OtherFocusReason);
         auto *edit = qobject_cast<QLineEdit *>(control);
         if (!edit)

@@ -155,8 +155,14 @@ void CellEditors::syncTreeEditor(bool editing)
     QTreeWidget *tree = m_tools.curTreeView();
     QTreeWidgetItem *node = tree->currentItem();
     QWidget *editor = node ? tree->indexWidget(tree->currentIndex()) : nullptr;
-    if (editing && !editor && node && node->flags() & Qt::ItemIsEditable)
+    if (editing && !editor && node && node->flags() & Qt::ItemIsEditable) {
+        // A node under a collapsed folder (a new one, "+" on the folder) has
+        // no place on screen for its box: the folder opens first.
+        for (QTreeWidgetItem *folder = node->parent(); folder; folder = folder->parent())
+            folder->setExpanded(true);
+        tree->scrollToItem(node);
         tree->editItem(node);
+    }
     else if (!editing && editor && !m_nodeEdited) // the tree closes an editor that handed over
         QMetaObject::invokeMethod(tree, "closeEditor", Q_ARG(QWidget *, editor),
                                   Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
@@ -198,7 +204,15 @@ void CellEditors::TreeNodeEdited(const QString &text)
     if (data->state() == DataSetState::Browse)
         data->edit();
     fieldName->setText(text);
-    PostTable(data);
+    try {
+        PostTable(data);
+    } catch (...) {
+        // The post refused the name (a duplicate the operator would not
+        // keep): the box opens again with it, to be mended or left by Esc.
+        reopenNodeEditor(tree, text);
+        throw;
+    }
+    m_tools.Rows().NodeNamed();
 }
 
 // The node keeps the stored name and the editor opens again with the
@@ -210,6 +224,14 @@ void CellEditors::refuseNodeName(QTreeWidget *tree, const QString &text, const Q
     if (node)
         node->setText(0, m_tools.FieldName->asString());
     ShowMessageDlg(fault, QMessageBox::Warning, QMessageBox::Ok);
+    reopenNodeEditor(tree, text);
+}
+
+// Once the box has closed, the current node's box opens again with the
+// text, the row in edit, unless the operator has moved on meanwhile.
+void CellEditors::reopenNodeEditor(QTreeWidget *tree, const QString &text)
+{
+    QTreeWidgetItem *node = tree->currentItem();
     QPointer<QTreeWidget> guarded(tree);
     DataSet *data = m_tools.curDataSource();
     QTimer::singleShot(0, tree, [this, guarded, node, data, text] {

@@ -51,6 +51,7 @@ public:
 private:
     QString nodeNameFault(const QString &text) const;
     void refuseNodeName(QTreeWidget *tree, const QString &text, const QString &fault);
+    void reopenNodeEditor(QTreeWidget *tree, const QString &text);
     void syncGridEditor(bool editing);
     void syncTreeEditor(bool editing);
 

@@ -7,6 +7,7 @@
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "FTable.h"
+#include "TDBEdit.h"
 #include "TDBGridEh.h"
 #include "TableReferences.h"
 #include "TreeData.h"
@@ -299,11 +300,15 @@ void RowCommands::ActionDelRecExecute()
 
 void RowCommands::ActionPostRecExecute()
 {
-    m_unnamedRow = 0;
-    if (QTreeWidget *tree = m_tools.curTreeView())
-        tree->setFocus(); // ends an in-place edit, keeping the text
-    if (DataSet *data = m_tools.curDataSource())
-        PostTable(data);
+    // A node's open rename box stores its name itself as it loses the focus
+    // (a refused name told once, the box open again with it).
+    if (QTreeWidget *tree = m_tools.curTreeView(); tree && tree->indexWidget(tree->currentIndex())) {
+        tree->setFocus();
+        if (!tree->indexWidget(tree->currentIndex()))
+            return;
+    }
+    if (DataSet *data = m_tools.curDataSource(); data && PostTable(data))
+        m_unnamedRow = 0;
 }
 
 // A tree's new row is stored at once with an empty name and renamed in
@@ -328,6 +333,11 @@ void RowCommands::ActionCancelRecExecute()
     if (!data)
         return;
     m_tools.Editors().ReleaseEditorFocus();
+    if (TDBEdit *typed = m_tools.TypedControl(); typed && !IsEditing(data)) {
+        typed->reset();
+        m_tools.EnableTableButtons();
+        return;
+    }
     if (IsEditing(data)) {
         CancelTable(data);
         dropUnnamedRow(data);

@@ -30,6 +30,10 @@ public:
     void ActionMasterExecute();
 
     RowUndo &Undo() { return m_undo; }
+    // A tree's new row, stored nameless at once, until its rename box has
+    // stored a name: cancelling takes it back out.
+    bool HoldsUnnamedRow() const { return m_unnamedRow != 0; }
+    void NodeNamed() { m_unnamedRow = 0; }
 
 private:
     QStringList rowLines(bool withId, bool clearFields);

@@ -729,7 +729,13 @@ void TTT::stateChanged()
 {
     const bool editing = m_dataSource && IsEditing(m_dataSource);
     ActionPostRec->setEnabled(editing);
-    ActionCancelRec->setEnabled(editing || !m_rows.Undo().IsEmpty());
+    ActionCancelRec->setEnabled(editing || !m_rows.Undo().IsEmpty() || TypedControl());
+}
+
+TDBEdit *TTT::TypedControl() const
+{
+    auto *edit = qobject_cast<TDBEdit *>(m_control.data());
+    return edit && edit->isModified() && !edit->isReadOnlyEdit() ? edit : nullptr;
 }
 
 void TTT::dataChanged()

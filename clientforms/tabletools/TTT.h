@@ -41,6 +41,8 @@ class ToolsDataLink;
 // A grid or tree whose "readOnly" property is set offers no row commands. A
 // form whose "ownKeyDown" property is set keeps its own Enter key (it may
 // call TableKeys::FormKeyDown itself); on the others Enter moves on like Tab.
+class TDBEdit;
+
 class TTT : public QObject
 {
     Q_OBJECT
@@ -93,6 +95,10 @@ public:
     TDBGridEh *curDBGrid() const { return m_grid; }
     QTreeWidget *curTreeView() const { return m_tree; }
     QWidget *curDBControl() const { return m_control; }
+    // The current DB edit while it holds a text its field does not (a value
+    // refused, kept for the operator to mend): cancelling takes it back,
+    // even though its row is not edited.
+    TDBEdit *TypedControl() const;
     DataSet *curDataSource() const { return m_dataSource; }
     StatusBarPanels *curStatusBar() const { return m_statusBar; }
     Field *FieldID = nullptr, *FieldName = nullptr, *FieldN = nullptr;

@@ -90,14 +90,15 @@ public:
     // Esc in a node's editor takes back the name typed. A row changed in
     // more than its name (a right unchecked on its page) stays in edit with
     // those changes; a row edited for its name alone, or a new row, has its
-    // edit cancelled as the cancel action does (a new row is taken back out).
+    // edit cancelled as the cancel action does (a new row, named or not yet,
+    // is taken back out).
     bool eventFilter(QObject *editor, QEvent *event) override
     {
         auto *key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
         if (!key || key->key() != Qt::Key_Escape)
             return QStyledItemDelegate::eventFilter(editor, event);
         const DataSet *data = m_tools.curDataSource();
-        if (data && data->isModified() && !IsInserting(data)) {
+        if (data && data->isModified() && !IsInserting(data) && !m_tools.Rows().HoldsUnnamedRow()) {
             emit closeEditor(qobject_cast<QWidget *>(editor), QAbstractItemDelegate::RevertModelCache);
             return true;
         }

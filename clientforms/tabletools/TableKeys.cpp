@@ -263,6 +263,13 @@ bool TableKeys::DBControlKeyDown(QWidget *control, QKeyEvent *event)
             return true;
         }
         return isPlain(event) && pressF4(control);
+    case Qt::Key_Escape:
+        // A refused value kept in the edit: Esc takes it back as the cancel
+        // action does, the stored value shown again.
+        if (!isPlain(event) || !dbEdit || dbEdit != m_tools.TypedControl())
+            return false;
+        m_tools.Rows().ActionCancelRecExecute();
+        return true;
     default:
         return false;
     }
@@ -537,6 +544,12 @@ bool TableKeys::TreeKeyPress(QTreeWidget *tree, QKeyEvent *event)
     DataSet *data = m_tools.curDataSource();
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && data
         && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        // Enter in the node's rename box reaches the tree after the box: the
+        // box's delegate stores the name itself, once the key is handled. A
+        // post from here as well would take the box's focus away and end
+        // the rename twice, the second time with a box already gone.
+        if (tree->indexWidget(tree->currentIndex()))
+            return true;
         RowCommands &rows = m_tools.Rows();
         IsEditing(data) ? rows.ActionPostRecExecute() : rows.ActionNewRecExecute(tree);
         return true;

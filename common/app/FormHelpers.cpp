@@ -60,6 +60,11 @@ int GetControlImageIndex(const QWidget *control)
 
 int ShowModalFormClass(const std::function<QDialog *()> &create, int tag, bool release)
 {
+    // The focus goes back where it was: the caller is disabled while the form
+    // goes, which takes the focus from its widget, and enabling it does not
+    // give it back; what follows the focus (the grid's tools, its record
+    // count in the status bar) is then current again at once.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     BeginWait();
     QPointer<QDialog> form;
     try {
@@ -71,10 +76,11 @@ int ShowModalFormClass(const std::function<QDialog *()> &create, int tag, bool r
     EndWait();
     const int result = ShowFormModal(form, tag);
     if (release && form) {
-        // The form itself may still be the active window: it is gone below.
+        // The form itself may still be the active window, or none is: the
+        // form is gone below, and the window it stood over is the caller.
         QPointer<QWidget> caller = QApplication::activeWindow();
-        if (caller == form)
-            caller = nullptr;
+        if (!caller || caller == form)
+            caller = form->parentWidget() ? form->parentWidget()->window() : nullptr;
         if (caller)
             caller->setEnabled(false);
         form->deleteLater();
@@ -85,6 +91,10 @@ int ShowModalFormClass(const std::function<QDialog *()> &create, int tag, bool r
         }
         if (caller)
             caller->setEnabled(true);
+        if (caller && focus && focus->window() == caller && focus->isVisible() && focus->isEnabled()) {
+            caller->activateWindow();
+            focus->setFocus(Qt::OtherFocusReason);
+        }
     }
     return result;
 }

@@ -7,6 +7,7 @@ StatusBarPanels::StatusBarPanels(int panels, QWidget *parent) : QStatusBar(paren
     setSizeGripEnabled(false);
     for (int i = 0; i < panels; ++i) {
         auto *label = new QLabel(this);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         m_panels << label;
         if (i == 0)
             addWidget(label, 1);

@@ -15,9 +15,9 @@
 #include "Field.h"
 #include "FieldCache.h"
 #include "PasswordHash.h"
+#include "RussianNumbers.h"
 
 #include <QKeySequence>
-#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -197,7 +197,7 @@ TColumnConverter TimeOfDay()
 TColumnConverter Thousandths()
 {
     const auto text = [](qint64 value) {
-        return QLocale().toString(value / 1000.0, 'g', QLocale::FloatingPointShortest);
+        return RussianNumber(value / 1000.0);
     };
     return {[text](const Field &field) { return field.isNull() ? QString() : text(field.asInteger()); },
             [](Field &field, const QString &text) {
@@ -205,12 +205,11 @@ TColumnConverter Thousandths()
                     SetColumnDefault(&field);
                     return;
                 }
-                bool ok = false;
-                const double number = QLocale().toDouble(text.trimmed(), &ok);
-                if (!ok)
+                const std::optional<double> number = ReadRussianNumber(text);
+                if (!number)
                     refuse(text, Expected::Number);
                 // The default rounding mode takes halves to the even neighbour.
-                field.setValue(qint64(std::nearbyint(number * 1000)));
+                field.setValue(qint64(std::nearbyint(*number * 1000)));
             },
             false, [text](const Field &, qint64 value) { return text(value); }};
 }

@@ -9,8 +9,8 @@
 #include "FBStatement.h"
 #include "FCustomDataSet.h"
 #include "Field.h"
+#include "RussianNumbers.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -177,20 +177,19 @@ TColumnConverter TimeQuanta()
 {
     const auto quantum = [](const Field &field) { return GetTIMES(CommonLibID(), ownPanelType(field)); };
     const auto seconds = [quantum](const Field &field, qint64 value) {
-        return QLocale().toString((value - 1) * quantum(field), 'f', 1);
+        return RussianNumber((value - 1) * quantum(field), 1);
     };
     return {[seconds](const Field &field) { return field.isNull() ? QString() : seconds(field, field.asInteger()); },
             [quantum](Field &field, const QString &text) {
                 if (emptyRestoresDefault(field, text))
                     return;
-                bool ok = false;
-                const double typed = QLocale().toDouble(text.trimmed(), &ok);
+                const std::optional<double> typed = ReadRussianNumber(text);
                 const double q = quantum(field);
-                if (!ok || q <= 0)
+                if (!typed || q <= 0)
                     throw EInputError(QStringLiteral("«%1» — не число.\nВведите число секунд.").arg(text));
                 // The default rounding mode takes halves to the even neighbour; a
                 // count far beyond any column is kept finite for the range check.
-                field.setValue(qint64(std::nearbyint(std::clamp(typed / q, -1e12, 1e12))) + 1);
+                field.setValue(qint64(std::nearbyint(std::clamp(*typed / q, -1e12, 1e12))) + 1);
             },
             false, seconds};
 }

@@ -272,7 +272,7 @@ UPDATE ENAMES SET SOUND = (SELECT PARAM FROM ASTEPS WHERE PACTION = 1 AND N = 4)
 -- line, the four control points of the evening round (the one in the
 -- archive is blocked), and the round as the reader last gave it: its events
 -- read at 21:00 on 30 November, the points touched from 21:02 on.
-INSERT INTO CONTROLS (NAME, CTYPE, PAR2) VALUES ('Обход охраны|Линия терминала', 7, 1);
+INSERT INTO CONTROLS (NAME, CTYPE, PAR2) VALUES ('Обход охраны|Линия терминала', 7, 1000);
 INSERT INTO PANELS (PCONTROLLER, NAME, PTYPE, ADDR)
   SELECT ID, 'Терминал охранника', 11, 1 FROM CONTROLS WHERE CTYPE = 7;
 INSERT INTO KEYS (K, NAME, KTYPE, USE) VALUES (3100001, 'Точка: проходная', 0, 4);

@@ -27,7 +27,6 @@
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QDir>
@@ -480,10 +479,10 @@ TEST(ConfigHardPage, NumberFieldsRefuseValuesOutsideTheirBoundsNamingTheField)
         camera{"Камера 1", "PDEVICES", 7}, panel{"Проходная", "PANELS", 1}, controller{"Линия 1", "CONTROLS", 1},
         portable{"Жезл", "PANELS", 5};
     const QVariant unchanged;
-    // Seconds as the program shows them: in quanta of the panel model, or thousandths.
+    // Seconds as the program shows them, in the Russian form whatever the
+    // locale: in quanta of the panel model, or thousandths.
     const double q = GetTIMES(CommonLibID(), 0);
-    const auto quanta = [q](int stored) { return QLocale().toString((stored - 1) * q, 'f', 1); };
-    const auto decimal = [](double seconds) { return QLocale().toString(seconds, 'g', QLocale::FloatingPointShortest); };
+    const auto quanta = [q](int stored) { return QString::number((stored - 1) * q, 'f', 1).replace(u'.', u','); };
     const Case cases[] = {
         {reader, "Время прохода, с", "256", "PAR19", "от 0 до 255", unchanged},
         {reader, "Время прохода, с", "30", "PAR19", {}, 30},
@@ -508,8 +507,9 @@ TEST(ConfigHardPage, NumberFieldsRefuseValuesOutsideTheirBoundsNamingTheField)
         {panel, "Одновременно обрабатывать не более, событий", "abc", "PAR4", "не целое число", unchanged},
         {panel, "Мониторинг событий не старше, с", "2147483648", "PAR5", "от 0 до 1000000", unchanged},
         {panel, "&Адрес", "80", "ADDR", "от 00 до 7F", unchanged},
-        {controller, "Период опроса панелей, с", "0", "PAR2", "от " + decimal(0.01) + " до " + decimal(3600), unchanged},
-        {controller, "Период опроса панелей, с", decimal(0.5), "PAR2", {}, 500},
+        {controller, "Период опроса панелей, с", "0", "PAR2", "от 0,01 до 3600", unchanged},
+        {controller, "Период опроса панелей, с", "0,5", "PAR2", {}, 500},
+        {controller, "Период опроса панелей, с", "0.25", "PAR2", {}, 250},
         {portable, "Мин. интервал обработки одинаковых событий, с", "0", "PAR2", {}, 0},
     };
     for (const Case &c : cases) {

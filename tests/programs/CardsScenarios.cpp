@@ -37,6 +37,16 @@ void openOwner(TScenarioProgram &cards, const QString &surname)
     cards.await(ownerEditor);
 }
 
+// Громов's editor, "Загрузить" and the file named in the file dialog.
+void loadPhotoOfGromov(TScenarioProgram &cards, const QString &file)
+{
+    openOwner(cards, QStringLiteral("Громов"));
+    cards.click(QStringLiteral("FormCard/ActionLoadPhoto"));
+    cards.await(QStringLiteral("fileNameEdit"));
+    cards.type(QStringLiteral("fileNameEdit"), file);
+    cards.key(QStringLiteral("Return"), QStringLiteral("fileNameEdit"));
+}
+
 // The PIN page of the key editor of Громов's key.
 void openKeyPin(TScenarioProgram &cards)
 {
@@ -117,7 +127,133 @@ struct OwnerConflict
     TLoggedInProgram a, b;
 };
 
+// The main window's issue dialog for the owner shown by his surname, with
+// a key picked from the free ones.
+void issueDialogWithKey(TScenarioProgram &cards, const QString &surname, const QString &key)
+{
+    cards.choose(ownersGrid, surname);
+    cards.awaitEnabled(QStringLiteral("FormMain/ActionPutCard"));
+    cards.click(QStringLiteral("FormMain/ActionPutCard"));
+    cards.await(QStringLiteral("FormCardKeys"));
+    cards.click(QStringLiteral("FormCardKeys/ButtonSelectKey"));
+    cards.await(QStringLiteral("FormSelectKey"));
+    cards.choose(QStringLiteral("FormSelectKey/DBGridKeys"), key);
+    cards.click(QStringLiteral("FormSelectKey/#OK"));
+    cards.awaitGone(QStringLiteral("FormSelectKey"));
+}
+
+// The key commands queued for the panels, in their order: "event|key name".
+const QString keyCommands = QStringLiteral("SELECT E.EVENT || '|' || K.NAME FROM EVOUT E JOIN KEYS K ON K.ID = E.POBJECT "
+                                           "WHERE E.EVENT IN (28, 29) ORDER BY E.ID");
+
+// Who holds a key, with its period and layout set or not.
+QString holderOf(TScenarioSite &site, const QString &key)
+{
+    return site.scalar(QStringLiteral("SELECT O.NAME1 || '|' || TRIM(IIF(C.DFROM IS NULL, 'no from', 'from')) || '|' || "
+                                      "TRIM(IIF(C.DTO IS NULL, 'no to', 'to')) || '|' || COALESCE(C.PMAKET, 'no layout') "
+                                      "FROM CKEYS C JOIN KEYS K ON K.ID = C.PKEY JOIN CARDS O ON O.ID = C.PCARD "
+                                      "WHERE K.NAME = '%1'").arg(key))
+        .toString();
+}
+
 const TScenarioRow cardsRows[] = {
+    // The status bar counts the owners the grid shows, a new one included
+    // once it is saved.
+    {"TheOwnerCountFollowsANewOwner",
+     [](TScenarioSite &site) {
+         const auto shown = [&site] {
+             return QStringLiteral("Записей: ") + site.scalar(QStringLiteral("SELECT COUNT(*) FROM CARDS WHERE ID > 0")).toString();
+         };
+         TLoggedInProgram cards(site, cardsProgram);
+         cards.choose(ownersGrid, QStringLiteral("Громов"));
+         EXPECT_EQ(cards.text(QStringLiteral("FormMain/StatusPanel4")), shown());
+         newOwner(cards);
+         cards.type(QStringLiteral("FormCard/DBEditNAME1"), QStringLiteral("Кузнецов"));
+         leaveEditor(cards, ownerOK);
+         cards.shot(QStringLiteral("ScenarioOwnerCountAfterANewOwner"));
+         EXPECT_EQ(cards.text(QStringLiteral("FormMain/StatusPanel4")), shown());
+     }},
+    {"TheOwnerFilterToolBarCarriesItsTitle",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         EXPECT_EQ(cards.text(QStringLiteral("FormMain/ActionToolBarFilter")), QStringLiteral("Фильтр владельцев карт"));
+     }},
+    // Two card files issue the same free key to different owners: C saves
+    // first; D, untouched meanwhile, is told nothing until its own OK, which
+    // is refused since the key is C's owner's now.
+    {"TheSameKeyIssuedInTwoCardFiles",
+     [](TScenarioSite &site) {
+         const QString spare = QStringLiteral("Запас 016,00012");
+         TLoggedInProgram c(site, cardsProgram, QStringLiteral("C")), d(site, cardsProgram, QStringLiteral("D"));
+         issueDialogWithKey(d, QStringLiteral("Громов"), spare);
+         issueDialogWithKey(c, QStringLiteral("Соколова"), spare);
+         c.click(QStringLiteral("FormCardKeys/#OK"));
+         c.awaitGone(QStringLiteral("FormCardKeys"));
+         EXPECT_THAT(holderOf(site, spare).toStdString(), ::testing::StartsWith("Соколова|"));
+         // D hears of C's save through the database's refresh events.
+         d.await(QStringLiteral("FormCardKeys"));
+         EXPECT_EQ(d.shownMessage(), QString()) << "nobody caused a conflict";
+         EXPECT_EQ(d.text(QStringLiteral("FormCardKeys/EditKeyName")), spare) << "the key fields stay filled";
+         d.shot(QStringLiteral("ScenarioSameKeyInTwoCardFilesUntouched"));
+         d.click(QStringLiteral("FormCardKeys/#OK"));
+         EXPECT_THAT(d.answerMessage(QStringLiteral("OK")).toStdString(), ::testing::HasSubstr("уже выдана другому владельцу"));
+         EXPECT_TRUE(c.alive());
+         EXPECT_TRUE(d.alive());
+         EXPECT_THAT(holderOf(site, spare).toStdString(), ::testing::StartsWith("Соколова|"));
+     }},
+    // A new issue without a layout, previewed before OK: the issue is stored
+    // and sent once, the preview tells there is no layout, and OK takes
+    // nothing back (not the new key, not the owner's other key).
+    {"APreviewOfANewIssueTakesNoKeyBack",
+     [](TScenarioSite &site) {
+         const QString spare = QStringLiteral("Запас 016,00011");
+         TLoggedInProgram cards(site, cardsProgram);
+         issueDialogWithKey(cards, QStringLiteral("Соколова"), spare);
+         cards.click(QStringLiteral("FormCardKeys/#Временный"));
+         EXPECT_EQ(cards.text(QStringLiteral("FormCardKeys/ComboBoxMaket")), QString());
+         cards.click(QStringLiteral("FormCardKeys/#Просмотр..."));
+         const QString told = cards.message();
+         cards.shot(QStringLiteral("ScenarioPreviewOfANewIssueWithoutALayout"));
+         cards.answer(QStringLiteral("OK"));
+         EXPECT_THAT(told.toStdString(), ::testing::StartsWith("Не задан макет для карты/пропуска"));
+         EXPECT_EQ(cards.text(QStringLiteral("FormCardKeys/EditKeyName")), spare) << "the new key stays shown";
+         EXPECT_EQ(site.rows(keyCommands), QStringList{QStringLiteral("28|") + spare}) << "issued and sent once";
+         cards.click(QStringLiteral("FormCardKeys/#OK"));
+         cards.awaitGone(QStringLiteral("FormCardKeys"));
+         EXPECT_EQ(cards.shownMessage(), QString());
+         EXPECT_TRUE(cards.alive());
+         EXPECT_EQ(site.rows(keyCommands), QStringList{QStringLiteral("28|") + spare})
+             << "the panels and the card file agree on who may pass";
+         EXPECT_THAT(holderOf(site, spare).toStdString(), ::testing::StartsWith("Соколова|"));
+         EXPECT_THAT(holderOf(site, QStringLiteral("Карта 016,05913")).toStdString(), ::testing::StartsWith("Соколова|"));
+     }},
+    // A key issued with what the dialog shows by default is stored with that
+    // period and layout and stays in the owner's keys; a key stored without a
+    // layout (an older site's) is listed too.
+    {"AKeyIssuedWithTheDialogsDefaultsStaysListed",
+     [](TScenarioSite &site) {
+         const QString spare = QStringLiteral("Запас 016,00010");
+         site.db.run({QStringLiteral("INSERT INTO CARDS (N, NAME1, NAME2, NAME3, PGROUP, PFIRM, PDEPARTMENT, PPOST, "
+                                     "PWGRAPH, DCREATE) VALUES (103, 'Кузнецов', 'Олег', 'Ильич', 1, 1, 1, 1, 1, "
+                                     "'2026-11-02 08:00')"),
+                      QStringLiteral("UPDATE CKEYS SET PMAKET = NULL WHERE PCARD = (SELECT ID FROM CARDS WHERE N = 102)")});
+         TLoggedInProgram cards(site, cardsProgram);
+         issueDialogWithKey(cards, QStringLiteral("Кузнецов"), spare);
+         const QString from = cards.text(QStringLiteral("FormCardKeys/DBEditDFrom"));
+         EXPECT_FALSE(from.trimmed().isEmpty()) << "the dialog shows the period it stores";
+         cards.shot(QStringLiteral("ScenarioIssueWithTheDialogsDefaults"));
+         cards.click(QStringLiteral("FormCardKeys/#OK"));
+         cards.awaitGone(QStringLiteral("FormCardKeys"));
+         EXPECT_EQ(cards.shownMessage(), QString());
+         EXPECT_EQ(holderOf(site, spare), QStringLiteral("Кузнецов|from|to|0"));
+         cards.choose(ownersGrid, QStringLiteral("Кузнецов"));
+         cards.choose(QStringLiteral("FormMain/DBGridCurKeys"), spare);
+         cards.shot(QStringLiteral("ScenarioIssuedKeyListed"));
+         EXPECT_EQ(cards.count(QStringLiteral("FormMain/DBGridCurKeys")), 1);
+         cards.choose(ownersGrid, QStringLiteral("Громов"));
+         EXPECT_EQ(cards.count(QStringLiteral("FormMain/DBGridCurKeys")), 1) << "a key without a layout is listed";
+         EXPECT_TRUE(cards.alive());
+     }},
     {"ANewOwnerIsSavedAfterARefusedNumber",
      [](TScenarioSite &site) {
          TLoggedInProgram cards(site, cardsProgram);
@@ -313,16 +449,35 @@ const TScenarioRow cardsRows[] = {
          image.fill(Qt::darkCyan);
          ASSERT_TRUE(image.save(picture));
          TLoggedInProgram cards(site, cardsProgram);
-         openOwner(cards, QStringLiteral("Громов"));
-         cards.click(QStringLiteral("FormCard/ActionLoadPhoto"));
-         cards.await(QStringLiteral("fileNameEdit"));
-         cards.type(QStringLiteral("fileNameEdit"), picture);
-         cards.key(QStringLiteral("Return"), QStringLiteral("fileNameEdit"));
+         loadPhotoOfGromov(cards, picture);
          cards.awaitGone(QStringLiteral("fileNameEdit"));
          leaveEditor(cards, ownerOK);
          EXPECT_EQ(site.rows(QStringLiteral("SELECT COUNT(*) FROM CARDS WHERE N = 102 AND PHOTO IS NOT NULL "
                                             "AND DPHOTO > DCREATE")),
                    QStringList{QStringLiteral("1")});
+     }},
+    // A picture larger than can be read whole (40000×40000 points, a few
+    // bytes on file) is refused as too large, not as no picture; the owner
+    // keeps his photo.
+    {"AnOversizedPhotoIsToldAsTooLarge",
+     [](TScenarioSite &site) {
+         const QString picture = QFileInfo(site.path()).dir().filePath(QStringLiteral("huge.png"));
+         {
+             QFile out(picture);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write(QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200009c4000009c400806000000510c0e050000000b"
+                                           "49444154789c63604005000010000139bd8f650000000049454e44ae426082"));
+         }
+         const QString photo = QStringLiteral("SELECT COALESCE(HASH(PHOTO), 0) FROM CARDS WHERE N = 102");
+         const QStringList before = site.rows(photo);
+         TLoggedInProgram cards(site, cardsProgram);
+         loadPhotoOfGromov(cards, picture);
+         const QString told = cards.message();
+         cards.shot(QStringLiteral("ScenarioOversizedPhotoRefused"));
+         cards.answer(QStringLiteral("OK"));
+         EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("слишком велико (40000×40000 точек)"));
+         leaveEditor(cards, ownerOK);
+         EXPECT_EQ(site.rows(photo), before);
      }},
     {"AStopFromTheSessionEndsTheProgramOverAnEditedOwner",
      [](TScenarioSite &site) {

@@ -32,11 +32,42 @@ void openFirstRowOf(TScenarioProgram &config, const QString &node)
     config.key(QStringLiteral("Down"));
 }
 
-// The hardware page of the demo's main entrance panel.
-void openEntrancePanel(TScenarioProgram &config)
+// The rows of a named table, nameless ones included, as "NAME" (or
+// "<none>"), in their order.
+QStringList namesOf(TScenarioSite &site, const QString &table)
+{
+    return site.rows(QStringLiteral("SELECT COALESCE(NULLIF(NAME, ''), '<none>') FROM %1 WHERE ID > 0 ORDER BY ID")
+                         .arg(table));
+}
+
+// "+" on a folder of the configuration tree: the new node's rename box.
+void newNodeIn(TScenarioProgram &config, const QString &folder)
+{
+    config.click(QStringLiteral("FormMain/ActionConfig"));
+    config.choose(QStringLiteral("FormMain/TreeViewConfig"), folder);
+    config.awaitEnabled(QStringLiteral("FormMain/ActionNewRec"));
+    config.click(QStringLiteral("FormMain/ActionNewRec"));
+    ASSERT_THAT(config.focusName().toStdString(), ::testing::StartsWith("QExpandingLineEdit"))
+        << "the new node's rename box is open";
+}
+
+// A hardware node's page: its field's edit, by the column it shows.
+QString hardField(const char *column)
+{
+    return QStringLiteral("FormMain/DBEdit") + QLatin1String(column);
+}
+
+void showHardNode(TScenarioProgram &config, const QString &node)
 {
     config.click(QStringLiteral("FormMain/ActionHard"));
-    config.choose(QStringLiteral("FormMain/TreeViewHard"), QStringLiteral("Панель главного входа"));
+    config.choose(QStringLiteral("FormMain/TreeViewHard"), node);
+}
+
+// A stored parameter of a hardware row, by its name.
+QString storedParameter(TScenarioSite &site, const QString &table, const char *column, const QString &name)
+{
+    return site.scalar(QStringLiteral("SELECT %2 FROM %1 WHERE NAME = '%3'").arg(table, QLatin1String(column), name))
+        .toString();
 }
 
 const TScenarioRow configRows[] = {
@@ -75,12 +106,12 @@ const TScenarioRow configRows[] = {
          const QString queued = QStringLiteral("SELECT COUNT(*) FROM EVOUT");
          const int commands = site.scalar(queued).toInt();
          TLoggedInProgram b(site, QStringLiteral("Config"), QStringLiteral("B"));
-         openEntrancePanel(b);
+         showHardNode(b, QStringLiteral("Панель главного входа"));
          b.type(QStringLiteral("FormMain/DBEditPAR2"), QStringLiteral("250"));
          b.key(QStringLiteral("Tab"));
          ASSERT_EQ(b.shownMessage(), QString()) << "B holds the panel's row";
          TLoggedInProgram a(site, QStringLiteral("Config"), QStringLiteral("A"));
-         openEntrancePanel(a);
+         showHardNode(a, QStringLiteral("Панель главного входа"));
          a.type(QStringLiteral("FormMain/DBEditPAR2"), QStringLiteral("190"));
          a.key(QStringLiteral("F7"));
          const QString refusal = a.message();
@@ -109,6 +140,123 @@ const TScenarioRow configRows[] = {
          }
      }},
 
+    // The polling period in seconds, whatever the machine's locale: shown
+    // and bounded with a decimal comma and no grouping, typed with a comma
+    // or a point.
+    {"ThePollingPeriodInTheRussianNumberForm",
+     [](TScenarioSite &site) {
+         const QString line = QStringLiteral("Линия 1 этажа");
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         showHardNode(config, line);
+         EXPECT_EQ(config.text(hardField("PAR2")), QStringLiteral("0,1"));
+         config.type(hardField("PAR2"), QStringLiteral("0"));
+         config.key(QStringLiteral("Tab"));
+         const QString refusal = config.message();
+         config.shot(QStringLiteral("ScenarioPollingPeriodRefusedInRussianForm"));
+         config.answer(QStringLiteral("OK"));
+         EXPECT_THAT(refusal.toStdString(), ::testing::HasSubstr("Введите число от 0,01 до 3600."));
+         for (const auto &[typed, stored] : {std::pair{"0,5", "500"}, {"0.25", "250"}, {"3600", "3600000"}}) {
+             config.type(hardField("PAR2"), QString::fromUtf8(typed));
+             config.choose(QStringLiteral("FormMain/TreeViewHard"), QStringLiteral("Панель главного входа"));
+             EXPECT_EQ(config.shownMessage(), QString()) << typed;
+             EXPECT_EQ(storedParameter(site, QStringLiteral("CONTROLS"), "PAR2", line), QString::fromUtf8(stored))
+                 << typed;
+             config.choose(QStringLiteral("FormMain/TreeViewHard"), line);
+         }
+         EXPECT_EQ(config.text(hardField("PAR2")), QStringLiteral("3600"));
+         EXPECT_TRUE(config.alive());
+     }},
+    // A value refused in a panel's field, then Esc: the stored value comes
+    // back and the page is left as it was; the same by the tool bar's cancel.
+    {"EscTakesBackAValueAPanelsFieldRefused",
+     [](TScenarioSite &site) {
+         const QString panel = QStringLiteral("Панель главного входа");
+         const QString before = storedParameter(site, QStringLiteral("PANELS"), "PAR2", panel);
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         showHardNode(config, panel);
+         const QString shown = config.text(hardField("PAR2"));
+         for (const bool byKey : {false, true}) {
+             config.type(hardField("PAR2"), QStringLiteral("-5"));
+             config.key(QStringLiteral("Tab"));
+             EXPECT_THAT(config.answerMessage(QStringLiteral("OK")).toStdString(), ::testing::HasSubstr("от 15 до 255"));
+             EXPECT_EQ(config.text(hardField("PAR2")), QStringLiteral("-5")) << "kept to be mended";
+             if (byKey) {
+                 config.shot(QStringLiteral("ScenarioPanelFieldRefused"));
+                 config.key(QStringLiteral("Esc"));
+             } else {
+                 config.awaitEnabled(QStringLiteral("FormMain/ActionCancelRec"));
+                 config.click(QStringLiteral("FormMain/ActionCancelRec"));
+             }
+             EXPECT_EQ(config.shownMessage(), QString()) << (byKey ? "Esc" : "Отмена");
+             EXPECT_EQ(config.text(hardField("PAR2")), shown) << (byKey ? "Esc" : "Отмена");
+             config.choose(QStringLiteral("FormMain/TreeViewHard"), QStringLiteral("Линия 1 этажа"));
+             EXPECT_EQ(config.shownMessage(), QString()) << "nothing is left to refuse";
+             config.choose(QStringLiteral("FormMain/TreeViewHard"), panel);
+         }
+         EXPECT_TRUE(config.alive());
+         EXPECT_EQ(storedParameter(site, QStringLiteral("PANELS"), "PAR2", panel), before);
+     }},
+    // The portable reader's base as the demo site stores it: its polling
+    // period shown, retyped as shown, and stored again without a refusal.
+    {"TheBasesPollingPeriodRetypedAsShown",
+     [](TScenarioSite &site) {
+         const QString base = QStringLiteral("Обход охраны|Линия терминала");
+         const QString stored = storedParameter(site, QStringLiteral("CONTROLS"), "PAR2", base);
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         showHardNode(config, QStringLiteral("Линия терминала"));
+         const QString shown = config.text(hardField("PAR2"));
+         ASSERT_FALSE(shown.isEmpty());
+         config.type(hardField("PAR2"), shown);
+         config.choose(QStringLiteral("FormMain/TreeViewHard"), QStringLiteral("Линия 1 этажа"));
+         EXPECT_EQ(config.shownMessage(), QString()) << "the value shown is taken back";
+         EXPECT_TRUE(config.alive());
+         EXPECT_EQ(storedParameter(site, QStringLiteral("CONTROLS"), "PAR2", base), stored);
+     }},
+    // A new time zone named as one already there, by Enter: the question,
+    // "Нет", and the box stays for another name; Esc then takes the
+    // nameless row back out. Another new zone named anew is stored.
+    {"ADuplicateNameRefusedInTheTreesRenameBox",
+     [](TScenarioSite &site) {
+         const QStringList before = namesOf(site, QStringLiteral("TZONES"));
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         newNodeIn(config, QStringLiteral("Временные зоны"));
+         config.type({}, QStringLiteral("Рабочее время"));
+         config.key(QStringLiteral("Return"));
+         EXPECT_THAT(config.answerMessage(QStringLiteral("Нет")).toStdString(),
+                     ::testing::HasSubstr("уже есть запись «Рабочее время»"));
+         ASSERT_TRUE(config.alive()) << config.howEnded().toStdString();
+         config.shot(QStringLiteral("ScenarioDuplicateNodeNameRefused"));
+         EXPECT_EQ(config.shownMessage(), QString()) << "asked once";
+         ASSERT_THAT(config.focusName().toStdString(), ::testing::StartsWith("QExpandingLineEdit"))
+             << "the box stays for another name";
+         config.key(QStringLiteral("Esc"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         ASSERT_TRUE(config.alive()) << config.howEnded().toStdString();
+         EXPECT_EQ(namesOf(site, QStringLiteral("TZONES")), before) << "no nameless zone is kept";
+
+         newNodeIn(config, QStringLiteral("Временные зоны"));
+         config.type({}, QStringLiteral("Ночная смена"));
+         config.key(QStringLiteral("Return"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         ASSERT_TRUE(config.alive()) << config.howEnded().toStdString();
+         EXPECT_EQ(namesOf(site, QStringLiteral("TZONES")), before + QStringList{QStringLiteral("Ночная смена")});
+         EXPECT_THAT(config.output().toStdString(), ::testing::Not(::testing::HasSubstr("commitData")));
+     }},
+    // "+" on the collapsed folder of access levels: the folder opens with the
+    // new node's box in it; the name typed and Enter store it.
+    {"ANewNodeOfACollapsedFolderIsNamedByEnter",
+     [](TScenarioSite &site) {
+         const QStringList before = namesOf(site, QStringLiteral("ALEVELS"));
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         newNodeIn(config, QStringLiteral("Уровни доступа"));
+         config.type({}, QStringLiteral("Склад"));
+         config.shot(QStringLiteral("ScenarioNewNodeOfACollapsedFolder"));
+         config.key(QStringLiteral("Return"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         ASSERT_TRUE(config.alive()) << config.howEnded().toStdString();
+         EXPECT_EQ(namesOf(site, QStringLiteral("ALEVELS")), before + QStringList{QStringLiteral("Склад")});
+         EXPECT_THAT(config.output().toStdString(), ::testing::Not(::testing::HasSubstr("commitData")));
+     }},
     {"AnOperatorTheJournalNamesIsKeptAndTheOperatorToldWhy",
      [](TScenarioSite &site) {
          // Оператор1 has worked with the card file once: its start is journaled under his name.

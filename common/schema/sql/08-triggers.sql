@@ -212,6 +212,14 @@ BEGIN
   IF (NEW.ID > 0 AND NEW.DCREATE IS NULL) THEN NEW.DCREATE = CURRENT_TIMESTAMP;
 END^
 
+-- An issued key without a layout names the ID-0 layout ("none"): the views of
+-- issued keys join the layouts, and a key with none would drop out of them
+-- (never shown again, never taken back) while the panels still let it pass.
+CREATE TRIGGER CREATE_CKEYS FOR CKEYS ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+BEGIN
+  IF (NEW.PMAKET IS NULL) THEN NEW.PMAKET = 0;
+END^
+
 CREATE TRIGGER CREATE_CARDS FOR CARDS ACTIVE BEFORE INSERT OR UPDATE POSITION 1 AS
 BEGIN
   IF (NEW.N IS NULL) THEN NEW.N = 0;

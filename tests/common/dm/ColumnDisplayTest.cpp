@@ -3,6 +3,7 @@
 // the shown text back to the same value.
 #include "DMTablesFixture.h"
 
+#include "ColumnDisplay.h"
 #include "CommonBridge.h"
 #include "CommonNames.h"
 #include "CommaText.h"
@@ -11,9 +12,9 @@
 #include "CommonValues.h"
 #include "EInputError.h"
 #include "DataSet.h"
+#include "DemoSite.h"
 #include "PasswordHash.h"
-
-#include <QLocale>
+#include "TemplateDatabase.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ protected:
 
 TEST_F(ColumnDisplay, EveryFamilyRoundTrips)
 {
-    const QString half = QLocale().toString(0.5);
+    const QString half = QStringLiteral("0,5");
     struct Case
     {
         TFTable *table;
@@ -117,7 +118,7 @@ TEST_F(ColumnDisplay, EntryEdgeCases)
     EXPECT_EQ(type->asInteger(), 3) << "an unknown name keeps the code";
 
     Field *thousandths = field(tables->TableSystems, "PAR3");
-    thousandths->setText(QLocale().toString(0.0125));
+    thousandths->setText(QStringLiteral("0,0125"));
     EXPECT_EQ(thousandths->asInteger(), 12) << "halves go to the even neighbour";
 
     // Typing mistakes, told to the operator in his words.
@@ -186,8 +187,8 @@ TEST_F(ColumnDisplay, DeviceColumnsFollowThePanelModel)
         {2, 2, "ADDR", 3, "EXIT1"},
         {3, 2, "ADDR", 5, "DOOR1"},
         {2, 2, "PAR11", 4, "EXIT1"},
-        {1, 1, "PAR21", 25, QLocale().toString(4.8, 'f', 1)},
-        {2, 1, "PAR30", 6, QLocale().toString(5.0, 'f', 1)},
+        {1, 1, "PAR21", 25, QStringLiteral("4,8")},
+        {2, 1, "PAR30", 6, QStringLiteral("5,0")},
     };
     TFTable &devices = *tables->TableFPanelDevices;
     for (const Case &c : cases) {
@@ -379,6 +380,31 @@ TEST_F(ColumnDisplay, TextListsShowThroughTheRecordCache)
     tables->TableRightTypes->open();
     ASSERT_TRUE(tables->TableRightTypes->locate("ID", 1));
     EXPECT_EQ(tables->TableRightTypes->fieldByName("RIGHTS")->displayText().trimmed(), "5/0/2");
+}
+
+// What a site stores is what its configurator must show and take back: a
+// range that refused a value of the demo site would leave the operator a
+// value he can neither keep nor retype.
+TEST(ColumnRanges, HoldEveryValueTheDemoSiteStores)
+{
+    TemplateDatabase db;
+    FillDemoSite(db.db());
+    for (const QString table : {"CONTROLS", "PANELS", "PDEVICES", "GLDEVS", "MAKETS", "SYSTEMS"}) {
+        const QStringList columns = db.rows(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                                           "WHERE RDB$RELATION_NAME = '%1'").arg(table));
+        ASSERT_FALSE(columns.isEmpty()) << table.toStdString();
+        for (const QString &column : columns) {
+            const std::optional<Field::TValueRange> range = ColumnRange(table, column);
+            if (!range)
+                continue;
+            const QStringList outside =
+                db.rows(QStringLiteral("SELECT %2 FROM %1 WHERE %2 < %3 OR %2 > %4")
+                            .arg(table, column).arg(range->min).arg(range->max));
+            EXPECT_TRUE(outside.isEmpty()) << table.toStdString() << "." << column.toStdString() << " outside "
+                                           << range->min << ".." << range->max << ": "
+                                           << outside.join(QStringLiteral(", ")).toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -129,6 +129,8 @@ void TFormPWord::build()
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addRow(buttons);
     // A login asked for later (not at start-up) gives up after a minute untouched.
+    m_timerClose.setObjectName(QStringLiteral("TimerClose"));
+    m_timerClose.setParent(this);
     m_timerClose.setInterval(60000);
     m_timerClose.setSingleShot(true);
     connect(&m_timerClose, &QTimer::timeout, this, &QDialog::reject);
@@ -195,7 +197,10 @@ void TFormPWord::showEvent(QShowEvent *event)
     else
         m_editPWord->setFocus();
     m_nTry = 1;
-    if (HasMainForm())
+    // The start-up login runs while the main window is still being made and
+    // waits for the operator however long; only a login asked for from the
+    // shown main window gives up untouched.
+    if (HasMainForm() && MainForm()->isVisible())
         m_timerClose.start();
 }
 

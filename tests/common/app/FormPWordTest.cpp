@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QStandardPaths>
 
 #include "PrivateSettings.h"
@@ -94,6 +96,25 @@ TEST_F(Login, TwoWrongPasswordsThenTheRightOneLogIn)
     TReg reg;
     ASSERT_TRUE(reg.OpenKey('\\' + AppRegKey, false));
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("User")), 1) << "the user is remembered";
+}
+
+// The start-up login waits for the operator however long, though the main
+// window already exists behind it; a login asked for from the shown main
+// window gives up after a minute untouched.
+TEST_F(Login, OnlyALoginFromTheShownMainWindowGivesUpUntouched)
+{
+    MainFormBase mainForm;
+    SetMainForm(&mainForm);
+    const auto unset = qScopeGuard([] { SetMainForm(nullptr); });
+    {
+        TFormPWord atStart(&data);
+        atStart.show();
+        EXPECT_FALSE(atStart.findChild<QTimer *>(QStringLiteral("TimerClose"))->isActive());
+    }
+    mainForm.show();
+    TFormPWord later(&data);
+    later.show();
+    EXPECT_TRUE(later.findChild<QTimer *>(QStringLiteral("TimerClose"))->isActive());
 }
 
 TEST_F(Login, ThreeWrongPasswordsAreJournaledAndRefused)

@@ -51,6 +51,17 @@ TestDatabase::~TestDatabase()
         m_db->detach();
 }
 
+void TestDatabase::moveInto(const QString &folder)
+{
+    m_db->detach();
+    const QString moved = folder + QStringLiteral("/test.gdb");
+    // A copy and a removal: a rename cannot cross file systems.
+    if (!QFile::copy(m_path, moved) || !QFile::remove(m_path))
+        throw std::runtime_error("cannot move the database into " + folder.toStdString());
+    m_path = moved;
+    m_db->attach(params());
+}
+
 FBConnectParams TestDatabase::params() const
 {
     FBConnectParams params;

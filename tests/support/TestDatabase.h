@@ -44,6 +44,10 @@ public:
     // Every row of a query as its columns joined by '|', rows in query order.
     QStringList rows(const QString &sql);
 
+    // Moves the database file into another folder (a file system of its
+    // own) and attaches it there.
+    void moveInto(const QString &folder);
+
     // A new database file "<name>-<uuid>.gdb" on the Firebird server the test
     // environment names (GARDIX_TEST_SERVER, _USER, _PASSWORD and a folder
     // the server may write, GARDIX_TEST_SERVER_DIR), with its credentials.

@@ -10,6 +10,7 @@
 #include "EAbort.h"
 #include "EFBError.h"
 #include "EInputError.h"
+#include "FormPWord.h"
 #include "FBDatabase.h"
 #include "Hosting.h"
 #include "Restart.h"
@@ -140,6 +141,9 @@ void HandleException(const std::exception &error, QObject *component)
         return;
     }
     if (IsDisconnect(lastInfo) || IsUnavailableDatabase(lastInfo)) {
+        // The login dialog tells the operator and attaches again on his next OK.
+        if (IsLoginWaiting())
+            return;
         closeDatabasesOf(component);
         ShowConnectionLost();
         TerminateApp();

@@ -2,8 +2,6 @@
 // (see CardsScenarios.cpp for the card file's rows).
 #include "ScenarioRows.h"
 
-#include <QElapsedTimer>
-
 #include <csignal>
 
 namespace {

@@ -62,11 +62,21 @@ void TestDatabase::moveInto(const QString &folder)
     m_db->attach(params());
 }
 
+void TestDatabase::reachThrough(const QString &serverPath, const QString &user, const QString &password)
+{
+    m_db->detach();
+    m_path = serverPath;
+    m_user = user;
+    m_password = password;
+    m_db->attach(params());
+}
+
 FBConnectParams TestDatabase::params() const
 {
     FBConnectParams params;
     params.path = m_path;
-    params.user = QStringLiteral("SYSDBA");
+    params.user = m_user;
+    params.password = m_password;
     return params;
 }
 

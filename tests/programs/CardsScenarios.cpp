@@ -367,6 +367,9 @@ const TScenarioRow cardsRows[] = {
          EXPECT_EQ(site.rows(QStringLiteral("SELECT COUNT(*) FROM CARDS WHERE N = 102 AND PHOTO IS NOT NULL")),
                    QStringList{QStringLiteral("1")});
      }},
+    // See VistorScenarios.cpp: the card file at its login keeps its dialog too.
+    {"ARestartedServerKeepsTheLoginDialog",
+     [](TScenarioSite &site) { RestartTheServerUnderTheLogin(site, cardsProgram); }},
     {"AStopFromTheSessionEndsTheProgramOverAnEditedOwner",
      [](TScenarioSite &site) {
          TLoggedInProgram cards(site, cardsProgram);

@@ -379,9 +379,12 @@ void TDBGridEh::setOptions(Options options)
     viewport()->update();
 }
 
+// The colours are the operator's choice, read from the active group: a grid
+// disabled for a while (under a countdown) shows greyed ones, and saving
+// those would grey it for good.
 QColor TDBGridEh::color() const
 {
-    return palette().color(QPalette::Base);
+    return palette().color(QPalette::Active, QPalette::Base);
 }
 
 void TDBGridEh::setColor(const QColor &color)
@@ -391,7 +394,7 @@ void TDBGridEh::setColor(const QColor &color)
 
 QColor TDBGridEh::fixedColor() const
 {
-    return horizontalHeader()->palette().color(QPalette::Button);
+    return horizontalHeader()->palette().color(QPalette::Active, QPalette::Button);
 }
 
 void TDBGridEh::setFixedColor(const QColor &color)
@@ -402,7 +405,7 @@ void TDBGridEh::setFixedColor(const QColor &color)
 
 QColor TDBGridEh::fontColor() const
 {
-    return palette().color(QPalette::Text);
+    return palette().color(QPalette::Active, QPalette::Text);
 }
 
 void TDBGridEh::setFontColor(const QColor &color)
@@ -422,7 +425,7 @@ void TDBGridEh::setTitleFont(const QFont &font)
 
 QColor TDBGridEh::titleFontColor() const
 {
-    return m_titleFontColor.isValid() ? m_titleFontColor : horizontalHeader()->palette().color(QPalette::ButtonText);
+    return m_titleFontColor.isValid() ? m_titleFontColor : horizontalHeader()->palette().color(QPalette::Active, QPalette::ButtonText);
 }
 
 void TDBGridEh::setTitleFontColor(const QColor &color)

@@ -10,6 +10,7 @@
 #include "EAbort.h"
 #include "EFBError.h"
 #include "EInputError.h"
+#include "FormPWord.h"
 #include "FBDatabase.h"
 #include "Hosting.h"
 #include "Restart.h"
@@ -72,6 +73,13 @@ std::optional<QString> inputErrorText(const std::exception &error, const TExcept
     return std::nullopt;
 }
 
+QString diskFullText()
+{
+    return QStringLiteral("На диске нет места для базы данных: изменения не сохранены.\n"
+                          "Освободите место на диске, где лежит база данных, и сохраните снова "
+                          "или нажмите «Отмена».");
+}
+
 // Database texts stay behind "Подробнее"; our own message says what to change.
 void showInputError(const QString &text, const std::exception &error)
 {
@@ -126,7 +134,16 @@ void HandleException(const std::exception &error, QObject *component)
                database ? QStringLiteral("%1 [SQLCode=%2, IBErrorCode=%3]")
                               .arg(lastInfo.message).arg(lastInfo.code).arg(lastInfo.ibErrorCode)
                         : lastInfo.message);
+    // The database is there but cannot grow: the program goes on, what the
+    // operator typed stays where it was, and the same save works once space is free.
+    if (IsDiskFull(lastInfo)) {
+        ShowMessageDlgDetailed(diskFullText(), lastInfo.message, QMessageBox::Warning);
+        return;
+    }
     if (IsDisconnect(lastInfo) || IsUnavailableDatabase(lastInfo)) {
+        // The login dialog tells the operator and attaches again on his next OK.
+        if (IsLoginWaiting())
+            return;
         closeDatabasesOf(component);
         ShowConnectionLost();
         TerminateApp();

@@ -5,11 +5,14 @@
 #include "CommandLine.h"
 #include "CommonTexts.h"
 #include "Dialogs.h"
+#include "EFBError.h"
+#include "ExceptionInfo.h"
 #include "FBDatabase.h"
 #include "LoginHandOver.h"
 #include "PasswordHash.h"
 #include "Reg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -47,6 +50,12 @@ void rememberUser(int id)
 void SetNewPasswordHook(std::function<std::optional<QString>(const QString &)> hook)
 {
     newPasswordHook = std::move(hook);
+}
+
+bool IsLoginWaiting()
+{
+    const auto *login = qobject_cast<TFormPWord *>(QApplication::activeModalWidget());
+    return login && login->isOperatorLogin();
 }
 
 std::optional<QString> AskNewPassword(const QString &userName, QWidget *parent)
@@ -129,6 +138,8 @@ void TFormPWord::build()
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addRow(buttons);
     // A login asked for later (not at start-up) gives up after a minute untouched.
+    m_timerClose.setObjectName(QStringLiteral("TimerClose"));
+    m_timerClose.setParent(this);
     m_timerClose.setInterval(60000);
     m_timerClose.setSingleShot(true);
     connect(&m_timerClose, &QTimer::timeout, this, &QDialog::reject);
@@ -195,7 +206,10 @@ void TFormPWord::showEvent(QShowEvent *event)
     else
         m_editPWord->setFocus();
     m_nTry = 1;
-    if (HasMainForm())
+    // The start-up login runs while the main window is still being made and
+    // waits for the operator however long; only a login asked for from the
+    // shown main window gives up untouched.
+    if (HasMainForm() && MainForm()->isVisible())
         m_timerClose.start();
 }
 
@@ -263,7 +277,31 @@ bool TFormPWord::ensurePassword(TLoginUser &user)
     return true;
 }
 
+// A check that loses the database (its server restarted or stopped while
+// the dialog waited) keeps the dialog: the operator is told, and his next OK
+// attaches again once the server answers.
 void TFormPWord::checkOperator()
+{
+    try {
+        if (m_connectionLost) {
+            m_data->Reconnect();
+            m_connectionLost = false;
+        }
+        checkOperatorRow();
+    } catch (const EFBError &error) {
+        const TExceptionInfo info = SaveExceptionInfo(error);
+        if (!IsDisconnect(info) && !IsUnavailableDatabase(info))
+            throw;
+        m_connectionLost = true;
+        qWarning("the login lost its database: %s", qPrintable(error.message()));
+        ShowMessageDlgDetailed(QStringLiteral("Сервер базы данных не отвечает: вход в систему пока невозможен.\n"
+                                              "Когда сервер снова заработает, нажмите «OK» ещё раз."),
+                               error.message(), QMessageBox::Warning);
+        m_editPWord->setFocus();
+    }
+}
+
+void TFormPWord::checkOperatorRow()
 {
     m_users = m_data->Users();
     if (m_users.isEmpty())

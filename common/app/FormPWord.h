@@ -37,6 +37,10 @@ public:
     virtual void StorePassword(int userId, const QString &credential) = 0;
     // Adds a user (the first administrator) and returns his id.
     virtual int AddUser(const QString &name, const QString &credential) = 0;
+    // Attaches the database again after its server dropped the attachment
+    // (a restart of the server under the dialog); throws while the server
+    // still cannot be reached. Data that keeps no attachment does nothing.
+    virtual void Reconnect() {}
 };
 
 // The one login dialog of every program. Operator mode logs an operator in
@@ -58,6 +62,8 @@ public:
 
     QComboBox *ComboBoxName() const { return m_comboBoxName; }
     QLineEdit *EditPWord() const { return m_editPWord; }
+    // Logs an operator in against USERS (not asking for the database user).
+    bool isOperatorLogin() const { return m_data != nullptr; }
     int NTry() const { return m_nTry; }
 
 public slots:
@@ -72,6 +78,7 @@ private:
     void fillUsers();
     void applyAutomaticInputs();
     void checkOperator();
+    void checkOperatorRow();
     void checkDatabase();
     std::optional<TLoginUser> chosenUser();
     bool ensurePassword(TLoginUser &user);
@@ -85,8 +92,14 @@ private:
     QLineEdit *m_editPWord = nullptr;
     QTimer m_timerClose;
     int m_nTry = 1;
+    // The server dropped the database attachment: the next OK attaches again first.
+    bool m_connectionLost = false;
     int m_automaticInputs = 0;
 };
+
+// Whether the operator login dialog stands waiting (the active modal window):
+// a database lost meanwhile is its to tell and to attach again.
+bool IsLoginWaiting();
 
 // Asks a new password twice for a user who has none; nothing on Cancel.
 std::optional<QString> AskNewPassword(const QString &userName, QWidget *parent);

@@ -7,6 +7,7 @@
 #include "Win1251.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSplitter>
@@ -53,17 +54,69 @@ QScreen *screenOf(QWidget *form, int monitor)
     return form->screen() ? form->screen() : QGuiApplication::primaryScreen();
 }
 
-// The first pane of a splitter is the control it resizes.
+// The least a splitter's pane keeps along the splitter: what its contents
+// need, and never less than a strip the operator can still see and grab.
+int leastPaneSize(const QSplitter *splitter, int index)
+{
+    constexpr int usableStrip = 40;
+    const QWidget *pane = splitter->widget(index);
+    const QSize least = pane->minimumSizeHint().expandedTo(pane->minimumSize());
+    return qMax(usableStrip, splitter->orientation() == Qt::Horizontal ? least.width() : least.height());
+}
+
+// Sets the first pane of a splitter to the stored size, within what keeps
+// both panes usable in the splitter's present extent.
+void applySplit(QSplitter *splitter, int stored)
+{
+    QList<int> sizes = splitter->sizes();
+    const int total = sizes[0] + sizes[1];
+    const int least = leastPaneSize(splitter, 0);
+    const int most = total - leastPaneSize(splitter, 1);
+    sizes[0] = most >= least ? qBound(least, stored, most) : qBound(0, stored, total);
+    sizes[1] = total - sizes[0];
+    splitter->setSizes(sizes);
+}
+
+// A splitter not shown yet has no extent of its own (its panes report the
+// sizes of hidden widgets): the stored position waits for its first showing,
+// when the window has its size on the present screen.
+class TPendingSplit : public QObject
+{
+public:
+    TPendingSplit(QSplitter *splitter, int stored) : QObject(splitter), m_splitter(splitter), m_stored(stored)
+    {
+        splitter->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_splitter && event->type() == QEvent::Show) {
+            m_splitter->removeEventFilter(this);
+            applySplit(m_splitter, m_stored);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QSplitter *m_splitter;
+    int m_stored;
+};
+
+// The first pane of a splitter is the control it resizes. A position stored
+// on a wider screen, or with the window at another size, must not push the
+// other pane out of sight: both keep at least their least size.
 void loadSplitters(QWidget *form, TReg &reg)
 {
     for (QSplitter *splitter : form->findChildren<QSplitter *>()) {
         if (splitter->objectName().isEmpty() || !reg.ValueExists(splitter->objectName()) || splitter->count() < 2)
             continue;
-        QList<int> sizes = splitter->sizes();
-        const int total = sizes[0] + sizes[1];
-        sizes[0] = qBound(0, reg.ReadInteger(splitter->objectName()), total);
-        sizes[1] = total - sizes[0];
-        splitter->setSizes(sizes);
+        const int stored = reg.ReadInteger(splitter->objectName());
+        if (splitter->isVisible())
+            applySplit(splitter, stored);
+        else
+            new TPendingSplit(splitter, stored);
     }
 }
 
@@ -126,7 +179,10 @@ void LoadFormSettings(QWidget *form, const QString &key)
     } else {
         QRect bounds(pos.Left, pos.Top, isSizeable(form) ? pos.Width : form->width(),
                      isSizeable(form) ? pos.Height : form->height());
-        // Fully visible on its screen, even when the screens changed since.
+        // Fully visible on its screen, even when the screens changed since:
+        // a window stored larger than the screen now shrinks to it.
+        if (isSizeable(form))
+            bounds.setSize(bounds.size().boundedTo(area.size()));
         bounds.moveLeft(qBound(area.left(), bounds.left(), qMax(area.left(), area.right() - bounds.width())));
         bounds.moveTop(qBound(area.top(), bounds.top(), qMax(area.top(), area.bottom() - bounds.height())));
         form->setGeometry(bounds);

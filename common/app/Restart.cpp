@@ -86,8 +86,13 @@ void RestartProgram(const QString &text, int delayMs)
     const auto answer = RunCountdown(*box, countdownText(text, delayMs));
     if (answer == QMessageBox::Cancel || delayMs < 0)
         return;
-    startProgram(QCoreApplication::applicationFilePath(),
-                 RestartArguments(QCoreApplication::arguments().mid(1), !RestartLogin.isEmpty(), delayMs));
+    QStringList arguments = RestartArguments(QCoreApplication::arguments().mid(1), !RestartLogin.isEmpty(), delayMs);
+    // The handed-over password alone only fills the login dialog; with the
+    // operator named as well the new process logs him in by itself, so a
+    // program closed for a backup comes back at work as it was.
+    if (!RestartLogin.isEmpty())
+        arguments << QStringLiteral("-U%1").arg(RestartLogin.userId);
+    startProgram(QCoreApplication::applicationFilePath(), arguments);
 }
 
 void ShowConnectionLost() { RestartProgram(GetStr(9210), 0); }

@@ -4,7 +4,12 @@
 #include "DMTables.h"
 #include "DatasetRoutines.h"
 #include "DynSQL.h"
+#include "EFBError.h"
 #include "FBStatement.h"
+#include "FBTransaction.h"
+#include "TableState.h"
+
+#include <QApplication>
 
 #include <QScopeGuard>
 
@@ -85,4 +90,47 @@ int TDMLoginData::AddUser(const QString &name, const QString &credential)
     table.fieldByName(QStringLiteral("PASSWRD"))->setValue(credential);
     table.post();
     return table.fieldByName(QStringLiteral("ID"))->asInteger();
+}
+
+namespace {
+
+// The transactions running on the database, wherever the program keeps them
+// (the data module, its datasets, the windows' own).
+QList<FBTransaction *> runningTransactions(TDM &dm)
+{
+    QList<QObject *> owners{&dm};
+    for (QWidget *window : QApplication::topLevelWidgets())
+        owners << window;
+    for (TFTable *table : TableState().TableList)
+        owners << table->parent();
+    QList<FBTransaction *> running;
+    for (QObject *owner : owners)
+        for (FBTransaction *transaction : owner->findChildren<FBTransaction *>())
+            if (transaction->database() == &dm.Database && transaction->inTransaction()
+                && !running.contains(transaction))
+                running << transaction;
+    return running;
+}
+
+} // namespace
+
+void TDMLoginData::Reconnect()
+{
+    QList<TFTable *> open;
+    for (TFTable *table : TableState().TableList)
+        if (table->isActive())
+            open << table;
+    const QList<FBTransaction *> running = runningTransactions(m_dm);
+    const FBConnectParams params = m_dm.Database.params();
+    try {
+        m_dm.Disconnect();
+    } catch (const EFBError &) {
+        // The dropped attachment cannot be left in order; its handle is gone all the same.
+    }
+    m_dm.Connect(params);
+    for (FBTransaction *transaction : running)
+        if (!transaction->inTransaction())
+            transaction->start();
+    for (TFTable *table : open)
+        OpenTable(table);
 }

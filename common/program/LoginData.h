@@ -23,6 +23,9 @@ public:
     void AddEvent(int event, int commentType, const QString &comment) override;
     void StorePassword(int userId, const QString &credential) override;
     int AddUser(const QString &name, const QString &credential) override;
+    // A new attachment with the same parameters, the module's datasets that
+    // were open opened again on it.
+    void Reconnect() override;
 
 private:
     bool systemsFlag(const QString &column);

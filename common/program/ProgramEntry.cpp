@@ -148,7 +148,10 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     else if (form && IsHosted())
         ApplyLastDockOrder();
     dm->TimerRefreshTables.start();
-    const int result = app.exec();
+    // The window's showing may already have ended the program (a countdown
+    // to its end shown with it, cut short by a stop from the session): the
+    // loop would then wait for a quit that has come and gone.
+    const int result = IsTerminating() ? 0 : app.exec();
     dm->TimerRefreshTables.stop();
     row.event = eventFinish;
     row.moment = QDateTime();

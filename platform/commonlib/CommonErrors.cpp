@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <initializer_list>
 
 namespace {
@@ -32,9 +33,16 @@ bool IsDisconnect(const TExceptionInfo &info)
                            isc_shutdown, isc_bad_db_handle});
 }
 
+bool IsDiskFull(const TExceptionInfo &info)
+{
+    return info.osError == ENOSPC || info.osError == EDQUOT;
+}
+
 bool IsUnavailableDatabase(const TExceptionInfo &info)
 {
-    return statusIn(info, {isc_io_error, isc_unavailable, isc_bad_db_format, isc_wrong_ods,
+    // A write refused for want of space is an I/O error too, but the database
+    // is still there and takes the same write once space is free.
+    return !IsDiskFull(info) && statusIn(info, {isc_io_error, isc_unavailable, isc_bad_db_format, isc_wrong_ods,
                            isc_net_connect_err, isc_net_lookup_err, isc_shutinprog});
 }
 

@@ -28,6 +28,9 @@ bool IsDisconnect(const TExceptionInfo &info);
 // The database cannot be opened: no such file, not a database of a readable
 // version, no server at that address.
 bool IsUnavailableDatabase(const TExceptionInfo &info);
+// The file system under the database has no room for a write (or the
+// user's quota is spent): the operator can free space and save again.
+bool IsDiskFull(const TExceptionInfo &info);
 // The server refused the user name or password.
 bool IsNeedLogin(const TExceptionInfo &info);
 // The user has no privilege for the object.

@@ -152,6 +152,10 @@ void FBTransaction::onDisconnect()
     try {
         rollback();
     } catch (const EFBError &) {
-        // The detach that follows reports the state of the attachment.
+        // The detach that follows reports the state of the attachment. The
+        // handle belonged to it: kept, it would pass for a running
+        // transaction on the next attachment.
+        m_handle = 0;
+        emit ended();
     }
 }

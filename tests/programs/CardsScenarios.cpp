@@ -4,10 +4,12 @@
 // never came) or when what the program showed and stored is not what the
 // operator should see.
 #include "ScenarioRows.h"
+#include "SmallFileSystem.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QRandomGenerator>
 
 #include <csignal>
 
@@ -479,6 +481,50 @@ const TScenarioRow cardsRows[] = {
          leaveEditor(cards, ownerOK);
          EXPECT_EQ(site.rows(photo), before);
      }},
+    // The database on a file system that fills up under a photo of a few
+    // megabytes: the operator is told the disk is full, the editor stays
+    // with what he typed and chose, and once space is free the same OK
+    // stores it all.
+    {"AFullDiskIsToldAndTheEditIsKeptForARetry",
+     [](TScenarioSite &site) {
+         SmallFileSystem disk(32 << 20);
+         if (!disk.whyUnusable().isEmpty())
+             GTEST_SKIP() << disk.whyUnusable().toStdString();
+         site.db.moveInto(disk.filePath({}));
+         // Noise: a picture that no compression makes small.
+         QImage image(1100, 1100, QImage::Format_RGB32);
+         for (int y = 0; y < image.height(); ++y)
+             for (int x = 0; x < image.width(); ++x)
+                 image.setPixel(x, y, QRandomGenerator::global()->generate());
+         QTemporaryDir pictures;
+         const QString photo = pictures.filePath(QStringLiteral("photo.png"));
+         ASSERT_TRUE(image.save(photo));
+         TLoggedInProgram cards(site, cardsProgram);
+         openOwner(cards, QStringLiteral("Громов"));
+         cards.type(QStringLiteral("FormCard/DBEditNAME2"), QStringLiteral("Игорь"));
+         cards.click(QStringLiteral("FormCard/ActionLoadPhoto"));
+         cards.await(QStringLiteral("fileNameEdit"));
+         cards.type(QStringLiteral("fileNameEdit"), photo);
+         cards.key(QStringLiteral("Return"), QStringLiteral("fileNameEdit"));
+         cards.awaitGone(QStringLiteral("fileNameEdit"));
+         ASSERT_TRUE(disk.fillLeaving(512 << 10));
+         cards.click(ownerOK);
+         const QString told = cards.message(QStringLiteral("На диске нет места"));
+         cards.shot(QStringLiteral("ScenarioCardsDiskFull"));
+         EXPECT_THAT(told.toStdString(), ::testing::Not(::testing::HasSubstr("I/O error")));
+         cards.answer(QStringLiteral("OK"));
+         ASSERT_TRUE(cards.alive()) << cards.output().toStdString();
+         cards.await(ownerEditor);
+         EXPECT_EQ(cards.text(QStringLiteral("FormCard/DBEditNAME2")), QStringLiteral("Игорь"));
+         disk.emptyFiller();
+         leaveEditor(cards, ownerOK);
+         EXPECT_EQ(site.rows(nameOfGromov), QStringList{QStringLiteral("Игорь Сергеевич")});
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT COUNT(*) FROM CARDS WHERE N = 102 AND PHOTO IS NOT NULL")),
+                   QStringList{QStringLiteral("1")});
+     }},
+    // See VistorScenarios.cpp: the card file at its login keeps its dialog too.
+    {"ARestartedServerKeepsTheLoginDialog",
+     [](TScenarioSite &site) { RestartTheServerUnderTheLogin(site, cardsProgram); }},
     {"AStopFromTheSessionEndsTheProgramOverAnEditedOwner",
      [](TScenarioSite &site) {
          TLoggedInProgram cards(site, cardsProgram);

@@ -2,6 +2,8 @@
 // (see CardsScenarios.cpp for the card file's rows).
 #include "ScenarioRows.h"
 
+#include <csignal>
+
 namespace {
 
 const TScenarioRow kandrelRows[] = {
@@ -25,6 +27,18 @@ const TScenarioRow kandrelRows[] = {
          EXPECT_EQ(kandrel.messageOwner(), QStringLiteral("FormMain"));
          kandrel.answer(QStringLiteral("Да"));
          EXPECT_TRUE(kandrel.endsWithin(30000));
+         EXPECT_EQ(kandrel.howEnded(), QStringLiteral("exit code 0"));
+     }},
+    // The demo's guard-round line needs a reader server that this folder
+    // lacks: the shell tells so and counts down to its end; a stop from the
+    // session under that countdown ends it at once.
+    {"AStopEndsTheShellWhoseReaderServerCannotStart",
+     [](TScenarioSite &site) {
+         TScenarioProgram kandrel(site, QStringLiteral("Kandrel"));
+         kandrel.logIn();
+         kandrel.message();
+         kandrel.signal(SIGTERM);
+         EXPECT_TRUE(kandrel.endsWithin(10000)) << kandrel.output().toStdString();
          EXPECT_EQ(kandrel.howEnded(), QStringLiteral("exit code 0"));
      }},
 };

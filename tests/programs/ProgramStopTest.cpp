@@ -6,6 +6,7 @@
 // journalled its start and end, and no program leaves a registration behind.
 #include "CommonBridge.h"
 #include "CommonRights.h"
+#include "DemoSite.h"
 #include "LoginHandOver.h"
 #include "PasswordHash.h"
 #include "PrivateSettings.h"
@@ -45,23 +46,34 @@ void PrintTo(const Program &program, std::ostream *out)
     *out << program.name;
 }
 
-// One program on its own database copy, with an administrator who holds every
-// right; his login is handed over unless the program is to stop at its login.
+// One program on its own database copy (empty, or the demo site with its
+// lines and panels), with an administrator who holds every right; his login
+// is handed over unless the program is to stop at its login.
 class ProgramRun
 {
 public:
-    ProgramRun(const Program &program, bool handOver) : m_program(program)
+    enum TSite { EmptySite, DemoSite };
+
+    // The administrator's id, apart from the demo site's users.
+    static constexpr int administrator = 900;
+
+    ProgramRun(const Program &program, bool handOver, TSite site = EmptySite) : m_program(program)
     {
+        if (site == DemoSite)
+            FillDemoSite(db.db());
         QString rights = QStringLiteral(" ");
         for (const Program &each : programs)
             if (each.right)
                 rights += QStringLiteral("%1/0/2 ").arg(GetRightIDByName(CommonLibID(), QString::fromLatin1(each.right)));
-        db.run({QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (1, 'Все', '%1')").arg(rights),
-                QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE, PASSWRD) VALUES (1, 'Администратор', 1, '%1')")
+        db.run({QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (%1, 'Все права', '%2')")
+                    .arg(administrator)
+                    .arg(rights),
+                QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE, PASSWRD) VALUES (%1, 'Главный', %1, '%2')")
+                    .arg(administrator)
                     .arg(HashPassword(QStringLiteral("пароль")))});
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (handOver) {
-            const auto handed = HandOverLogin({1, QStringLiteral("пароль")});
+            const auto handed = HandOverLogin({administrator, QStringLiteral("пароль")});
             EXPECT_TRUE(handed.has_value());
             env = handed.value_or(env);
         }
@@ -78,7 +90,7 @@ public:
 
     void start(const QString &path)
     {
-        process.start(QString::fromLatin1(m_program.file), {QStringLiteral("-D") + path, QStringLiteral("-U1")});
+        process.start(QString::fromLatin1(m_program.file), {QStringLiteral("-D") + path, QStringLiteral("-U%1").arg(administrator)});
         ASSERT_TRUE(process.waitForStarted());
     }
     // Started with the handed-over login, until its start is journalled.
@@ -108,7 +120,20 @@ public:
         QThread::msleep(300);
         return before >= 0 && cpuTicks() == before;
     }
-    bool started() { return db.scalar("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 3").toInt() > 0; }
+    bool started()
+    {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 3 AND PUSER = %1").arg(administrator))
+                   .toInt()
+               > 0;
+    }
+    // The programs it started itself (the shell's hosted programs and servers).
+    QStringList children()
+    {
+        QFile list(QStringLiteral("/proc/%1/task/%1/children").arg(process.processId()));
+        if (!list.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(list.readAll()).split(' ', Qt::SkipEmptyParts);
+    }
     bool running() { return process.state() != QProcess::NotRunning; }
     // What the program wrote to its error output so far.
     QString output()
@@ -167,8 +192,27 @@ TEST_P(ProgramStop, InTheMainWindow)
     ASSERT_NO_FATAL_FAILURE(run.startLoggedIn());
     expectStopsInTime(run);
     EXPECT_EQ(run.db.rows("SELECT EVENT, PUSER FROM EVENTS WHERE EVENT IN (3, 4) ORDER BY D, T"),
-              (QStringList{"3|1", "4|1"}));
+              (QStringList{"3|900", "4|900"}));
     EXPECT_EQ(run.db.scalar("SELECT COUNT(*) FROM OUSERS WHERE OBJECTTYPE = -6").toInt(), 0);
+}
+
+// At work on a site with lines and panels, the shell hosting its programs
+// and running its reader line's server: the stop ends the program and all
+// it started.
+TEST_P(ProgramStop, AtWorkOnTheDemoSite)
+{
+    if (!GetParam().right)
+        GTEST_SKIP() << "the manager journals no start of its own";
+    ProgramRun run(GetParam(), true, ProgramRun::DemoSite);
+    ASSERT_NO_FATAL_FAILURE(run.startLoggedIn());
+    const bool shell = QString::fromLatin1(GetParam().name) == QLatin1String("Kandrel");
+    ASSERT_TRUE(waitUntil([&] { return (run.children().size() >= (shell ? 1 : 0) && run.idle()) || !run.running(); },
+                          60000));
+    const QStringList children = run.children();
+    expectStopsInTime(run);
+    for (const QString &child : children)
+        EXPECT_TRUE(waitUntil([&] { return !QFile::exists(QStringLiteral("/proc/") + child); }, stopDeadlineMs))
+            << "a program the shell started outlives it: " << child.toStdString();
 }
 
 // The database file removed under the running program, which tells it (a

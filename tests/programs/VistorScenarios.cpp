@@ -8,6 +8,8 @@
 namespace {
 
 const TScenarioRow vistorRows[] = {
+    {"ARestartedServerKeepsTheLoginDialog",
+     [](TScenarioSite &site) { RestartTheServerUnderTheLogin(site, QStringLiteral("Vistor")); }},
     // A database path that names no file: the countdown and the question
     // before the end say so in Russian; the engine's English stays behind
     // "Подробнее".

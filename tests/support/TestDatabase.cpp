@@ -51,11 +51,32 @@ TestDatabase::~TestDatabase()
         m_db->detach();
 }
 
+void TestDatabase::moveInto(const QString &folder)
+{
+    m_db->detach();
+    const QString moved = folder + QStringLiteral("/test.gdb");
+    // A copy and a removal: a rename cannot cross file systems.
+    if (!QFile::copy(m_path, moved) || !QFile::remove(m_path))
+        throw std::runtime_error("cannot move the database into " + folder.toStdString());
+    m_path = moved;
+    m_db->attach(params());
+}
+
+void TestDatabase::reachThrough(const QString &serverPath, const QString &user, const QString &password)
+{
+    m_db->detach();
+    m_path = serverPath;
+    m_user = user;
+    m_password = password;
+    m_db->attach(params());
+}
+
 FBConnectParams TestDatabase::params() const
 {
     FBConnectParams params;
     params.path = m_path;
-    params.user = QStringLiteral("SYSDBA");
+    params.user = m_user;
+    params.password = m_password;
     return params;
 }
 

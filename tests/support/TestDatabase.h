@@ -44,6 +44,14 @@ public:
     // Every row of a query as its columns joined by '|', rows in query order.
     QStringList rows(const QString &sql);
 
+    // Moves the database file into another folder (a file system of its
+    // own) and attaches it there.
+    void moveInto(const QString &folder);
+
+    // Reaches the database through a server from now on: path() is the
+    // server's path of it (host/port:file), attached as the user given.
+    void reachThrough(const QString &serverPath, const QString &user, const QString &password);
+
     // A new database file "<name>-<uuid>.gdb" on the Firebird server the test
     // environment names (GARDIX_TEST_SERVER, _USER, _PASSWORD and a folder
     // the server may write, GARDIX_TEST_SERVER_DIR), with its credentials.
@@ -61,5 +69,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_path;
+    QString m_user = QStringLiteral("SYSDBA");
+    QString m_password;
     std::unique_ptr<FBDatabase> m_db;
 };

@@ -262,6 +262,35 @@ TEST_F(GridSettings, FormSettingsCarryTheFormsGrids)
     expectCustomised(*form->findChild<TDBGridEh *>());
 }
 
+// A form disabled under a countdown is saved as the operator left it: the
+// greyed look of its disabled grid is never taken for his colours.
+TEST_F(GridSettings, ADisabledGridSavesTheColoursChosen)
+{
+    QColor text, title, base, fixed;
+    {
+        QWidget form;
+        auto *grid = makeGrid().release();
+        grid->setParent(&form);
+        LoadGridSettings(grid, formKey);
+        customise(*grid);
+        text = grid->fontColor();
+        title = grid->titleFontColor();
+        base = grid->color();
+        fixed = grid->fixedColor();
+        form.setEnabled(false);
+        ASSERT_NE(grid->palette().color(QPalette::Text), text) << "the style greys a disabled grid";
+        SaveGridSettings(grid, formKey);
+    }
+    auto grid = makeGrid();
+    LoadGridSettings(grid.get(), formKey);
+    expectCustomised(*grid);
+    EXPECT_EQ(grid->fontColor(), text);
+    EXPECT_EQ(grid->titleFontColor(), title);
+    EXPECT_EQ(grid->color(), base);
+    EXPECT_EQ(grid->fixedColor(), fixed);
+    EXPECT_EQ(grid->columnByField(QStringLiteral("NAME2"))->fontColor(), text);
+}
+
 // Before the main form exists the stored order becomes the table's, which
 // stays at its first row; an order the table cannot take falls back to its
 // first index. The first visible column becomes the current one.

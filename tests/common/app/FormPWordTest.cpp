@@ -2,6 +2,7 @@
 #include "AppState.h"
 #include "CommonTexts.h"
 #include "Dialogs.h"
+#include "EFBError.h"
 #include "FBDatabase.h"
 #include "FormPWord.h"
 #include "Hosting.h"
@@ -10,8 +11,12 @@
 #include "Reg.h"
 #include "TestProgramState.h"
 
+#include <ibase.h>
+
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QStandardPaths>
 
 #include "PrivateSettings.h"
@@ -30,7 +35,23 @@ public:
     bool saveInvalid = false;
     QStringList journal; // "event/commentType/comment"
 
-    QList<TLoginUser> Users() override { return users; }
+    // The server is down: every read fails as a lost connection, and so
+    // does an attach until it is up again.
+    bool serverDown = false;
+    int reconnects = 0;
+
+    QList<TLoginUser> Users() override
+    {
+        if (serverDown)
+            throw EFBError(QStringLiteral("Unable to complete network request"), -902, isc_network_error);
+        return users;
+    }
+    void Reconnect() override
+    {
+        ++reconnects;
+        if (serverDown)
+            throw EFBError(QStringLiteral("Unable to complete network request"), -902, isc_network_error);
+    }
     bool FullLogin() override { return fullLogin; }
     bool SaveInvalidPassword() override { return saveInvalid; }
     void AddEvent(int event, int commentType, const QString &comment) override
@@ -94,6 +115,47 @@ TEST_F(Login, TwoWrongPasswordsThenTheRightOneLogIn)
     TReg reg;
     ASSERT_TRUE(reg.OpenKey('\\' + AppRegKey, false));
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("User")), 1) << "the user is remembered";
+}
+
+// The start-up login waits for the operator however long, though the main
+// window already exists behind it; a login asked for from the shown main
+// window gives up after a minute untouched.
+TEST_F(Login, OnlyALoginFromTheShownMainWindowGivesUpUntouched)
+{
+    MainFormBase mainForm;
+    SetMainForm(&mainForm);
+    const auto unset = qScopeGuard([] { SetMainForm(nullptr); });
+    {
+        TFormPWord atStart(&data);
+        atStart.show();
+        EXPECT_FALSE(atStart.findChild<QTimer *>(QStringLiteral("TimerClose"))->isActive());
+    }
+    mainForm.show();
+    TFormPWord later(&data);
+    later.show();
+    EXPECT_TRUE(later.findChild<QTimer *>(QStringLiteral("TimerClose"))->isActive());
+}
+
+// The server restarted under the dialog: the OK tells the operator that it
+// does not answer and keeps the dialog and his try count; once it answers,
+// the next OK attaches again and logs him in.
+TEST_F(Login, ALostServerIsToldAndTheNextOkAttachesAgain)
+{
+    TFormPWord form(&data);
+    form.ComboBoxName()->setCurrentIndex(0);
+    data.serverDown = true;
+    tryPassword(form, QStringLiteral("admin"));
+    tryPassword(form, QStringLiteral("admin"));
+    EXPECT_EQ(form.result(), 0) << "the dialog stays";
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("не отвечает"))) << messages[0].toStdString();
+    EXPECT_EQ(data.reconnects, 1) << "the second OK tried to attach again";
+    EXPECT_TRUE(data.journal.isEmpty()) << "no wrong password was counted";
+    data.serverDown = false;
+    tryPassword(form, QStringLiteral("admin"));
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(data.reconnects, 2);
+    EXPECT_EQ(CurrentUserID, 1);
 }
 
 TEST_F(Login, ThreeWrongPasswordsAreJournaledAndRefused)

@@ -3,6 +3,7 @@
 #include "Reg.h"
 #include "TestProgramState.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QDialog>
 #include <QLabel>
@@ -119,6 +120,51 @@ TEST_F(FormSettings, PlacementAndSplittersComeBackPerUser)
     auto other = makeForm();
     LoadFormSettings(other.get(), key);
     EXPECT_NE(other->size(), QSize(300, 200)) << "another user reads another key";
+}
+
+// Stored on a larger screen, or by a window then wider, a placement must not
+// hide anything now: the window fits the screen and each splitter pane keeps
+// what its contents need, whichever side the stored position pushed.
+TEST_F(FormSettings, PanelsKeepAUsableSizeOnThePresentScreen)
+{
+    const QString key = QStringLiteral("Software\\Gardix\\Reports");
+    const QRect area = makeForm()->screen()->availableGeometry();
+    // As a main window builds itself: the designed split, the right-hand
+    // panel with a width its controls need; the settings are read before
+    // the window is shown.
+    const auto designed = [] {
+        auto form = makeForm();
+        auto *splitter = form->findChild<QSplitter *>();
+        splitter->widget(1)->setMinimumWidth(180);
+        splitter->setStretchFactor(0, 1);
+        splitter->setSizes({800, 380});
+        return form;
+    };
+    for (const int stored : {1596, 0, -20}) {
+        {
+            auto form = designed();
+            form->setGeometry(area.left() + 10, area.top() + 10, 700, 400);
+            SaveFormSettings(form.get(), key);
+            TReg reg;
+            ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Gardix\\Reports\\FormMain\\7"), false));
+            reg.WriteInteger(QStringLiteral("Splitter1"), stored);
+        }
+        auto form = designed();
+        LoadFormSettings(form.get(), key);
+        form->show();
+        QCoreApplication::processEvents();
+        const QList<int> sizes = form->findChild<QSplitter *>()->sizes();
+        EXPECT_GE(sizes[1], 180) << "stored " << stored;
+        EXPECT_GE(sizes[0], 40) << "stored " << stored;
+    }
+    {
+        auto form = makeForm();
+        form->setGeometry(area.left(), area.top(), area.width() + 900, area.height() + 500);
+        SaveFormSettings(form.get(), key);
+    }
+    auto form = makeForm();
+    LoadFormSettings(form.get(), key);
+    EXPECT_TRUE(area.contains(form->geometry())) << "the window fits the screen";
 }
 
 TEST_F(FormSettings, FontsRoundTripAndTheirFingerprintFollowsEveryValue)

@@ -3,6 +3,7 @@
 #include "EFBError.h"
 #include "EmbeddedFirebird.h"
 #include "FBStatement.h"
+#include "SmallFileSystem.h"
 #include "TestDatabase.h"
 
 #include <QFile>
@@ -54,6 +55,7 @@ QStringList classes(const TExceptionInfo &info)
         {"NeedLogin", IsNeedLogin}, {"AccessDenied", IsAccessDenied}, {"ReadOnlyDatabase", IsReadOnlyDatabase},
         {"NeedMigration", IsNeedMigration}, {"KeyViolation", IsKeyViolation},
         {"ForeignKeyViolation", IsForeignKeyViolation}, {"LockConflict", IsLockConflict},
+        {"DiskFull", IsDiskFull},
     };
     QStringList names;
     for (const auto &[name, test] : classifiers)
@@ -170,6 +172,33 @@ TEST_F(CommonErrors, AttachmentShutByAnotherIsALostConnection)
         exec(victim, after, QStringLiteral("select 1 from RDB$DATABASE"));
     });
     EXPECT_EQ(classes(info), QStringList{QStringLiteral("Disconnect")}) << info.message.toStdString();
+}
+
+// A database on a file system that has filled up: the write the engine
+// could not make is a full disk, not a database gone, and once space is
+// free the same write goes through on the same attachment.
+TEST(CommonErrorsDisk, AWriteOnAFullFileSystemIsADiskFull)
+{
+    SmallFileSystem disk(16 << 20);
+    if (!disk.whyUnusable().isEmpty())
+        GTEST_SKIP() << disk.whyUnusable().toStdString();
+    TestDatabase test(TestDatabase::Empty);
+    test.moveInto(disk.filePath({}));
+    test.run({"create table PHOTOS (ID integer not null primary key, PICTURE blob sub_type 0)"});
+    ASSERT_TRUE(disk.fillLeaving(256 << 10));
+    const auto store = [&] {
+        FBTransaction write(&test.db());
+        FBStatement insert(&test.db(), &write);
+        insert.setSQL(QStringLiteral("insert into PHOTOS values (1, ?)"));
+        insert.setParam(0, QByteArray(4 << 20, 0x5a));
+        insert.execute();
+        write.commit();
+    };
+    const TExceptionInfo info = failureOf(store);
+    EXPECT_EQ(classes(info), QStringList{QStringLiteral("DiskFull")}) << info.message.toStdString();
+    disk.emptyFiller();
+    EXPECT_NO_THROW(store());
+    EXPECT_EQ(test.scalar(QStringLiteral("select octet_length(PICTURE) from PHOTOS")).toInt(), 4 << 20);
 }
 
 TEST(CommonErrorsServer, WrongPasswordNeedsALogin)

@@ -43,3 +43,7 @@ inline void PrintTo(const QStringList &texts, std::ostream *out)
 {
     *out << '[' << texts.join(QStringLiteral(" ; ")).toStdString() << ']';
 }
+
+// The program on the site's database behind a Firebird server of the row's
+// own, the server restarted under its operator login (see ScenarioRows.cpp).
+void RestartTheServerUnderTheLogin(TScenarioSite &site, const QString &program);

@@ -99,7 +99,7 @@ void TDM::onEventAlert(const QString &name, int)
             try {
                 TimerRefreshTablesTimer(nullptr);
             } catch (const EFBError &) {
-                ReportFailure({TProgramFailure::Kind::Error, std::current_exception(), this, false});
+                ReportFailure({TProgramFailure::Kind::Error, std::current_exception(), this, false, {}});
             }
         } else if (const int n = markedTableOf(name)) {
             MarkTable(n);
@@ -220,9 +220,7 @@ TDM::Answer TDM::processShown(TFTable *table, int n, bool changeTablePass)
 void TDM::watchdogTick()
 {
     if (!databasePresent()) {
-        TProgramFailure gone{TProgramFailure::Kind::DatabaseGone, nullptr, this, true};
-        gone.subject = Database.params().path;
-        ReportFailure(gone);
+        ReportFailure({TProgramFailure::Kind::DatabaseGone, nullptr, this, true, Database.params().path});
         return;
     }
     const int interval = TimerRefreshTables.interval();
@@ -233,7 +231,7 @@ void TDM::watchdogTick()
             m_sinceEvent = 0;
         } catch (const EFBError &) {
             m_sinceEvent = 0;
-            ReportFailure({TProgramFailure::Kind::ConnectionLost, nullptr, this, true});
+            ReportFailure({TProgramFailure::Kind::ConnectionLost, nullptr, this, true, {}});
             return;
         }
     }
@@ -250,7 +248,7 @@ void TDM::watchdogTick()
         postTestEvent();
     } else if (b > 3010000) {
         m_eventStage = 0;
-        ReportFailure({TProgramFailure::Kind::EventsLost, nullptr, this, true});
+        ReportFailure({TProgramFailure::Kind::EventsLost, nullptr, this, true, {}});
     }
 }
 

@@ -23,6 +23,11 @@ QString RussianNumber(double value, int decimals)
     return withComma(QString::number(value, 'f', decimals));
 }
 
+QString RussianPrintedNumber(double value)
+{
+    return withComma(QString::number(value, 'g', 15));
+}
+
 std::optional<double> ReadRussianNumber(const QString &text)
 {
     QString typed = text.trimmed();

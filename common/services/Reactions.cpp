@@ -74,7 +74,7 @@ TReactions::TReactions(TDM &dm, QObject *parent) : QObject(parent), m_dm(dm)
 {
     // Called inside the handler of the step's failure: it goes up the program's failure road.
     OnStepError = [this](const std::exception &) {
-        m_dm.ReportFailure({TProgramFailure::Kind::Error, std::current_exception(), &m_dm, false});
+        m_dm.ReportFailure({TProgramFailure::Kind::Error, std::current_exception(), &m_dm, false, {}});
     };
     m_dm.OnEventWritten = [this](const TJournalEvent &row, const QDateTime &moment) {
         Action(row.event, row.commentType, row.pObject, row.pKey, row.pCard, row.pCardType, moment,

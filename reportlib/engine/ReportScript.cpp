@@ -2,6 +2,7 @@
 
 #include "ExportCell.h"
 #include "ReportError.h"
+#include "RussianNumbers.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -302,7 +303,7 @@ QString ReportScript::display(const QVariant &value)
         // An expression over an empty value comes out as NaN, a division by
         // zero as infinity: neither is a figure to print.
         const double number = value.toDouble();
-        return std::isfinite(number) ? RussianNumberText(number) : QString();
+        return std::isfinite(number) ? RussianPrintedNumber(number) : QString();
     }
     default: return value.toString();
     }

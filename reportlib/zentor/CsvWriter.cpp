@@ -1,5 +1,7 @@
 #include "CsvWriter.h"
 
+#include "RussianNumbers.h"
+
 namespace {
 
 // A spreadsheet opening the file would run a text beginning with one of
@@ -26,7 +28,7 @@ QString fieldText(const ExportCell &cell)
     case ExportCell::Kind::Empty: return {};
     case ExportCell::Kind::Text: return looksLikeFormula(cell.text) ? u'\'' + cell.text : cell.text;
     case ExportCell::Kind::ValueText: return cell.text;
-    case ExportCell::Kind::Number: return RussianNumberText(cell.number);
+    case ExportCell::Kind::Number: return RussianPrintedNumber(cell.number);
     case ExportCell::Kind::Boolean: return cell.flag ? QStringLiteral("ИСТИНА") : QStringLiteral("ЛОЖЬ");
     case ExportCell::Kind::DateTime: return dateTimeText(cell.number);
     case ExportCell::Kind::Duration: return durationText(cell.number);

@@ -130,8 +130,3 @@ QString durationText(double days)
         .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
-
-QString RussianNumberText(double value)
-{
-    return QString::number(value, 'g', 15).replace(u'.', u',');
-}

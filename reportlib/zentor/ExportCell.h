@@ -34,10 +34,5 @@ DatePart datePartOf(double oleDate);
 // The programs' date and time texts: "dd.MM.yyyy", "hh:mm:ss" or both.
 QString dateTimeText(double oleDate);
 
-// A number as the programs show it, whatever the machine's locale: 15
-// significant digits, a decimal comma and no grouping ("85,5", "-0,25",
-// "4842857,1").
-QString RussianNumberText(double value);
-
 // A length of time as hours (unbounded), minutes and seconds: "26:05:00".
 QString durationText(double days);

@@ -142,8 +142,9 @@ TEST(ClientGridTest, APostMovesItsRowAloneToItsPlace)
             EXPECT_EQ(shownNames(grid), c.shown);
             EXPECT_EQ(resets.count(), 0) << "the model was reset";
             EXPECT_GE(spies.at(c.signal)->count(), 1) << c.signal;
-            if (c.shown.contains(QStringLiteral("n3")))
+            if (c.shown.contains(QStringLiteral("n3"))) {
                 EXPECT_EQ(three.data().toInt(), 3) << "the other rows keep their indexes";
+            }
             EXPECT_EQ(grid.currentIndex().row(), numbers.table.recNo() - 1) << "the grid shows the current record";
         }
 }

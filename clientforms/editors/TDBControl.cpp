@@ -6,6 +6,7 @@
 #include "EInputError.h"
 #include "ExceptionHandler.h"
 #include "Field.h"
+#include "ProgramState.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -22,6 +23,13 @@ bool TDBControl::updateRecordReported()
         updateRecord();
         return true;
     } catch (const std::exception &error) {
+        // A program that is ending closes its windows, and the focus leaves
+        // the control on the way: a refused text is not stored, and no
+        // question may hold up the end, which nobody is there to answer.
+        if (IsTerminating()) {
+            qWarning("%s", error.what());
+            return false;
+        }
         const QScopedValueRollback reporting(m_reportingRefusal, true);
         HandleException(error, field() ? field()->dataSet() : nullptr);
     }
@@ -39,7 +47,7 @@ bool WriteFocusedControl()
 
 void TDBControl::updateRecordOnExit(QWidget *control)
 {
-    if (updateRecordReported())
+    if (updateRecordReported() || IsTerminating())
         return;
     // Queued: the focus is still moving to the widget that took it.
     QTimer::singleShot(0, control, [control] {

@@ -126,6 +126,17 @@ struct RecordingHost : TConfigInfoHost
     QStringList shown;
 };
 
+// One controller with its panel 10, and an operator without rights logged in.
+int logInBesideOnePanel(ConfigWindowFixture &f)
+{
+    f.db.run({QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Main', 2)"),
+              QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Entrance', 0, 1)")});
+    const int user = f.addOperator(QStringLiteral("Оператор"), {});
+    f.create();
+    f.logIn(user);
+    return user;
+}
+
 TEST(ConfigInfoReader, RowsCountForTheirOperatorAndComputer)
 {
     ConfigWindowFixture f;
@@ -202,11 +213,7 @@ TEST(ConfigInfoReader, RowsCountForTheirOperatorAndComputer)
 TEST(ConfigInfoReader, AQueuedCommandWaitsVisiblyUntilAServerAnswersOrTheWaitEnds)
 {
     ConfigWindowFixture f;
-    f.db.run({QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Main', 2)"),
-              QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Entrance', 0, 1)")});
-    const int user = f.addOperator(QStringLiteral("Оператор"), {});
-    f.create();
-    f.logIn(user);
+    const int user = logInBesideOnePanel(f);
     ManualClock clock(QDateTime(QDate(2026, 12, 18), QTime(9, 0)), 1000);
     SetAppClock(&clock);
     const auto systemClock = qScopeGuard([] { SetAppClock(nullptr); });
@@ -261,11 +268,7 @@ TEST(ConfigInfoReader, AQueuedCommandWaitsVisiblyUntilAServerAnswersOrTheWaitEnd
 TEST(ConfigInfoReader, ATakenUpCommandWhoseServerIsGoneIsToldNotFinished)
 {
     ConfigWindowFixture f;
-    f.db.run({QStringLiteral("INSERT INTO CONTROLS (ID, NAME, CTYPE) VALUES (1, 'Main', 2)"),
-              QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (10, 1, 'Entrance', 0, 1)")});
-    const int user = f.addOperator(QStringLiteral("Оператор"), {});
-    f.create();
-    f.logIn(user);
+    const int user = logInBesideOnePanel(f);
     RecordingHost host;
     TConfigInfoReader reader(*f.dm, host);
     const int computer = f.dm->ComputerID();

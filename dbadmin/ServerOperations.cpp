@@ -310,6 +310,7 @@ int ValidateStructure(const TServiceTarget &target, TStatusList &status)
     status.ShowStatus(QStringLiteral("Проверка структуры базы данных..."));
     FBService service(target.service);
     int errors = 0;
+    bool damaged = false;
     try {
         // The full validation of the repair action reads every record and
         // mends nothing: the online validation reads no record's contents.
@@ -328,12 +329,19 @@ int ValidateStructure(const TServiceTarget &target, TStatusList &status)
                     .toStdString());
         if (!failure.message().contains(QLatin1String(validationSummary)))
             throw;
+        // The summary comes only with damage, though now and then without
+        // the lines that count it.
+        damaged = true;
         errors = validationErrors(failure.message(), status);
     }
-    status.ShowStatus(errors ? QStringLiteral("Проверка структуры: найдены ошибки (%1).").arg(errors)
-                             : QStringLiteral("Проверка структуры: ошибок не найдено."));
+    if (!damaged)
+        status.ShowStatus(QStringLiteral("Проверка структуры: ошибок не найдено."));
+    else if (errors > 0)
+        status.ShowStatus(QStringLiteral("Проверка структуры: найдены ошибки (%1).").arg(errors));
+    else
+        status.ShowStatus(QStringLiteral("Проверка структуры: найдены ошибки."));
     status.ShowStatus(QStringLiteral("OK"));
-    return errors;
+    return damaged ? std::max(errors, 1) : 0;
 }
 
 void SweepDatabase(const TServiceTarget &target, TStatusList &status)

@@ -30,7 +30,8 @@ TServiceTarget ServiceTargetOf(FBDatabase &database);
 // The full validation (read-only): the server reads every page, record and
 // index and reports what it found; the findings are summed up in the status
 // list and do not fail the operation. Returns the number of errors found
-// (0: none). The database must not be in use.
+// (0: none; at least 1 once the server reported damage). The database must
+// not be in use.
 int ValidateStructure(const TServiceTarget &target, TStatusList &status);
 
 // The sweep (garbage collection) of the optimisation. It does not make the

@@ -89,17 +89,20 @@ TEST(ConfigCloseApps, AnotherConfiguratorEndsOrRestartsAsAskedAndTheWriterStays)
     EXPECT_EQ(startsAndEnds(f.db, other), (QStringList{"3", "4"}));
     EXPECT_TRUE(configuratorsOn(database).isEmpty());
 
-    // Restart at once: it ends and its program starts again (the new one
-    // waits at its login, which the restart fills in).
+    // Restart at once: it ends and its program starts again, logged in as
+    // the same operator by the login the restart hands over.
     QProcess restarting;
     startConfigurator(restarting, database, other);
     ASSERT_TRUE(waitUntil([&] { return startsAndEnds(f.db, other).size() == 3; }, waitForProgramMs));
     askToClose(*f.dm, QTime(0, 0));
     ASSERT_TRUE(restarting.waitForFinished(waitForProgramMs));
-    EXPECT_EQ(startsAndEnds(f.db, other), (QStringList{"3", "4", "3", "4"}));
+    EXPECT_EQ(startsAndEnds(f.db, other).mid(0, 4), (QStringList{"3", "4", "3", "4"}));
     QList<qint64> restarted;
     EXPECT_TRUE(waitUntil([&] { return !(restarted = configuratorsOn(database)).isEmpty(); }, waitForProgramMs))
         << "the restarted configurator";
+    EXPECT_TRUE(waitUntil([&] { return startsAndEnds(f.db, other) == QStringList{"3", "4", "3", "4", "3"}; },
+                          waitForProgramMs))
+        << "the restarted configurator logs its operator in";
     for (const qint64 pid : restarted) {
         ::kill(pid_t(pid), SIGTERM);
         waitUntil([pid] { return ::kill(pid_t(pid), 0) != 0; }, waitForProgramMs);

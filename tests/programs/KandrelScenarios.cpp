@@ -17,6 +17,8 @@ const TScenarioRow kandrelRows[] = {
          TLoggedInProgram kandrel(site, QStringLiteral("Kandrel"));
          kandrel.click(QStringLiteral("FormMain/ActionActiveUsers"));
          kandrel.await(QStringLiteral("FormActiveUsers"));
+         // The shell's window waits while its tabs' programs start, as an operator would.
+         kandrel.awaitEnabled(QStringLiteral("FormActiveUsers/DBGridActiveUsers"));
          kandrel.click(QStringLiteral("FormActiveUsers/DBGridActiveUsers"));
          kandrel.close(QStringLiteral("FormMain"));
          EXPECT_EQ(kandrel.messageOwner(), QStringLiteral("FormMain"));

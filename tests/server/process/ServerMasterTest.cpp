@@ -103,11 +103,13 @@ TEST_F(MasterFixture, StartsOneChildPerTickWithItsControllerPortAndTheMastersHan
     EXPECT_TRUE(statuses.contains(QStringLiteral("0:Контроллер 7 на порту 1"))) << "status texts travel in Windows-1251";
     EXPECT_EQ(rows, (std::vector<RestartRow>{{5, 0}, {7, 0}}));
 
-    // Reporting children are left alone, however long they run.
+    // Reporting children are left alone, however long they run. Each tick
+    // comes once the child has reported at the clock's new time: a loaded
+    // machine may hold its report back for longer than the clock's step.
     const qint64 first = pid(0);
     for (int i = 0; i < 20; ++i) {
         clock.advance(1500);
-        runFor(120);
+        ASSERT_TRUE(waitUntil([&] { return child(0).LastReport == clock.ticks(); })) << "a report at tick " << i;
         master->Tick();
     }
     EXPECT_EQ(pid(0), first);

@@ -99,13 +99,6 @@ FBServiceRequest FBRestoreRequest(const QString &backupFile, const QString &data
     return request;
 }
 
-FBServiceRequest FBValidateRequest(const QString &database)
-{
-    FBServiceRequest request(isc_action_svc_validate);
-    request.text(isc_spb_dbname, database);
-    return request;
-}
-
 FBServiceRequest FBRepairRequest(const QString &database, quint32 options)
 {
     FBServiceRequest request(isc_action_svc_repair);

@@ -46,9 +46,6 @@ struct FBRestoreOptions
     int pageSize = 0;      // 0: the archive's page size
 };
 FBServiceRequest FBRestoreRequest(const QString &backupFile, const QString &database, const FBRestoreOptions &options);
-// The online validation of Firebird 3: it reads every table and index of a
-// live database and reports what it checked and what it found, line by line.
-FBServiceRequest FBValidateRequest(const QString &database);
 FBServiceRequest FBRepairRequest(const QString &database, quint32 options);
 FBServiceRequest FBPropertiesRequest(const QString &database);
 

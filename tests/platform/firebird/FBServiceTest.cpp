@@ -7,7 +7,6 @@
 #include "TestDatabase.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -78,15 +77,6 @@ TEST(FBServiceTest, AFailureOfTheServiceReachesItsCallerAtItsStartOrItsOutput)
             service.readLines([](const QString &) {});
         },
         EFBError);
-}
-
-TEST(FBServiceTest, OnlineValidationReportsWhatItChecked)
-{
-    TestDatabase test{TestDatabase::Empty};
-    test.run({"create table T (ID integer primary key)", "insert into T values (1)"});
-    const QStringList lines = runService(embedded(test.params()), FBValidateRequest(test.path()));
-    EXPECT_FALSE(lines.filter("Validation finished").isEmpty()) << lines.join('\n').toStdString();
-    EXPECT_FALSE(lines.filter(QRegularExpression("\\(T\\) is ok")).isEmpty()) << lines.join('\n').toStdString();
 }
 
 TEST(FBServiceTest, PropertiesSetTheWriteModeAndTheSweepInterval)

@@ -109,7 +109,12 @@ bool TBasmarRunner::ConnectDatabase()
 void TBasmarRunner::DisconnectDatabase()
 {
     try {
-        m_dm.Disconnect();
+        // After a stop (the operator's box closed by it) a plain detach can
+        // spin in the engine for good: the ending manager leaves it at once.
+        if (IsTerminating())
+            m_dm.DisconnectAtExit();
+        else
+            m_dm.Disconnect();
     } catch (const EFBError &) {
     }
 }

@@ -104,10 +104,6 @@ void TDM::Connect(const FBConnectParams &params)
 
 void TDM::Disconnect()
 {
-    // After a stop a plain detach can spin in the engine for good: a program
-    // that is ending leaves the engine at once, as at its exit.
-    if (IsTerminating())
-        return DisconnectAtExit();
     if (!Database.isConnected())
         return;
     leaveDatabase();

@@ -116,13 +116,21 @@ void FBDatabase::detach()
 
 void FBDatabase::shutdownEngine()
 {
-    if (isConnected())
+    const bool connected = isConnected();
+    if (connected)
         emit aboutToDisconnect();
+    // The client of a server joins the thread that takes its alerts only at
+    // a detach; the shutdown alone lets it run on, and the process's exit then
+    // unloads the library under it. A link already gone fails the detach,
+    // with nothing left to end.
+    if (connected && isRemote()) {
+        ISC_STATUS_ARRAY status;
+        isc_detach_database(status, &m_handle);
+    }
     fb_shutdown(10000, fb_shutrsn_app_stopped);
-    if (!isConnected())
-        return;
     m_handle = 0;
-    emit disconnected();
+    if (connected)
+        emit disconnected();
 }
 
 bool FBDatabase::isRemote() const

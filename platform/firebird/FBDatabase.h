@@ -40,6 +40,8 @@ public:
     // Ends the program's work with the engine: every attachment of this
     // process closes at once. For a program's last step; a plain detach of
     // the last attachment to an embedded database can hang in the engine.
+    // An attachment to a server is detached first, so that no thread of the
+    // client outlives the call.
     void shutdownEngine();
     // Deletes the attached database file (emits aboutToDisconnect first).
     void drop();

@@ -3,7 +3,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -53,7 +57,47 @@ void post(FBDatabase &db, const QStringList &names, bool commit = true)
         transaction.rollback();
 }
 
+// The ids of this process's threads.
+QSet<QString> threadIds()
+{
+    const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return {ids.begin(), ids.end()};
+}
+
+// Exit codes of the child in which the engine is shut down.
+enum ShutdownOutcome { alertThreadEnded, alertThreadStillRunning, noAlertThreadSeen };
+
+ShutdownOutcome shutDownWithServerAlertsRegistered()
+{
+    const FBConnectParams params = TestDatabase::serverCopyOfTemplate(QStringLiteral("alert-thread"));
+    const auto removeFile = qScopeGuard([&params] { QFile::remove(params.path.section(QLatin1Char(':'), 1)); });
+    FBDatabase db;
+    db.attach(params);
+    const QSet<QString> before = threadIds();
+    FBEvents events(&db);
+    events.setEvents({QStringLiteral("test_event")});
+    events.registerEvents();
+    const QSet<QString> alertThreads = threadIds() - before;
+    db.shutdownEngine();
+    if (alertThreads.isEmpty())
+        return noAlertThreadSeen;
+    return threadIds().intersects(alertThreads) ? alertThreadStillRunning : alertThreadEnded;
+}
+
 } // namespace
+
+// The client of a server takes alerts in a thread of its own. A program's
+// last step must see it ended: the process's exit unloads the client library,
+// and a thread still taking its connection down then crashes the program at
+// its very end.
+TEST(FBEventsTest, TheEnginesShutdownEndsTheThreadOfAServersAlerts)
+{
+    if (qEnvironmentVariable("GARDIX_TEST_SERVER").isEmpty())
+        GTEST_SKIP() << "no Firebird server for tests (GARDIX_TEST_SERVER)";
+    // The shutdown ends the engine for the whole process: a child of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(shutDownWithServerAlertsRegistered()), ::testing::ExitedWithCode(alertThreadEnded), "");
+}
 
 TEST(FBEventsTest, PostsReachTheMainThreadAfterCommitOnly)
 {

@@ -28,6 +28,11 @@ namespace {
 // A door of another line whose Server writes to the same journal.
 constexpr int AnotherLinesDoor = 987654;
 
+// How long a burst may take to be journaled: speed is no promise here, and
+// on a loaded machine a start waits while another test's killed process
+// holds the embedded engine's machine-wide start-up lock.
+constexpr int burstMs = 180000;
+
 // A site whose one panel holds a burst of granted-card events.
 class BurstSite
 {
@@ -58,7 +63,7 @@ public:
     // a duplicate would come right after the last event.
     void waitForAll(int events)
     {
-        EXPECT_TRUE(waitUntil([&] { return journaled() >= events; }, 60000)) << journaled();
+        EXPECT_TRUE(waitUntil([&] { return journaled() >= events; }, burstMs)) << journaled();
         QThread::msleep(1000);
     }
 
@@ -79,7 +84,7 @@ TEST(ServerKill, NoEventLostOrDuplicatedAcrossAKill)
     const QStringList arguments{QStringLiteral("-D") + site.db.path(), QStringLiteral("-k1")};
 
     auto first = site.start(QStringLiteral(GARDIX_SERVER_PROGRAM), arguments);
-    ASSERT_TRUE(waitUntil([&] { return site.journaled() >= Burst / 4; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return site.journaled() >= Burst / 4; }, burstMs));
     killOutsideTheEngine(first->processId());
     ASSERT_TRUE(first->waitForFinished(10000));
     ASSERT_LT(site.journaled(), Burst) << "the kill came too late to test anything";
@@ -145,7 +150,7 @@ TEST_P(ServerEndedAtCommit, EveryEventJournaledOnceWithItsLiveRow)
     };
 
     auto first = run(EndAt);
-    ASSERT_TRUE(first->waitForFinished(60000));
+    ASSERT_TRUE(first->waitForFinished(burstMs));
     ASSERT_EQ(first->exitCode(), EndedAtCommit) << "the process ended elsewhere";
     EXPECT_EQ(site.journaled(), endedAt == QLatin1String("after") ? EndAt : EndAt - 1);
     EXPECT_EQ(site.live(), site.journaled());

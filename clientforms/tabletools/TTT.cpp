@@ -800,6 +800,15 @@ QWidget *attachedControl(QObject *object)
     return widget->window()->property("tableToolsAttached").toBool() ? widget : nullptr;
 }
 
+// A window the operator enters or leaves. A pop-up (a completer's list, a
+// menu) is no form of his: one that goes as its dialog is destroyed would
+// otherwise send the tools into a window half torn down.
+QWidget *enteredOrLeftForm(QObject *watched)
+{
+    auto *form = qobject_cast<QWidget *>(watched);
+    return form && form->isWindow() && form->windowType() != Qt::Popup ? form : nullptr;
+}
+
 } // namespace
 
 bool TTT::eventFilter(QObject *watched, QEvent *event)
@@ -821,11 +830,11 @@ bool TTT::eventFilter(QObject *watched, QEvent *event)
             focusLeft(watched, static_cast<QFocusEvent *>(event)->reason());
             break;
         case QEvent::WindowActivate:
-            if (auto *form = qobject_cast<QWidget *>(watched); form && form->isWindow())
+            if (QWidget *form = enteredOrLeftForm(watched))
                 formActivate(form);
             break;
         case QEvent::WindowDeactivate:
-            if (auto *form = qobject_cast<QWidget *>(watched); form && form->isWindow())
+            if (QWidget *form = enteredOrLeftForm(watched))
                 formDeactivate(form);
             break;
         case QEvent::KeyPress:

@@ -265,7 +265,9 @@ void ReportPreview::print()
         return;
     try {
         if (PrintPreparedReport(m_report, m_printer, true, this))
-            showMessage(QStringLiteral("Отчёт отправлен на принтер %1").arg(m_printer.printer));
+            showMessage(m_printer.pdfFile.isEmpty()
+                            ? QStringLiteral("Отчёт отправлен на принтер %1").arg(m_printer.printer)
+                            : QStringLiteral("Отчёт сохранён в файл %1").arg(m_printer.pdfFile));
     } catch (const ReportError &error) {
         QMessageBox::warning(this, windowTitle(), error.text());
     }

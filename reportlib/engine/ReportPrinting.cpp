@@ -3,15 +3,37 @@
 #include "ReportError.h"
 #include "ReportPainter.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 namespace {
 
 bool isDefault(const QString &printer)
 {
     return printer.isEmpty() || printer == QLatin1String("Default");
+}
+
+// Where no printer is installed the report can still be printed to a PDF
+// file: the operator names it (false: he chose none).
+bool chooseFileWhenNoPrinter(QPrinter &printer, const QString &reportName, QWidget *parent)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested = QDir(folder).filePath(reportName + QStringLiteral(".pdf"));
+    QFileDialog dialog(parent, QStringLiteral("Принтер не установлен: печать в файл PDF"), suggested,
+                       QStringLiteral("Документы PDF (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("PrintToPdfDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(suggested);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dialog.selectedFiles().constFirst());
+    return true;
 }
 
 } // namespace
@@ -23,7 +45,12 @@ bool PrintPreparedReport(const RenderedReport &report, PrinterChoice &choice, bo
         printer.setPrinterName(choice.printer);
     printer.setCopyCount(std::max(1, choice.copies));
     printer.setDocName(report.name);
-    if (withDialog) {
+    // Without a printer the print dialog has nothing to offer but a file,
+    // and a print without it would fail without a word.
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        if (!chooseFileWhenNoPrinter(printer, report.name, parent))
+            return false;
+    } else if (withDialog) {
         QPrintDialog dialog(&printer, parent);
         dialog.setWindowTitle(QStringLiteral("Печать: %1").arg(report.name));
         if (dialog.exec() != QDialog::Accepted)
@@ -31,11 +58,7 @@ bool PrintPreparedReport(const RenderedReport &report, PrinterChoice &choice, bo
         choice.printer = printer.printerName();
         choice.copies = printer.copyCount();
     }
-    // Without a printer the system's print would fail without a word: the
-    // user is told (a file chosen in the print dialog still takes the report).
-    if (printer.outputFileName().isEmpty() && QPrinterInfo::availablePrinters().isEmpty())
-        throw ReportError(QStringLiteral("Ничего не напечатано: в системе не установлен ни один принтер.\n"
-                                         "Установите принтер или сохраните отчёт в файл из окна просмотра."));
     PrintRenderedReport(report, printer);
+    choice.pdfFile = printer.outputFileName();
     return true;
 }

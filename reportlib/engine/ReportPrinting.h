@@ -11,9 +11,13 @@ struct PrinterChoice
 {
     QString printer = QStringLiteral("Default");
     int copies = 1;
+    // The PDF file the last print went to where no printer was installed
+    // (empty: it went to a printer).
+    QString pdfFile;
 };
 
 // Prints the prepared report, after the print dialog when asked (false when
-// the user cancels it). Raises ReportError when printing fails, and when
-// there is no printer to print on.
+// the user cancels it). Where no printer is installed the user is offered a
+// PDF file in its place (false when he names none). Raises ReportError when
+// printing fails.
 bool PrintPreparedReport(const RenderedReport &report, PrinterChoice &choice, bool withDialog, QWidget *parent);

@@ -7,9 +7,12 @@
 #include "SmallFileSystem.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPrinterInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <csignal>
 
@@ -521,6 +524,27 @@ const TScenarioRow cardsRows[] = {
          EXPECT_EQ(site.rows(nameOfGromov), QStringList{QStringLiteral("Игорь Сергеевич")});
          EXPECT_EQ(site.rows(QStringLiteral("SELECT COUNT(*) FROM CARDS WHERE N = 102 AND PHOTO IS NOT NULL")),
                    QStringList{QStringLiteral("1")});
+     }},
+    // With no printer installed the owner's card prints to the PDF file the
+    // operator names, in place of a refusal.
+    {"WithoutAPrinterTheCardPrintsToAPdfFile",
+     [](TScenarioSite &site) {
+         if (!QPrinterInfo::availablePrinters().isEmpty())
+             GTEST_SKIP() << "a printer is installed here: the card goes to it";
+         QTemporaryDir folder;
+         const QString pdf = folder.filePath(QStringLiteral("Громов"));
+         TLoggedInProgram cards(site, cardsProgram);
+         openOwner(cards, QStringLiteral("Громов"));
+         cards.click(QStringLiteral("FormCard/ActionPrintMaket"));
+         cards.await(QStringLiteral("fileNameEdit"));
+         cards.type(QStringLiteral("fileNameEdit"), pdf);
+         cards.key(QStringLiteral("Return"), QStringLiteral("fileNameEdit"));
+         cards.awaitGone(QStringLiteral("fileNameEdit"));
+         EXPECT_EQ(cards.shownMessage(), QString());
+         QFile printed(pdf + QStringLiteral(".pdf"));
+         ASSERT_TRUE(printed.open(QIODevice::ReadOnly)) << "the card is printed to the file named, its suffix added";
+         EXPECT_TRUE(printed.read(5).startsWith("%PDF-"));
+         leaveEditor(cards, ownerCancel);
      }},
     // See VistorScenarios.cpp: the card file at its login keeps its dialog too.
     {"ARestartedServerKeepsTheLoginDialog",

@@ -39,6 +39,9 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
@@ -52,6 +55,21 @@ namespace {
 
 constexpr int textSettingFilter = 9008;
 constexpr int graphKind = -33; // the work-graph branch of the tree (minus the table's number)
+
+// The width of a period edit that shows its whole date: a date's digits,
+// the edit's own text margins and the cursor, inside the style's frame.
+int dateEditWidth(const QLineEdit *edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QMargins margins = edit->textMargins();
+    constexpr int lineEditMargins = 2 * 2 + 1; // QLineEdit's inner margins and its cursor
+    const QSize text(edit->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + margins.left()
+                         + margins.right() + lineEditMargins,
+                     edit->fontMetrics().height());
+    return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width();
+}
 constexpr int graphPicker = -16; // the object picker's kind for work graphs
 constexpr int pageDeclineSummary = 1;
 
@@ -105,6 +123,8 @@ TWorkTimePages::TWorkTimePages(TDM &dm, TDMTables &tables, TTT *tools, TWorkTime
     split->addWidget(createLeft());
     split->addWidget(createRight());
     split->setStretchFactor(1, 1);
+    // Dragged to its end, the left side keeps what it needs to be read.
+    split->setChildrenCollapsible(false);
     split->setSizes({360, 900});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -200,7 +220,7 @@ QWidget *TWorkTimePages::createLeft()
     MaskEditDTo->setObjectName(QStringLiteral("MaskEditDTo"));
     for (QLineEdit *edit : {MaskEditDFrom, MaskEditDTo}) {
         edit->setInputMask(QStringLiteral("99.99.9999;_"));
-        edit->setMaximumWidth(100);
+        edit->setFixedWidth(dateEditWidth(edit));
         connect(edit, &QLineEdit::returnPressed, this, &TWorkTimePages::MaskEditDKeyPress);
     }
     const QDate today = QDate::currentDate();
@@ -229,6 +249,11 @@ QWidget *TWorkTimePages::createLeft()
     months->layout()->setContentsMargins(2, 2, 2, 2);
     ScrollBoxGraph->setWidget(months);
     ScrollBoxGraph->setWidgetResizable(true);
+    // A month's whole week stays in sight however far the splitter goes.
+    ScrollBoxGraph->setMinimumWidth(7 * TFormCalendar::CellWidth + 2 * ScrollBoxGraph->frameWidth()
+                                    + months->layout()->contentsMargins().left()
+                                    + months->layout()->contentsMargins().right()
+                                    + ScrollBoxGraph->verticalScrollBar()->sizeHint().width());
     Calendar = new TFormCalendar(this);
     Calendar->hide();
     createDayActions();

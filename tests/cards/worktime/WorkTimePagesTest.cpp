@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -593,6 +594,31 @@ TEST_F(DeclineEditor, ANewSingleDeclineIsCheckedBeforeItIsStored)
     EXPECT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM WGDECS WHERE PCARD = %1 AND DFROM = %2").arg(anna).arg(today))
                   .toInt(),
               1);
+}
+
+// The splitter dragged as far left as it goes (or a narrow stored layout):
+// the period's dates still show whole and a month's seven day columns fit
+// the calendar, at the window widths of the screens in use.
+TEST_F(WorkTimePages, ThePeriodAndAWholeWeekShowWithTheSplitterDraggedLeft)
+{
+    open();
+    showPerson(ilya);
+    f.form->show();
+    auto *split = page->findChild<QSplitter *>(QStringLiteral("SplitterWorkTime"));
+    ASSERT_NE(split, nullptr);
+    for (const QSize size : {QSize(1400, 900), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        f.form->resize(size);
+        QApplication::processEvents();
+        split->setSizes({0, size.width()});
+        QApplication::processEvents();
+        for (QLineEdit *edit : {page->MaskEditDFrom, page->MaskEditDTo}) {
+            const int text = edit->fontMetrics().horizontalAdvance(edit->displayText());
+            EXPECT_GE(edit->width(), text + 4) << edit->objectName().toStdString() << " cuts its date";
+        }
+        QScrollArea *calendar = page->ScrollBoxGraph;
+        EXPECT_GE(calendar->viewport()->width(), 7 * TFormCalendar::CellWidth) << "a week shows whole";
+    }
 }
 
 // Pictures of the page and the editor for a look by eye: only when

@@ -24,6 +24,7 @@
 #include <QGraphicsView>
 #include <QLibrary>
 #include <QLineEdit>
+#include <QFileDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -955,45 +956,83 @@ TEST_F(LodrinTest, DesignerClosesWithSomethingChosenOnItsPage)
 
 // A card that is not printed tells the user why, in the library's message
 // over the host's window, never only on the program's error output: Code 39
-// holds no Cyrillic, and where no printer is installed nothing can be printed.
+// holds no Cyrillic.
 TEST_F(LodrinTest, ACardThatIsNotPrintedTellsTheUserWhy)
 {
-    using Object = QHash<char, QVariant>;
+    FormsTestHost host;
+    host.answers['W'] = 54;
+    host.answers['H'] = 86;
+    host.objects = {{{'T', 5}, {'a', 2}, {'r', 1}, {'v', QStringLiteral("Ж12")}, {'x', 4.0}, {'y', 58.0}, {'w', 46.0},
+                     {'h', 20.0}}};
+    QString shown;
+    auto *timer = new QTimer(&timers);
+    QObject::connect(timer, &QTimer::timeout, timer, [&shown, timer] {
+        if (QWidget *message = topLevel("LodrinMessage")) {
+            shown = message->property("text").toString();
+            QMetaObject::invokeMethod(message, "reject");
+            timer->stop();
+        }
+    });
+    timer->start(20);
+    const QByteArray title = toWin1251(QStringLiteral("Пропуск"));
+    EXPECT_EQ(lodrin.maket(nullptr, nullptr, "Software\\Gardix\\Test\\Maket", title.constData(), 1,
+                           &FormsTestHost::answer, reinterpret_cast<intptr_t>(&host)),
+              0);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Ж"))) << shown.toStdString();
+}
+
+// Where no printer is installed a print goes to the PDF file the operator
+// names, in place of a refusal; naming none prints nothing and tells nothing.
+TEST_F(LodrinTest, WithoutAPrinterACardPrintsToThePdfFileNamed)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed here: the card goes to it";
     const struct
     {
         const char *name;
-        Object object;
-        QString told;
-        bool needsNoPrinter;
-    } cases[] = {
-        {"barcode", {{'T', 5}, {'a', 2}, {'r', 1}, {'v', QStringLiteral("Ж12")}, {'x', 4.0}, {'y', 58.0}, {'w', 46.0}, {'h', 20.0}},
-         QStringLiteral("Ж"), false},
-        {"no printer", {{'T', 1}, {'a', 0}, {'r', 1}, {'C', QStringLiteral("Пропуск")}, {'x', 4.0}, {'y', 4.0}, {'w', 46.0}, {'h', 10.0}},
-         QStringLiteral("не установлен ни один принтер"), true},
-    };
+        bool fileNamed;
+        int32_t returned; // -1: printed
+    } cases[] = {{"file named", true, -1}, {"cancelled", false, 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needsNoPrinter && !QPrinterInfo::availablePrinters().isEmpty())
-            continue; // a printer is installed here: the card would be printed
         FormsTestHost host;
         host.answers['W'] = 54;
         host.answers['H'] = 86;
-        host.objects = {c.object};
-        QString shown;
+        host.objects = {{{'T', 1}, {'a', 0}, {'r', 1}, {'C', QStringLiteral("Пропуск")}, {'x', 4.0}, {'y', 4.0},
+                         {'w', 46.0}, {'h', 10.0}}};
+        const QString pdf = dir.filePath(QStringLiteral("пропуск-%1").arg(c.fileNamed));
+        bool asked = false;
+        QString message;
         auto *timer = new QTimer(&timers);
-        QObject::connect(timer, &QTimer::timeout, timer, [&shown, timer] {
-            if (QWidget *message = topLevel("LodrinMessage")) {
-                shown = message->property("text").toString();
-                QMetaObject::invokeMethod(message, "reject");
-                timer->stop();
+        QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+            if (QWidget *shown = topLevel("LodrinMessage")) {
+                message = shown->property("text").toString();
+                QMetaObject::invokeMethod(shown, "reject");
+            }
+            if (auto *dialog = qobject_cast<QFileDialog *>(topLevel("PrintToPdfDialog"))) {
+                asked = true;
+                if (c.fileNamed) {
+                    dialog->selectFile(pdf); // typed without its suffix: the dialog adds it
+                    QMetaObject::invokeMethod(dialog, "accept");
+                } else {
+                    dialog->reject();
+                }
             }
         });
         timer->start(20);
         const QByteArray title = toWin1251(QStringLiteral("Пропуск"));
         EXPECT_EQ(lodrin.maket(nullptr, nullptr, "Software\\Gardix\\Test\\Maket", title.constData(), 1,
                                &FormsTestHost::answer, reinterpret_cast<intptr_t>(&host)),
-                  0);
-        EXPECT_TRUE(shown.contains(c.told)) << shown.toStdString();
+                  c.returned);
+        timer->stop();
+        EXPECT_TRUE(asked) << "the operator is asked for a PDF file";
+        EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        QFile printed(pdf + QStringLiteral(".pdf"));
+        EXPECT_EQ(printed.exists(), c.fileNamed);
+        if (c.fileNamed) {
+            ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(printed.read(5).startsWith("%PDF-")) << "the file holds the printed card";
+        }
     }
 }
 

@@ -13,6 +13,27 @@ TChartView::TChartView(const TStatChart &chart, QWidget *parent) : QChartView(pa
     setRenderHint(QPainter::Antialiasing);
     auto *view = new QChart();
     view->legend()->setAlignment(Qt::AlignBottom);
+    auto *bars = new QBarSeries(view);
+    bars->setBarWidth(0.8);
+    bars->setLabelsVisible(true);
+    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    const TBarSeries *series[] = {&chart.First, &chart.Second};
+    for (size_t i = 0; i < std::size(m_sets); ++i) {
+        m_sets[i] = new QBarSet(series[i]->Title);
+        m_sets[i]->setColor(series[i]->Color);
+        m_sets[i]->setLabelColor(series[i]->Color.darker(160));
+        bars->append(m_sets[i]);
+    }
+    view->addSeries(bars);
+    m_categories = new QBarCategoryAxis(view);
+    m_categories->setLabelsAngle(-90);
+    view->addAxis(m_categories, Qt::AlignBottom);
+    bars->attachAxis(m_categories);
+    m_values = new QValueAxis(view);
+    m_values->setLabelFormat(QStringLiteral("%d"));
+    m_values->setTitleText(chart.LeftAxis);
+    view->addAxis(m_values, Qt::AlignLeft);
+    bars->attachAxis(m_values);
     setChart(view);
     // Exchanges are reported many times a second: the chart is drawn anew at
     // most every 200 ms.
@@ -33,47 +54,27 @@ void TChartView::Render(const TStatChart &chart)
 void TChartView::draw(const TStatChart &chart)
 {
     m_chart = &chart;
-    QChart *view = this->chart();
-    view->removeAllSeries();
-    for (QAbstractAxis *axis : view->axes()) {
-        view->removeAxis(axis);
-        delete axis;
-    }
     std::map<int, QString> labels;
     for (const TBarSeries *series : {&chart.First, &chart.Second})
         for (const TBar &bar : series->Bars())
             labels.emplace(bar.Position, bar.Label);
-    auto *bars = new QBarSeries();
-    bars->setBarWidth(0.8);
-    bars->setLabelsVisible(true);
-    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     double top = 1;
-    for (const TBarSeries *series : {&chart.First, &chart.Second}) {
-        auto *set = new QBarSet(series->Title);
-        set->setColor(series->Color);
-        set->setLabelColor(series->Color.darker(160));
+    const TBarSeries *series[] = {&chart.First, &chart.Second};
+    for (size_t i = 0; i < std::size(m_sets); ++i) {
+        QList<qreal> values;
         for (const auto &[position, label] : labels) {
-            const TBar *bar = series->At(position);
-            const double value = bar ? bar->Value : 0;
-            top = std::max(top, value);
-            *set << value;
+            const TBar *bar = series[i]->At(position);
+            values << (bar ? bar->Value : 0);
+            top = std::max(top, values.back());
         }
-        bars->append(set);
+        m_sets[i]->remove(0, m_sets[i]->count());
+        m_sets[i]->append(values);
     }
-    view->addSeries(bars);
-    auto *categories = new QBarCategoryAxis();
+    QStringList categories;
     for (const auto &[position, label] : labels)
-        categories->append(label.isEmpty() ? QString::number(position) : label);
-    categories->setLabelsAngle(-90);
-    if (!chart.BottomAxis.isEmpty())
-        categories->setTitleText(chart.BottomAxis);
-    view->addAxis(categories, Qt::AlignBottom);
-    bars->attachAxis(categories);
-    auto *values = new QValueAxis();
-    values->setRange(0, top * 1.15);
-    values->applyNiceNumbers(); // whole-number ticks that tell the bars' heights
-    values->setLabelFormat(QStringLiteral("%d"));
-    values->setTitleText(chart.LeftAxis);
-    view->addAxis(values, Qt::AlignLeft);
-    bars->attachAxis(values);
+        categories << (label.isEmpty() ? QString::number(position) : label);
+    m_categories->setCategories(categories);
+    m_categories->setTitleText(chart.BottomAxis);
+    m_values->setRange(0, top * 1.15);
+    m_values->applyNiceNumbers(); // whole-number ticks that tell the bars' heights
 }

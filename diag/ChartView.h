@@ -5,6 +5,10 @@
 #include <QChartView>
 #include <QTimer>
 
+class QBarCategoryAxis;
+class QBarSet;
+class QValueAxis;
+
 class TChartView : public QChartView
 {
     Q_OBJECT
@@ -18,4 +22,9 @@ private:
 
     const TStatChart *m_chart = nullptr;
     QTimer m_redraw;
+    // Built once and only refilled: axes taken out and added again on every
+    // redraw left the old scale painted beside the new one.
+    QBarSet *m_sets[2] = {};
+    QBarCategoryAxis *m_categories = nullptr;
+    QValueAxis *m_values = nullptr;
 };

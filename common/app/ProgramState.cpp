@@ -26,6 +26,10 @@ void TerminateApp()
     }
     quitAsked = true;
     QCoreApplication::quit();
+    // The quit closes the windows first and is dropped when one of them stays
+    // open: a hosted program's window docked into its host's frame does. The
+    // program ends all the same: its loops are left.
+    QCoreApplication::exit(0);
 }
 
 bool IsTerminating()

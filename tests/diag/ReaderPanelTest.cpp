@@ -37,6 +37,8 @@ TEST(BatteryLookTest, TheBarGoesFromRedOverYellowToGreenWithShadedStripes)
         EXPECT_EQ(look.Width, c.width) << c.mV;
         EXPECT_EQ(look.Stripes[0], QColor(int(c.color.red() * 0.6), int(c.color.green() * 0.6), 0)) << c.mV;
         EXPECT_EQ(look.Stripes[3], QColor(int(c.color.red() * 0.9), int(c.color.green() * 0.9), 0)) << c.mV;
+        // The voltage as the system writes a decimal point.
+        EXPECT_EQ(look.Text, QString(c.text).replace(QLatin1Char('.'), QLocale::system().decimalPoint())) << c.mV;
     }
 }
 
@@ -70,6 +72,8 @@ TEST_F(ReaderPanelTest, AReaderOnTheBaseShowsItsIdentityClockBatteryAndSettings)
     EXPECT_NE(panel.FieldText(QStringLiteral("LabelTime")), QStringLiteral("---"));
     EXPECT_FALSE(panel.BatteryPanel()->isHidden());
     EXPECT_EQ(panel.Battery().Color, QColor(249, 255, 0)) << "3020 mV";
+    EXPECT_EQ(panel.VoltageLabel()->text(), QLocale::system().toString(3.02, 'f', 2) + QStringLiteral(" V"))
+        << "the reading of the battery byte, not a missing one";
     EXPECT_FALSE(panel.DataPanel()->isHidden());
     EXPECT_EQ(panel.FieldText(QStringLiteral("EditDTReg")), QStringLiteral("01.03.2026 10:00:00"));
     EXPECT_EQ(host.asked.front(), '<');

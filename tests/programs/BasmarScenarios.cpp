@@ -9,7 +9,9 @@ namespace {
 const TScenarioRow basmarRows[] = {
     // A run's login refused for want of a chosen user: its message stands
     // over the login dialog when the session stops the manager, which ends
-    // at once instead of going on in dialogs nobody can answer.
+    // at once instead of going on in dialogs nobody can answer. The manager
+    // is the database's last user, as when it runs alone: a plain detach
+    // of that last attachment after the stop spins in the engine.
     {"AStopEndsTheManagerUnderTheLoginsMessage",
      [](TScenarioSite &site) {
          TScenarioProgram basmar(site, QStringLiteral("Basmar"));
@@ -20,6 +22,7 @@ const TScenarioRow basmarRows[] = {
          basmar.await(QStringLiteral("FormPWord"));
          basmar.click(QStringLiteral("FormPWord/#OK"));
          basmar.message(QStringLiteral("Выберите пользователя"));
+         site.leave();
          basmar.signal(SIGTERM);
          EXPECT_TRUE(basmar.endsWithin(10000)) << basmar.output().toStdString();
          EXPECT_EQ(basmar.howEnded(), QStringLiteral("exit code 0"));

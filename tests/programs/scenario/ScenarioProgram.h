@@ -33,6 +33,11 @@ public:
     // Every row of a query (columns joined by '|'), read now.
     QStringList rows(const QString &sql) { return db.rows(sql); }
     QVariant scalar(const QString &sql) { return db.scalar(sql); }
+    // The session's own attachment goes: the programs are the database's
+    // only users from now on, as on a workstation, where the last one to
+    // leave an embedded database is the one whose detach can hang. No rows
+    // are read after it.
+    void leave() { db.db().detach(); }
 
     TemplateDatabase db;
 };

@@ -260,6 +260,22 @@ const TScenarioRow configRows[] = {
          EXPECT_EQ(storedParameter(site, QStringLiteral("PDEVICES"), "ADDR", QStringLiteral("Весы 1")),
                    QStringLiteral("2"));
      }},
+    // The link grids of a camera and of scales head the link's time by its
+    // caption, not by the column's name.
+    {"TheLinkGridsOfACameraAndOfScalesNameTheTime",
+     [](TScenarioSite &site) {
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         for (const auto &[device, grid] : {std::pair{"Видеокамера 1", "Video"}, {"Весы 1", "Weight"}}) {
+             showHardNode(config, QString::fromUtf8(device));
+             const QStringList heads =
+                 config.columns(QStringLiteral("FormMain/DBGridPanelConnectDevices") + QLatin1String(grid));
+             EXPECT_EQ(heads.value(0), QStringLiteral("Связан с")) << device;
+             EXPECT_EQ(heads.last(), QStringLiteral("В течение")) << device;
+             EXPECT_FALSE(heads.contains(QStringLiteral("PAR1"))) << device;
+         }
+         showHardNode(config, QStringLiteral("Видеокамера 1"));
+         config.shot(QStringLiteral("ScenarioCameraPage"));
+     }},
     // The portable reader's base as the demo site stores it: its polling
     // period shown, retyped as shown, and stored again without a refusal.
     {"TheBasesPollingPeriodRetypedAsShown",

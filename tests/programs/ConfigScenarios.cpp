@@ -337,8 +337,9 @@ const TScenarioRow configRows[] = {
          EXPECT_EQ(namesOf(site, QStringLiteral("ALEVELS")), before + QStringList{QStringLiteral("Склад")});
          EXPECT_THAT(config.output().toStdString(), ::testing::Not(::testing::HasSubstr("commitData")));
      }},
-    // An access level renamed in place by F2 and Enter: the name is stored
-    // and the level's page stays on the right, titled by the new name.
+    // An access level renamed in place by F2, the name ended by Enter or by
+    // Tab: the name is stored and the level's page stays on the right,
+    // titled by the new name, here and in a second configurator.
     {"AnAccessLevelRenamedByF2KeepsItsPage",
      [](TScenarioSite &site) {
          TLoggedInProgram other(site, QStringLiteral("Config"), QStringLiteral("B"));
@@ -349,21 +350,25 @@ const TScenarioRow configRows[] = {
          config.choose(QStringLiteral("FormMain/TreeViewConfig"), QStringLiteral("Сотрудники офиса"));
          config.await(QStringLiteral("FormMain/TabSheetAccessLevels"));
          const int devices = config.count(QStringLiteral("FormMain/DBGridALDevices"));
-         config.key(QStringLiteral("F2"));
-         ASSERT_THAT(config.focusName().toStdString(), ::testing::StartsWith("QExpandingLineEdit"))
-             << "the rename box is open";
-         config.type({}, QStringLiteral("Офис и склад"));
-         config.key(QStringLiteral("Return"));
-         EXPECT_EQ(config.shownMessage(), QString());
-         config.shot(QStringLiteral("ScenarioAccessLevelRenamed"));
-         ASSERT_TRUE(config.alive()) << config.howEnded().toStdString();
-         EXPECT_EQ(site.rows(QStringLiteral("SELECT NAME FROM ALEVELS WHERE ID = 3")),
-                   QStringList{QStringLiteral("Офис и склад")});
-         EXPECT_EQ(config.text(QStringLiteral("FormMain/LabelTitle")), QStringLiteral("Уровни доступа: Офис и склад"));
-         config.await(QStringLiteral("FormMain/TabSheetAccessLevels"));
-         EXPECT_EQ(config.count(QStringLiteral("FormMain/DBGridALDevices")), devices);
-         other.awaitText(QStringLiteral("FormMain/LabelTitle"), QStringLiteral("Уровни доступа: Офис и склад"));
-         other.shot(QStringLiteral("ScenarioAccessLevelRenamedOther"));
+         for (const auto &[key, name] : {std::pair{"Return", "Офис и склад"}, {"Tab", "Бухгалтерия"}}) {
+             config.key(QStringLiteral("F2"));
+             ASSERT_THAT(config.focusName().toStdString(), ::testing::StartsWith("QExpandingLineEdit"))
+                 << key << ": the rename box is open";
+             config.type({}, QString::fromUtf8(name));
+             config.key(QString::fromLatin1(key));
+             EXPECT_EQ(config.shownMessage(), QString()) << key;
+             config.shot(QStringLiteral("ScenarioAccessLevelRenamedBy") + QLatin1String(key));
+             ASSERT_TRUE(config.alive()) << config.howEnded().toStdString();
+             EXPECT_EQ(site.rows(QStringLiteral("SELECT NAME FROM ALEVELS WHERE ID = 3")),
+                       QStringList{QString::fromUtf8(name)}) << key;
+             EXPECT_EQ(config.text(QStringLiteral("FormMain/LabelTitle")),
+                       QStringLiteral("Уровни доступа: ") + QString::fromUtf8(name)) << key;
+             EXPECT_THAT(config.focusName().toStdString(), ::testing::StartsWith("QTreeWidget TreeViewConfig"))
+                 << key << ": no other node's box opens";
+             config.await(QStringLiteral("FormMain/TabSheetAccessLevels"));
+             EXPECT_EQ(config.count(QStringLiteral("FormMain/DBGridALDevices")), devices) << key;
+         }
+         other.awaitText(QStringLiteral("FormMain/LabelTitle"), QStringLiteral("Уровни доступа: Бухгалтерия"));
      }},
     {"AnOperatorTheJournalNamesIsKeptAndTheOperatorToldWhy",
      [](TScenarioSite &site) {

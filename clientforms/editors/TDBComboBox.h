@@ -20,6 +20,8 @@ public:
     bool isReadOnlyEdit() const override { return m_link.isReadOnly(false); }
     void updateRecord() override;
     void reset() override;
+    // Typed or picked, not yet written to the field.
+    bool isModified() const { return m_modified; }
     // The caption a refused value names (the form's label of the box).
     void setCaption(const QString &caption) { m_link.setCaption(caption); }
 

@@ -298,7 +298,10 @@ bool stepDBEdit(TDBEdit *edit, QWidget *stepper, int direction)
     try {
         edit->updateRecord(); // a typed text goes into the field first
         startEditing(field->dataSet());
-        const qint64 value = field->asLargeInt() + (direction == 1 ? *step : -*step);
+        qint64 value = field->asLargeInt() + (direction == 1 ? *step : -*step);
+        // The arrows stop at the column's bounds, as a number box does.
+        if (field->valueRange)
+            value = qBound(field->valueRange->min, value, field->valueRange->max);
         field->setValue(field->dataType() == FieldType::LargeInt ? QVariant(value)
                                                                  : QVariant(int(qBound<qint64>(qint64(INT_MIN), value, qint64(INT_MAX)))));
     } catch (const std::exception &error) {

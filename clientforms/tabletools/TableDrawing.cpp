@@ -92,9 +92,17 @@ public:
     // those changes; a row edited for its name alone, or a new row, has its
     // edit cancelled as the cancel action does (a new row, named or not yet,
     // is taken back out).
+    // Tab ends the rename as Enter does: the tree would go on to the next
+    // node and open its box, and the renamed row's page would be left for
+    // that node's (none for a built-in row).
     bool eventFilter(QObject *editor, QEvent *event) override
     {
         auto *key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
+        if (key && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QStyledItemDelegate::eventFilter(editor, &enter);
+            return true;
+        }
         if (!key || key->key() != Qt::Key_Escape)
             return QStyledItemDelegate::eventFilter(editor, event);
         const DataSet *data = m_tools.curDataSource();

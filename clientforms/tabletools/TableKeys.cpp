@@ -3,6 +3,7 @@
 #include "TTT.h"
 
 #include "DatasetRoutines.h"
+#include "EInputError.h"
 #include "EditMasks.h"
 #include "ExceptionHandler.h"
 #include "Field.h"
@@ -227,8 +228,8 @@ bool TableKeys::DBControlKeyDown(QWidget *control, QKeyEvent *event)
         lookup->showPopup();
         return true;
     }
-    if (qobject_cast<TDBComboBox *>(control))
-        return false; // its keys are its own
+    if (auto *dbCombo = qobject_cast<TDBComboBox *>(control))
+        return dbComboKey(dbCombo, event);
     if (auto *combo = qobject_cast<QComboBox *>(control)) {
         if (!combo->isEnabled())
             return false;
@@ -273,6 +274,21 @@ bool TableKeys::DBControlKeyDown(QWidget *control, QKeyEvent *event)
     default:
         return false;
     }
+}
+
+// A DB combo box's keys are its own but Esc: a text typed there (a refused
+// one kept to be mended) is taken back as the cancel action does, the
+// stored value shown again.
+bool TableKeys::dbComboKey(TDBComboBox *combo, QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape || !isPlain(event) || !combo->isModified())
+        return false;
+    DataSet *data = m_tools.curDataSource();
+    if (combo->field() && data == combo->field()->dataSet() && IsEditing(data))
+        m_tools.Rows().ActionCancelRecExecute();
+    else
+        combo->reset();
+    return true;
 }
 
 // Plain F4 in an edit: its picker button. A DB edit of zero width stands in
@@ -345,8 +361,14 @@ void TableKeys::DBControlChange(QWidget *control)
 {
     auto *combo = qobject_cast<TDBComboBox *>(control);
     Field *field = combo ? combo->field() : nullptr;
-    if (field && field->onSetText && IsEditing(field->dataSet()))
+    if (!field || !field->onSetText || !IsEditing(field->dataSet()))
+        return;
+    try {
         field->onSetText(*field, combo->currentText());
+    } catch (const EInputError &) {
+        // Half a name as it is typed: the box tells what cannot stand once
+        // it is left, with the whole text.
+    }
 }
 
 void TableKeys::HookDBControls(QWidget *form)

@@ -7,6 +7,7 @@ class QKeyEvent;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+class TDBComboBox;
 class TDBGridEh;
 class TTT;
 
@@ -61,6 +62,7 @@ private:
     bool gridEditorKey(TDBGridEh *grid, QKeyEvent *event);
     void gridTextTyped(TDBGridEh *grid, QKeyEvent *event);
     bool pressF4(QWidget *control);
+    bool dbComboKey(TDBComboBox *combo, QKeyEvent *event);
     void clearField(Field *field);
     void toggleNode(QTreeWidget *tree, QTreeWidgetItem *node);
 

@@ -47,7 +47,7 @@ bool takeTyped(Field &field, const QString &text, QString &typed)
 }
 
 // What the operator typed cannot stand: told in his words with what to type.
-enum class Expected { Time, Date, Number, Hex, KeyNumber, HotKey };
+enum class Expected { Time, Date, Number, Hex, KeyNumber, HotKey, ListItem };
 
 [[noreturn]] void refuse(const QString &text, Expected what)
 {
@@ -59,6 +59,7 @@ enum class Expected { Time, Date, Number, Hex, KeyNumber, HotKey };
     case Expected::Hex: hint = QStringLiteral("не шестнадцатеричное число.\nВведите цифры 0–9 и буквы A–F."); break;
     case Expected::KeyNumber: hint = QStringLiteral("не номер ключа.\nВведите номер ключа."); break;
     case Expected::HotKey: hint = QStringLiteral("не клавиша.\nВведите цифру, букву или F1-F24."); break;
+    case Expected::ListItem: hint = QStringLiteral("такого значения нет в списке.\nВыберите значение из списка."); break;
     }
     throw EInputError(QStringLiteral("«%1» — %2").arg(text, hint));
 }
@@ -101,7 +102,13 @@ TColumnConverter CodeByName(const CodeName &name, bool zeroForUnnamed)
                 const QString text = FieldCodeToText(&field, name);
                 return text.isEmpty() && zeroForUnnamed && !field.isNull() ? name(0) : text;
             },
-            [name](Field &field, const QString &text) { FieldTextToCode(&field, text, name); }, true};
+            // A name typed that no code bears would else be dropped unseen.
+            [name](Field &field, const QString &text) {
+                const QString typed = text.trimmed();
+                if (!typed.isEmpty() && !FieldTextToCode(&field, typed, name))
+                    refuse(typed, Expected::ListItem);
+            },
+            true};
 }
 
 TColumnConverter SparseCodeByName(const CodeName &name, const std::function<int()> &count)

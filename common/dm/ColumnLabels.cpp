@@ -35,6 +35,7 @@ const QHash<QString, QString> &captions()
         {"CONTROLS.PAR9", "IP порт контроллера"}, {"CONTROLS.PAR11", "Порт для мониторинга"},
         {"CONTROLS.PAR12", "Часовой пояс"}, {"PANELS.NAME", "Панель"}, {"PANELS.PTYPE", "Тип"},
         {"PDEVICES.NAME", "Устройство"}, {"PDEVICES.DTYPE", "Тип"}, {"PCDEVS.MODE", "Режим"},
+        {"PCDEVS.PAR1", "В течение"},
         {"PCCDEVS.PCDEVICE", "Подтверждение прохода от"}, {"PCCDEVS.T", "В течение"},
         {"AZONES.NAME", "Зона доступа"}, {"AZLIMITS.LIMIT", "Лимит"}, {"AGROUPS.NAME", "Группа доступа"},
         {"GZONES.NAME", "Раздел ОПС"}, {"GGROUPS.NAME", "Группа разделов"},

@@ -706,7 +706,7 @@ QString FieldCodeToText(const Field *field, const NameFunction &name)
     return field->isNull() ? QString() : name(field->asInteger());
 }
 
-void FieldTextToCode(Field *field, const QString &text, const NameFunction &name)
+bool FieldTextToCode(Field *field, const QString &text, const NameFunction &name)
 {
     // A guard against a name function that never runs out of names.
     constexpr int maxCodes = 100000;
@@ -715,13 +715,14 @@ void FieldTextToCode(Field *field, const QString &text, const NameFunction &name
         if (codeName.isEmpty()) {
             if (code == 0)
                 continue;
-            return;
+            return false;
         }
         if (codeName.compare(text, Qt::CaseInsensitive) == 0) {
             field->setValue(code);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 // ---- texts ----

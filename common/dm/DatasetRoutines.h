@@ -113,8 +113,9 @@ using NameFunction = std::function<QString(int code)>;
 // The name of the field's code; empty for a null field.
 QString FieldCodeToText(const Field *field, const NameFunction &name);
 // Stores the first code whose name equals the text ignoring case; no match
-// leaves the field as it is. Code 0 may be unnamed (tables counted from 1).
-void FieldTextToCode(Field *field, const QString &text, const NameFunction &name);
+// leaves the field as it is and answers false, for the caller to tell.
+// Code 0 may be unnamed (tables counted from 1).
+bool FieldTextToCode(Field *field, const QString &text, const NameFunction &name);
 
 // ---- texts ----
 

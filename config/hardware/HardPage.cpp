@@ -25,6 +25,7 @@
 #include "TDBGridEh.h"
 #include "TDBText.h"
 #include "TTT.h"
+#include "TUpDown.h"
 #include "TableHandlers.h"
 #include "TreeData.h"
 #include "WaitCursor.h"
@@ -114,11 +115,31 @@ QWidget *fieldControl(const THardField &spec)
         return identity;
     }
     const QString caption = QString(spec.label).remove(u'&');
-    if (spec.kind == TFieldKind::Edit) {
+    const auto edit = [&spec, &caption] {
         auto *edit = new TDBEdit;
         edit->setObjectName(QStringLiteral("DBEdit") + QString::fromLatin1(spec.field));
         edit->setCaption(caption);
-        control = edit;
+        edit->setProperty(fieldProperty, QString::fromLatin1(spec.field));
+        return edit;
+    };
+    if (spec.kind == TFieldKind::Edit) {
+        control = edit();
+    } else if (spec.kind == TFieldKind::Number) {
+        // The edit with its arrows beside it: the table tools make them step
+        // the edit before them, by one.
+        auto *row = new QWidget;
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(0);
+        auto *arrows = new TUpDown;
+        arrows->setObjectName(QStringLiteral("UpDown") + QString::fromLatin1(spec.field));
+        arrows->setProperty("tag", 1);
+        TDBEdit *number = edit();
+        line->addWidget(number, 1);
+        line->addWidget(arrows);
+        // The label's shortcut key goes to the edit.
+        row->setFocusProxy(number);
+        return row;
     } else if (spec.kind == TFieldKind::List || spec.kind == TFieldKind::Choice) {
         auto *list = new TDBComboBox;
         list->setCaption(caption);

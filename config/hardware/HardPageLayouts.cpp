@@ -143,6 +143,8 @@ THardPageLayout DevicePageLayout(int dtype)
 {
     const THardField inactive{"PAR1", QStringLiteral("неактивно"), K::Check};
     const auto port = [](const char *list) { return THardField{"ADDR", QStringLiteral("&Порт"), K::List, list}; };
+    // Cameras and scales are on numbered channels, not named ports.
+    const THardField channel{"ADDR", QStringLiteral("&Канал"), K::Number};
     const QString access = QStringLiteral("Доступ"), ops = QStringLiteral("ОПС"), guard = QStringLiteral("Охрана");
     switch (dtype) {
     case dkReader:
@@ -231,12 +233,12 @@ THardPageLayout DevicePageLayout(int dtype)
                      {"PAR27", QStringLiteral("Яркость")}, {"PAR26", QStringLiteral("Контрастность")}, inactive});
     case dkVideoCam:
         return body(QStringLiteral("Видеокамера"),
-                    {{"ADDR", QStringLiteral("&Канал")},
+                    {channel,
                      choice("PAR23", QStringLiteral("Режим отображения"),
                             {{QStringLiteral("RGB"), 0}, {QStringLiteral("Overlay 1"), 1}, {QStringLiteral("Overlay 2"), 2}}),
                      {"PAR24", QStringLiteral("Уровень компрессии видео")},
                      {"PAR33", QStringLiteral("Видеоидентификация событий"), K::Check}, inactive});
-    case dkWeight: return body(QStringLiteral("Весы"), {{"ADDR", QStringLiteral("&Канал")}, inactive});
+    case dkWeight: return body(QStringLiteral("Весы"), {channel, inactive});
     default: return {};
     }
 }

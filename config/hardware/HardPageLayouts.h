@@ -6,10 +6,11 @@
 // shows or hides them), each on a tab of the page or on its body, each a
 // list of fields of the page's table with their labels.
 // Edit: a number or text in the column's bounds (the data module's).
+// Number: a whole number with arrows that step it within those bounds.
 // List: a drop-down of names (its items set by the page, HardwareLists.h).
 // Choice: a list of the field's own names, each for a stored value.
 // ReaderIdentity: the portable reader's identity (ReaderIdentityField.h).
-enum class TFieldKind { Edit, Check, InvertedCheck, List, Choice, ReaderIdentity };
+enum class TFieldKind { Edit, Number, Check, InvertedCheck, List, Choice, ReaderIdentity };
 
 struct THardChoice
 {

@@ -361,11 +361,12 @@ TEST(ConfigHardPage, ListsFollowTheKindAndModelAndStoreCodes)
 namespace {
 
 // The control a label of the shown page stands for.
+// The control a label's shortcut key goes to.
 QWidget *labelled(THardPage &page, const QString &label)
 {
     for (QLabel *text : page.PageControlHard->currentWidget()->findChildren<QLabel *>())
         if (text->text() == label && text->buddy())
-            return text->buddy();
+            return text->buddy()->focusProxy() ? text->buddy()->focusProxy() : text->buddy();
     return nullptr;
 }
 

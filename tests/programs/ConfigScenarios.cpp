@@ -196,6 +196,86 @@ const TScenarioRow configRows[] = {
          EXPECT_TRUE(config.alive());
          EXPECT_EQ(storedParameter(site, QStringLiteral("PANELS"), "PAR2", panel), before);
      }},
+    // A name typed into the reader's list of anti-passback modes that the
+    // list does not hold: refused and told, the stored mode kept, Esc shows
+    // it again; a name of the list typed in another case is taken.
+    {"AnAntiPassbackModeTheListDoesNotHoldIsRefused",
+     [](TScenarioSite &site) {
+         const QString reader = QStringLiteral("Вход в офис");
+         const QString modes = QStringLiteral("FormMain/DBComboBoxAPBReader");
+         const QString before = storedParameter(site, QStringLiteral("PDEVICES"), "PAR4", reader);
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         showHardNode(config, reader);
+         const QString shown = config.text(modes);
+         config.type(modes, QStringLiteral("Строгий"));
+         config.key(QStringLiteral("Tab"));
+         const QString refusal = config.message();
+         config.shot(QStringLiteral("ScenarioUnknownAntiPassbackModeRefused"));
+         config.answer(QStringLiteral("OK"));
+         EXPECT_THAT(refusal.toStdString(), ::testing::HasSubstr("Контроль повторного входа"));
+         EXPECT_THAT(refusal.toStdString(), ::testing::HasSubstr("«Строгий» — такого значения нет в списке"));
+         EXPECT_EQ(storedParameter(site, QStringLiteral("PDEVICES"), "PAR4", reader), before);
+         config.key(QStringLiteral("Esc"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_EQ(config.text(modes), shown) << "the stored mode is shown again";
+
+         config.type(modes, QStringLiteral("жёсткий"));
+         config.choose(QStringLiteral("FormMain/TreeViewHard"), QStringLiteral("Выход из офиса"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_TRUE(config.alive());
+         EXPECT_EQ(storedParameter(site, QStringLiteral("PDEVICES"), "PAR4", reader), QStringLiteral("2"));
+     }},
+    // A camera's and a scales' channel is a number with arrows: they step it
+    // by one and stop at the column's bounds (channels 1 to 1024 as shown),
+    // and what they set is stored; a channel past the bounds typed is refused.
+    {"TheChannelOfACameraAndOfScalesHasArrows",
+     [](TScenarioSite &site) {
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         const QString channel = hardField("ADDR");
+         for (const char *device : {"Видеокамера 1", "Весы 1"}) {
+             const QString name = QString::fromUtf8(device);
+             showHardNode(config, name);
+             EXPECT_EQ(config.text(channel), QStringLiteral("1")) << device;
+             config.click(QStringLiteral("FormMain/UpDownADDR/ButtonDown"));
+             EXPECT_EQ(config.text(channel), QStringLiteral("1")) << device << ": the lowest channel";
+             config.click(QStringLiteral("FormMain/UpDownADDR/ButtonUp"));
+             config.key(QStringLiteral("Up"), channel);
+             EXPECT_EQ(config.text(channel), QStringLiteral("3")) << device;
+             config.shot(QStringLiteral("ScenarioChannelArrows") + QString::fromUtf8(device).left(4));
+             config.choose(QStringLiteral("FormMain/TreeViewHard"), QStringLiteral("Линия 1 этажа"));
+             EXPECT_EQ(config.shownMessage(), QString()) << device;
+             EXPECT_EQ(storedParameter(site, QStringLiteral("PDEVICES"), "ADDR", name), QStringLiteral("2")) << device;
+         }
+         showHardNode(config, QStringLiteral("Весы 1"));
+         config.type(channel, QStringLiteral("1024"));
+         config.click(QStringLiteral("FormMain/UpDownADDR/ButtonUp"));
+         EXPECT_EQ(config.text(channel), QStringLiteral("1024")) << "the highest channel";
+         config.type(channel, QStringLiteral("1025"));
+         config.key(QStringLiteral("Tab"));
+         EXPECT_THAT(config.answerMessage(QStringLiteral("OK")).toStdString(), ::testing::HasSubstr("от 1 до 1024"));
+         EXPECT_EQ(config.text(channel), QStringLiteral("1025")) << "kept to be mended";
+         config.key(QStringLiteral("Esc"));
+         EXPECT_EQ(config.text(channel), QStringLiteral("3")) << "Esc takes the edit back";
+         EXPECT_TRUE(config.alive());
+         EXPECT_EQ(storedParameter(site, QStringLiteral("PDEVICES"), "ADDR", QStringLiteral("Весы 1")),
+                   QStringLiteral("2"));
+     }},
+    // The link grids of a camera and of scales head the link's time by its
+    // caption, not by the column's name.
+    {"TheLinkGridsOfACameraAndOfScalesNameTheTime",
+     [](TScenarioSite &site) {
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         for (const auto &[device, grid] : {std::pair{"Видеокамера 1", "Video"}, {"Весы 1", "Weight"}}) {
+             showHardNode(config, QString::fromUtf8(device));
+             const QStringList heads =
+                 config.columns(QStringLiteral("FormMain/DBGridPanelConnectDevices") + QLatin1String(grid));
+             EXPECT_EQ(heads.value(0), QStringLiteral("Связан с")) << device;
+             EXPECT_EQ(heads.last(), QStringLiteral("В течение")) << device;
+             EXPECT_FALSE(heads.contains(QStringLiteral("PAR1"))) << device;
+         }
+         showHardNode(config, QStringLiteral("Видеокамера 1"));
+         config.shot(QStringLiteral("ScenarioCameraPage"));
+     }},
     // The portable reader's base as the demo site stores it: its polling
     // period shown, retyped as shown, and stored again without a refusal.
     {"TheBasesPollingPeriodRetypedAsShown",
@@ -256,6 +336,39 @@ const TScenarioRow configRows[] = {
          ASSERT_TRUE(config.alive()) << config.howEnded().toStdString();
          EXPECT_EQ(namesOf(site, QStringLiteral("ALEVELS")), before + QStringList{QStringLiteral("Склад")});
          EXPECT_THAT(config.output().toStdString(), ::testing::Not(::testing::HasSubstr("commitData")));
+     }},
+    // An access level renamed in place by F2, the name ended by Enter or by
+    // Tab: the name is stored and the level's page stays on the right,
+    // titled by the new name, here and in a second configurator.
+    {"AnAccessLevelRenamedByF2KeepsItsPage",
+     [](TScenarioSite &site) {
+         TLoggedInProgram other(site, QStringLiteral("Config"), QStringLiteral("B"));
+         other.click(QStringLiteral("FormMain/ActionConfig"));
+         other.choose(QStringLiteral("FormMain/TreeViewConfig"), QStringLiteral("Сотрудники офиса"));
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         config.click(QStringLiteral("FormMain/ActionConfig"));
+         config.choose(QStringLiteral("FormMain/TreeViewConfig"), QStringLiteral("Сотрудники офиса"));
+         config.await(QStringLiteral("FormMain/TabSheetAccessLevels"));
+         const int devices = config.count(QStringLiteral("FormMain/DBGridALDevices"));
+         for (const auto &[key, name] : {std::pair{"Return", "Офис и склад"}, {"Tab", "Бухгалтерия"}}) {
+             config.key(QStringLiteral("F2"));
+             ASSERT_THAT(config.focusName().toStdString(), ::testing::StartsWith("QExpandingLineEdit"))
+                 << key << ": the rename box is open";
+             config.type({}, QString::fromUtf8(name));
+             config.key(QString::fromLatin1(key));
+             EXPECT_EQ(config.shownMessage(), QString()) << key;
+             config.shot(QStringLiteral("ScenarioAccessLevelRenamedBy") + QLatin1String(key));
+             ASSERT_TRUE(config.alive()) << config.howEnded().toStdString();
+             EXPECT_EQ(site.rows(QStringLiteral("SELECT NAME FROM ALEVELS WHERE ID = 3")),
+                       QStringList{QString::fromUtf8(name)}) << key;
+             EXPECT_EQ(config.text(QStringLiteral("FormMain/LabelTitle")),
+                       QStringLiteral("Уровни доступа: ") + QString::fromUtf8(name)) << key;
+             EXPECT_THAT(config.focusName().toStdString(), ::testing::StartsWith("QTreeWidget TreeViewConfig"))
+                 << key << ": no other node's box opens";
+             config.await(QStringLiteral("FormMain/TabSheetAccessLevels"));
+             EXPECT_EQ(config.count(QStringLiteral("FormMain/DBGridALDevices")), devices) << key;
+         }
+         other.awaitText(QStringLiteral("FormMain/LabelTitle"), QStringLiteral("Уровни доступа: Бухгалтерия"));
      }},
     {"AnOperatorTheJournalNamesIsKeptAndTheOperatorToldWhy",
      [](TScenarioSite &site) {

@@ -114,8 +114,10 @@ TEST_F(ColumnDisplay, EntryEdgeCases)
 
     Field *type = field(tables->TableKeys, "KTYPE");
     type->setValue(3);
-    type->setText("no such format");
+    EXPECT_THROW(type->setText("no such format"), EInputError) << "an unknown name is told";
     EXPECT_EQ(type->asInteger(), 3) << "an unknown name keeps the code";
+    type->setText(QString());
+    EXPECT_EQ(type->asInteger(), 3) << "an empty name leaves the code";
 
     Field *thousandths = field(tables->TableSystems, "PAR3");
     thousandths->setText(QStringLiteral("0,0125"));

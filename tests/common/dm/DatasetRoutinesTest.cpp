@@ -556,10 +556,10 @@ TEST_F(Routines, FieldCodesAndNames)
     };
     keys->edit();
     Field *type = keys->fieldByName("KTYPE");
-    FieldTextToCode(type, QString::fromUtf8("брелок"), names);
+    EXPECT_TRUE(FieldTextToCode(type, QString::fromUtf8("брелок"), names));
     EXPECT_EQ(type->asInteger(), 2);
     EXPECT_EQ(FieldCodeToText(type, names), QString::fromUtf8("Брелок"));
-    FieldTextToCode(type, "unknown", names);
+    EXPECT_FALSE(FieldTextToCode(type, "unknown", names));
     EXPECT_EQ(type->asInteger(), 2);
     type->clear();
     EXPECT_EQ(FieldCodeToText(type, names), QString());

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QDeadlineTimer>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QKeySequence>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeView>
@@ -373,6 +375,17 @@ void clickCell(QAbstractItemView *view, const QModelIndex &index, bool twice = f
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
+// The captions of a grid's shown columns, in the order they stand.
+QStringList shownColumns(const QTableView *grid)
+{
+    const QHeaderView *header = grid->horizontalHeader();
+    QStringList captions;
+    for (int visual = 0; visual < header->count(); ++visual)
+        if (const int logical = header->logicalIndex(visual); !header->isSectionHidden(logical))
+            captions << grid->model()->headerData(logical, Qt::Horizontal).toString();
+    return captions;
+}
+
 QJsonObject failed(const QString &error)
 {
     return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
@@ -497,6 +510,15 @@ void TScenarioAgent::run(const QJsonObject &command)
     if (op == QLatin1String("shot")) {
         saveShot(value);
         reply(done());
+        return;
+    }
+    if (op == QLatin1String("columns")) {
+        const auto *grid = qobject_cast<QTableView *>(target.data());
+        if (!grid || !grid->model()) {
+            reply(failed(QStringLiteral("\"%1\" is no grid").arg(path)));
+            return;
+        }
+        reply(done(shownColumns(grid).join(QLatin1Char('|'))));
         return;
     }
     if (op == QLatin1String("count")) {

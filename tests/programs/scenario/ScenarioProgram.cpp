@@ -178,6 +178,11 @@ int TScenarioProgram::count(const QString &list)
     return send(step("count", list)).value(QStringLiteral("text")).toString().toInt();
 }
 
+QStringList TScenarioProgram::columns(const QString &grid)
+{
+    return send(step("columns", grid)).value(QStringLiteral("text")).toString().split(QLatin1Char('|'));
+}
+
 bool TScenarioProgram::enabled(const QString &target)
 {
     return send(step("enabled", target)).value(QStringLiteral("text")).toString() == QLatin1String("yes");

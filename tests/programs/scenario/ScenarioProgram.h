@@ -79,6 +79,8 @@ public:
     void open(const QString &list, const QString &text);
     // The rows of a list or grid.
     int count(const QString &list);
+    // The captions of a grid's shown columns, in their order.
+    QStringList columns(const QString &grid);
     void close(const QString &window);
     QString text(const QString &target);
     bool enabled(const QString &target);

@@ -209,10 +209,12 @@ void TDM::RegisterActiveUser()
         return;
     if (!SaveObjectState(-ApplicationNumber(), activeUserType, CurrentUserID, m_computerId, AppStartMoment))
         return;
-    // The row outlives a process that was killed; its database attachment
-    // does not: the engine drops it once the connection is gone, so the
-    // others can tell from it whether the program still runs. The user goes
-    // beside it because an ordinary user sees only its own user's
+    // The row outlives a process that was killed; its attachment to a
+    // database server does not: the server drops it once the connection is
+    // gone, so the others can tell from it whether the program still runs.
+    // (The embedded engine keeps a killed process's attachment in sight: on
+    // a site without a server the row still counts as running.) The user
+    // goes beside it because an ordinary user sees only its own user's
     // attachments. Written only when it changed (a new connection).
     try {
         RunOneOff(&Database,
@@ -284,7 +286,6 @@ QList<QPair<int, int>> TDM::ServerStartsOn(int computer)
               QStringLiteral("SELECT O.D, O.T FROM OUsers O WHERE O.OBJECTTYPE=? AND O.POBJECT=? AND O.PCOMPUTER=? "
                              "AND NOT EXISTS (SELECT 1 FROM RDB$DATABASE WHERE "
                              "RIGHT(O.OBJECTS, CHAR_LENGTH(CURRENT_USER) + 1) = ' ' || CURRENT_USER "
-                             ""
                              "AND NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS A "
                              "WHERE O.OBJECTS = CAST(A.MON$ATTACHMENT_ID AS VARCHAR(20)) || ' ' || TRIM(A.MON$USER)))"),
               {activeUserType, -serverApplication, computer},

@@ -207,7 +207,25 @@ void TDM::RegisterActiveUser()
 {
     if (LoginPending)
         return;
-    SaveObjectState(-ApplicationNumber(), activeUserType, CurrentUserID, m_computerId, AppStartMoment);
+    if (!SaveObjectState(-ApplicationNumber(), activeUserType, CurrentUserID, m_computerId, AppStartMoment))
+        return;
+    // The row outlives a process that was killed; its attachment to a
+    // database server does not: the server drops it once the connection is
+    // gone, so the others can tell from it whether the program still runs.
+    // (The embedded engine keeps a killed process's attachment in sight: on
+    // a site without a server the row still counts as running.) The user
+    // goes beside it because an ordinary user sees only its own user's
+    // attachments. Written only when it changed (a new connection).
+    try {
+        RunOneOff(&Database,
+                  QStringLiteral("UPDATE OUsers SET OBJECTS = %1 WHERE OBJECTTYPE=? AND POBJECT=? AND PUSER=? "
+                                 "AND PCOMPUTER=? AND D=? AND T=? AND OBJECTS IS DISTINCT FROM %1")
+                      .arg(QStringLiteral("CAST(CURRENT_CONNECTION AS VARCHAR(20)) || ' ' || CURRENT_USER")),
+                  {activeUserType, -ApplicationNumber(), CurrentUserID, m_computerId,
+                   GetDayNumber(AppStartMoment.date()), GetMilliseconds(AppStartMoment.time())});
+    } catch (const EFBError &) {
+        // Without it the row counts as running, as an older program's does.
+    }
 }
 
 bool TDM::SaveObjectState(int pObject, int objectType, int event, int commentType, const QDateTime &onDate,
@@ -259,8 +277,17 @@ bool TDM::isRunServer()
 
 QList<QPair<int, int>> TDM::ServerStartsOn(int computer)
 {
+    // A row whose attachment is of this connection's user and gone from the
+    // monitoring tables is a killed process's; an attachment of another
+    // user may be out of sight, and a row without one (an older program)
+    // cannot tell: both count as running.
     QList<QPair<int, int>> starts;
-    RunOneOff(&Database, QStringLiteral("SELECT D, T FROM OUsers WHERE OBJECTTYPE=? AND POBJECT=? AND PCOMPUTER=?"),
+    RunOneOff(&Database,
+              QStringLiteral("SELECT O.D, O.T FROM OUsers O WHERE O.OBJECTTYPE=? AND O.POBJECT=? AND O.PCOMPUTER=? "
+                             "AND NOT EXISTS (SELECT 1 FROM RDB$DATABASE WHERE "
+                             "RIGHT(O.OBJECTS, CHAR_LENGTH(CURRENT_USER) + 1) = ' ' || CURRENT_USER "
+                             "AND NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS A "
+                             "WHERE O.OBJECTS = CAST(A.MON$ATTACHMENT_ID AS VARCHAR(20)) || ' ' || TRIM(A.MON$USER)))"),
               {activeUserType, -serverApplication, computer},
               [&](FBStatement &s) { starts.append({s.asInt(0), s.asInt(1)}); });
     return starts;

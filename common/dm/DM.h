@@ -95,10 +95,11 @@ public:
     bool isRunServer();
     // The start moments (day number, milliseconds) of the Servers registered
     // as running on a computer: a start that is gone from the list ended, or
-    // was replaced by a new start. Raises the database's errors.
+    // was replaced by a new start, or was killed (its database attachment is
+    // gone). Raises the database's errors.
     QList<QPair<int, int>> ServerStartsOn(int computer);
-    // This program's active-user row (OUSERS, object type -6); nothing while
-    // the program's login is still to come.
+    // This program's active-user row (OUSERS, object type -6) with its
+    // database attachment; nothing while the program's login is still to come.
     void RegisterActiveUser();
     // Set by a program that connects before its operator logs in (a hosted
     // one takes the handed-over login only then): a row registered meanwhile

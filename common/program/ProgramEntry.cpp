@@ -133,13 +133,13 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     // The program's start in the journal; the database registers the active
     // user from it, with the same moment as this program's registration. A
     // hosted program writes no start row: it registers itself, now that the
-    // operator is known.
+    // operator is known. Either way the registration is then given this
+    // program's database attachment.
     TJournalEvent row;
     row.event = eventStart;
     if (!IsHosted())
         AppStartMoment = dm->AddEvent(row);
-    else
-        dm->RegisterActiveUser();
+    dm->RegisterActiveUser();
     closeApps.ReadInfoEvents();
     TComputerMessageWatcher messages(*dm);
     messages.ReadMessages();

@@ -575,8 +575,12 @@ void TServerCore::reconnect()
         // The attachment is gone with the link: forgetting it is all there is to do.
     }
     m_dm.Connect(params);
-    if (m_started)
+    if (m_started) {
         m_dm.TimerRefreshTables.start();
+        // The registration names the attachment: the lost one would tell the
+        // others this Server is gone.
+        m_dm.RegisterActiveUser();
+    }
 }
 
 bool TServerCore::RideOut(const TProgramFailure &failure)
@@ -714,8 +718,11 @@ void TServerCore::journalProgram(int event)
     if (event == EVENT_START)
         row.moment = AppStartMoment;
     const QDateTime moment = m_dm.AddEvent(row);
-    if (event == EVENT_START)
+    if (event == EVENT_START) {
         AppStartMoment = moment;
+        // The start row registers the Server; its attachment is added here.
+        m_dm.RegisterActiveUser();
+    }
 }
 
 void TServerCore::ReadEvOut()

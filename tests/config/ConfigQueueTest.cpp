@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "ConfigQueue.h"
 #include "ConfigDialogAnswer.h"
+#include "DatabaseCredentials.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
@@ -26,10 +27,13 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace gardix::testing;
 
@@ -401,51 +405,114 @@ TEST(ConfigQueue, OnePanelIsWrittenByTheServer)
     EXPECT_EQ(f.form->StatusBar->panelText(5), QString());
 }
 
+// The configurator's write of a panel on a slow line, and the Server that
+// takes it up killed (SIGKILL) once the operator sees the write go on.
+class KilledInAWrite
+{
+public:
+    KilledInAWrite()
+    {
+        m_probe.listen(QHostAddress::LocalHost, 0);
+        SeedLineSite(f.db, m_emulator.tcpPort(), m_probe.serverPort(), 20);
+    }
+    // The database behind the test environment's Firebird server, as a
+    // configurator on another computer reaches it (the embedded engine keeps
+    // a killed process's attachment in sight); the reason when there is none.
+    QString reachThroughTheServer()
+    {
+        const QString host = qEnvironmentVariable("GARDIX_TEST_SERVER");
+        const QString user = qEnvironmentVariable("GARDIX_TEST_SERVER_USER", QStringLiteral("SYSDBA"));
+        const QString password = qEnvironmentVariable("GARDIX_TEST_SERVER_PASSWORD");
+        if (host.isEmpty() || password.isEmpty())
+            return QStringLiteral("no Firebird server for tests (scripts/start-firebird-server.sh)");
+        m_serverFolder.emplace(qEnvironmentVariable("GARDIX_TEST_SERVER_DIR") + QStringLiteral("/killed-XXXXXX"));
+        const QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                            | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                            | QFile::WriteOther | QFile::ExeOther;
+        QFile::setPermissions(m_serverFolder->path(), everyone);
+        f.db.moveInto(m_serverFolder->path());
+        QFile::setPermissions(f.db.path(), everyone & ~(QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        f.db.reachThrough(host + QLatin1Char(':') + f.db.path(), user, password);
+        // The Server takes them as a re-login left them.
+        EXPECT_TRUE(StoreDatabaseCredentials(f.db.path(), {user, password}));
+        return {};
+    }
+    ~KilledInAWrite()
+    {
+        for (QProcess *server : {&m_first, &m_second}) {
+            server->terminate();
+            server->waitForFinished(20000);
+        }
+    }
+    void killTheServerInTheWrite()
+    {
+        start(m_first);
+        f.start(f.addOperator(QStringLiteral("Оператор"), {}));
+        f.form->show();
+        ASSERT_TRUE(waitUntil([&] { return f.dm->isRunServer(); }, 60000));
+        writeCurrentPanel(f);
+        QByteArray log;
+        ASSERT_TRUE(waitUntil([&] {
+            log += m_first.readAllStandardError();
+            return log.contains("Запись конфигурации: Entrance")
+                   && f.form->StatusBar->panelText(5) == QStringLiteral("Идет запись конфигурации в Entrance...");
+        }, 60000)) << log.constData();
+        killOutsideTheEngine(m_first.processId());
+        ASSERT_TRUE(m_first.waitForFinished(10000));
+        ASSERT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT IN (16, -16)")).toInt(), 0)
+            << "the write ended before the kill";
+    }
+    void startAgain() { start(m_second); }
+
+private:
+    std::optional<QTemporaryDir> m_serverFolder; // before f: it outlives the attachments of f
+
+public:
+    ConfigWindowFixture f;
+    ShownMessages shown;
+
+private:
+    void start(QProcess &server)
+    {
+        server.start(QStringLiteral(GARDIX_SERVER_PROGRAM), {QStringLiteral("-D") + f.db.path(), QStringLiteral("-k1")});
+        EXPECT_TRUE(server.waitForStarted());
+    }
+
+    EmulatorProcess m_emulator{{"--tcp", "0", "--line", "2", "--panel", "1:0", "--throttle", "9600"}};
+    QTcpServer m_probe;
+    QProcess m_first, m_second;
+};
+
 // The Server killed in the middle of the write the configurator queued: its
 // next start writes the panel again and the configurator shows the result,
 // its status no longer saying the write goes on.
 TEST(ConfigQueue, AWriteCutByTheServersKillEndsWithItsResult)
 {
-    EmulatorProcess emulator{{"--tcp", "0", "--line", "2", "--panel", "1:0", "--throttle", "9600"}};
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    ConfigWindowFixture f;
-    SeedLineSite(f.db, emulator.tcpPort(), probe.serverPort(), 20);
-    const int user = f.addOperator(QStringLiteral("Оператор"), {});
-    const auto startServer = [&f](QProcess &server) {
-        server.start(QStringLiteral(GARDIX_SERVER_PROGRAM), {QStringLiteral("-D") + f.db.path(), QStringLiteral("-k1")});
-        EXPECT_TRUE(server.waitForStarted());
-    };
-    QProcess first, second;
-    startServer(first);
-    const auto stop = qScopeGuard([&] {
-        for (QProcess *server : {&first, &second}) {
-            server->terminate();
-            server->waitForFinished(20000);
-        }
-    });
-    f.start(user);
-    f.form->show();
-    ASSERT_TRUE(waitUntil([&] { return f.dm->isRunServer(); }, 60000));
-    ShownMessages shown;
-    const QStringList &messages = shown.texts;
-    writeCurrentPanel(f);
-    // Killed once the panel's blocks are being written and the operator sees so.
-    QByteArray log;
-    ASSERT_TRUE(waitUntil([&] {
-        log += first.readAllStandardError();
-        return log.contains("Запись конфигурации: Entrance")
-               && f.form->StatusBar->panelText(5) == QStringLiteral("Идет запись конфигурации в Entrance...");
-    }, 60000)) << log.constData();
-    killOutsideTheEngine(first.processId());
-    ASSERT_TRUE(first.waitForFinished(10000));
-    ASSERT_EQ(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT IN (16, -16)")).toInt(), 0)
-        << "the write ended before the kill";
-
-    startServer(second);
+    KilledInAWrite site;
+    ASSERT_NO_FATAL_FAILURE(site.killTheServerInTheWrite());
+    site.startAgain();
     const QString written = QStringLiteral("Entrance.\nКонфигурация успешно записана.");
+    const QStringList &messages = site.shown.texts;
     ASSERT_TRUE(waitUntil([&] { return messages.contains(written); }, 90000)) << qPrintable(messages.join('|'));
-    EXPECT_EQ(f.form->StatusBar->panelText(5), QString());
+    EXPECT_EQ(site.f.form->StatusBar->panelText(5), QString());
+}
+
+// Killed and never started again, the Server leaves its row among the
+// running programs: its lost database connection tells the configurator
+// that no answer will come.
+TEST(ConfigQueue, AWriteOfAKilledServerNotStartedAgainIsToldAsNotFinished)
+{
+    KilledInAWrite site;
+    if (const QString why = site.reachThroughTheServer(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_NO_FATAL_FAILURE(site.killTheServerInTheWrite());
+    ASSERT_TRUE(site.f.dm->isRunServer()) << "the killed Server's row stays";
+    const QString abandoned = QStringLiteral("Entrance.\nКоманда (запись конфигурации) не завершена: сервер, который её "
+                                             "выполнял, остановлен.\nЗапущенный заново сервер повторит запись; иначе "
+                                             "дайте команду ещё раз.");
+    const QStringList &messages = site.shown.texts;
+    ASSERT_TRUE(waitUntil([&] { return messages.contains(abandoned); }, 60000)) << qPrintable(messages.join('|'));
+    EXPECT_EQ(site.f.form->StatusBar->panelText(5), QString());
 }
 
 } // namespace

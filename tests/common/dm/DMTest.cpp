@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class DataModule : public DataModuleFixture
@@ -81,6 +83,54 @@ TEST_F(DataModule, ActiveUsersComeAndGoPerProgram)
                == QStringList{"-5", "-2"};
     }));
     EXPECT_FALSE(dm.isRunServer());
+}
+
+// A program's registration names its database attachment: a Server killed
+// leaves its row, and the attachment gone from the monitoring tables tells
+// it ended. An attachment of another user may be out of sight, and a row
+// without one cannot tell: both count as running.
+TEST_F(DataModule, AServerWhoseAttachmentIsGoneIsNoLongerRunning)
+{
+    dm.RegisterActiveUser();
+    const QString user = db.scalar("SELECT CURRENT_USER FROM RDB$DATABASE").toString();
+    const QString registered = db.scalar(QStringLiteral("SELECT CAST(OBJECTS AS VARCHAR(80)) FROM OUSERS "
+                                                        "WHERE OBJECTTYPE = -6 AND PCOMPUTER = %1")
+                                             .arg(dm.ComputerID()))
+                                   .toString();
+    EXPECT_EQ(registered.section(' ', 1), user);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1 "
+                                       "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION")
+                            .arg(registered.section(' ', 0, 0).toLongLong()))
+                  .toInt(),
+              1)
+        << "the data module's own attachment: " << registered.toStdString();
+
+    struct Start
+    {
+        int t;
+        QString objects; // empty: none
+        bool running;
+    };
+    const QString alive = db.scalar("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").toString();
+    const Start starts[] = {
+        {1, alive + ' ' + user, true},
+        {2, QStringLiteral("999999999 ") + user, false},
+        {3, QStringLiteral("999999999 SOMEONE_ELSE"), true},
+        {4, QString(), true},
+    };
+    QList<QPair<int, int>> expected;
+    for (const Start &start : starts) {
+        db.run({QStringLiteral("INSERT INTO OUSERS (PUSER, PCOMPUTER, POBJECT, OBJECTTYPE, D, T, OBJECTS) "
+                               "VALUES (0, %1, -3, -6, 100, %2, %3)")
+                    .arg(dm.ComputerID())
+                    .arg(start.t)
+                    .arg(start.objects.isEmpty() ? QStringLiteral("NULL") : "'" + start.objects + "'")});
+        if (start.running)
+            expected.append({100, start.t});
+    }
+    QList<QPair<int, int>> running = dm.ServerStartsOn(dm.ComputerID());
+    std::sort(running.begin(), running.end());
+    EXPECT_EQ(running, expected);
 }
 
 TEST_F(DataModule, JournalMomentsAreUniqueAndBrokenReferencesCleared)

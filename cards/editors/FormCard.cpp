@@ -242,12 +242,13 @@ void TFormCard::createActions()
     ActionGetCard = make("ActionGetCard", "В&озврат карты...", "F8");
     ActionWebCam = make("ActionWebCam", "&Web-камера...", "Ctrl+W");
     ActionScan = make("ActionScan", "Сканировать...");
-    ActionWebCam->setEnabled(!QCoreApplication::arguments().join(u' ').toUpper().contains(QStringLiteral("WEBCAM_OFF")));
     connect(ActionWebCam, &QAction::triggered, this, [this] {
         TFormVideo *camera = m_main.WebCamera();
+        // A machine without a camera is no fault to tell: the camera is
+        // simply not offered again while the program runs.
         if (!camera->isVideoExists()) {
-            ActionWebCam->setEnabled(false);
-            ShowMessageDlg(QStringLiteral("Видеоустройство не найдено."), QMessageBox::Warning, QMessageBox::Ok);
+            m_main.FreeWebCamera();
+            setEnabling();
             return;
         }
         camera->show();
@@ -689,6 +690,10 @@ void TFormCard::setEnabling()
     const bool photo = !field(m_cards, "PHOTO")->isNull();
     const bool sound = !field(m_cards, "SOUND")->isNull();
     ActionLoadPhoto->setEnabled(m_main.isRight("RIGHT_CPHOTO_LOAD", false));
+    // "Фото" does nothing but start the web camera: without one to offer,
+    // it is grey with it rather than a button that does nothing.
+    ActionCreatePhoto->setEnabled(ActionLoadPhoto->isEnabled() && m_main.WebCameraOffered());
+    ActionWebCam->setEnabled(ActionCreatePhoto->isEnabled());
     ActionSavePhoto->setEnabled(photo && m_main.isRight("RIGHT_CPHOTO_SAVE", false));
     ActionClearPhoto->setEnabled(photo && m_main.isRight("RIGHT_CPHOTO_DEL", false));
     ActionPreviewPhoto->setEnabled(photo);

@@ -203,6 +203,49 @@ const TScenarioRow cardsRows[] = {
          EXPECT_TRUE(d.alive());
          EXPECT_THAT(holderOf(site, spare).toStdString(), ::testing::StartsWith("Соколова|"));
      }},
+    // Another program renames an access level while the issue dialog is
+    // open: its change notice brings the new name into the dialog's list,
+    // and the level chosen stays chosen.
+    {"TheIssueDialogShowsALevelRenamedElsewhere",
+     [](TScenarioSite &site) {
+         const QString renamed = QStringLiteral("Полный доступ (все двери)");
+         TLoggedInProgram cards(site, cardsProgram);
+         issueDialogWithKey(cards, QStringLiteral("Соколова"), QStringLiteral("Запас 016,00012"));
+         EXPECT_EQ(cards.text(QStringLiteral("FormCardKeys/ComboBoxALevel")), QStringLiteral("Полный доступ"));
+         site.db.run({QStringLiteral("UPDATE ALEVELS SET NAME = '%1' WHERE NAME = 'Полный доступ'").arg(renamed),
+                      QStringLiteral("EXECUTE PROCEDURE REFRESHTABLE(27)")});
+         cards.awaitText(QStringLiteral("FormCardKeys/ComboBoxALevel"), renamed);
+         cards.shot(QStringLiteral("ScenarioIssueDialogAfterALevelRename"));
+         cards.click(QStringLiteral("FormCardKeys/#OK"));
+         cards.awaitGone(QStringLiteral("FormCardKeys"));
+         EXPECT_EQ(cards.shownMessage(), QString());
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT A.NAME FROM CKEYS C JOIN KEYS K ON K.ID = C.PKEY JOIN ALEVELS A ON "
+                                            "A.ID = C.PALEVEL WHERE K.NAME = 'Запас 016,00012'")),
+                   QStringList{renamed});
+     }},
+    // On a machine without a camera "Фото" finds none: nothing is told,
+    // and "Фото" and "Web-камера..." are grey for the rest of the run.
+    {"WithoutACameraThePhotoActionsGoGreyUntold",
+     [](TScenarioSite &site) {
+         if (!QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System).isEmpty())
+             GTEST_SKIP() << "this machine has a video device";
+         const QString takePhoto = QStringLiteral("FormCard/ActionCreatePhoto");
+         const QString webCamera = QStringLiteral("FormCard/ActionWebCam");
+         TLoggedInProgram cards(site, cardsProgram);
+         openOwner(cards, QStringLiteral("Громов"));
+         EXPECT_TRUE(cards.enabled(takePhoto));
+         EXPECT_TRUE(cards.enabled(webCamera));
+         cards.click(takePhoto);
+         EXPECT_EQ(cards.shownMessage(), QString());
+         cards.shot(QStringLiteral("ScenarioOwnerEditorWithoutACamera"));
+         EXPECT_FALSE(cards.enabled(takePhoto));
+         EXPECT_FALSE(cards.enabled(webCamera));
+         leaveEditor(cards, ownerCancel);
+         openOwner(cards, QStringLiteral("Соколова"));
+         EXPECT_FALSE(cards.enabled(takePhoto)) << "not offered again while the program runs";
+         EXPECT_FALSE(cards.enabled(webCamera));
+         leaveEditor(cards, ownerCancel);
+     }},
     // A new issue without a layout, previewed before OK: the issue is stored
     // and sent once, the preview tells there is no layout, and OK takes
     // nothing back (not the new key, not the owner's other key).

@@ -108,6 +108,7 @@ TFormCard::TFormCard(TFormMain &main, int tag) : QDialog(&main), m_main(main), m
     setProperty("tag", tag);
     createActions();
     createMaketActions();
+    connect(m_cards, &DataSet::windowChanged, this, &TFormCard::followStoredPhoto, Qt::QueuedConnection);
     auto *menu = new QMenuBar;
     QMenu *owner = menu->addMenu(QStringLiteral("&Владелец"));
     owner->addActions({ActionLoadPhoto, ActionSavePhoto, ActionClearPhoto, ActionPreviewPhoto});
@@ -655,12 +656,24 @@ void TFormCard::showOwner()
 
 void TFormCard::showPhoto()
 {
+    m_shownPhoto = field(m_cards, "CDPHOTO")->asString();
     QPixmap photo;
     if (photo.loadFromData(field(m_cards, "PHOTO")->value().toByteArray()))
         ImagePhoto->setPixmap(photo.scaled(ImagePhoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else
         ImagePhoto->setText(QStringLiteral("Нет фото"));
     setEnabling();
+}
+
+// Another program's photo of the owner comes with the change notice that
+// reads the owner again; an operator refused over that program's edit sees
+// the photo stored, not the one he had before. Queued: the window changes
+// while the refresh is still reading the row.
+void TFormCard::followStoredPhoto()
+{
+    if (isVisible() && result() == 0 && !IsEditing(m_cards) &&
+        field(m_cards, "CDPHOTO")->asString() != m_shownPhoto)
+        showPhoto();
 }
 
 void TFormCard::showFields()

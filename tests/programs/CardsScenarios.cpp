@@ -323,6 +323,39 @@ const TScenarioRow cardsRows[] = {
          EXPECT_EQ(site.rows(QStringLiteral("SELECT NAME3 FROM CARDS WHERE N = 102")),
                    QStringList{QStringLiteral("Петрович")});
      }},
+    // Two card files load a photo of one owner: A's holds the row, B's load
+    // is refused. B goes on showing what is stored: the photo before, then
+    // A's once A saves it.
+    {"TwoOperatorsLoadAPhotoTheLoserShowsWhatIsStored",
+     [](TScenarioSite &site) {
+         const QString folder = QFileInfo(site.path()).dir().path();
+         const auto picture = [&folder](const QString &name, Qt::GlobalColor colour) {
+             QImage image(60, 80, QImage::Format_RGB32);
+             image.fill(colour);
+             const QString file = folder + '/' + name;
+             EXPECT_TRUE(image.save(file));
+             return file;
+         };
+         const QString photo = QStringLiteral("FormCard/ImagePhoto");
+         TLoggedInProgram a(site, cardsProgram, QStringLiteral("A")), b(site, cardsProgram, QStringLiteral("B"));
+         openOwner(b, QStringLiteral("Громов"));
+         const QString stored = b.text(photo);
+         ASSERT_THAT(stored.toStdString(), ::testing::StartsWith("picture #")) << "the demo's Громов has a photo";
+         loadPhotoOfGromov(a, picture(QStringLiteral("red.png"), Qt::red));
+         a.awaitGone(QStringLiteral("fileNameEdit"));
+         EXPECT_EQ(a.text(photo), QStringLiteral("picture #ff0000"));
+         b.click(QStringLiteral("FormCard/ActionLoadPhoto"));
+         b.await(QStringLiteral("fileNameEdit"));
+         b.type(QStringLiteral("fileNameEdit"), picture(QStringLiteral("blue.png"), Qt::blue));
+         b.key(QStringLiteral("Return"), QStringLiteral("fileNameEdit"));
+         EXPECT_THAT(b.answerMessage(QStringLiteral("OK")).toStdString(),
+                     ::testing::StartsWith("Запись изменяется другим пользователем"));
+         EXPECT_EQ(b.text(photo), stored);
+         leaveEditor(a, ownerOK);
+         b.awaitText(photo, QStringLiteral("picture #ff0000"));
+         b.shot(QStringLiteral("ScenarioPhotoLoserShowsTheWinnersPhoto"));
+         leaveEditor(b, ownerCancel);
+     }},
     {"TwoOperatorsOnOneOwnerTheLoserCancels",
      [](TScenarioSite &site) {
          OwnerConflict conflict(site);

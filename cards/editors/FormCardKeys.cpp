@@ -623,7 +623,6 @@ void TFormCardKeys::ChooseMaket(int maketId)
 
 void TFormCardKeys::ChooseKey(int keyId)
 {
-    TFTable *keys = m_main.Tables().TableKeys;
     if (!IsEditing(m_issues))
         m_issues->edit();
     field(m_issues, "PKEY")->setValue(keyId);
@@ -634,7 +633,9 @@ void TFormCardKeys::ChooseKey(int keyId)
                   number = GetKeyText(s.asInt(0), s.asInt(1), -1);
                   name = s.asString(2);
               });
-    Q_UNUSED(keys);
+    // The view's key name shows before the issue is saved and read again:
+    // a refused save names the key by it.
+    field(m_issues, "LKEYNAME")->setShownValue(name);
     EditKeyNumber->setText(number);
     EditKeyName->setText(name);
     setEnabling();

@@ -222,3 +222,16 @@ TEST_F(KeyEditor, TheOwnerAndTheKeyNumberTakeNoTypingAndLookIt)
     }
     EXPECT_NE(e.EditKeyName->palette().color(QPalette::Base), windowColour) << "the key name stays editable";
 }
+
+// A key the owner holds already, issued to him again, is refused by the
+// database; the message names the key chosen, not an empty one.
+TEST_F(KeyEditor, AKeyIssuedTwiceIsRefusedByItsName)
+{
+    start();
+    issue(101);
+    editor->ChooseKey(201);
+    editor->ButtonOK->click();
+    EXPECT_TRUE(asked.contains(QStringLiteral("Ключ \"Карта 1\" уже выдан."))) << asked.join(" ; ").toStdString();
+    EXPECT_NE(editor->result(), QDialog::Accepted);
+    EXPECT_TRUE(commands().isEmpty());
+}

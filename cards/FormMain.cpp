@@ -48,6 +48,12 @@
 
 namespace {
 
+// A feature the command line switches off by its word, in any case.
+bool CommandLineSwitchedOff(const QString &word)
+{
+    return QCoreApplication::arguments().join(u' ').toUpper().contains(word);
+}
+
 constexpr int textMenuFile = 1000, textMenuTable = 1001, textMenuHelp = 1002, textMenuFileHosted = 1009;
 constexpr int textSettingFilter = 9008;
 
@@ -428,6 +434,19 @@ TFormVideo *TFormMain::WebCamera()
     return m_formVideo.get();
 }
 
+void TFormMain::FreeWebCamera()
+{
+    m_formVideo.reset();
+    m_webCameraRefused = true;
+}
+
+bool TFormMain::WebCameraOffered() const
+{
+    if (m_formVideo)
+        return m_formVideo->isVideoExists();
+    return !m_webCameraRefused && !CommandLineSwitchedOff(QStringLiteral("WEBCAM_OFF"));
+}
+
 TFormScanify *TFormMain::Scanner()
 {
     if (!m_formScanify) {
@@ -456,7 +475,7 @@ bool TFormMain::ScannerOffered() const
 {
     if (m_formScanify)
         return m_formScanify->isScApiExists;
-    return !m_scannerRefused && !QCoreApplication::arguments().join(u' ').toUpper().contains(QStringLiteral("SCAN_OFF"));
+    return !m_scannerRefused && !CommandLineSwitchedOff(QStringLiteral("SCAN_OFF"));
 }
 
 // The layouts as a grid (names and sizes through the table tools) above the designer.

@@ -81,8 +81,14 @@ public:
     TDeskReaderActions *DeskReader;
     // The card layout designer of the layouts page.
     TMaketDesigner *MaketDesigner;
-    // The web camera window, made on first use and kept.
+    // The web camera window, made on first use and kept; freed again when
+    // it finds no video device.
     TFormVideo *WebCamera();
+    void FreeWebCamera();
+    // Whether the owner editor offers the web camera: not with "WEBCAM_OFF"
+    // on the command line nor, for the rest of the run, once no device was
+    // found.
+    bool WebCameraOffered() const;
     // The passport scanning window, made on first use and kept; freed again
     // when the recognition kit is not usable.
     TFormScanify *Scanner();
@@ -190,6 +196,7 @@ private:
     std::unique_ptr<TFormVideo> m_formVideo;
     std::unique_ptr<TFormScanify> m_formScanify;
     bool m_scannerRefused = false;
+    bool m_webCameraRefused = false;
     TRightsCheck m_rights;
     bool m_settingsLoaded = false;
     QString m_lastOverdue; // the overdue moment last applied

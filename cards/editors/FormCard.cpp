@@ -108,6 +108,7 @@ TFormCard::TFormCard(TFormMain &main, int tag) : QDialog(&main), m_main(main), m
     setProperty("tag", tag);
     createActions();
     createMaketActions();
+    connect(m_cards, &DataSet::windowChanged, this, &TFormCard::followStoredPhoto, Qt::QueuedConnection);
     auto *menu = new QMenuBar;
     QMenu *owner = menu->addMenu(QStringLiteral("&Владелец"));
     owner->addActions({ActionLoadPhoto, ActionSavePhoto, ActionClearPhoto, ActionPreviewPhoto});
@@ -242,12 +243,13 @@ void TFormCard::createActions()
     ActionGetCard = make("ActionGetCard", "В&озврат карты...", "F8");
     ActionWebCam = make("ActionWebCam", "&Web-камера...", "Ctrl+W");
     ActionScan = make("ActionScan", "Сканировать...");
-    ActionWebCam->setEnabled(!QCoreApplication::arguments().join(u' ').toUpper().contains(QStringLiteral("WEBCAM_OFF")));
     connect(ActionWebCam, &QAction::triggered, this, [this] {
         TFormVideo *camera = m_main.WebCamera();
+        // A machine without a camera is no fault to tell: the camera is
+        // simply not offered again while the program runs.
         if (!camera->isVideoExists()) {
-            ActionWebCam->setEnabled(false);
-            ShowMessageDlg(QStringLiteral("Видеоустройство не найдено."), QMessageBox::Warning, QMessageBox::Ok);
+            m_main.FreeWebCamera();
+            setEnabling();
             return;
         }
         camera->show();
@@ -654,12 +656,24 @@ void TFormCard::showOwner()
 
 void TFormCard::showPhoto()
 {
+    m_shownPhoto = field(m_cards, "CDPHOTO")->asString();
     QPixmap photo;
     if (photo.loadFromData(field(m_cards, "PHOTO")->value().toByteArray()))
         ImagePhoto->setPixmap(photo.scaled(ImagePhoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else
         ImagePhoto->setText(QStringLiteral("Нет фото"));
     setEnabling();
+}
+
+// Another program's photo of the owner comes with the change notice that
+// reads the owner again; an operator refused over that program's edit sees
+// the photo stored, not the one he had before. Queued: the window changes
+// while the refresh is still reading the row.
+void TFormCard::followStoredPhoto()
+{
+    if (isVisible() && result() == 0 && !IsEditing(m_cards) &&
+        field(m_cards, "CDPHOTO")->asString() != m_shownPhoto)
+        showPhoto();
 }
 
 void TFormCard::showFields()
@@ -689,6 +703,10 @@ void TFormCard::setEnabling()
     const bool photo = !field(m_cards, "PHOTO")->isNull();
     const bool sound = !field(m_cards, "SOUND")->isNull();
     ActionLoadPhoto->setEnabled(m_main.isRight("RIGHT_CPHOTO_LOAD", false));
+    // "Фото" does nothing but start the web camera: without one to offer,
+    // it is grey with it rather than a button that does nothing.
+    ActionCreatePhoto->setEnabled(ActionLoadPhoto->isEnabled() && m_main.WebCameraOffered());
+    ActionWebCam->setEnabled(ActionCreatePhoto->isEnabled());
     ActionSavePhoto->setEnabled(photo && m_main.isRight("RIGHT_CPHOTO_SAVE", false));
     ActionClearPhoto->setEnabled(photo && m_main.isRight("RIGHT_CPHOTO_DEL", false));
     ActionPreviewPhoto->setEnabled(photo);

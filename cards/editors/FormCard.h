@@ -118,6 +118,7 @@ private:
     void journalOwnerChange(int owner, int commentType);
     void showFields();
     void showPhoto();
+    void followStoredPhoto();
     void editOwner();
     void markFieldsChanged();
     void setEnabling();
@@ -132,6 +133,7 @@ private:
     bool m_fieldsChanged = false;
     bool m_filling = false;
     int m_postState = 0; // the state the post started in (insert or edit)
+    QString m_shownPhoto; // the owner and photo moment (CDPHOTO) shown
     QList<QWidget *> m_visitorHidden;
     QHash<TDBEdit *, QWidget *> m_pickers;
 };

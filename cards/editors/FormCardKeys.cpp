@@ -7,6 +7,7 @@
 #include "CommonTexts.h"
 #include "CommonTime.h"
 #include "CommonValues.h"
+#include "ControlStates.h"
 #include "DM.h"
 #include "DMTables.h"
 #include "DatasetRoutines.h"
@@ -147,6 +148,11 @@ TFormCardKeys::TFormCardKeys(TFormMain &main, int tag)
     setMinimumWidth(560);
 
     fillLists();
+    // Another program's rename of a level or layout comes with the change
+    // notice that refreshes its dataset here.
+    const TDMTables &t = main.Tables();
+    for (TFTable *dictionary : {t.TableAccessLevels, t.TableGuardLevels, t.TableMakets})
+        connect(dictionary, &DataSet::windowChanged, this, &TFormCardKeys::refillLists);
     LoadFormSettings(this, AppRegKey);
     BeginGray();
     showRow();
@@ -175,16 +181,17 @@ QWidget *TFormCardKeys::createKeyPage(bool pass)
     auto *tabN = new TDBEdit;
     tabN->setObjectName(QStringLiteral("DBEditLTABN"));
     tabN->setField(field(m_issues, "LTABN"));
-    tabN->setReadOnly(true);
     auto *name = new TDBEdit;
     name->setObjectName(QStringLiteral("DBEditCFIO"));
     name->setField(field(m_issues, "CFIO"));
-    name->setReadOnly(true);
     QLineEdit *&number = pass ? EditPassNumber : EditKeyNumber;
     QLineEdit *&keyName = pass ? EditPassName : EditKeyName;
     number = new QLineEdit;
-    number->setReadOnly(true);
     number->setObjectName(pass ? QStringLiteral("EditPassNumber") : QStringLiteral("EditKeyNumber"));
+    // The owner comes with the issue and the key number with the chosen key:
+    // neither takes typing, and they look it, in the window's colour.
+    for (QLineEdit *shownOnly : std::initializer_list<QLineEdit *>{tabN, name, number})
+        SetReadOnlyState(shownOnly, 1, palette().color(QPalette::Window));
     keyName = new QLineEdit;
     keyName->setObjectName(pass ? QStringLiteral("EditPassName") : QStringLiteral("EditKeyName"));
     grid->addWidget(new QLabel(QStringLiteral("Таб. №:")), 0, 0);
@@ -465,6 +472,19 @@ void TFormCardKeys::fillLists()
     visible(ComboBoxSelectMaket, -13);
 }
 
+// The lists read again, each keeping what it shows chosen.
+void TFormCardKeys::refillLists()
+{
+    const QList<QComboBox *> lists{ComboBoxALevel,      ComboBoxGLevel,      ComboBoxMaket,      ComboBoxGroupALevel,
+                                   ComboBoxGroupGLevel, ComboBoxGroupMaket, ComboBoxSelectMaket};
+    QVariantList chosen;
+    for (const QComboBox *list : lists)
+        chosen << list->currentData();
+    fillLists();
+    for (int i = 0; i < lists.size(); ++i)
+        lists[i]->setCurrentIndex(chosen[i].isValid() ? lists[i]->findData(chosen[i]) : -1);
+}
+
 // The defaults of a new issue and the snapshot the commands compare against.
 void TFormCardKeys::showRow()
 {
@@ -603,7 +623,6 @@ void TFormCardKeys::ChooseMaket(int maketId)
 
 void TFormCardKeys::ChooseKey(int keyId)
 {
-    TFTable *keys = m_main.Tables().TableKeys;
     if (!IsEditing(m_issues))
         m_issues->edit();
     field(m_issues, "PKEY")->setValue(keyId);
@@ -614,7 +633,9 @@ void TFormCardKeys::ChooseKey(int keyId)
                   number = GetKeyText(s.asInt(0), s.asInt(1), -1);
                   name = s.asString(2);
               });
-    Q_UNUSED(keys);
+    // The view's key name shows before the issue is saved and read again:
+    // a refused save names the key by it.
+    field(m_issues, "LKEYNAME")->setShownValue(name);
     EditKeyNumber->setText(number);
     EditKeyName->setText(name);
     setEnabling();

@@ -93,6 +93,7 @@ private:
     QWidget *createProcessPage();
     QWidget *createSelectionPanel();
     void fillLists();
+    void refillLists();
     void takeSnapshot();
     void showRow();
     void PageControlKeyChange(int page);

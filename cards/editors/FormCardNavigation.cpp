@@ -80,11 +80,8 @@ QWidget *TFormCard::createNavigation(QMenu *ownerMenu, QMenu *keysMenu)
         RefreshDataSet(m_cards);
         showOwner();
     });
-    // The photo is taken by the web camera, offered as loading a photo is.
+    // The photo is taken by the web camera (enabled with it, setEnabling).
     connect(ActionCreatePhoto, &QAction::triggered, ActionWebCam, &QAction::trigger);
-    ActionCreatePhoto->setEnabled(ActionLoadPhoto->isEnabled());
-    connect(ActionLoadPhoto, &QAction::changed, ActionCreatePhoto,
-            [this] { ActionCreatePhoto->setEnabled(ActionLoadPhoto->isEnabled()); });
     connect(ActionExtReader, &QAction::triggered, this, [this] { m_main.DeskReader->ActionExtReader->trigger(); });
     if (IsKandrelOn()) {
         ActionExtReader->setVisible(false);

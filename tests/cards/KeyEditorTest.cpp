@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -202,3 +203,35 @@ TEST_F(KeyEditor, AnImpossibleDateIsToldAndCancelLeavesTheIssueAsStored)
 }
 
 } // namespace
+
+// The owner's number and name and the key number come from the issue and the
+// chosen key: typing into them changes nothing, and they look so, in the
+// window's colour rather than an edit's.
+TEST_F(KeyEditor, TheOwnerAndTheKeyNumberTakeNoTypingAndLookIt)
+{
+    start();
+    TFormCardKeys &e = change(201);
+    const QColor windowColour = e.palette().color(QPalette::Window);
+    for (const char *name : {"DBEditLTABN", "DBEditCFIO", "EditKeyNumber", "EditPassNumber"}) {
+        auto *box = e.findChild<QLineEdit *>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        const QString shown = box->text();
+        QTest::keyClicks(box, QStringLiteral("99"));
+        EXPECT_EQ(box->text(), shown) << name;
+        EXPECT_EQ(box->palette().color(QPalette::Base), windowColour) << name;
+    }
+    EXPECT_NE(e.EditKeyName->palette().color(QPalette::Base), windowColour) << "the key name stays editable";
+}
+
+// A key the owner holds already, issued to him again, is refused by the
+// database; the message names the key chosen, not an empty one.
+TEST_F(KeyEditor, AKeyIssuedTwiceIsRefusedByItsName)
+{
+    start();
+    issue(101);
+    editor->ChooseKey(201);
+    editor->ButtonOK->click();
+    EXPECT_TRUE(asked.contains(QStringLiteral("Ключ \"Карта 1\" уже выдан."))) << asked.join(" ; ").toStdString();
+    EXPECT_NE(editor->result(), QDialog::Accepted);
+    EXPECT_TRUE(commands().isEmpty());
+}

@@ -206,6 +206,49 @@ const TScenarioRow cardsRows[] = {
          EXPECT_TRUE(d.alive());
          EXPECT_THAT(holderOf(site, spare).toStdString(), ::testing::StartsWith("Соколова|"));
      }},
+    // Another program renames an access level while the issue dialog is
+    // open: its change notice brings the new name into the dialog's list,
+    // and the level chosen stays chosen.
+    {"TheIssueDialogShowsALevelRenamedElsewhere",
+     [](TScenarioSite &site) {
+         const QString renamed = QStringLiteral("Полный доступ (все двери)");
+         TLoggedInProgram cards(site, cardsProgram);
+         issueDialogWithKey(cards, QStringLiteral("Соколова"), QStringLiteral("Запас 016,00012"));
+         EXPECT_EQ(cards.text(QStringLiteral("FormCardKeys/ComboBoxALevel")), QStringLiteral("Полный доступ"));
+         site.db.run({QStringLiteral("UPDATE ALEVELS SET NAME = '%1' WHERE NAME = 'Полный доступ'").arg(renamed),
+                      QStringLiteral("EXECUTE PROCEDURE REFRESHTABLE(27)")});
+         cards.awaitText(QStringLiteral("FormCardKeys/ComboBoxALevel"), renamed);
+         cards.shot(QStringLiteral("ScenarioIssueDialogAfterALevelRename"));
+         cards.click(QStringLiteral("FormCardKeys/#OK"));
+         cards.awaitGone(QStringLiteral("FormCardKeys"));
+         EXPECT_EQ(cards.shownMessage(), QString());
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT A.NAME FROM CKEYS C JOIN KEYS K ON K.ID = C.PKEY JOIN ALEVELS A ON "
+                                            "A.ID = C.PALEVEL WHERE K.NAME = 'Запас 016,00012'")),
+                   QStringList{renamed});
+     }},
+    // On a machine without a camera "Фото" finds none: nothing is told,
+    // and "Фото" and "Web-камера..." are grey for the rest of the run.
+    {"WithoutACameraThePhotoActionsGoGreyUntold",
+     [](TScenarioSite &site) {
+         if (!QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System).isEmpty())
+             GTEST_SKIP() << "this machine has a video device";
+         const QString takePhoto = QStringLiteral("FormCard/ActionCreatePhoto");
+         const QString webCamera = QStringLiteral("FormCard/ActionWebCam");
+         TLoggedInProgram cards(site, cardsProgram);
+         openOwner(cards, QStringLiteral("Громов"));
+         EXPECT_TRUE(cards.enabled(takePhoto));
+         EXPECT_TRUE(cards.enabled(webCamera));
+         cards.click(takePhoto);
+         EXPECT_EQ(cards.shownMessage(), QString());
+         cards.shot(QStringLiteral("ScenarioOwnerEditorWithoutACamera"));
+         EXPECT_FALSE(cards.enabled(takePhoto));
+         EXPECT_FALSE(cards.enabled(webCamera));
+         leaveEditor(cards, ownerCancel);
+         openOwner(cards, QStringLiteral("Соколова"));
+         EXPECT_FALSE(cards.enabled(takePhoto)) << "not offered again while the program runs";
+         EXPECT_FALSE(cards.enabled(webCamera));
+         leaveEditor(cards, ownerCancel);
+     }},
     // A new issue without a layout, previewed before OK: the issue is stored
     // and sent once, the preview tells there is no layout, and OK takes
     // nothing back (not the new key, not the owner's other key).
@@ -282,6 +325,39 @@ const TScenarioRow cardsRows[] = {
          leaveEditor(cards, ownerOK);
          EXPECT_EQ(site.rows(QStringLiteral("SELECT NAME3 FROM CARDS WHERE N = 102")),
                    QStringList{QStringLiteral("Петрович")});
+     }},
+    // Two card files load a photo of one owner: A's holds the row, B's load
+    // is refused. B goes on showing what is stored: the photo before, then
+    // A's once A saves it.
+    {"TwoOperatorsLoadAPhotoTheLoserShowsWhatIsStored",
+     [](TScenarioSite &site) {
+         const QString folder = QFileInfo(site.path()).dir().path();
+         const auto picture = [&folder](const QString &name, Qt::GlobalColor colour) {
+             QImage image(60, 80, QImage::Format_RGB32);
+             image.fill(colour);
+             const QString file = folder + '/' + name;
+             EXPECT_TRUE(image.save(file));
+             return file;
+         };
+         const QString photo = QStringLiteral("FormCard/ImagePhoto");
+         TLoggedInProgram a(site, cardsProgram, QStringLiteral("A")), b(site, cardsProgram, QStringLiteral("B"));
+         openOwner(b, QStringLiteral("Громов"));
+         const QString stored = b.text(photo);
+         ASSERT_THAT(stored.toStdString(), ::testing::StartsWith("picture #")) << "the demo's Громов has a photo";
+         loadPhotoOfGromov(a, picture(QStringLiteral("red.png"), Qt::red));
+         a.awaitGone(QStringLiteral("fileNameEdit"));
+         EXPECT_EQ(a.text(photo), QStringLiteral("picture #ff0000"));
+         b.click(QStringLiteral("FormCard/ActionLoadPhoto"));
+         b.await(QStringLiteral("fileNameEdit"));
+         b.type(QStringLiteral("fileNameEdit"), picture(QStringLiteral("blue.png"), Qt::blue));
+         b.key(QStringLiteral("Return"), QStringLiteral("fileNameEdit"));
+         EXPECT_THAT(b.answerMessage(QStringLiteral("OK")).toStdString(),
+                     ::testing::StartsWith("Запись изменяется другим пользователем"));
+         EXPECT_EQ(b.text(photo), stored);
+         leaveEditor(a, ownerOK);
+         b.awaitText(photo, QStringLiteral("picture #ff0000"));
+         b.shot(QStringLiteral("ScenarioPhotoLoserShowsTheWinnersPhoto"));
+         leaveEditor(b, ownerCancel);
      }},
     {"TwoOperatorsOnOneOwnerTheLoserCancels",
      [](TScenarioSite &site) {

@@ -150,8 +150,15 @@ QString textOf(const QObject *object)
         return combo->currentText();
     if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(object))
         return spin->text();
-    if (const auto *label = qobject_cast<const QLabel *>(object))
+    if (const auto *label = qobject_cast<const QLabel *>(object)) {
+        // A picture is read by the colour at its middle, which tells apart
+        // the plain pictures that rows load.
+        const QPixmap picture = label->pixmap();
+        if (label->text().isEmpty() && !picture.isNull())
+            return QStringLiteral("picture ") +
+                   picture.toImage().pixelColor(picture.width() / 2, picture.height() / 2).name();
         return label->text();
+    }
     if (const auto *button = qobject_cast<const QAbstractButton *>(object))
         return button->text();
     if (const auto *text = qobject_cast<const QTextEdit *>(object))

@@ -41,14 +41,14 @@ wait_for() {
 }
 
 # A TCP port of this machine that no socket uses now, below the range the
-# system hands out to outgoing connections: a port of that range, free a
-# moment ago, may be a connection's by the time a program binds it.
+# system hands out to outgoing connections (a port of that range, free a
+# moment ago, may be a connection's by the time a program binds it) and below
+# 10000, where the tests' own servers pick theirs: the demo's ports stay its
+# own between the pick and the bind while tests run beside it.
 free_port() {
-  local port lowest _
-  read -r lowest _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || lowest=32768
-  ((lowest > 11000)) || lowest=32768
+  local port
   while :; do
-    port=$((10000 + RANDOM % (lowest - 10000)))
+    port=$((1024 + RANDOM % (10000 - 1024)))
     grep -qi ":$(printf '%04X' "$port") " /proc/net/tcp /proc/net/tcp6 2>/dev/null || break
   done
   echo "$port"

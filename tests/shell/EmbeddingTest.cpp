@@ -128,13 +128,16 @@ TEST(ShellEmbedding, TheReportGeneratorSitsInsideItsTabAndComesBackAfterAKill)
     ASSERT_TRUE(eventually(embedded, 60000)) << "the report generator's window is not inside the shell's";
 
     killOutsideTheEngine(reports);
+    // The shell and the new start each wait for the engine to find the killed
+    // program's locks orphaned, some ten seconds a lock, more on a loaded machine.
+    constexpr int afterTheKillMs = 180000;
     qint64 again = 0;
     ASSERT_TRUE(eventually([&] {
         again = childRunning(shell.processId(), QStringLiteral("Reports"));
         return again != 0 && again != reports;
-    }, 60000));
+    }, afterTheKillMs));
     hosted << again;
-    EXPECT_TRUE(eventually(embedded, 60000)) << "the report generator started again is not inside the shell's window";
+    EXPECT_TRUE(eventually(embedded, afterTheKillMs)) << "the report generator started again is not inside the shell's window";
 }
 
 } // namespace

@@ -92,21 +92,26 @@ void TDM::onEventAlert(const QString &name, int)
 {
     m_sinceEvent = 0;
     m_eventStage = 0;
-    if (TimerRefreshTables.isActive()) {
-        if (name == QLatin1String("change_table")) {
-            // A REFRESH read that failed three times goes up the failure road:
-            // it must not leave the event's delivery.
-            try {
-                TimerRefreshTablesTimer(nullptr);
-            } catch (const EFBError &) {
-                ReportFailure({TProgramFailure::Kind::Error, std::current_exception(), this, false, {}});
-            }
-        } else if (const int n = markedTableOf(name)) {
+    const int n = markedTableOf(name);
+    if (!TimerRefreshTables.isActive()) {
+        // A program still starting keeps the change for its first tick: the
+        // start of another program of its user removes its registration, and
+        // the notice of that is the only call to register again.
+        if (n)
             MarkTable(n);
-            if (name == QLatin1String("change_vistor"))
-                if (TFTable *table = TableByTag(-n))
-                    TimerRefreshTablesTimer(table);
+    } else if (name == QLatin1String("change_table")) {
+        // A REFRESH read that failed three times goes up the failure road:
+        // it must not leave the event's delivery.
+        try {
+            TimerRefreshTablesTimer(nullptr);
+        } catch (const EFBError &) {
+            ReportFailure({TProgramFailure::Kind::Error, std::current_exception(), this, false, {}});
         }
+    } else if (n) {
+        MarkTable(n);
+        if (name == QLatin1String("change_vistor"))
+            if (TFTable *table = TableByTag(-n))
+                TimerRefreshTablesTimer(table);
     }
     emit eventAlert(name);
 }

@@ -85,6 +85,34 @@ TEST_F(DataModule, ActiveUsersComeAndGoPerProgram)
     EXPECT_FALSE(dm.isRunServer());
 }
 
+// Another program's start removes the registrations of its user; the notice
+// of that comes once. A program still starting (its refresh not yet ticking)
+// keeps it, and registers again at its first tick.
+TEST_F(DataModule, ARegistrationRemovedWhileStartingComesBackAtTheFirstTick)
+{
+    db.run({"INSERT INTO USERS (NAME) VALUES ('Оператор')"});
+    CurrentUserID = db.scalar("SELECT MAX(ID) FROM USERS").toInt();
+    bool noticed = false;
+    QObject::connect(&dm, &TDM::eventAlert, &dm, [&noticed](const QString &name) {
+        noticed = noticed || name == QLatin1String("change_users");
+    });
+    TJournalEvent start;
+    start.event = 3;
+    AppStartMoment = dm.AddEvent(start);
+    const QString ownRow = QStringLiteral("SELECT COUNT(*) FROM OUSERS WHERE OBJECTTYPE = -6 AND POBJECT = %1")
+                               .arg(-ClientAppIndex);
+    ASSERT_EQ(db.scalar(ownRow).toInt(), 1);
+    ASSERT_TRUE(waitUntil([&] { return noticed; })) << "the notice of this program's own registration";
+    noticed = false;
+
+    OtherProgram cards(db.path(), 2, CurrentUserID);
+    ASSERT_TRUE(waitUntil([&] { return noticed; }));
+    EXPECT_EQ(db.scalar(ownRow).toInt(), 0) << "the other start removed this program's registration";
+
+    dm.TimerRefreshTables.start();
+    EXPECT_TRUE(waitUntil([&] { return db.scalar(ownRow).toInt() == 1; }));
+}
+
 // A program's registration names its database attachment: a Server killed
 // leaves its row, and the attachment gone from the monitoring tables tells
 // it ended. An attachment of another user may be out of sight, and a row

@@ -125,3 +125,30 @@ QByteArray HolidaysImage(const QList<THoliday> &holidays, const QDate &today, in
     }
     return out;
 }
+
+TAreaImage KeyAreaImage(TKeyArea area, const TPanelImageSource &source)
+{
+    const int type = source.Panel.PanelType;
+    const int keyCount = int(source.Keys.size());
+    TAreaImage image;
+    switch (area) {
+    case AreaKeys:
+        return {KeyCodesImage(type, source.Keys), keyCount};
+    case AreaPINs:
+        return {PINsImage(type, source.Keys)};
+    case AreaTimeZones:
+        image.Bytes = TimeZonesImage(source.Lists, image.Count);
+        return image;
+    case AreaAccessTZ:
+        return {AccessTZImage(source.Panel, source.Keys, source.Lists)};
+    case AreaAccessBits:
+        return {AccessBitsImage(source.Panel, source.Keys, source.Lists)};
+    case AreaAPB:
+        // A written list starts with every key's anti-passback state cleared.
+        return {QByteArray(keyCount, 0)};
+    case AreaHolidays:
+        image.Bytes = HolidaysImage(source.Lists.Holids, source.Today, image.Count);
+        return image;
+    }
+    return image;
+}

@@ -28,3 +28,34 @@ QByteArray AccessTZImage(const TParentPanel &panel, const std::vector<TPanelKey>
 QByteArray AccessBitsImage(const TParentPanel &panel, const std::vector<TPanelKey> &keys, const TSiteLists &lists);
 // Holidays dated today or later; count receives how many.
 QByteArray HolidaysImage(const QList<THoliday> &holidays, const QDate &today, int &count);
+
+// The memory areas these images go to.
+enum TKeyArea : int {
+    AreaKeys = 17,
+    AreaPINs = 18,
+    AreaTimeZones = 19,
+    AreaAccessTZ = 20,
+    AreaAccessBits = 21,
+    AreaAPB = 22,
+    AreaHolidays = 23,
+};
+inline constexpr TKeyArea KeyAreas[] = {AreaKeys,     AreaPINs, AreaTimeZones, AreaAccessTZ,
+                                        AreaAccessBits, AreaAPB,  AreaHolidays};
+
+// What one area must hold by the model, and the number the panel keeps
+// beside it (keys, time zones or holidays; -1 for the areas that have none).
+struct TAreaImage
+{
+    QByteArray Bytes;
+    int Count = -1;
+};
+
+struct TPanelImageSource
+{
+    const TParentPanel &Panel;
+    const std::vector<TPanelKey> &Keys;
+    const TSiteLists &Lists;
+    QDate Today;
+};
+
+TAreaImage KeyAreaImage(TKeyArea area, const TPanelImageSource &source);

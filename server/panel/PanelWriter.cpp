@@ -16,8 +16,6 @@ namespace {
 
 constexpr int RowWriting = 34, RowWritten = 16;
 constexpr int TextKeysCleared = 7945, TextKeysLoaded = 7946, TextDraining = 7948;
-constexpr int AreaKeys = 17, AreaPINs = 18, AreaTimeZones = 19, AreaAccessTZ = 20, AreaAccessBits = 21,
-              AreaAPB = 22, AreaHolidays = 23;
 
 bool isOneOf(int command, std::initializer_list<int> commands)
 {
@@ -85,43 +83,39 @@ bool TPanelWriter::writeParts(int command, TParentPanel &panel, TPanelParams &wo
         return false;
     static const std::vector<TPanelKey> none;
     const std::vector<TPanelKey> *list = m_model.PanelKeys.List(index);
-    const std::vector<TPanelKey> &keys = list ? *list : none;
-    if (keyCommand && work.KeysChanged() && !writeArea(work, type, AreaKeys, KeyCodesImage(type, keys), pwKeys))
+    const TPanelImageSource source{panel, list ? *list : none, m_lists, work.Today()};
+    const auto write = [&](TKeyArea area, int word) {
+        return writeArea(work, type, area, KeyAreaImage(area, source).Bytes, word);
+    };
+    const auto writeCounted = [&](TKeyArea area, int word, TPanelValue kind) {
+        const TAreaImage image = KeyAreaImage(area, source);
+        return writeArea(work, type, area, image.Bytes, word) && setCount(work, kind, image.Count);
+    };
+    if (keyCommand && work.KeysChanged() && !write(AreaKeys, pwKeys))
         return false;
-    if (keyCommand && (work.PINsChanged() || work.KeysChanged())
-        && !writeArea(work, type, AreaPINs, PINsImage(type, keys), pwPINs))
+    if (keyCommand && (work.PINsChanged() || work.KeysChanged()) && !write(AreaPINs, pwPINs))
         return false;
-    if (isOneOf(command, {16, 19, 25}) && work.TZIntsChanged()) {
-        int count = 0;
-        const QByteArray image = TimeZonesImage(m_lists, count);
-        if (!writeArea(work, type, AreaTimeZones, image, pwTZInts)
-            || !setCount(work, TPanelValue::TimeZoneCount, count))
-            return false;
-    }
+    if (isOneOf(command, {16, 19, 25}) && work.TZIntsChanged()
+        && !writeCounted(AreaTimeZones, pwTZInts, TPanelValue::TimeZoneCount))
+        return false;
     if (isOneOf(command, {16, 17, 19, 20})
-        && (work.AccessTZChanged() || work.TZIntsChanged() || work.KeysChanged())
-        && !writeArea(work, type, AreaAccessTZ, AccessTZImage(panel, keys, m_lists), pwAccessTZ))
+        && (work.AccessTZChanged() || work.TZIntsChanged() || work.KeysChanged()) && !write(AreaAccessTZ, pwAccessTZ))
         return false;
     if (isOneOf(command, {16, 17, 20, 21}) && (work.AccessBitsChanged() || work.KeysChanged())
-        && !writeArea(work, type, AreaAccessBits, AccessBitsImage(panel, keys, m_lists), pwAccessBits))
+        && !write(AreaAccessBits, pwAccessBits))
         return false;
     // Panels of types 4, 5 and 20-25 clear their states by a guarded request
     // whose code is not settled yet; the others take a cleared area.
     const bool apbByArea = type != 4 && type != 5 && type < 20;
     if (apbByArea && isOneOf(command, {16, 17, 22})
-        && (work.APBResetDue() || work.AccessBitsChanged() || work.KeysChanged())
-        && !writeArea(work, type, AreaAPB, QByteArray(int(keys.size()), 0), -1))
+        && (work.APBResetDue() || work.AccessBitsChanged() || work.KeysChanged()) && !write(AreaAPB, -1))
         return false;
     if (isOneOf(command, {16, 17, 18, 20, 21}) && work.KeysChanged()
-        && !setCount(work, TPanelValue::KeyCount, int(keys.size())))
+        && !setCount(work, TPanelValue::KeyCount, int(source.Keys.size())))
         return false;
-    if (isOneOf(command, {16, 23}) && work.HolidaysChanged()) {
-        int count = 0;
-        const QByteArray image = HolidaysImage(m_lists.Holids, work.Today(), count);
-        if (!writeArea(work, type, AreaHolidays, image, pwHolidays)
-            || !setCount(work, TPanelValue::HolidayCount, count))
-            return false;
-    }
+    if (isOneOf(command, {16, 23}) && work.HolidaysChanged()
+        && !writeCounted(AreaHolidays, pwHolidays, TPanelValue::HolidayCount))
+        return false;
     return true;
 }
 

@@ -209,6 +209,19 @@ std::string ControllerModel::stateText() const
     return text;
 }
 
+std::string ControllerModel::memoryText() const
+{
+    std::string text;
+    for (const Panel &p : setup_.panels) {
+        const std::string panel = std::to_string(p.address);
+        text += panel + " counts keys=" + std::to_string(p.smallValues[0]) + " holidays="
+                + std::to_string(p.smallValues[1]) + " timezones=" + std::to_string(p.smallValues[2]) + "\n";
+        for (const auto &[start, bytes] : p.memory.writtenPages())
+            text += panel + " page " + hex(start, 6) + " " + hexBytes(bytes, 0, bytes.size()) + "\n";
+    }
+    return text;
+}
+
 // The shift that makes the controller's clock read `wanted` now.
 std::chrono::seconds ControllerModel::shiftTo(const std::tm &wanted) const
 {

@@ -78,6 +78,9 @@ public:
     std::tm localTime(std::chrono::seconds shift = std::chrono::seconds(0)) const;
     // What the device commands set, per panel: "<address> <device> <field>=<value> ..." lines.
     std::string stateText() const;
+    // Each panel's memory: "<address> counts keys=<n> holidays=<n> timezones=<n>",
+    // then a "<address> page <start> <bytes>" line (hex) for each page written.
+    std::string memoryText() const;
     // Preloads the memory of the panel at `address`.
     void preloadGuardUsers(int address, int guard, const Bytes &records);
     void preloadMemory(int address, uint32_t at, const Bytes &bytes);

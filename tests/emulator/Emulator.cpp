@@ -326,18 +326,24 @@ void Emulator::answerOn(int fd, const Request &r, bool tcp, const sockaddr_in *t
             stalledUntil_ = SteadyClock::now() + stall;
 }
 
-// The state file is replaced whole, so that a reader never sees half of it.
+// The state and memory files are replaced whole, so that a reader never
+// sees half of one.
 void Emulator::writeState()
 {
-    if (endpoints_.stateFile.empty())
+    if (!endpoints_.stateFile.empty())
+        replaceWhenChanged(endpoints_.stateFile, model_.stateText(), state_);
+    if (!endpoints_.memoryFile.empty())
+        replaceWhenChanged(endpoints_.memoryFile, model_.memoryText(), memory_);
+}
+
+void Emulator::replaceWhenChanged(const std::string &path, std::string text, std::optional<std::string> &written)
+{
+    if (written == text)
         return;
-    std::string text = model_.stateText();
-    if (state_ == text)
-        return;
-    state_ = std::move(text);
-    const std::string temporary = endpoints_.stateFile + ".new";
-    std::ofstream(temporary, std::ios::trunc) << *state_;
-    std::rename(temporary.c_str(), endpoints_.stateFile.c_str());
+    written = std::move(text);
+    const std::string temporary = path + ".new";
+    std::ofstream(temporary, std::ios::trunc) << *written;
+    std::rename(temporary.c_str(), path.c_str());
 }
 
 // Paces the answer like a line of the throttled speed from `start` on:

@@ -22,6 +22,7 @@ struct EndpointSetup
     std::string readyFile;     // written once listening: "tcp <port>" / "udp <port>" lines
     std::string traceFile;     // each request as a line: kind, address, command, data
     std::string stateFile;     // what the device commands set, rewritten whole before each answer
+    std::string memoryFile;    // each panel's memory and counts, rewritten whole before each answer
     std::vector<std::string> barcodeScans;
     int scanIntervalMs = 200;
 };
@@ -56,6 +57,7 @@ private:
     void writeReadyFile();
     void trace(const Request &r);
     void writeState();
+    void replaceWhenChanged(const std::string &path, std::string text, std::optional<std::string> &written);
 
     ControllerModel &model_;
     LineFaults faults_;
@@ -70,6 +72,7 @@ private:
     size_t nextScan_ = 0;
     std::FILE *trace_ = nullptr;
     std::optional<std::string> state_; // the state last written
+    std::optional<std::string> memory_; // the memory last written
     std::chrono::steady_clock::time_point stalledUntil_{};
 };
 

@@ -23,13 +23,6 @@ constexpr uint8_t CmdLoop3 = 3, CmdLoop4 = 4, CmdOutputOff = 8, CmdOutputOn = 16
 constexpr uint32_t KeyTableStart = 0x00C0, GuardKeysStart = 0x1F80, KeyTableEnd = 0x2000;
 constexpr int GuardUserRecord = 4;
 
-std::string hex(uint32_t value, int digits)
-{
-    char text[12];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
-
 bool shaped(const Request &r, RequestKind kind, size_t size) { return r.kind == kind && r.data.size() == size; }
 
 // A key as the panel type addresses it: a slot of the older panels, the
@@ -41,15 +34,6 @@ std::string keyName(int type, const Request &r)
     if (type == 30)
         return "w26:" + hex(littleEndian(r.data, 0, 3), 6);
     return "key:" + hex(littleEndian(r.data, 0, 4), 8);
-}
-
-// Bytes in the order they lie, as hexadecimal.
-std::string hexBytes(const Bytes &bytes, size_t from, size_t count)
-{
-    std::string text;
-    for (size_t i = from; i < from + count; ++i)
-        text += hex(bytes[i], 2);
-    return text;
 }
 
 // The Wiegand code's place in a type-30 key table, if it is there.

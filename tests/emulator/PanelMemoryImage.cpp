@@ -22,4 +22,12 @@ void PanelMemoryImage::write(uint32_t address, const uint8_t *bytes, int count)
     }
 }
 
+std::map<uint32_t, Bytes> PanelMemoryImage::writtenPages() const
+{
+    std::map<uint32_t, Bytes> out;
+    for (const auto &[number, page] : pages_)
+        out.emplace(number * PageSize, page);
+    return out;
+}
+
 } // namespace emulator

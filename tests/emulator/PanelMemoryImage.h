@@ -14,6 +14,8 @@ public:
     Bytes read(uint32_t address, int count) const;
     void write(uint32_t address, const uint8_t *bytes, int count);
     void write(uint32_t address, const Bytes &bytes) { write(address, bytes.data(), static_cast<int>(bytes.size())); }
+    // Every page written to, by its start address, in address order.
+    std::map<uint32_t, Bytes> writtenPages() const;
 
 private:
     static constexpr uint32_t PageSize = 256;

@@ -3,6 +3,8 @@
 #include "CRC.h"
 #include "DeviceConstants.h"
 
+#include <cstdio>
+
 namespace emulator {
 using namespace gardix::device;
 
@@ -171,6 +173,21 @@ uint32_t littleEndian(const Bytes &bytes, size_t from, int count)
     for (int i = 0; i < count; ++i)
         v |= static_cast<uint32_t>(bytes[from + i]) << (8 * i);
     return v;
+}
+
+std::string hex(uint32_t value, int digits)
+{
+    char text[12];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+std::string hexBytes(const Bytes &bytes, size_t from, size_t count)
+{
+    std::string text;
+    for (size_t i = from; i < from + count; ++i)
+        text += hex(bytes[i], 2);
+    return text;
 }
 
 } // namespace emulator

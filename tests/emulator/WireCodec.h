@@ -44,6 +44,9 @@ private:
 uint8_t crc8(const uint8_t *bytes, int count);
 // `count` bytes from `from` on, low byte first.
 uint32_t littleEndian(const Bytes &bytes, size_t from, int count);
+// A number as so many hexadecimal digits; bytes in the order they lie.
+std::string hex(uint32_t value, int digits);
+std::string hexBytes(const Bytes &bytes, size_t from, size_t count);
 
 Bytes shortAnswer(uint8_t address, uint8_t code);
 Bytes threeByteAnswer(uint8_t address, uint8_t code, const uint8_t data[3]);

@@ -31,6 +31,9 @@ Endpoints:
                          data in hex
   --state PATH           what device commands set (keys, outputs, zones, guard
                          users), one "<panel> <device> <field>=<value> ..." line each
+  --memory-file PATH     each panel's memory: a "<panel> counts keys=N holidays=N
+                         timezones=N" line, then "<panel> page <start> <bytes>"
+                         (hex) for each 256-byte page written
 Controller:
   --line TYPE            connection type: 0 (default), 2, 3 GSM modem, 4, 5, 6,
                          7 portable reader, 11 barcode line
@@ -184,6 +187,7 @@ Parsed parse(int argc, char **argv)
         else if (a == "--ready-file") p.endpoints.readyFile = value(i);
         else if (a == "--trace") p.endpoints.traceFile = value(i);
         else if (a == "--state") p.endpoints.stateFile = value(i);
+        else if (a == "--memory-file") p.endpoints.memoryFile = value(i);
         else if (a == "--memory") p.memory.push_back(preload(value(i), 16));
         else if (a == "--guard-users") p.guardUsers.push_back(preload(value(i), 10));
         else if (a == "--drop") { auto [cmd, n] = splitAddress(value(i)); p.faults.dropCommand = cmd; p.faults.dropCount = std::stoi(n); }

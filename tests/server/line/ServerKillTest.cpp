@@ -3,7 +3,12 @@
 // none lost.
 #include "CommonBridge.h"
 #include "CommonRights.h"
+#include "DM.h"
+#include "KeyImages.h"
 #include "LineSite.h"
+#include "PanelFamilies.h"
+#include "PanelMemory.h"
+#include "SiteModel.h"
 #include "PrivateSettings.h"
 #include "ProcessHelpers.h"
 #include "ProtocolHarness.h"
@@ -13,13 +18,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 
 using namespace gardix::testing;
 
@@ -215,11 +223,109 @@ void PrintTo(const WriteCut &cut, std::ostream *out)
     *out << cut.name;
 }
 
+// A panel's memory as the emulator shows it: the pages written, and the
+// counts it keeps.
+struct EmulatedMemory
+{
+    std::map<uint32_t, QByteArray> pages; // by start address
+    std::map<QString, int> counts;        // keys, holidays, timezones
+
+    // The emulator's file holds one panel here.
+    static EmulatedMemory Read(const QString &path)
+    {
+        QFile file(path);
+        EmulatedMemory memory;
+        if (!file.open(QIODevice::ReadOnly))
+            return memory;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() == 4 && words[1] == "page")
+                memory.pages[words[2].toUInt(nullptr, 16)] = QByteArray::fromHex(words[3]);
+            for (qsizetype i = 2; words.size() > 2 && words[1] == "counts" && i < words.size(); ++i) {
+                const QList<QByteArray> pair = words[i].split('=');
+                memory.counts[QString::fromLatin1(pair[0])] = pair.value(1).toInt();
+            }
+        }
+        return memory;
+    }
+    // Unwritten memory reads 0xFF, as the panel's does.
+    uint8_t At(uint32_t address) const
+    {
+        const auto page = pages.find(address & ~0xFFu);
+        return page == pages.end() ? 0xFF : uint8_t(page->second.at(address & 0xFF));
+    }
+};
+
+// The first byte of an area that differs from the image, named by address.
+std::optional<QString> FirstDifference(const EmulatedMemory &memory, int panelType, int area, const QByteArray &image)
+{
+    const std::optional<gardix::MemoryArea> where = gardix::memoryArea(area, panelType);
+    if (!where)
+        return QStringLiteral("area %1 has no place in a panel of type %2").arg(area).arg(panelType);
+    for (qsizetype i = 0; i < image.size(); ++i) {
+        const uint32_t address = where->start + uint32_t(i);
+        if (memory.At(address) != uint8_t(image[i]))
+            return QStringLiteral("area %1, address 0x%2: the panel holds %3, the database's image %4")
+                .arg(area)
+                .arg(address, 6, 16, QLatin1Char('0'))
+                .arg(memory.At(address), 2, 16, QLatin1Char('0'))
+                .arg(uint8_t(image[i]), 2, 16, QLatin1Char('0'));
+    }
+    return std::nullopt;
+}
+
+// What the site's keys and lists in the database say each panel of the
+// controller must hold in its key areas and counts, against what the
+// emulated panel holds: the first difference, or nothing. The model is
+// loaded the way the Server loads it. The configuration areas are left to
+// the writer's own read-back: in the older panels two of them (38 and 40)
+// share one place, and the emulator keeps their 0xA5 and 0xCD memories in
+// one space, so a byte-for-byte look at them would find the later write.
+std::optional<QString> PanelDiffersFromTheDatabase(const TemplateDatabase &db, int controllerId,
+                                                   const EmulatedMemory &memory)
+{
+    TDM dm;
+    dm.Connect(db.params());
+    TSiteModel model;
+    model.Lists.Load(dm.Database);
+    model.Load(dm.Database, controllerId, false);
+    model.Lists.LoadPanelImages(dm.Database);
+    std::optional<QString> difference;
+    model.Tree.ForEachPanel([&](TParentPanel &panel, int index) {
+        if (!panel.Active || !gardix::device::TakesKeyAreas(panel.PanelType))
+            return false;
+        model.PanelKeys.LoadPanelKeys(dm.Database, panel.ID, index, nullptr, false);
+        const std::vector<TPanelKey> none;
+        const std::vector<TPanelKey> *keys = model.PanelKeys.List(index);
+        const TPanelImageSource source{panel, keys ? *keys : none, model.Lists, QDate::currentDate()};
+        const std::pair<TKeyArea, QString> counted[] = {
+            {AreaKeys, QStringLiteral("keys")}, {AreaTimeZones, QStringLiteral("timezones")},
+            {AreaHolidays, QStringLiteral("holidays")}};
+        for (TKeyArea area : KeyAreas)
+            if (!difference)
+                difference = FirstDifference(memory, panel.PanelType, area, KeyAreaImage(area, source).Bytes);
+        for (const auto &[area, name] : counted) {
+            const int count = KeyAreaImage(area, source).Count;
+            const auto held = memory.counts.find(name);
+            if (!difference && (held == memory.counts.end() || held->second != count))
+                difference = QStringLiteral("the panel counts %1 %2, the database %3")
+                                 .arg(held == memory.counts.end() ? -1 : held->second)
+                                 .arg(name)
+                                 .arg(count);
+        }
+        return bool(difference);
+    });
+    dm.Disconnect();
+    return difference;
+}
+
 // The line's panel at 9600 bit/s, so that a write lasts seconds.
 class ConfigSite
 {
 public:
-    ConfigSite() : m_emulator(m_trace.with({"--tcp", "0", "--line", "2", "--panel", "1:0", "--throttle", "9600"}))
+    ConfigSite()
+        : m_emulator(m_trace.with({"--tcp", "0", "--line", "2", "--panel", "1:0", "--throttle", "9600",
+                                   "--memory-file", memoryPath().toStdString()}))
     {
         m_probe.listen(QHostAddress::LocalHost, 0);
         SeedLineSite(db, m_emulator.tcpPort(), m_probe.serverPort(), 20);
@@ -244,12 +350,16 @@ public:
         return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT = %1 AND POBJECT = 10").arg(event))
             .toInt();
     }
+    EmulatedMemory memory() const { return EmulatedMemory::Read(memoryPath()); }
 
     PrivateSettings settings;
     TemplateDatabase db;
 
 private:
+    QString memoryPath() const { return m_folder.filePath(QStringLiteral("memory")); }
+
     static constexpr int HardReset = 83;
+    QTemporaryDir m_folder;
     EmulatorTrace m_trace;
     EmulatorProcess m_emulator;
     QTcpServer m_probe;
@@ -260,7 +370,8 @@ private:
 // The Server killed in the middle of writing a panel's configuration leaves
 // blocks of both the new and the old one: the next start writes the panel
 // again from the beginning, through its check and its restart, and tells
-// the command's client it is written.
+// the command's client it is written; the panel then holds the keys and
+// lists the database has for it.
 class ServerKilledInAConfigWrite : public ::testing::TestWithParam<WriteCut>
 {
 };
@@ -297,6 +408,8 @@ TEST_P(ServerKilledInAConfigWrite, TheNextStartWritesThePanelAgain)
     EXPECT_TRUE(site.restartedSince(restarted)) << "the panel was written through to its restart";
     second->terminate();
     EXPECT_TRUE(second->waitForFinished(20000));
+    const std::optional<QString> difference = PanelDiffersFromTheDatabase(site.db, 1, site.memory());
+    EXPECT_FALSE(difference) << difference.value_or(QString()).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, ServerKilledInAConfigWrite,

@@ -96,3 +96,24 @@ TEST(KeyImages, HolidaysFromToday)
     EXPECT_EQ(HolidaysImage(holidays, QDate(2027, 3, 1), count).toHex(' '), "28 01 07 02 27 03 08 01");
     EXPECT_EQ(count, 2);
 }
+
+// Each area brings the number the panel keeps beside it: keys, time zones,
+// holidays; the anti-passback area is one cleared state per key.
+TEST(KeyImages, AreaImagesAndTheirCounts)
+{
+    const auto panel = panelOfType(1);
+    const std::vector<TPanelKey> keys = {key(-1, true, 1, 11), key(-1, false, 2, 22), key(-1, true, 3, 33)};
+    TSiteLists lists;
+    lists.Holids = {{GetDayNumber(QDate(2027, 3, 8)), 0}};
+    const TPanelImageSource source{*panel, keys, lists, QDate(2027, 3, 1)};
+    const struct
+    {
+        TKeyArea area;
+        int count;
+    } cases[] = {{AreaKeys, 3},       {AreaPINs, -1}, {AreaTimeZones, 0}, {AreaAccessTZ, -1},
+                 {AreaAccessBits, -1}, {AreaAPB, -1},  {AreaHolidays, 1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(KeyAreaImage(c.area, source).Count, c.count) << "area " << c.area;
+    EXPECT_EQ(KeyAreaImage(AreaAPB, source).Bytes, QByteArray(3, 0));
+    EXPECT_EQ(KeyAreaImage(AreaHolidays, source).Bytes.toHex(' '), "27 03 08 01");
+}

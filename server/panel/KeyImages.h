@@ -42,6 +42,11 @@ enum TKeyArea : int {
 inline constexpr TKeyArea KeyAreas[] = {AreaKeys,     AreaPINs, AreaTimeZones, AreaAccessTZ,
                                         AreaAccessBits, AreaAPB,  AreaHolidays};
 
+// Panels of types 4, 5 and 20-25 clear their anti-passback states by a
+// guarded request whose code is not settled yet; the others take a cleared
+// area.
+inline bool ClearsAPBByArea(int panelType) { return panelType != 4 && panelType != 5 && panelType < 20; }
+
 // What one area must hold by the model, and the number the panel keeps
 // beside it (keys, time zones or holidays; -1 for the areas that have none).
 struct TAreaImage

@@ -104,10 +104,7 @@ bool TPanelWriter::writeParts(int command, TParentPanel &panel, TPanelParams &wo
     if (isOneOf(command, {16, 17, 20, 21}) && (work.AccessBitsChanged() || work.KeysChanged())
         && !write(AreaAccessBits, pwAccessBits))
         return false;
-    // Panels of types 4, 5 and 20-25 clear their states by a guarded request
-    // whose code is not settled yet; the others take a cleared area.
-    const bool apbByArea = type != 4 && type != 5 && type < 20;
-    if (apbByArea && isOneOf(command, {16, 17, 22})
+    if (ClearsAPBByArea(type) && isOneOf(command, {16, 17, 22})
         && (work.APBResetDue() || work.AccessBitsChanged() || work.KeysChanged()) && !write(AreaAPB, -1))
         return false;
     if (isOneOf(command, {16, 17, 18, 20, 21}) && work.KeysChanged()

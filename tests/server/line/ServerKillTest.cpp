@@ -302,7 +302,7 @@ std::optional<QString> PanelDiffersFromTheDatabase(const TemplateDatabase &db, i
             {AreaKeys, QStringLiteral("keys")}, {AreaTimeZones, QStringLiteral("timezones")},
             {AreaHolidays, QStringLiteral("holidays")}};
         for (TKeyArea area : KeyAreas)
-            if (!difference)
+            if (!difference && (area != AreaAPB || ClearsAPBByArea(panel.PanelType)))
                 difference = FirstDifference(memory, panel.PanelType, area, KeyAreaImage(area, source).Bytes);
         for (const auto &[area, name] : counted) {
             const int count = KeyAreaImage(area, source).Count;

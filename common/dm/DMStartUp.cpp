@@ -8,11 +8,14 @@
 #include "CommonTexts.h"
 #include "DatasetRoutines.h"
 #include "DynSQL.h"
+#include "EAbort.h"
 #include "EFBError.h"
 #include "ExceptionInfo.h"
 #include "FTable.h"
 #include "Field.h"
 #include "TableState.h"
+
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -36,11 +39,35 @@ void appendRow(TFTable *table, const QVariantList &values)
     table->post();
 }
 
-// Appends the row unless the table has its key (searched by the table's first index field).
+// Programs started together on a new database each find the table empty
+// when they open it. The table is read again just before its row goes in,
+// so that the one that comes second mostly finds the other's row and
+// writes no twin.
+bool stillEmpty(TFTable *table)
+{
+    if (!isEmpty(table))
+        return false;
+    RefreshDataSet(table);
+    return isEmpty(table);
+}
+
+// Appends the row unless the table has its key (searched by the table's
+// first index field). Programs started together on a new database fill the
+// same keys one after the other: a key the other wrote since the search is
+// taken as it stands, and the rest go on.
 void appendMissing(TFTable *table, const QVariant &key, const QVariantList &values)
 {
-    if (!LocateByIndex(table, {key}))
+    if (LocateByIndex(table, {key}))
+        return;
+    try {
         appendRow(table, values);
+    } catch (const EFBError &error) {
+        if (!IsKeyViolation(SaveExceptionInfo(error)))
+            throw;
+        if (IsInserting(table))
+            table->cancel();
+        RefreshDataSet(table);
+    }
 }
 
 // Two rows with fixed ids, inserted without the dataset, then shown.
@@ -67,7 +94,13 @@ void appendFirstAdministrator(TFTable *users)
     users->append();
     users->fieldByName(QStringLiteral("NAME"))->setValue(name);
     users->fieldByName(QStringLiteral("PRIGHTTYPE"))->setValue(rightType);
-    users->post();
+    try {
+        users->post();
+    } catch (const EAbort &) {
+        // Another program's first administrator stands, with his own right type.
+        RunOneOff(users->database(), QStringLiteral("DELETE FROM RTYPES WHERE ID = ?"), {rightType});
+        throw;
+    }
 }
 
 // The rows that a new database needs before anyone can work in it.
@@ -92,40 +125,46 @@ void fillDefaultRows(TFTable *table)
         insertTwoNamed(table, GetTimeZoneName);
         break;
     case 3:
-        if (isEmpty(table))
+        if (stillEmpty(table))
             appendFirstAdministrator(table);
         break;
     case 16:
-        if (isEmpty(table))
+        if (stillEmpty(table))
             appendRow(table, {none, GetStr(9902)});
         break;
     case 22:
-        if (isEmpty(table))
+        if (stillEmpty(table))
             appendRow(table, {none, 1, GetStr(9902)});
         break;
     case 52:
-        if (isEmpty(table))
+        if (stillEmpty(table))
             appendRow(table, {none, GetStr(9900)});
         break;
     }
 }
 
 // Programs started together on a new database fill the same rows: the one
-// that comes second finds a row already written, takes the table as the
-// other left it and fills what is still missing.
-void fillDefaultRowsBesideOthers(TFTable *table)
+// that comes second finds a row already written (its key taken, or its name:
+// the post gives way), takes the table as the other left it and fills what
+// is still missing.
+void fillDefaultRowsBesideOthers(TDM &dm, TFTable *table)
 {
+    dm.FillingDefaultRows = true;
+    const auto filled = qScopeGuard([&dm] { dm.FillingDefaultRows = false; });
     for (int attempt = 1;; ++attempt) {
         try {
             fillDefaultRows(table);
             return;
+        } catch (const EAbort &) {
+            if (attempt == 3)
+                throw;
         } catch (const EFBError &error) {
             if (attempt == 3 || !IsKeyViolation(SaveExceptionInfo(error)))
                 throw;
-            if (IsInserting(table))
-                table->cancel();
-            table->refresh();
         }
+        if (IsInserting(table))
+            table->cancel();
+        RefreshDataSet(table);
     }
 }
 
@@ -143,6 +182,6 @@ void TDM::OpenTables(const QList<int> &tags, const std::function<void(TFTable *t
         if (table->transaction() == nullptr)
             table->setTransaction(Transaction);
         OpenTable(table);
-        fillDefaultRowsBesideOthers(table);
+        fillDefaultRowsBesideOthers(*this, table);
     }
 }

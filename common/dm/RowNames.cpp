@@ -94,7 +94,7 @@ const TNamedTable *NamedTableOf(const DataSet &dataSet)
     return nullptr;
 }
 
-void CheckRowName(DataSet &dataSet)
+void CheckRowName(DataSet &dataSet, TNameClash clash)
 {
     const TNamedTable *rule = NamedTableOf(dataSet);
     if (!rule)
@@ -114,6 +114,8 @@ void CheckRowName(DataSet &dataSet)
     const QVariant scope = *rule->scopeField ? table.fieldValue(QLatin1String(rule->scopeField)) : QVariant();
     if (!anyRowNamed(table.database(), *rule, name, scope))
         return;
+    if (clash == TNameClash::GiveWay)
+        throw EAbort();
     const QString where = QStringLiteral("В таблице «%1» уже есть запись «%2» (столбец «%3»).")
                               .arg(GetTableNameW(dataSet.tag()), name, nameField->displayLabel());
     if (rule->rule == TNameRule::Refuse)

@@ -309,4 +309,74 @@ TEST_F(DMTables, AnApplicationRowAnotherProgramStoredMeanwhileIsKept)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
+// Two programs filling the applications in step: the other writes each row
+// just before this one does. Every row is written once and the start goes on.
+TEST_F(DMTables, ApplicationRowsFilledInStepWithAnotherProgramAreAllTaken)
+{
+    QStringList names;
+    for (int i = 0; !GetAppNameW(i, 0).isEmpty(); ++i)
+        if (const QString name = GetAppNameW(i, 2); !name.isEmpty())
+            names << name;
+    ASSERT_GT(names.size(), 3);
+    tables->TableApplications->afterInsert = [&](DataSet &) {
+        for (const QString &name : std::as_const(names))
+            if (db.rows(QStringLiteral("SELECT 1 FROM APPS WHERE NAME = '%1'").arg(name)).isEmpty()) {
+                db.run({QStringLiteral("INSERT INTO APPS (NAME) VALUES ('%1')").arg(name)});
+                return;
+            }
+    };
+    ASSERT_NO_THROW(dm.OpenTables({54}));
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT NAME) FROM APPS")),
+              QStringList{QStringLiteral("%1|%1").arg(names.size())});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// The same race for the tables that get one row when empty, the other
+// program's row stored as this one's table was opened or, in the tables
+// whose rows are told apart by name, as its own row was being filled in: the
+// other's row is taken, with no twin beside it and no question about the
+// twin's name (the operators' name is refused outright).
+TEST_F(DMTables, AFirstRowAnotherProgramStoredMeanwhileIsTaken)
+{
+    struct Case
+    {
+        int tag;
+        TFTable *TDMTables::*table;
+        const char *tableName;
+        const char *othersRow;
+        bool named;
+    };
+    const Case cases[] = {
+        {3, &TDMTables::TableUsers, "USERS", "INSERT INTO USERS (ID, NAME) VALUES (7, '%1')", true},
+        {16, &TDMTables::TableMakets, "MAKETS", "INSERT INTO MAKETS (ID, NAME) VALUES (7, '%1')", true},
+        {22, &TDMTables::TablePlans, "PLANS", "INSERT INTO PLANS (ID, N, NAME) VALUES (7, 1, '%1')", true},
+        {52, &TDMTables::TableSystems, "SYSTEMS", "INSERT INTO SYSTEMS (ID, NAME) VALUES (7, '%1')", false},
+    };
+    const QString rightTypes = QStringLiteral("SELECT COUNT(*) FROM RTYPES");
+    for (const bool whileFilling : {false, true})
+        for (const Case &c : cases) {
+            if (whileFilling && !c.named)
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(c.tableName, whileFilling ? "filling" : "opened").toStdString());
+            const QString name = c.tag == 3 ? GetStr(9901) : c.tag == 52 ? GetStr(9900) : GetStr(9902);
+            const QString table = QLatin1String(c.tableName);
+            db.run({QStringLiteral("DELETE FROM %1 WHERE ID > 0").arg(table)});
+            const QStringList rightTypesBefore = db.rows(rightTypes);
+            TFTable *dataSet = tables.get()->*c.table;
+            dataSet->close();
+            DataSet::Event &moment = whileFilling ? dataSet->afterInsert : dataSet->afterOpen;
+            const DataSet::Event own = moment;
+            moment = [&](DataSet &d) {
+                if (own)
+                    own(d);
+                db.run({QString::fromLatin1(c.othersRow).arg(name)});
+            };
+            EXPECT_NO_THROW(dm.OpenTables({c.tag}));
+            moment = own;
+            EXPECT_EQ(db.rows(QStringLiteral("SELECT ID FROM %1 WHERE ID > 0").arg(table)), QStringList{"7"});
+            EXPECT_EQ(db.rows(rightTypes), rightTypesBefore) << "no right type of a first administrator not written";
+            EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        }
+}
+
 } // namespace

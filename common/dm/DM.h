@@ -106,10 +106,6 @@ public:
     // would carry no user and stay beside the operator's own. A program that
     // runs without a login (Server) registers as it is.
     bool LoginPending = false;
-    // Set while the start-up writes the rows a new database needs: a row of
-    // the same name found then is another program's start-up row, written
-    // meanwhile, and the post gives way to it instead of asking the operator.
-    bool FillingDefaultRows = false;
     // Users of the server's security database and the attached connections,
     // one comma-text line each.
     QString GetDBUsers();

@@ -8,14 +8,13 @@
 #include "CommonTexts.h"
 #include "DatasetRoutines.h"
 #include "DynSQL.h"
-#include "EAbort.h"
 #include "EFBError.h"
 #include "ExceptionInfo.h"
 #include "FTable.h"
 #include "Field.h"
 #include "TableState.h"
 
-#include <QScopeGuard>
+#include <QThread>
 
 #include <functional>
 
@@ -39,16 +38,17 @@ void appendRow(TFTable *table, const QVariantList &values)
     table->post();
 }
 
-// Programs started together on a new database each find the table empty
-// when they open it. The table is read again just before its row goes in,
-// so that the one that comes second mostly finds the other's row and
-// writes no twin.
-bool stillEmpty(TFTable *table)
+// The one row an empty table needs (its key first among the values).
+// Programs started together on a new database each find the table empty;
+// they all give the row the id that the generator hands out next, without
+// taking it, so the one that comes second fails on the key and takes the
+// other's row instead of writing a twin of it.
+void appendFirstRow(TFTable *table, QVariantList values)
 {
     if (!isEmpty(table))
-        return false;
-    RefreshDataSet(table);
-    return isEmpty(table);
+        return;
+    values[0] = PeekGenID(table, QStringLiteral("ID"));
+    appendRow(table, values);
 }
 
 // Appends the row unless the table has its key (searched by the table's
@@ -85,6 +85,8 @@ void insertTwoNamed(TFTable *table, const std::function<QString(int id)> &name)
 // every operator may use it. The login makes him set a password.
 void appendFirstAdministrator(TFTable *users)
 {
+    if (!isEmpty(users))
+        return;
     const QString name = GetStr(9901);
     const int rightType = GetGenID(users->database(), QStringLiteral("RTYPES"), QStringLiteral("ID"));
     RunOneOff(users->database(), QStringLiteral("INSERT INTO RTYPES (ID, NAME) VALUES (?, ?)"), {rightType, name});
@@ -92,11 +94,12 @@ void appendFirstAdministrator(TFTable *users)
         if (table->tableName().compare(QLatin1String("RTYPES"), Qt::CaseInsensitive) == 0 && table->isActive())
             table->refresh();
     users->append();
+    users->fieldByName(QStringLiteral("ID"))->setValue(PeekGenID(users, QStringLiteral("ID")));
     users->fieldByName(QStringLiteral("NAME"))->setValue(name);
     users->fieldByName(QStringLiteral("PRIGHTTYPE"))->setValue(rightType);
     try {
         users->post();
-    } catch (const EAbort &) {
+    } catch (const EFBError &) {
         // Another program's first administrator stands, with his own right type.
         RunOneOff(users->database(), QStringLiteral("DELETE FROM RTYPES WHERE ID = ?"), {rightType});
         throw;
@@ -125,46 +128,42 @@ void fillDefaultRows(TFTable *table)
         insertTwoNamed(table, GetTimeZoneName);
         break;
     case 3:
-        if (stillEmpty(table))
-            appendFirstAdministrator(table);
+        appendFirstAdministrator(table);
         break;
     case 16:
-        if (stillEmpty(table))
-            appendRow(table, {none, GetStr(9902)});
+        appendFirstRow(table, {none, GetStr(9902)});
         break;
     case 22:
-        if (stillEmpty(table))
-            appendRow(table, {none, 1, GetStr(9902)});
+        appendFirstRow(table, {none, 1, GetStr(9902)});
         break;
     case 52:
-        if (stillEmpty(table))
-            appendRow(table, {none, GetStr(9900)});
+        appendFirstRow(table, {none, GetStr(9900)});
         break;
     }
 }
 
 // Programs started together on a new database fill the same rows: the one
-// that comes second finds a row already written (its key taken, or its name:
-// the post gives way), takes the table as the other left it and fills what
-// is still missing.
-void fillDefaultRowsBesideOthers(TDM &dm, TFTable *table)
+// that comes second finds a key already written, or held by the other's
+// insert until that one commits, takes the table as the other left it and
+// fills what is still missing.
+void fillDefaultRowsBesideOthers(TFTable *table)
 {
-    dm.FillingDefaultRows = true;
-    const auto filled = qScopeGuard([&dm] { dm.FillingDefaultRows = false; });
+    constexpr int tries = 8;
     for (int attempt = 1;; ++attempt) {
         try {
             fillDefaultRows(table);
             return;
-        } catch (const EAbort &) {
-            if (attempt == 3)
-                throw;
         } catch (const EFBError &error) {
-            if (attempt == 3 || !IsKeyViolation(SaveExceptionInfo(error)))
+            const TExceptionInfo info = SaveExceptionInfo(error);
+            if (attempt == tries || !(IsKeyViolation(info) || IsLockConflict(info)))
                 throw;
+            if (IsInserting(table))
+                table->cancel();
+            RefreshDataSet(table);
+            // Still empty: the other's row is not committed yet.
+            if (isEmpty(table))
+                QThread::msleep(50UL << attempt);
         }
-        if (IsInserting(table))
-            table->cancel();
-        RefreshDataSet(table);
     }
 }
 
@@ -182,6 +181,6 @@ void TDM::OpenTables(const QList<int> &tags, const std::function<void(TFTable *t
         if (table->transaction() == nullptr)
             table->setTransaction(Transaction);
         OpenTable(table);
-        fillDefaultRowsBesideOthers(*this, table);
+        fillDefaultRowsBesideOthers(table);
     }
 }

@@ -133,6 +133,12 @@ QString &extraFilterOf(const DataSet *dataSet)
 }
 
 // The generator's value after adding step to it, in one atomic statement.
+// The generator of a table's id column: the table and column names and "_GENERATOR".
+QString generatorOf(const QString &tableName, const QString &field)
+{
+    return sqlName(tableName + field + QStringLiteral("_GENERATOR"));
+}
+
 qint64 addToGenerator(FBDatabase *database, const QString &generator, qint64 step)
 {
     qint64 value = 0;
@@ -1032,7 +1038,7 @@ int genID(FBDatabase *database, const QString &tableName, const QObject *logged,
           const QString &condition, const QVariantList &conditionValues)
 {
     LoggedOperation log(QStringLiteral("GetGenID"), logged, field);
-    const QString generator = sqlName(tableName + field + QStringLiteral("_GENERATOR"));
+    const QString generator = generatorOf(tableName, field);
     const qint64 largest = lastID(database, tableName, logged, field, condition, conditionValues);
     qint64 value = addToGenerator(database, generator, 1);
     const quint32 low = (quint32(largest) + quint32(offset)) & lowBits;
@@ -1062,6 +1068,11 @@ int GetGenID(const TFTable *table, const QString &field, int offset, const QStri
 int GetGenID(FBDatabase *database, const QString &tableName, const QString &field)
 {
     return genID(database, tableName, nullptr, field, 0, QString(), {});
+}
+
+int PeekGenID(const TFTable *table, const QString &field)
+{
+    return int(quint32(addToGenerator(table->database(), generatorOf(table->tableName(), field), 0) + 1));
 }
 
 void CopyRecord(DataSet *source, DataSet *target, bool withDetails, const QString &keyFields,

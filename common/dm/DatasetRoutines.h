@@ -218,6 +218,10 @@ int GetGenID(const TFTable *table, const QString &field, int offset = 0, const Q
              const QVariantList &conditionValues = {});
 // The same for a table the caller holds no dataset of (the queue writers).
 int GetGenID(FBDatabase *database, const QString &tableName, const QString &field);
+// The id that the generator hands out next, not taken from it: programs
+// that must agree on the id of one row (the first row of an empty table,
+// written by whichever comes first) all get the same.
+int PeekGenID(const TFTable *table, const QString &field);
 
 // Copies the source's current record (or the source row's columns, by
 // position) into a new record of the target. With a source row and key

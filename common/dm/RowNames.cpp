@@ -69,8 +69,8 @@ std::optional<QString> storedName(FBDatabase *database, const TNamedTable &rule,
     return name;
 }
 
-// Any row of the name in the scope: the row itself is not among them, since
-// it is new or stored under another name.
+// Any row of the name in the scope, the row itself among them when it is
+// stored under that name.
 bool anyRowNamed(FBDatabase *database, const TNamedTable &rule, const QString &name, const QVariant &scope)
 {
     QVariantList values{comparable(name)};
@@ -94,7 +94,7 @@ const TNamedTable *NamedTableOf(const DataSet &dataSet)
     return nullptr;
 }
 
-void CheckRowName(DataSet &dataSet, TNameClash clash)
+void CheckRowName(DataSet &dataSet)
 {
     const TNamedTable *rule = NamedTableOf(dataSet);
     if (!rule)
@@ -107,15 +107,15 @@ void CheckRowName(DataSet &dataSet, TNameClash clash)
     const QString name = nameField->asString().trimmed();
     if (name.isEmpty())
         return;
-    const QVariant id = idField->value();
-    const std::optional<QString> stored = storedName(table.database(), *rule, id);
-    if (stored && comparable(*stored) == comparable(name))
-        return;
     const QVariant scope = *rule->scopeField ? table.fieldValue(QLatin1String(rule->scopeField)) : QVariant();
     if (!anyRowNamed(table.database(), *rule, name, scope))
         return;
-    if (clash == TNameClash::GiveWay)
-        throw EAbort();
+    // Read after the other rows: a row committed meanwhile under this row's
+    // id (another program's start-up writing the same first row) is seen
+    // here too, and it is this row, not another one.
+    const std::optional<QString> stored = storedName(table.database(), *rule, idField->value());
+    if (stored && comparable(*stored) == comparable(name))
+        return;
     const QString where = QStringLiteral("В таблице «%1» уже есть запись «%2» (столбец «%3»).")
                               .arg(GetTableNameW(dataSet.tag()), name, nameField->displayLabel());
     if (rule->rule == TNameRule::Refuse)

@@ -20,15 +20,9 @@ struct TNamedTable
 // The rule of the dataset's table; nullptr for a table not told apart by name.
 const TNamedTable *NamedTableOf(const DataSet &dataSet);
 
-// What a post does about a name that another row already bears.
-enum class TNameClash {
-    ByRule,  // refused or asked about, as the table's rule says
-    GiveWay, // aborted with EAbort, nothing asked: the other row stands for this one
-};
-
 // Before a post: a new or renamed row whose name another row of its table
 // (and scope) already bears, compared without case and outer blanks, is
 // refused with EInputError, or asked about (No aborts the post with EAbort,
 // keeping the edits). Rows of other tables, and rows whose name stays as it
 // was stored, pass without a look.
-void CheckRowName(DataSet &dataSet, TNameClash clash = TNameClash::ByRule);
+void CheckRowName(DataSet &dataSet);

@@ -144,7 +144,7 @@ void TTableHandlers::TableAfterEdit(DataSet &)
 
 void TTableHandlers::TableBeforePost(DataSet &dataSet)
 {
-    CheckRowName(dataSet, m_dm.FillingDefaultRows ? TNameClash::GiveWay : TNameClash::ByRule);
+    CheckRowName(dataSet);
     const bool inserting = IsInserting(&dataSet);
     if (inserting)
         for (Field *field : dataSet.fields())

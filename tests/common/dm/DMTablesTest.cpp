@@ -8,11 +8,16 @@
 #include "CommonTexts.h"
 #include "DatasetRoutines.h"
 #include "FBStatement.h"
+#include "FBTransaction.h"
 #include "PlanTexts.h"
 #include "StatementText.h"
 #include "TableState.h"
 
 #include <QRegularExpression>
+
+#include <chrono>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -331,50 +336,71 @@ TEST_F(DMTables, ApplicationRowsFilledInStepWithAnotherProgramAreAllTaken)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
-// The same race for the tables that get one row when empty, the other
-// program's row stored as this one's table was opened or, in the tables
-// whose rows are told apart by name, as its own row was being filled in: the
-// other's row is taken, with no twin beside it and no question about the
-// twin's name (the operators' name is refused outright).
+// The same race for the tables that get one row when empty. The other
+// program gives its row the id the generator hands out next, as this one
+// does, and stores it as this one's table is opened, or as this one's row is
+// being filled in, or holds it uncommitted at this one's post and commits a
+// moment later. Every way the other's row is taken: no twin beside it, no
+// question about the twin's name, and no right type of a first
+// administrator who was not written.
 TEST_F(DMTables, AFirstRowAnotherProgramStoredMeanwhileIsTaken)
 {
+    enum class Moment { Opened, Filling, Held };
     struct Case
     {
         int tag;
         TFTable *TDMTables::*table;
         const char *tableName;
-        const char *othersRow;
-        bool named;
+        const char *othersRow; // %1 the id, %2 the name
     };
     const Case cases[] = {
-        {3, &TDMTables::TableUsers, "USERS", "INSERT INTO USERS (ID, NAME) VALUES (7, '%1')", true},
-        {16, &TDMTables::TableMakets, "MAKETS", "INSERT INTO MAKETS (ID, NAME) VALUES (7, '%1')", true},
-        {22, &TDMTables::TablePlans, "PLANS", "INSERT INTO PLANS (ID, N, NAME) VALUES (7, 1, '%1')", true},
-        {52, &TDMTables::TableSystems, "SYSTEMS", "INSERT INTO SYSTEMS (ID, NAME) VALUES (7, '%1')", false},
+        {3, &TDMTables::TableUsers, "USERS", "INSERT INTO USERS (ID, NAME) VALUES (%1, '%2')"},
+        {16, &TDMTables::TableMakets, "MAKETS", "INSERT INTO MAKETS (ID, NAME) VALUES (%1, '%2')"},
+        {22, &TDMTables::TablePlans, "PLANS", "INSERT INTO PLANS (ID, N, NAME) VALUES (%1, 1, '%2')"},
+        {52, &TDMTables::TableSystems, "SYSTEMS", "INSERT INTO SYSTEMS (ID, NAME) VALUES (%1, '%2')"},
     };
     const QString rightTypes = QStringLiteral("SELECT COUNT(*) FROM RTYPES");
-    for (const bool whileFilling : {false, true})
+    for (const Moment moment : {Moment::Opened, Moment::Filling, Moment::Held})
         for (const Case &c : cases) {
-            if (whileFilling && !c.named)
-                continue;
-            SCOPED_TRACE(QStringLiteral("%1, %2").arg(c.tableName, whileFilling ? "filling" : "opened").toStdString());
-            const QString name = c.tag == 3 ? GetStr(9901) : c.tag == 52 ? GetStr(9900) : GetStr(9902);
             const QString table = QLatin1String(c.tableName);
+            SCOPED_TRACE(QStringLiteral("%1, moment %2").arg(table).arg(int(moment)).toStdString());
+            const QString name = c.tag == 3 ? GetStr(9901) : c.tag == 52 ? GetStr(9900) : GetStr(9902);
             db.run({QStringLiteral("DELETE FROM %1 WHERE ID > 0").arg(table)});
+            const QString id =
+                db.scalar(QStringLiteral("SELECT GEN_ID(%1ID_GENERATOR, 0) + 1 FROM RDB$DATABASE").arg(table)).toString();
+            const QString othersRow = QString::fromLatin1(c.othersRow).arg(id, name);
             const QStringList rightTypesBefore = db.rows(rightTypes);
             TFTable *dataSet = tables.get()->*c.table;
             dataSet->close();
-            DataSet::Event &moment = whileFilling ? dataSet->afterInsert : dataSet->afterOpen;
-            const DataSet::Event own = moment;
-            moment = [&](DataSet &d) {
+            FBTransaction held(&db.db());
+            std::thread commitLater;
+            DataSet::Event &hook = moment == Moment::Opened ? dataSet->afterOpen : dataSet->afterInsert;
+            const DataSet::Event own = hook;
+            bool written = false; // the other program writes its row once
+            hook = [&](DataSet &d) {
                 if (own)
                     own(d);
-                db.run({QString::fromLatin1(c.othersRow).arg(name)});
+                if (std::exchange(written, true))
+                    return;
+                if (moment != Moment::Held) {
+                    db.run({othersRow});
+                    return;
+                }
+                held.start();
+                FBStatement insert(&db.db(), &held);
+                insert.setSQL(othersRow);
+                insert.execute();
+                commitLater = std::thread([&held] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    held.commit();
+                });
             };
             EXPECT_NO_THROW(dm.OpenTables({c.tag}));
-            moment = own;
-            EXPECT_EQ(db.rows(QStringLiteral("SELECT ID FROM %1 WHERE ID > 0").arg(table)), QStringList{"7"});
-            EXPECT_EQ(db.rows(rightTypes), rightTypesBefore) << "no right type of a first administrator not written";
+            hook = own;
+            if (commitLater.joinable())
+                commitLater.join();
+            EXPECT_EQ(db.rows(QStringLiteral("SELECT ID FROM %1 WHERE ID > 0").arg(table)), QStringList{id});
+            EXPECT_EQ(db.rows(rightTypes), rightTypesBefore);
             EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
         }
 }

@@ -223,12 +223,12 @@ void PrintTo(const WriteCut &cut, std::ostream *out)
     *out << cut.name;
 }
 
-// A panel's memory as the emulator shows it: the pages written, and the
-// counts it keeps.
+// A panel's memory as the emulator shows it: the pages written to its
+// 0xA5 and 0xCD memories, and the counts it keeps.
 struct EmulatedMemory
 {
-    std::map<uint32_t, QByteArray> pages; // by start address
-    std::map<QString, int> counts;        // keys, holidays, timezones
+    std::map<std::pair<uint8_t, uint32_t>, QByteArray> pages; // by memory kind and start address
+    std::map<QString, int> counts;                            // keys, holidays, timezones
 
     // The emulator's file holds one panel here.
     static EmulatedMemory Read(const QString &path)
@@ -239,8 +239,9 @@ struct EmulatedMemory
             return memory;
         for (const QByteArray &line : file.readAll().split('\n')) {
             const QList<QByteArray> words = line.split(' ');
-            if (words.size() == 4 && words[1] == "page")
-                memory.pages[words[2].toUInt(nullptr, 16)] = QByteArray::fromHex(words[3]);
+            if (words.size() == 5 && words[1] == "page")
+                memory.pages[{uint8_t(words[2].toUInt(nullptr, 16)), words[3].toUInt(nullptr, 16)}] =
+                    QByteArray::fromHex(words[4]);
             for (qsizetype i = 2; words.size() > 2 && words[1] == "counts" && i < words.size(); ++i) {
                 const QList<QByteArray> pair = words[i].split('=');
                 memory.counts[QString::fromLatin1(pair[0])] = pair.value(1).toInt();
@@ -249,9 +250,9 @@ struct EmulatedMemory
         return memory;
     }
     // Unwritten memory reads 0xFF, as the panel's does.
-    uint8_t At(uint32_t address) const
+    uint8_t At(uint8_t kind, uint32_t address) const
     {
-        const auto page = pages.find(address & ~0xFFu);
+        const auto page = pages.find({kind, address & ~0xFFu});
         return page == pages.end() ? 0xFF : uint8_t(page->second.at(address & 0xFF));
     }
 };
@@ -264,11 +265,13 @@ std::optional<QString> FirstDifference(const EmulatedMemory &memory, int panelTy
         return QStringLiteral("area %1 has no place in a panel of type %2").arg(area).arg(panelType);
     for (qsizetype i = 0; i < image.size(); ++i) {
         const uint32_t address = where->start + uint32_t(i);
-        if (memory.At(address) != uint8_t(image[i]))
-            return QStringLiteral("area %1, address 0x%2: the panel holds %3, the database's image %4")
+        const uint8_t held = memory.At(where->kind, address);
+        if (held != uint8_t(image[i]))
+            return QStringLiteral("area %1, address 0x%2 (memory %3): the panel holds %4, the database's image %5")
                 .arg(area)
                 .arg(address, 6, 16, QLatin1Char('0'))
-                .arg(memory.At(address), 2, 16, QLatin1Char('0'))
+                .arg(where->kind, 2, 16)
+                .arg(held, 2, 16, QLatin1Char('0'))
                 .arg(uint8_t(image[i]), 2, 16, QLatin1Char('0'));
     }
     return std::nullopt;
@@ -279,8 +282,8 @@ std::optional<QString> FirstDifference(const EmulatedMemory &memory, int panelTy
 // emulated panel holds: the first difference, or nothing. The model is
 // loaded the way the Server loads it. The configuration areas are left to
 // the writer's own read-back: in the older panels two of them (38 and 40)
-// share one place, and the emulator keeps their 0xA5 and 0xCD memories in
-// one space, so a byte-for-byte look at them would find the later write.
+// share one place, so a byte-for-byte look at both would find the later
+// write.
 std::optional<QString> PanelDiffersFromTheDatabase(const TemplateDatabase &db, int controllerId,
                                                    const EmulatedMemory &memory)
 {

@@ -3,6 +3,7 @@
 // none lost.
 #include "CommonBridge.h"
 #include "CommonRights.h"
+#include "ConfigImage.h"
 #include "DM.h"
 #include "KeyImages.h"
 #include "LineSite.h"
@@ -277,13 +278,51 @@ std::optional<QString> FirstDifference(const EmulatedMemory &memory, int panelTy
     return std::nullopt;
 }
 
-// What the site's keys and lists in the database say each panel of the
-// controller must hold in its key areas and counts, against what the
-// emulated panel holds: the first difference, or nothing. The model is
-// loaded the way the Server loads it. The configuration areas are left to
-// the writer's own read-back: in the older panels two of them (38 and 40)
-// share one place, so a byte-for-byte look at both would find the later
-// write.
+// The configuration areas as the writer sends them, against the panel. An
+// area that a later one writes over (38 and 40 share one place in the older
+// panels) is not what the panel holds after the whole write: only the later
+// image is compared, as the writer's own read-back does.
+std::optional<QString> ConfigDifference(const EmulatedMemory &memory, const TParentPanel &panel)
+{
+    const TConfigImage image = BuildConfigImage(panel);
+    for (int i = 0; i < image.Steps.size(); ++i) {
+        const TImageStep &step = image.Steps[i];
+        if (!step.Area || OverwrittenLater(image, i))
+            continue;
+        if (std::optional<QString> difference = FirstDifference(memory, image.PanelType, step.Area, step.Bytes))
+            return difference;
+    }
+    return std::nullopt;
+}
+
+// The key areas and the counts beside them.
+std::optional<QString> KeyDifference(const EmulatedMemory &memory, const TPanelImageSource &source)
+{
+    const int type = source.Panel.PanelType;
+    for (TKeyArea area : KeyAreas)
+        if (area != AreaAPB || ClearsAPBByArea(type))
+            if (std::optional<QString> difference = FirstDifference(memory, type, area, KeyAreaImage(area, source).Bytes))
+                return difference;
+    const std::pair<TKeyArea, QString> counted[] = {
+        {AreaKeys, QStringLiteral("keys")}, {AreaTimeZones, QStringLiteral("timezones")},
+        {AreaHolidays, QStringLiteral("holidays")}};
+    for (const auto &[area, name] : counted) {
+        const int count = KeyAreaImage(area, source).Count;
+        const auto held = memory.counts.find(name);
+        if (held == memory.counts.end() || held->second != count)
+            return QStringLiteral("the panel counts %1 %2, the database %3")
+                .arg(held == memory.counts.end() ? -1 : held->second)
+                .arg(name)
+                .arg(count);
+    }
+    return std::nullopt;
+}
+
+// What the site's configuration, keys and lists in the database say each
+// panel of the controller must hold in its memory and counts, against what
+// the emulated panel holds: the first difference, or nothing. The model is
+// loaded the way the Server loads it, and the images are built by the
+// writer's own functions.
 std::optional<QString> PanelDiffersFromTheDatabase(const TemplateDatabase &db, int controllerId,
                                                    const EmulatedMemory &memory)
 {
@@ -295,27 +334,15 @@ std::optional<QString> PanelDiffersFromTheDatabase(const TemplateDatabase &db, i
     model.Lists.LoadPanelImages(dm.Database);
     std::optional<QString> difference;
     model.Tree.ForEachPanel([&](TParentPanel &panel, int index) {
-        if (!panel.Active || !gardix::device::TakesKeyAreas(panel.PanelType))
+        if (!panel.Active)
             return false;
+        difference = ConfigDifference(memory, panel);
+        if (difference || !gardix::device::TakesKeyAreas(panel.PanelType))
+            return bool(difference);
         model.PanelKeys.LoadPanelKeys(dm.Database, panel.ID, index, nullptr, false);
         const std::vector<TPanelKey> none;
         const std::vector<TPanelKey> *keys = model.PanelKeys.List(index);
-        const TPanelImageSource source{panel, keys ? *keys : none, model.Lists, QDate::currentDate()};
-        const std::pair<TKeyArea, QString> counted[] = {
-            {AreaKeys, QStringLiteral("keys")}, {AreaTimeZones, QStringLiteral("timezones")},
-            {AreaHolidays, QStringLiteral("holidays")}};
-        for (TKeyArea area : KeyAreas)
-            if (!difference && (area != AreaAPB || ClearsAPBByArea(panel.PanelType)))
-                difference = FirstDifference(memory, panel.PanelType, area, KeyAreaImage(area, source).Bytes);
-        for (const auto &[area, name] : counted) {
-            const int count = KeyAreaImage(area, source).Count;
-            const auto held = memory.counts.find(name);
-            if (!difference && (held == memory.counts.end() || held->second != count))
-                difference = QStringLiteral("the panel counts %1 %2, the database %3")
-                                 .arg(held == memory.counts.end() ? -1 : held->second)
-                                 .arg(name)
-                                 .arg(count);
-        }
+        difference = KeyDifference(memory, {panel, keys ? *keys : none, model.Lists, QDate::currentDate()});
         return bool(difference);
     });
     dm.Disconnect();

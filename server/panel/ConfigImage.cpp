@@ -499,3 +499,17 @@ TConfigImage BuildConfigImage(const TParentPanel &panel)
 {
     return ImageBuilder(panel).build();
 }
+
+bool OverwrittenLater(const TConfigImage &image, int index)
+{
+    const auto mine = gardix::memoryArea(image.Steps[index].Area, image.PanelType);
+    if (!mine)
+        return false;
+    for (int j = index + 1; j < image.Steps.size(); ++j) {
+        const auto later = gardix::memoryArea(image.Steps[j].Area, image.PanelType);
+        if (image.Steps[j].Area && later && later->kind == mine->kind && later->start <= mine->end
+            && mine->start <= later->end)
+            return true;
+    }
+    return false;
+}

@@ -31,6 +31,11 @@ struct TConfigImage
 
 TConfigImage BuildConfigImage(const TParentPanel &panel);
 
+// Whether a later area step of the image writes over step `index` in the
+// same memory (areas 38 and 40 share one place in the older panels): the
+// panel then holds the later bytes alone, and only those can be compared.
+bool OverwrittenLater(const TConfigImage &image, int index);
+
 // Output slots of a panel type (all its outputs, at most the 16 a panel
 // holds) and input slots (readers x inputs per reader, one fewer for type 4).
 int OutputSlots(int panelType);

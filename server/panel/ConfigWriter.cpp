@@ -3,7 +3,6 @@
 #include "CommandQueue.h"
 #include "CommonTexts.h"
 #include "LineContext.h"
-#include "PanelMemory.h"
 #include "SiteModel.h"
 
 #include <algorithm>
@@ -61,7 +60,7 @@ bool TConfigWriter::Pass(const TConfigImage &image, bool check, int user, int &q
     requeueGuardUsers(user, queuePos, nowMs);
     for (int i = 0; i < image.Steps.size(); ++i) {
         const TImageStep &s = image.Steps[i];
-        if (check && overwrittenLater(image, i))
+        if (check && OverwrittenLater(image, i))
             continue;
         if (!step(s, image.PanelType, check)) {
             m_failure = s.Area ? QStringLiteral("area %1").arg(s.Area)
@@ -70,22 +69,6 @@ bool TConfigWriter::Pass(const TConfigImage &image, bool check, int user, int &q
         }
     }
     return true;
-}
-
-// Areas 38 and 40 share their addresses in every panel type's memory map,
-// so the later one overwrites the earlier: only what the panel still holds
-// can be compared.
-bool TConfigWriter::overwrittenLater(const TConfigImage &image, int index)
-{
-    const auto mine = gardix::memoryArea(image.Steps[index].Area, image.PanelType);
-    if (!mine)
-        return false;
-    for (int j = index + 1; j < image.Steps.size(); ++j) {
-        const auto later = gardix::memoryArea(image.Steps[j].Area, image.PanelType);
-        if (image.Steps[j].Area && later && later->start <= mine->end && mine->start <= later->end)
-            return true;
-    }
-    return false;
 }
 
 bool TConfigWriter::step(const TImageStep &s, int panelType, bool check)

@@ -32,7 +32,6 @@ public:
 
 private:
     bool step(const TImageStep &step, int panelType, bool check);
-    static bool overwrittenLater(const TConfigImage &image, int index);
     void requeueGuardUsers(int user, int &queuePos, qint64 nowMs);
 
     TControllerPort &m_port;

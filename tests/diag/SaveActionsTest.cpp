@@ -97,7 +97,7 @@ protected:
 TEST_F(SaveActionsTest, EventsAreWrittenFromTheOldestRecordRoundToTheNewest)
 {
     const std::string records = record(10, 0, 0, 1) + record(20, 0, 1, 0) + record(30, 14, 0, 0);
-    EmulatedTcpLine line({"--panel", "1:0", "--memory", "1:10100:" + records, "--memory", "1:1FE2C:FFFFFFFF0C01"});
+    EmulatedTcpLine line({"--panel", "1:0", "--memory", "1:CD:10100:" + records, "--memory", "1:CD:1FE2C:FFFFFFFF0C01"});
     ASSERT_TRUE(line.opened);
     saver().SaveEvents(PanelAddress, QStringLiteral("Door (01h)"));
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join(u'|').toStdString();
@@ -126,7 +126,7 @@ TEST_F(SaveActionsTest, TheWritePositionOfTypeFourPanelsIsSwapped)
 {
     panel->PanelType = 4;
     const std::string records = record(10, 0, 0, 1) + record(20, 0, 1, 0) + record(30, 14, 0, 0);
-    EmulatedTcpLine line({"--panel", "1:4", "--memory", "1:10100:" + records, "--memory", "1:1FE2C:FFFFFFFF010C"});
+    EmulatedTcpLine line({"--panel", "1:4", "--memory", "1:CD:10100:" + records, "--memory", "1:CD:1FE2C:FFFFFFFF010C"});
     ASSERT_TRUE(line.opened);
     saver().SaveEvents(PanelAddress, QStringLiteral("Door (01h)"));
     const QStringList lines = savedLines();

@@ -186,11 +186,11 @@ uint8_t ControllerModel::panelTypeCode(int type) const
     }
 }
 
-void ControllerModel::preloadMemory(int address, uint32_t at, const Bytes &bytes)
+void ControllerModel::preloadMemory(int address, uint8_t kind, uint32_t at, const Bytes &bytes)
 {
     for (Panel &p : setup_.panels)
         if (p.address == address)
-            p.memory.write(at, bytes);
+            p.memory.of(kind).write(at, bytes);
 }
 
 void ControllerModel::preloadGuardUsers(int address, int guard, const Bytes &records)
@@ -204,7 +204,7 @@ std::string ControllerModel::stateText() const
 {
     std::string text;
     for (const Panel &p : setup_.panels)
-        for (const std::string &line : p.devices.describe(p.type, p.memory))
+        for (const std::string &line : p.devices.describe(p.type, p.memory.cd))
             text += std::to_string(p.address) + " " + line + "\n";
     return text;
 }
@@ -216,8 +216,10 @@ std::string ControllerModel::memoryText() const
         const std::string panel = std::to_string(p.address);
         text += panel + " counts keys=" + std::to_string(p.smallValues[0]) + " holidays="
                 + std::to_string(p.smallValues[1]) + " timezones=" + std::to_string(p.smallValues[2]) + "\n";
-        for (const auto &[start, bytes] : p.memory.writtenPages())
-            text += panel + " page " + hex(start, 6) + " " + hexBytes(bytes, 0, bytes.size()) + "\n";
+        for (uint8_t kind : {MemoryKindA5, MemoryKindCD})
+            for (const auto &[start, bytes] : p.memory.of(kind).writtenPages())
+                text += panel + " page " + hex(kind, 2) + " " + hex(start, 6) + " " + hexBytes(bytes, 0, bytes.size())
+                        + "\n";
     }
     return text;
 }
@@ -328,7 +330,7 @@ std::optional<Bytes> ControllerModel::panelAnswer(Panel &p, const Request &r, ui
     default:
         break;
     }
-    if (auto a = p.devices.answer(p.type, p.adminMode, p.memory, r, wire))
+    if (auto a = p.devices.answer(p.type, p.adminMode, p.memory.cd, r, wire))
         return a;
     if (p.type == 30) {
         if (auto a = modeAnswer(p, r, wire))
@@ -390,7 +392,7 @@ std::optional<Bytes> ControllerModel::modeAnswer(Panel &p, const Request &r, uin
         if (!hasGuard(r, PanelRestartGuard))
             return std::nullopt;
         Bytes answer = shortAnswer(wire, CmdPanelRestart);
-        Bytes address = p.memory.read(Type30DeviceAddress, 3);
+        Bytes address = p.memory.cd.read(Type30DeviceAddress, 3);
         if (address[0] == address[1] && address[1] == address[2] && address[0] != 0xFF)
             p.address = (p.address & ~0xFF) | address[0];
         return answer;
@@ -399,14 +401,14 @@ std::optional<Bytes> ControllerModel::modeAnswer(Panel &p, const Request &r, uin
         if (r.data.size() < 4)
             return std::nullopt;
         return longAnswer(wire, CmdMemoryRead,
-                          padded(p.memory.read(r.data[0] * Type30Bank + littleEndian(r.data, 1, 2), r.data[3] ? r.data[3] : 256)));
+                          padded(p.memory.cd.read(r.data[0] * Type30Bank + littleEndian(r.data, 1, 2), r.data[3] ? r.data[3] : 256)));
     case CmdMemoryWrite: {
         if (r.data.size() < 4)
             return std::nullopt;
         if (!p.adminMode)
             return shortAnswer(wire, Refused);
         size_t count = std::min<size_t>(r.data[3] ? r.data[3] : 256, r.data.size() - 4);
-        p.memory.write(r.data[0] * Type30Bank + littleEndian(r.data, 1, 2), r.data.data() + 4, static_cast<int>(count));
+        p.memory.cd.write(r.data[0] * Type30Bank + littleEndian(r.data, 1, 2), r.data.data() + 4, static_cast<int>(count));
         return shortAnswer(wire, CmdMemoryWrite);
     }
     default:
@@ -432,13 +434,15 @@ std::optional<Bytes> ControllerModel::olderMemoryAnswer(Panel &p, const Request 
         } else {
             for (int k = 0; k < 8; ++k)
                 if (p.stagedPages & (1 << k))
-                    p.memory.write(block * BigPage + k * SmallPage, p.stagedBlock.data() + k * SmallPage, SmallPage);
+                    p.memory.of(r.data[2]).write(block * BigPage + k * SmallPage, p.stagedBlock.data() + k * SmallPage,
+                                                 SmallPage);
             p.stagedPages = 0;
         }
         return shortAnswer(wire, c);
     }
     if (c >= CmdPageRead && c < CmdPageRead + 8)
-        return longAnswer(wire, c, p.memory.read(p.selectedBlock * BigPage + (c - CmdPageRead) * SmallPage, SmallPage));
+        return longAnswer(wire, c,
+                          p.memory.of(p.selectedKind).read(p.selectedBlock * BigPage + (c - CmdPageRead) * SmallPage, SmallPage));
     if (c >= CmdPageWrite && c < CmdPageWrite + 8 && r.data.size() == SmallPage) {
         int k = c - CmdPageWrite;
         std::copy(r.data.begin(), r.data.end(), p.stagedBlock.begin() + k * SmallPage);
@@ -457,32 +461,35 @@ std::optional<Bytes> ControllerModel::olderMemoryAnswer(Panel &p, const Request 
     return std::nullopt;
 }
 
-// Panels of types 20-25: 256-byte pages by address, or by page number for
-// the 0xA5 memory; a new address byte takes effect at once.
+// Panels of types 20-25: 256-byte pages by address in the 0xCD memory, or
+// by page number in the 0xA5 memory; a new address byte takes effect at
+// once, in whichever memory it was written.
 std::optional<Bytes> ControllerModel::newerMemoryAnswer(Panel &p, const Request &r, uint8_t wire)
 {
     if (!IsConnType4Panel(p.type) || r.data.size() < 4)
         return std::nullopt;
-    uint8_t addressByte = p.memory.read(NewerPanelAddressByte, 1)[0];
+    const bool a5 = r.command == CmdPageReadA5 || r.command == CmdPageWriteA5;
+    PanelMemoryImage &memory = p.memory.of(a5 ? MemoryKindA5 : MemoryKindCD);
+    uint8_t addressByte = memory.read(NewerPanelAddressByte, 1)[0];
     switch (r.command) {
     case CmdMemoryRead:
     case CmdPageReadA5:
-        return longAnswer(wire, r.command, padded(p.memory.read(littleEndian(r.data, 0, 3), r.data[3] ? r.data[3] : 256)));
+        return longAnswer(wire, r.command, padded(memory.read(littleEndian(r.data, 0, 3), r.data[3] ? r.data[3] : 256)));
     case CmdMemoryWrite: {
         size_t count = std::min<size_t>(r.data[3] ? r.data[3] : 256, r.data.size() - 4);
-        p.memory.write(littleEndian(r.data, 0, 3), r.data.data() + 4, static_cast<int>(count));
+        memory.write(littleEndian(r.data, 0, 3), r.data.data() + 4, static_cast<int>(count));
         break;
     }
     case CmdPageWriteA5: {
         size_t count = std::min<size_t>(BigPage, r.data.size() - 2); // the 260-byte frame pads two bytes
-        p.memory.write(littleEndian(r.data, 0, 2) * BigPage, r.data.data() + 2, static_cast<int>(count));
+        memory.write(littleEndian(r.data, 0, 2) * BigPage, r.data.data() + 2, static_cast<int>(count));
         break;
     }
     default:
         return std::nullopt;
     }
     Bytes answer = shortAnswer(wire, r.command);
-    uint8_t newAddress = p.memory.read(NewerPanelAddressByte, 1)[0];
+    uint8_t newAddress = memory.read(NewerPanelAddressByte, 1)[0];
     if (newAddress != addressByte && newAddress != 0xFF)
         p.address = newAddress;
     return answer;

@@ -27,9 +27,10 @@ struct Panel
     int current = -1; // index of the current event, -1 before any
     bool silent = false;
     std::chrono::seconds clockShift{0}; // the panel's clock against the controller's
-    PanelMemoryImage memory;            // panels of type 30: bank * 0x10000 + address
-    // Older panels: the block chosen for reading, and the pages written
-    // since the last commit (they reach the memory at the commit).
+    PanelMemories memory;               // panels of type 30: bank * 0x10000 + address, in `cd`
+    // Older panels: the block chosen for reading and its memory, and the
+    // pages written since the last commit (they reach the memory that the
+    // commit names).
     uint32_t selectedBlock = 0;
     uint8_t selectedKind = 0;
     Bytes stagedBlock = Bytes(256, 0xFF);
@@ -79,11 +80,12 @@ public:
     // What the device commands set, per panel: "<address> <device> <field>=<value> ..." lines.
     std::string stateText() const;
     // Each panel's memory: "<address> counts keys=<n> holidays=<n> timezones=<n>",
-    // then a "<address> page <start> <bytes>" line (hex) for each page written.
+    // then a "<address> page <kind> <start> <bytes>" line (hex; kind A5 or
+    // CD) for each page written.
     std::string memoryText() const;
     // Preloads the memory of the panel at `address`.
     void preloadGuardUsers(int address, int guard, const Bytes &records);
-    void preloadMemory(int address, uint32_t at, const Bytes &bytes);
+    void preloadMemory(int address, uint8_t kind, uint32_t at, const Bytes &bytes);
 
 private:
     Panel *panelFor(uint8_t wireAddress, bool overTcp);

@@ -32,8 +32,9 @@ Endpoints:
   --state PATH           what device commands set (keys, outputs, zones, guard
                          users), one "<panel> <device> <field>=<value> ..." line each
   --memory-file PATH     each panel's memory: a "<panel> counts keys=N holidays=N
-                         timezones=N" line, then "<panel> page <start> <bytes>"
-                         (hex) for each 256-byte page written
+                         timezones=N" line, then "<panel> page <kind> <start>
+                         <bytes>" (hex, kind A5 or CD) for each 256-byte page
+                         written
 Controller:
   --line TYPE            connection type: 0 (default), 2, 3 GSM modem, 4, 5, 6,
                          7 portable reader, 11 barcode line
@@ -48,8 +49,9 @@ Panels and events:
   --steady RATE:FROM     queued events fall due at RATE a second per panel, the
                          first at FROM ms on the machine's monotonic clock
                          (CLOCK_MONOTONIC); none is handed out before it is due
-  --memory ADDR:AT:HEX   preload panel ADDR's memory at hex address AT (type 30:
-                         bank * 10000 + address); unwritten memory reads FF
+  --memory ADDR:KIND:AT:HEX   preload panel ADDR's memory KIND (A5 or CD; type 30
+                         has CD alone) at hex address AT (type 30: bank * 10000
+                         + address); unwritten memory reads FF
   --guard-users ADDR:GUARD:HEX   the user records (4 bytes each, as command 46
                          writes them) of guard panel GUARD (from 0) behind panel ADDR
 Portable reader, barcode line, GSM modem:
@@ -124,6 +126,7 @@ struct Parsed
         int address;
         uint32_t at;
         Bytes bytes;
+        uint8_t kind = 0; // memory preloads: A5 or CD
     };
     std::vector<Preload> memory;
     std::vector<Preload> guardUsers; // `at`: the guard panel's number
@@ -161,6 +164,18 @@ Parsed::Preload preload(const std::string &value, int base)
             hexBytes(rest.substr(colon + 1))};
 }
 
+// ADDR:KIND:AT:HEX, AT in hex.
+Parsed::Preload memoryPreload(const std::string &value)
+{
+    auto [address, rest] = splitAddress(value);
+    const std::string kind = rest.substr(0, rest.find(':'));
+    if (kind != "A5" && kind != "CD")
+        throw std::invalid_argument("expected ADDR:KIND:AT:HEX with KIND A5 or CD, got " + value);
+    Parsed::Preload m = preload(std::to_string(address) + rest.substr(kind.size()), 16);
+    m.kind = kind == "A5" ? gardix::device::MemoryKindA5 : gardix::device::MemoryKindCD;
+    return m;
+}
+
 std::chrono::system_clock::time_point parseClock(const std::string &text)
 {
     std::tm t{};
@@ -188,7 +203,7 @@ Parsed parse(int argc, char **argv)
         else if (a == "--trace") p.endpoints.traceFile = value(i);
         else if (a == "--state") p.endpoints.stateFile = value(i);
         else if (a == "--memory-file") p.endpoints.memoryFile = value(i);
-        else if (a == "--memory") p.memory.push_back(preload(value(i), 16));
+        else if (a == "--memory") p.memory.push_back(memoryPreload(value(i)));
         else if (a == "--guard-users") p.guardUsers.push_back(preload(value(i), 10));
         else if (a == "--drop") { auto [cmd, n] = splitAddress(value(i)); p.faults.dropCommand = cmd; p.faults.dropCount = std::stoi(n); }
         else if (a == "--line") p.setup.connectionType = std::stoi(value(i));
@@ -252,7 +267,7 @@ int main(int argc, char **argv)
         for (auto [address, count] : p.generate)
             model.generateEvents(address, count);
         for (const Parsed::Preload &m : p.memory)
-            model.preloadMemory(m.address, m.at, m.bytes);
+            model.preloadMemory(m.address, m.kind, m.at, m.bytes);
         for (const Parsed::Preload &g : p.guardUsers)
             model.preloadGuardUsers(g.address, static_cast<int>(g.at), g.bytes);
         Emulator emulator(model, p.faults, p.endpoints);

@@ -61,6 +61,7 @@ protected:
     void open(std::vector<std::string> args)
     {
         args = trace_.with(args);
+        line_.reset(); // one line open at a time
         if (GetParam() == Transport::Pty)
             line_ = std::make_unique<EmulatedSerialLine>(args, 0, 115200);
         else
@@ -142,7 +143,7 @@ TEST_P(PanelMemoryTest, FortyBytesToAnOlderPanel)
 TEST_P(PanelMemoryTest, CheckCatchesOneFlippedByte)
 {
     std::vector<uint8_t> stored = counting(64);
-    open({"--panel", "5:0", "--memory", "5:100:" + hex(stored)});
+    open({"--panel", "5:0", "--memory", "5:A5:100:" + hex(stored)});
     TDA da = device(5);
     EXPECT_EQ(check(da, stored, 0, 19, -1), -1);
     EXPECT_EQ(newSteps(), (std::vector<Step>{{'T', 106, "0100A5"}, {'S', 32, ""}, {'S', 33, ""}}));
@@ -167,7 +168,7 @@ TEST_P(PanelMemoryTest, UncommittedPagesAreNotInThePanel)
 TEST_P(PanelMemoryTest, EventMemoryOfATypeOnePanelFromItsSecondBlock)
 {
     std::vector<uint8_t> stored = counting(8, 0x40);
-    open({"--panel", "5:1", "--memory", "5:10200:" + hex(stored)});
+    open({"--panel", "5:1", "--memory", "5:CD:10200:" + hex(stored)});
     TDA da = device(5);
     positions_[5] = 256;
     std::vector<uint8_t> back(8);
@@ -196,6 +197,34 @@ TEST_P(PanelMemoryTest, NewerPanelsMoveWholePages)
     ASSERT_EQ(read(type20, back, 20, 17, 0), -1);
     EXPECT_EQ(back, page);
     EXPECT_EQ(newSteps(), (std::vector<Step>{{'L', 154, "0001" + hex(page) + "0000"}, {'L', 137, "00000100"}}));
+}
+
+// The 0xA5 and 0xCD memories are apart: access bits (area 21, 0xCD) and
+// input records (area 40, 0xA5) both start at 0x1000, and writing one
+// leaves the other as it was.
+TEST_P(PanelMemoryTest, OneAddressInBothMemories)
+{
+    struct Panel
+    {
+        std::vector<std::string> args;
+        uint8_t type;
+    };
+    const Panel panels[] = {{{"--panel", "5:0"}, 0}, {{"--line", "4", "--panel", "5:20"}, 20}};
+    constexpr int AccessBits = 21, InputRecords = 40;
+    const std::vector<uint8_t> bits = counting(256, 0), inputs = counting(256, 0x80);
+    for (const Panel &panel : panels) {
+        SCOPED_TRACE(int(panel.type));
+        open(panel.args);
+        TDA da = device(5);
+        positions_[5] = 0;
+        ASSERT_EQ(write(da, bits, panel.type, AccessBits, -1), -1);
+        positions_[5] = 0;
+        ASSERT_EQ(write(da, inputs, panel.type, InputRecords, -1), -1);
+        positions_[5] = 0;
+        EXPECT_EQ(check(da, bits, panel.type, AccessBits, -1), -1);
+        positions_[5] = 0;
+        EXPECT_EQ(check(da, inputs, panel.type, InputRecords, -1), -1);
+    }
 }
 
 // Type 30: pages of 32 bytes at the area's own address in bank 0; the panel

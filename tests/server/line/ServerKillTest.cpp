@@ -3,6 +3,7 @@
 // none lost.
 #include "CommonBridge.h"
 #include "CommonRights.h"
+#include "ConfigImage.h"
 #include "DM.h"
 #include "KeyImages.h"
 #include "LineSite.h"
@@ -223,12 +224,12 @@ void PrintTo(const WriteCut &cut, std::ostream *out)
     *out << cut.name;
 }
 
-// A panel's memory as the emulator shows it: the pages written, and the
-// counts it keeps.
+// A panel's memory as the emulator shows it: the pages written to its
+// 0xA5 and 0xCD memories, and the counts it keeps.
 struct EmulatedMemory
 {
-    std::map<uint32_t, QByteArray> pages; // by start address
-    std::map<QString, int> counts;        // keys, holidays, timezones
+    std::map<std::pair<uint8_t, uint32_t>, QByteArray> pages; // by memory kind and start address
+    std::map<QString, int> counts;                            // keys, holidays, timezones
 
     // The emulator's file holds one panel here.
     static EmulatedMemory Read(const QString &path)
@@ -239,8 +240,9 @@ struct EmulatedMemory
             return memory;
         for (const QByteArray &line : file.readAll().split('\n')) {
             const QList<QByteArray> words = line.split(' ');
-            if (words.size() == 4 && words[1] == "page")
-                memory.pages[words[2].toUInt(nullptr, 16)] = QByteArray::fromHex(words[3]);
+            if (words.size() == 5 && words[1] == "page")
+                memory.pages[{uint8_t(words[2].toUInt(nullptr, 16)), words[3].toUInt(nullptr, 16)}] =
+                    QByteArray::fromHex(words[4]);
             for (qsizetype i = 2; words.size() > 2 && words[1] == "counts" && i < words.size(); ++i) {
                 const QList<QByteArray> pair = words[i].split('=');
                 memory.counts[QString::fromLatin1(pair[0])] = pair.value(1).toInt();
@@ -249,9 +251,9 @@ struct EmulatedMemory
         return memory;
     }
     // Unwritten memory reads 0xFF, as the panel's does.
-    uint8_t At(uint32_t address) const
+    uint8_t At(uint8_t kind, uint32_t address) const
     {
-        const auto page = pages.find(address & ~0xFFu);
+        const auto page = pages.find({kind, address & ~0xFFu});
         return page == pages.end() ? 0xFF : uint8_t(page->second.at(address & 0xFF));
     }
 };
@@ -264,23 +266,63 @@ std::optional<QString> FirstDifference(const EmulatedMemory &memory, int panelTy
         return QStringLiteral("area %1 has no place in a panel of type %2").arg(area).arg(panelType);
     for (qsizetype i = 0; i < image.size(); ++i) {
         const uint32_t address = where->start + uint32_t(i);
-        if (memory.At(address) != uint8_t(image[i]))
-            return QStringLiteral("area %1, address 0x%2: the panel holds %3, the database's image %4")
+        const uint8_t held = memory.At(where->kind, address);
+        if (held != uint8_t(image[i]))
+            return QStringLiteral("area %1, address 0x%2 (memory %3): the panel holds %4, the database's image %5")
                 .arg(area)
                 .arg(address, 6, 16, QLatin1Char('0'))
-                .arg(memory.At(address), 2, 16, QLatin1Char('0'))
+                .arg(where->kind, 2, 16)
+                .arg(held, 2, 16, QLatin1Char('0'))
                 .arg(uint8_t(image[i]), 2, 16, QLatin1Char('0'));
     }
     return std::nullopt;
 }
 
-// What the site's keys and lists in the database say each panel of the
-// controller must hold in its key areas and counts, against what the
-// emulated panel holds: the first difference, or nothing. The model is
-// loaded the way the Server loads it. The configuration areas are left to
-// the writer's own read-back: in the older panels two of them (38 and 40)
-// share one place, and the emulator keeps their 0xA5 and 0xCD memories in
-// one space, so a byte-for-byte look at them would find the later write.
+// The configuration areas as the writer sends them, against the panel. An
+// area that a later one writes over (38 and 40 share one place in the older
+// panels) is not what the panel holds after the whole write: only the later
+// image is compared, as the writer's own read-back does.
+std::optional<QString> ConfigDifference(const EmulatedMemory &memory, const TParentPanel &panel)
+{
+    const TConfigImage image = BuildConfigImage(panel);
+    for (int i = 0; i < image.Steps.size(); ++i) {
+        const TImageStep &step = image.Steps[i];
+        if (!step.Area || OverwrittenLater(image, i))
+            continue;
+        if (std::optional<QString> difference = FirstDifference(memory, image.PanelType, step.Area, step.Bytes))
+            return difference;
+    }
+    return std::nullopt;
+}
+
+// The key areas and the counts beside them.
+std::optional<QString> KeyDifference(const EmulatedMemory &memory, const TPanelImageSource &source)
+{
+    const int type = source.Panel.PanelType;
+    for (TKeyArea area : KeyAreas)
+        if (area != AreaAPB || ClearsAPBByArea(type))
+            if (std::optional<QString> difference = FirstDifference(memory, type, area, KeyAreaImage(area, source).Bytes))
+                return difference;
+    const std::pair<TKeyArea, QString> counted[] = {
+        {AreaKeys, QStringLiteral("keys")}, {AreaTimeZones, QStringLiteral("timezones")},
+        {AreaHolidays, QStringLiteral("holidays")}};
+    for (const auto &[area, name] : counted) {
+        const int count = KeyAreaImage(area, source).Count;
+        const auto held = memory.counts.find(name);
+        if (held == memory.counts.end() || held->second != count)
+            return QStringLiteral("the panel counts %1 %2, the database %3")
+                .arg(held == memory.counts.end() ? -1 : held->second)
+                .arg(name)
+                .arg(count);
+    }
+    return std::nullopt;
+}
+
+// What the site's configuration, keys and lists in the database say each
+// panel of the controller must hold in its memory and counts, against what
+// the emulated panel holds: the first difference, or nothing. The model is
+// loaded the way the Server loads it, and the images are built by the
+// writer's own functions.
 std::optional<QString> PanelDiffersFromTheDatabase(const TemplateDatabase &db, int controllerId,
                                                    const EmulatedMemory &memory)
 {
@@ -292,27 +334,15 @@ std::optional<QString> PanelDiffersFromTheDatabase(const TemplateDatabase &db, i
     model.Lists.LoadPanelImages(dm.Database);
     std::optional<QString> difference;
     model.Tree.ForEachPanel([&](TParentPanel &panel, int index) {
-        if (!panel.Active || !gardix::device::TakesKeyAreas(panel.PanelType))
+        if (!panel.Active)
             return false;
+        difference = ConfigDifference(memory, panel);
+        if (difference || !gardix::device::TakesKeyAreas(panel.PanelType))
+            return bool(difference);
         model.PanelKeys.LoadPanelKeys(dm.Database, panel.ID, index, nullptr, false);
         const std::vector<TPanelKey> none;
         const std::vector<TPanelKey> *keys = model.PanelKeys.List(index);
-        const TPanelImageSource source{panel, keys ? *keys : none, model.Lists, QDate::currentDate()};
-        const std::pair<TKeyArea, QString> counted[] = {
-            {AreaKeys, QStringLiteral("keys")}, {AreaTimeZones, QStringLiteral("timezones")},
-            {AreaHolidays, QStringLiteral("holidays")}};
-        for (TKeyArea area : KeyAreas)
-            if (!difference && (area != AreaAPB || ClearsAPBByArea(panel.PanelType)))
-                difference = FirstDifference(memory, panel.PanelType, area, KeyAreaImage(area, source).Bytes);
-        for (const auto &[area, name] : counted) {
-            const int count = KeyAreaImage(area, source).Count;
-            const auto held = memory.counts.find(name);
-            if (!difference && (held == memory.counts.end() || held->second != count))
-                difference = QStringLiteral("the panel counts %1 %2, the database %3")
-                                 .arg(held == memory.counts.end() ? -1 : held->second)
-                                 .arg(name)
-                                 .arg(count);
-        }
+        difference = KeyDifference(memory, {panel, keys ? *keys : none, model.Lists, QDate::currentDate()});
         return bool(difference);
     });
     dm.Disconnect();

@@ -183,3 +183,34 @@ TEST(ConfigImage, ExcludingAReaderChangesOnlyItsPlaces)
     EXPECT_EQ(areaStep(excluded, 41)->Bytes[192 + 4], char(0));
     EXPECT_EQ(bytesAt(areaStep(included, 43)->Bytes, 2, 2), Hex("09 00"));
 }
+
+// Which area steps the panel still holds after the whole write: areas 40 and
+// 38 share one place, so the later (38) alone stays; the same addresses in
+// the other memory (area 21, 0xCD) are not written over.
+TEST(ConfigImage, AnAreaWrittenOverLaterIsNotWhatThePanelKeeps)
+{
+    struct Case
+    {
+        int panelType;
+        std::vector<int> areas;
+        std::vector<bool> overwritten;
+    };
+    const Case cases[] = {
+        {0, {40, 38, 41}, {true, false, false}},
+        {4, {40, 38}, {true, false}},
+        {0, {21, 40}, {false, false}},
+        {0, {38, 38}, {true, false}},
+    };
+    for (const Case &c : cases) {
+        TConfigImage image{c.panelType, {}};
+        for (int area : c.areas)
+            image.Steps.append({area, QByteArray(1, 0), 0, {}, 0, {}});
+        std::vector<bool> overwritten;
+        for (int i = 0; i < image.Steps.size(); ++i)
+            overwritten.push_back(OverwrittenLater(image, i));
+        EXPECT_EQ(overwritten, c.overwritten) << "type " << c.panelType << ", first area " << c.areas[0];
+    }
+    const TConfigImage built = BuildConfigImage(*AccessPanel(0));
+    for (int i = 0; i < built.Steps.size(); ++i)
+        EXPECT_EQ(OverwrittenLater(built, i), built.Steps[i].Area == 40) << "area " << built.Steps[i].Area;
+}

@@ -53,7 +53,7 @@ protected:
     TemplateDatabase db;
     TDM dm;
     EmulatorTrace trace;
-    PanelSite site{30, trace, {"--memory", "5:C0:" + OrdinaryKeys, "--memory", "5:1F80:" + GuardKey}};
+    PanelSite site{30, trace, {"--memory", "5:CD:C0:" + OrdinaryKeys, "--memory", "5:CD:1F80:" + GuardKey}};
     QuietHost host;
     int ticks = 0;
     TPanelReader reader{host, dm, site.model, [this] { ++ticks; }};

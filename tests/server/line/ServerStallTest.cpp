@@ -29,7 +29,10 @@ struct StallCase
     const char *what;
     std::vector<std::string> fault;
     int burst = Burst;
-    int withinMs = 60000;
+    // From the first event journaled to the last: the line's own pace, the
+    // time-outs of its failed tries and the room a loaded machine needs. The
+    // start before it is no promise of the line's.
+    int drainMs = 60000;
 };
 
 void PrintTo(const StallCase &c, std::ostream *out) { *out << c.what; }
@@ -58,7 +61,8 @@ TEST_P(ServerStall, EveryEventIsJournaledOnce)
     server.start(QStringLiteral(GARDIX_SERVER_PROGRAM), {QStringLiteral("-D") + db.path(), QStringLiteral("-k1")});
     ASSERT_TRUE(server.waitForStarted());
     const int burst = GetParam().burst;
-    EXPECT_TRUE(waitUntil([&] { return granted() >= burst; }, GetParam().withinMs)) << granted();
+    ASSERT_TRUE(waitUntil([&] { return granted() > 0; }, 60000)) << "the first event is journaled";
+    EXPECT_TRUE(waitUntil([&] { return granted() >= burst; }, GetParam().drainMs)) << granted();
     QThread::msleep(1000); // a duplicate would come right after the last event
     EXPECT_EQ(granted(), burst);
     server.terminate();
@@ -102,12 +106,12 @@ INSTANTIATE_TEST_SUITE_P(Faults, ServerStall,
                                            // Old answers echoed at random, one request in ten.
                                            StallCase{"randomreplay", {"--replay-random", "10"}, 2 * Burst},
                                            // A slow line drains at its own pace: 24 bytes an event
-                                           // at 600 bit/s are 0.4 s, 8 s for the burst, with 10 s for
-                                           // the start; each answer cut short costs one try's time-out
-                                           // (1 s) and the event read again.
-                                           StallCase{"slow", {"--throttle", "600"}, SlowBurst, 18000},
+                                           // at 600 bit/s are 0.4 s, 8 s for the burst; each answer
+                                           // cut short costs one try's time-out (1 s) and the event
+                                           // read again. Each with three times the room.
+                                           StallCase{"slow", {"--throttle", "600"}, SlowBurst, 3 * 8000},
                                            StallCase{"noisy", {"--throttle", "600", "--truncate-every", "10"},
-                                                     SlowBurst, 18000 + 3 * 1400}),
+                                                     SlowBurst, 3 * (8000 + 3 * 1400)}),
                          [](const auto &info) { return std::string(info.param.what); });
 
 } // namespace

@@ -132,13 +132,13 @@ QString &extraFilterOf(const DataSet *dataSet)
     return TableState().ExtraFilters[filterSlot(dataSet)];
 }
 
-// The generator's value after adding step to it, in one atomic statement.
 // The generator of a table's id column: the table and column names and "_GENERATOR".
 QString generatorOf(const QString &tableName, const QString &field)
 {
     return sqlName(tableName + field + QStringLiteral("_GENERATOR"));
 }
 
+// The generator's value after adding step to it, in one atomic statement.
 qint64 addToGenerator(FBDatabase *database, const QString &generator, qint64 step)
 {
     qint64 value = 0;

@@ -262,7 +262,8 @@ bool TPollCycle::pollEvents(int panelIndex, int budget)
             if (!takeAskedPast(panelIndex, budget) && m_marks.Prime(panelIndex, m_buffer, panel->LastEvent))
                 m_processor.CheckJournalAfter(panelIndex, m_marks.RowMoment(panelIndex));
         }
-        if (processRecord(panelIndex, budget, budget > 1) == TEventProcessor::Outcome::Drained)
+        const TPanelPlace place = budget > 1 ? TPanelPlace::MayAskNext : TPanelPlace::StaysOnIt;
+        if (processRecord(panelIndex, budget, place) == TEventProcessor::Outcome::Drained)
             return true;
     }
     return true;
@@ -318,8 +319,10 @@ bool TPollCycle::takeAskedPast(int panelIndex, int &budget)
         m_processor.CheckJournalAfter(panelIndex, m_marks.RowMoment(panelIndex));
     m_processor.TakeAgain(panelIndex);
     try {
-        // Not asked past again: the fetched record is the panel's next one.
-        processRecord(panelIndex, budget, false);
+        // Its mark stays one the panel was asked past, in both files, until
+        // its row is in: should this try fail as well, the record is taken
+        // back again. The fetched record is the panel's next one.
+        processRecord(panelIndex, budget, TPanelPlace::PastIt);
     } catch (...) {
         restore();
         throw;
@@ -332,13 +335,13 @@ bool TPollCycle::takeAskedPast(int panelIndex, int &budget)
 // again: the panel's current record, and the marks tell whether its journal
 // row was committed before the failure; or, when the panel was asked past
 // it, the record comes back from its mark (takeAskedPast).
-TEventProcessor::Outcome TPollCycle::processRecord(int panelIndex, int &budget, bool mayAskNext)
+TEventProcessor::Outcome TPollCycle::processRecord(int panelIndex, int &budget, TPanelPlace place)
 {
     const bool frame = m_buffer[0] == PanelFrameKind;
     if (frame) {
         m_recording.emplace();
         m_recording->panelIndex = panelIndex;
-        m_recording->mayAskNext = mayAskNext;
+        m_recording->place = place;
         std::memcpy(m_recording->frame, m_buffer, sizeof m_buffer);
     }
     auto outcome = TEventProcessor::Outcome::Next;
@@ -370,17 +373,19 @@ void TPollCycle::beforeJournalCommit(const TJournalEvent &row, const QDateTime &
     r.rowEvent = row.event;
     r.rowRequested = row.moment;
     // A retry of the row (at a moved moment) finds the next record asked for
-    // already, and keeps its mark in both files.
+    // already, and a record taken back from its mark has the panel past it:
+    // both keep their mark in both files, and ask for nothing.
     awaitAsked(); // the marks are the line thread's again
     const bool asked = m_asked && m_asked->panelIndex == r.panelIndex;
-    const bool askingAhead = asked || asksAhead(r);
+    const bool past = asked || r.place == TPanelPlace::PastIt;
+    const bool askingAhead = past || asksAhead(r);
     const qint64 started = m_ctx.host.Ticks();
     const bool marked = m_marks.Pending(r.panelIndex, r.frame,
                                         {GetDayNumber(moment.date()), GetMilliseconds(moment.time()), row.event,
                                          row.pObject.toInt()},
                                         askingAhead);
     m_markMs = m_ctx.host.Ticks() - started;
-    if (marked && asked)
+    if (marked && past)
         m_marks.CopyToOtherFile();
     else if (marked && askingAhead)
         askNext(r.panelIndex);
@@ -388,7 +393,7 @@ void TPollCycle::beforeJournalCommit(const TJournalEvent &row, const QDateTime &
 
 bool TPollCycle::asksAhead(const TRecording &r) const
 {
-    if (!r.mayAskNext || m_ctx.Stopped())
+    if (r.place != TPanelPlace::MayAskNext || m_ctx.Stopped())
         return false;
     switch (m_askAhead) {
     case TAskAhead::Always: return true;

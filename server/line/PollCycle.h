@@ -77,11 +77,17 @@ public:
 
 private:
     // The record being processed, and the first journal row it wrote.
+    // Where the panel stands against the record under way.
+    enum class TPanelPlace {
+        MayAskNext, // the poll goes on after it: its next record may be asked for early
+        StaysOnIt,  // the poll ends with it
+        PastIt,     // asked past it before: a record taken back from its mark
+    };
     struct TRecording
     {
         int panelIndex = 0;
         uint8_t frame[EventBufferSize] = {};
-        bool mayAskNext = false; // the poll goes on after it: its next record may be asked for early
+        TPanelPlace place = TPanelPlace::StaysOnIt;
         bool rowSeen = false;
         int rowEvent = 0;
         QDateTime rowRequested;
@@ -109,7 +115,7 @@ private:
     bool journaledBefore(int panelIndex);
     bool markedRowCommitted(int panelIndex);
     bool takeAskedPast(int panelIndex, int &budget);
-    TEventProcessor::Outcome processRecord(int panelIndex, int &budget, bool mayAskNext);
+    TEventProcessor::Outcome processRecord(int panelIndex, int &budget, TPanelPlace place);
     void beforeJournalCommit(const TJournalEvent &row, const QDateTime &moment);
     void askNext(int panelIndex);
     void awaitAsked();

@@ -14,6 +14,7 @@
 #include <ibase.h>
 
 #include <atomic>
+#include <functional>
 
 using namespace gardix::testing;
 
@@ -139,11 +140,49 @@ void PrintTo(const RefusedCommit &refused, std::ostream *out)
     *out << refused.name;
 }
 
+// Which journal commits are refused: AfterTheAsk once the panel has
+// answered the request for its next record that goes out beside it.
+enum class Refusal { None, AfterTheAsk, AtOnce };
+
 } // namespace
 
 // A lock conflict is tried again within the record; a lost link fails the
 // record, which is taken again from its mark once the database is back.
-class CommitRefusedAfterTheNextWasAsked : public DatabaseFaults, public ::testing::WithParamInterface<RefusedCommit>
+class RefusedCommits : public DatabaseFaults
+{
+protected:
+    // The panel is always asked for its next record beside a commit; each
+    // commit (counted from 1) is refused as refusalOf says, with errorCode.
+    void refuseCommits(std::function<Refusal(int)> refusalOf, long errorCode)
+    {
+        core->Cycle().SetAskAhead(TPollCycle::TAskAhead::Always);
+        core->Cycle().SetNextAskedHook([this] { asked = true; });
+        auto mark = dm.BeforeJournalCommit;
+        dm.BeforeJournalCommit = [this, mark, refusalOf, errorCode](const TJournalEvent &row,
+                                                                     const QDateTime &moment) {
+            asked = false;
+            mark(row, moment);
+            const Refusal refusal = refusalOf(++commits);
+            if (refusal == Refusal::None)
+                return;
+            if (refusal == Refusal::AfterTheAsk) {
+                QElapsedTimer waited;
+                waited.start();
+                while (!asked && waited.elapsed() < 10000)
+                    QThread::yieldCurrentThread();
+                ASSERT_TRUE(asked) << "no next record asked for beside commit " << commits;
+            }
+            ++refused;
+            throw EFBError(QStringLiteral("the commit is refused"), -902, errorCode);
+        };
+    }
+
+    std::atomic<bool> asked = false;
+    int commits = 0;
+    int refused = 0;
+};
+
+class CommitRefusedAfterTheNextWasAsked : public RefusedCommits, public ::testing::WithParamInterface<RefusedCommit>
 {
 };
 
@@ -152,27 +191,32 @@ TEST_P(CommitRefusedAfterTheNextWasAsked, EveryEventIsJournaledOnce)
     constexpr int Events = 60, RefuseEvery = 15;
     startEmulator({"--generate", "1:" + std::to_string(Events)});
     startCore();
-    std::atomic<bool> asked = false;
-    int commits = 0, refused = 0;
-    core->Cycle().SetAskAhead(TPollCycle::TAskAhead::Always);
-    core->Cycle().SetNextAskedHook([&asked] { asked = true; });
-    auto mark = dm.BeforeJournalCommit;
-    dm.BeforeJournalCommit = [&, mark](const TJournalEvent &row, const QDateTime &moment) {
-        asked = false;
-        mark(row, moment);
-        if (++commits % RefuseEvery != 0)
-            return;
-        QElapsedTimer waited;
-        waited.start();
-        while (!asked && waited.elapsed() < 10000)
-            QThread::yieldCurrentThread();
-        ASSERT_TRUE(asked) << "no next record asked for beside commit " << commits;
-        ++refused;
-        throw EFBError(QStringLiteral("the commit is refused"), -902, GetParam().errorCode);
-    };
+    refuseCommits([](int commit) { return commit % RefuseEvery == 0 ? Refusal::AfterTheAsk : Refusal::None; },
+                  GetParam().errorCode);
     EXPECT_TRUE(waitFor([&] { return journaled() >= Events; }, 60000)) << journaled();
     runFor(1000); // a duplicate would come right after the last event
     EXPECT_GE(refused, 2);
+    EXPECT_EQ(journaled(), Events);
+    EXPECT_EQ(live(), Events);
+}
+
+// The record taken back from its mark fails too (the database still busy or
+// gone): the panel is past it all the same, so it is taken back again.
+TEST_F(RefusedCommits, ARecordTakenBackAndRefusedAgainIsTakenBackAgain)
+{
+    constexpr int Events = 40, RefusedAt = 15, RefusedAgain = 2;
+    startEmulator({"--generate", "1:" + std::to_string(Events)});
+    startCore();
+    refuseCommits(
+        [](int commit) {
+            if (commit == RefusedAt)
+                return Refusal::AfterTheAsk;
+            return commit > RefusedAt && commit <= RefusedAt + RefusedAgain ? Refusal::AtOnce : Refusal::None;
+        },
+        isc_network_error);
+    EXPECT_TRUE(waitFor([&] { return journaled() >= Events; }, 60000)) << journaled();
+    runFor(1000); // a duplicate would come right after the last event
+    EXPECT_EQ(refused, 1 + RefusedAgain);
     EXPECT_EQ(journaled(), Events);
     EXPECT_EQ(live(), Events);
 }

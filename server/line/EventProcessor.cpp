@@ -491,9 +491,28 @@ void TEventProcessor::journal(TParentPanel &panel, int panelIndex, TWork &w, int
 
 // A row of the event; the result is the moment after it, where the rows
 // that follow from the same record go.
-QDateTime TEventProcessor::record(const TParentPanel &panel, const TJournalEvent &event)
+QDateTime TEventProcessor::record(const TParentPanel &panel, TJournalEvent event)
 {
-    return m_ctx.recorder.RecordEvent(event, qint64(panel.Params[5]) * 1000).addMSecs(1);
+    event.moment = inPanelOrder(panel.ID, event.moment);
+    const QDateTime after = m_ctx.recorder.RecordEvent(event, qint64(panel.Params[5]) * 1000).addMSecs(1);
+    QDateTime &until = m_rowsUntil[panel.ID];
+    until = std::max(until, after);
+    return after;
+}
+
+// A panel's rows keep the order of its records. A row moved past another
+// line's rows would otherwise lie after the rows of the records that found
+// their own stamps free, and the check after a restart ("a row of the
+// record after the previous record's row") would take it for the next
+// record's. A record stamped before the reach of the latest row (a clock
+// set back) keeps its own moment.
+QDateTime TEventProcessor::inPanelOrder(int panelId, const QDateTime &requested) const
+{
+    const QDateTime until = m_rowsUntil.value(panelId);
+    const QDateTime second = requested.addMSecs(-requested.time().msec());
+    if (!until.isValid() || until <= requested || until >= second.addMSecs(MovedRowReach))
+        return requested;
+    return until;
 }
 
 void TEventProcessor::finish(TParentPanel &panel, int panelIndex, TWork &w)
@@ -723,7 +742,13 @@ void TEventProcessor::CheckJournalAfter(int panelIndex, const TEventMarks::Momen
 {
     if (moment.d == 0)
         return;
-    m_checkAfter.insert(panelIndex, QDateTime(GetDateOfDay(moment.d), QTime::fromMSecsSinceStartOfDay(moment.t)));
+    const QDateTime after = QDateTime(GetDateOfDay(moment.d), QTime::fromMSecsSinceStartOfDay(moment.t));
+    m_checkAfter.insert(panelIndex, after);
+    // The rows of the records that follow go after it, as before the restart.
+    if (const TParentPanel *panel = m_ctx.model.Tree.PanelAt(panelIndex)) {
+        QDateTime &until = m_rowsUntil[panel->ID];
+        until = std::max(until, after.addMSecs(1));
+    }
 }
 
 QDateTime TEventProcessor::ExpireConfirmations(int panelIndex, int slot, const QDateTime &now, qint64 windowMs)

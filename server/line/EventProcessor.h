@@ -75,7 +75,8 @@ private:
     bool lateRecord(TParentPanel &panel, int panelIndex, uint8_t *buffer);
     bool journaledFrom(int event, const QVariant &pObject, int pKey, const QDateTime &from, const QDateTime &time);
     void journal(TParentPanel &panel, int panelIndex, TWork &w, int &budget, uint8_t *buffer);
-    QDateTime record(const TParentPanel &panel, const TJournalEvent &event);
+    QDateTime record(const TParentPanel &panel, TJournalEvent event);
+    QDateTime inPanelOrder(int panelId, const QDateTime &requested) const;
     void finish(TParentPanel &panel, int panelIndex, TWork &w);
     void followUp(TParentPanel &panel, int panelIndex, TWork &w);
     void afterGrant(TParentPanel &panel, int panelIndex, TWork &w);
@@ -88,6 +89,7 @@ private:
     QHash<int, QList<QByteArray>> m_recentRecords; // per panel index, the newest last
     QSet<int> m_rereading; // panels whose current record is read again after a late one
     QHash<int, QDateTime> m_checkAfter; // per panel index, see CheckJournalAfter
+    QHash<int, QDateTime> m_rowsUntil;  // per panel ID: the moment after its latest row
     int m_timeStep = 10; // ms added to the stamps of one second, so that they keep their order
     QList<int> m_pObjs;  // guard zones and loops an event names
 };

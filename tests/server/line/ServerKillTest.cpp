@@ -3,6 +3,7 @@
 // none lost.
 #include "CommonBridge.h"
 #include "CommonRights.h"
+#include "CommonTime.h"
 #include "ConfigImage.h"
 #include "DM.h"
 #include "KeyImages.h"
@@ -46,8 +47,9 @@ constexpr int burstMs = 180000;
 class BurstSite
 {
 public:
-    explicit BurstSite(int events)
-        : m_emulator({"--tcp", "0", "--line", "2", "--panel", "1:0", "--generate", "1:" + std::to_string(events)})
+    // more: further switches of the emulator.
+    explicit BurstSite(int events, const std::vector<std::string> &more = {})
+        : m_emulator(emulatorSwitches(events, more))
     {
         m_probe.listen(QHostAddress::LocalHost, 0);
         SeedLineSite(db, m_emulator.tcpPort(), m_probe.serverPort(), 20);
@@ -80,6 +82,14 @@ public:
     TemplateDatabase db;
 
 private:
+    static std::vector<std::string> emulatorSwitches(int events, const std::vector<std::string> &more)
+    {
+        std::vector<std::string> switches{"--tcp", "0", "--line", "2", "--panel", "1:0",
+                                          "--generate", "1:" + std::to_string(events)};
+        switches.insert(switches.end(), more.begin(), more.end());
+        return switches;
+    }
+
     EmulatorProcess m_emulator;
     QTcpServer m_probe;
 };
@@ -113,17 +123,46 @@ namespace {
 // momentTaken: before the next start, another line's Server journals the
 // same event of another door at the moment of the row left uncommitted (the
 // journal's key is the moment: that Server takes the next free one).
+// firstRowMoved: another line's rows stand at an early record's stamp and
+// past the stamps that the records up to the end take, so that record's row
+// moves past them while the records after it find their own stamps free.
 struct EndAtCommit
 {
     const char *endedAt;
     const char *marks;
     qint64 (*keptBytes)(qint64 size);
     bool momentTaken = false;
+    bool firstRowMoved = false;
 };
 
 void PrintTo(const EndAtCommit &end, std::ostream *out)
 {
-    *out << end.endedAt << " commit, marks " << end.marks << (end.momentTaken ? ", its moment taken" : "");
+    *out << end.endedAt << " commit, marks " << end.marks << (end.momentTaken ? ", its moment taken" : "")
+         << (end.firstRowMoved ? ", its first row moved" : "");
+}
+
+// The burst's stamp, a whole second: the panel's clock starts there, near
+// enough to the machine's that setting it is not journaled.
+QDateTime burstStamp()
+{
+    const QDateTime soon = QDateTime::currentDateTime().addSecs(2);
+    return soon.addMSecs(-soon.time().msec());
+}
+
+// Another line's rows at ms after the stamp's second, and the same after the
+// second that follows (the emulator may stamp its burst a second late).
+QStringList anotherLinesRows(const QDateTime &stamp, std::initializer_list<int> ms)
+{
+    QStringList rows;
+    for (int second : {0, 1})
+        for (int at : ms) {
+            const QDateTime moment = stamp.addMSecs(second * 1000 + at);
+            rows << QStringLiteral("INSERT INTO EVENTS (D, T, EVENT, POBJECT) VALUES (%1, %2, 100, %3)")
+                        .arg(GetDayNumber(moment.date()))
+                        .arg(GetMilliseconds(moment.time()))
+                        .arg(AnotherLinesDoor);
+        }
+    return rows;
 }
 
 QString marksFileUnder(const QString &folder)
@@ -152,7 +191,15 @@ class ServerEndedAtCommit : public ::testing::TestWithParam<EndAtCommit>
 TEST_P(ServerEndedAtCommit, EveryEventJournaledOnceWithItsLiveRow)
 {
     constexpr int Events = 100, EndAt = 50, EndedAtCommit = 3;
-    BurstSite site(Events);
+    const QDateTime stamp = burstStamp();
+    const std::vector<std::string> clock{"--clock", stamp.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString()};
+    BurstSite site(Events, GetParam().firstRowMoved ? clock : std::vector<std::string>{});
+    if (GetParam().firstRowMoved) {
+        // The records' stamps step 10 ms a record. The second record's is
+        // taken (the first is of the one key the site knows, the others of
+        // none alike); the ones up to the end lie before the other row.
+        site.db.run(anotherLinesRows(stamp, {20, 10 * EndAt + 100}));
+    }
     const QString endedAt = QString::fromLatin1(GetParam().endedAt);
     const auto run = [&](int endAt) {
         return site.start(QStringLiteral(KILLING_SERVER_PROGRAM), {site.db.path(), endedAt, QString::number(endAt)});
@@ -161,7 +208,7 @@ TEST_P(ServerEndedAtCommit, EveryEventJournaledOnceWithItsLiveRow)
     auto first = run(EndAt);
     ASSERT_TRUE(first->waitForFinished(burstMs));
     ASSERT_EQ(first->exitCode(), EndedAtCommit) << "the process ended elsewhere";
-    EXPECT_EQ(site.journaled(), endedAt == QLatin1String("after") ? EndAt : EndAt - 1);
+    EXPECT_EQ(site.journaled(), endedAt == QLatin1String("after") ? EndAt : EndAt - 1) << site.db.rows(QStringLiteral("SELECT T, EVENT, POBJECT, PKEY FROM EVENTS ORDER BY D, T")).join(QStringLiteral(" ; ")).toStdString();
     EXPECT_EQ(site.live(), site.journaled());
     if (GetParam().momentTaken) {
         const QStringList uncommitted = QString::fromLatin1(first->readAllStandardOutput()).split(' ');
@@ -203,10 +250,12 @@ INSTANTIATE_TEST_SUITE_P(KillHook, ServerEndedAtCommit,
                                            EndAtCommit{"after", "halved", half},
                                            EndAtCommit{"before", "emptied", nothing},
                                            EndAtCommit{"before", "halved", half},
-                                           EndAtCommit{"before", "intact", nullptr, true}),
+                                           EndAtCommit{"before", "intact", nullptr, true},
+                                           EndAtCommit{"asked", "intact", nullptr, false, true}),
                          [](const ::testing::TestParamInfo<EndAtCommit> &info) {
                              return std::string(info.param.endedAt) + "CommitMarks" + info.param.marks
-                                    + (info.param.momentTaken ? "MomentTaken" : "");
+                                    + (info.param.momentTaken ? "MomentTaken" : "")
+                                    + (info.param.firstRowMoved ? "FirstRowMoved" : "");
                          });
 
 namespace {

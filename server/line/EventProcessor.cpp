@@ -32,6 +32,7 @@ constexpr int PrevBytes = gardix::device::EventFrameCopy;
 constexpr uint8_t GuardUserRequest = 43;
 constexpr int RecentRecords = 16;
 constexpr qint64 MovedRowReach = 2000; // ms from a record's second within which its rows lie
+constexpr int StampStepMs = 10;         // between the stamps of one second's records
 constexpr int CarriageReturn = 13;
 constexpr int BarcodeTextBytes = 31;
 constexpr int ScannedKeyRow = 50, PanelCounterRow = -94;
@@ -300,9 +301,9 @@ bool TEventProcessor::journaledFrom(int event, const QVariant &pObject, int pKey
 QDateTime TEventProcessor::stepTime(const QDateTime &time)
 {
     const QDateTime stepped = time.addMSecs(m_timeStep);
-    m_timeStep += 10;
+    m_timeStep += StampStepMs;
     if (m_timeStep >= 1000)
-        m_timeStep = 10;
+        m_timeStep = StampStepMs;
     return stepped;
 }
 
@@ -495,8 +496,8 @@ QDateTime TEventProcessor::record(const TParentPanel &panel, TJournalEvent event
 {
     event.moment = inPanelOrder(panel.ID, event.moment);
     const QDateTime after = m_ctx.recorder.RecordEvent(event, qint64(panel.Params[5]) * 1000).addMSecs(1);
-    QDateTime &until = m_rowsUntil[panel.ID];
-    until = std::max(until, after);
+    QDateTime &latest = m_latestRow[panel.ID];
+    latest = std::max(latest, after.addMSecs(-1));
     return after;
 }
 
@@ -504,15 +505,17 @@ QDateTime TEventProcessor::record(const TParentPanel &panel, TJournalEvent event
 // line's rows would otherwise lie after the rows of the records that found
 // their own stamps free, and the check after a restart ("a row of the
 // record after the previous record's row") would take it for the next
-// record's. A record stamped before the reach of the latest row (a clock
-// set back) keeps its own moment.
+// record's. A row that would go before the panel's latest row goes a stamp
+// step after it instead (not 1 ms: another line that moved past the same
+// rows takes the moments right after them). A record stamped before the
+// reach of the latest row (a clock set back) keeps its own moment.
 QDateTime TEventProcessor::inPanelOrder(int panelId, const QDateTime &requested) const
 {
-    const QDateTime until = m_rowsUntil.value(panelId);
+    const QDateTime latest = m_latestRow.value(panelId);
     const QDateTime second = requested.addMSecs(-requested.time().msec());
-    if (!until.isValid() || until <= requested || until >= second.addMSecs(MovedRowReach))
+    if (!latest.isValid() || requested > latest || latest >= second.addMSecs(MovedRowReach))
         return requested;
-    return until;
+    return latest.addMSecs(StampStepMs);
 }
 
 void TEventProcessor::finish(TParentPanel &panel, int panelIndex, TWork &w)
@@ -746,8 +749,8 @@ void TEventProcessor::CheckJournalAfter(int panelIndex, const TEventMarks::Momen
     m_checkAfter.insert(panelIndex, after);
     // The rows of the records that follow go after it, as before the restart.
     if (const TParentPanel *panel = m_ctx.model.Tree.PanelAt(panelIndex)) {
-        QDateTime &until = m_rowsUntil[panel->ID];
-        until = std::max(until, after.addMSecs(1));
+        QDateTime &latest = m_latestRow[panel->ID];
+        latest = std::max(latest, after);
     }
 }
 

@@ -89,7 +89,7 @@ private:
     QHash<int, QList<QByteArray>> m_recentRecords; // per panel index, the newest last
     QSet<int> m_rereading; // panels whose current record is read again after a late one
     QHash<int, QDateTime> m_checkAfter; // per panel index, see CheckJournalAfter
-    QHash<int, QDateTime> m_rowsUntil;  // per panel ID: the moment after its latest row
+    QHash<int, QDateTime> m_latestRow;  // per panel ID: the moment of its latest row
     int m_timeStep = 10; // ms added to the stamps of one second, so that they keep their order
     QList<int> m_pObjs;  // guard zones and loops an event names
 };

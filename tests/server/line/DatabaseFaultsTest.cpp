@@ -2,8 +2,10 @@
 // locked by another connection for a long while, the database shut down
 // and brought back, its file moved away and back. The process rides them out: every event is journaled
 // once, with its live row, and none is lost.
+#include "CommonTime.h"
 #include "CoreFixture.h"
 #include "EFBError.h"
+#include "FBTransaction.h"
 #include "ProgramFailure.h"
 #include "TableLock.h"
 
@@ -225,3 +227,69 @@ INSTANTIATE_TEST_SUITE_P(Refusals, CommitRefusedAfterTheNextWasAsked,
                          ::testing::Values(RefusedCommit{"LockConflict", isc_lock_conflict},
                                            RefusedCommit{"LinkLost", isc_network_error}),
                          [](const ::testing::TestParamInfo<RefusedCommit> &info) { return info.param.name; });
+
+namespace {
+
+// How the other connection's row at the next record's moment ends.
+struct HeldMoment
+{
+    const char *name;
+    bool committed;
+};
+
+void PrintTo(const HeldMoment &held, std::ostream *out)
+{
+    *out << held.name;
+}
+
+} // namespace
+
+// Another line's Server holds an uncommitted row at the moment the next
+// record's row takes (it was stopped between its insert and its commit,
+// while the panel was asked past the record): the row waits for that
+// transaction, and goes on once the other row is committed (the moment is
+// then taken: the row moves past it) or rolled back (the other process was
+// killed).
+class AMomentHeldByAnotherLine : public DatabaseFaults, public ::testing::WithParamInterface<HeldMoment>
+{
+};
+
+TEST_P(AMomentHeldByAnotherLine, EveryEventIsJournaledOnce)
+{
+    constexpr int Events = 60, HeldAt = 15, HeldMs = 1500, StampStepMs = 10;
+    startEmulator({"--generate", "1:" + std::to_string(Events)});
+    startCore();
+    core->Cycle().SetAskAhead(TPollCycle::TAskAhead::Always);
+    FBTransaction other(&db.db());
+    bool released = false;
+    int commits = 0;
+    auto mark = dm.BeforeJournalCommit;
+    dm.BeforeJournalCommit = [&, mark](const TJournalEvent &row, const QDateTime &moment) {
+        mark(row, moment);
+        if (++commits != HeldAt)
+            return;
+        // The burst's records share one second: the next one's row goes a
+        // stamp step after this one's.
+        const QDateTime next = moment.addMSecs(StampStepMs);
+        other.start();
+        other.executeImmediate(QStringLiteral("INSERT INTO EVENTS (D, T, EVENT, POBJECT) VALUES (%1, %2, 100, 987654)")
+                                   .arg(GetDayNumber(next.date()))
+                                   .arg(GetMilliseconds(next.time())));
+        QTimer::singleShot(HeldMs, [&] {
+            if (GetParam().committed)
+                other.commit();
+            else
+                other.rollback();
+            released = true;
+        });
+    };
+    EXPECT_TRUE(waitFor([&] { return released && journaled() >= Events + (GetParam().committed ? 1 : 0); }, 60000))
+        << journaled();
+    runFor(1000); // a duplicate would come right after the last event
+    EXPECT_EQ(count(QStringLiteral("EVENT = 100 AND POBJECT <> 987654")), Events);
+    EXPECT_EQ(live(), Events);
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherRow, AMomentHeldByAnotherLine,
+                         ::testing::Values(HeldMoment{"Committed", true}, HeldMoment{"RolledBack", false}),
+                         [](const ::testing::TestParamInfo<HeldMoment> &info) { return info.param.name; });

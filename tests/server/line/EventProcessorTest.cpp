@@ -3,6 +3,7 @@
 #include "CoreFixture.h"
 
 #include "CommonBridge.h"
+#include "CommonTime.h"
 #include "LineTime.h"
 #include "SiteModel.h"
 
@@ -96,6 +97,41 @@ TEST_F(EventProcessorTest, PanelRecordsBecomeJournalValues)
         EXPECT_EQ(rows.value(0), c.row) << c.name;
     }
     EXPECT_EQ(count(QStringLiteral("1 = 1")), int(std::size(cases))) << "one row per record";
+}
+
+// A row moved past another line's rows takes the rows of the panel's later
+// records of its second along, though their own stamps are free: a panel's
+// rows keep the order of its records. A record stamped well before (the
+// panel's clock set back) keeps its own moment.
+TEST_F(EventProcessorTest, APanelsRowsKeepTheOrderOfItsRecords)
+{
+    const QDateTime now = QDateTime::currentDateTime().addSecs(-600);
+    const QDateTime stamp = now.addMSecs(-now.time().msec());
+    const auto anotherLinesRow = [](const QDateTime &moment) {
+        return QStringLiteral("INSERT INTO EVENTS (D, T, EVENT, POBJECT) VALUES (%1, %2, 100, 987654)")
+            .arg(GetDayNumber(moment.date()))
+            .arg(GetMilliseconds(moment.time()));
+    };
+    // The first record's stepped stamp (10 ms after its second) is taken.
+    startCore({anotherLinesRow(stamp.addMSecs(10)), anotherLinesRow(stamp.addMSecs(500))});
+    const auto processAt = [&](const QDateTime &at, int code, int keyCell) {
+        process(QByteArray("\x68\x01\x0A\x68\x01\x33", 6)
+                + QByteArray::fromHex(QByteArray::fromStdString(OlderEvent(at, code, 0, keyCell))));
+    };
+    processAt(stamp, 0, 0); // granted: moved past 500 ms
+    processAt(stamp, 5, 0); // refused
+    processAt(stamp, 8, 0); // an unknown key
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT EVENT, COMMENTTYPE FROM EVENTS WHERE POBJECT = 100 ORDER BY D, T")),
+              QStringList({"100|70", "101|85", "101|88"}));
+
+    const QDateTime earlier = stamp.addSecs(-3600);
+    processAt(earlier, 0, 0);
+    const QStringList moment = db.rows(QStringLiteral("SELECT D, T FROM EVENTS WHERE POBJECT = 100 AND D = %1 "
+                                                      "AND T >= %2 AND T < %3")
+                                           .arg(GetDayNumber(earlier.date()))
+                                           .arg(GetMilliseconds(earlier.time()))
+                                           .arg(GetMilliseconds(earlier.time()) + 1000));
+    EXPECT_EQ(moment.size(), 1) << "the earlier record's row at its own second";
 }
 
 // A card record of code 15 (extended) with the key cell FFFF reads as the

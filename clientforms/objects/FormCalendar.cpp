@@ -3,6 +3,7 @@
 #include "CommonTime.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLocale>
@@ -109,6 +110,9 @@ QFrame *TFormCalendar::buildMonthPanel(QWidget *owner)
     QFont small = font();
     small.setBold(false);
     small.setPointSizeF(small.pointSizeF() * 0.75);
+    // The info text starts below the day number's digits, which have no
+    // descent: two lines of it (a work graph's "09:00 18:00") fit the cell.
+    const int infoTop = 1 + QFontMetrics(font()).ascent() + 1;
     for (int row = 0; row < WeekRows; ++row) {
         auto *week = new QWidget(panel);
         week->setObjectName(weekRowName(row));
@@ -125,7 +129,7 @@ QFrame *TFormCalendar::buildMonthPanel(QWidget *owner)
             number->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             auto *info = new QLabel(cell);
             info->setObjectName(QStringLiteral("Info"));
-            info->setGeometry(1, CellHeight / 2, CellWidth - 2, CellHeight / 2 - 1);
+            info->setGeometry(1, infoTop, CellWidth - 2, CellHeight - infoTop - 1);
             info->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
             info->setWordWrap(true);
             info->setFont(small);

@@ -72,7 +72,11 @@ TEST_F(WorkTimePages, ThePersonAndThePeriodAreComputedAndTheCalendarMarksTheDays
     EXPECT_EQ(cellColor(november, QDate(2026, 11, 26)), StoredColor(ColorWorkDay));
     EXPECT_EQ(cellColor(november, QDate(2026, 11, 29)), StoredColor(ColorDayOff));
     EXPECT_EQ(TFormCalendar::DayInfo(TFormCalendar::CellOfDay(november, QDate(2026, 11, 27)))->text(), "ОТ");
-    EXPECT_EQ(TFormCalendar::DayInfo(TFormCalendar::CellOfDay(november, QDate(2026, 11, 26)))->text(), "09:00 18:00");
+    QFrame *workDay = TFormCalendar::CellOfDay(november, QDate(2026, 11, 26));
+    QLabel *shift = TFormCalendar::DayInfo(workDay);
+    EXPECT_EQ(shift->text(), "09:00 18:00");
+    EXPECT_LE(shift->heightForWidth(shift->width()), shift->height()) << "the shift's times show whole";
+    EXPECT_GE(shift->y(), TFormCalendar::DayNumber(workDay)->fontMetrics().ascent()) << "below the day's number";
 
     // Another person: the tables hold his days and passages.
     showPerson(anna);

@@ -219,6 +219,7 @@ QDateTime TDM::AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live
     std::exception_ptr liveFailure;
     int liveTries = 0;
     int busy = 0;
+    int clashes = 0; // with another program's rows
     for (;;) {
         try {
             writeJournal(row, status, moment, liveRow);
@@ -238,7 +239,11 @@ QDateTime TDM::AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live
                 continue;
             }
             if (IsKeyViolation(info) && ++moves <= maxMomentMoves) {
-                moment = nextFreeMoment(moment);
+                // Another program writing row after row takes the moment
+                // after the latest row as well: each clash in a row leaves
+                // one millisecond more, so that the two get apart instead
+                // of meeting again at every row.
+                moment = nextFreeMoment(moment).addMSecs(clashes++);
                 continue;
             }
             if (IsForeignKeyViolation(info)) {

@@ -356,8 +356,8 @@ TEST_F(DataModule, TwoProgramsJournalingAtOnceLoseNothing)
     const int before = db.scalar("SELECT COUNT(*) FROM EVENTS").toInt();
     a.start(QStringLiteral("journal 500"));
     b.start(QStringLiteral("journal 500"));
-    ASSERT_TRUE(a.finish());
-    ASSERT_TRUE(b.finish());
+    ASSERT_TRUE(a.finish()) << a.errors();
+    ASSERT_TRUE(b.finish()) << b.errors();
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 5").toInt(), 1000);
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EVENTS").toInt(), before + 1000);
 }

@@ -3,6 +3,7 @@
 #include <QProcess>
 
 #include <stdexcept>
+#include <string>
 
 // Another program of the system (dm_program) on the same database.
 class OtherProgram
@@ -30,6 +31,14 @@ public:
         m_process.waitForBytesWritten(5000);
     }
     bool finish() { return waitFor(QStringLiteral("done"), 120000); }
+    // What the program wrote to its error output, and how it ended, for a failure's message.
+    std::string errors()
+    {
+        const QString state = m_process.state() == QProcess::NotRunning
+                                  ? QStringLiteral("ended with %1: ").arg(m_process.exitCode())
+                                  : QStringLiteral("running: ");
+        return (state + QString::fromUtf8(m_process.readAllStandardError())).toStdString();
+    }
 
     void end()
     {
@@ -49,6 +58,8 @@ private:
             while (m_process.canReadLine())
                 if (QString::fromUtf8(m_process.readLine()).trimmed() == line)
                     return true;
+            if (m_process.state() == QProcess::NotRunning)
+                return false;
             m_process.waitForReadyRead(50);
         }
         return false;

@@ -202,26 +202,51 @@ TEST_P(CommitRefusedAfterTheNextWasAsked, EveryEventIsJournaledOnce)
     EXPECT_EQ(live(), Events);
 }
 
+// How a record's failure comes: tries is how many refused commits fail it
+// (a lock conflict is tried five times within the record before the poll is
+// held off as busy).
+struct RecordFailure
+{
+    const char *name;
+    long errorCode;
+    int tries;
+};
+
+void PrintTo(const RecordFailure &failure, std::ostream *out)
+{
+    *out << failure.name;
+}
+
 // The record taken back from its mark fails too (the database still busy or
 // gone): the panel is past it all the same, so it is taken back again.
-TEST_F(RefusedCommits, ARecordTakenBackAndRefusedAgainIsTakenBackAgain)
+class ARecordTakenBackAndRefusedAgain : public RefusedCommits, public ::testing::WithParamInterface<RecordFailure>
 {
-    constexpr int Events = 40, RefusedAt = 15, RefusedAgain = 2;
+};
+
+TEST_P(ARecordTakenBackAndRefusedAgain, IsTakenBackAgain)
+{
+    constexpr int Events = 40, RefusedAt = 15, Failures = 3;
+    const int tries = GetParam().tries;
     startEmulator({"--generate", "1:" + std::to_string(Events)});
     startCore();
     refuseCommits(
-        [](int commit) {
+        [tries](int commit) {
             if (commit == RefusedAt)
                 return Refusal::AfterTheAsk;
-            return commit > RefusedAt && commit <= RefusedAt + RefusedAgain ? Refusal::AtOnce : Refusal::None;
+            return commit > RefusedAt && commit < RefusedAt + Failures * tries ? Refusal::AtOnce : Refusal::None;
         },
-        isc_network_error);
+        GetParam().errorCode);
     EXPECT_TRUE(waitFor([&] { return journaled() >= Events; }, 60000)) << journaled();
     runFor(1000); // a duplicate would come right after the last event
-    EXPECT_EQ(refused, 1 + RefusedAgain);
+    EXPECT_EQ(refused, Failures * tries);
     EXPECT_EQ(journaled(), Events);
     EXPECT_EQ(live(), Events);
 }
+
+INSTANTIATE_TEST_SUITE_P(RecordTakenBack, ARecordTakenBackAndRefusedAgain,
+                         ::testing::Values(RecordFailure{"LinkLost", isc_network_error, 1},
+                                           RecordFailure{"Busy", isc_lock_conflict, 5}),
+                         [](const ::testing::TestParamInfo<RecordFailure> &info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Refusals, CommitRefusedAfterTheNextWasAsked,
                          ::testing::Values(RefusedCommit{"LockConflict", isc_lock_conflict},

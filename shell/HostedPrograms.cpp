@@ -10,6 +10,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -17,6 +21,22 @@ namespace {
 constexpr qint64 HealthyRunMs = 60000;
 constexpr qint64 FirstPauseMs = 300;
 constexpr qint64 LongestPauseMs = 60000;
+
+// A hosted program that ends is reaped at once, whatever the shell's own
+// thread is doing. The database engine takes a lock owner for gone only
+// once its process is gone, and a zombie still counts: a program killed
+// while it held a lock would hold it for as long as the shell waits on
+// that lock in a statement of its own, and the shell, stuck there, would
+// never reap it. The process object still learns of the end (its exit
+// code is not read).
+void reapWhenEnded(qint64 pid)
+{
+    std::thread([pid] {
+        siginfo_t info{};
+        while (::waitid(P_PID, id_t(pid), &info, WEXITED) == -1 && errno == EINTR) {
+        }
+    }).detach();
+}
 
 } // namespace
 
@@ -110,6 +130,7 @@ bool THostedPrograms::start(THostedTab &tab, const TStartLine &line)
     process->start();
     if (!process->waitForStarted())
         return false;
+    reapWhenEnded(process->processId());
     tab.process = std::move(process);
     tab.ready = false;
     tab.shown = false;

@@ -9,9 +9,11 @@
 #include "WaitUntil.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,28 @@ TEST(HostedPrograms, AProgramThatKeepsEndingIsStartedWithBackOff)
     ASSERT_TRUE(hosted.Tick(line));
     EXPECT_EQ(starts, 5);
     runUntilEnded();
+}
+
+// A hosted program that ends while the shell's thread is held up elsewhere
+// (in a statement that waits for the engine) leaves no zombie behind: the
+// engine would count its locks as held. The shell still sees the end.
+TEST(HostedPrograms, AProgramThatEndsWhileTheShellIsBusyIsReapedAtOnce)
+{
+    THostedPrograms hosted;
+    THostedTab &tab = hosted.AddTab(QStringLiteral("/bin/false"), 9232, 9222, nullptr);
+    tab.enabled = true;
+    ASSERT_TRUE(hosted.Tick({}));
+    ASSERT_NE(tab.process, nullptr);
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(tab.process->processId());
+    // No event runs meanwhile: only the reaping outside the shell's thread can help.
+    QElapsedTimer held;
+    held.start();
+    while (QFile::exists(stat) && held.elapsed() < 10000)
+        QThread::msleep(10);
+    EXPECT_FALSE(QFile::exists(stat)) << "the ended program is still a zombie of the shell";
+    EXPECT_TRUE(waitUntil([&] { return tab.process->state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(hosted.Tick({}));
+    EXPECT_EQ(tab.process, nullptr) << "the end is noticed";
 }
 
 TEST(HostedPrograms, AProgramThatCannotStartGivesItsFailureText)

@@ -76,13 +76,13 @@ public:
     uint8_t *EventBuffer() { return m_buffer; }
 
 private:
-    // The record being processed, and the first journal row it wrote.
     // Where the panel stands against the record under way.
     enum class TPanelPlace {
         MayAskNext, // the poll goes on after it: its next record may be asked for early
         StaysOnIt,  // the poll ends with it
         PastIt,     // asked past it before: a record taken back from its mark
     };
+    // The record being processed, and the first journal row it wrote.
     struct TRecording
     {
         int panelIndex = 0;

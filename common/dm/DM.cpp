@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QMetaMethod>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
@@ -100,6 +101,24 @@ void TDM::Connect(const FBConnectParams &params)
         return;
     Database.attach(params);
     afterConnect();
+}
+
+void TDM::Reconnect(const FBConnectParams &params)
+{
+    TTableState &state = TableState();
+    const auto keepSeen = qScopeGuard(
+        [this, &state, propagated = state.Propagated, refreshed = state.Refreshed, marked = state.Marked] {
+            state.Propagated = propagated;
+            state.Refreshed = refreshed;
+            state.Marked = marked;
+            m_changeTablePassDue = true;
+        });
+    try {
+        Disconnect();
+    } catch (const EFBError &) {
+        // The attachment is gone with the link: forgetting it is all there is to do.
+    }
+    Connect(params);
 }
 
 void TDM::Disconnect()

@@ -63,6 +63,14 @@ public:
     // the reverse. Connect raises the database's errors.
     void Connect(const FBConnectParams &params);
     void Disconnect();
+    // A new attachment in place of a lost one. The announcements of the
+    // changes other programs made meanwhile went to no one: the next tick
+    // reads every counter against the ones seen before the loss.
+    void Reconnect(const FBConnectParams &params);
+    // Adds events to the main alerter. A registration in place is made
+    // again, and an alert posted between the two is lost: the next tick of
+    // the refresh timer reads every counter.
+    void WatchEvents(const QStringList &names);
     // The program's last step with its database: as Disconnect, but the
     // engine embedded in this process ends at once with every attachment of
     // the process (FBDatabase::shutdownEngine). A plain detach of the last
@@ -184,6 +192,7 @@ private:
     // removed, the refresh timer and the alerters stopped.
     void leaveDatabase();
     void readRefreshCounters(bool raise);
+    bool readCountersForPass();
     void onEventAlert(const QString &name, int count);
     void watchdogTick();
     // The database is still where the program opened it (see watchdogTick).
@@ -211,6 +220,9 @@ private:
     int m_computerId = 0;
     bool m_localDatabase = false;
     int m_systemsPar1 = 0;
+    // A change_table alert that no pass has read yet: it came while the
+    // refresh timer stood, or may have been lost (WatchEvents).
+    bool m_changeTablePassDue = false;
     // Watchdog: ms since the last event, and the test-event stage.
     int m_sinceEvent = 0;
     int m_eventStage = 10000;

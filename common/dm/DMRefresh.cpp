@@ -82,6 +82,20 @@ int TDM::PutRefreshNumber(int n, bool isIChange)
     return 0;
 }
 
+void TDM::WatchEvents(const QStringList &names)
+{
+    QStringList events = IBEvents->events();
+    for (const QString &name : names)
+        if (!events.contains(name))
+            events << name;
+    if (events == IBEvents->events())
+        return;
+    const bool registered = IBEvents->isRegistered();
+    IBEvents->setEvents(events);
+    if (registered)
+        m_changeTablePassDue = true;
+}
+
 void TDM::MarkTable(int n)
 {
     if (IsBusNumber(n))
@@ -96,12 +110,15 @@ void TDM::onEventAlert(const QString &name, int)
     if (!TimerRefreshTables.isActive()) {
         // A program still starting keeps the change for its first tick: the
         // start of another program of its user removes its registration, and
-        // the notice of that is the only call to register again.
+        // the notice of that is the only call to register again. A table
+        // changed meanwhile may be one the program has just read.
         if (n)
             MarkTable(n);
+        else if (name == QLatin1String("change_table"))
+            m_changeTablePassDue = true;
     } else if (name == QLatin1String("change_table")) {
-        // A REFRESH read that failed three times goes up the failure road:
-        // it must not leave the event's delivery.
+        // A pass that fails goes up the failure road: it must not leave the
+        // event's delivery.
         try {
             TimerRefreshTablesTimer(nullptr);
         } catch (const EFBError &) {
@@ -114,6 +131,19 @@ void TDM::onEventAlert(const QString &name, int)
                 TimerRefreshTablesTimer(table);
     }
     emit eventAlert(name);
+}
+
+// A REFRESH read that failed three times goes up the failure road: it must
+// leave neither the alert's delivery nor the timer's tick.
+bool TDM::readCountersForPass()
+{
+    try {
+        readRefreshCounters(true);
+        return true;
+    } catch (const EFBError &) {
+        ReportFailure({TProgramFailure::Kind::Error, std::current_exception(), this, false, {}});
+        return false;
+    }
 }
 
 void TDM::TimerRefreshTablesTimer(QObject *sender)
@@ -133,9 +163,12 @@ void TDM::TimerRefreshTablesTimer(QObject *sender)
         if (m_systemsPar1 > 0)
             TimerRefreshTables.setInterval(m_systemsPar1);
     });
-    const bool changeTablePass = sender == nullptr;
-    if (changeTablePass)
-        readRefreshCounters(true);
+    const bool changeTablePass = sender == nullptr || (sender == &TimerRefreshTables && m_changeTablePassDue);
+    if (changeTablePass) {
+        if (!readCountersForPass())
+            return;
+        m_changeTablePassDue = false;
+    }
     if (auto *single = qobject_cast<TFTable *>(sender)) {
         processTable(single, false);
         return;

@@ -398,9 +398,7 @@ void TServerCore::listen()
             m_objectUsersHandler(table);
         m_faults.Run([this] { objectUsersChanged(); });
     };
-    QStringList events = m_dm.IBEvents->events();
-    if (!events.contains(QStringLiteral("change_eventout")))
-        m_dm.IBEvents->setEvents(events << QStringLiteral("change_eventout"));
+    m_dm.WatchEvents({QStringLiteral("change_eventout")});
     m_dm.IBEvents->registerEvents();
     m_dm.TimerRefreshTables.start();
 }
@@ -568,13 +566,7 @@ void TServerCore::TimerCOMTimer()
 // A new attachment in place of a lost one; raises while the database is not back.
 void TServerCore::reconnect()
 {
-    const FBConnectParams params = m_dm.Database.params();
-    try {
-        m_dm.Disconnect();
-    } catch (const EFBError &) {
-        // The attachment is gone with the link: forgetting it is all there is to do.
-    }
-    m_dm.Connect(params);
+    m_dm.Reconnect(m_dm.Database.params());
     if (m_started) {
         m_dm.TimerRefreshTables.start();
         // The registration names the attachment: the lost one would tell the

@@ -45,6 +45,18 @@ protected:
         SetAppClock(nullptr);
     }
 
+    // FIRMS opened as a table of the module that the bus refreshes.
+    void showFirms(TFTable &firms)
+    {
+        firms.setTag(6);
+        firms.setDatabase(&dm.Database);
+        firms.setTransaction(dm.Transaction);
+        firms.setTableName(QStringLiteral("FIRMS"));
+        firms.setIndexFieldNames(QStringLiteral("ID"));
+        dm.AddTable(&firms);
+        firms.open();
+    }
+
     // What reached the program's failure handler.
     QList<TProgramFailure> failures;
 };
@@ -281,16 +293,32 @@ TEST_F(DataModule, AQueueWriterGetsPastIdsItsGeneratorHasNotReached)
 TEST_F(DataModule, AnotherProgramsChangeIsShownWithinTwoTicks)
 {
     TFTable firms;
-    firms.setTag(6);
-    firms.setDatabase(&dm.Database);
-    firms.setTransaction(dm.Transaction);
-    firms.setTableName(QStringLiteral("FIRMS"));
-    firms.setIndexFieldNames(QStringLiteral("ID"));
-    dm.AddTable(&firms);
-    firms.open();
+    showFirms(firms);
     dm.TimerRefreshTables.start();
     OtherProgram other(db.path(), 2, 0);
     other.send(QStringLiteral("firm Вектор"));
+    EXPECT_TRUE(waitUntil([&] {
+        firms.last();
+        return firms.fieldValue(QStringLiteral("NAME")).toString() == QStringLiteral("Вектор");
+    }));
+    dm.TimerRefreshTables.stop();
+}
+
+// A change announced while the program still starts (its tables read, its
+// refresh not yet ticking) is shown once the refresh ticks.
+TEST_F(DataModule, AChangeAnnouncedWhileStartingIsShownAtTheFirstTicks)
+{
+    TFTable firms;
+    showFirms(firms);
+    firms.last(); // every row read before the change
+    bool announced = false;
+    QObject::connect(&dm, &TDM::eventAlert, &dm, [&announced](const QString &name) {
+        announced = announced || name == QLatin1String("change_table");
+    });
+    db.run({QStringLiteral("INSERT INTO FIRMS (ID, NAME) VALUES (40, 'Вектор')"),
+            QStringLiteral("EXECUTE PROCEDURE RefreshTable(6)")});
+    ASSERT_TRUE(waitUntil([&] { return announced; }));
+    dm.TimerRefreshTables.start();
     EXPECT_TRUE(waitUntil([&] {
         firms.last();
         return firms.fieldValue(QStringLiteral("NAME")).toString() == QStringLiteral("Вектор");

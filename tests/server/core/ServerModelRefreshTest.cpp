@@ -5,6 +5,7 @@
 #include "ModelLookups.h"
 #include "ServedSiteFixture.h"
 #include "TableNumbers.h"
+#include "WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -172,4 +173,41 @@ TEST_F(ServerModelRefreshTest, AnotherProgramsChangeArrivesByItsDatabaseEvent)
     while (GetListItemName(&core->Model().Lists.Users, 1) != QLatin1String("chief") && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(GetListItemName(&core->Model().Lists.Users, 1), QStringLiteral("chief"));
+}
+
+// Another program's change committed while Server starts, once its model
+// is read and before it listens to the bus, reaches the model: its alert
+// comes before the refresh timer runs, or between the alerter's two
+// registrations (the Server adds its queue's event to the module's).
+TEST(ServerStart, AChangeCommittedWhileTheModelIsReadReachesIt)
+{
+    ProgramStateGuard programState;
+    ChangeProgramState({.appIndex = ServerAppIndex});
+    PrivateSettings settings;
+    TemplateDatabase db;
+    SeedSite(db);
+    TDM dm;
+    dm.Connect(db.params());
+    TServerCommandLine line;
+    line.controllerTag = 1;
+    line.hostWindow = 1;
+    TServerCore core(dm, line);
+    bool changed = false;
+    core.SetStatusSink([&](const QString &text) {
+        // The empty status ends the model's load.
+        if (!text.isEmpty() || std::exchange(changed, true))
+            return;
+        db.run({QStringLiteral("UPDATE PANELS SET NAME = 'Front entrance' WHERE ID = 10"),
+                QStringLiteral("EXECUTE PROCEDURE RefreshTable(%1)").arg(TableNumber::Panels)});
+    });
+    core.Start();
+    core.SetPaused(true); // no line to search for: the wait runs the bus alone
+    ASSERT_TRUE(changed);
+    const auto renamed = [&] {
+        return core.Model().Tree.FindPanelByID(10)
+               && NameOf(core.Model().Tree.CurPanel->Name) == QLatin1String("Front entrance");
+    };
+    EXPECT_TRUE(waitUntil(renamed, 10000));
+    core.Stop();
+    dm.Disconnect();
 }

@@ -6,8 +6,10 @@
 #include "CoreFixture.h"
 #include "EFBError.h"
 #include "FBTransaction.h"
+#include "LineContext.h"
 #include "ProgramFailure.h"
 #include "TableLock.h"
+#include "TableNumbers.h"
 
 #include <QFile>
 #include <QProcess>
@@ -89,6 +91,30 @@ TEST_F(DatabaseFaults, ADatabaseShutDownAndBroughtBackIsReconnected)
     runFor(1000);
     EXPECT_EQ(journaled(), Burst);
     EXPECT_EQ(live(), Burst);
+}
+
+// A change another program makes while the Server's attachment is gone
+// reaches the model once the Server is back: its announcement went to no one.
+TEST_F(DatabaseFaults, AChangeMadeWhileTheDatabaseWasGoneReachesTheModel)
+{
+    startEmulator({});
+    startCore();
+    ASSERT_TRUE(waitFor([&] { return core->Line().Usable(); }));
+    db.db().detach();
+    ASSERT_TRUE(gfix({QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"), QStringLiteral("0")},
+                     db.path()));
+    ASSERT_TRUE(waitFor([&] { return core->IsDatabaseLost(); }));
+    // Nothing of the core runs before the wait below: the change is made
+    // before the core can attach again.
+    ASSERT_TRUE(gfix({QStringLiteral("-online"), QStringLiteral("normal")}, db.path()));
+    db.db().attach(db.params());
+    db.run({QStringLiteral("UPDATE PANELS SET NAME = 'Front entrance' WHERE ID = 10"),
+            QStringLiteral("EXECUTE PROCEDURE RefreshTable(%1)").arg(TableNumber::Panels)});
+    ASSERT_TRUE(waitFor([&] { return !core->IsDatabaseLost(); }, 30000));
+    EXPECT_TRUE(waitFor([&] {
+        return core->Model().Tree.FindPanelByID(10)
+               && NameOf(core->Model().Tree.CurPanel->Name) == QLatin1String("Front entrance");
+    }));
 }
 
 // The data module finds the file gone at its next tick and the core drops

@@ -1,4 +1,6 @@
 #pragma once
+#include "ProcessHelpers.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 
@@ -45,8 +47,12 @@ public:
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
+        if (m_process.waitForFinished(10000))
+            return;
+        // A plain kill inside the engine would leave every other program of
+        // the database waiting for ever.
+        killOutsideTheEngine(m_process.processId());
+        m_process.waitForFinished(10000);
     }
 
 private:

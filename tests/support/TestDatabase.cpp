@@ -8,6 +8,24 @@
 
 #include <stdexcept>
 
+namespace {
+
+// Made once per process, before any case points the cache folder at a
+// temporary one of its own: the engine's tools that a case starts (gfix)
+// find the engine's configuration through the root, and a root inside an
+// earlier case's folder is gone with that case. A failure here is told by
+// the first database's own call.
+const bool engineRootMade = [] {
+    try {
+        PrepareEmbeddedFirebird();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}();
+
+} // namespace
+
 TestDatabase::TestDatabase(TContent content)
 {
     PrepareEmbeddedFirebird();

@@ -9,7 +9,6 @@
 #include "TemplateDatabase.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -82,16 +81,24 @@ TEST(ShellEmbedding, TheReportGeneratorSitsInsideItsTabAndComesBackAfterAKill)
             QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE, PASSWRD) VALUES (5, 'Охранник', 1, '%1')")
                 .arg(HashPassword(QStringLiteral("пароль")))});
 
-    const int display = 100 + int(QCoreApplication::applicationPid() % 800);
+    // The server picks a free display and tells its number once it takes
+    // connections: a socket file of the display can be a killed server's.
     QProcess xserver;
-    xserver.start(xvfb, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    xserver.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                         QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")});
     ASSERT_TRUE(xserver.waitForStarted());
     const auto stopX = qScopeGuard([&xserver] {
         xserver.terminate();
         xserver.waitForFinished(5000);
     });
-    ASSERT_TRUE(eventually([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); }, 10000));
+    const auto displayTold = [&] {
+        return xserver.canReadLine() || (xserver.waitForReadyRead(100) && xserver.canReadLine());
+    };
+    ASSERT_TRUE(eventually(displayTold, 30000)) << "Xvfb told no display";
+    bool told = false;
+    const int display = QString::fromLatin1(xserver.readLine()).trimmed().toInt(&told);
+    ASSERT_TRUE(told);
 
     auto environment = HandOverLogin({5, QStringLiteral("пароль")});
     ASSERT_TRUE(environment);

@@ -5,6 +5,7 @@
 #include "CommonPlaces.h"
 #include "LoginHandOver.h"
 #include "PrivateSettings.h"
+#include "ProcessHelpers.h"
 #include "BasmarTestSupport.h"
 #include "Reg.h"
 
@@ -19,6 +20,14 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// A plain kill inside the engine (a backup under way) would leave every
+// other process of the database waiting for ever.
+void endOutsideTheEngine(QProcess &basmar)
+{
+    killOutsideTheEngine(basmar.processId());
+    basmar.waitForFinished();
+}
 
 class BasmarProgram : public ::testing::Test
 {
@@ -37,7 +46,7 @@ protected:
         basmar.setProcessEnvironment(*environment);
         basmar.start(QStringLiteral(BASMAR_PROGRAM), arguments);
         if (!basmar.waitForFinished(120000)) {
-            basmar.kill();
+            endOutsideTheEngine(basmar);
             return -2;
         }
         return basmar.exitStatus() == QProcess::NormalExit ? basmar.exitCode() : -3;
@@ -89,7 +98,7 @@ TEST_F(BasmarProgram, EndsInOrderOnTheSessionsStop)
     basmar.terminate();
     const bool ended = basmar.waitForFinished(15000);
     if (!ended)
-        basmar.kill();
+        endOutsideTheEngine(basmar);
     ASSERT_TRUE(ended) << "SIGTERM left the manager running";
     EXPECT_EQ(basmar.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(basmar.exitCode(), 0);
@@ -153,8 +162,7 @@ TEST_F(BasmarProgram, AKilledBackupLeavesTheLastGoodArchiveAsItWas)
             break;
         QThread::msleep(5);
     }
-    basmar.kill();
-    basmar.waitForFinished();
+    endOutsideTheEngine(basmar);
     EXPECT_EQ(digestOf(archive), good) << "the last good archive is untouched";
     ASSERT_EQ(partsBeside(archive).size(), 1) << "the killed backup's part";
 

@@ -229,7 +229,7 @@ TEST_P(ServerEndedAtCommit, EveryEventJournaledOnceWithItsLiveRow)
 
     auto second = run(0);
     site.waitForAll(Events);
-    second->kill();
+    killOutsideTheEngine(second->processId());
     EXPECT_TRUE(second->waitForFinished(20000));
     EXPECT_EQ(site.journaled(), Events);
     EXPECT_EQ(site.live(), Events);

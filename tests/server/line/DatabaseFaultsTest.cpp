@@ -134,17 +134,23 @@ TEST_F(DatabaseFaults, ADatabaseFileMovedAwayAndBackLosesNothing)
     });
     const QString away = db.path() + QStringLiteral(".away");
     bool back = false;
+    int journaledWhenBack = -1;
     int rows = 0;
     // Moved from inside the poll, as nothing else runs while it drains the panel.
     core->Recorder().SetRecordTimeHook([&](qint64) {
         if (++rows != MovedAtRow)
             return;
         ASSERT_TRUE(QFile::rename(db.path(), away));
-        QTimer::singleShot(AwayMs, [&] { back = QFile::rename(away, db.path()); });
+        // Counted here: the poll taken up again can drain the panel in the
+        // same turn of the event loop, before the wait below looks again.
+        QTimer::singleShot(AwayMs, [&] {
+            back = QFile::rename(away, db.path());
+            journaledWhenBack = journaled();
+        });
     });
     ASSERT_TRUE(waitFor([&] { return back; }, 60000));
     EXPECT_TRUE(ridden) << "the file's move went unnoticed";
-    EXPECT_LT(journaled(), Events) << "the events ended before the file came back";
+    EXPECT_LT(journaledWhenBack, Events) << "the events ended before the file came back";
     EXPECT_TRUE(waitFor([&] { return !core->IsDatabaseLost(); }, 30000));
     EXPECT_TRUE(waitFor([&] { return journaled() >= Events; }, 120000)) << journaled();
     runFor(1000); // a duplicate would come right after the last event

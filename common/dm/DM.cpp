@@ -103,8 +103,9 @@ void TDM::Connect(const FBConnectParams &params)
     afterConnect();
 }
 
-void TDM::Reconnect(const FBConnectParams &params)
+void TDM::Reconnect()
 {
+    const FBConnectParams params = Database.params();
     TTableState &state = TableState();
     const auto keepSeen = qScopeGuard(
         [this, &state, propagated = state.Propagated, refreshed = state.Refreshed, marked = state.Marked] {

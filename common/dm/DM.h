@@ -63,10 +63,11 @@ public:
     // the reverse. Connect raises the database's errors.
     void Connect(const FBConnectParams &params);
     void Disconnect();
-    // A new attachment in place of a lost one. The announcements of the
-    // changes other programs made meanwhile went to no one: the next tick
-    // reads every counter against the ones seen before the loss.
-    void Reconnect(const FBConnectParams &params);
+    // A new attachment to the same database in place of a lost one. The
+    // announcements of the changes other programs made meanwhile went to no
+    // one: the next tick reads every counter against the ones seen before
+    // the loss.
+    void Reconnect();
     // Adds events to the main alerter. A registration in place is made
     // again, and an alert posted between the two is lost: the next tick of
     // the refresh timer reads every counter.

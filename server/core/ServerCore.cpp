@@ -566,7 +566,7 @@ void TServerCore::TimerCOMTimer()
 // A new attachment in place of a lost one; raises while the database is not back.
 void TServerCore::reconnect()
 {
-    m_dm.Reconnect(m_dm.Database.params());
+    m_dm.Reconnect();
     if (m_started) {
         m_dm.TimerRefreshTables.start();
         // The registration names the attachment: the lost one would tell the

@@ -88,7 +88,14 @@ bool IsForeignKeyViolation(const TExceptionInfo &info)
 
 bool IsLockConflict(const TExceptionInfo &info)
 {
-    return statusIn(info, {isc_lock_conflict, isc_deadlock, isc_update_conflict, isc_lock_timeout});
+    if (statusIn(info, {isc_lock_conflict, isc_deadlock, isc_update_conflict, isc_lock_timeout}))
+        return true;
+    // A read-committed change of a row that another transaction erased and
+    // committed meanwhile fails with a general code: only the engine's words,
+    // fixed English ones, tell it. It is a conflict like the others, and the
+    // same change done again finds the row gone.
+    return statusIn(info, {isc_random})
+        && info.message.contains(QLatin1String("cannot update erased record"), Qt::CaseInsensitive);
 }
 
 std::optional<QString> GetExceptionMsg(const TExceptionInfo &info)

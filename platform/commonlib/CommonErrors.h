@@ -44,7 +44,8 @@ bool IsNeedMigration(const TExceptionInfo &info);
 bool IsKeyViolation(const TExceptionInfo &info);
 // A row refers to a missing row, or a referenced row is still in use.
 bool IsForeignKeyViolation(const TExceptionInfo &info);
-// Another transaction holds the row (update conflict, deadlock, lock time-out).
+// Another transaction holds the row (update conflict, deadlock, lock time-out),
+// or erased it while this one was about to change it.
 bool IsLockConflict(const TExceptionInfo &info);
 // The database refused a value itself: too long for its column, not of the
 // column's type (a number, a date), out of its range or against a check.

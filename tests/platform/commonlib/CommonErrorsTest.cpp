@@ -5,11 +5,13 @@
 #include "FBStatement.h"
 #include "SmallFileSystem.h"
 #include "TestDatabase.h"
+#include "WaitUntil.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,35 @@ TEST_F(CommonErrors, RowHeldByAnotherTransactionIsALockConflict)
     EXPECT_EQ(classes(info), QStringList{QStringLiteral("LockConflict")});
     EXPECT_FALSE(GetExceptionMsg(info).value_or(QString()).isEmpty());
     first.rollback();
+}
+
+// Two writers tidying the same rows: the second, waiting on the first's
+// erase, finds the row gone once the first commits. The engine reports that
+// with a general code; it must count as a conflict, to be done again, and
+// not as a failure that ends the program.
+TEST_F(CommonErrors, RowErasedByATransactionWaitedOnIsALockConflict)
+{
+    FBTransaction first(&db());
+    exec(db(), first, QStringLiteral("delete from CHILD where ID = 1"));
+
+    FBDatabase other;
+    other.attach(m_test.params());
+    TExceptionInfo info;
+    std::thread second([&] {
+        FBTransaction waiting(&other, {"write", "read_committed", "rec_version", "wait"});
+        info = failureOf([&] { exec(other, waiting, QStringLiteral("delete from CHILD where ID = 1")); });
+    });
+    const bool waits = waitUntil([&] {
+        return m_test.scalar(QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE = 1"
+                                            " and MON$SQL_TEXT starting with 'delete from CHILD'"))
+                   .toInt()
+            == 1;
+    });
+    first.commit();
+    second.join();
+    ASSERT_TRUE(waits) << "the second delete never waited on the first";
+    EXPECT_EQ(classes(info), QStringList{QStringLiteral("LockConflict")}) << info.message.toStdString();
+    EXPECT_FALSE(GetExceptionMsg(info).value_or(QString()).isEmpty());
 }
 
 TEST_F(CommonErrors, MissingDatabaseFileIsUnavailable)

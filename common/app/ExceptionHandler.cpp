@@ -15,6 +15,7 @@
 #include "Hosting.h"
 #include "Restart.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdlib>
@@ -134,6 +135,16 @@ void HandleException(const std::exception &error, QObject *component)
                database ? QStringLiteral("%1 [SQLCode=%2, IBErrorCode=%3]")
                               .arg(lastInfo.message).arg(lastInfo.code).arg(lastInfo.ibErrorCode)
                         : lastInfo.message);
+    // A program without windows can tell no one: the failure is in the log,
+    // and the program ends in order, as the windowed Server ends to start
+    // again, with a failure's exit code for whoever started it.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qCritical("%s: %s (the program ends)", qPrintable(QCoreApplication::applicationName()),
+                  qPrintable(lastInfo.message));
+        TerminateApp();
+        QCoreApplication::exit(1);
+        return;
+    }
     // The database is there but cannot grow: the program goes on, what the
     // operator typed stays where it was, and the same save works once space is free.
     if (IsDiskFull(lastInfo)) {

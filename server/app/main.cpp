@@ -16,6 +16,7 @@
 #include "ExceptionHandler.h"
 #include "FBDatabase.h"
 #include "FormMain.h"
+#include "GardixApplication.h"
 #include "Hosting.h"
 #include "InitApplication.h"
 #include "MonitorServer.h"
@@ -33,7 +34,6 @@
 #include "ServiceInstaller.h"
 #include "TerminationSignals.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -257,9 +257,9 @@ int main(int argc, char *argv[])
     std::unique_ptr<QCoreApplication> app;
     const TServerCommandLine early = ParseServerCommandLine(TCommandLine(arguments));
     if (ShowsWindow(early) || HidesWindow(early))
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<TGardixApplication>(argc, argv);
     else
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = std::make_unique<TGardixCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Server"));
     const TCommandLine commandLine = TCommandLine::Own();
     const TServerCommandLine command = ParseServerCommandLine(commandLine);

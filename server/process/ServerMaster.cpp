@@ -90,7 +90,7 @@ bool TServerMaster::isDue(const TChildServer &child, qint64 now) const
 
 void TServerMaster::Tick()
 {
-    if (m_stopping)
+    if (m_stopping || m_endingSilent)
         return;
     const qint64 tick = now();
     for (size_t i = 0; i < m_servers.size(); ++i) {
@@ -111,18 +111,34 @@ void TServerMaster::restart(size_t index)
     TChildServer &child = m_servers[index];
     stepStatus(child.Process ? 9242 : 9240, index);
     if (child.Process) {
-        // A silent child may hang: it is ended before the new one starts.
-        KillProcess(*child.Process);
-        child.Process.reset();
-        child.ThreadId = 0;
         ++child.Restarts;
         qWarning("Server: the server of controller %d is started again (%d)", child.ControllerID, child.Restarts);
     }
-    if (!start(child, now()))
-        ++child.Restarts;
-    if (m_hooks.StateReporting && m_hooks.StateReporting() && m_hooks.RestartRow)
-        m_hooks.RestartRow(child.ControllerID, child.Restarts);
+    if (!child.Process || endSilent(child)) {
+        if (!start(child, now()))
+            ++child.Restarts;
+        if (m_hooks.StateReporting && m_hooks.StateReporting() && m_hooks.RestartRow)
+            m_hooks.RestartRow(child.ControllerID, child.Restarts);
+    }
     emit statusText(0, QString());
+}
+
+// A silent child may hang: it is ended before the new one starts. It is
+// asked first and killed only when it has not ended in the time a start may
+// take: killed while inside the embedded engine, it could leave the engine's
+// shared tables locked for every program on the database. The events run
+// meanwhile; the child is out of the list by then, so a stop of the work
+// meanwhile ends the others and leaves this one to the wait. Whether the
+// work goes on (no stop came meanwhile).
+bool TServerMaster::endSilent(TChildServer &child)
+{
+    const std::unique_ptr<QProcess> silent = std::move(child.Process);
+    child.ThreadId = 0;
+    const int stops = m_stops;
+    m_endingSilent = true;
+    EndProcess(*silent, startTimeMs());
+    m_endingSilent = false;
+    return stops == m_stops;
 }
 
 bool TServerMaster::start(TChildServer &child, qint64 now)
@@ -138,7 +154,7 @@ bool TServerMaster::start(TChildServer &child, qint64 now)
     child.ThreadId = process->processId();
     child.Process = std::move(process);
     // Until its first report the child counts as busy starting.
-    child.StartDeadline = now + refreshInterval() * 100;
+    child.StartDeadline = now + startTimeMs();
     return true;
 }
 
@@ -222,6 +238,7 @@ void TServerMaster::StopChildren()
     if (m_stopping)
         return;
     m_stopping = true;
+    ++m_stops;
     for (size_t i = 0; i < m_servers.size(); ++i)
         if (m_servers[i].Process)
             stopChild(i);

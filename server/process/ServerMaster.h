@@ -80,8 +80,11 @@ signals:
 private:
     qint64 now() const { return m_clock->ticks(); }
     qint64 refreshInterval() const;
+    // How long a child may take from its start to its first report.
+    qint64 startTimeMs() const { return refreshInterval() * 100; }
     bool isDue(const TChildServer &child, qint64 now) const;
     void restart(size_t index);
+    bool endSilent(TChildServer &child);
     bool start(TChildServer &child, qint64 now);
     void stopChild(size_t index);
     void handleReport(size_t index, const CopyDataMessage &message);
@@ -95,4 +98,9 @@ private:
     QPointer<MessageChannel> m_channel;
     int m_currentChild = 0;
     bool m_stopping = false;
+    // A silent child is being ended: the ticks wait for it.
+    bool m_endingSilent = false;
+    // Stops of the work so far: one that comes while a silent child ends
+    // leaves the child's restart to the work's next start.
+    int m_stops = 0;
 };

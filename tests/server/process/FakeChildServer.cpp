@@ -3,7 +3,8 @@
 // cycle, its line speeds and a status text at start) and ends on SIGTERM.
 // Words: IGNORE_TERM (SIGTERM is ignored), EXIT_AT_ONCE (ends with code 3),
 // SILENT_CHILD (sends no reports). With -SERVICE it is the service watcher
-// of itself, as the Server is.
+// of itself, as the Server is. When GARDIX_FAKE_END_MARKS names a folder, a
+// request to end leaves a file named by the process id there.
 #include "AppState.h"
 #include "ParentLink.h"
 #include "ParentReports.h"
@@ -12,6 +13,8 @@
 #include "TerminationSignals.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 
 #include <csignal>
@@ -25,7 +28,13 @@ int main(int argc, char *argv[])
     if (arguments.contains(QStringLiteral("-SERVICE")))
         return RunServiceWatcher(app.arguments());
     AppStartMoment = QDateTime::currentDateTime();
-    TTerminationSignals termination([] { QCoreApplication::quit(); });
+    TTerminationSignals termination([] {
+        if (const QString marks = qEnvironmentVariable("GARDIX_FAKE_END_MARKS"); !marks.isEmpty()) {
+            QFile mark(QDir(marks).filePath(QString::number(QCoreApplication::applicationPid())));
+            mark.open(QIODevice::WriteOnly);
+        }
+        QCoreApplication::quit();
+    });
     if (arguments.contains(QStringLiteral("IGNORE_TERM")))
         std::signal(SIGTERM, SIG_IGN);
 

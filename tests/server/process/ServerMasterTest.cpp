@@ -8,6 +8,8 @@
 #include "ServerMaster.h"
 
 #include <QProcess>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
@@ -155,6 +157,58 @@ TEST_F(MasterFixture, RestartsAtMostOneSilentChildPerTickAndEndsTheSilentOne)
     master->Tick();
     EXPECT_EQ(rows, (std::vector<RestartRow>{{5, 0}, {7, 0}, {5, 1}, {7, 1}}))
         << "the -96 rows are written only while the state report is on";
+}
+
+// A silent child is asked to end before the new one starts, and killed
+// only when it has not ended within the time a start may take (200 ms here).
+TEST_F(MasterFixture, ASilentChildIsAskedToEndAndKilledOnlyWhenItStaysOn)
+{
+    QTemporaryDir marks;
+    qputenv("GARDIX_FAKE_END_MARKS", marks.path().toLocal8Bit());
+    const auto askedToEnd = [&](qint64 pid) { return QFile::exists(marks.filePath(QString::number(pid))); };
+    struct Case { const char *what; QStringList words; bool ends; };
+    const Case cases[] = {
+        {"ends when asked", silent, true},
+        {"ignores the request", silent + QStringList{QStringLiteral("IGNORE_TERM")}, false},
+    };
+    for (const Case &c : cases) {
+        makeMaster(c.words);
+        master->Tick();
+        master->Tick();
+        const qint64 first = pid(0);
+        const auto readyForTheRequest = c.ends ? handlesSignal : ignoresSignal;
+        ASSERT_TRUE(waitUntil([&] { return processSleeps(first) && readyForTheRequest(first, SIGTERM); }))
+            << c.what << ": the child is at work";
+        clock.advance(201);
+        master->Tick();
+        EXPECT_FALSE(processAlive(first)) << c.what << ": ended before the new one started";
+        EXPECT_NE(pid(0), first) << c.what;
+        EXPECT_EQ(askedToEnd(first), c.ends) << c.what;
+        EXPECT_EQ(child(0).Restarts, 1) << c.what;
+        master->StopChildren();
+        master.reset();
+    }
+    qunsetenv("GARDIX_FAKE_END_MARKS");
+}
+
+// A stop of the work that comes while a silent child is being ended ends
+// the others; the silent one's restart waits for the work's next start.
+TEST_F(MasterFixture, AStopWhileASilentChildEndsStartsNoNewChild)
+{
+    makeMaster(silent + QStringList{QStringLiteral("IGNORE_TERM")});
+    master->Tick();
+    master->Tick();
+    const qint64 first = pid(0), other = pid(1);
+    ASSERT_TRUE(waitUntil([&] { return processSleeps(first) && ignoresSignal(first, SIGTERM); }));
+    clock.advance(201);
+    QTimer::singleShot(50, master.get(), [this] { master->StopChildren(); });
+    master->Tick();
+    EXPECT_FALSE(processAlive(first));
+    EXPECT_FALSE(child(0).Process) << "no child started after the stop";
+    EXPECT_FALSE(child(1).Process);
+    EXPECT_TRUE(waitUntil([&] { return !processAlive(other); }));
+    master->Tick();
+    EXPECT_TRUE(child(0).IsRunning()) << "the work's next tick starts it";
 }
 
 TEST_F(MasterFixture, PausedChildIsNeverRestartedAsSilentUntilResumedOrRestarted)

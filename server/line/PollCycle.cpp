@@ -349,8 +349,14 @@ TEventProcessor::Outcome TPollCycle::processRecord(int panelIndex, int &budget, 
         outcome = m_processor.Process(panelIndex, m_buffer, m_ctx.host.ControllerTime(), budget);
     } catch (...) {
         m_recording.reset();
-        if (TParentPanel *panel = m_ctx.model.Tree.PanelAt(panelIndex); panel && frame)
+        if (TParentPanel *panel = m_ctx.model.Tree.PanelAt(panelIndex); panel && frame) {
             panel->LastEvent[0] = 0;
+            // The panel hands the record in again: it came before, but it is
+            // no late answer. Taken for one, it would pass as the panel's
+            // last record, and with no mark yet to tell otherwise (the
+            // panel's first record since the start) it would be skipped.
+            m_processor.TakeAgain(panelIndex);
+        }
         throw;
     }
     m_recording.reset();

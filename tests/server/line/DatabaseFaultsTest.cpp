@@ -73,6 +73,25 @@ TEST_F(DatabaseFaults, ALockedJournalIsWaitedOut)
     EXPECT_EQ(live(), Burst);
 }
 
+// The journal is locked before the first record comes: the record fails
+// before any mark names it, and the panel hands it in again until it is in.
+TEST_F(DatabaseFaults, AJournalLockedFromTheFirstRecordLosesNone)
+{
+    int busy = 0;
+    {
+        TableLock lock(db.db(), "EVENTS");
+        startBurst();
+        core->SetStatusSink([&busy](const QString &text) {
+            busy += text.startsWith(QStringLiteral("База данных занята")) ? 1 : 0;
+        });
+        ASSERT_TRUE(waitFor([&] { return busy >= 2; }, 30000)) << "the first record's row never met the lock";
+    }
+    EXPECT_TRUE(waitFor([&] { return journaled() >= Burst; }, 60000)) << journaled();
+    runFor(1000); // a duplicate would come right after the last event
+    EXPECT_EQ(journaled(), Burst);
+    EXPECT_EQ(live(), Burst);
+}
+
 TEST_F(DatabaseFaults, ADatabaseShutDownAndBroughtBackIsReconnected)
 {
     startBurst();

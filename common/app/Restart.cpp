@@ -11,8 +11,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTime>
 #include <QWidget>
 
@@ -56,6 +59,36 @@ bool startProgram(const QString &file, const QStringList &arguments)
     return prepareProgram(process, file, arguments) && process.startDetached();
 }
 
+// Names this process to the program it starts again (AwaitPredecessor).
+const char *const PredecessorVariable = "GARDIX_RESTARTED_FROM";
+// How long a program started again waits for its predecessor to end: one
+// that hangs on its way out holds the new one back no longer than this.
+constexpr int PredecessorWaitMs = 30000;
+
+bool startSuccessor(const QStringList &arguments)
+{
+    QProcess process;
+    if (!prepareProgram(process, QCoreApplication::applicationFilePath(), arguments))
+        return false;
+    QProcessEnvironment environment = process.processEnvironment();
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(PredecessorVariable), QString::number(QCoreApplication::applicationPid()));
+    process.setProcessEnvironment(environment);
+    return process.startDetached();
+}
+
+// Running, and not only a process that has ended and waits for its parent.
+bool processRunning(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.mid(close + 2, 1) != "Z";
+}
+
 QString countdownText(const QString &text, int delayMs)
 {
     if (delayMs < 0)
@@ -92,7 +125,20 @@ void RestartProgram(const QString &text, int delayMs)
     // program closed for a backup comes back at work as it was.
     if (!RestartLogin.isEmpty())
         arguments << QStringLiteral("-U%1").arg(RestartLogin.userId);
-    startProgram(QCoreApplication::applicationFilePath(), arguments);
+    startSuccessor(arguments);
+}
+
+void AwaitPredecessor()
+{
+    bool number = false;
+    const qint64 pid = qEnvironmentVariable(PredecessorVariable).toLongLong(&number);
+    // The programs this one starts are no successors of the predecessor.
+    qunsetenv(PredecessorVariable);
+    if (!number || pid <= 0)
+        return;
+    const QDeadlineTimer deadline(PredecessorWaitMs);
+    while (processRunning(pid) && !deadline.hasExpired())
+        QThread::msleep(20);
 }
 
 void ShowConnectionLost() { RestartProgram(GetStr(9210), 0); }

@@ -16,6 +16,11 @@ QStringList RestartArguments(const QStringList &ownArguments, bool loginHandedOv
 // starts it again (with a negative delay it only ends). Shows nothing in a
 // hidden or hosted program. The caller ends the program afterwards (TerminateApp).
 void RestartProgram(const QString &text, int delayMs);
+// A program started again by RestartProgram waits here, first thing, until
+// its predecessor has ended (at most half a minute): the predecessor's end
+// and its operator's logout go to the journal before the new start, and do
+// not end the new program's registration.
+void AwaitPredecessor();
 void ShowConnectionLost();
 void ShowEventsLost();
 // The database file is no longer where the program opened it: what the

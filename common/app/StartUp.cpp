@@ -5,6 +5,7 @@
 #include "CommonNames.h"
 #include "CommonPlaces.h"
 #include "QtTexts.h"
+#include "Restart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,6 +75,7 @@ bool ApplyStyleFile(const QString &styleFile)
 
 void InitApplicationFirstPass()
 {
+    AwaitPredecessor();
     AppStartMoment = QDateTime::currentDateTime();
     RootRegKey = GetRKeyMainW();
     AppRegKey = RootRegKey;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,19 @@ int zombieChildren()
 }
 
 } // namespace
+
+// A program started again waits until its predecessor has ended; the
+// programs it starts in turn are no successors of it.
+TEST(AwaitPredecessor, ReturnsOnceThePredecessorHasEnded)
+{
+    QProcess predecessor;
+    predecessor.start(QStringLiteral("/bin/sleep"), {QStringLiteral("0.5")});
+    ASSERT_TRUE(predecessor.waitForStarted());
+    qputenv("GARDIX_RESTARTED_FROM", QByteArray::number(predecessor.processId()));
+    AwaitPredecessor();
+    EXPECT_TRUE(predecessor.waitForFinished(0)) << "the predecessor had ended";
+    EXPECT_FALSE(qEnvironmentVariableIsSet("GARDIX_RESTARTED_FROM"));
+}
 
 TEST(StartWatchedProgram, TellsHowTheChildEndedAndLeavesNoZombie)
 {

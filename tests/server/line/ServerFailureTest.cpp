@@ -40,10 +40,15 @@ TEST(ServerFailure, AFailureWithNoAnswerEndsTheServerInOrderAndLosesNoEvent)
         return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = %1").arg(event)).toInt();
     };
     const QStringList arguments{QStringLiteral("-D") + db.path(), QStringLiteral("-k1")};
+    // The Server without a window, also where a display is at hand: with one
+    // it offers the operator a restart instead of ending.
+    QProcessEnvironment headless = QProcessEnvironment::systemEnvironment();
+    headless.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     constexpr int Granted = 100, ProgramEnd = 4;
 
     QProcess refused;
     refused.setProcessChannelMode(QProcess::MergedChannels);
+    refused.setProcessEnvironment(headless);
     refused.start(QStringLiteral(GARDIX_SERVER_PROGRAM), arguments);
     ASSERT_TRUE(refused.waitForStarted());
     ASSERT_TRUE(refused.waitForFinished(60000)) << "the refused journal row ends the Server";
@@ -59,6 +64,7 @@ TEST(ServerFailure, AFailureWithNoAnswerEndsTheServerInOrderAndLosesNoEvent)
     db.run({QStringLiteral("DROP TRIGGER REFUSE_AFTER_TEN")});
     QProcess again;
     again.setProcessChannelMode(QProcess::ForwardedChannels);
+    again.setProcessEnvironment(headless);
     again.start(QStringLiteral(GARDIX_SERVER_PROGRAM), arguments);
     ASSERT_TRUE(again.waitForStarted());
     EXPECT_TRUE(waitUntil([&] { return count(Granted) >= Burst; }, 60000)) << count(Granted);

@@ -9,6 +9,7 @@
 
 #include <QProcess>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -165,6 +166,7 @@ TEST_F(MasterFixture, ASilentChildIsAskedToEndAndKilledOnlyWhenItStaysOn)
 {
     QTemporaryDir marks;
     qputenv("GARDIX_FAKE_END_MARKS", marks.path().toLocal8Bit());
+    const auto unmark = qScopeGuard([] { qunsetenv("GARDIX_FAKE_END_MARKS"); });
     const auto askedToEnd = [&](qint64 pid) { return QFile::exists(marks.filePath(QString::number(pid))); };
     struct Case { const char *what; QStringList words; bool ends; };
     const Case cases[] = {
@@ -188,7 +190,6 @@ TEST_F(MasterFixture, ASilentChildIsAskedToEndAndKilledOnlyWhenItStaysOn)
         master->StopChildren();
         master.reset();
     }
-    qunsetenv("GARDIX_FAKE_END_MARKS");
 }
 
 // A stop of the work that comes while a silent child is being ended ends

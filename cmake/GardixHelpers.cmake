@@ -34,7 +34,9 @@ function(gardix_add_test name)
     set(main gardix_testmain)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${main} GTest::gtest GTest::gmock)
-  set(props ENVIRONMENT QT_QPA_PLATFORM=offscreen ENVIRONMENT_MODIFICATION ${GARDIX_TEST_ENGINE_LOCKS})
+  # A case that skips (GTEST_SKIP) shows as skipped in ctest's summary, not as passed.
+  set(props ENVIRONMENT QT_QPA_PLATFORM=offscreen ENVIRONMENT_MODIFICATION ${GARDIX_TEST_ENGINE_LOCKS}
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   if(T_DATABASE)
     list(APPEND props FIXTURES_REQUIRED gardix_template_db)
   endif()

@@ -17,6 +17,10 @@ function(gardix_add_subdirectories)
   endforeach()
 endfunction()
 
+# The property with which a GoogleTest case that skips (GTEST_SKIP) shows as
+# skipped in ctest's summary, not as passed; for every gtest_discover_tests.
+set(GARDIX_TEST_SKIPS SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+
 # gardix_add_test(<name> SOURCES ... [LIBS ...] [DATABASE] [GUI] [SERIAL])
 # One GoogleTest executable; its cases run under ctest without a display.
 # The shared test main (tests/support) makes the application object before
@@ -34,9 +38,8 @@ function(gardix_add_test name)
     set(main gardix_testmain)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${main} GTest::gtest GTest::gmock)
-  # A case that skips (GTEST_SKIP) shows as skipped in ctest's summary, not as passed.
   set(props ENVIRONMENT QT_QPA_PLATFORM=offscreen ENVIRONMENT_MODIFICATION ${GARDIX_TEST_ENGINE_LOCKS}
-      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+      ${GARDIX_TEST_SKIPS})
   if(T_DATABASE)
     list(APPEND props FIXTURES_REQUIRED gardix_template_db)
   endif()

@@ -8,6 +8,7 @@
 #include "FakeDiagHost.h"
 #include "FreeListeningPort.h"
 #include "LineSite.h"
+#include "PolledCore.h"
 #include "PrivateSettings.h"
 #include "ProtocolHarness.h"
 #include "SaveActions.h"
@@ -42,13 +43,7 @@ protected:
         emulator = std::make_unique<EmulatorProcess>(args);
         SeedLineSite(db, emulator->tcpPort(), FreeListeningPort());
         dm.Connect(db.params());
-        TServerCommandLine line;
-        line.controllerTag = 1;
-        line.socketOn = true;
-        core = std::make_unique<TServerCore>(dm, line);
-        core->Start();
-        ASSERT_TRUE(waitUntil([this] { return core->Line().Usable() && core->Cycle().doGetSN > 0; }, 30000))
-            << "the line opened and the panel was initialised";
+        ASSERT_TRUE(StartPolledCore(dm, core)) << "the line opened and the panel was initialised";
         host = std::make_unique<TServerDiagHost>(dm, *core, TServerDiagHost::WindowState{});
         host->SetLineAccess(ServerLineAccess(*core, [] { return nullptr; }));
         callback = std::make_unique<TDiagCallback>(*host);

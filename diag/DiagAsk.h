@@ -51,6 +51,11 @@ constexpr char SetDeviceClock = 'T', OwnerByNumber = 'a', CommentName = 'c', Own
 constexpr char OwnerFirm = 'f', OwnerGroup = 'g', KeyName = 'k', OwnerName = 'm', PanelSlot = 'n';
 constexpr char OwnerDepartment = 'o', Panel = 'p', JournalRead = 'r', OwnerTabNumber = 't', UserName = 'u';
 constexpr char BeginExclusive = '{', EndExclusive = '}', HostCycle = '~';
+// The panels the site configures that are no panels of the line ('n'):
+// switched off, or behind another panel. Index from 0; the answer is the
+// text "parent;node text" (parent: the index of the panel it hangs under, 0
+// the line), -1 past the last; a host that does not know it answers 0.
+constexpr char OtherPanel = 'x';
 } // namespace DiagRequest
 
 // A child of a group travels as "not i"; the host's own line as 0.

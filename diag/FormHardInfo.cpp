@@ -39,6 +39,10 @@ constexpr int NumberRole = Qt::UserRole, IconRole = Qt::UserRole + 1, PageRole =
 constexpr int GroupIcon = 63, ControllerIcon = 89, ReaderControllerIcon = 146, PanelIcon = 90,
               ReaderPanelIcon = 147, SocketIcon = 101, DurationsIcon = 63;
 constexpr int NoNameText = 9910;
+constexpr int SlotLimit = 65536; // device addresses are 16-bit
+// The number of a panel node that is no panel of the line: no address, no
+// page, no statistics.
+constexpr int OtherPanelNode = INT_MIN + 1;
 constexpr int SegmentedLine = 4, SecondLine = 5, FirstLine = 0, TcpLine = 2, UdpLine = 6;
 
 const char *const AutoHideValue = "AutoHide";
@@ -466,6 +470,24 @@ void TFormHardInfo::fillController(QTreeWidgetItem *root, bool fromHard)
         if (answer != 0)
             addNode(root, i, panelIcon, TabSheetPanel, TDiagAsk::TextAt(answer));
     });
+    if (!readerMode())
+        addOtherPanels(root);
+}
+
+// The site's further panels with their state, under the panel they hang
+// under (or the line): nodes without a page or an address of their own.
+void TFormHardInfo::addOtherPanels(QTreeWidgetItem *root)
+{
+    for (int i = 0; i < SlotLimit && m_ask.Attached(); ++i) {
+        const intptr_t answer = m_ask.AskValue(OtherPanel, i);
+        if (answer == -1 || answer == 0)
+            break;
+        const QString entry = TDiagAsk::TextAt(answer);
+        const qsizetype cut = entry.indexOf(u';');
+        const int parent = entry.left(cut).toInt();
+        QTreeWidgetItem *under = parent > 0 ? FindNode(parent) : nullptr;
+        addNode(under ? under : root, OtherPanelNode, PanelIcon, TabSheetNull, entry.mid(cut + 1));
+    }
 }
 
 // The host's panels by slot until it answers -1. A window without a host
@@ -474,7 +496,6 @@ void TFormHardInfo::fillController(QTreeWidgetItem *root, bool fromHard)
 // addresses there are.
 void TFormHardInfo::forEachPanelSlot(const std::function<void(int, intptr_t)> &visit)
 {
-    constexpr int SlotLimit = 65536; // device addresses are 16-bit
     for (int i = 0; i < SlotLimit && m_ask.Attached(); ++i) {
         const intptr_t answer = m_ask.AskValue(PanelSlot, i);
         if (answer == -1)

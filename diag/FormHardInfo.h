@@ -77,6 +77,7 @@ private:
     void savePlacement();
     QAction *action(const QString &name, const QString &caption, const QString &hint = QString());
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, int number, int icon, Page page, const QString &text);
+    void addOtherPanels(QTreeWidgetItem *root);
     void fillGroup(QTreeWidgetItem *root);
     void fillController(QTreeWidgetItem *root, bool fromHard);
     void forEachPanelSlot(const std::function<void(int, intptr_t)> &visit);

@@ -8,8 +8,8 @@
 #include "LineTime.h"
 #include "Win1251.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <array>
 
@@ -58,9 +58,15 @@ QString keyDateText(intptr_t answer)
     return text;
 }
 
+// The host's answer to '-' stopped the action: Esc, or the program closing.
+QString stoppedText() { return QStringLiteral("Сохранение прервано."); }
+
+// What the failure messages call the panel.
+QString panelText(const QString &name) { return QStringLiteral("панели «%1»").arg(name); }
+
 } // namespace
 
-void WriteCsvLine(QFile &file, QString line)
+void WriteCsvLine(QIODevice &file, QString line)
 {
     if (line.endsWith(u';'))
         line.chop(1);
@@ -75,7 +81,7 @@ int TSaveActions::EventRecordCount(int panelType)
     return (area.end - area.start + 1) / RecordSize / 100 * 100;
 }
 
-QString TSaveActions::createFile(QFile &file, const QString &title, const QString &failure)
+QString TSaveActions::createFile(QSaveFile &file, const QString &title, const QString &failure)
 {
     const QString chosen = m_dialogs.ChooseSaveFile(title);
     if (chosen.isEmpty())
@@ -83,17 +89,26 @@ QString TSaveActions::createFile(QFile &file, const QString &title, const QStrin
     const QFileInfo info(chosen);
     const QString path = QFileInfo(info.path() + u'/' + info.completeBaseName() + QStringLiteral(".csv")).absoluteFilePath();
     file.setFileName(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
-        m_dialogs.ShowWarning(failure.arg(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_dialogs.ShowWarning(failure.arg(path) + QStringLiteral("\r\n") + file.errorString());
         return QString();
     }
     return path;
 }
 
-void TSaveActions::report(Result result, const QString &failed, const QString &done, const QString &path)
+bool TSaveActions::commit(QSaveFile &file, QString &why)
+{
+    if (file.commit())
+        return true;
+    why = QStringLiteral("Не удалось записать файл %1: %2").arg(file.fileName(), file.errorString());
+    return false;
+}
+
+void TSaveActions::report(Result result, const QString &failed, const QString &why, const QString &done,
+                          const QString &path)
 {
     if (result == Result::Failed)
-        m_dialogs.ShowError(failed);
+        m_dialogs.ShowError(why.isEmpty() ? failed : failed + QStringLiteral("\r\n") + why);
     else if (result == Result::Done
              && m_dialogs.AskYesNo(done + QStringLiteral("\r\n\r\nОткрыть файл ?")))
         m_dialogs.OpenDocument(path);
@@ -107,15 +122,17 @@ void TSaveActions::SaveEvents(int address, const QString &name)
     const int panelId = panel->ID;
     const int panelType = panel->PanelType;
     Result result = Result::NotTried;
-    QFile file;
+    QSaveFile file;
     QString path;
+    QString why;
     bool exclusive = false;
     const auto finish = [&] {
         m_ask.Ask(GiveLine);
         m_hooks.status(QString());
-        file.close();
-        report(result, QStringLiteral("События из %1 сохранить не удалось.").arg(name),
-               QStringLiteral("События из %1 успешно сохранены в файл %2.").arg(name, path), path);
+        if (result != Result::Done)
+            file.cancelWriting();
+        report(result, QStringLiteral("События из %1 сохранить не удалось.").arg(panelText(name)), why,
+               QStringLiteral("События из %1 успешно сохранены в файл %2.").arg(panelText(name), path), path);
         m_ask.Ask(EndExclusive);
         if (exclusive)
             m_hooks.enableWindow(true);
@@ -131,9 +148,12 @@ void TSaveActions::SaveEvents(int address, const QString &name)
             result = Result::Failed;
             QByteArray records;
             int oldest = 0;
-            if (m_ask.AskValue(InitPanel, panelId) != 0 && m_ask.AskValue(JournalRead, panelId) == 0
-                && readEvents(address, name, panelType, records, oldest)
-                && writeEventLines(file, address, name, records, oldest))
+            if (m_ask.AskValue(InitPanel, panelId) == 0)
+                why = QStringLiteral("Сервер не перечитал настройки панели.");
+            else if (m_ask.AskValue(JournalRead, panelId) != 0)
+                why = QStringLiteral("Сервер отменил чтение.");
+            else if (readEvents(address, name, panelType, records, oldest, why)
+                     && writeEventLines(file, address, name, records, oldest, why) && commit(file, why))
                 result = Result::Done;
         }
     } catch (...) {
@@ -145,7 +165,8 @@ void TSaveActions::SaveEvents(int address, const QString &name)
 
 // The event memory in the panel's order, and the place of its oldest record
 // (from the write position stored behind the records read).
-bool TSaveActions::readEvents(int address, const QString &name, int panelType, QByteArray &records, int &oldest)
+bool TSaveActions::readEvents(int address, const QString &name, int panelType, QByteArray &records, int &oldest,
+                              QString &why)
 {
     TDA da = PanelDA(address, m_hooks.connectionType);
     std::array<int32_t, ReadPositions> positions{};
@@ -153,16 +174,22 @@ bool TSaveActions::readEvents(int address, const QString &name, int panelType, Q
     const int count = EventRecordCount(panelType);
     char record[RecordSize];
     for (int s = 1; s <= count; ++s) {
-        if (m_ask.Ask(Pending) != 0)
+        if (m_ask.Ask(Pending) != 0) {
+            why = stoppedText();
             return false;
+        }
         m_hooks.status(FormatStr(7949, {name, s, count}));
-        if (!ReadDataPanel(&da, record, RecordSize, uint8_t(panelType), EventArea, positions.data(), 0))
+        if (!ReadDataPanel(&da, record, RecordSize, uint8_t(panelType), EventArea, positions.data(), 0)) {
+            why = QStringLiteral("Панель не ответила на чтение события %1 из %2.").arg(s).arg(count);
             return false;
+        }
         records.append(record, RecordSize);
     }
     for (int extra = 0; extra < 3; ++extra)
-        if (!ReadDataPanel(&da, record, RecordSize, uint8_t(panelType), EventArea, positions.data(), 0))
+        if (!ReadDataPanel(&da, record, RecordSize, uint8_t(panelType), EventArea, positions.data(), 0)) {
+            why = QStringLiteral("Панель не ответила на чтение места записи событий.");
             return false;
+        }
     int position = uint8_t(record[4]) | uint8_t(record[5]) << 8;
     if (panelType == SwappedPanelType)
         position = uint8_t(record[5]) | uint8_t(record[4]) << 8;
@@ -172,23 +199,28 @@ bool TSaveActions::readEvents(int address, const QString &name, int panelType, Q
     return true;
 }
 
-bool TSaveActions::writeEventLines(QFile &file, int address, const QString &name, const QByteArray &records, int oldest)
+bool TSaveActions::writeEventLines(QIODevice &file, int address, const QString &name, const QByteArray &records,
+                                   int oldest, QString &why)
 {
     WriteCsvLine(file, QStringLiteral("№;Дамп памяти;Дата;Время;Код события;Событие;Комментарий;Объект;№ карты;Карта;"
                                       "Таб.№;ФИО;Группа;Фирма;Отдел;Должность"));
     const int count = int(records.size() / RecordSize);
     int u = oldest;
     for (int s = 1; s <= count; ++s) {
-        if (m_ask.Ask(Pending) != 0)
+        if (m_ask.Ask(Pending) != 0) {
+            why = stoppedText();
             return false;
+        }
         m_hooks.status(FormatStr(7951, {name, s, count}));
         if (u >= count)
             u = 0;
         const auto *bytes = reinterpret_cast<const uint8_t *>(records.constData()) + u * RecordSize;
         QString line = QString::number(s) + u';' + QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), RecordSize).toHex().toUpper()) + u'h';
         auto *panel = reinterpret_cast<PParentPanel>(m_ask.AskValue(Panel, address));
-        if (!panel)
+        if (!panel) {
+            why = QStringLiteral("Сервер больше не опрашивает эту панель.");
             return false;
+        }
         TDateTime moment = 0;
         int32_t code = 0, commentType = 0, index = 0, key = 0;
         QString object;
@@ -242,16 +274,19 @@ void TSaveActions::SaveConfigKeys(int address, const QString &name)
 {
     if (!m_ask.AskValue(Panel, address))
         return;
-    QFile file;
+    QSaveFile file;
     const QString path = createFile(file, QStringLiteral("Сохранить конфигурацию карт панели в файл"),
                                     QStringLiteral("Не удалось создать файл %1 для сохранения конфигурации карт."));
     if (path.isEmpty())
         return;
     Result result = Result::Failed;
+    QString why;
     const auto finish = [&] {
-        file.close();
-        report(result, QStringLiteral("Конфигурацию карт из %1 сохранить не удалось.").arg(name),
-               QStringLiteral("Конфигурация карт из %1 успешно сохранена в файл %2.").arg(name, path), path);
+        if (result != Result::Done)
+            file.cancelWriting();
+        report(result, QStringLiteral("Конфигурацию карт из %1 сохранить не удалось.").arg(panelText(name)), why,
+               QStringLiteral("Конфигурация карт из %1 успешно сохранена в файл %2.").arg(panelText(name), path),
+               path);
         m_ask.Ask(EndExclusive);
         m_hooks.enableWindow(true);
     };
@@ -269,6 +304,7 @@ void TSaveActions::SaveConfigKeys(int address, const QString &name)
         bool stopped = false;
         for (int c = 1; c <= count && !stopped; ++c) {
             if (m_ask.Ask(Pending) != 0) {
+                why = stoppedText();
                 stopped = true;
                 break;
             }
@@ -283,7 +319,7 @@ void TSaveActions::SaveConfigKeys(int address, const QString &name)
             }
             WriteCsvLine(file, line);
         }
-        if (!stopped)
+        if (!stopped && commit(file, why))
             result = Result::Done;
     } catch (...) {
         finish();

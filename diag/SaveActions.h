@@ -8,7 +8,8 @@
 
 #include <functional>
 
-class QFile;
+class QIODevice;
+class QSaveFile;
 class TDiagDialogs;
 
 class TSaveActions
@@ -35,13 +36,21 @@ public:
 
 private:
     enum class Result { NotTried, Failed, Done };
-    // The chosen file, created; empty when cancelled or not created.
-    QString createFile(QFile &file, const QString &title, const QString &failure);
-    bool readEvents(int address, const QString &name, int panelType, QByteArray &records, int &oldest);
-    bool writeEventLines(QFile &file, int address, const QString &name, const QByteArray &records, int oldest);
+    // The chosen file, opened: what is written goes to a temporary file
+    // beside it, which only a commit puts in its place, so that a save that
+    // fails leaves no file and an earlier one as it was. Empty when
+    // cancelled or not opened.
+    QString createFile(QSaveFile &file, const QString &title, const QString &failure);
+    // Each step that fails says why in why.
+    bool readEvents(int address, const QString &name, int panelType, QByteArray &records, int &oldest,
+                    QString &why);
+    bool writeEventLines(QIODevice &file, int address, const QString &name, const QByteArray &records, int oldest,
+                         QString &why);
+    bool commit(QSaveFile &file, QString &why);
     QString keyColumns(intptr_t key) const;
     QString ownerColumns(intptr_t key) const;
-    void report(Result result, const QString &failed, const QString &done, const QString &path);
+    // failed is followed by the reason why on a line of its own.
+    void report(Result result, const QString &failed, const QString &why, const QString &done, const QString &path);
 
     const TDiagAsk &m_ask;
     TDiagDialogs &m_dialogs;
@@ -49,4 +58,4 @@ private:
 };
 
 // Appends a CSV line: a trailing ';' dropped, CR LF added, Windows-1251.
-void WriteCsvLine(QFile &file, QString line);
+void WriteCsvLine(QIODevice &file, QString line);

@@ -252,14 +252,18 @@ INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, PAZ
 -- stored blue in the high byte); a new database names the others as the
 -- common library does, before or after these rows.
 UPDATE OR INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (117, 'Тревога', 255, 10) MATCHING (ID);
-UPDATE OR INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (120, 'Взлом двери', 65535, 9) MATCHING (ID);
+UPDATE OR INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (111, 'Вход без прохода', 65535, 9) MATCHING (ID);
 -- Passes in pale green and refusals in pink, so the monitor's list shows
 -- its current row against the lightened others.
 UPDATE OR INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (100, 'Проход разрешён', 10544800, 1) MATCHING (ID);
 UPDATE OR INSERT INTO ENAMES (ID, NAME, COLOR, PRIORITY) VALUES (101, 'Проход запрещён', 8421631, 5) MATCHING (ID);
--- A reaction to a forced door: wait three seconds, lock the entrance
--- reader and write an event of its own.
-INSERT INTO ACTIONS (NAME, EVENT, PAR1) VALUES ('Взлом двери офиса', 120, 60000);
+-- A reaction to a forced door (the door's sensor opening with nobody let
+-- through: event 111 on "Датчик двери 1", whose forced-door check is on):
+-- wait three seconds, lock the entrance reader and raise the alarm of the
+-- office's guard zone.
+UPDATE PDEVICES SET PAR12 = 1 WHERE NAME = 'Датчик двери 1';
+INSERT INTO ACTIONS (NAME, EVENT, POBJECT, PAR1)
+  SELECT 'Взлом двери офиса', 111, ID, 60000 FROM PDEVICES WHERE NAME = 'Датчик двери 1';
 INSERT INTO ASTEPS (PACTION, N, ACT, PAR1) VALUES (1, 1, 2, 3000);
 INSERT INTO ASTEPS (PACTION, N, ACT, PAR3, PAR4) VALUES (1, 2, 5, 1, 132);
 INSERT INTO ASTEPS (PACTION, N, ACT, PAR20, PAR22) VALUES (1, 3, 12, 117, 1);

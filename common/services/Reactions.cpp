@@ -60,6 +60,24 @@ TActionData definitionOf(FBStatement &s)
     return definition;
 }
 
+// The moment of a run's trigger; invalid for a run without one (a time
+// zone's, or one started by hand).
+QDateTime triggerMoment(const TActionData &run)
+{
+    return run.D != 0 ? GetDateTime(run.D, run.T) : QDateTime();
+}
+
+// What a run's steps count from: now, or its trigger when that is stamped
+// later (a controller whose clock runs ahead of this computer's), so that
+// the journal shows each step after its cause (a moment already taken moves
+// on) and a wait as long as it was set.
+QDateTime runNow(const TActionData &run)
+{
+    const QDateTime now = Now();
+    const QDateTime trigger = triggerMoment(run);
+    return trigger.isValid() && trigger > now ? trigger : now;
+}
+
 TActionStepData stepOf(FBStatement &s)
 {
     return ActionStepOfRow([&s](const QString &column) {
@@ -312,7 +330,7 @@ TReactions::StepResult TReactions::executeStep(const TActionStepData &step, TAct
     switch (step.Act) {
     case stepDelay:
         run.State = TActionData::Waiting;
-        run.DelayTo = Now().addMSecs(par[1]);
+        run.DelayTo = runNow(run).addMSecs(par[1]);
         return StepResult::Wait;
     case stepReaction:
         startOrStop(step, run);
@@ -325,7 +343,7 @@ TReactions::StepResult TReactions::executeStep(const TActionStepData &step, TAct
         row.pObject = par[3];
         if (numbered)
             row.comment = QString::number(par[5]);
-        m_dm.AddEvent(row);
+        journal(row, run);
         m_dm.OutEvent(par[4], par[3], CurrentUserID, numbered ? par[5] : -1);
         return StepResult::Next;
     }
@@ -334,7 +352,7 @@ TReactions::StepResult TReactions::executeStep(const TActionStepData &step, TAct
         row.event = par[20];
         row.commentType = par[21];
         row.pObject = par[22];
-        m_dm.AddEvent(row);
+        journal(row, run);
         return StepResult::Next;
     }
     case stepAntiPassback: {
@@ -344,7 +362,7 @@ TReactions::StepResult TReactions::executeStep(const TActionStepData &step, TAct
         row.pObject = par[25];
         row.pKey = run.PKey;
         row.pCard = run.PCard;
-        m_dm.AddEvent(row);
+        journal(row, run);
         m_dm.OutEvent(par[26], run.PKey, par[25], GetDateTimePack2000I(Now()));
         return StepResult::Next;
     }
@@ -353,18 +371,30 @@ TReactions::StepResult TReactions::executeStep(const TActionStepData &step, TAct
     default:
         // Zones, groups and loops: the command is journalled and queued.
         if (const TStepCommandPars *pars = StepCommandParsOf(step.Act))
-            journalAndCommand(par[pars->codePar], par[pars->objectPar]);
+            journalAndCommand(par[pars->codePar], par[pars->objectPar], run);
         return StepResult::Next;
     }
 }
 
-void TReactions::journalAndCommand(int commandCode, int object)
+// A step's row is stamped when the step runs, to the millisecond: the rows
+// of a run keep the order of its steps, none stands before the step that led
+// to it. It names its object, as the monitors show it.
+QDateTime TReactions::journal(TJournalEvent row, const TActionData &run)
+{
+    row.moment = runNow(run);
+    if (row.lObject.isEmpty() && !row.pObject.isNull())
+        row.lObject = DatabaseStepNames(m_dm.Database)(EventObjectTable(row.event, row.commentType.toInt()),
+                                                       row.pObject.toInt());
+    return RecordEvent ? RecordEvent(row) : m_dm.AddEvent(row);
+}
+
+void TReactions::journalAndCommand(int commandCode, int object, const TActionData &run)
 {
     TJournalEvent row;
     row.event = StepCommandEvent;
     row.commentType = commandCode;
     row.pObject = object;
-    m_dm.AddEvent(row);
+    journal(row, run);
     m_dm.OutEvent(commandCode, object, CurrentUserID, -1);
 }
 

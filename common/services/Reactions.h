@@ -47,6 +47,11 @@ public:
     // Where a failing step's error goes (the data module's failure road unless
     // set); it is called inside the handler of the failure.
     std::function<void(const std::exception &)> OnStepError;
+    // Where the journal rows of the steps go: the data module's journal
+    // writer unless set. A program that hands its events to the monitors
+    // (the Server's recorder) sets its own road, so that the operator on
+    // shift sees what a reaction raised as he sees the hardware's events.
+    std::function<QDateTime(const TJournalEvent &row)> RecordEvent;
 
 private:
     void loadDefinitions();
@@ -61,7 +66,8 @@ private:
     bool executeSteps(TActionData &run);
     enum class StepResult { Next, Wait, Failed };
     StepResult executeStep(const TActionStepData &step, TActionData &run);
-    void journalAndCommand(int commandCode, int object);
+    QDateTime journal(TJournalEvent row, const TActionData &run);
+    void journalAndCommand(int commandCode, int object, const TActionData &run);
     void startOrStop(const TActionStepData &step, const TActionData &run);
     // False when the script is refused or does not start (logged).
     bool startScript(const TActionStepData &step, const TActionData &run);

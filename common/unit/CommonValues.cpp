@@ -68,9 +68,12 @@ QString GetCommentText(int event, int &commentType, const QVariant &comment)
     commentType &= 0xFFF;
     if (event == 139 || event == 140)
         return {};
-    QString text = GetCommentNameW(commentType);
-    if (!comment.isNull() && comment.isValid())
-        text += QLatin1Char(' ') + comment.toString();
+    // Comment type 0 is no comment type at all, and shows nothing (its name
+    // "Нет" is for the lists that offer it).
+    QString text = commentType != 0 ? GetCommentNameW(commentType) : QString();
+    const QString own = comment.isValid() && !comment.isNull() ? comment.toString() : QString();
+    if (!own.isEmpty())
+        text = text.isEmpty() ? own : text + QLatin1Char(' ') + own;
     return text;
 }
 

@@ -38,6 +38,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -288,13 +289,23 @@ int main(int argc, char *argv[])
             HandleFailureHeadless(failure);
     });
     // The service runs the reactions that name no program of their own.
-    dm.Reactions = std::make_unique<TReactions>(dm);
+    auto ownReactions = std::make_unique<TReactions>(dm);
+    TReactions &reactions = *ownReactions;
+    dm.Reactions = std::move(ownReactions);
     if (!ConnectDatabase(dm, commandLine, ShowsWindow(command))) {
         dm.Database.shutdownEngine();
         return IsTerminating() ? 0 : 1;
     }
     TServerCore core(dm, command);
     serving = &core;
+    // What a reaction journals is an event of this Server's own: recorded as
+    // the hardware's are, so that the monitors show it to the operator on
+    // shift. A row naming a key by its ID (an anti-passback step) names no
+    // key of the recorder's cache, which would drop it: it is journaled alone.
+    reactions.RecordEvent = [&dm, &core](const TJournalEvent &row) {
+        return row.pKey != 0 ? dm.AddEvent(row) : core.Recorder().RecordEvent(row);
+    };
+    const auto unhookReactions = qScopeGuard([&reactions] { reactions.RecordEvent = nullptr; });
     core.SetMonitorAddress(MonitorAddressSetting());
     TPanelCommands panelCommands(core, dm);
     TPortableReader portableReader(core, dm, panelCommands, command.developmentMode);

@@ -22,6 +22,7 @@
 #include "CommonErrors.h"
 #include "ExceptionInfo.h"
 #include "ControllerSql.h"
+#include "JournalSql.h"
 #include "PanelSql.h"
 #include "QueueSql.h"
 #include "SettingSql.h"
@@ -850,7 +851,7 @@ void TServerCore::DispatchCommand(int event, int info, int misc, int pObject)
         dispatchAntiPassback(event, info, misc, pObject);
         return;
     case 48:
-        letThrough(info, misc, pObject, std::nullopt);
+        letThrough(info, misc, pObject, letThroughOrderUser(pObject, info));
         return;
     case -48:
         allowWithin(info, misc, pObject);
@@ -963,6 +964,16 @@ void TServerCore::dispatchToAccessZone(int event, int info, int pObject)
                     queue(output, info, -1, 1, index, addr, device);
                 });
     });
+}
+
+// The command carries no user: the monitor journals the order in its
+// operator's name just before it queues it, and the pass is his as well.
+std::optional<int> TServerCore::letThroughOrderUser(int reader, int card)
+{
+    std::optional<int> user;
+    ReadRows(m_dm.Database, JournalSql::LetThroughOrderUser(), {reader, card},
+             [&user](FBStatement &row) { user = row.asInt(0); });
+    return user;
 }
 
 void TServerCore::LetThrough(const TKeyRef &key, int pObject, int user)

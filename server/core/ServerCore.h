@@ -209,6 +209,7 @@ private:
     void dispatchToKeypads(int event, int info, int pObject);
     void dispatchAntiPassback(int event, int info, int misc, int pObject);
     void letThrough(int card, int key, int pObject, std::optional<int> user);
+    std::optional<int> letThroughOrderUser(int reader, int card);
     void allowWithin(int periodMs, int keyOrCard, int pObject);
     void forEachPanel(const std::function<void(TParentPanel &, int)> &visit);
     static int loopSlot(int addr, const TParentPanel &panel, const TChildPanel *child, bool panelInput);

@@ -19,6 +19,15 @@ inline QString EventAtMoment()
     return QStringLiteral("SELECT 1 FROM EVENTS WHERE D = ? AND T = ? AND EVENT = ? AND COALESCE(POBJECT, 0) = ?");
 }
 
+// The operator who ordered a person let through at a reader: PUSER of the
+// latest journal row of the order (event 30, comment type 48) of the reader
+// and card (parameters).
+inline QString LetThroughOrderUser()
+{
+    return QStringLiteral("SELECT FIRST 1 PUSER FROM EVENTS WHERE EVENT = 30 AND COMMENTTYPE = 48 "
+                          "AND POBJECT = ? AND PCARD = ? ORDER BY D DESC, T DESC");
+}
+
 inline QString NextStillFrameId() { return QStringLiteral("SELECT GEN_ID(EVVIDEOID_GENERATOR, 1) FROM RDB$DATABASE"); }
 
 // ID, D, T, EVENT, POBJECT, COMMENTTYPE and the three frames.

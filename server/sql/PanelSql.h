@@ -18,6 +18,13 @@ inline QString ControllerPanels(PanelLevel level, bool onlyServed)
              onlyServed ? QStringLiteral(" AND ADDR > 0 AND PAR1 = 0") : QString());
 }
 
+// Every panel of one controller (parameter), served or not: ID, NAME, ADDR,
+// PAR1 (switched off), PAR3 (the panel it hangs under).
+inline QString AllControllerPanels()
+{
+    return QStringLiteral("SELECT ID, NAME, ADDR, PAR1, PAR3 FROM PANELS WHERE PCONTROLLER = ? ORDER BY ADDR, ID");
+}
+
 // The controller of a device's panel (PCONTROLLER; child panels name it too): device ID.
 inline QString DeviceController()
 {

@@ -68,6 +68,7 @@ intptr_t TDiagCallback::Answer(char letter, uintptr_t lpInfo)
     case 'M': return m_host.ChildCount();
     case 'S': return m_host.MonitorConnections();
     case 'N': case 'n': case 'P': case 'p': return answerPanel(letter, lpInfo);
+    case 'x': return answerOtherPanel(value);
     case 'K': {
         TPanelKeys *keys = m_host.PanelKeys();
         const int32_t *pair = pairAt(lpInfo);
@@ -106,6 +107,17 @@ intptr_t TDiagCallback::answerPanel(char letter, uintptr_t lpInfo)
     if (letter == 'N' || letter == 'n')
         return text(panelName(*panel));
     return reinterpret_cast<intptr_t>(panel);
+}
+
+// The panels the tree does not hold as the line's, by index from 0 (read
+// anew at 0); -1 past the last.
+intptr_t TDiagCallback::answerOtherPanel(int index)
+{
+    if (index == 0)
+        m_otherPanels = m_host.OtherPanels();
+    if (index < 0 || index >= m_otherPanels.size())
+        return -1;
+    return text(m_otherPanels[index]);
 }
 
 intptr_t TDiagCallback::answerKey(char letter, uintptr_t lpInfo)

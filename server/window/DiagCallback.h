@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -38,6 +39,7 @@ private:
     void beginExclusive();
     void endExclusive();
     intptr_t answerPanel(char letter, uintptr_t lpInfo);
+    intptr_t answerOtherPanel(int index);
     intptr_t answerKey(char letter, uintptr_t lpInfo);
     intptr_t answerShortName(uintptr_t lpInfo);
     intptr_t text(const QString &value);
@@ -47,6 +49,7 @@ private:
     TDiagHost &m_host;
     QPointer<QWidget> m_mainWindow;
     bool m_bracketOpen = false;
+    QStringList m_otherPanels;
     std::array<QByteArray, 16> m_texts;
     std::array<double, 16> m_dates{};
     int m_nextText = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include "GXTypes.h"
 
@@ -41,6 +42,12 @@ public:
     virtual TPanelKeys *PanelKeys() = 0;
     virtual QString AccessLevelName(int id) const = 0;
     virtual QString UserName(int id) const = 0;
+
+    // The panels the site configures on the line that the tree does not
+    // hold as panels of the line (switched off, or behind another panel),
+    // each as "parent;text": the index of the panel it hangs under (0: the
+    // line itself) and the node's text with the panel's state.
+    virtual QStringList OtherPanels() { return {}; }
 
     // The journal row that announces a reading of a panel's events.
     virtual void JournalPanelRead(int panelAddr) = 0;

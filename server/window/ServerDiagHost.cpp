@@ -1,8 +1,12 @@
 #include "ServerDiagHost.h"
 
 #include "DM.h"
+#include "FBStatement.h"
 #include "ModelLookups.h"
+#include "PanelSql.h"
 #include "ServerCore.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -96,6 +100,48 @@ QString TServerDiagHost::AccessLevelName(int id) const
 QString TServerDiagHost::UserName(int id) const
 {
     return GetListItemName(&m_core.Model().Lists.Users, id);
+}
+
+namespace {
+
+// The index of the line's panel with that ID in the tree; -1 when the tree
+// holds none.
+int lineIndexOf(const TControllerTree &tree, int id)
+{
+    for (size_t i = 0; i < tree.PanelList.size(); ++i)
+        if (const TParentPanel *panel = tree.PanelList[i].get(); panel && panel->ID == id)
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+// The PANELS rows of the controller the tree holds no line panel for: a
+// panel switched off, one behind a panel of the line (a guard or output
+// panel), or one the line cannot reach.
+QStringList TServerDiagHost::OtherPanels()
+{
+    QStringList panels;
+    const int controller = m_core.curController();
+    if (controller <= 0)
+        return panels;
+    const TControllerTree &tree = *Tree();
+    ReadRows(m_dm.Database, PanelSql::AllControllerPanels(), {controller}, [&](FBStatement &row) {
+        const int id = row.asInt(0), address = row.asInt(2), parentId = row.asInt(4);
+        const bool switchedOff = row.asInt(3) != 0;
+        if (parentId <= 0 && lineIndexOf(tree, id) >= 0)
+            return; // a panel of the line: the tree lists it
+        const int parent = parentId > 0 ? std::max(lineIndexOf(tree, parentId), 0) : 0;
+        const QString state = switchedOff       ? QStringLiteral("неактивна")
+                              : parentId > 0    ? QStringLiteral("опрашивается через панель")
+                                                : QStringLiteral("не опрашивается");
+        panels << QStringLiteral("%1;%2 (%3h): %4")
+                      .arg(parent)
+                      .arg(row.asString(1).trimmed())
+                      .arg(QStringLiteral("%1").arg(address, 2, 16, QLatin1Char('0')).toUpper())
+                      .arg(state);
+    });
+    return panels;
 }
 
 void TServerDiagHost::JournalPanelRead(int panelAddr)

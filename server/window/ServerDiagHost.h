@@ -65,6 +65,7 @@ public:
     TPanelKeys *PanelKeys() override;
     QString AccessLevelName(int id) const override;
     QString UserName(int id) const override;
+    QStringList OtherPanels() override;
     void JournalPanelRead(int panelAddr) override;
     int SetDeviceClock(TDA &da) override;
 

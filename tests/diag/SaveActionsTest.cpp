@@ -101,7 +101,7 @@ TEST_F(SaveActionsTest, EventsAreWrittenFromTheOldestRecordRoundToTheNewest)
     ASSERT_TRUE(line.opened);
     saver().SaveEvents(PanelAddress, QStringLiteral("Door (01h)"));
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join(u'|').toStdString();
-    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("question: События из Door (01h) успешно сохранены в файл ")));
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("question: События из панели «Door (01h)» успешно сохранены в файл ")));
     EXPECT_TRUE(dialogs.messages[0].endsWith(QStringLiteral("events.csv.\r\n\r\nОткрыть файл ?")));
     EXPECT_EQ(host.asked.substr(0, 6), "p<{Irp") << "the host re-reads the panel and journals the reading first";
     EXPECT_EQ(host.asked.substr(host.asked.size() - 2), ">}");
@@ -139,7 +139,8 @@ TEST_F(SaveActionsTest, AHostThatRefusesTheReadingEndsTheSaveBeforeAnyRead)
 {
     host.numbers['I'] = 0;
     saver().SaveEvents(PanelAddress, QStringLiteral("Door"));
-    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("error: События из Door сохранить не удалось.")});
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("error: События из панели «Door» сохранить не удалось.\r\n"
+                                                            "Сервер не перечитал настройки панели.")});
     EXPECT_EQ(host.asked, "p<{I>}");
     EXPECT_TRUE(savedLines().isEmpty());
 }
@@ -161,7 +162,7 @@ TEST_F(SaveActionsTest, TheKeysTheHostCachesAreWrittenWithTheirDatesAndOwners)
               (QStringList{QStringLiteral("№;№ карты;Карта;Активна;с;по;Уровень доступа;Таб.№;ФИО;Группа;Фирма;Отдел;Должность"),
                            QStringLiteral("1;00A1;Card A;1;-;31.12.2025;All doors;77;Ivanov I.;G;F;O;D"),
                            QStringLiteral("2;00A1;Card A;1;-;31.12.2025 12:00:00;All doors;77;Ivanov I.;G;F;O;D")}));
-    EXPECT_TRUE(dialogs.messages.value(0).startsWith(QStringLiteral("question: Конфигурация карт из Door успешно сохранена")));
+    EXPECT_TRUE(dialogs.messages.value(0).startsWith(QStringLiteral("question: Конфигурация карт из панели «Door» успешно сохранена")));
     EXPECT_EQ(host.asked.find('<'), std::string::npos) << "no exchange on the line";
 }
 
@@ -171,7 +172,8 @@ TEST_F(SaveActionsTest, AFileThatCannotBeCreatedIsReported)
     saver().SaveConfigKeys(PanelAddress, QStringLiteral("Door"));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("warning: Не удалось создать файл ")));
-    EXPECT_TRUE(dialogs.messages[0].endsWith(QStringLiteral("x.csv для сохранения конфигурации карт.")));
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("x.csv для сохранения конфигурации карт.\r\n")))
+        << "the reason follows on a line of its own";
 }
 
 TEST(WriteCsvLineTest, ATrailingSeparatorIsDroppedAndTheLineEndsWithCrLf)

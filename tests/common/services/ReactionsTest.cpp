@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "Clock.h"
+#include "CommonTime.h"
 #include "DM.h"
 #include "Hosting.h"
 #include "ReactionScript.h"
@@ -303,6 +304,47 @@ TEST_F(Reactions, HostedProgramsRunNoTimeZoneReactions)
     EXPECT_EQ(journalCount(41), 0);
     EXPECT_TRUE(reactions->isTimeZone(5, clock.now()));
     EXPECT_FALSE(reactions->isTimeZone(5, clock.now().addSecs(3600 * 2)));
+}
+
+// The rows of a run follow its trigger and one another to the millisecond,
+// each naming its object; a trigger stamped ahead of this computer's clock
+// (a controller whose clock runs ahead) makes the wait count from it; and a
+// program with a road of its own for its events gets every row the steps write.
+TEST_F(Reactions, AStepsRowsFollowTheirCauseAndTheWaitCountsFromALaterTrigger)
+{
+    test.run({"INSERT INTO PANELS (ID, NAME, PTYPE, ADDR) VALUES (1, 'P', 0, 1)",
+              "INSERT INTO PDEVICES (ID, PPANEL, NAME, DTYPE, ADDR) VALUES (33, 1, 'Вход в офис', 1, 0)",
+              "INSERT INTO GZONES (ID, NAME) VALUES (5, 'Офис под охраной')"});
+    addReaction(1, "EVENT", "111");
+    addStep(1, 1, 2, "PAR1", "3000");
+    addStep(1, 2, 5, "PAR3, PAR4", "33, 132");
+    addStep(1, 3, 12, "PAR20, PAR22", "117, 5");
+    load();
+    QList<TJournalEvent> recorded;
+    reactions->RecordEvent = [&](const TJournalEvent &row) {
+        recorded << row;
+        return dm.AddEvent(row);
+    };
+    clock.advance(250);
+    const QDateTime trigger = clock.now().addMSecs(2000);   // stamped by a clock 2 s ahead
+    journal(111, 5, 0, trigger);
+    tick();
+    clock.advance(3000);
+    tick();
+    EXPECT_EQ(journalCount(135), 0) << "three seconds after the trigger have not passed yet";
+    clock.advance(2000);
+    tick();
+    const QStringList rows = test.rows(QStringLiteral(
+        "SELECT EVENT, D, T, LOBJECT FROM EVENTS WHERE EVENT IN (135, 117) ORDER BY D, T"));
+    const QString after = QString::number(GetMilliseconds(clock.now().time()));
+    EXPECT_EQ(rows, QStringList({QStringLiteral("135|%1|%2|Вход в офис").arg(GetDayNumber(clock.now().date())).arg(after),
+                                 QStringLiteral("117|%1|%2|Офис под охраной")
+                                     .arg(GetDayNumber(clock.now().date()))
+                                     .arg(after.toInt() + 1)}))
+        << "both rows 5 s after the trigger at this computer's millisecond, in the order of their steps";
+    ASSERT_EQ(recorded.size(), 2);
+    EXPECT_EQ(recorded[0].event, 135);
+    EXPECT_EQ(recorded[1].event, 117);
 }
 
 TEST_F(Reactions, AFailingStepEndsItsRun)

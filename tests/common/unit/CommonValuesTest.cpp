@@ -37,6 +37,24 @@ TEST(CommonValues, CommentTextUsesTheLow12BitsOfTheCommentType)
     EXPECT_EQ(GetCommentText(100, plain, QVariant()), GetCommentName(CommonAppMain, 70));
 }
 
+// A row without a comment shows an empty comment, not the name of comment
+// type 0; a comment of its own stands alone or after the type's name.
+TEST(CommonValues, AnEmptyCommentIsEmpty)
+{
+    struct Case { int commentType; QVariant comment; QString text; };
+    const Case cases[] = {
+        {0, QVariant(), QString()},
+        {0, QStringLiteral(""), QString()},
+        {0, QStringLiteral("по списку"), QStringLiteral("по списку")},
+        {70, QStringLiteral(""), GetCommentName(CommonAppMain, 70)},
+        {48, QStringLiteral("гость"), GetCommentName(CommonAppMain, 48) + QStringLiteral(" гость")},
+    };
+    for (const Case &c : cases) {
+        int commentType = c.commentType;
+        EXPECT_EQ(GetCommentText(100, commentType, c.comment), c.text) << c.commentType;
+    }
+}
+
 TEST(CommonValues, StateCodesMatchWholeNumbersOnly)
 {
     const QString rights = QStringLiteral(" 12/0/2 7/-10/2 ");

@@ -9,6 +9,7 @@
 #include "FreeListeningPort.h"
 #include "LineSite.h"
 #include "MessageChannel.h"
+#include "PolledCore.h"
 #include "PrivateSettings.h"
 #include "ProtocolHarness.h"
 #include "ServerCore.h"
@@ -45,13 +46,7 @@ protected:
         ChangeProgramState({.appIndex = ServerAppIndex});
         SeedLineSite(db, emulator.tcpPort(), FreeListeningPort()); // the monitors' port
         dm.Connect(db.params());
-        TServerCommandLine line;
-        line.controllerTag = 1;
-        line.socketOn = true;
-        core = std::make_unique<TServerCore>(dm, line);
-        core->Start();
-        ASSERT_TRUE(waitUntil([this] { return core->Line().Usable() && core->Cycle().doGetSN > 0; }, 30000))
-            << "the line opened and the panel was initialised";
+        ASSERT_TRUE(StartPolledCore(dm, core)) << "the line opened and the panel was initialised";
         host = std::make_unique<TServerDiagHost>(dm, *core,
                                                  TServerDiagHost::WindowState{[] { return QStringLiteral("Main"); },
                                                                               [](int id) {

@@ -218,12 +218,13 @@ TEST_F(ReportObjectKindsTest, TextExportsWriteTheStateOfCheckBoxesAndThePlainRic
     const QString book = dir.filePath(QStringLiteral("kinds.xlsx"));
     ExportRenderedReport(rendered, book);
     const XlsxSheet sheet = readXlsx(book);
-    // The workbook: its title, the first row as captions, then the rows;
-    // check boxes as true and false.
+    // The workbook: the printed title, then the rows (no page header names
+    // the columns); check boxes as true and false.
     const struct
     {
         const char *reference, *type, *value;
-    } cells[] = {{"A4", "s", "Охрана"}, {"C4", "b", "0"}, {"A5", "s", "Склад <b>"}, {"C5", "b", "1"}, {"D6", "s", "обычно"}};
+    } cells[] = {{"A1", "s", "Отчёт за март 2024"}, {"A2", "s", "Охрана"}, {"C2", "b", "0"}, {"A3", "s", "Склад <b>"},
+                 {"C3", "b", "1"}, {"D4", "s", "обычно"}};
     for (const auto &cell : cells) {
         const XlsxCell *read = sheet.cell(QString::fromLatin1(cell.reference));
         ASSERT_NE(read, nullptr) << cell.reference;

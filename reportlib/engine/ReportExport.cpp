@@ -139,14 +139,23 @@ bool isHeaderRow(const QList<ReportCell> &row)
     return std::any_of(row.cbegin(), row.cend(), [](const ReportCell &cell) { return cell.band == BandType::PageHeader; });
 }
 
-// Every printed row in its order, the title and the period above the
-// header too; the first header row names the columns.
-void writeSheet(const RenderedReport &report, const QString &fileName, ReportFileFormat format)
+// A document written as it goes, kept only when it is whole.
+template <typename Write>
+void writeDocument(const QString &fileName, Write write)
 {
-    const ReportSheetRows rows(report);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw ReportError(QStringLiteral("Не удалось создать файл %1: %2").arg(fileName, file.errorString()));
+    write(file);
+    if (!file.commit())
+        throw ReportError(QStringLiteral("Не удалось сохранить файл %1: %2").arg(fileName, file.errorString()));
+}
+
+// Every printed row in its order, the title and the period above the
+// header too; the first header row names the columns.
+void writeSheet(const RenderedReport &report, QIODevice &file, ReportFileFormat format)
+{
+    const ReportSheetRows rows(report);
     try {
         std::unique_ptr<SheetWriter> writer;
         if (format == ReportFileFormat::Csv)
@@ -172,26 +181,6 @@ void writeSheet(const RenderedReport &report, const QString &fileName, ReportFil
     } catch (const ExportError &error) {
         throw ReportError(error.text());
     }
-    if (!file.commit())
-        throw ReportError(QStringLiteral("Не удалось сохранить файл %1: %2").arg(fileName, file.errorString()));
-}
-
-void saveText(const QString &fileName, const QByteArray &text)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit())
-        throw ReportError(QStringLiteral("Не удалось сохранить файл %1: %2").arg(fileName, file.errorString()));
-}
-
-// The pages as HTML or RTF, with the pictures they link to beside them.
-using LaidOutText = QByteArray (*)(const RenderedReport &, ReportPictureFiles &);
-
-void writeLaidOut(const RenderedReport &report, const QString &fileName, LaidOutText text, int linkedUses)
-{
-    ReportPictureFiles pictures(fileName);
-    const QByteArray document = text(report, pictures);
-    pictures.save(linkedUses);
-    saveText(fileName, document);
 }
 
 QString pageFileName(const QString &fileName, qsizetype page)
@@ -409,10 +398,15 @@ void ExportRenderedReport(const RenderedReport &report, const QString &fileName)
     switch (*format) {
     case ReportFileFormat::Pdf: WriteReportPdf(report, fileName); return;
     case ReportFileFormat::Xlsx:
-    case ReportFileFormat::Csv: writeSheet(report, fileName, *format); return;
-    case ReportFileFormat::Html: writeLaidOut(report, fileName, ReportHtmlText, 1); return;
-    // An RTF document holds the pictures it shows once.
-    case ReportFileFormat::Rtf: writeLaidOut(report, fileName, ReportRtfText, 2); return;
+    case ReportFileFormat::Csv:
+        writeDocument(fileName, [&](QIODevice &file) { writeSheet(report, file, *format); });
+        return;
+    case ReportFileFormat::Html: {
+        ReportPictureFiles pictures(fileName);
+        writeDocument(fileName, [&](QIODevice &file) { WriteReportHtml(report, file, pictures); });
+        return;
+    }
+    case ReportFileFormat::Rtf: writeDocument(fileName, [&](QIODevice &file) { WriteReportRtf(report, file); }); return;
     case ReportFileFormat::Png: writeImages(report, fileName, qtWriter("png")); return;
     case ReportFileFormat::Jpeg: writeImages(report, fileName, qtWriter("jpeg")); return;
     case ReportFileFormat::Bmp: writeImages(report, fileName, qtWriter("bmp")); return;

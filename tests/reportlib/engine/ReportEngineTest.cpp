@@ -8,7 +8,7 @@
 #include "ReportScript.h"
 #include "ReportTemplate.h"
 #include "SheetFiles.h"
-#include "SheetReadBack.h"
+#include "IndependentReaders.h"
 
 #include <QApplication>
 #include <QDateTime>

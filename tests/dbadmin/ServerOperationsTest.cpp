@@ -401,15 +401,20 @@ INSTANTIATE_TEST_SUITE_P(
         ConfCase{"AnEmptyFileStaysEmpty", {}, {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A firebird.conf of these lines in the folder.
+QString writtenConf(const QTemporaryDir &dir, const QByteArray &lines)
+{
+    const QString path = dir.filePath(QStringLiteral("firebird.conf"));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size() ? path : QString();
+}
+
 TEST(ConfigureServer, KeepsTheOldFileAndWritesTheTunedOne)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("firebird.conf"));
     const QByteArray original = "# Firebird settings\n#DefaultDbCachePages = 2048\nServerMode = SuperClassic\n";
+    const QString path = writtenConf(dir, original);
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(original);
-    file.close();
     TStatusList status;
     ConfigureServer(path, status);
     QFile backup(path + QStringLiteral(".bak"));
@@ -429,12 +434,9 @@ TEST(ConfigureServer, KeepsTheOldFileAndWritesTheTunedOne)
 TEST(ConfigureServer, AFileWithNothingToTuneSaysSoAndStaysAsItIs)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("firebird.conf"));
     const QByteArray original = "# Written by Gardix\nServerMode = SuperClassic\n";
+    const QString path = writtenConf(dir, original);
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(original);
-    file.close();
     TStatusList status;
     ConfigureServer(path, status);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".bak")));

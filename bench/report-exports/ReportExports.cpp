@@ -28,6 +28,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <malloc.h>
@@ -131,7 +132,12 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     const ReportTemplate layout = ParseReportTemplate(journalTemplate);
-    const RenderedReport report = ReportRenderer(layout, tables).render();
+    ReportRenderer renderer(layout, tables);
+    // A million rows take more pages than a report may have by default.
+    ReportLimits limits;
+    limits.maxPages = std::max(limits.maxPages, rows);
+    renderer.setLimits(limits);
+    const RenderedReport report = renderer.render();
     std::printf("%d rows, %lld pages laid out in %lld ms, peak %.0f MB\n", rows, qlonglong(report.pages.size()),
                 clock.elapsed(), peakMegabytes());
     // The rows are the data's, not the exports': they go before the exports are measured.

@@ -13,7 +13,7 @@ struct PrinterChoice
     int copies = 1;
     // The PDF file the last print went to where no printer was installed
     // (empty: it went to a printer).
-    QString pdfFile;
+    QString pdfFile = {};
 };
 
 // Prints the prepared report, after the print dialog when asked (false when

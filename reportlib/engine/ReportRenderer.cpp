@@ -298,7 +298,7 @@ private:
             item.text = textOf(object);
             return;
         }
-        item.text = ReportScript::display(*value);
+        item.text = m_script.displayOf(object.text.mid(1, object.text.size() - 2), *value);
         if (keepsKind(*value))
             item.value = *value;
     }

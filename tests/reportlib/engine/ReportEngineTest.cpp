@@ -851,5 +851,39 @@ TEST_F(ReportEngineTest, SheetFilesHoldEveryPrintedRowOnceAndNegativeNumbersAsNu
     }
 }
 
+// A check box centred under its caption is in the caption's column of the
+// workbook, not in a column of its own without one; a report without rows
+// keeps its title a title and its captions the captions.
+TEST_F(ReportEngineTest, CheckBoxesShareTheirCaptionsColumnAndAnEmptyReportKeepsItsTitle)
+{
+    const char *const xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Проходы">
+<Page>
+  <Band Type="ReportTitle" Height="8"><Text Left="0" Top="0" Width="190" Height="8">[Report.Name]</Text></Band>
+  <Band Type="PageHeader" Height="6"><Text Left="0" Top="0" Width="60" Height="6">Сотрудник</Text><Text Left="60" Top="0" Width="20" Height="6">Вход</Text></Band>
+  <Band Type="MasterData" DataSet="S" Height="6"><Text Left="0" Top="0" Width="60" Height="6">[S.NAME]</Text><CheckBox Left="67" Top="0" Width="6" Height="6" DataField="S.IN"/></Band>
+</Page>
+</LodrinReport>
+)";
+    const ReportTemplate layout = ParseReportTemplate(xml);
+    const QList<ReportTable> filled{{QStringLiteral("S"), {QStringLiteral("NAME"), QStringLiteral("IN")},
+                                     {{QStringLiteral("Орлова"), 1}, {QStringLiteral("Ким"), 0}}}};
+    const QString book = dir.filePath(QStringLiteral("in.xlsx"));
+    ExportRenderedReport(ReportRenderer(layout, filled).render(), book);
+    const QList<QVariantList> rows = SheetReadBack(book);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows.at(1), (QVariantList{QStringLiteral("Сотрудник"), QStringLiteral("Вход")}));
+    EXPECT_EQ(rows.at(2), (QVariantList{QStringLiteral("Орлова"), true}));
+    EXPECT_EQ(rows.at(3), (QVariantList{QStringLiteral("Ким"), false}));
+
+    const QList<ReportTable> empty{{QStringLiteral("S"), {QStringLiteral("NAME"), QStringLiteral("IN")}, {}}};
+    const QString csv = dir.filePath(QStringLiteral("empty.csv"));
+    ExportRenderedReport(ReportRenderer(layout, empty).render(), csv);
+    const QList<QVariantList> lines = SheetReadBack(csv);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(textsOf(lines.at(0)), QStringList{QStringLiteral("Проходы")});
+    EXPECT_EQ(textsOf(lines.at(1)), (QStringList{QStringLiteral("Сотрудник"), QStringLiteral("Вход")}));
+}
+
 } // namespace
 

@@ -320,6 +320,22 @@ TEST_F(ReportObjectKindsTest, RichTextIsSearchableTextInHtmlAndRtf)
     EXPECT_TRUE(boldWord.match(QString::fromLatin1(rtf.readAll())).hasMatch()) << "the bold word goes as a bold run";
 }
 
+// Every page-image format the file dialog offers writes each page, read
+// back at the page's size (TIFF needs Qt's image format plugins).
+TEST_F(ReportObjectKindsTest, EveryPageImageFormatWritesEveryPage)
+{
+    RenderedReport twoPages = rendered;
+    twoPages.pages.append(rendered.pages.at(0));
+    const QSize pageSize = ReportPageImage(rendered.pages.at(0), 150).size();
+    for (const char *extension : {"png", "jpg", "bmp", "tif"}) {
+        SCOPED_TRACE(extension);
+        const QString first = dir.filePath(QStringLiteral("pages.") + QLatin1String(extension));
+        ASSERT_NO_THROW(ExportRenderedReport(twoPages, first));
+        EXPECT_EQ(QImage(first).size(), pageSize);
+        EXPECT_EQ(QImage(dir.filePath(QStringLiteral("pages_2.") + QLatin1String(extension))).size(), pageSize);
+    }
+}
+
 // GIF pages read back at the page's size in the picture's colours; a
 // second page goes to a file of its own.
 TEST_F(ReportObjectKindsTest, GifExportWritesEveryPageAsAPicture)

@@ -253,7 +253,7 @@ void ReportPreview::print()
     if (refusedWhileIncomplete())
         return;
     try {
-        if (PrintPreparedReport(m_report, m_printer, true, this))
+        if (PrintPreparedReport(m_report, m_printer, PrintQuestions::DialogAndFile, this))
             showMessage(m_printer.pdfFile.isEmpty()
                             ? QStringLiteral("Отчёт отправлен на принтер %1").arg(m_printer.printer)
                             : QStringLiteral("Отчёт сохранён в файл %1").arg(m_printer.pdfFile));

@@ -15,9 +15,10 @@
 // An export whose template has fields that printed empty (a column the data
 // lacks, a field that fails to evaluate) names each on standard error and
 // ends with code 3; any other failure ends with 1.
-// An export and a --no-ask run need no screen: without a display they run
-// on Qt's offscreen platform. The designer, the preview and a print that
-// may ask need one; without it the program says so and ends with code 2.
+// An export and a print with --no-ask need no screen: without a display
+// they run on Qt's offscreen platform. The designer, the preview (which
+// nobody would see, and which would wait for ever) and a print that may ask
+// need one; without it the program says so and ends with code 2.
 // Each template keeps its own settings (paper, printer, copies), under a key
 // named after its file, as the programs keep them per report.
 #include "QtTexts.h"
@@ -146,13 +147,15 @@ void describeSwitches(QCommandLineParser &parser)
 // the run needs no window.
 QString needsScreen(const QCommandLineParser &parser)
 {
+    const bool print = parser.isSet(QStringLiteral("print"));
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("export"))
-        || parser.isSet(QStringLiteral("no-ask")))
+        || (print && parser.isSet(QStringLiteral("no-ask"))))
         return {};
     if (parser.isSet(QStringLiteral("design")))
         return QStringLiteral("Конструктору отчётов нужен экран");
-    if (parser.isSet(QStringLiteral("print")))
+    if (print)
         return QStringLiteral("Для печати с выбором принтера и страниц диалога нужен экран; без экрана печать идёт с --no-ask");
+    // A preview nobody sees would wait for ever.
     return QStringLiteral("Для просмотра отчёта нужен экран; без экрана отчёт сохраняется в файл с --export ФАЙЛ");
 }
 

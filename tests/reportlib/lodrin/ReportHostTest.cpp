@@ -7,6 +7,7 @@
 #include "TemplateDatabase.h"
 
 #include <QFile>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -292,6 +293,8 @@ TEST(ReportHost, RunsWithoutAScreenWhereNoWindowIsNeeded)
         {"an export", {QStringLiteral("--export"), pdf}, 0, "saved"},
         {"the designer", {QStringLiteral("--design")}, 2, "Конструктору отчётов нужен экран"},
         {"the preview", {}, 2, "Для просмотра отчёта нужен экран"},
+        {"the preview without dialog pages", {QStringLiteral("--no-ask")}, 2, "Для просмотра отчёта нужен экран"},
+        {"a print that may ask", {QStringLiteral("--print")}, 2, "Для печати с выбором принтера"},
     };
     for (const ScreenlessCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -309,6 +312,25 @@ TEST(ReportHost, RunsWithoutAScreenWhereNoWindowIsNeeded)
     }
     const QString printed = PdfText(pdf);
     EXPECT_TRUE(printed.contains(QStringLiteral("Журнал событий"))) << printed.toStdString();
+}
+
+// A scheduled print where no printer is installed asks nobody for a file
+// in its place, which nobody would answer: it says why and fails.
+TEST(ReportHost, AnUnattendedPrintWithoutAPrinterFailsSayingWhy)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed here: the report goes to it";
+    TemplateDatabase db;
+    QTemporaryDir dir;
+    QProcess host;
+    const EndedWhenLeft ended(host);
+    host.setProcessEnvironment(withoutScreen(dir.path()));
+    host.start(QStringLiteral(GARDIX_REPORT_PROGRAM), {QStringLiteral("--print"), QStringLiteral("--no-ask"), db.path(),
+                                                       QStringLiteral(SHIPPED_TEMPLATES) + QStringLiteral("/Журнал событий.fr3")});
+    ASSERT_TRUE(host.waitForFinished(60000)) << "the print waits for an answer nobody gives";
+    const QString told = QString::fromUtf8(host.readAllStandardError());
+    EXPECT_EQ(host.exitCode(), 1) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Принтер не установлен: отчёт «Журнал событий» не напечатан"))) << told.toStdString();
 }
 
 // Each template keeps its own paper: a landscape template saved after a

@@ -1,11 +1,10 @@
 #include "ReportHtml.h"
 
-#include "ReportError.h"
+#include "ReportBytes.h"
 #include "ReportPainter.h"
 #include "ReportPictureFiles.h"
 #include "ReportRichText.h"
 
-#include <QFileDevice>
 #include <QIODevice>
 
 namespace {
@@ -137,14 +136,6 @@ QString itemBlock(const RenderedItem &item, ReportPictureFiles &pictures)
 }
 
 } // namespace
-
-void WriteReportBytes(QIODevice &out, const QByteArray &bytes)
-{
-    if (out.write(bytes) == bytes.size())
-        return;
-    const auto *file = qobject_cast<QFileDevice *>(&out);
-    throw ReportError(QStringLiteral("Не удалось сохранить файл %1: %2").arg(file ? file->fileName() : QString(), out.errorString()));
-}
 
 void WriteReportHtml(const RenderedReport &report, QIODevice &out, ReportPictureFiles &pictures)
 {

@@ -14,6 +14,3 @@ class ReportPictureFiles;
 // picture once. Written page by page as the pages are read; raises
 // ReportError when the device or a picture's file cannot be written.
 void WriteReportHtml(const RenderedReport &report, QIODevice &out, ReportPictureFiles &pictures);
-
-// Writes all bytes to the device or raises ReportError naming the file.
-void WriteReportBytes(QIODevice &out, const QByteArray &bytes);

@@ -1,7 +1,7 @@
 #include "ReportRtf.h"
 
+#include "ReportBytes.h"
 #include "ReportError.h"
-#include "ReportHtml.h"
 #include "ReportPainter.h"
 #include "ReportPictureFiles.h"
 #include "ReportRichText.h"

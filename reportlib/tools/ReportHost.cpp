@@ -138,7 +138,8 @@ void describeSwitches(QCommandLineParser &parser)
                         QStringLiteral("файл")},
                        {QStringLiteral("value"), QStringLiteral("Значение поля диалога отчёта (можно несколько раз)."),
                         QStringLiteral("имя=значение")},
-                       {QStringLiteral("no-ask"), QStringLiteral("Не показывать страницы диалога; экран не нужен.")}});
+                       {QStringLiteral("no-ask"),
+                        QStringLiteral("Не показывать страницы диалога; с --print отчёт печатается и без экрана.")}});
     parser.addPositionalArgument(QStringLiteral("база"), QStringLiteral("Файл базы данных."));
     parser.addPositionalArgument(QStringLiteral("шаблон"), QStringLiteral("Шаблон отчёта (.fr3)."));
 }
@@ -171,17 +172,17 @@ QString settingsKey(const QString &templateFile)
 int main(int argc, char *argv[])
 {
     KeepRunningWhenOutputCloses();
-    QCommandLineParser parser;
-    describeSwitches(parser);
     {
         // The switches decide whether a screen is needed before the
         // application object, which needs one, is made; faults in them
         // are told by the parser once it is.
+        QCommandLineParser early;
+        describeSwitches(early);
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
-        if (parser.parse(arguments) && !WindowPlatformAtHand()) {
-            if (const QString missing = needsScreen(parser); !missing.isEmpty()) {
+        if (early.parse(arguments) && !WindowPlatformAtHand()) {
+            if (const QString missing = needsScreen(early); !missing.isEmpty()) {
                 std::fprintf(stderr, "%s: переменная DISPLAY не задана.\n", qPrintable(missing));
                 return 2;
             }
@@ -190,6 +191,9 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     LoadQtTexts();
+    // Described again now that Qt's own texts (the help switch's) are Russian.
+    QCommandLineParser parser;
+    describeSwitches(parser);
     parser.process(app);
     if (parser.positionalArguments().size() != 2)
         parser.showHelp(2);

@@ -295,6 +295,7 @@ TEST(ReportHost, RunsWithoutAScreenWhereNoWindowIsNeeded)
         {"the preview", {}, 2, "Для просмотра отчёта нужен экран"},
         {"the preview without dialog pages", {QStringLiteral("--no-ask")}, 2, "Для просмотра отчёта нужен экран"},
         {"a print that may ask", {QStringLiteral("--print")}, 2, "Для печати с выбором принтера"},
+        {"the help, in Russian", {QStringLiteral("--help")}, 0, "Сохранить отчёт в файл"},
     };
     for (const ScreenlessCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -304,11 +305,12 @@ TEST(ReportHost, RunsWithoutAScreenWhereNoWindowIsNeeded)
         host.start(QStringLiteral(GARDIX_REPORT_PROGRAM),
                    c.switches + QStringList{db.path(), QStringLiteral(SHIPPED_TEMPLATES) + QStringLiteral("/Журнал событий.fr3")});
         ASSERT_TRUE(host.waitForFinished(60000));
-        const QString told = QString::fromUtf8(host.readAllStandardError());
+        const QString told = QString::fromUtf8(host.readAllStandardError() + host.readAllStandardOutput());
         EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << told.toStdString();
         EXPECT_EQ(host.exitCode(), c.exitCode) << told.toStdString();
         EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
         EXPECT_FALSE(told.contains(QStringLiteral("could not connect to display"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("Displays help"))) << told.toStdString();
     }
     const QString printed = PdfText(pdf);
     EXPECT_TRUE(printed.contains(QStringLiteral("Журнал событий"))) << printed.toStdString();

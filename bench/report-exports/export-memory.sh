@@ -4,8 +4,9 @@
 # file a page, some gigabytes for BMP) at 10k only. A run by hand, never a
 # test; it takes the better part of an hour.
 #   bench/report-exports/export-memory.sh [BUILD_DIR]
-# The pages of a million rows wait in a temporary file: TMPDIR should name
-# a roomy disk (or memory: TMPDIR=/dev/shm).
+# The pages of a million rows wait in a temporary file of about 7 GB, and
+# their RTF takes about 7 GB twice while it is written (the pages' body, then
+# the document): TMPDIR should name a disk with 25 GB free.
 set -euo pipefail
 build=${1:-build}
 export QT_QPA_PLATFORM=offscreen

@@ -5,7 +5,7 @@
 // attachment.
 //   gardix-report [--design | --print] [--user NAME] [--export FILE]
 //                 [--value NAME=VALUE]... [--no-ask] DATABASE TEMPLATE
-// --export saves what the preview shows into FILE (PDF, XLSX, CSV, HTML or
+// --export saves what the preview shows into FILE (PDF, XLSX, CSV, HTML, RTF or
 // page images, by its extension) and closes the preview, as the preview's
 // own export button would. --value answers a control of the template's
 // dialog pages (a date as dd.mm.yyyy, a check box as 1 or 0); a page whose

@@ -531,12 +531,22 @@ void ConfigureServer(const QString &confPath, TStatusList &status)
             throw std::runtime_error(
                 QStringLiteral("Не удалось записать файл %1: %2").arg(path, out.errorString()).toStdString());
     };
-    save(confPath + QStringLiteral(".bak"), original);
     QStringList written;
     const QStringList tuned = TuneFirebirdConf(lines, &written);
+    // The embedded engine's file names only its server mode, a tuned one
+    // no setting left to set: the operator is told, and the file stays.
+    if (written.isEmpty()) {
+        status.ShowStatus(QStringLiteral("В файле %1 нет параметров для настройки: настраивать нечего, файл не изменён.")
+                              .arg(confPath));
+        return;
+    }
+    save(confPath + QStringLiteral(".bak"), original);
     for (const QString &line : std::as_const(written))
         status.ShowStatus(line);
     status.ShowStatus(QStringLiteral("Запись файла %1...").arg(confPath));
     save(confPath, (tuned.join('\n') + (endsWithBreak ? QStringLiteral("\n") : QString())).toUtf8());
     status.ShowStatus(QStringLiteral("OK"), TStatusMode::Append);
+    status.ShowStatus(QStringLiteral("Настроено параметров: %1; прежний файл сохранён как %2.bak.")
+                          .arg(written.size())
+                          .arg(confPath));
 }

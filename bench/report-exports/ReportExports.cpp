@@ -1,11 +1,17 @@
-// Usage: bench_report_exports [ROWS]   (default: 10000)
+// Usage: bench_report_exports [ROWS] [FORMAT...]   (default: 10000 rows, every format)
 //
 // Lays out a journal of that many rows, each with its moment, event, owner,
 // a check box and the same owner photo, under a page header and above page
-// numbers, and writes it as PDF, RTF (with the pictures it links to) and a
-// workbook. Prints each file's size and the time it took.
-// Goal: a picture shown on every row is written once, so that the PDF and
-// the RTF of 10000 rows stay within a few megabytes.
+// numbers, and saves it in each format asked for (pdf xlsx csv html rtf png
+// jpg bmp tif gif). Prints each file's size (with the pictures beside it),
+// the time it took, and the memory the process held before the export and
+// at its peak during it (resident set, MB).
+// Goals: a picture shown on every row is written once where the format
+// lets it, so that the PDF of 10000 rows stays within a few megabytes; and
+// every export streams page by page, so that its peak does not grow with
+// the row count: the same at 10k, 100k and 1M rows (bench/report-exports/
+// export-memory.sh runs the three). Run it with TMPDIR on a roomy disk: a
+// million rows' pages wait in a temporary file of some gigabytes.
 #include "ReportExport.h"
 #include "ReportRenderer.h"
 #include "ReportTemplate.h"
@@ -20,7 +26,12 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <QFile>
+
+#include <algorithm>
 #include <cstdio>
+
+#include <malloc.h>
 
 namespace {
 
@@ -64,13 +75,33 @@ QByteArray photo()
     return bytes;
 }
 
-qint64 bytesOf(const QString &file)
+// The resident set's peak since the last reset, and the reset (Linux).
+double peakMegabytes()
 {
-    qint64 bytes = QFileInfo(file).size();
-    const QFileInfo info(file);
-    QDirIterator beside(info.dir().filePath(info.completeBaseName() + QStringLiteral("_files")), QDir::Files);
-    while (beside.hasNext())
-        bytes += QFileInfo(beside.next()).size();
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Everything an export wrote into its folder: the file, the pictures
+// beside it, the further pages.
+qint64 bytesIn(const QString &folder)
+{
+    qint64 bytes = 0;
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        bytes += QFileInfo(files.next()).size();
     return bytes;
 }
 
@@ -80,6 +111,13 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    QStringList formats;
+    for (int i = 2; i < argc; ++i)
+        formats << QString::fromLocal8Bit(argv[i]);
+    if (formats.isEmpty())
+        formats = QStringList{QStringLiteral("pdf"), QStringLiteral("xlsx"), QStringLiteral("csv"), QStringLiteral("html"),
+                              QStringLiteral("rtf"), QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("bmp"),
+                              QStringLiteral("tif"), QStringLiteral("gif")};
     ReportTable events{QStringLiteral("E"),
                        {QStringLiteral("MOMENT"), QStringLiteral("EVENT"), QStringLiteral("OWNER"), QStringLiteral("IN"),
                         QStringLiteral("PHOTO")},
@@ -89,18 +127,35 @@ int main(int argc, char *argv[])
     for (int i = 0; i < rows; ++i)
         events.rows.append({start.addSecs(i * 37), i % 5 ? QStringLiteral("Проход") : QStringLiteral("Выход из офиса"),
                             QStringLiteral("Соколова Анна Петровна"), i % 2, face});
-    const QList<ReportTable> tables{events};
+    QList<ReportTable> tables{events};
+    events.rows.clear();
     QElapsedTimer clock;
     clock.start();
-    const RenderedReport report = ReportRenderer(ParseReportTemplate(journalTemplate), tables).render();
-    std::printf("%d rows, %lld pages laid out in %lld ms\n", rows, qlonglong(report.pages.size()), clock.elapsed());
+    const ReportTemplate layout = ParseReportTemplate(journalTemplate);
+    ReportRenderer renderer(layout, tables);
+    // A million rows take more pages than a report may have by default.
+    ReportLimits limits;
+    limits.maxPages = std::max(limits.maxPages, rows);
+    renderer.setLimits(limits);
+    const RenderedReport report = renderer.render();
+    std::printf("%d rows, %lld pages laid out in %lld ms, peak %.0f MB\n", rows, qlonglong(report.pages.size()),
+                clock.elapsed(), peakMegabytes());
+    // The rows are the data's, not the exports': they go before the exports are measured.
+    tables.clear();
+    malloc_trim(0);
     QTemporaryDir dir;
-    for (const char *extension : {"pdf", "rtf", "xlsx"}) {
-        const QString file = dir.filePath(QStringLiteral("journal.%1").arg(QLatin1String(extension)));
+    for (const QString &extension : std::as_const(formats)) {
+        const QString file = dir.filePath(QStringLiteral("journal.") + extension);
+        malloc_trim(0);
+        resetPeak();
+        const double before = peakMegabytes();
         clock.restart();
         ExportRenderedReport(report, file);
-        std::printf("%-5s %10lld bytes (with the pictures beside it) in %lld ms\n", extension, bytesOf(file),
-                    clock.elapsed());
+        std::printf("%-5s %12lld bytes in %7lld ms, memory %5.0f MB before, peak %5.0f MB\n", qPrintable(extension),
+                    bytesIn(dir.path()), clock.elapsed(), before, peakMegabytes());
+        std::fflush(stdout);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
     }
     return 0;
 }

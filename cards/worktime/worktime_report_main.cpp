@@ -1,7 +1,8 @@
 // gardix-worktime-report: runs a work-time report for a period over a
 // database and writes the five report tables as CSV files, with the
 // operator's work-time parameters of the card file. The user name and
-// password of a server come from ISC_USER and ISC_PASSWORD.
+// password of a server come from ISC_USER and ISC_PASSWORD. It needs no
+// screen; its texts are Russian, as the programs' are.
 #include "CommonPlaces.h"
 #include "CommonTime.h"
 #include "EFBError.h"
@@ -9,6 +10,7 @@
 #include "ExceptionInfo.h"
 #include "FBDatabase.h"
 #include "FBTransaction.h"
+#include "QtTexts.h"
 #include "Reg.h"
 #include "WorkTimeCsv.h"
 #include "WorkTimeSource.h"
@@ -54,29 +56,32 @@ QDate dateArgument(const QString &text)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    LoadQtTexts();
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Computes the work-time report of a period and writes its tables as CSV."));
+    parser.setApplicationDescription(QStringLiteral("Считает отчёт по рабочему времени за период и сохраняет его таблицы в файлы CSV."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("from"), QStringLiteral("First day of the period (dd.MM.yyyy or yyyy-MM-dd)."), QStringLiteral("date")},
-        {QStringLiteral("to"), QStringLiteral("Last day of the period."), QStringLiteral("date")},
-        {QStringLiteral("persons"), QStringLiteral("Card ids, comma-separated (default: every card owner)."), QStringLiteral("ids")},
-        {QStringLiteral("user"), QStringLiteral("The user whose work-time parameters apply (default: the shared ones)."), QStringLiteral("id"), QStringLiteral("0")},
-        {QStringLiteral("out"), QStringLiteral("Folder for the CSV files."), QStringLiteral("folder"), QStringLiteral(".")},
-        {QStringLiteral("long"), QStringLiteral("Allow a period longer than %1 days (a long run).").arg(longPeriodDays)},
+        {QStringLiteral("from"), QStringLiteral("Первый день периода (дд.ММ.гггг или гггг-ММ-дд)."), QStringLiteral("дата")},
+        {QStringLiteral("to"), QStringLiteral("Последний день периода."), QStringLiteral("дата")},
+        {QStringLiteral("persons"), QStringLiteral("Номера карточек через запятую (по умолчанию все владельцы)."),
+         QStringLiteral("номера")},
+        {QStringLiteral("user"), QStringLiteral("Пользователь, чьи параметры рабочего времени применяются (по умолчанию общие)."),
+         QStringLiteral("номер"), QStringLiteral("0")},
+        {QStringLiteral("out"), QStringLiteral("Папка для файлов CSV."), QStringLiteral("папка"), QStringLiteral(".")},
+        {QStringLiteral("long"), QStringLiteral("Разрешить период длиннее %1 дней (долгий расчёт).").arg(longPeriodDays)},
     });
-    parser.addPositionalArgument(QStringLiteral("database"), QStringLiteral("File path, or host:path on a server."));
+    parser.addPositionalArgument(QStringLiteral("база"), QStringLiteral("Путь к файлу или сервер:путь."));
     parser.process(app);
     QTextStream err(stderr);
     const QDate from = dateArgument(parser.value(QStringLiteral("from")));
     const QDate to = dateArgument(parser.value(QStringLiteral("to")));
     if (parser.positionalArguments().size() != 1 || !from.isValid() || !to.isValid() || to < from) {
-        err << "Give one database and a period: --from DATE --to DATE (the first not after the last).\n";
+        err << QStringLiteral("Укажите одну базу данных и период: --from ДАТА --to ДАТА (первая не позже второй).\n");
         return 2;
     }
     // As the card file's page asks before such a period, a long one runs only when asked for.
     if (from.daysTo(to) > longPeriodDays && !parser.isSet(QStringLiteral("long"))) {
-        err << "The period is longer than " << longPeriodDays << " days; give --long to run it anyway.\n";
+        err << QStringLiteral("Период длиннее %1 дней; чтобы всё же посчитать его, укажите --long.\n").arg(longPeriodDays);
         return 2;
     }
     std::vector<int> ids;
@@ -84,7 +89,7 @@ int main(int argc, char *argv[])
         bool ok = false;
         ids.push_back(id.trimmed().toInt(&ok));
         if (!ok || ids.back() <= 0) {
-            err << "Not a card id: " << id << "\n";
+            err << QStringLiteral("Не номер карточки: %1\n").arg(id);
             return 2;
         }
     }
@@ -115,14 +120,14 @@ int main(int argc, char *argv[])
         WTRunProgress progress;
         progress.stopBefore = [](const WTPerson &) { return stopRequested != 0; };
         if (!RunWorkTimeReport(db, report, GetDayNumber(from), GetDayNumber(to), ids, progress, &warnings)) {
-            err << "The work-time report was stopped.\n";
+            err << QStringLiteral("Отчёт по рабочему времени прерван.\n");
             return 1;
         }
         for (const QString &warning : std::as_const(warnings))
             err << warning << "\n";
         QString error;
         if (!WriteReportTablesCsv(report.tables(), parser.value(QStringLiteral("out")), &error)) {
-            err << "Cannot write the report tables: " << error << "\n";
+            err << QStringLiteral("Не удалось сохранить таблицы отчёта: %1\n").arg(error);
             return 1;
         }
         db.shutdownEngine();

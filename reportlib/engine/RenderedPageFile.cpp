@@ -126,7 +126,7 @@ QByteArray pageBytes(const RenderedPage &page)
     out << qint32(page.items.size());
     for (qsizetype i = 0; i < page.items.size(); ++i) {
         const RenderedItem &item = page.items.at(i);
-        out << itemLooks.at(i) << qint32(item.band) << item.checked << item.rect << item.text << item.value
+        out << itemLooks.at(i) << qint32(item.band) << item.checked << item.repeated << item.rect << item.text << item.value
             << !item.image.isNull() << bool(item.chart);
         if (!item.image.isNull())
             writeImage(out, item.image);
@@ -153,7 +153,7 @@ RenderedPage pageFrom(const QByteArray &compressed)
         quint32 look;
         qint32 band;
         bool hasImage, hasChart;
-        in >> look >> band >> item.checked >> item.rect >> item.text >> item.value >> hasImage >> hasChart;
+        in >> look >> band >> item.checked >> item.repeated >> item.rect >> item.text >> item.value >> hasImage >> hasChart;
         item.look = looks.value(look);
         item.band = BandType(band);
         if (hasImage)

@@ -59,6 +59,10 @@ struct RenderedItem
     RenderedLook look;
     BandType band = BandType::MasterData;
     bool checked = false; // CheckBox: its state
+    // A header printed again where its page or its table goes on (a page
+    // header on the pages after its first, a cross-tab's column captions
+    // over its later rows): the exports that write the rows once leave it out.
+    bool repeated = false;
     QRectF rect;
     QString text;      // Text and Barcode: the evaluated text; RichText: the HTML
     // Text that is one field: the number, date or time it printed, for the

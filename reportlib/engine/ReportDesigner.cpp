@@ -1,5 +1,7 @@
 #include "ReportDesigner.h"
 
+#include "ReportWindowFit.h"
+
 #include "ReportDialog.h"
 #include "ReportError.h"
 #include "ReportPainter.h"
@@ -23,6 +25,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -546,8 +549,17 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
     reportForm->addRow(m_dataSets);
 
     m_tabs = new QTabWidget(this);
-    m_tabs->addTab(properties, QStringLiteral("Свойства"));
-    m_tabs->addTab(reportPage, QStringLiteral("Отчёт"));
+    // The panels scroll: their rows would otherwise make the window taller
+    // than a small screen, out of reach below its edge.
+    const auto scrolled = [this](QWidget *panel) {
+        auto *area = new QScrollArea(this);
+        area->setWidget(panel);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        return area;
+    };
+    m_tabs->addTab(scrolled(properties), QStringLiteral("Свойства"));
+    m_tabs->addTab(scrolled(reportPage), QStringLiteral("Отчёт"));
     auto *split = new QSplitter(this);
     split->addWidget(m_view);
     split->addWidget(m_tabs);
@@ -559,7 +571,7 @@ ReportDesigner::ReportDesigner(const ReportTemplate &report, const QString &file
     layout->addWidget(tools);
     layout->addWidget(edits);
     layout->addWidget(split, 1);
-    resize(1200, 900);
+    FitReportWindowIntoScreen(*this, QSize(1200, 900));
 
     readReportPage();
     refreshPageChoice();

@@ -55,12 +55,12 @@ long columnKey(double left)
     return std::lround(left);
 }
 
-// The rows of a report as data: the page header once, from the first page,
+// The rows of a report as data: each header once, where it first prints,
 // and no page footers (page numbers, the moment printed), which a workbook
 // has no pages for.
-bool leftOutOfRows(BandType band, qsizetype page)
+bool leftOutOfRows(const RenderedItem &item)
 {
-    return (band == BandType::PageHeader && page > 0) || band == BandType::PageFooter;
+    return item.repeated || item.band == BandType::PageFooter;
 }
 
 // A spreadsheet counts days from 30.12.1899, its time of day as the
@@ -117,78 +117,70 @@ ExportCell sheetCell(const ReportCell &cell)
     }
 }
 
+// The report's rows as the sheets write them, page by page: a first walk
+// over the pages finds the columns (and each one's longest text), a second
+// hands the rows out, so that no more than a page's rows are held at once.
+class ReportSheetRows
+{
+public:
+    explicit ReportSheetRows(const RenderedReport &report);
+
+    const std::vector<GridColumn> &columns() const { return m_columns; }
+    void forEachRow(const std::function<void(const QList<ReportCell> &)> &take) const;
+
+private:
+    const RenderedReport &m_report;
+    std::vector<GridColumn> m_columns;
+    QMap<long, int> m_columnOf; // by the left edge's millimetre
+};
+
 bool isHeaderRow(const QList<ReportCell> &row)
 {
     return std::any_of(row.cbegin(), row.cend(), [](const ReportCell &cell) { return cell.band == BandType::PageHeader; });
 }
 
-QString rowText(const QList<ReportCell> &row)
+// A document written as it goes, kept only when it is whole.
+template <typename Write>
+void writeDocument(const QString &fileName, Write write)
 {
-    QStringList texts;
-    for (const ReportCell &cell : row)
-        if (!cell.text.isEmpty())
-            texts << cell.text;
-    return texts.join(QLatin1Char(' '));
-}
-
-void writeSheet(const RenderedReport &report, const QString &fileName, ReportFileFormat format)
-{
-    const QList<QList<ReportCell>> rows = ReportCellRows(report);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw ReportError(QStringLiteral("Не удалось создать файл %1: %2").arg(fileName, file.errorString()));
+    write(file);
+    if (!file.commit())
+        throw ReportError(QStringLiteral("Не удалось сохранить файл %1: %2").arg(fileName, file.errorString()));
+}
+
+// Every printed row in its order, the title and the period above the
+// header too; the first header row names the columns.
+void writeSheet(const RenderedReport &report, QIODevice &file, ReportFileFormat format)
+{
+    const ReportSheetRows rows(report);
     try {
         std::unique_ptr<SheetWriter> writer;
         if (format == ReportFileFormat::Csv)
             writer = std::make_unique<CsvWriter>(file);
         else
             writer = std::make_unique<XlsxWriter>(file);
-        // The page header's first row names the columns (a report without
-        // one: its first row); rows above it (the report's title) go under
-        // the workbook's title, which is the report's name.
-        const auto header = std::find_if(rows.cbegin(), rows.cend(), isHeaderRow);
-        const qsizetype headed = header == rows.cend() ? 0 : header - rows.cbegin();
-        QStringList titleLines;
-        for (qsizetype r = 0; r < headed; ++r)
-            if (const QString line = rowText(rows.at(r)); line != report.name)
-                titleLines << line;
-        std::vector<GridColumn> columns;
-        const QList<ReportCell> captions = rows.value(headed);
-        for (qsizetype c = 0; c < captions.size(); ++c)
-            columns.push_back(GridColumn{uint32_t(c), captions.at(c).text, 0});
-        writer->begin(format == ReportFileFormat::Csv ? QString() : report.name, titleLines, columns);
+        writer->beginRows(report.name, rows.columns());
         // CSV is text: it carries what is printed; the workbook the values.
         const bool asPrinted = format == ReportFileFormat::Csv;
-        for (qsizetype r = headed + 1; r < rows.size(); ++r) {
+        bool headed = false;
+        rows.forEachRow([&](const QList<ReportCell> &row) {
             std::vector<ExportCell> cells;
-            for (const ReportCell &cell : rows.at(r))
+            for (const ReportCell &cell : row)
                 cells.push_back(asPrinted ? textCell(cell.text) : sheetCell(cell));
-            writer->writeRow(cells);
-        }
+            if (!headed && isHeaderRow(row)) {
+                headed = true;
+                writer->writeHeaderRow(cells);
+            } else {
+                writer->writeRow(cells);
+            }
+        });
         writer->finish();
     } catch (const ExportError &error) {
         throw ReportError(error.text());
     }
-    if (!file.commit())
-        throw ReportError(QStringLiteral("Не удалось сохранить файл %1: %2").arg(fileName, file.errorString()));
-}
-
-void saveText(const QString &fileName, const QByteArray &text)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit())
-        throw ReportError(QStringLiteral("Не удалось сохранить файл %1: %2").arg(fileName, file.errorString()));
-}
-
-// The pages as HTML or RTF, with the pictures they link to beside them.
-using LaidOutText = QByteArray (*)(const RenderedReport &, ReportPictureFiles &);
-
-void writeLaidOut(const RenderedReport &report, const QString &fileName, LaidOutText text, int linkedUses)
-{
-    ReportPictureFiles pictures(fileName);
-    const QByteArray document = text(report, pictures);
-    pictures.save(linkedUses);
-    saveText(fileName, document);
 }
 
 QString pageFileName(const QString &fileName, qsizetype page)
@@ -297,51 +289,92 @@ QVariant cellValue(const RenderedItem &item)
     return item.look.kind == ObjectKind::CheckBox ? QVariant(item.checked) : item.value;
 }
 
+// The captions of the first page header, by their place: a check box
+// centred under a caption (a little right of the caption's left edge)
+// belongs to the caption's column.
+using CaptionPlaces = QList<QRectF>;
+
+void findCaptions(const RenderedPage &page, CaptionPlaces &captions)
+{
+    if (!captions.isEmpty())
+        return;
+    for (const RenderedItem &item : page.items)
+        if (item.band == BandType::PageHeader && !item.repeated && item.hasText() && !item.plainText().isEmpty())
+            captions << item.rect;
+}
+
+long columnOf(const RenderedItem &item, const CaptionPlaces &captions)
+{
+    if (item.look.kind != ObjectKind::CheckBox)
+        return columnKey(item.rect.left());
+    const double middle = item.rect.center().x();
+    const QRectF *narrowest = nullptr;
+    for (const QRectF &caption : captions)
+        if (middle >= caption.left() && middle < caption.right() && (!narrowest || caption.width() < narrowest->width()))
+            narrowest = &caption;
+    return columnKey(narrowest ? narrowest->left() : item.rect.left());
+}
+
+// One page's texts in reading order: top to bottom, left to right.
+QList<CellRow> pageRows(const RenderedPage &page, CaptionPlaces &captions)
+{
+    findCaptions(page, captions);
+    QList<const RenderedItem *> items;
+    for (const RenderedItem &item : page.items)
+        items << &item;
+    std::stable_sort(items.begin(), items.end(),
+                     [](const RenderedItem *a, const RenderedItem *b) { return a->rect.top() < b->rect.top(); });
+    QList<CellRow> rows;
+    for (const RenderedItem *placed : std::as_const(items)) {
+        const RenderedItem &item = *placed;
+        // Barcodes are pictures of their text, which the text beside them gives.
+        if (!item.hasText() || item.look.kind == ObjectKind::Barcode || leftOutOfRows(item))
+            continue;
+        const QString text = item.plainText();
+        // An empty text makes no cell, and no column of its own.
+        if (text.isEmpty())
+            continue;
+        ReportCell &cell = rowOf(rows, item.rect).cells[columnOf(item, captions)];
+        if (cell.text.isEmpty())
+            cell = ReportCell{text, cellValue(item), item.band};
+        else
+            cell = ReportCell{cell.text + QLatin1Char(' ') + text, {}, cell.band};
+    }
+    return rows;
+}
+
+ReportSheetRows::ReportSheetRows(const RenderedReport &report) : m_report(report)
+{
+    QMap<long, int> widths; // by column: the longest text's length
+    CaptionPlaces captions;
+    for (const RenderedPage page : report.pages)
+        for (const CellRow &row : pageRows(page, captions))
+            for (auto it = row.cells.cbegin(); it != row.cells.cend(); ++it)
+                widths[it.key()] = std::max(widths.value(it.key()), int(it.value().text.size()));
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
+        m_columnOf.insert(it.key(), int(m_columns.size()));
+        m_columns.push_back(GridColumn{uint32_t(m_columns.size()), QString(), it.value()});
+    }
+}
+
+void ReportSheetRows::forEachRow(const std::function<void(const QList<ReportCell> &)> &take) const
+{
+    CaptionPlaces captions;
+    for (const RenderedPage page : m_report.pages)
+        for (const CellRow &row : pageRows(page, captions)) {
+            QList<ReportCell> cells(m_columnOf.size());
+            for (auto it = row.cells.cbegin(); it != row.cells.cend(); ++it)
+                cells[m_columnOf.value(it.key())] = it.value();
+            take(cells);
+        }
+}
+
 } // namespace
 
 QList<QList<ReportCell>> ReportCellRows(const RenderedReport &report)
 {
-    // Every text in reading order: page by page, top to bottom, left to right.
-    QList<QList<CellRow>> pages;
-    QMap<long, int> columnOf;
-    for (qsizetype p = 0; p < report.pages.size(); ++p) {
-        QList<CellRow> rows;
-        const RenderedPage page = report.pages.at(p);
-        QList<const RenderedItem *> items;
-        for (const RenderedItem &item : page.items)
-            items << &item;
-        std::stable_sort(items.begin(), items.end(),
-                         [](const RenderedItem *a, const RenderedItem *b) { return a->rect.top() < b->rect.top(); });
-        for (const RenderedItem *placed : std::as_const(items)) {
-            const RenderedItem &item = *placed;
-            // Barcodes are pictures of their text, which the text beside them gives.
-            if (!item.hasText() || item.look.kind == ObjectKind::Barcode || leftOutOfRows(item.band, p))
-                continue;
-            const QString text = item.plainText();
-            // An empty text makes no cell, and no column of its own.
-            if (text.isEmpty())
-                continue;
-            const long column = columnKey(item.rect.left());
-            ReportCell &cell = rowOf(rows, item.rect).cells[column];
-            if (cell.text.isEmpty())
-                cell = ReportCell{text, cellValue(item), item.band};
-            else
-                cell = ReportCell{cell.text + QLatin1Char(' ') + text, {}, cell.band};
-            columnOf.insert(column, 0);
-        }
-        pages << rows;
-    }
-    int index = 0;
-    for (auto it = columnOf.begin(); it != columnOf.end(); ++it)
-        it.value() = index++;
     QList<QList<ReportCell>> result;
-    for (const QList<CellRow> &rows : std::as_const(pages))
-        for (const CellRow &row : rows) {
-            QList<ReportCell> cells(columnOf.size());
-            for (auto it = row.cells.begin(); it != row.cells.end(); ++it)
-                cells[columnOf.value(it.key())] = it.value();
-            result << cells;
-        }
+    ReportSheetRows(report).forEachRow([&result](const QList<ReportCell> &row) { result << row; });
     return result;
 }
 
@@ -365,10 +398,15 @@ void ExportRenderedReport(const RenderedReport &report, const QString &fileName)
     switch (*format) {
     case ReportFileFormat::Pdf: WriteReportPdf(report, fileName); return;
     case ReportFileFormat::Xlsx:
-    case ReportFileFormat::Csv: writeSheet(report, fileName, *format); return;
-    case ReportFileFormat::Html: writeLaidOut(report, fileName, ReportHtmlText, 1); return;
-    // An RTF document holds the pictures it shows once.
-    case ReportFileFormat::Rtf: writeLaidOut(report, fileName, ReportRtfText, 2); return;
+    case ReportFileFormat::Csv:
+        writeDocument(fileName, [&](QIODevice &file) { writeSheet(report, file, *format); });
+        return;
+    case ReportFileFormat::Html: {
+        ReportPictureFiles pictures(fileName);
+        writeDocument(fileName, [&](QIODevice &file) { WriteReportHtml(report, file, pictures); });
+        return;
+    }
+    case ReportFileFormat::Rtf: writeDocument(fileName, [&](QIODevice &file) { WriteReportRtf(report, file); }); return;
     case ReportFileFormat::Png: writeImages(report, fileName, qtWriter("png")); return;
     case ReportFileFormat::Jpeg: writeImages(report, fileName, qtWriter("jpeg")); return;
     case ReportFileFormat::Bmp: writeImages(report, fileName, qtWriter("bmp")); return;

@@ -8,10 +8,13 @@
 // The files a prepared report is saved as, told by the file's extension:
 // PDF; a workbook (".xlsx") and CSV (';' between fields, UTF-8) of the
 // report's texts laid out as a table of rows and columns (the workbook
-// keeps numbers as numbers and dates as dates); HTML and RTF of the pages as
-// laid out (ReportHtmlText, ReportRtfText), with the pictures they link to
-// in a folder beside them; page images (PNG, JPEG, BMP, TIFF, GIF: one file per page,
-// "_2", "_3"... added from the second).
+// keeps numbers as numbers and dates as dates); HTML of the pages as laid
+// out (WriteReportHtml), with the pictures it links to in a folder of its
+// own beside it; RTF of the pages as laid out, its pictures held in it
+// (WriteReportRtf); page images (PNG, JPEG, BMP, TIFF, GIF: one file per
+// page, "_2", "_3"... added from the second). Every format is written page
+// by page as the pages are read back, in memory that does not grow with
+// the page count.
 enum class ReportFileFormat { Pdf, Xlsx, Csv, Html, Rtf, Png, Jpeg, Bmp, Tiff, Gif };
 
 std::optional<ReportFileFormat> ReportFileFormatOf(const QString &fileName);
@@ -33,9 +36,11 @@ struct ReportCell
     BandType band = BandType::MasterData;
 };
 
-// The report's texts as rows of cells: the page header once, page footers
-// left out; texts of one printed row (within the first one's height) on one
-// row, and no column where no row has a text.
+// The report's texts as rows of cells, every row the pages print in its
+// order: a header once, where it first prints (RenderedItem::repeated),
+// page footers left out; texts of one printed row (within the first one's
+// height) on one row, and no column where no row has a text; a check box
+// centred under a caption of the page header in the caption's column.
 // Texts that share a cell are joined, and keep no value.
 QList<QList<ReportCell>> ReportCellRows(const RenderedReport &report);
 QList<QStringList> ReportTextRows(const RenderedReport &report);

@@ -7,7 +7,6 @@
 #include "ReportRichText.h"
 
 #include <QFile>
-#include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -176,39 +175,15 @@ QImage ReportPageImage(const RenderedPage &page, int dpi)
     return image;
 }
 
-namespace {
-
 // The PDF writer embeds an image once for every image object it is handed
 // and refers to it after that; a report's pictures come one object per row
 // (a photo decoded for each), and pages read back from their file anew. So
-// the PDF's pictures are handed over through this, which gives the first
-// image of equal pixels for each. It holds a bounded number of pictures: a
-// photo on every row stays, one seen long ago may be embedded again.
-class SharedPdfImages
-{
-public:
-    const QImage &shared(const QImage &image)
-    {
-        const QByteArray key = PicturePixelsKey(image);
-        if (const auto found = m_images.constFind(key); found != m_images.constEnd())
-            return *found;
-        if (m_images.size() >= mostHeld)
-            m_images.remove(m_order.takeFirst());
-        m_order << key;
-        return *m_images.insert(key, image);
-    }
-
-private:
-    static constexpr qsizetype mostHeld = 256;
-    QHash<QByteArray, QImage> m_images;
-    QList<QByteArray> m_order;
-};
-
-} // namespace
-
+// the PDF's pictures are handed over as the first image of equal pixels
+// among those seen lately: a photo on every row stays one, one seen long
+// ago may be embedded again.
 void WriteReportPdf(const RenderedReport &report, const QString &fileName)
 {
-    SharedPdfImages images;
+    RecentPictures<QImage> images;
     QPdfWriter writer(fileName);
     writer.setTitle(report.name);
     writer.setCreator(QStringLiteral("Gardix"));
@@ -223,7 +198,7 @@ void WriteReportPdf(const RenderedReport &report, const QString &fileName)
         RenderedPage shared = page;
         for (RenderedItem &item : shared.items)
             if (!item.image.isNull())
-                item.image = images.shared(item.image);
+                item.image = images.value(item.image, [](const QImage &image) { return image; });
         PaintReportPage(painter, shared, dotsPerMm);
     }
     if (painter.isActive())

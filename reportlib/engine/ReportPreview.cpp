@@ -1,5 +1,7 @@
 #include "ReportPreview.h"
 
+#include "ReportWindowFit.h"
+
 #include "ReportError.h"
 #include "ReportExport.h"
 #include "ReportPainter.h"
@@ -108,7 +110,8 @@ ReportPreview::ReportPreview(const RenderedReport &report, const PrinterChoice &
     layout->addWidget(tools);
     layout->addWidget(split, 1);
     layout->addWidget(m_messageArea);
-    fitIntoScreen();
+    // As tall as a page wants, within the screen.
+    FitReportWindowIntoScreen(*this, QSize(900, 1000));
 
     m_stopTimer = new QTimer(this);
     m_stopTimer->setInterval(stopCheckInterval);
@@ -117,20 +120,6 @@ ReportPreview::ReportPreview(const RenderedReport &report, const PrinterChoice &
             reject();
     });
     showPage(0);
-}
-
-// As tall as a page wants, within the screen the window opens on, with
-// room for a window manager's title bar and a panel.
-void ReportPreview::fitIntoScreen()
-{
-    constexpr QSize wanted(900, 1000);
-    constexpr int frameAllowance = 60;
-    const QScreen *shown = parentWidget() ? parentWidget()->screen() : screen();
-    const QRect available = shown ? shown->availableGeometry() : QRect(QPoint(0, 0), wanted);
-    const QSize size(std::min(wanted.width(), available.width() - frameAllowance / 3),
-                     std::min(wanted.height(), available.height() - frameAllowance));
-    resize(size);
-    move(available.left() + (available.width() - size.width()) / 2, available.top() + frameAllowance / 2);
 }
 
 // The groups' headers in the order printed, each leading to its page.
@@ -264,7 +253,7 @@ void ReportPreview::print()
     if (refusedWhileIncomplete())
         return;
     try {
-        if (PrintPreparedReport(m_report, m_printer, true, this))
+        if (PrintPreparedReport(m_report, m_printer, PrintQuestions::DialogAndFile, this))
             showMessage(m_printer.pdfFile.isEmpty()
                             ? QStringLiteral("Отчёт отправлен на принтер %1").arg(m_printer.printer)
                             : QStringLiteral("Отчёт сохранён в файл %1").arg(m_printer.pdfFile));

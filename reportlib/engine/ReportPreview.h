@@ -54,7 +54,6 @@ private:
     void print();
     void exportAsked();
     void redraw();
-    void fitIntoScreen();
     QTreeWidget *makeOutline();
     bool refusedWhileIncomplete();
     void fillOutline();

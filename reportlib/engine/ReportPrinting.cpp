@@ -38,7 +38,7 @@ bool chooseFileWhenNoPrinter(QPrinter &printer, const QString &reportName, QWidg
 
 } // namespace
 
-bool PrintPreparedReport(const RenderedReport &report, PrinterChoice &choice, bool withDialog, QWidget *parent)
+bool PrintPreparedReport(const RenderedReport &report, PrinterChoice &choice, PrintQuestions asking, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     if (!isDefault(choice.printer) && !QPrinterInfo::printerInfo(choice.printer).isNull())
@@ -48,9 +48,11 @@ bool PrintPreparedReport(const RenderedReport &report, PrinterChoice &choice, bo
     // Without a printer the print dialog has nothing to offer but a file,
     // and a print without it would fail without a word.
     if (QPrinterInfo::availablePrinters().isEmpty()) {
+        if (asking == PrintQuestions::None)
+            throw ReportError(QStringLiteral("Принтер не установлен: отчёт «%1» не напечатан").arg(report.name));
         if (!chooseFileWhenNoPrinter(printer, report.name, parent))
             return false;
-    } else if (withDialog) {
+    } else if (asking == PrintQuestions::DialogAndFile) {
         QPrintDialog dialog(&printer, parent);
         dialog.setWindowTitle(QStringLiteral("Печать: %1").arg(report.name));
         if (dialog.exec() != QDialog::Accepted)

@@ -102,7 +102,7 @@ public:
         startPage();
         if (const ReportBand *title = m_page.band(BandType::ReportTitle))
             place(*title);
-        printPageHeader();
+        printPageHeader(false);
         if (const ReportBand *master = m_page.band(BandType::MasterData))
             printData(*master);
         if (const ReportBand *summary = m_page.band(BandType::ReportSummary)) {
@@ -128,11 +128,16 @@ private:
         m_y = m_page.topMargin;
     }
 
-    // On the first page the header comes after the report title.
-    void printPageHeader()
+    // On the first page the header comes after the report title; on the
+    // pages after it, it is printed again.
+    void printPageHeader(bool again)
     {
-        if (const ReportBand *header = m_page.band(BandType::PageHeader))
-            put(*header, bandHeight(*header));
+        const ReportBand *header = m_page.band(BandType::PageHeader);
+        if (!header)
+            return;
+        m_headerAgain = again;
+        put(*header, bandHeight(*header));
+        m_headerAgain = false;
     }
 
     void finishPage()
@@ -293,7 +298,7 @@ private:
             item.text = textOf(object);
             return;
         }
-        item.text = ReportScript::display(*value);
+        item.text = m_script.displayOf(object.text.mid(1, object.text.size() - 2), *value);
         if (keepsKind(*value))
             item.value = *value;
     }
@@ -384,6 +389,7 @@ private:
             }
             RenderedItem item;
             item.band = band.type;
+            item.repeated = m_headerAgain && band.type == BandType::PageHeader;
             item.look = band.type == BandType::MasterData ? styled(object) : object;
             const double objectHeight = height > band.height && reachesBottom(object, band.height)
                                             ? object.height + height - band.height
@@ -444,11 +450,13 @@ private:
                        int firstRow, int endRow)
     {
         // The header repeats over every run as a page header does, so the
-        // exports that write the rows once take it once.
+        // exports that write the rows once take it once: over the first run
+        // of rows of its columns.
         const auto cell = [&](const ReportObject &look, BandType cellBand, const CrossTabMatrix::Cell &content, double x,
                               int column, double height) {
             RenderedItem item;
             item.band = cellBand;
+            item.repeated = cellBand == BandType::PageHeader && firstRow > 0;
             item.look = look;
             item.rect = QRectF(m_page.leftMargin + x, y, matrix.widths.at(column), height);
             item.text = content.text;
@@ -481,7 +489,7 @@ private:
     {
         finishPage();
         startPage();
-        printPageHeader();
+        printPageHeader(true);
     }
 
     void fill(RenderedItem &item, const ReportObject &object)
@@ -520,6 +528,7 @@ private:
     QHash<const ReportObject *, RenderedChart> m_bandChartValues;
     double m_y = 0;
     double m_bottom = 0;
+    bool m_headerAgain = false; // while the page header is printed on a later page
     int m_total = 0;
     qint64 m_rowFill = 0;
     int m_rowStyle = 0;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -74,4 +75,56 @@ QString RichTextPlain(const QString &html)
     document.setHtml(html);
     // A picture stands in the text as the object replacement character.
     return document.toPlainText().remove(QChar::ObjectReplacementCharacter);
+}
+
+namespace {
+
+int styleOf(const QTextCharFormat &format, int objectStyle)
+{
+    const auto bit = [&format, objectStyle](QTextFormat::Property property, bool set, int style) {
+        return (format.hasProperty(property) ? set : (objectStyle & style) != 0) ? style : 0;
+    };
+    return bit(QTextFormat::FontWeight, format.fontWeight() >= QFont::DemiBold, StyleBold)
+           | bit(QTextFormat::FontItalic, format.fontItalic(), StyleItalic)
+           | bit(QTextFormat::FontUnderline, format.fontUnderline(), StyleUnderline)
+           | bit(QTextFormat::TextUnderlineStyle, format.fontUnderline(), StyleUnderline)
+           | bit(QTextFormat::FontStrikeOut, format.fontStrikeOut(), StyleStrikeOut);
+}
+
+RichTextRun runOf(const QTextFragment &fragment, const RenderedLook &look)
+{
+    const QTextCharFormat format = fragment.charFormat();
+    RichTextRun run;
+    run.text = fragment.text().remove(QChar::ObjectReplacementCharacter).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    const QStringList families = format.fontFamilies().toStringList();
+    run.fontName = families.isEmpty() || families.first().isEmpty() ? look.fontName : families.first();
+    if (format.hasProperty(QTextFormat::FontPointSize))
+        run.fontSize = format.fontPointSize();
+    else if (format.hasProperty(QTextFormat::FontPixelSize))
+        run.fontSize = format.intProperty(QTextFormat::FontPixelSize) * 72.0 / 96.0;
+    else
+        run.fontSize = look.fontSize;
+    run.fontStyle = styleOf(format, look.fontStyle);
+    run.color = format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : look.color;
+    return run;
+}
+
+} // namespace
+
+QList<RichTextParagraph> RichTextParagraphs(const RenderedLook &look, const QString &html)
+{
+    SealedDocument document;
+    document.setHtml(html);
+    QList<RichTextParagraph> paragraphs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        RichTextParagraph paragraph;
+        const QTextBlockFormat format = block.blockFormat();
+        paragraph.align = (format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment() : look.align)
+                          & Qt::AlignHorizontal_Mask;
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            if (fragment.fragment().isValid() && !fragment.fragment().text().isEmpty())
+                paragraph.runs << runOf(fragment.fragment(), look);
+        paragraphs << paragraph;
+    }
+    return paragraphs;
 }

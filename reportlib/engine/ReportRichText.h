@@ -1,6 +1,8 @@
 #pragma once
 #include "ReportRenderer.h"
 
+#include <QColor>
+#include <QList>
 #include <QString>
 
 class QPainter;
@@ -15,3 +17,24 @@ double RichTextHeight(const RenderedLook &look, const QString &html, double widt
 void PaintRichText(QPainter &painter, const RenderedItem &item, const QRectF &rect, double dotsPerMm);
 // What the text says, without its formatting: the exports that write texts take this.
 QString RichTextPlain(const QString &html);
+
+// The text as the document lays it out, for the exports that write it as
+// text with its fonts: its paragraphs, each with its alignment and its runs
+// of one font, style and colour. What the HTML leaves unset is the object's
+// own; a line break inside a paragraph is "\n".
+struct RichTextRun
+{
+    QString text;
+    QString fontName;
+    double fontSize = 10; // points
+    int fontStyle = 0;    // FontStyleBit
+    QColor color;         // invalid: the object's colour, or black
+};
+
+struct RichTextParagraph
+{
+    Qt::Alignment align = Qt::AlignLeft;
+    QList<RichTextRun> runs;
+};
+
+QList<RichTextParagraph> RichTextParagraphs(const RenderedLook &look, const QString &html);

@@ -1,8 +1,12 @@
 #include "ReportRtf.h"
 
+#include "ReportBytes.h"
+#include "ReportError.h"
 #include "ReportPainter.h"
 #include "ReportPictureFiles.h"
+#include "ReportRichText.h"
 
+#include <QTemporaryFile>
 
 #include <cmath>
 
@@ -124,94 +128,134 @@ TextSpace spaceAround(const RenderedItem &item)
     return {above, free - above};
 }
 
+// A run of text in its font, size, style and colour.
+QString textRun(const QString &text, const QString &fontName, double fontSize, int fontStyle, const QColor &color,
+                RtfTables &tables)
+{
+    QString run = QStringLiteral("{\\f%1\\fs%2").arg(tables.font(fontName)).arg(std::lround(fontSize * 2));
+    for (const auto &[bit, word] : {std::pair{StyleBold, "\\b"}, std::pair{StyleItalic, "\\i"},
+                                    std::pair{StyleUnderline, "\\ul"}, std::pair{StyleStrikeOut, "\\strike"}})
+        if (fontStyle & bit)
+            run += QLatin1String(word);
+    if (color.isValid())
+        run += QStringLiteral("\\cf%1").arg(tables.color(color));
+    return run + QLatin1Char(' ') + rtfEscaped(text) + QLatin1Char('}');
+}
+
+// A paragraph of the item's frame with its borders, fill, alignment and
+// inner padding (twips above and below).
+QString framedParagraph(const RenderedItem &item, Qt::Alignment align, int above, int below, RtfTables &tables)
+{
+    const RenderedLook &look = item.look;
+    QString text = framed(item.rect) + borders(look, tables);
+    if (look.fill.isValid())
+        text += QStringLiteral("\\cbpat%1").arg(tables.color(look.fill));
+    return text + alignment(align) + QStringLiteral("\\li%1\\ri%1\\sb%2\\sa%3").arg(twips(ReportRenderer::textPadding)).arg(above).arg(below);
+}
+
 QString textFrame(const RenderedItem &item, RtfTables &tables)
 {
     const RenderedLook &look = item.look;
     const int pad = twips(ReportRenderer::textPadding);
-    QString text = framed(item.rect) + borders(look, tables);
-    if (look.fill.isValid())
-        text += QStringLiteral("\\cbpat%1").arg(tables.color(look.fill));
     const TextSpace space = spaceAround(item);
-    text += alignment(look.align) + QStringLiteral("\\li%1\\ri%1\\sb%2\\sa%3")
-                                        .arg(pad)
-                                        .arg(pad + twips(space.above))
-                                        .arg(pad + twips(space.below));
-    text += QStringLiteral("{\\f%1\\fs%2").arg(tables.font(look.fontName)).arg(std::lround(look.fontSize * 2));
-    for (const auto &[bit, word] : {std::pair{StyleBold, "\\b"}, std::pair{StyleItalic, "\\i"},
-                                    std::pair{StyleUnderline, "\\ul"}, std::pair{StyleStrikeOut, "\\strike"}})
-        if (look.fontStyle & bit)
-            text += QLatin1String(word);
-    if (look.color.isValid())
-        text += QStringLiteral("\\cf%1").arg(tables.color(look.color));
-    return text + QLatin1Char(' ') + rtfEscaped(item.text) + QStringLiteral("}\\par\n");
+    return framedParagraph(item, look.align, pad + twips(space.above), pad + twips(space.below), tables)
+           + textRun(item.text, look.fontName, look.fontSize, look.fontStyle, look.color, tables) + QStringLiteral("\\par\n");
 }
 
-// The document as it is written: runs of text and, between them, the
-// pictures, which go in once their number of uses is known.
-struct RtfPart
+// Rich text as its words: its paragraphs in the item's frame, which
+// paragraphs of equal frames share, each run in its own font.
+QString richTextFrame(const RenderedItem &item, RtfTables &tables)
 {
+    const QList<RichTextParagraph> paragraphs = RichTextParagraphs(item.look, item.text);
+    const int pad = twips(ReportRenderer::textPadding);
     QString text;
-    qsizetype picture = -1;
-    QRectF rect; // the picture's frame
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        text += framedParagraph(item, paragraphs.at(p).align, p == 0 ? pad : 0, p + 1 == paragraphs.size() ? pad : 0, tables);
+        for (const RichTextRun &run : paragraphs.at(p).runs)
+            text += textRun(run.text, run.fontName, run.fontSize, run.fontStyle, run.color, tables);
+        text += QStringLiteral("\\par\n");
+    }
+    return text;
+}
+
+// Pictures at a print-like resolution and the size they print at: a photo
+// of the card file goes in as small as it shows on the page, not as large
+// as it was taken. A picture shown on many rows is encoded once for all of
+// them while it keeps coming.
+class RtfPictures
+{
+public:
+    QString frame(const RenderedItem &item)
+    {
+        const ReportItemPicture picture = DrawReportItemPicture(item, pictureDpi);
+        const QByteArray &hex = m_encoded.value(picture.image, [](const QImage &image) { return PngBytes(image).toHex(); });
+        return framed(picture.rect)
+               + QStringLiteral("{\\pict\\pngblip\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4\n")
+                     .arg(picture.image.width())
+                     .arg(picture.image.height())
+                     .arg(twips(picture.rect.width()))
+                     .arg(twips(picture.rect.height()))
+               + QString::fromLatin1(hex) + QStringLiteral("\n}\\par\n");
+    }
+
+private:
+    RecentPictures<QByteArray> m_encoded;
 };
 
-void addPicture(const RenderedItem &item, ReportPictureFiles &pictures, QList<RtfPart> &parts)
+QString pageText(const RenderedPage &page, RtfTables &tables, RtfPictures &pictures)
 {
-    const ReportItemPicture picture = DrawReportItemPicture(item, pictureDpi);
-    parts << RtfPart{{}, pictures.add(picture.image), picture.rect} << RtfPart{};
-}
-
-// A picture used once is held in the document; one that repeats (a logo on
-// every page, a photo on every row) is a file beside it that each place
-// links to, so that the document does not carry it thousands of times.
-QString pictureFrame(const RtfPart &part, const ReportPictureFiles &pictures)
-{
-    const QSize pixels = pictures.size(part.picture);
-    const QString size = QStringLiteral("\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4")
-                             .arg(pixels.width())
-                             .arg(pixels.height())
-                             .arg(twips(part.rect.width()))
-                             .arg(twips(part.rect.height()));
-    if (pictures.uses(part.picture) > 1)
-        return framed(part.rect) + QStringLiteral("{\\field{\\*\\fldinst {INCLUDEPICTURE \"%1\" \\\\d}}{\\fldrslt }}\\par\n")
-                                       .arg(rtfEscaped(pictures.relativeName(part.picture)));
-    return framed(part.rect) + QStringLiteral("{\\pict\\pngblip") + size + QLatin1Char('\n')
-           + QString::fromLatin1(pictures.png(part.picture).toHex()) + QStringLiteral("\n}\\par\n");
-}
-
-void addPage(const RenderedPage &page, RtfTables &tables, ReportPictureFiles &pictures, QList<RtfPart> &parts)
-{
-    parts.last().text += QStringLiteral("\\sectd\\pgwsxn%1\\pghsxn%2\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0%3\n")
-                             .arg(twips(page.size.width()))
-                             .arg(twips(page.size.height()))
-                             .arg(page.size.width() > page.size.height() ? QStringLiteral("\\lndscpsxn") : QString());
+    QString text = QStringLiteral("\\sectd\\pgwsxn%1\\pghsxn%2\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0%3\n")
+                       .arg(twips(page.size.width()))
+                       .arg(twips(page.size.height()))
+                       .arg(page.size.width() > page.size.height() ? QStringLiteral("\\lndscpsxn") : QString());
     for (const RenderedItem &item : page.items) {
-        if (item.look.kind == ObjectKind::Text)
-            parts.last().text += textFrame(item, tables);
-        else
-            addPicture(item, pictures, parts);
+        switch (item.look.kind) {
+        case ObjectKind::Text: text += textFrame(item, tables); break;
+        case ObjectKind::RichText: text += richTextFrame(item, tables); break;
+        default: text += pictures.frame(item); break;
+        }
+    }
+    return text;
+}
+
+// Copies what was written to the body's file after the head.
+void appendBody(QTemporaryFile &body, QIODevice &out)
+{
+    constexpr qint64 piece = 1 << 20;
+    if (!body.seek(0))
+        throw ReportError(QStringLiteral("Не удалось прочесть временный файл документа RTF"));
+    while (!body.atEnd()) {
+        const QByteArray bytes = body.read(piece);
+        if (bytes.isEmpty())
+            throw ReportError(QStringLiteral("Не удалось прочесть временный файл документа RTF"));
+        WriteReportBytes(out, bytes);
     }
 }
 
 } // namespace
 
-QByteArray ReportRtfText(const RenderedReport &report, ReportPictureFiles &pictures)
+void WriteReportRtf(const RenderedReport &report, QIODevice &out)
 {
+    // The font and colour tables come first in the document, and are known
+    // only once every page is written: the pages wait in a file meanwhile.
+    QTemporaryFile body;
+    if (!body.open())
+        throw ReportError(QStringLiteral("Не удалось создать временный файл документа RTF"));
     RtfTables tables;
-    QList<RtfPart> parts{RtfPart{}};
+    RtfPictures pictures;
+    QSizeF first(210, 297);
     for (qsizetype p = 0; p < report.pages.size(); ++p) {
-        if (p > 0)
-            parts.last().text += QStringLiteral("\\sect\n");
-        addPage(report.pages.at(p), tables, pictures, parts);
+        const RenderedPage page = report.pages.at(p);
+        if (p == 0)
+            first = page.size;
+        WriteReportBytes(body, ((p > 0 ? QStringLiteral("\\sect\n") : QString()) + pageText(page, tables, pictures)).toLatin1());
     }
-    const QSizeF first = report.pages.isEmpty() ? QSizeF(210, 297) : report.pages.first().size;
-    QByteArray rtf = (QStringLiteral("{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\n") + tables.text()
-                      + QStringLiteral("{\\info{\\title %1}}\n\\paperw%2\\paperh%3\\margl0\\margr0\\margt0\\margb0\n")
-                            .arg(rtfEscaped(report.name))
-                            .arg(twips(first.width()))
-                            .arg(twips(first.height())))
-                         .toLatin1();
-    for (const RtfPart &part : parts)
-        rtf += (part.picture < 0 ? part.text : pictureFrame(part, pictures)).toLatin1();
-    return rtf + "}\n";
+    WriteReportBytes(out, (QStringLiteral("{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\n") + tables.text()
+                           + QStringLiteral("{\\info{\\title %1}}\n\\paperw%2\\paperh%3\\margl0\\margr0\\margt0\\margb0\n")
+                                 .arg(rtfEscaped(report.name))
+                                 .arg(twips(first.width()))
+                                 .arg(twips(first.height())))
+                              .toLatin1());
+    appendBody(body, out);
+    WriteReportBytes(out, QByteArrayLiteral("}\n"));
 }

@@ -85,32 +85,49 @@ bool ReportScript::lookupField(const QString &expression, QVariant &value)
         value = m_variables.value(QStringLiteral("Report.Name"));
         return true;
     }
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    if (dot <= 0 || name.indexOf(QLatin1Char('.'), dot + 1) >= 0)
+    const std::optional<FieldPlace> place = fieldOf(name);
+    if (!place)
         return false;
-    const int table = tableIndex(name.left(dot));
-    if (table < 0)
-        return false;
-    QString fieldName = name.mid(dot + 1);
-    if (fieldName.size() > 1 && fieldName.startsWith(QLatin1Char('"')) && fieldName.endsWith(QLatin1Char('"')))
-        fieldName = fieldName.mid(1, fieldName.size() - 2);
-    const int field = m_tables.at(table).fieldIndex(fieldName);
-    if (field < 0) {
-        // An expression over a field ("T.A * 2") is the script's to run.
-        static const QRegularExpression columnName(QStringLiteral(R"(^(\w+|".+")$)"),
-                                                   QRegularExpression::UseUnicodePropertiesOption);
-        if (!columnName.match(name.mid(dot + 1)).hasMatch())
-            return false;
+    if (place->field < 0) {
         // A script would take it for an absent property and print nothing, unnoticed.
         if (!m_unknownFields.contains(name))
             m_unknownFields << name;
         value = QVariant();
         return true;
     }
-    const int row = m_rows.at(table);
-    const QList<QVariantList> &rows = m_tables.at(table).rows;
-    value = row >= 0 && row < rows.size() ? rows.at(row).value(field) : QVariant();
+    const int row = m_rows.at(place->table);
+    const QList<QVariantList> &rows = m_tables.at(place->table).rows;
+    value = row >= 0 && row < rows.size() ? rows.at(row).value(place->field) : QVariant();
     return true;
+}
+
+std::optional<ReportScript::FieldPlace> ReportScript::fieldOf(const QString &name) const
+{
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot <= 0 || name.indexOf(QLatin1Char('.'), dot + 1) >= 0)
+        return std::nullopt;
+    const int table = tableIndex(name.left(dot));
+    if (table < 0)
+        return std::nullopt;
+    QString fieldName = name.mid(dot + 1);
+    if (fieldName.size() > 1 && fieldName.startsWith(QLatin1Char('"')) && fieldName.endsWith(QLatin1Char('"')))
+        fieldName = fieldName.mid(1, fieldName.size() - 2);
+    const int field = m_tables.at(table).fieldIndex(fieldName);
+    if (field >= 0)
+        return FieldPlace{table, field};
+    // An expression over a field ("T.A * 2") is the script's to run.
+    static const QRegularExpression columnName(QStringLiteral(R"(^(\w+|".+")$)"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    if (!columnName.match(name.mid(dot + 1)).hasMatch())
+        return std::nullopt;
+    return FieldPlace{table, -1};
+}
+
+QString ReportScript::displayOf(const QString &expression, const QVariant &value) const
+{
+    const std::optional<FieldPlace> place = fieldOf(expression.trimmed());
+    const int decimals = place && place->field >= 0 ? m_tables.at(place->table).decimals.value(place->field, -1) : -1;
+    return display(value, decimals);
 }
 
 void ReportScript::publishRows()
@@ -257,7 +274,8 @@ QString ReportScript::expand(const QString &text, QString (*escape)(const QStrin
             break;
         }
         out += text.mid(from, open - from);
-        const QString value = display(evaluate(text.mid(open + 1, close - open - 1)));
+        const QString expression = text.mid(open + 1, close - open - 1);
+        const QString value = displayOf(expression, evaluate(expression));
         out += escape ? escape(value) : value;
         from = close + 1;
     }
@@ -288,7 +306,7 @@ bool ReportScript::isTrue(const QVariant &value)
     }
 }
 
-QString ReportScript::display(const QVariant &value)
+QString ReportScript::display(const QVariant &value, int decimals)
 {
     switch (value.typeId()) {
     case QMetaType::QDate: return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
@@ -303,7 +321,9 @@ QString ReportScript::display(const QVariant &value)
         // An expression over an empty value comes out as NaN, a division by
         // zero as infinity: neither is a figure to print.
         const double number = value.toDouble();
-        return std::isfinite(number) ? RussianPrintedNumber(number) : QString();
+        if (!std::isfinite(number))
+            return QString();
+        return decimals >= 0 ? RussianNumber(number, decimals) : RussianPrintedNumber(number);
     }
     default: return value.toString();
     }

@@ -94,10 +94,20 @@ public:
     // ("Events.NAMEE"), each once, in the order met; they print empty.
     QStringList unknownFields() const { return m_unknownFields; }
 
-    // Value texts as reports print them: dates "dd.MM.yyyy", times "hh:mm:ss".
-    static QString display(const QVariant &value);
+    // Value texts as reports print them: dates "dd.MM.yyyy", times "hh:mm:ss";
+    // a number with the decimals given (none: as many as it has).
+    static QString display(const QVariant &value, int decimals = -1);
+    // The text of a value the expression gave: a field of a dataset with the
+    // decimals of its column (ReportTable::decimals).
+    QString displayOf(const QString &expression, const QVariant &value) const;
 
 private:
+    struct FieldPlace
+    {
+        int table = -1, field = -1; // field -1: the table has no such column
+    };
+    // The dataset and column an expression names as it stands ("Cards.SUM").
+    std::optional<FieldPlace> fieldOf(const QString &name) const;
     bool lookupField(const QString &expression, QVariant &value);
     std::optional<QVariant> aggregate(const QString &expression);
     void publishRows();

@@ -11,6 +11,9 @@ struct ReportTable
     QString name;
     QStringList fields;
     QList<QVariantList> rows;
+    // By field: the decimals a scaled number prints with, as its column
+    // gives them (NUMERIC(18,1): 12,0, not 12); -1 or none: as the value comes.
+    QList<int> decimals = {};
 
     // Index of a field (case-insensitive), or -1.
     int fieldIndex(const QString &field) const

@@ -162,8 +162,11 @@ DataSetCursor::DataSetCursor(FBDatabase *database, const ReportDataSetDef &dataS
         }
         bindSelection(*m_statement, dataSet.name, selection);
         m_statement->execute();
-        for (int i = 0; i < m_statement->columnCount(); ++i)
-            m_header.fields << m_statement->column(i).name;
+        for (int i = 0; i < m_statement->columnCount(); ++i) {
+            const FBColumn column = m_statement->column(i);
+            m_header.fields << column.name;
+            m_header.decimals << (column.scale < 0 ? -column.scale : -1);
+        }
     } catch (const EFBError &error) {
         // The transaction rolls back as it goes.
         throw ReportError(QStringLiteral("Набор данных %1 не прочитан: %2").arg(dataSet.name, QString::fromUtf8(error.what())));

@@ -61,7 +61,7 @@ bool PreparedReportRun::print(const RenderedReport &report, ReportSettings &sett
 {
     PrinterChoice choice{settings.printer, settings.copies};
     try {
-        if (!PrintPreparedReport(report, choice, withDialog, owner))
+        if (!PrintPreparedReport(report, choice, withDialog ? PrintQuestions::DialogAndFile : PrintQuestions::FileOnly, owner))
             return false;
     } catch (const ReportError &error) {
         refuse(error.text());

@@ -8,6 +8,8 @@ SheetLayout::SheetLayout(const QString &name, double width, double height, doubl
 
 void SheetLayout::newPage()
 {
+    m_headerPrinted = m_headerPrinted || m_headerOnPage;
+    m_headerOnPage = false;
     m_report.pages.append(RenderedPage{QSizeF(m_width, m_height), {}});
     m_y = m_margin;
 }
@@ -17,6 +19,8 @@ void SheetLayout::cell(double left, double top, double width, double height, con
 {
     RenderedItem item;
     item.band = band;
+    item.repeated = band == BandType::PageHeader && m_headerPrinted;
+    m_headerOnPage = m_headerOnPage || band == BandType::PageHeader;
     item.look.kind = ObjectKind::Text;
     item.look.fontSize = look.fontSize;
     item.look.fontStyle = look.fontStyle;

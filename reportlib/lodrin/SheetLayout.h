@@ -31,7 +31,8 @@ public:
     int pageCount() const { return int(m_report.pages.size()); }
 
     // A cell at (left, y() + top); band tells the exports what repeats on
-    // every page (PageHeader) and what is data.
+    // every page (PageHeader: the exports take it from the first page that
+    // has it) and what is data.
     void cell(double left, double top, double width, double height, const QString &text, const CellLook &look = {},
               BandType band = BandType::MasterData);
 
@@ -41,4 +42,6 @@ private:
     RenderedReport m_report;
     double m_width, m_height, m_margin;
     double m_y = 0;
+    bool m_headerPrinted = false; // a page before the current one has its header
+    bool m_headerOnPage = false;
 };

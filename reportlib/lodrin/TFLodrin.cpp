@@ -244,10 +244,21 @@ void TFLodrin::print(QWidget *owner)
         return;
     }
     PrinterChoice choice{m_settings.printer, m_settings.copies};
+    // With nobody to ask (a scheduled print) neither the print dialog nor a
+    // file in place of a missing printer is asked for, and a failure goes
+    // to the host and ends the call as failed.
+    const bool unattended = m_host.ask('q') != 0;
+    const PrintQuestions asking = unattended          ? PrintQuestions::None
+                                  : m_report.printDialog ? PrintQuestions::DialogAndFile
+                                                         : PrintQuestions::FileOnly;
     try {
-        if (!PrintPreparedReport(report, choice, m_report.printDialog, owner))
+        if (!PrintPreparedReport(report, choice, asking, owner))
             return;
     } catch (const ReportError &error) {
+        if (unattended) {
+            m_host.tell('S', error.text());
+            throw;
+        }
         TellReportProblem(owner, nullptr, m_title, error.text());
         return;
     }

@@ -5,7 +5,7 @@
 // attachment.
 //   gardix-report [--design | --print] [--user NAME] [--export FILE]
 //                 [--value NAME=VALUE]... [--no-ask] DATABASE TEMPLATE
-// --export saves what the preview shows into FILE (PDF, XLSX, CSV, HTML or
+// --export saves what the preview shows into FILE (PDF, XLSX, CSV, HTML, RTF or
 // page images, by its extension) and closes the preview, as the preview's
 // own export button would. --value answers a control of the template's
 // dialog pages (a date as dd.mm.yyyy, a check box as 1 or 0); a page whose
@@ -15,6 +15,12 @@
 // An export whose template has fields that printed empty (a column the data
 // lacks, a field that fails to evaluate) names each on standard error and
 // ends with code 3; any other failure ends with 1.
+// An export and a print with --no-ask need no screen: without a display
+// they run on Qt's offscreen platform. The designer, the preview (which
+// nobody would see, and which would wait for ever) and a print that may ask
+// need one; without it the program says so and ends with code 2.
+// Each template keeps its own settings (paper, printer, copies), under a key
+// named after its file, as the programs keep them per report.
 #include "QtTexts.h"
 #include "EFBError.h"
 #include "EmbeddedFirebird.h"
@@ -23,11 +29,13 @@
 #include "ProgramState.h"
 #include "TerminationSignals.h"
 #include "Win1251.h"
+#include "WindowPlatform.h"
 #include "Zentor.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QTimer>
 #include <QWidget>
@@ -116,24 +124,76 @@ std::optional<QString> dialogValueLines(const QStringList &values)
     return values.join(QStringLiteral("\r\n"));
 }
 
+void describeSwitches(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(QStringLiteral("Просмотр, печать, конструктор и сохранение в файл отчёта по шаблону."));
+    parser.addHelpOption();
+    parser.addOptions({{QStringLiteral("design"), QStringLiteral("Открыть шаблон в конструкторе отчётов.")},
+                       {QStringLiteral("print"), QStringLiteral("Напечатать отчёт.")},
+                       {QStringLiteral("user"), QStringLiteral("Пользователь базы данных."), QStringLiteral("имя"),
+                        QStringLiteral("SYSDBA")},
+                       {QStringLiteral("export"),
+                        QStringLiteral("Сохранить отчёт в файл (PDF, XLSX, CSV, HTML, RTF или рисунки страниц, по расширению); "
+                                       "экран не нужен."),
+                        QStringLiteral("файл")},
+                       {QStringLiteral("value"), QStringLiteral("Значение поля диалога отчёта (можно несколько раз)."),
+                        QStringLiteral("имя=значение")},
+                       {QStringLiteral("no-ask"),
+                        QStringLiteral("Не показывать страницы диалога; с --print отчёт печатается и без экрана.")}});
+    parser.addPositionalArgument(QStringLiteral("база"), QStringLiteral("Файл базы данных."));
+    parser.addPositionalArgument(QStringLiteral("шаблон"), QStringLiteral("Шаблон отчёта (.fr3)."));
+}
+
+// What a run without a screen cannot do, in the user's words; empty when
+// the run needs no window.
+QString needsScreen(const QCommandLineParser &parser)
+{
+    const bool print = parser.isSet(QStringLiteral("print"));
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("export"))
+        || (print && parser.isSet(QStringLiteral("no-ask"))))
+        return {};
+    if (parser.isSet(QStringLiteral("design")))
+        return QStringLiteral("Конструктору отчётов нужен экран");
+    if (print)
+        return QStringLiteral("Для печати с выбором принтера и страниц диалога нужен экран; без экрана печать идёт с --no-ask");
+    // A preview nobody sees would wait for ever.
+    return QStringLiteral("Для просмотра отчёта нужен экран; без экрана отчёт сохраняется в файл с --export ФАЙЛ");
+}
+
+// Settings of the template's own: its paper is not the last template's.
+QString settingsKey(const QString &templateFile)
+{
+    QString name = QFileInfo(templateFile).completeBaseName();
+    return QStringLiteral("Software\\Gardix\\Report\\") + name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     KeepRunningWhenOutputCloses();
+    {
+        // The switches decide whether a screen is needed before the
+        // application object, which needs one, is made; faults in them
+        // are told by the parser once it is.
+        QCommandLineParser early;
+        describeSwitches(early);
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        if (early.parse(arguments) && !WindowPlatformAtHand()) {
+            if (const QString missing = needsScreen(early); !missing.isEmpty()) {
+                std::fprintf(stderr, "%s: переменная DISPLAY не задана.\n", qPrintable(missing));
+                return 2;
+            }
+        }
+        UseOffscreenPlatformWithoutDisplay();
+    }
     QApplication app(argc, argv);
     LoadQtTexts();
+    // Described again now that Qt's own texts (the help switch's) are Russian.
     QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOptions({{QStringLiteral("design"), QStringLiteral("Open the template in the designer.")},
-                       {QStringLiteral("print"), QStringLiteral("Print the report.")},
-                       {QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("name"), QStringLiteral("SYSDBA")},
-                       {QStringLiteral("export"), QStringLiteral("Save the preview to a file."), QStringLiteral("file")},
-                       {QStringLiteral("value"), QStringLiteral("A dialog page's control and its value (repeatable)."),
-                        QStringLiteral("name=value")},
-                       {QStringLiteral("no-ask"), QStringLiteral("Show no dialog page.")}});
-    parser.addPositionalArgument(QStringLiteral("database"), QStringLiteral("The database file."));
-    parser.addPositionalArgument(QStringLiteral("template"), QStringLiteral("The report template (.fr3)."));
+    describeSwitches(parser);
     parser.process(app);
     if (parser.positionalArguments().size() != 2)
         parser.showHelp(2);
@@ -173,8 +233,9 @@ int main(int argc, char *argv[])
         exportWhenShown(parser.value(QStringLiteral("export")), fieldsFailed);
     Host host{&database, *dialogValues, parser.isSet(QStringLiteral("no-ask")) || parser.isSet(QStringLiteral("export")), {}};
     const QByteArray file = toWin1251(parser.positionalArguments().at(1)), title = toWin1251(QStringLiteral("Отчёт"));
-    const int32_t result = report(nullptr, nullptr, "Software\\Gardix\\Report", title.constData(), file.constData(),
-                                  callBack, reinterpret_cast<intptr_t>(&host));
+    const QByteArray key = toWin1251(settingsKey(parser.positionalArguments().at(1)));
+    const int32_t result = report(nullptr, nullptr, key.constData(), title.constData(), file.constData(), callBack,
+                                  reinterpret_cast<intptr_t>(&host));
     database.shutdownEngine();
     if (result != -1)
         return 1;

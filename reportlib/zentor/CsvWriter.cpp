@@ -6,11 +6,14 @@ namespace {
 
 // A spreadsheet opening the file would run a text beginning with one of
 // these as a formula (a visitor's name "=HYPERLINK(...)"); a leading
-// apostrophe keeps it text.
+// apostrophe keeps it text. A number ("-7", "-1234,56") is read as the
+// number it is, so it stays as it is.
 bool looksLikeFormula(const QString &text)
 {
     static const QString starters = QStringLiteral("=+-@\t\r");
-    return text.size() > 1 && starters.contains(text.front());
+    if (text.size() < 2 || !starters.contains(text.front()))
+        return false;
+    return text != text.trimmed() || !ReadRussianNumber(text);
 }
 
 QString quoted(const QString &field)
@@ -44,11 +47,21 @@ CsvWriter::CsvWriter(QIODevice &out) : m_out(out)
 
 void CsvWriter::begin(const QString &, const QStringList &, const std::vector<GridColumn> &columns)
 {
-    writeAll(m_out, QByteArrayLiteral("\xEF\xBB\xBF"));
+    beginRows(QString(), columns);
     QStringList captions;
     for (const GridColumn &column : columns)
         captions << column.caption;
     writeLine(captions);
+}
+
+void CsvWriter::beginRows(const QString &, const std::vector<GridColumn> &)
+{
+    writeAll(m_out, QByteArrayLiteral("\xEF\xBB\xBF"));
+}
+
+void CsvWriter::writeHeaderRow(const std::vector<ExportCell> &cells)
+{
+    writeRow(cells);
 }
 
 void CsvWriter::writeRow(const std::vector<ExportCell> &cells)

@@ -18,6 +18,12 @@ public:
     // Title and master lines are for a reader of the sheet; formats meant for
     // other programs may leave them out.
     virtual void begin(const QString &title, const QStringList &masterLines, const std::vector<GridColumn> &columns) = 0;
+    // Or a sheet whose every row comes through writeRow, the header row
+    // among them (a printed report's rows, its title above the header):
+    // the name is the sheet's, the columns give their widths only.
+    virtual void beginRows(const QString &name, const std::vector<GridColumn> &columns) = 0;
+    // The row that names the columns, where it comes among the rows.
+    virtual void writeHeaderRow(const std::vector<ExportCell> &cells) = 0;
     virtual void writeRow(const std::vector<ExportCell> &cells) = 0;
     virtual void finish() = 0;
 };

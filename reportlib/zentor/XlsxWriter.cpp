@@ -54,9 +54,7 @@ XlsxWriter::~XlsxWriter()
 
 void XlsxWriter::begin(const QString &title, const QStringList &masterLines, const std::vector<GridColumn> &columns)
 {
-    if (columns.size() > LXW_COL_MAX)
-        throw ExportError(QStringLiteral("Слишком много столбцов для листа Excel"));
-    openWorkbook(title);
+    beginRows(title, columns);
     if (!title.isEmpty()) {
         writeText(0, title, m_titleFormat);
         ++m_row;
@@ -67,12 +65,36 @@ void XlsxWriter::begin(const QString &title, const QStringList &masterLines, con
     }
     if (m_row > 0)
         ++m_row;
-    m_headerRow = m_row;
+    std::vector<ExportCell> captions;
+    for (const GridColumn &column : columns)
+        captions.push_back(ExportCell{ExportCell::Kind::Text, column.caption});
+    writeHeaderRow(captions);
+}
+
+void XlsxWriter::beginRows(const QString &name, const std::vector<GridColumn> &columns)
+{
+    openWorkbook(name);
+    setColumns(columns);
+}
+
+void XlsxWriter::setColumns(const std::vector<GridColumn> &columns)
+{
+    if (columns.size() > LXW_COL_MAX)
+        throw ExportError(QStringLiteral("Слишком много столбцов для листа Excel"));
     m_columnCount = static_cast<lxw_col_t>(columns.size());
-    for (lxw_col_t c = 0; c < m_columnCount; ++c) {
+    for (lxw_col_t c = 0; c < m_columnCount; ++c)
         check(worksheet_set_column(m_sheet, c, c, columnWidth(columns[c]), nullptr));
-        writeText(c, columns[c].caption, m_headerFormat);
-    }
+}
+
+void XlsxWriter::writeHeaderRow(const std::vector<ExportCell> &cells)
+{
+    if (m_row >= LXW_ROW_MAX)
+        throw ExportError(QStringLiteral("Слишком много строк для листа Excel"));
+    for (lxw_col_t c = 0; c < m_columnCount && c < cells.size(); ++c)
+        if (cells[c].kind != ExportCell::Kind::Empty)
+            writeText(c, cells[c].text, m_headerFormat);
+    m_headerRow = m_row;
+    m_hasHeader = true;
     worksheet_freeze_panes(m_sheet, m_headerRow + 1, 0);
     ++m_row;
 }
@@ -154,7 +176,7 @@ void XlsxWriter::writeText(lxw_col_t column, const QString &text, lxw_format *fo
 
 void XlsxWriter::finish()
 {
-    if (m_row > m_headerRow + 1 && m_columnCount > 0)
+    if (m_hasHeader && m_row > m_headerRow + 1 && m_columnCount > 0)
         check(worksheet_autofilter(m_sheet, m_headerRow, 0, m_row - 1, m_columnCount - 1));
     const lxw_error closed = workbook_close(m_book);
     m_book = nullptr;
@@ -162,7 +184,14 @@ void XlsxWriter::finish()
     QFile book(m_bookPath);
     if (!book.open(QIODevice::ReadOnly))
         throw ExportError(QStringLiteral("Не удалось прочитать книгу Excel: %1").arg(book.errorString()));
-    writeAll(m_out, book.readAll());
+    // Piece by piece: a workbook of a million rows is larger than the memory it should take.
+    constexpr qint64 piece = 1 << 20;
+    while (!book.atEnd()) {
+        const QByteArray bytes = book.read(piece);
+        if (bytes.isEmpty())
+            throw ExportError(QStringLiteral("Не удалось прочитать книгу Excel: %1").arg(book.errorString()));
+        writeAll(m_out, bytes);
+    }
 }
 
 void XlsxWriter::check(lxw_error error)

@@ -401,15 +401,20 @@ INSTANTIATE_TEST_SUITE_P(
         ConfCase{"AnEmptyFileStaysEmpty", {}, {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A firebird.conf of these lines in the folder.
+QString writtenConf(const QTemporaryDir &dir, const QByteArray &lines)
+{
+    const QString path = dir.filePath(QStringLiteral("firebird.conf"));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size() ? path : QString();
+}
+
 TEST(ConfigureServer, KeepsTheOldFileAndWritesTheTunedOne)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("firebird.conf"));
     const QByteArray original = "# Firebird settings\n#DefaultDbCachePages = 2048\nServerMode = SuperClassic\n";
+    const QString path = writtenConf(dir, original);
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(original);
-    file.close();
     TStatusList status;
     ConfigureServer(path, status);
     QFile backup(path + QStringLiteral(".bak"));
@@ -420,7 +425,25 @@ TEST(ConfigureServer, KeepsTheOldFileAndWritesTheTunedOne)
     EXPECT_EQ(lines.mid(0, 3), (QStringList{"# Firebird settings", "DefaultDbCachePages = 2048", "ServerMode = SuperClassic"}));
     EXPECT_EQ(lines.last(), QString()) << "the file still ends with a line break";
     EXPECT_EQ(status.Lines().first(), QStringLiteral("Оптимизация параметров SQL-Сервера..."));
-    EXPECT_EQ(status.Lines().last(), QStringLiteral("Запись файла %1...OK").arg(path));
+    EXPECT_TRUE(status.Lines().contains(QStringLiteral("Запись файла %1...OK").arg(path)));
+    EXPECT_EQ(status.Lines().last(), QStringLiteral("Настроено параметров: 1; прежний файл сохранён как %1.bak.").arg(path));
+}
+
+// The embedded engine's own file names only its server mode: the operator
+// reads that there was nothing to tune, and the file is left as it was.
+TEST(ConfigureServer, AFileWithNothingToTuneSaysSoAndStaysAsItIs)
+{
+    QTemporaryDir dir;
+    const QByteArray original = "# Written by Gardix\nServerMode = SuperClassic\n";
+    const QString path = writtenConf(dir, original);
+    QFile file(path);
+    TStatusList status;
+    ConfigureServer(path, status);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".bak")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), original);
+    EXPECT_EQ(status.Lines().last(),
+              QStringLiteral("В файле %1 нет параметров для настройки: настраивать нечего, файл не изменён.").arg(path));
 }
 
 TEST(ConfigureServer, AMissingFileRaisesBeforeAnythingIsWritten)

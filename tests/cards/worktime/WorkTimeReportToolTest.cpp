@@ -1,10 +1,13 @@
-// The command-line report: a period beyond a year only when asked for, and
-// a run that ends when the system asks it to.
+// The command-line report: a period beyond a year only when asked for, a
+// run that ends when the system asks it to, a run on a machine without a
+// screen, its texts in Russian.
 #include "DemoSite.h"
 #include "TemplateDatabase.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -70,4 +73,37 @@ TEST_F(WorkTimeReportTool, ADatabaseThatCannotBeOpenedIsToldInRussian)
         << error.toStdString();
 }
 
+// Run as a scheduled job on a server without a display: the tables are
+// written; the help and the usage line speak Russian.
+TEST_F(WorkTimeReportTool, RunsWithoutAScreenAndSpeaksRussian)
+{
+    QProcessEnvironment screenless = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        screenless.remove(QString::fromLatin1(name));
+    const struct
+    {
+        const char *what;
+        QStringList arguments;
+        int exitCode;
+        const char *said; // on either output
+    } cases[] = {
+        {"a month", {QStringLiteral("--from"), QStringLiteral("01.01.2025"), QStringLiteral("--to"), QStringLiteral("31.01.2025")}, 0, ""},
+        {"no period", {}, 2, "Укажите одну базу данных и период"},
+        {"the help", {QStringLiteral("--help")}, 0, "Первый день периода"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess tool;
+        tool.setProcessEnvironment(screenless);
+        start(tool, c.arguments);
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        const QString said = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit) << said.toStdString();
+        EXPECT_EQ(tool.exitCode(), c.exitCode) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << said.toStdString();
+    }
+    EXPECT_FALSE(QDir(out.path()).entryList({QStringLiteral("*.csv")}, QDir::Files).isEmpty()) << "the tables are written";
+}
+
 } // namespace
+

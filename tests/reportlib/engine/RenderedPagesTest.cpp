@@ -209,9 +209,10 @@ TEST_F(RenderedPagesTest, ExportsFromTheFileWriteWhatThePagesInMemoryWrite)
 }
 
 // One photo on every row of a long report, its pages read back from the
-// file: the PDF embeds it once, the RTF links every row to one file beside
-// it and holds only the pictures it shows once.
-TEST_F(RenderedPagesTest, APictureOnEveryRowIsWrittenOnce)
+// file: the PDF embeds it once. The RTF holds every picture it shows
+// (photos, check boxes, barcodes, fills), at the size it prints, so that
+// the document moved alone to another folder keeps them all.
+TEST_F(RenderedPagesTest, APictureOnEveryRowIsWrittenOnceInThePdfAndHeldWhereItShowsInTheRtf)
 {
     ReportTable samePhoto = events();
     for (QVariantList &row : samePhoto.rows)
@@ -226,20 +227,31 @@ TEST_F(RenderedPagesTest, APictureOnEveryRowIsWrittenOnce)
 
     const QString rtf = dir.filePath(QStringLiteral("journal.rtf"));
     ExportRenderedReport(long_, rtf);
-    const QByteArray body = fileBytes(rtf);
-    const QDir beside(dir.filePath(QStringLiteral("journal_files")));
-    const QStringList files = beside.entryList(QDir::Files);
-    // What repeats (the photo, the gradient, the check box's two states, the
-    // line) is a file; what shows once (each row's barcode) stays inline.
-    EXPECT_GE(body.count("INCLUDEPICTURE \"journal_files/picture"), qsizetype(samePhoto.rows.size()));
-    EXPECT_LT(files.size(), 20) << files.join(QLatin1Char(' ')).toStdString();
-    static const QRegularExpression linked(QStringLiteral("INCLUDEPICTURE \"journal_files/(picture[0-9]+\\.png)\""));
-    QSet<QString> named;
-    for (const QRegularExpressionMatch &match : linked.globalMatch(QString::fromLatin1(body)))
-        named << match.captured(1);
-    EXPECT_EQ(named, QSet<QString>(files.begin(), files.end())) << "each file beside is linked, each link has its file";
-    for (const QString &file : files)
-        EXPECT_FALSE(QImage(beside.filePath(file)).isNull()) << file.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) << "no folder beside it";
+    QTemporaryDir elsewhere;
+    const QString moved = elsewhere.filePath(QStringLiteral("journal.rtf"));
+    ASSERT_TRUE(QFile::rename(rtf, moved));
+    const QByteArray body = fileBytes(moved);
+    EXPECT_FALSE(body.contains("INCLUDEPICTURE"));
+    static const QRegularExpression picture(QStringLiteral(
+        "\\\\pict\\\\pngblip\\\\picw([0-9]+)\\\\pich([0-9]+)\\\\picwgoal([0-9]+)\\\\pichgoal([0-9]+)\\s+([0-9a-f]+)\\s*\\}"));
+    int pictures = 0, rowPhotos = 0;
+    const int photoWidth = int(std::lround(15 * 1440 / 25.4)); // twips of the photo's 15 mm
+    for (const QRegularExpressionMatch &match : picture.globalMatch(QString::fromLatin1(body))) {
+        ++pictures;
+        const QImage image = QImage::fromData(QByteArray::fromHex(match.captured(5).toLatin1()), "PNG");
+        ASSERT_FALSE(image.isNull()) << "picture " << pictures;
+        EXPECT_EQ(image.width(), match.captured(1).toInt());
+        EXPECT_EQ(image.height(), match.captured(2).toInt());
+        if (match.captured(3).toInt() == photoWidth) {
+            ++rowPhotos;
+            // 150 dots an inch over the 15 mm by the row's height it prints at.
+            EXPECT_EQ(image.width(), 89) << "picture " << pictures;
+            EXPECT_NEAR(image.height(), match.captured(4).toInt() * 150 / 1440.0, 1) << "picture " << pictures;
+        }
+    }
+    EXPECT_EQ(rowPhotos, samePhoto.rows.size()) << "each row's photo is in the document";
+    EXPECT_GE(pictures, 3 * samePhoto.rows.size()) << "photos, check boxes, barcodes, fills";
 }
 
 TEST_F(RenderedPagesTest, SearchAndOutlineFindTheSamePlacesInTheFile)

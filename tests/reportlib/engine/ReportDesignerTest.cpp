@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -31,6 +32,21 @@
 #include <memory>
 
 namespace {
+
+// The designer opens within the screen, however small, its title bar and
+// its lowest property rows in reach: the panels scroll instead of making
+// the window taller than the screen.
+TEST(ReportDesignerTest, OpensWithinTheScreenItOpensOn)
+{
+    QTemporaryDir dir;
+    ReportDesigner designer(ReportTemplate{}, dir.filePath(QStringLiteral("small.fr3")));
+    designer.show();
+    QApplication::processEvents();
+    const QRect screen = designer.screen()->availableGeometry();
+    ASSERT_LT(screen.height(), 1091) << "the case needs a screen lower than the panel's rows";
+    EXPECT_TRUE(screen.contains(designer.frameGeometry()))
+        << designer.frameGeometry().height() << " high on a screen of " << screen.height();
+}
 
 TEST(ReportDesignerTest, PlacesEditsAndRemovesObjectsAndSavesTheTemplate)
 {

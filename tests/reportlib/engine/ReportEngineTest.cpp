@@ -8,6 +8,7 @@
 #include "ReportScript.h"
 #include "ReportTemplate.h"
 #include "SheetFiles.h"
+#include "IndependentReaders.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -588,23 +589,24 @@ TEST_F(ReportEngineTest, SpreadsheetExportsKeepNumbersAndDatesOfSingleFields)
     const QString book = dir.filePath(QStringLiteral("goods.xlsx"));
     ExportRenderedReport(rendered, book);
     const XlsxSheet sheet = readXlsx(book);
-    // The title, an empty row, the captions, then the rows from row 4.
+    // What prints: the captions of the page header, then the rows from row 2.
     const struct
     {
         const char *reference, *type, *value, *format;
     } cells[] = {
-        {"A4", "s", "Болт", ""},
-        {"B4", "", "3", ""},
-        {"C4", "", "12.5", ""},
-        {"D4", "", "37.5", ""},
-        {"E4", "", "45366", "dd.mm.yyyy"},
-        {"F4", "", "45366.354166666664", "dd.mm.yyyy hh:mm:ss"},
-        {"G4", "s", "1234567890123456789", ""},
-        {"H4", "s", "01.01.1850", ""},
-        {"I4", "s", "шт. 3", ""},
-        {"J4", "", "0.25", "hh:mm:ss"},
-        {"F5", "", "45367", "dd.mm.yyyy"},
-        {"G5", "", "42", ""},
+        {"A1", "s", "Товар", ""},
+        {"A2", "s", "Болт", ""},
+        {"B2", "", "3", ""},
+        {"C2", "", "12.5", ""},
+        {"D2", "", "37.5", ""},
+        {"E2", "", "45366", "dd.mm.yyyy"},
+        {"F2", "", "45366.354166666664", "dd.mm.yyyy hh:mm:ss"},
+        {"G2", "s", "1234567890123456789", ""},
+        {"H2", "s", "01.01.1850", ""},
+        {"I2", "s", "шт. 3", ""},
+        {"J2", "", "0.25", "hh:mm:ss"},
+        {"F3", "", "45367", "dd.mm.yyyy"},
+        {"G3", "", "42", ""},
     };
     for (const auto &expected : cells) {
         const XlsxCell *cell = sheet.cell(QString::fromLatin1(expected.reference));
@@ -618,7 +620,7 @@ TEST_F(ReportEngineTest, SpreadsheetExportsKeepNumbersAndDatesOfSingleFields)
             EXPECT_EQ(cell->value, QString::fromUtf8(expected.value)) << expected.reference;
         EXPECT_EQ(cell->format, QString::fromLatin1(expected.format)) << expected.reference;
     }
-    for (const char *empty : {"C5", "D5", "H5", "J5"})
+    for (const char *empty : {"C3", "D3", "H3", "J3"})
         EXPECT_EQ(sheet.cell(QString::fromLatin1(empty)), nullptr) << empty << " holds " << sheet.cell(QString::fromLatin1(empty))->value.toStdString();
 
     const QString csv = dir.filePath(QStringLiteral("goods.csv"));
@@ -643,7 +645,7 @@ TEST_F(ReportEngineTest, SpreadsheetExportsKeepNumbersAndDatesOfSingleFields)
     const QString crossBook = dir.filePath(QStringLiteral("cross.xlsx"));
     ExportRenderedReport(ReportRenderer(ParseReportTemplate(crossXml), counts).render(), crossBook);
     const XlsxSheet crossSheet = readXlsx(crossBook);
-    for (const auto &[reference, value] : {std::pair{"A4", 12.0}, std::pair{"B4", 7.5}}) {
+    for (const auto &[reference, value] : {std::pair{"A2", 12.0}, std::pair{"B2", 7.5}}) {
         const XlsxCell *cell = crossSheet.cell(QString::fromLatin1(reference));
         ASSERT_NE(cell, nullptr) << reference;
         EXPECT_EQ(cell->type, QString()) << reference;
@@ -679,8 +681,8 @@ TEST_F(ReportEngineTest, SheetsHoldWhatPrintsRowByRow)
     const struct
     {
         const char *reference, *type, *value;
-    } cells[] = {{"A3", "s", "Отдел"}, {"C3", "s", "Есть"}, {"A4", "s", "Охрана"}, {"B4", "", "4842857.1"},
-                 {"C4", "b", "1"},     {"A5", "s", "Склад"}, {"B5", "", "85.5"},     {"C5", "b", "0"}};
+    } cells[] = {{"A1", "s", "Отдел"}, {"C1", "s", "Есть"}, {"A2", "s", "Охрана"}, {"B2", "", "4842857.1"},
+                 {"C2", "b", "1"},     {"A3", "s", "Склад"}, {"B3", "", "85.5"},     {"C3", "b", "0"}};
     for (const auto &expected : cells) {
         const XlsxCell *cell = sheet.cell(QString::fromLatin1(expected.reference));
         ASSERT_NE(cell, nullptr) << expected.reference;
@@ -688,7 +690,7 @@ TEST_F(ReportEngineTest, SheetsHoldWhatPrintsRowByRow)
             << expected.reference;
         EXPECT_EQ(cell->value, QString::fromUtf8(expected.value)) << expected.reference;
     }
-    for (const char *none : {"D3", "D4", "A6"})
+    for (const char *none : {"D1", "D2", "A4"})
         EXPECT_EQ(sheet.cell(QString::fromLatin1(none)), nullptr) << none;
 
     const QString csv = dir.filePath(QStringLiteral("sums.csv"));
@@ -756,4 +758,132 @@ TEST_F(ReportEngineTest, RtfExportKeepsPagesPlacesAndLooksOfTheItems)
     EXPECT_EQ(depth, 0);
 }
 
+// A journal over two pages: its title and period above the page header,
+// negative sums, and a cross-tab of the month in the summary on the second
+// page, under captions of its own.
+const char *const periodTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Журнал проходов">
+<Page Width="210" Height="100" LeftMargin="10" TopMargin="10" RightMargin="10" BottomMargin="10">
+  <Band Type="ReportTitle" Height="16">
+    <Text Left="0" Top="0" Width="190" Height="8" Size="14" Style="1">[Report.Name]</Text>
+    <Text Left="0" Top="8" Width="190" Height="8">Период: 01.03.2024 — 31.03.2024</Text>
+  </Band>
+  <Band Type="PageHeader" Height="8"><Text Left="0" Top="0" Width="90" Height="8">Фамилия</Text><Text Left="90" Top="0" Width="40" Height="8">Сумма</Text></Band>
+  <Band Type="MasterData" DataSet="S" Height="6"><Text Left="0" Top="0" Width="90" Height="6">[S.NAME]</Text><Text Left="90" Top="0" Width="40" Height="6">[S.SUM]</Text></Band>
+  <Band Type="ReportSummary" Height="10"><CrossTab Left="0" Top="0" Width="80" Height="6" DataSet="M" RowField="R" ColumnField="C" CellField="V"/></Band>
+  <Band Type="PageFooter" Height="8"><Text Left="0" Top="0" Width="190" Height="8" Align="Right">Стр. [Page#] из [TotalPages#]</Text></Band>
+</Page>
+</LodrinReport>
+)";
+
+QList<ReportTable> periodTables()
+{
+    ReportTable sums{QStringLiteral("S"), {QStringLiteral("NAME"), QStringLiteral("SUM")}, {}};
+    for (int i = 0; i < 10; ++i)
+        sums.rows.append({QStringLiteral("Сотрудник %1").arg(i + 1), 100 + i});
+    sums.rows.append({QStringLiteral("Орлов"), -1234.56});
+    sums.rows.append({QStringLiteral("Сидоров"), -7});
+    ReportTable month{QStringLiteral("M"), {QStringLiteral("R"), QStringLiteral("C"), QStringLiteral("V")}, {}};
+    for (const auto &[name, hours] : {std::pair{"Иванов", 160}, std::pair{"Петров", 152}}) {
+        month.rows.append({QString::fromUtf8(name), QStringLiteral("Сотрудник"), QString::fromUtf8(name)});
+        month.rows.append({QString::fromUtf8(name), QStringLiteral("Январь"), hours});
+    }
+    return {sums, month};
+}
+
+// The row's texts without its empty cells: the cross-tab's columns stand
+// between those of the page header.
+QStringList textsOf(const QVariantList &row)
+{
+    QStringList texts;
+    for (const QVariant &cell : row)
+        if (!cell.toString().isEmpty())
+            texts << cell.toString();
+    return texts;
+}
+
+// Every text the pages print goes to the workbook and CSV once, in its
+// order: the title and period above the page header, the page header once,
+// the cross-tab's captions on the later page; no page footer. A negative
+// sum is a number in both, read back by readers that are not ours.
+TEST_F(ReportEngineTest, SheetFilesHoldEveryPrintedRowOnceAndNegativeNumbersAsNumbers)
+{
+    const QList<ReportTable> tables = periodTables();
+    const RenderedReport rendered = ReportRenderer(ParseReportTemplate(periodTemplate), tables).render();
+    ASSERT_EQ(rendered.pages.size(), 2) << "the summary's cross-tab prints on the second page";
+    const QString pdf = dir.filePath(QStringLiteral("period.pdf"));
+    ExportRenderedReport(rendered, pdf);
+    const QString printed = PdfText(pdf).section(QLatin1Char('\f'), 1);
+    ASSERT_TRUE(printed.contains(QStringLiteral("Январь")) && printed.contains(QStringLiteral("-1234,56")))
+        << printed.toStdString();
+
+    for (const char *extension : {"csv", "xlsx"}) {
+        SCOPED_TRACE(extension);
+        const QString file = dir.filePath(QStringLiteral("period.") + QLatin1String(extension));
+        ExportRenderedReport(rendered, file);
+        const QList<QVariantList> rows = SheetReadBack(file);
+        ASSERT_GE(rows.size(), 3);
+        EXPECT_EQ(textsOf(rows.at(0)), QStringList{QStringLiteral("Журнал проходов")});
+        EXPECT_EQ(textsOf(rows.at(1)), QStringList{QStringLiteral("Период: 01.03.2024 — 31.03.2024")});
+        EXPECT_EQ(textsOf(rows.at(2)), (QStringList{QStringLiteral("Фамилия"), QStringLiteral("Сумма")}));
+        QStringList all;
+        for (const QVariantList &row : rows)
+            all << textsOf(row).join(QLatin1Char('|'));
+        EXPECT_EQ(all.count(QStringLiteral("Фамилия|Сумма")), 1) << all.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral("Сотрудник|Январь"))) << all.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral("Петров|152"))) << all.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(all.join(QLatin1Char('\n')).contains(QStringLiteral("Стр.")));
+
+        const bool workbook = QLatin1String(extension) == QLatin1String("xlsx");
+        for (const auto &[name, sum, text] : {std::tuple{"Орлов", -1234.56, "-1234,56"}, std::tuple{"Сидоров", -7.0, "-7"}}) {
+            const auto row = std::find_if(rows.cbegin(), rows.cend(), [name](const QVariantList &cells) {
+                return cells.value(0).toString() == QString::fromUtf8(name);
+            });
+            ASSERT_NE(row, rows.cend()) << name;
+            const QVariant value = row->value(int(row->size()) - 1);
+            if (workbook) {
+                EXPECT_NE(value.typeId(), QMetaType::QString) << name << ": a number, not a text";
+                EXPECT_DOUBLE_EQ(value.toDouble(), sum) << name;
+            } else {
+                EXPECT_EQ(value.toString(), QString::fromUtf8(text)) << name << ": the number, not a guarded text";
+            }
+        }
+    }
+}
+
+// A check box centred under its caption is in the caption's column of the
+// workbook, not in a column of its own without one; a report without rows
+// keeps its title a title and its captions the captions.
+TEST_F(ReportEngineTest, CheckBoxesShareTheirCaptionsColumnAndAnEmptyReportKeepsItsTitle)
+{
+    const char *const xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Проходы">
+<Page>
+  <Band Type="ReportTitle" Height="8"><Text Left="0" Top="0" Width="190" Height="8">[Report.Name]</Text></Band>
+  <Band Type="PageHeader" Height="6"><Text Left="0" Top="0" Width="60" Height="6">Сотрудник</Text><Text Left="60" Top="0" Width="20" Height="6">Вход</Text></Band>
+  <Band Type="MasterData" DataSet="S" Height="6"><Text Left="0" Top="0" Width="60" Height="6">[S.NAME]</Text><CheckBox Left="67" Top="0" Width="6" Height="6" DataField="S.IN"/></Band>
+</Page>
+</LodrinReport>
+)";
+    const ReportTemplate layout = ParseReportTemplate(xml);
+    const QList<ReportTable> filled{{QStringLiteral("S"), {QStringLiteral("NAME"), QStringLiteral("IN")},
+                                     {{QStringLiteral("Орлова"), 1}, {QStringLiteral("Ким"), 0}}}};
+    const QString book = dir.filePath(QStringLiteral("in.xlsx"));
+    ExportRenderedReport(ReportRenderer(layout, filled).render(), book);
+    const QList<QVariantList> rows = SheetReadBack(book);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows.at(1), (QVariantList{QStringLiteral("Сотрудник"), QStringLiteral("Вход")}));
+    EXPECT_EQ(rows.at(2), (QVariantList{QStringLiteral("Орлова"), true}));
+    EXPECT_EQ(rows.at(3), (QVariantList{QStringLiteral("Ким"), false}));
+
+    const QList<ReportTable> empty{{QStringLiteral("S"), {QStringLiteral("NAME"), QStringLiteral("IN")}, {}}};
+    const QString csv = dir.filePath(QStringLiteral("empty.csv"));
+    ExportRenderedReport(ReportRenderer(layout, empty).render(), csv);
+    const QList<QVariantList> lines = SheetReadBack(csv);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(textsOf(lines.at(0)), QStringList{QStringLiteral("Проходы")});
+    EXPECT_EQ(textsOf(lines.at(1)), (QStringList{QStringLiteral("Сотрудник"), QStringLiteral("Вход")}));
+}
+
 } // namespace
+

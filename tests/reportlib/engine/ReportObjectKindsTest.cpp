@@ -1,5 +1,6 @@
 // Rich text, check boxes, gradients and charts of a template: laid out,
 // drawn through the one painter, and written by every export.
+#include "IndependentReaders.h"
 #include "PdfText.h"
 #include "ReportExport.h"
 #include "ReportPainter.h"
@@ -218,12 +219,13 @@ TEST_F(ReportObjectKindsTest, TextExportsWriteTheStateOfCheckBoxesAndThePlainRic
     const QString book = dir.filePath(QStringLiteral("kinds.xlsx"));
     ExportRenderedReport(rendered, book);
     const XlsxSheet sheet = readXlsx(book);
-    // The workbook: its title, the first row as captions, then the rows;
-    // check boxes as true and false.
+    // The workbook: the printed title, then the rows (no page header names
+    // the columns); check boxes as true and false.
     const struct
     {
         const char *reference, *type, *value;
-    } cells[] = {{"A4", "s", "Охрана"}, {"C4", "b", "0"}, {"A5", "s", "Склад <b>"}, {"C5", "b", "1"}, {"D6", "s", "обычно"}};
+    } cells[] = {{"A1", "s", "Отчёт за март 2024"}, {"A2", "s", "Охрана"}, {"C2", "b", "0"}, {"A3", "s", "Склад <b>"},
+                 {"C3", "b", "1"}, {"D4", "s", "обычно"}};
     for (const auto &cell : cells) {
         const XlsxCell *read = sheet.cell(QString::fromLatin1(cell.reference));
         ASSERT_NE(read, nullptr) << cell.reference;
@@ -243,8 +245,9 @@ TEST_F(ReportObjectKindsTest, TextExportsWriteTheStateOfCheckBoxesAndThePlainRic
 }
 
 // The HTML page keeps the layout: each report page a block of its fixed
-// size, each text at its place as text, each picture-like object a PNG
-// beside the page, an image repeated on every row written once.
+// size, each text at its place as text (rich text too, in its fonts), each
+// picture-like object a PNG beside the page, an image repeated on every
+// row written once.
 TEST_F(ReportObjectKindsTest, HtmlPlacesTextsAtFixedSizesAndPicturesAsPngFilesBeside)
 {
     RenderedReport twoPages = rendered;
@@ -257,7 +260,8 @@ TEST_F(ReportObjectKindsTest, HtmlPlacesTextsAtFixedSizesAndPicturesAsPngFilesBe
     EXPECT_EQ(page.count(QStringLiteral("class=\"page\" style=\"width:210.00mm;height:297.00mm\"")), 2);
     for (const char *count : {"<span>12</span>", "<span>30</span>", "<span>8</span>"})
         EXPECT_EQ(page.count(QString::fromUtf8(count)), 2) << count << ": texts as text";
-    EXPECT_FALSE(page.contains(QStringLiteral("<b>важно</b>"))) << "rich text goes as its picture";
+    EXPECT_FALSE(page.contains(QStringLiteral("<b>важно</b>"))) << "rich text goes as text in its fonts, not as its HTML";
+    EXPECT_TRUE(page.contains(QStringLiteral("font-weight:bold;color:#000000;\">важно</span>"))) << "the rich text's words, bold";
     EXPECT_FALSE(page.contains(redPicture)) << "a field's HTML never names a file to the page";
     const RenderedItem *bars = named(QStringLiteral("Bars"));
     ASSERT_NE(bars, nullptr);
@@ -279,8 +283,8 @@ TEST_F(ReportObjectKindsTest, HtmlPlacesTextsAtFixedSizesAndPicturesAsPngFilesBe
     }
     qsizetype pictureLike = 0;
     for (const RenderedItem &item : rendered.pages.at(0).items)
-        pictureLike += item.look.kind != ObjectKind::Text ? 1 : 0;
-    ASSERT_GE(pictureLike, 8) << "gradients, charts, check boxes, rich text";
+        pictureLike += item.look.kind != ObjectKind::Text && item.look.kind != ObjectKind::RichText ? 1 : 0;
+    ASSERT_GE(pictureLike, 5) << "gradients, charts, check boxes";
     EXPECT_EQ(sources.size(), 2 * pictureLike);
     const QStringList distinct(QSet<QString>(sources.begin(), sources.end()).values());
     EXPECT_LE(distinct.size(), pictureLike);
@@ -295,6 +299,41 @@ TEST_F(ReportObjectKindsTest, HtmlPlacesTextsAtFixedSizesAndPicturesAsPngFilesBe
     const QImage chart(dir.filePath(barsPicture));
     ASSERT_FALSE(chart.isNull()) << barsPicture.toStdString();
     EXPECT_NEAR(chart.width(), bars->rect.width() * 150 / 25.4, 1);
+}
+
+// Rich text goes to HTML and RTF as its words, which readers that are not
+// ours find, with its fonts: a bold word stays bold; a field's markup
+// stays the text it is.
+TEST_F(ReportObjectKindsTest, RichTextIsSearchableTextInHtmlAndRtf)
+{
+    for (const char *extension : {"html", "rtf"}) {
+        SCOPED_TRACE(extension);
+        const QString file = dir.filePath(QStringLiteral("rich.") + QLatin1String(extension));
+        ExportRenderedReport(rendered, file);
+        const QString text = DocumentTextReadBack(file).simplified();
+        for (const char *words : {"Отчёт за март 2024", "Охрана", "важно", "Склад <b>", "обычно"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n" << text.toStdString();
+    }
+    QFile rtf(dir.filePath(QStringLiteral("rich.rtf")));
+    ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+    static const QRegularExpression boldWord(QStringLiteral("\\{\\\\f[0-9]+\\\\fs[0-9]+\\\\b[^ ]* \\\\u1074\\?\\\\u1072\\?\\\\u1078\\?"));
+    EXPECT_TRUE(boldWord.match(QString::fromLatin1(rtf.readAll())).hasMatch()) << "the bold word goes as a bold run";
+}
+
+// Every page-image format the file dialog offers writes each page, read
+// back at the page's size (TIFF needs Qt's image format plugins).
+TEST_F(ReportObjectKindsTest, EveryPageImageFormatWritesEveryPage)
+{
+    RenderedReport twoPages = rendered;
+    twoPages.pages.append(rendered.pages.at(0));
+    const QSize pageSize = ReportPageImage(rendered.pages.at(0), 150).size();
+    for (const char *extension : {"png", "jpg", "bmp", "tif"}) {
+        SCOPED_TRACE(extension);
+        const QString first = dir.filePath(QStringLiteral("pages.") + QLatin1String(extension));
+        ASSERT_NO_THROW(ExportRenderedReport(twoPages, first));
+        EXPECT_EQ(QImage(first).size(), pageSize);
+        EXPECT_EQ(QImage(dir.filePath(QStringLiteral("pages_2.") + QLatin1String(extension))).size(), pageSize);
+    }
 }
 
 // GIF pages read back at the page's size in the picture's colours; a

@@ -130,4 +130,35 @@ TEST(DataSetCursor, TheHostsFilterNarrowsTheStatementItself)
     }
 }
 
+// A scaled column prints with its decimals, as the grid shows it: a
+// NUMERIC(18,1) of 12 is "12,0", alone or within a text; an integer and a
+// double precision value as they come.
+TEST(DataSetCursor, ScaledNumbersPrintWithTheirColumnsDecimals)
+{
+    TemplateDatabase db;
+    LendingHost lender{&db.db(), {}};
+    HostConnection connection(HostCallback(LendingHost::callBack, lender.info()));
+    const ReportTemplate sums = ParseReportTemplate(R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Суммы">
+<DataSet Name="S" SQL="select cast(12 as numeric(18,1)) as HOURS, cast(-7.5 as numeric(18,2)) as DEBT, 3 as N, cast(2.5 as double precision) as F from RDB$DATABASE"/>
+<Page><Band Type="MasterData" DataSet="S" Height="6">
+  <Text Left="0" Top="0" Width="20" Height="6">[S.HOURS]</Text>
+  <Text Left="20" Top="0" Width="40" Height="6">Долг: [S.DEBT]</Text>
+  <Text Left="60" Top="0" Width="20" Height="6">[S.N]</Text>
+  <Text Left="80" Top="0" Width="20" Height="6">[S.F]</Text>
+</Band></Page>
+</LodrinReport>
+)");
+    const std::unique_ptr<DataSetCursor> cursor = connection.open(sums.dataSets.first(), HostSelection{}, 10);
+    QList<ReportTable> tables{cursor->header()};
+    while (cursor->readWindow(tables[0])) {
+    }
+    const RenderedReport report = ReportRenderer(sums, tables).render();
+    QStringList texts;
+    for (const RenderedItem &item : report.pages.first().items)
+        texts << item.text;
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("12,0"), QStringLiteral("Долг: -7,50"), QStringLiteral("3"), QStringLiteral("2,5")}));
+}
+
 } // namespace
+

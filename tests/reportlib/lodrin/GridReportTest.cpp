@@ -206,7 +206,7 @@ TEST_F(WideGridReportTest, ALongGridsWorkbookHasOneHeaderTypedMomentsAndItsPdfTh
     const QString book = out.filePath(QStringLiteral("long.xlsx"));
     ASSERT_TRUE(previewInto(book, gridWidthFitToPage));
     const XlsxSheet sheet = readXlsx(book);
-    // The title, an empty row, the captions in row 3, then one row an owner.
+    // The printed title, the captions in row 2, then one row an owner.
     int captionRows = 0, lastRow = 0, typedMoments = 0;
     QSet<QString> usedColumns;
     static const QRegularExpression digit(QStringLiteral("[0-9]"));
@@ -215,12 +215,12 @@ TEST_F(WideGridReportTest, ALongGridsWorkbookHasOneHeaderTypedMomentsAndItsPdfTh
         const int row = reference.mid(split).toInt();
         lastRow = std::max(lastRow, row);
         captionRows += cell.value == QStringLiteral("Фамилия") ? 1 : 0;
-        typedMoments += row > 3 && cell.type.isEmpty() && cell.format == QStringLiteral("dd.mm.yyyy hh:mm:ss") ? 1 : 0;
-        if (row >= 3)
+        typedMoments += row > 2 && cell.type.isEmpty() && cell.format == QStringLiteral("dd.mm.yyyy hh:mm:ss") ? 1 : 0;
+        if (row >= 2)
             usedColumns << reference.left(split);
     }
     EXPECT_EQ(captionRows, 1);
-    EXPECT_EQ(lastRow, 3 + 70);
+    EXPECT_EQ(lastRow, 2 + 70);
     EXPECT_EQ(typedMoments, 70);
     // The row number, the grid's number, surname, name, patronymic, the
     // photo (its caption) and the photo's date: no column of page footers.

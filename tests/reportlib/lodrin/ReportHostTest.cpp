@@ -1,14 +1,20 @@
 // gardix-report, the library's host for trying templates: a stop from the
 // session ends it while its preview is open, as it ends the programs; the
-// values of a template's dialog pages come from its command line.
+// values of a template's dialog pages come from its command line; an
+// export runs without a screen; each template keeps its own settings.
+#include "PdfText.h"
 #include "ProcessHelpers.h"
 #include "TemplateDatabase.h"
 
 #include <QFile>
+#include <QPrinterInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -228,4 +234,139 @@ TEST(ReportHost, AHeadlessExportNamesEveryFieldThatPrintedEmpty)
     const QStringList lines = told.split(QLatin1Char('\n')).filter(QStringLiteral("Поле напечатано пустым:"));
     for (const char *field : {"Cards.NOSUCHCOL", "[X +]", "[1/0]", "[undefinedFn()]"})
         EXPECT_EQ(lines.filter(QString::fromUtf8(field)).size(), 1) << field << "\n" << told.toStdString();
+}
+
+namespace {
+
+// The environment of a machine without a screen: no display, no platform
+// named, settings in a folder of the case's own.
+QProcessEnvironment withoutScreen(const QString &settingsFolder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settingsFolder);
+    return environment;
+}
+
+QString writtenTemplate(const QTemporaryDir &dir, const QString &name, const QByteArray &xml)
+{
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
+        return QString();
+    return file.fileName();
+}
+
+// Whether the PDF's first page is wider than high, as pdfinfo tells its
+// size ("Page size: 842 x 595 pts (A4)"); empty when it does not.
+std::optional<bool> landscapePage(const QString &pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.waitForFinished(30000))
+        return std::nullopt;
+    static const QRegularExpression size(QStringLiteral("Page size:\\s*([0-9.]+) x ([0-9.]+)"));
+    const QRegularExpressionMatch match = size.match(QString::fromUtf8(info.readAllStandardOutput()));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toDouble() > match.captured(2).toDouble();
+}
+
+struct ScreenlessCase
+{
+    const char *what;
+    QStringList switches; // before the database and the template
+    int exitCode;
+    const char *told;     // on the error output
+};
+
+} // namespace
+
+// On a machine without a display an export runs, on Qt's offscreen
+// platform; what needs a window says so in Russian and ends with code 2.
+TEST(ReportHost, RunsWithoutAScreenWhereNoWindowIsNeeded)
+{
+    TemplateDatabase db;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("journal.pdf"));
+    const ScreenlessCase cases[] = {
+        {"an export", {QStringLiteral("--export"), pdf}, 0, "saved"},
+        {"the designer", {QStringLiteral("--design")}, 2, "Конструктору отчётов нужен экран"},
+        {"the preview", {}, 2, "Для просмотра отчёта нужен экран"},
+        {"the preview without dialog pages", {QStringLiteral("--no-ask")}, 2, "Для просмотра отчёта нужен экран"},
+        {"a print that may ask", {QStringLiteral("--print")}, 2, "Для печати с выбором принтера"},
+        {"the help, in Russian", {QStringLiteral("--help")}, 0, "Сохранить отчёт в файл"},
+    };
+    for (const ScreenlessCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess host;
+        const EndedWhenLeft ended(host);
+        host.setProcessEnvironment(withoutScreen(dir.path()));
+        host.start(QStringLiteral(GARDIX_REPORT_PROGRAM),
+                   c.switches + QStringList{db.path(), QStringLiteral(SHIPPED_TEMPLATES) + QStringLiteral("/Журнал событий.fr3")});
+        ASSERT_TRUE(host.waitForFinished(60000));
+        const QString told = QString::fromUtf8(host.readAllStandardError() + host.readAllStandardOutput());
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << told.toStdString();
+        EXPECT_EQ(host.exitCode(), c.exitCode) << told.toStdString();
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("could not connect to display"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("Displays help"))) << told.toStdString();
+    }
+    const QString printed = PdfText(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Журнал событий"))) << printed.toStdString();
+}
+
+// A scheduled print where no printer is installed asks nobody for a file
+// in its place, which nobody would answer: it says why and fails.
+TEST(ReportHost, AnUnattendedPrintWithoutAPrinterFailsSayingWhy)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed here: the report goes to it";
+    TemplateDatabase db;
+    QTemporaryDir dir;
+    QProcess host;
+    const EndedWhenLeft ended(host);
+    host.setProcessEnvironment(withoutScreen(dir.path()));
+    host.start(QStringLiteral(GARDIX_REPORT_PROGRAM), {QStringLiteral("--print"), QStringLiteral("--no-ask"), db.path(),
+                                                       QStringLiteral(SHIPPED_TEMPLATES) + QStringLiteral("/Журнал событий.fr3")});
+    ASSERT_TRUE(host.waitForFinished(60000)) << "the print waits for an answer nobody gives";
+    const QString told = QString::fromUtf8(host.readAllStandardError());
+    EXPECT_EQ(host.exitCode(), 1) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Принтер не установлен: отчёт «Журнал событий» не напечатан"))) << told.toStdString();
+}
+
+// Each template keeps its own paper: a landscape template saved after a
+// portrait one stays landscape, and the portrait one portrait.
+TEST(ReportHost, EachTemplateKeepsItsOwnPaper)
+{
+    TemplateDatabase db;
+    QTemporaryDir dir;
+    const QString portrait = writtenTemplate(dir, QStringLiteral("Книжный.fr3"), R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Книжный">
+<Page Width="210" Height="297" Orientation="0"><Band Type="ReportTitle" Height="6"><Text Left="0" Top="0" Width="190" Height="6">Книжный</Text></Band></Page>
+</LodrinReport>
+)");
+    const QString landscape = writtenTemplate(dir, QStringLiteral("Альбомный.fr3"), R"(<?xml version="1.0" encoding="utf-8"?>
+<LodrinReport Version="1" ReportOptions.Name="Альбомный">
+<Page Width="297" Height="210" Orientation="1"><Band Type="ReportTitle" Height="6"><Text Left="0" Top="0" Width="277" Height="6">Альбомный</Text></Band></Page>
+</LodrinReport>
+)");
+    ASSERT_FALSE(portrait.isEmpty() || landscape.isEmpty());
+    const struct
+    {
+        QString templateFile;
+        bool landscape;
+    } runs[] = {{portrait, false}, {landscape, true}, {portrait, false}};
+    int run = 0;
+    for (const auto &one : runs) {
+        SCOPED_TRACE(one.templateFile.toStdString());
+        const QString pdf = dir.filePath(QStringLiteral("run%1.pdf").arg(++run));
+        QProcess host;
+        const EndedWhenLeft ended(host);
+        host.setProcessEnvironment(withoutScreen(dir.path()));
+        host.start(QStringLiteral(GARDIX_REPORT_PROGRAM), {QStringLiteral("--export"), pdf, db.path(), one.templateFile});
+        ASSERT_TRUE(host.waitForFinished(60000));
+        ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+        EXPECT_EQ(landscapePage(pdf), std::optional<bool>(one.landscape));
+    }
 }

@@ -203,6 +203,11 @@ std::vector<ValueCase> valueCases()
         {"phone number text", FakeValue::string("+7 900 123-45-67"), "inlineStr", "+7 900 123-45-67", "",
          "'+7 900 123-45-67"},
         {"lone dash", FakeValue::string("-"), "inlineStr", "-", "", "-"},
+        {"negative number as text", FakeValue::string("-1234,56"), "inlineStr", "-1234,56", "", "-1234,56"},
+        {"signed integer as text", FakeValue::string("+7"), "inlineStr", "+7", "", "+7"},
+        {"formula behind a sign", FakeValue::string("-2+3+cmd|' /C calc'!A0"), "inlineStr", "-2+3+cmd|' /C calc'!A0",
+         "", "'-2+3+cmd|' /C calc'!A0"},
+        {"number behind a blank", FakeValue::string("- 7"), "inlineStr", "- 7", "", "'- 7"},
     };
 }
 

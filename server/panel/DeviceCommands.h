@@ -10,6 +10,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 
 class TEventRecorder;
 struct TPanelKey;
@@ -24,6 +25,11 @@ public:
     // The queue's rule: 0 done, 1 or 2 failed (a try), -1 not yet possible.
     int Execute(const TQueuedCommand &command);
 
+    // Writes a panel's key table, recomputed from the keys, into a panel
+    // that keeps its keys in memory areas (panel index, the user who asked):
+    // how a key gets its slot there, or leaves it. Whether the panel took it.
+    std::function<bool(int panelIndex, int info)> writeKeyTable;
+
 private:
     int writeKey(const TQueuedCommand &c, int failed);
     int removeKey(const TQueuedCommand &c, int failed);
@@ -35,7 +41,8 @@ private:
     static bool servesKeypad(const TPanelKey &key, const TDevice &keypad);
     bool writeGuardUser(int guard, int record, uint32_t value);
 
-    TPanelKey *findOrAddSlot(int keyId, int &slot, bool &loadFailed);
+    TPanelKey *findOrAddSlot(int keyId, int info, bool writesKeyTable, int &slot, bool &failed);
+    TPanelKey *slotAfterKeyTableWrite(int keyId, int info, int &slot, bool &failed);
     bool reloadKey(TPanelKey &key);
     bool sendPIN(const TPanelKey &key, int slot);
     bool sendTimeZones(const TPanelKey &key, int slot, uint32_t tzWord);

@@ -9,11 +9,12 @@
 class ServerRun
 {
 public:
-    // Starts Server on the database, its own window hidden (-k1).
-    ServerRun(const QString &program, TemplateDatabase &db) : m_db(db)
+    // Starts Server on the database, its own window hidden (-k1), with
+    // further switches (a serial line's "-COMn").
+    ServerRun(const QString &program, TemplateDatabase &db, const QStringList &more = {}) : m_db(db)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_process.start(program, {QStringLiteral("-D") + db.path(), QStringLiteral("-k1")});
+        m_process.start(program, QStringList{QStringLiteral("-D") + db.path(), QStringLiteral("-k1")} + more);
     }
     ~ServerRun()
     {

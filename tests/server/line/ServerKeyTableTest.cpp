@@ -42,10 +42,12 @@ constexpr int SerialPort = 7;
 class ServerKeyTable : public ::testing::TestWithParam<int>
 {
 protected:
-    void SetUp() override
+    // The emulated panel with the extra switches, and the site on its line.
+    void startSite(const std::vector<std::string> &extra = {})
     {
         std::vector<std::string> args{"--panel", "1:" + std::to_string(GetParam()), "--memory-file",
                                       memoryPath().toStdString()};
+        args.insert(args.end(), extra.begin(), extra.end());
         // Panels of types 20 to 25 hang on serial lines of connection type 4.
         const bool serial = GetParam() >= 20;
         const std::string link = folder.filePath(QStringLiteral("line")).toStdString();
@@ -181,6 +183,7 @@ private:
 
 TEST_P(ServerKeyTable, AWholeWriteGivesThePanelAKeyIssuedAfterSetUp)
 {
+    startSite();
     startServer();
     writeWholeConfiguration();
     ASSERT_TRUE(holdsKeys(1)) << heldKeyCount();
@@ -195,6 +198,7 @@ TEST_P(ServerKeyTable, AWholeWriteGivesThePanelAKeyIssuedAfterSetUp)
 
 TEST_P(ServerKeyTable, AKeyCommandForAKeyWithoutACellWritesTheKeyTable)
 {
+    startSite();
     startServer();
     writeWholeConfiguration();
     addKey(IssuedKey, IssuedCode);
@@ -213,11 +217,32 @@ TEST_P(ServerKeyTable, AKeyCommandForAKeyWithoutACellWritesTheKeyTable)
         << "the key is marked active in the panels";
 }
 
+// A panel that does not take its key table gets no cell for the key: the
+// command fails for its client, and the key table still names what the
+// panel holds, so the key shows as not yet in it.
+TEST_P(ServerKeyTable, AKeyThePanelDidNotTakeIsToldFailed)
+{
+    // Every write of the key count goes unanswered.
+    const int keyCountWrite = GetParam() < 20 ? 120 : 131;
+    startSite({"--drop", std::to_string(keyCountWrite) + ":1000000"});
+    addKey(IssuedKey, IssuedCode);
+    issue(IssuedKey, false);
+    startServer();
+
+    queue(28, IssuedKey);
+    ASSERT_TRUE(waitUntil([&] { return answers(28) + answers(-28) > 0; }, 240000));
+    EXPECT_EQ(answers(28), 0);
+    EXPECT_EQ(answers(-28), 1);
+    EXPECT_EQ(table(), QStringList({"1|0"})) << "the key table names only what the panel holds";
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT PAR1 FROM CKEYS WHERE PKEY = %1").arg(IssuedKey)).toInt(), 0);
+}
+
 // Keys out of use, barred from the panel or of a type it does not read stay
 // out of its table; a stop card is written, so that the panel knows it.
 TEST_P(ServerKeyTable, ANewPanelGetsEveryKeyItMayUse)
 {
     constexpr quint32 StopCode = 500;
+    startSite();
     db.run({QStringLiteral("DELETE FROM PKEYS")});
     addKey(IssuedKey, IssuedCode);
     addKey(3, 200, QStringLiteral("USE"), QStringLiteral("2"));

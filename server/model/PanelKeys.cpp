@@ -141,7 +141,7 @@ void TPanelKeys::fillKey(TPanelKey &key, const FBStatement &row) const
     fillCard(*key.CardKey, row);
 }
 
-bool TPanelKeys::LoadPanelKeys(FBDatabase &db, int panelId, int panelIndex, TPanelKey *key)
+bool TPanelKeys::LoadPanelKeys(FBDatabase &db, int panelIndex, TPanelKey *key)
 {
     const TParentPanel *panel = m_tree.PanelAt(panelIndex);
     if (!panel)
@@ -155,14 +155,24 @@ bool TPanelKeys::LoadPanelKeys(FBDatabase &db, int panelId, int panelIndex, TPan
         transaction.commit();
         return true;
     }
+    FBTransaction transaction(&db, FBTransaction::readParams());
+    transaction.start();
+    const bool found = readKey(transaction, *panel, *key);
+    transaction.commit();
+    return found;
+}
+
+bool TPanelKeys::readKey(FBTransaction &transaction, const TParentPanel &panel, TPanelKey &key) const
+{
     // Panels of type 11 keep every card's keys, not a stored list: not served here.
-    if (panel->PanelType == 11)
+    if (panel.PanelType == 11)
         return false;
     bool found = false;
-    ReadRows(db, KeySql::PanelKeys(true, KeySql::PanelKeyOrder::None), {panelId, key->KeyID}, [&](FBStatement &row) {
-        found = true;
-        fillKey(*key, row);
-    });
+    ReadRows(transaction, KeySql::PanelKeys(true, KeySql::PanelKeyOrder::None), {panel.ID, key.KeyID},
+             [&](FBStatement &row) {
+                 found = true;
+                 fillKey(key, row);
+             });
     return found;
 }
 
@@ -284,7 +294,8 @@ TCardKey *TPanelKeys::GetPanelCard(int panelAddr, int card)
     return found;
 }
 
-TKeyTableRebuild::TKeyTableRebuild(TPanelKeys &keys, FBDatabase &db, const TParentPanel &panel, int panelIndex)
+TKeyTableRebuild::TKeyTableRebuild(TPanelKeys &keys, FBDatabase &db, const TParentPanel &panel, int panelIndex,
+                                   std::optional<int> forKey)
     : m_owner(keys), m_panelIndex(panelIndex), m_transaction(std::make_unique<FBTransaction>(&db))
 {
     m_transaction->start();
@@ -295,10 +306,18 @@ TKeyTableRebuild::TKeyTableRebuild(TPanelKeys &keys, FBDatabase &db, const TPare
         statement.setParam(0, panel.ID);
         statement.setParam(1, QStringLiteral(" %1 ").arg(panel.ID));
         statement.setParam(2, keyTypes);
-        statement.setParam(3, QVariant());
+        statement.setParam(3, forKey ? QVariant(*forKey) : QVariant());
         statement.execute();
     }
-    keys.readList(*m_transaction, panel, m_keys);
+    if (!forKey) {
+        keys.readList(*m_transaction, panel, m_keys);
+        return;
+    }
+    TPanelKey key;
+    key.PanelID = panel.ID;
+    key.KeyID = *forKey;
+    if (keys.readKey(*m_transaction, panel, key))
+        m_keys.push_back(key);
 }
 
 TKeyTableRebuild::~TKeyTableRebuild() = default;

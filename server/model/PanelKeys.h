@@ -59,7 +59,7 @@ public:
     // (its KeyID names the row), as the panel's key table (PKEYS) holds it.
     // One key: whether its row was found; the whole list: whether the panel
     // is in the tree. Raises the database's errors.
-    bool LoadPanelKeys(FBDatabase &db, int panelId, int panelIndex, TPanelKey *key);
+    bool LoadPanelKeys(FBDatabase &db, int panelIndex, TPanelKey *key);
 
     int FindKeySlotByID(int panelIndex, int keyId) const;
     int FindKeySlotByK(int panelIndex, int k) const;
@@ -86,24 +86,27 @@ private:
 
     int findSlot(int panelIndex, const std::function<bool(const TPanelKey &)> &match) const;
     void fillKey(TPanelKey &key, const FBStatement &row) const;
-    // The panel's whole list as the transaction sees the key table.
+    // The panel's whole list, or one key's row, as the transaction sees the key table.
     void readList(FBTransaction &transaction, const TParentPanel &panel, std::vector<TPanelKey> &list) const;
+    bool readKey(FBTransaction &transaction, const TParentPanel &panel, TPanelKey &key) const;
 
     TControllerTree &m_tree;
     std::vector<std::vector<TPanelKey>> m_lists;
 };
 
-// A panel's key table recomputed from the keys (every key of the panel's key types that is in
-// use and not barred from the panel, in the order of its number). The new
-// table stays in a transaction of its own, and the model keeps the panel's
-// old list, until the panel holds the new one: a write that fails leaves
-// both telling what the panel still has, so the keys it lacks show as not
-// yet in it.
+// A panel's key table recomputed from the keys (every key of the panel's
+// key types that is in use and not barred from the panel, in the order of
+// its number), or only the row of one key. The new rows stay in a
+// transaction of their own, and the model keeps the panel's old list,
+// until the panel holds them: a write that fails leaves both telling what
+// the panel still has, so the keys it lacks show as not yet in it.
 class TKeyTableRebuild
 {
 public:
-    // Raises the database's errors.
-    TKeyTableRebuild(TPanelKeys &keys, FBDatabase &db, const TParentPanel &panel, int panelIndex);
+    // forKey: the one key whose row is recomputed (Keys() holds it, or
+    // nothing when the panel may not use it). Raises the database's errors.
+    TKeyTableRebuild(TPanelKeys &keys, FBDatabase &db, const TParentPanel &panel, int panelIndex,
+                     std::optional<int> forKey = std::nullopt);
     ~TKeyTableRebuild();
     TKeyTableRebuild(const TKeyTableRebuild &) = delete;
     TKeyTableRebuild &operator=(const TKeyTableRebuild &) = delete;

@@ -10,6 +10,7 @@
 #include "EventRecorder.h"
 #include "KeyActivity.h"
 #include "KeyImages.h"
+#include "PanelKeys.h"
 #include "PanelBytes.h"
 #include "PanelFamilies.h"
 #include "SiteModel.h"
@@ -96,6 +97,8 @@ TDeviceCommands::TDeviceCommands(TLineWorkHost &host, TDM &dm, TSiteModel &model
 {
 }
 
+TDeviceCommands::~TDeviceCommands() = default;
+
 int TDeviceCommands::Execute(const TQueuedCommand &c)
 {
     m_index = c.Panel;
@@ -129,7 +132,7 @@ bool TDeviceCommands::request(uint8_t kind, int command, const QByteArray &data,
 bool TDeviceCommands::reloadKey(TPanelKey &key)
 {
     try {
-        return m_model.PanelKeys.LoadPanelKeys(m_dm.Database, m_panel->ID, m_index, &key);
+        return m_model.PanelKeys.LoadPanelKeys(m_dm.Database, m_index, &key);
     } catch (const std::exception &) {
         return false;
     }
@@ -152,23 +155,37 @@ TPanelKey *TDeviceCommands::findOrAddSlot(int keyId, int info, bool writesKeyTab
     if (slot < 0) {
         if ((type != 16 && type != 30) || !list)
             return nullptr;
-        const int fresh = int(list->size());
-        TPanelKey *added = m_model.PanelKeys.EnsurePanelKeySlot(m_panel->ID, m_index, 1, fresh);
-        if (!added)
-            return nullptr; // the panel's memory is full
-        added->KeyID = keyId;
-        if (!reloadKey(*added)) {
-            list->pop_back();
-            return nullptr;
-        }
-        slot = fresh;
-        return added;
+        return addedSlot(keyId, slot, failed);
     }
     if (!reloadKey((*list)[size_t(slot)])) {
         failed = true;
         return nullptr;
     }
     return &(*list)[size_t(slot)];
+}
+
+// The key's row in the panel's key table, kept uncommitted until the panel
+// took the key, and a new slot for it while the panel's memory has room.
+TPanelKey *TDeviceCommands::addedSlot(int keyId, int &slot, bool &failed)
+{
+    try {
+        m_keyRow = std::make_unique<TKeyTableRebuild>(m_model.PanelKeys, m_dm.Database, *m_panel, m_index, keyId);
+    } catch (const std::exception &) {
+        failed = true;
+        return nullptr;
+    }
+    std::vector<TPanelKey> &list = *m_model.PanelKeys.List(m_index);
+    const int fresh = int(list.size());
+    TPanelKey *added = m_keyRow->Keys().empty()
+                           ? nullptr // not a key of this panel
+                           : m_model.PanelKeys.EnsurePanelKeySlot(m_panel->ID, m_index, 1, fresh);
+    if (!added) {
+        m_keyRow.reset(); // or the panel's memory is full
+        return nullptr;
+    }
+    *added = m_keyRow->Keys().front();
+    slot = fresh;
+    return added;
 }
 
 TPanelKey *TDeviceCommands::slotAfterKeyTableWrite(int keyId, int info, int &slot, bool &failed)
@@ -211,7 +228,15 @@ int TDeviceCommands::writeKey(const TQueuedCommand &c, int failed)
                       && sendAccessBits(*key, slot, access.TZWord, key->Active ? access.Bits : 0);
     if (!sent) {
         key->Active = false;
+        if (m_keyRow) {
+            m_keyRow.reset();
+            m_model.PanelKeys.List(m_index)->pop_back(); // the slot added for the key
+        }
         return failed;
+    }
+    if (m_keyRow) {
+        m_keyRow->Commit();
+        m_keyRow.reset();
     }
     m_dm.SetActiveKey(key->KeyID, key->Active ? 1 : 0);
     if (full)
@@ -349,7 +374,7 @@ int TDeviceCommands::reloadKeys(const TQueuedCommand &c)
 {
     if (c.PObject == 0) {
         try {
-            return m_model.PanelKeys.LoadPanelKeys(m_dm.Database, m_panel->ID, m_index, nullptr) ? Done : 2;
+            return m_model.PanelKeys.LoadPanelKeys(m_dm.Database, m_index, nullptr) ? Done : 2;
         } catch (const std::exception &) {
             return 2;
         }

@@ -139,7 +139,7 @@ TPanelWriter TPanelCommands::writer()
         },
         [this, &model](int index) {
             const TParentPanel *panel = model.Tree.PanelAt(index);
-            return panel && model.PanelKeys.LoadPanelKeys(m_dm.Database, panel->ID, index, nullptr);
+            return panel && model.PanelKeys.LoadPanelKeys(m_dm.Database, index, nullptr);
         },
     };
     return TPanelWriter(m_core, model, m_core.Queue(), model.Lists, std::move(hooks));

@@ -13,6 +13,7 @@
 #include "FreeListeningPort.h"
 #include "KeyImages.h"
 #include "LineSite.h"
+#include "PanelFamilies.h"
 #include "PanelKeys.h"
 #include "PanelMemory.h"
 #include "PrivateSettings.h"
@@ -49,7 +50,7 @@ protected:
                                       memoryPath().toStdString()};
         args.insert(args.end(), extra.begin(), extra.end());
         // Panels of types 20 to 25 hang on serial lines of connection type 4.
-        const bool serial = GetParam() >= 20;
+        const bool serial = gardix::device::IsConnType4Panel(GetParam());
         const std::string link = folder.filePath(QStringLiteral("line")).toStdString();
         if (serial) {
             args.insert(args.end(), {"--pty", link, "--line", "4"});
@@ -69,7 +70,9 @@ protected:
     }
     void startServer()
     {
-        const QStringList line = GetParam() >= 20 ? QStringList{QStringLiteral("-COM%1").arg(SerialPort)} : QStringList{};
+        const QStringList line = gardix::device::IsConnType4Panel(GetParam())
+                                     ? QStringList{QStringLiteral("-COM%1").arg(SerialPort)}
+                                     : QStringList{};
         server = std::make_unique<ServerRun>(QStringLiteral(GARDIX_SERVER_PROGRAM), db, line);
         ASSERT_TRUE(server->started() && server->waitUntilReadingCommands());
     }
@@ -115,6 +118,18 @@ protected:
     // The older panels count their keys apart; those of types 20 to 25 at
     // the address of their area 34, high byte first, where a memory write
     // (to the 0xCD memory) puts it.
+    // The key issued to the owner, not yet written anywhere, and its own key
+    // command waited for.
+    void addIssuedKey()
+    {
+        addKey(IssuedKey, IssuedCode);
+        issue(IssuedKey, false);
+    }
+    void sendIssuedKey()
+    {
+        queue(28, IssuedKey);
+        ASSERT_TRUE(waitUntil([&] { return answers(28) + answers(-28) > 0; }, 240000));
+    }
     int heldKeyCount() const
     {
         const EmulatedMemory memory = EmulatedMemory::Read(memoryPath());
@@ -201,11 +216,9 @@ TEST_P(ServerKeyTable, AKeyCommandForAKeyWithoutACellWritesTheKeyTable)
     startSite();
     startServer();
     writeWholeConfiguration();
-    addKey(IssuedKey, IssuedCode);
-    issue(IssuedKey, false);
+    addIssuedKey();
 
-    queue(28, IssuedKey);
-    ASSERT_TRUE(waitUntil([&] { return answers(28) + answers(-28) > 0; }, 90000));
+    sendIssuedKey();
     EXPECT_EQ(answers(28), 1);
     EXPECT_EQ(answers(-28), 0);
     EXPECT_TRUE(holdsKeys(2)) << heldKeyCount();
@@ -225,12 +238,10 @@ TEST_P(ServerKeyTable, AKeyThePanelDidNotTakeIsToldFailed)
     // Every write of the key count goes unanswered.
     const int keyCountWrite = GetParam() < 20 ? 120 : 131;
     startSite({"--drop", std::to_string(keyCountWrite) + ":1000000"});
-    addKey(IssuedKey, IssuedCode);
-    issue(IssuedKey, false);
+    addIssuedKey();
     startServer();
 
-    queue(28, IssuedKey);
-    ASSERT_TRUE(waitUntil([&] { return answers(28) + answers(-28) > 0; }, 240000));
+    sendIssuedKey();
     EXPECT_EQ(answers(28), 0);
     EXPECT_EQ(answers(-28), 1);
     EXPECT_EQ(table(), QStringList({"1|0"})) << "the key table names only what the panel holds";
@@ -258,4 +269,29 @@ TEST_P(ServerKeyTable, ANewPanelGetsEveryKeyItMayUse)
 }
 
 INSTANTIATE_TEST_SUITE_P(PanelTypes, ServerKeyTable, ::testing::Values(0, 20),
+                         [](const ::testing::TestParamInfo<int> &info) { return "Type" + std::to_string(info.param); });
+
+// A panel of type 30 takes its keys one request at a time: a key it has no
+// row for in its key table gets one, once the panel took the key.
+class ServerKeyTableOneByOne : public ServerKeyTable
+{
+};
+
+TEST_P(ServerKeyTableOneByOne, AKeyCommandGivesTheKeyItsRow)
+{
+    startSite();
+    addIssuedKey();
+    startServer();
+
+    sendIssuedKey();
+    EXPECT_EQ(answers(28), 1);
+    EXPECT_EQ(answers(-28), 0);
+    const QString held = QStringLiteral("1 w26:") + QString::number(IntToHID26(IssuedCode), 16).rightJustified(6, '0').toUpper();
+    EXPECT_TRUE(waitUntil([&] { return !state.device(held).isEmpty(); }, 5000)) << state.lines().join(' ').toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM PKEYS WHERE PPANEL = %1 AND PKEY = %2").arg(PanelId).arg(IssuedKey))
+                  .toInt(),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(PanelTypes, ServerKeyTableOneByOne, ::testing::Values(30),
                          [](const ::testing::TestParamInfo<int> &info) { return "Type" + std::to_string(info.param); });

@@ -355,7 +355,7 @@ std::optional<QString> PanelDiffersFromTheDatabase(const TemplateDatabase &db, i
         difference = ConfigDifference(memory, panel);
         if (difference || !gardix::device::TakesKeyAreas(panel.PanelType))
             return bool(difference);
-        model.PanelKeys.LoadPanelKeys(dm.Database, panel.ID, index, nullptr);
+        model.PanelKeys.LoadPanelKeys(dm.Database, index, nullptr);
         const std::vector<TPanelKey> none;
         const std::vector<TPanelKey> *keys = model.PanelKeys.List(index);
         difference = KeyDifference(memory, {panel, keys ? *keys : none, model.Lists, QDate::currentDate()});

@@ -132,7 +132,7 @@ protected:
         panel = model.Tree.PanelAt(PanelIndex);
         ASSERT_NE(panel, nullptr);
         panel->Active = 1;
-        ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(dm.Database, 10, PanelIndex, nullptr));
+        ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(dm.Database, PanelIndex, nullptr));
     }
     int run(int event, int misc = -1, int subIndex = 0, int kind = 1, int pObject = KeyId, int info = 1)
     {

@@ -8,6 +8,7 @@
 #include "PortableReader.h"
 #include "ServerCore.h"
 
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 namespace {
@@ -119,8 +120,8 @@ bool TPanelCommands::writeKeyTable(int panelIndex, int info)
     if (openMark() && !m_mark.Set({KeyTableCommand, panel->ID, info, 0}))
         m_core.Status(QStringLiteral("Не удалось сохранить отметку о записи конфигурации"));
     m_core.Cycle().StopCOM();
+    const auto resume = qScopeGuard([this] { m_core.Cycle().StartCOM(false); });
     const bool written = writer().WriteKeyTable(panelIndex);
-    m_core.Cycle().StartCOM(false);
     m_mark.Clear();
     return written;
 }

@@ -34,15 +34,15 @@ wait_for 60 grep -q "Server: ready" "$work/server.log" || fail "Server did not s
 pids+=($!)
 wait_for 30 grep -q "connected" "$work/monitor.log" || fail "the monitor did not reach Server"
 
-# In the seconds after Server's start: Anna Sokolova (key cell 0) and Ilya
-# Gromov (cell 1) come in, a key the panel does not know is refused, Ilya
+# In the seconds after Server's start: Anna Sokolova (key cell 3) and Ilya
+# Gromov (cell 5) come in, a key the panel does not know is refused, Ilya
 # goes out through the exit reader. The controller hands them over once the
 # last of those seconds has passed.
 events=(
-  "1:$(card_event "@$((started + 1))" 0 0 0)"
-  "1:$(card_event "@$((started + 2))" 0 0 1)"
+  "1:$(card_event "@$((started + 1))" 0 0 3)"
+  "1:$(card_event "@$((started + 2))" 0 0 5)"
   "1:$(card_event "@$((started + 3))" 8 0 0)"
-  "1:$(card_event "@$((started + 4))" 0 1 1)"
+  "1:$(card_event "@$((started + 4))" 0 1 5)"
 )
 while [ "$(date +%s)" -le $((started + 4)) ]; do sleep 0.2; done
 emulator_args=(--tcp "$controller_port" --line 2 --panel 1:0 --ready-file "$work/emulator.ready")

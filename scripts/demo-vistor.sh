@@ -32,9 +32,9 @@ due_from=$(python3 -c 'import time; print(int(time.monotonic() * 1000))')
 emulator_args=(--tcp "$controller_port" --line 2 --panel 1:0 --ready-file "$work/emulator.ready"
                --steady "1:$((due_from + lead * 1000))")
 for ((k = 0; k < 120; k++)); do
-  # code (0 granted, 8 unknown key), reader (0 entry, 1 exit), key cell (0 Anna, 1 Ilya)
+  # code (0 granted, 8 unknown key), reader (0 entry, 1 exit), key cell (3 Anna, 5 Ilya)
   case $((k % 5)) in
-    0) event="0 0 0" ;; 1) event="0 0 1" ;; 2) event="0 1 0" ;; 3) event="8 0 0" ;; 4) event="0 1 1" ;;
+    0) event="0 0 3" ;; 1) event="0 0 5" ;; 2) event="0 1 3" ;; 3) event="8 0 0" ;; 4) event="0 1 5" ;;
   esac
   # shellcheck disable=SC2086 # the event's three numbers
   emulator_args+=(--event "1:$(card_event "@$((started + lead + k))" $event)")

@@ -176,11 +176,7 @@ INSERT INTO MOBJECTS (PMAKET, ID, OBJECTTYPE, X, Y, W, H, ALIGN, IMAGE, DIMAGE)
 INSERT INTO MOBJECTS (PMAKET, ID, OBJECTTYPE, X, Y, W, H, ALIGN, IMAGE, DIMAGE)
   VALUES (1, 8, 2, 3, 44, 24, 8, 0, x'80014E0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000005417269616C0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000CCF2FFFFFF0000000001FFFFFF000100', '2026-11-02 08:00');
 UPDATE CKEYS SET PMAKET = 1 WHERE PCARD IN (1, 2);
--- The panel's key table as Server last wrote it: the three keys in cells 0 to 2.
-EXECUTE PROCEDURE CREATEPANELKEYS (1, ' 1 ', '012534', NULL);
--- Keys of every state the keys page tells apart (registered after the
--- panel's key table was written, so the panel does not know them):
--- broken, lost, a stop card,
+-- Keys of every state the keys page tells apart: broken, lost, a stop card,
 -- one kept off the main entrance's panel, the same number in another format,
 -- and a run of the site's cards of site code 16 kept in stock.
 INSERT INTO KEYS (K, NAME, KTYPE, USE) VALUES (1053723, 'Карта 016,05915', 0, 2);
@@ -191,6 +187,10 @@ INSERT INTO KEYS (K, NAME, KTYPE) VALUES (1053721, 'Карта 016,05913 (дру
 INSERT INTO KEYS (K, NAME, KTYPE) VALUES (-2146435062, 'Запас 016,00010', 2);
 INSERT INTO KEYS (K, NAME, KTYPE) VALUES (-2146435061, 'Запас 016,00011', 2);
 INSERT INTO KEYS (K, NAME, KTYPE) VALUES (-2146435060, 'Запас 016,00012', 2);
+-- The main entrance panel's key table as a configuration write gives it:
+-- every key it may use, in the order of the numbers (the stock cards in
+-- cells 0 to 2, Anna Sokolova's card in cell 3, Ilya Gromov's in cell 5).
+EXECUTE PROCEDURE CREATEPANELKEYS (1, ' 1 ', '012534', NULL);
 -- The operator starts the monitor; the service records the morning.
 INSERT INTO EVENTS (D, T, PUSER, PCOMPUTER, APPLICATION, EVENT) VALUES (739951, 28800000, 1, 1, 6, 3);
 INSERT INTO EVENTS (D, T, PCARD, APPLICATION, EVENT, POBJECT, PKEY, PALEVEL, PAZONEIN)

@@ -38,14 +38,20 @@ void ReadRows(FBDatabase &db, const QString &sql, const QVariantList &params,
 {
     FBTransaction transaction(&db, FBTransaction::readParams());
     transaction.start();
-    FBStatement statement(&db, &transaction);
+    ReadRows(transaction, sql, params, reader);
+    transaction.commit();
+}
+
+void ReadRows(FBTransaction &transaction, const QString &sql, const QVariantList &params,
+              const std::function<void(FBStatement &)> &reader)
+{
+    FBStatement statement(transaction.database(), &transaction);
     statement.setSQL(sql);
     for (int i = 0; i < params.size(); ++i)
         statement.setParam(i, params[i]);
     statement.execute();
     while (statement.fetch())
         reader(statement);
-    transaction.commit();
 }
 
 QList<TALDevData> GetALDevs(FBDatabase &db)

@@ -10,6 +10,7 @@
 
 class FBDatabase;
 class FBStatement;
+class FBTransaction;
 
 // Reference data read into memory with one query each, for code that must
 // not depend on open datasets (the service's site model, reactions and time
@@ -17,6 +18,9 @@ class FBStatement;
 
 // Runs one statement in a read-only transaction of its own; reader sees each row.
 void ReadRows(FBDatabase &db, const QString &sql, const QVariantList &params,
+              const std::function<void(FBStatement &)> &reader);
+// The same inside a running transaction, which sees its own uncommitted rows.
+void ReadRows(FBTransaction &transaction, const QString &sql, const QVariantList &params,
               const std::function<void(FBStatement &)> &reader);
 
 struct TALDevData { int PALevel = 0; int PDevice = 0; int PTimeZone = 0; bool IsPin = false; };

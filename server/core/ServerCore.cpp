@@ -361,8 +361,8 @@ void TServerCore::loadPanelsState(FBDatabase &db)
 
 void TServerCore::loadPanelKeys(FBDatabase &db)
 {
-    m_model.Tree.ForEachPanel([&](TParentPanel &panel, int index) {
-        m_model.PanelKeys.LoadPanelKeys(db, panel.ID, index, nullptr, false);
+    m_model.Tree.ForEachPanel([&](TParentPanel &, int index) {
+        m_model.PanelKeys.LoadPanelKeys(db, index, nullptr);
         return false;
     });
 }

@@ -76,18 +76,19 @@ void fillCard(TCardKey &card, const FBStatement &row)
     card.WeightMax = intOf(row, "RES5");
 }
 
-void runCreatePanelKeys(FBDatabase &db, int panelId, const QString &keyTypes, const TPanelKey *key)
+// A slot of a list, growing it first (to slot + grow entries, within the
+// panel's memory); nullptr for a slot beyond that memory.
+TPanelKey *slotIn(std::vector<TPanelKey> &list, int panelId, int capacity, int grow, int slot)
 {
-    FBTransaction transaction(&db);
-    transaction.start();
-    FBStatement statement(&db, &transaction);
-    statement.setSQL(KeySql::CreatePanelKeys());
-    statement.setParam(0, panelId);
-    statement.setParam(1, QStringLiteral(" %1 ").arg(panelId));
-    statement.setParam(2, keyTypes);
-    statement.setParam(3, key ? QVariant(key->KeyID) : QVariant());
-    statement.execute();
-    transaction.commit();
+    if (slot < 0 || slot >= capacity)
+        return nullptr;
+    if (int(list.size()) <= slot) {
+        const size_t oldSize = list.size();
+        list.resize(size_t(std::min<int64_t>(int64_t(slot) + std::max(grow, 1), capacity)));
+        for (size_t i = oldSize; i < list.size(); ++i)
+            list[i].PanelID = panelId;
+    }
+    return &list[size_t(slot)];
 }
 
 } // namespace
@@ -140,66 +141,71 @@ void TPanelKeys::fillKey(TPanelKey &key, const FBStatement &row) const
     fillCard(*key.CardKey, row);
 }
 
-bool TPanelKeys::LoadPanelKeys(FBDatabase &db, int panelId, int panelIndex, TPanelKey *key, bool rebuild)
+bool TPanelKeys::LoadPanelKeys(FBDatabase &db, int panelIndex, TPanelKey *key)
 {
     const TParentPanel *panel = m_tree.PanelAt(panelIndex);
     if (!panel)
         return false;
     if (m_lists.size() < m_tree.PanelList.size())
         m_lists.resize(m_tree.PanelList.size());
-    std::vector<TPanelKey> &list = m_lists[panelIndex];
-    if (!key)
-        list.clear();
-    const int type = panel->PanelType;
-    if (rebuild && !keyTypesOf(type).isEmpty())
-        runCreatePanelKeys(db, panelId, keyTypesOf(type), key);
+    if (!key) {
+        FBTransaction transaction(&db, FBTransaction::readParams());
+        transaction.start();
+        readList(transaction, *panel, m_lists[size_t(panelIndex)]);
+        transaction.commit();
+        return true;
+    }
+    FBTransaction transaction(&db, FBTransaction::readParams());
+    transaction.start();
+    const bool found = readKey(transaction, *panel, *key);
+    transaction.commit();
+    return found;
+}
+
+bool TPanelKeys::readKey(FBTransaction &transaction, const TParentPanel &panel, TPanelKey &key) const
+{
     // Panels of type 11 keep every card's keys, not a stored list: not served here.
-    if (type == 11)
-        return !key;
-    QVariantList params{panelId};
-    if (key)
-        params << key->KeyID;
-    const QString sql = KeySql::PanelKeys(key != nullptr, countsSlots(type) ? KeySql::PanelKeyOrder::None
-                                                                             : KeySql::PanelKeyOrder::BySlot);
+    if (panel.PanelType == 11)
+        return false;
     bool found = false;
+    ReadRows(transaction, KeySql::PanelKeys(true, KeySql::PanelKeyOrder::None), {panel.ID, key.KeyID},
+             [&](FBStatement &row) {
+                 found = true;
+                 fillKey(key, row);
+             });
+    return found;
+}
+
+void TPanelKeys::readList(FBTransaction &transaction, const TParentPanel &panel, std::vector<TPanelKey> &list) const
+{
+    list.clear();
+    const int type = panel.PanelType;
+    if (type == 11)
+        return;
+    const int capacity = PanelKeyCapacity(type);
+    const QString sql =
+        KeySql::PanelKeys(false, countsSlots(type) ? KeySql::PanelKeyOrder::None : KeySql::PanelKeyOrder::BySlot);
     int filled = 0;
-    ReadRows(db, sql, params, [&](FBStatement &row) {
-        found = true;
-        if (key) {
-            fillKey(*key, row);
-            return;
-        }
+    ReadRows(transaction, sql, {panel.ID}, [&](FBStatement &row) {
         const int slot = countsSlots(type) ? filled : intOf(row, "N");
-        if (slot < 0)
-            return;
-        TPanelKey *target = EnsurePanelKeySlot(panelId, panelIndex, GrowBy, slot);
+        TPanelKey *target = slotIn(list, panel.ID, capacity, GrowBy, slot);
         if (!target)
             return; // beyond the panel's key memory: it cannot hold the key
         fillKey(*target, row);
         filled = std::max(filled, slot + 1);
     });
-    if (key)
-        return found;
     list.resize(size_t(filled));
-    return true;
 }
 
 TPanelKey *TPanelKeys::EnsurePanelKeySlot(int panelId, int panelIndex, int grow, int slot)
 {
     const TParentPanel *panel = m_tree.PanelAt(panelIndex);
     const int capacity = panel ? PanelKeyCapacity(panel->PanelType) : std::numeric_limits<int>::max();
-    if (panelIndex < 0 || slot < 0 || slot >= capacity)
+    if (panelIndex < 0)
         return nullptr;
     if (int(m_lists.size()) <= panelIndex)
         m_lists.resize(size_t(panelIndex) + 1);
-    std::vector<TPanelKey> &list = m_lists[panelIndex];
-    if (int(list.size()) <= slot) {
-        const size_t oldSize = list.size();
-        list.resize(size_t(std::min<int64_t>(int64_t(slot) + std::max(grow, 1), capacity)));
-        for (size_t i = oldSize; i < list.size(); ++i)
-            list[i].PanelID = panelId;
-    }
-    return &list[slot];
+    return slotIn(m_lists[size_t(panelIndex)], panelId, capacity, grow, slot);
 }
 
 int TPanelKeys::findSlot(int panelIndex, const std::function<bool(const TPanelKey &)> &match) const
@@ -286,4 +292,44 @@ TCardKey *TPanelKeys::GetPanelCard(int panelAddr, int card)
     m_tree.CurDevice = device;
     m_tree.CurChild = child;
     return found;
+}
+
+TKeyTableRebuild::TKeyTableRebuild(TPanelKeys &keys, FBDatabase &db, const TParentPanel &panel, int panelIndex,
+                                   std::optional<int> forKey)
+    : m_owner(keys), m_panelIndex(panelIndex), m_transaction(std::make_unique<FBTransaction>(&db))
+{
+    m_transaction->start();
+    const QString keyTypes = keyTypesOf(panel.PanelType);
+    if (!keyTypes.isEmpty()) {
+        FBStatement statement(&db, m_transaction.get());
+        statement.setSQL(KeySql::CreatePanelKeys());
+        statement.setParam(0, panel.ID);
+        statement.setParam(1, QStringLiteral(" %1 ").arg(panel.ID));
+        statement.setParam(2, keyTypes);
+        statement.setParam(3, forKey ? QVariant(*forKey) : QVariant());
+        statement.execute();
+    }
+    if (!forKey) {
+        keys.readList(*m_transaction, panel, m_keys);
+        return;
+    }
+    TPanelKey key;
+    key.PanelID = panel.ID;
+    key.KeyID = *forKey;
+    if (keys.readKey(*m_transaction, panel, key))
+        m_keys.push_back(key);
+}
+
+TKeyTableRebuild::~TKeyTableRebuild() = default;
+
+void TKeyTableRebuild::Install()
+{
+    if (int(m_owner.m_lists.size()) <= m_panelIndex)
+        m_owner.m_lists.resize(size_t(m_panelIndex) + 1);
+    m_owner.m_lists[size_t(m_panelIndex)] = m_keys;
+}
+
+void TKeyTableRebuild::Commit()
+{
+    m_transaction->commit();
 }

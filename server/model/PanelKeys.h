@@ -12,6 +12,7 @@
 
 class FBDatabase;
 class FBStatement;
+class FBTransaction;
 
 // One key as a panel stores it; its position in the panel's list is its
 // slot in the panel's memory.
@@ -55,10 +56,10 @@ public:
     explicit TPanelKeys(TControllerTree &tree) : m_tree(tree) {}
 
     // The whole list of a panel (key nullptr) or one key refreshed in place
-    // (its KeyID names the row); with rebuild the panel's stored keys are
-    // recomputed first. One key: whether its row was found; the whole list:
-    // whether the panel is in the tree. Raises the database's errors.
-    bool LoadPanelKeys(FBDatabase &db, int panelId, int panelIndex, TPanelKey *key, bool rebuild);
+    // (its KeyID names the row), as the panel's key table (PKEYS) holds it.
+    // One key: whether its row was found; the whole list: whether the panel
+    // is in the tree. Raises the database's errors.
+    bool LoadPanelKeys(FBDatabase &db, int panelIndex, TPanelKey *key);
 
     int FindKeySlotByID(int panelIndex, int keyId) const;
     int FindKeySlotByK(int panelIndex, int k) const;
@@ -81,9 +82,44 @@ public:
     void Clear() { m_lists.clear(); }
 
 private:
+    friend class TKeyTableRebuild;
+
     int findSlot(int panelIndex, const std::function<bool(const TPanelKey &)> &match) const;
     void fillKey(TPanelKey &key, const FBStatement &row) const;
+    // The panel's whole list, or one key's row, as the transaction sees the key table.
+    void readList(FBTransaction &transaction, const TParentPanel &panel, std::vector<TPanelKey> &list) const;
+    bool readKey(FBTransaction &transaction, const TParentPanel &panel, TPanelKey &key) const;
 
     TControllerTree &m_tree;
     std::vector<std::vector<TPanelKey>> m_lists;
+};
+
+// A panel's key table recomputed from the keys (every key of the panel's
+// key types that is in use and not barred from the panel, in the order of
+// its number), or only the row of one key. The new rows stay in a
+// transaction of their own, and the model keeps the panel's old list,
+// until the panel holds them: a write that fails leaves both telling what
+// the panel still has, so the keys it lacks show as not yet in it.
+class TKeyTableRebuild
+{
+public:
+    // forKey: the one key whose row is recomputed (Keys() holds it, or
+    // nothing when the panel may not use it). Raises the database's errors.
+    TKeyTableRebuild(TPanelKeys &keys, FBDatabase &db, const TParentPanel &panel, int panelIndex,
+                     std::optional<int> forKey = std::nullopt);
+    ~TKeyTableRebuild();
+    TKeyTableRebuild(const TKeyTableRebuild &) = delete;
+    TKeyTableRebuild &operator=(const TKeyTableRebuild &) = delete;
+
+    const std::vector<TPanelKey> &Keys() const { return m_keys; }
+    // The model's list of the panel becomes the new table.
+    void Install();
+    // The new table's rows become the database's.
+    void Commit();
+
+private:
+    TPanelKeys &m_owner;
+    int m_panelIndex;
+    std::unique_ptr<FBTransaction> m_transaction;
+    std::vector<TPanelKey> m_keys;
 };

@@ -10,6 +10,7 @@
 #include "EventRecorder.h"
 #include "KeyActivity.h"
 #include "KeyImages.h"
+#include "PanelKeys.h"
 #include "PanelBytes.h"
 #include "PanelFamilies.h"
 #include "SiteModel.h"
@@ -96,6 +97,8 @@ TDeviceCommands::TDeviceCommands(TLineWorkHost &host, TDM &dm, TSiteModel &model
 {
 }
 
+TDeviceCommands::~TDeviceCommands() = default;
+
 int TDeviceCommands::Execute(const TQueuedCommand &c)
 {
     m_index = c.Panel;
@@ -129,66 +132,113 @@ bool TDeviceCommands::request(uint8_t kind, int command, const QByteArray &data,
 bool TDeviceCommands::reloadKey(TPanelKey &key)
 {
     try {
-        return m_model.PanelKeys.LoadPanelKeys(m_dm.Database, m_panel->ID, m_index, &key, false);
+        return m_model.PanelKeys.LoadPanelKeys(m_dm.Database, m_index, &key);
     } catch (const std::exception &) {
         return false;
     }
 }
 
-// The key's slot, reloaded from the database; panels of types 16 and 30
-// take a key they do not hold yet in a new slot while their memory has room.
-TPanelKey *TDeviceCommands::findOrAddSlot(int keyId, int &slot, bool &loadFailed)
+// The key's slot, reloaded from the database. Panels of types 16 and 30 take
+// a key they do not hold yet in a new slot while their memory has room.
+// With writesKeyTable, panels that keep their keys in memory areas get
+// their key table written, which gives the key its slot in the order of the
+// key numbers (a key the table leaves out is not for that panel). failed:
+// the key could not be read or the panel did not take its table.
+TPanelKey *TDeviceCommands::findOrAddSlot(int keyId, int info, bool writesKeyTable, int &slot, bool &failed)
 {
-    loadFailed = false;
+    failed = false;
     slot = m_model.PanelKeys.FindKeySlotByID(m_index, keyId);
     std::vector<TPanelKey> *list = m_model.PanelKeys.List(m_index);
     const int type = m_panel->PanelType;
+    if (slot < 0 && writesKeyTable && gardix::device::TakesKeyAreas(type))
+        return slotAfterKeyTableWrite(keyId, info, slot, failed);
     if (slot < 0) {
         if ((type != 16 && type != 30) || !list)
             return nullptr;
-        const int fresh = int(list->size());
-        TPanelKey *added = m_model.PanelKeys.EnsurePanelKeySlot(m_panel->ID, m_index, 1, fresh);
-        if (!added)
-            return nullptr; // the panel's memory is full
-        added->KeyID = keyId;
-        if (!reloadKey(*added)) {
-            list->pop_back();
-            return nullptr;
-        }
-        slot = fresh;
-        return added;
+        return addedSlot(keyId, slot, failed);
     }
     if (!reloadKey((*list)[size_t(slot)])) {
-        loadFailed = true;
+        failed = true;
         return nullptr;
     }
     return &(*list)[size_t(slot)];
+}
+
+// The key's row in the panel's key table, kept uncommitted until the panel
+// took the key, and a new slot for it while the panel's memory has room.
+TPanelKey *TDeviceCommands::addedSlot(int keyId, int &slot, bool &failed)
+{
+    try {
+        m_keyRow = std::make_unique<TKeyTableRebuild>(m_model.PanelKeys, m_dm.Database, *m_panel, m_index, keyId);
+    } catch (const std::exception &) {
+        failed = true;
+        return nullptr;
+    }
+    std::vector<TPanelKey> &list = *m_model.PanelKeys.List(m_index);
+    const int fresh = int(list.size());
+    TPanelKey *added = m_keyRow->Keys().empty()
+                           ? nullptr // not a key of this panel
+                           : m_model.PanelKeys.EnsurePanelKeySlot(m_panel->ID, m_index, 1, fresh);
+    if (!added) {
+        m_keyRow.reset(); // or the panel's memory is full
+        return nullptr;
+    }
+    *added = m_keyRow->Keys().front();
+    slot = fresh;
+    return added;
+}
+
+TPanelKey *TDeviceCommands::slotAfterKeyTableWrite(int keyId, int info, int &slot, bool &failed)
+{
+    if (!writeKeyTable || !writeKeyTable(m_index, info)) {
+        failed = true;
+        return nullptr;
+    }
+    slot = m_model.PanelKeys.FindKeySlotByID(m_index, keyId);
+    if (slot < 0)
+        return nullptr;
+    TPanelKey &key = (*m_model.PanelKeys.List(m_index))[size_t(slot)];
+    if (!reloadKey(key)) {
+        failed = true;
+        return nullptr;
+    }
+    return &key;
 }
 
 int TDeviceCommands::writeKey(const TQueuedCommand &c, int failed)
 {
     const bool full = c.Event == 28;
     int slot = -1;
-    bool loadFailed = false;
-    TPanelKey *key = findOrAddSlot(c.PObject, slot, loadFailed);
-    if (loadFailed)
+    bool notTaken = false;
+    // Only the key's own command gives it a slot: the others name keys the list holds.
+    TPanelKey *key = findOrAddSlot(c.PObject, c.Info, full, slot, notTaken);
+    if (notTaken)
         return failed;
-    if (key) {
-        key->Active = KeyValidAt(*key, m_host.ControllerTime());
-        m_model.Lists.LoadAccess(m_dm.Database);
-        TKeyAccess access = KeyAccess(*m_panel, *key, m_model.Lists);
-        // A reader asks for the PIN only of a key that has one.
-        const int readers = std::min(GetN_READER(CommonLibID(), m_panel->PanelType), 8);
-        if (key->PIN <= 0)
-            access.Bits &= (1 << readers) - 1;
-        const bool sent = (!full || (sendPIN(*key, slot) && sendTimeZones(*key, slot, access.TZWord)))
-                          && sendAccessBits(*key, slot, access.TZWord, key->Active ? access.Bits : 0);
-        if (!sent) {
-            key->Active = false;
-            return failed;
+    // A key the panel has no place for is not its key: nothing is written and nothing told.
+    if (!key)
+        return Done;
+    key->Active = KeyValidAt(*key, m_host.ControllerTime());
+    m_model.Lists.LoadAccess(m_dm.Database);
+    TKeyAccess access = KeyAccess(*m_panel, *key, m_model.Lists);
+    // A reader asks for the PIN only of a key that has one.
+    const int readers = std::min(GetN_READER(CommonLibID(), m_panel->PanelType), 8);
+    if (key->PIN <= 0)
+        access.Bits &= (1 << readers) - 1;
+    const bool sent = (!full || (sendPIN(*key, slot) && sendTimeZones(*key, slot, access.TZWord)))
+                      && sendAccessBits(*key, slot, access.TZWord, key->Active ? access.Bits : 0);
+    if (!sent) {
+        key->Active = false;
+        if (m_keyRow) {
+            m_keyRow.reset();
+            m_model.PanelKeys.List(m_index)->pop_back(); // the slot added for the key
         }
-        m_dm.SetActiveKey(key->KeyID, key->Active ? 1 : 0);
+        return failed;
     }
+    if (m_keyRow) {
+        m_keyRow->Commit();
+        m_keyRow.reset();
+    }
+    m_dm.SetActiveKey(key->KeyID, key->Active ? 1 : 0);
     if (full)
         m_host.PostInfoEvent(RowKeyWritten, m_model.Controller[0], c.Info, -1);
     return Done;
@@ -290,7 +340,14 @@ bool TDeviceCommands::sendRemoval(const TPanelKey &key, int slot)
 
 int TDeviceCommands::removeKey(const TQueuedCommand &c, int failed)
 {
-    const int slot = m_model.PanelKeys.FindKeySlotByID(m_index, c.PObject);
+    int slot = m_model.PanelKeys.FindKeySlotByID(m_index, c.PObject);
+    // The panel may still hold a key its list no longer places: it gets its
+    // key table anew, and the key is taken out of whatever slot that leaves it.
+    if (slot < 0 && gardix::device::TakesKeyAreas(m_panel->PanelType)) {
+        if (!writeKeyTable || !writeKeyTable(m_index, c.Info))
+            return failed;
+        slot = m_model.PanelKeys.FindKeySlotByID(m_index, c.PObject);
+    }
     if (slot >= 0) {
         TPanelKey &key = (*m_model.PanelKeys.List(m_index))[size_t(slot)];
         if (!sendRemoval(key, slot))
@@ -317,7 +374,7 @@ int TDeviceCommands::reloadKeys(const TQueuedCommand &c)
 {
     if (c.PObject == 0) {
         try {
-            return m_model.PanelKeys.LoadPanelKeys(m_dm.Database, m_panel->ID, m_index, nullptr, false) ? Done : 2;
+            return m_model.PanelKeys.LoadPanelKeys(m_dm.Database, m_index, nullptr) ? Done : 2;
         } catch (const std::exception &) {
             return 2;
         }

@@ -10,8 +10,11 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 class TEventRecorder;
+class TKeyTableRebuild;
 struct TPanelKey;
 
 class TDeviceCommands
@@ -20,9 +23,15 @@ public:
     static constexpr int Done = 0, Failed = 1, NotNow = -1;
 
     TDeviceCommands(TLineWorkHost &host, TDM &dm, TSiteModel &model, TEventRecorder &recorder);
+    ~TDeviceCommands();
 
     // The queue's rule: 0 done, 1 or 2 failed (a try), -1 not yet possible.
     int Execute(const TQueuedCommand &command);
+
+    // Writes a panel's key table, recomputed from the keys, into a panel
+    // that keeps its keys in memory areas (panel index, the user who asked):
+    // how a key gets its slot there, or leaves it. Whether the panel took it.
+    std::function<bool(int panelIndex, int info)> writeKeyTable;
 
 private:
     int writeKey(const TQueuedCommand &c, int failed);
@@ -35,7 +44,9 @@ private:
     static bool servesKeypad(const TPanelKey &key, const TDevice &keypad);
     bool writeGuardUser(int guard, int record, uint32_t value);
 
-    TPanelKey *findOrAddSlot(int keyId, int &slot, bool &loadFailed);
+    TPanelKey *findOrAddSlot(int keyId, int info, bool writesKeyTable, int &slot, bool &failed);
+    TPanelKey *slotAfterKeyTableWrite(int keyId, int info, int &slot, bool &failed);
+    TPanelKey *addedSlot(int keyId, int &slot, bool &failed);
     bool reloadKey(TPanelKey &key);
     bool sendPIN(const TPanelKey &key, int slot);
     bool sendTimeZones(const TPanelKey &key, int slot, uint32_t tzWord);
@@ -56,6 +67,8 @@ private:
     int m_index = 0;
     TParentPanel *m_panel = nullptr;
     TDA m_da{};
+    // The key table row of a key that a panel of type 16 or 30 is taking now.
+    std::unique_ptr<TKeyTableRebuild> m_keyRow;
 };
 
 // A key's guard user number as a keypad record: its eight decimal digits as

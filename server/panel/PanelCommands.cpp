@@ -2,16 +2,20 @@
 
 #include "CommandQueue.h"
 #include "DM.h"
+#include "PanelKeys.h"
 #include "PanelReader.h"
 #include "PanelWriter.h"
 #include "PortableReader.h"
 #include "ServerCore.h"
 
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 namespace {
 
 constexpr int NotNow = -1;
+// The write that gives keys their slots: the keys with their access.
+constexpr int KeyTableCommand = 17;
 
 bool isReadCommand(int event) { return event == 10 || event == 11 || event == 12 || event == 15; }
 
@@ -27,6 +31,7 @@ TPanelCommands::TPanelCommands(TServerCore &core, TDM &dm)
       m_activity(core, dm, core.Model(), core.Queue())
 {
     core.Cycle().SetKeyActivityCheck([this](const QDateTime &now) { return m_activity.CheckKeyActivity(now); });
+    m_devices.writeKeyTable = [this](int panelIndex, int info) { return writeKeyTable(panelIndex, info); };
 }
 
 TPanelCommands::~TPanelCommands()
@@ -101,19 +106,44 @@ int TPanelCommands::write(const TConfigWriteMark::TCommand &command, int &pos)
 
 int TPanelCommands::writePanels(int event, int pObject, int info, int &pos)
 {
+    return writer().Write(event, pObject, info, pos);
+}
+
+// A key that has no slot in a panel's key table yet, or has one no longer:
+// the table is recomputed and written into the panel (marked on the disk
+// like any write, since the panel does without its keys meanwhile).
+bool TPanelCommands::writeKeyTable(int panelIndex, int info)
+{
+    const TParentPanel *panel = m_core.Model().Tree.PanelAt(panelIndex);
+    if (!panel)
+        return false;
+    if (openMark() && !m_mark.Set({KeyTableCommand, panel->ID, info, 0}))
+        m_core.Status(QStringLiteral("Не удалось сохранить отметку о записи конфигурации"));
+    m_core.Cycle().StopCOM();
+    const auto resume = qScopeGuard([this] { m_core.Cycle().StartCOM(false); });
+    const bool written = writer().WriteKeyTable(panelIndex);
+    m_mark.Clear();
+    return written;
+}
+
+// The images are built from the lists as the database has them now: a
+// change that came just before the command may not have reached the model.
+TPanelWriter TPanelCommands::writer()
+{
     TSiteModel &model = m_core.Model();
-    // The images are built from the lists as the database has them now: a
-    // change that came just before the command may not have reached the model.
     model.Lists.LoadPanelImages(m_dm.Database);
     TPanelWriter::Hooks hooks{
         [this](int index) { m_core.Cycle().PollPanel(index, 0); },
         [this, &model](int index) {
+            return std::make_unique<TKeyTableRebuild>(model.PanelKeys, m_dm.Database, *model.Tree.PanelAt(index),
+                                                      index);
+        },
+        [this, &model](int index) {
             const TParentPanel *panel = model.Tree.PanelAt(index);
-            return panel && model.PanelKeys.LoadPanelKeys(m_dm.Database, panel->ID, index, nullptr, false);
+            return panel && model.PanelKeys.LoadPanelKeys(m_dm.Database, index, nullptr);
         },
     };
-    TPanelWriter writer(m_core, model, m_core.Queue(), model.Lists, std::move(hooks));
-    return writer.Write(event, pObject, info, pos);
+    return TPanelWriter(m_core, model, m_core.Queue(), model.Lists, std::move(hooks));
 }
 
 int TPanelCommands::ExecuteDeviceCommand(TQueuedCommand &command)

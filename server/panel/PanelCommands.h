@@ -9,6 +9,7 @@
 #include "DeviceCommands.h"
 #include "KeyActivity.h"
 #include "LineContext.h"
+#include "PanelWriter.h"
 
 #include <functional>
 
@@ -37,6 +38,8 @@ private:
     // The write marked on the disk while it runs.
     int write(const TConfigWriteMark::TCommand &command, int &pos);
     int writePanels(int event, int pObject, int info, int &pos);
+    bool writeKeyTable(int panelIndex, int info);
+    TPanelWriter writer();
 
     TServerCore &m_core;
     TDM &m_dm;

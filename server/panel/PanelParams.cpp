@@ -76,7 +76,9 @@ bool TPanelParams::ConfigChanged()
 
 bool TPanelParams::KeysChanged()
 {
-    return changed(pwKeys, [this] { return KeysFingerprint(m_model.PanelKeys.List(m_panelIndex)); });
+    return changed(pwKeys, [this] {
+        return KeysFingerprint(m_keyTable ? m_keyTable : m_model.PanelKeys.List(m_panelIndex));
+    });
 }
 
 bool TPanelParams::PINsChanged()

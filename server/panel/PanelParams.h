@@ -10,8 +10,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class TSiteModel;
+struct TPanelKey;
 struct TSiteLists;
 
 class TPanelParams
@@ -48,6 +50,9 @@ public:
     void MarkWritten(int word);
     // The model behind a fingerprint changed: the next test computes it anew.
     void Forget(int word);
+    // The key table the keys are to be written from while it is not yet the
+    // model's list (nullptr: the model's list).
+    void UseKeyTable(const std::vector<TPanelKey> *keys) { m_keyTable = keys; }
 
     int PanelIndex() const { return m_panelIndex; }
     const QDate &Today() const { return m_today; }
@@ -59,6 +64,7 @@ public:
 private:
     bool changed(int word, const std::function<uint32_t()> &fingerprint);
 
+    const std::vector<TPanelKey> *m_keyTable = nullptr;
     Block m_computed{};
     std::array<bool, 8> m_known{};
     TControllerPort &m_port;

@@ -5,6 +5,7 @@
 #include "ConfigWriter.h"
 #include "KeyImages.h"
 #include "PanelFingerprints.h"
+#include "PanelKeys.h"
 #include "SiteLists.h"
 #include "PanelFamilies.h"
 #include "PanelParams.h"
@@ -16,6 +17,9 @@ namespace {
 
 constexpr int RowWriting = 34, RowWritten = 16;
 constexpr int TextKeysCleared = 7945, TextKeysLoaded = 7946, TextDraining = 7948;
+// The commands that write the key codes; 17 also writes the keys' access.
+constexpr std::initializer_list<int> KeyCommands = {16, 17, 18};
+constexpr int KeyTableWrite = 17;
 
 bool isOneOf(int command, std::initializer_list<int> commands)
 {
@@ -63,9 +67,18 @@ bool TPanelWriter::writePanel(int command, int panelIndex, int info, int &queueP
     return writeParts(command, panel, work, info, queuePos) && work.WritePanelParams();
 }
 
+bool TPanelWriter::WriteKeyTable(int panelIndex)
+{
+    TParentPanel *panel = m_model.Tree.PanelAt(panelIndex);
+    if (!panel)
+        return false;
+    TPanelParams work(m_host.Port(), m_model, m_lists, panelIndex, KeyTableWrite, false,
+                      m_host.ControllerTime().date());
+    return work.ReadPanelParams() && writeKeyParts(KeyTableWrite, *panel, work) && work.WritePanelParams();
+}
+
 bool TPanelWriter::writeParts(int command, TParentPanel &panel, TPanelParams &work, int info, int &queuePos)
 {
-    const int type = panel.PanelType;
     const int index = work.PanelIndex();
     if (isOneOf(command, {16, 34}) && work.ConfigChanged()) {
         TConfigWriter writer(m_host.Port(), m_model, m_queue, index, [this](const QString &s) { m_host.Status(s); });
@@ -76,13 +89,43 @@ bool TPanelWriter::writeParts(int command, TParentPanel &panel, TPanelParams &wo
         if (!m_host.Port().SetMode(work.DA(), TPanelMode::Admin))
             return false;
     }
-    if (!gardix::device::TakesKeyAreas(type))
+    return writeKeyParts(command, panel, work);
+}
+
+// A write of the keys recomputes the panel's key table from the keys: a key
+// issued, changed or taken out of use since the last write, and every key
+// of a new panel, reach the panel.
+bool TPanelWriter::writeKeyParts(int command, TParentPanel &panel, TPanelParams &work)
+{
+    if (!gardix::device::TakesKeyAreas(panel.PanelType))
         return true;
-    const bool keyCommand = isOneOf(command, {16, 17, 18});
-    if (keyCommand && work.KeysChanged() && !prepareKeys(panel, work))
+    std::unique_ptr<TKeyTableRebuild> table;
+    if (isOneOf(command, KeyCommands) && m_hooks.rebuildKeys) {
+        table = m_hooks.rebuildKeys(work.PanelIndex());
+        work.UseKeyTable(&table->Keys());
+    }
+    const bool written = writeKeyAreas(command, panel, work, table.get());
+    work.UseKeyTable(nullptr);
+    // A table the panel did not take leaves the model with the one it holds.
+    if (!written && table && m_hooks.reloadKeys)
+        m_hooks.reloadKeys(work.PanelIndex());
+    return written;
+}
+
+bool TPanelWriter::writeKeyAreas(int command, TParentPanel &panel, TPanelParams &work, TKeyTableRebuild *table)
+{
+    const int type = panel.PanelType;
+    const bool keyCommand = isOneOf(command, KeyCommands);
+    const bool keysChanged = keyCommand && work.KeysChanged();
+    if (keysChanged && !prepareKeys(panel, work, table))
         return false;
+    if (!keysChanged && table) {
+        // The panel holds these codes in these slots already.
+        table->Install();
+        table->Commit();
+    }
     static const std::vector<TPanelKey> none;
-    const std::vector<TPanelKey> *list = m_model.PanelKeys.List(index);
+    const std::vector<TPanelKey> *list = m_model.PanelKeys.List(work.PanelIndex());
     const TPanelImageSource source{panel, list ? *list : none, m_lists, work.Today()};
     const auto write = [&](TKeyArea area, int word) {
         return writeArea(work, type, area, KeyAreaImage(area, source).Bytes, word);
@@ -107,35 +150,36 @@ bool TPanelWriter::writeParts(int command, TParentPanel &panel, TPanelParams &wo
     if (ClearsAPBByArea(type) && isOneOf(command, {16, 17, 22})
         && (work.APBResetDue() || work.AccessBitsChanged() || work.KeysChanged()) && !write(AreaAPB, -1))
         return false;
-    if (isOneOf(command, {16, 17, 18, 20, 21}) && work.KeysChanged()
-        && !setCount(work, TPanelValue::KeyCount, int(source.Keys.size())))
-        return false;
+    if (isOneOf(command, {16, 17, 18, 20, 21}) && work.KeysChanged()) {
+        if (!setCount(work, TPanelValue::KeyCount, int(source.Keys.size())))
+            return false;
+        // From here on the panel uses the new table.
+        if (keysChanged && table)
+            table->Commit();
+    }
     if (isOneOf(command, {16, 23}) && work.HolidaysChanged()
         && !writeCounted(AreaHolidays, pwHolidays, TPanelValue::HolidayCount))
         return false;
     return true;
 }
 
-// The panel stops using its keys (count 0) while the list is replaced; when
-// the reloaded list turns out unchanged, the old count is put back.
-bool TPanelWriter::prepareKeys(TParentPanel &panel, TPanelParams &work)
+// The panel stops using its keys (count 0) while the table is replaced; its
+// events are read before and after, so that each names a key of the table
+// it was recorded with.
+bool TPanelWriter::prepareKeys(TParentPanel &panel, TPanelParams &work, TKeyTableRebuild *table)
 {
     const int index = work.PanelIndex();
     status(TextDraining, panel);
     if (m_hooks.drainEvents)
         m_hooks.drainEvents(index);
-    int32_t oldCount = 0;
-    if (!m_host.Port().ReadValue(work.DA(), TPanelValue::KeyCount, oldCount)
-        || !setCount(work, TPanelValue::KeyCount, 0))
+    if (!setCount(work, TPanelValue::KeyCount, 0))
         return false;
     if (m_hooks.drainEvents)
         m_hooks.drainEvents(index);
     status(TextKeysCleared, panel);
-    if (m_hooks.reloadKeys && !m_hooks.reloadKeys(index))
-        return false;
-    work.Forget(pwKeys); // the reloaded list is hashed anew
-    if (!work.KeysChanged() && !setCount(work, TPanelValue::KeyCount, oldCount))
-        return false;
+    if (table)
+        table->Install();
+    work.Forget(pwKeys); // the new list is hashed anew
     status(TextKeysLoaded, panel);
     return m_host.Port().SetMode(work.DA(), TPanelMode::Admin);
 }

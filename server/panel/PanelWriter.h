@@ -5,8 +5,10 @@
 #include "LineContext.h"
 
 #include <functional>
+#include <memory>
 
 class TCommandQueue;
+class TKeyTableRebuild;
 class TPanelParams;
 class TSiteModel;
 struct TSiteLists;
@@ -14,11 +16,14 @@ struct TSiteLists;
 class TPanelWriter
 {
 public:
-    // What the writer needs of the polling side: the panel's events drained
-    // before its key list changes, and its keys reloaded from the database.
+    // What the writer needs of the polling side and the database: the
+    // panel's events drained before its key list changes, its key table
+    // recomputed from the keys (none: the model's list is written), and its
+    // list read back from the key table the panel was last given.
     struct Hooks
     {
         std::function<void(int panelIndex)> drainEvents;
+        std::function<std::unique_ptr<TKeyTableRebuild>(int panelIndex)> rebuildKeys;
         std::function<bool(int panelIndex)> reloadKeys;
     };
 
@@ -27,11 +32,16 @@ public:
     // pObject: a panel ID, or 0 for every active panel. Information rows
     // tell the clients how it went; the result is always 0.
     int Write(int command, int pObject, int info, int &queuePos, bool force = false);
+    // The key part of a write (command 17) to one panel, told to nobody:
+    // whether the panel holds the panel's key table afterwards.
+    bool WriteKeyTable(int panelIndex);
 
 private:
     bool writePanel(int command, int panelIndex, int info, int &queuePos, bool force);
     bool writeParts(int command, TParentPanel &panel, TPanelParams &work, int info, int &queuePos);
-    bool prepareKeys(TParentPanel &panel, TPanelParams &work);
+    bool writeKeyParts(int command, TParentPanel &panel, TPanelParams &work);
+    bool writeKeyAreas(int command, TParentPanel &panel, TPanelParams &work, TKeyTableRebuild *table);
+    bool prepareKeys(TParentPanel &panel, TPanelParams &work, TKeyTableRebuild *table);
         // An area from its start; word: the fingerprint it brings up to date (-1: none).
     bool writeArea(TPanelParams &work, int panelType, int number, const QByteArray &bytes, int word);
     bool setCount(TPanelParams &work, TPanelValue kind, int32_t value);

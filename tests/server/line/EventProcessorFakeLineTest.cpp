@@ -71,7 +71,7 @@ protected:
         dm.Connect(db.params());
         model.Load(dm.Database, 1, false);
         ASSERT_NE(model.Tree.PanelAt(PanelIndex), nullptr);
-        ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(dm.Database, 10, PanelIndex, nullptr, false));
+        ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(dm.Database, PanelIndex, nullptr));
         model.Lists.Load(dm.Database);
     }
     TEventProcessor::Outcome process(const QByteArray &record)

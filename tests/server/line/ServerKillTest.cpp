@@ -6,6 +6,7 @@
 #include "CommonTime.h"
 #include "ConfigImage.h"
 #include "DM.h"
+#include "EmulatedMemory.h"
 #include "KeyImages.h"
 #include "LineSite.h"
 #include "PanelFamilies.h"
@@ -273,40 +274,6 @@ void PrintTo(const WriteCut &cut, std::ostream *out)
     *out << cut.name;
 }
 
-// A panel's memory as the emulator shows it: the pages written to its
-// 0xA5 and 0xCD memories, and the counts it keeps.
-struct EmulatedMemory
-{
-    std::map<std::pair<uint8_t, uint32_t>, QByteArray> pages; // by memory kind and start address
-    std::map<QString, int> counts;                            // keys, holidays, timezones
-
-    // The emulator's file holds one panel here.
-    static EmulatedMemory Read(const QString &path)
-    {
-        QFile file(path);
-        EmulatedMemory memory;
-        if (!file.open(QIODevice::ReadOnly))
-            return memory;
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            const QList<QByteArray> words = line.split(' ');
-            if (words.size() == 5 && words[1] == "page")
-                memory.pages[{uint8_t(words[2].toUInt(nullptr, 16)), words[3].toUInt(nullptr, 16)}] =
-                    QByteArray::fromHex(words[4]);
-            for (qsizetype i = 2; words.size() > 2 && words[1] == "counts" && i < words.size(); ++i) {
-                const QList<QByteArray> pair = words[i].split('=');
-                memory.counts[QString::fromLatin1(pair[0])] = pair.value(1).toInt();
-            }
-        }
-        return memory;
-    }
-    // Unwritten memory reads 0xFF, as the panel's does.
-    uint8_t At(uint8_t kind, uint32_t address) const
-    {
-        const auto page = pages.find({kind, address & ~0xFFu});
-        return page == pages.end() ? 0xFF : uint8_t(page->second.at(address & 0xFF));
-    }
-};
-
 // The first byte of an area that differs from the image, named by address.
 std::optional<QString> FirstDifference(const EmulatedMemory &memory, int panelType, int area, const QByteArray &image)
 {
@@ -388,7 +355,7 @@ std::optional<QString> PanelDiffersFromTheDatabase(const TemplateDatabase &db, i
         difference = ConfigDifference(memory, panel);
         if (difference || !gardix::device::TakesKeyAreas(panel.PanelType))
             return bool(difference);
-        model.PanelKeys.LoadPanelKeys(dm.Database, panel.ID, index, nullptr, false);
+        model.PanelKeys.LoadPanelKeys(dm.Database, index, nullptr);
         const std::vector<TPanelKey> none;
         const std::vector<TPanelKey> *keys = model.PanelKeys.List(index);
         difference = KeyDifference(memory, {panel, keys ? *keys : none, model.Lists, QDate::currentDate()});

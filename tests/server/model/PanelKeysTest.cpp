@@ -24,7 +24,7 @@ protected:
             QStringLiteral("INSERT INTO PKEYS (PPANEL, PKEY, K, N) VALUES (10, 2, -2147478987, 0)"),
         });
         model.Load(db.db(), 1, false);
-        ASSERT_TRUE(keys.LoadPanelKeys(db.db(), 10, 1, nullptr, false));
+        ASSERT_TRUE(keys.LoadPanelKeys(db.db(), 1, nullptr));
     }
 
     TemplateDatabase db;
@@ -84,10 +84,10 @@ TEST_F(PanelKeysTest, OneKeyIsRefreshedInPlace)
     db.run({QStringLiteral("UPDATE KEYS SET STOPCARD = 'F' WHERE ID = 1")});
     TPanelKey *key = keys.GetPanelKey(1, 1);
     ASSERT_NE(key, nullptr);
-    EXPECT_TRUE(keys.LoadPanelKeys(db.db(), 10, 1, key, false));
+    EXPECT_TRUE(keys.LoadPanelKeys(db.db(), 1, key));
     EXPECT_FALSE(key->StopCard);
     TPanelKey missing;
     missing.KeyID = 77;
-    EXPECT_FALSE(keys.LoadPanelKeys(db.db(), 10, 1, &missing, false));
-    EXPECT_FALSE(keys.LoadPanelKeys(db.db(), 99, 7, nullptr, false)) << "no panel at that index";
+    EXPECT_FALSE(keys.LoadPanelKeys(db.db(), 1, &missing));
+    EXPECT_FALSE(keys.LoadPanelKeys(db.db(), 7, nullptr)) << "no panel at that index";
 }

@@ -132,7 +132,7 @@ protected:
         panel = model.Tree.PanelAt(PanelIndex);
         ASSERT_NE(panel, nullptr);
         panel->Active = 1;
-        ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(dm.Database, 10, PanelIndex, nullptr, false));
+        ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(dm.Database, PanelIndex, nullptr));
     }
     int run(int event, int misc = -1, int subIndex = 0, int kind = 1, int pObject = KeyId, int info = 1)
     {
@@ -245,6 +245,33 @@ TEST_F(DeviceCommandsTest, RemovalFreesTheKeyAndMarksItsUse)
     EXPECT_EQ(key().Use, 2);
     EXPECT_EQ(storedActive(), -1); // the card no longer holds the key
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT USE FROM KEYS WHERE ID=1")).toInt(), 2);
+    EXPECT_EQ(host.rows.back(), std::make_pair(29, 0));
+}
+
+// A take-back of a key the panel's list no longer places has the panel's
+// key table written first, and takes the key out of the slot that gives
+// it; a panel that does not take the table keeps the command queued.
+TEST_F(DeviceCommandsTest, TakeBackOfAKeyWithoutASlotWritesTheKeyTableFirst)
+{
+    load(0);
+    model.PanelKeys.List(PanelIndex)->clear();
+    std::vector<int> tableWrites;
+    bool taken = false;
+    commands.writeKeyTable = [&](int index, int info) {
+        tableWrites.push_back(info);
+        return taken && model.PanelKeys.LoadPanelKeys(dm.Database, index, nullptr);
+    };
+    {
+        FakePanel fake(line, 0);
+        EXPECT_EQ(run(29, 215), 2);
+        EXPECT_TRUE(fake.requests().empty());
+        EXPECT_TRUE(host.rows.empty()) << "no take-back is told";
+    }
+    taken = true;
+    FakePanel fake(line, 0);
+    EXPECT_EQ(run(29, 215), TDeviceCommands::Done);
+    EXPECT_EQ(fake.requests(), (Frames{"T 67 000000"}));
+    EXPECT_EQ(tableWrites, (std::vector<int>{1, 1})) << "for the user who asked";
     EXPECT_EQ(host.rows.back(), std::make_pair(29, 0));
 }
 

@@ -34,7 +34,7 @@ protected:
         db.run(rows);
         dm.Connect(db.params());
         model.Load(dm.Database, 1, false);
-        ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(dm.Database, 10, PanelIndex, nullptr, false));
+        ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(dm.Database, PanelIndex, nullptr));
     }
     TPanelKey &key() { return model.PanelKeys.List(PanelIndex)->front(); }
     // (command, key) of each queued command.

@@ -187,7 +187,7 @@ TEST_F(EventRecorderTest, AnOverlongEvInTextIsCutToFit)
             QStringLiteral("UPDATE CARDS SET PDEPARTMENT=7 WHERE ID=1"),
             QStringLiteral("UPDATE KEYS SET NAME='%1' WHERE ID=1").arg(fill(50)),
             QStringLiteral("UPDATE USERS SET NAME='%1' WHERE ID=1").arg(fill(30))});
-    ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(db.db(), 10, 1, nullptr, false));
+    ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(db.db(), 1, nullptr));
     model.Lists.Load(db.db());
     TJournalEvent quoted = keyEvent(100, 108, PlainKey);
     quoted.pAZoneIn = 1;

@@ -64,7 +64,7 @@ protected:
         SeedKeys(db);
         dm.Connect(db.params());
         model.Load(db.db(), 1, false);
-        ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(db.db(), 10, 1, nullptr, false));
+        ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(db.db(), 1, nullptr));
         model.Lists.Load(db.db());
     }
     void TearDown() override { dm.Disconnect(); }

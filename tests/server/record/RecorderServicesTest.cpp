@@ -165,7 +165,7 @@ TEST_F(RecorderServicesTest, AntiPassbackReachesTheDevicesOfTheChosenModes)
     // Device 101's PAR21 is 4: the delayed reset waits 3 time quanta.
     db.run({QStringLiteral("UPDATE PDEVICES SET PAR21=4 WHERE ID=101")});
     model.Load(db.db(), 1, false);
-    ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(db.db(), 10, 1, nullptr, false));
+    ASSERT_TRUE(model.PanelKeys.LoadPanelKeys(db.db(), 1, nullptr));
     const int delay = int(3 * GetTIMES(CommonLibID(), 20));
 
     const struct {

@@ -13,8 +13,9 @@
 // The marks are kept in two files, each slot written in turn to one and the
 // other, in place and with its own write number and check value (a pending
 // mark synced to the disk before its row is committed): the newer valid copy
-// of a slot is the mark. A file cut, damaged or of another layout is set
-// aside whole; the other then holds each mark one write older at most.
+// of a slot is the mark. A file cut, damaged or foreign is set aside whole
+// (one of the earlier layout is converted, its marks kept); the other then
+// holds each mark one write older at most.
 // A pending mark in both files is also the record's own copy: the panel may
 // be asked for its next record, which moves it past this one, while the row
 // commits. A start that finds the mark pending, its row missing and the

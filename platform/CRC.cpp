@@ -18,6 +18,21 @@ constexpr std::array<uint32_t, 256> makeCrc32Table()
 
 constexpr auto crc32Table = makeCrc32Table();
 
+constexpr std::array<uint8_t, 256> makeCrc8Table()
+{
+    std::array<uint8_t, 256> table{};
+    for (int n = 0; n < 256; ++n) {
+        auto c = static_cast<uint8_t>(n);
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c & 1) ? static_cast<uint8_t>((c >> 1) ^ 0x8C) : static_cast<uint8_t>(c >> 1);
+        table[n] = c;
+    }
+    return table;
+}
+
+// A table step: the monitor link seals every record it keeps, a kilobyte or so.
+constexpr auto crc8Table = makeCrc8Table();
+
 uint32_t crc32Byte(uint32_t crc, uint8_t byte)
 {
     return crc32Table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
@@ -27,9 +42,14 @@ uint32_t crc32Byte(uint32_t crc, uint8_t byte)
 
 int CRC8(uint8_t value, int crc)
 {
-    uint8_t c = static_cast<uint8_t>(crc) ^ value;
-    for (int bit = 0; bit < 8; ++bit)
-        c = (c & 1) ? static_cast<uint8_t>((c >> 1) ^ 0x8C) : static_cast<uint8_t>(c >> 1);
+    return crc8Table[static_cast<uint8_t>(crc) ^ value];
+}
+
+int CRC8Bytes(const uint8_t *bytes, size_t size, int crc)
+{
+    auto c = static_cast<uint8_t>(crc);
+    for (size_t i = 0; i < size; ++i)
+        c = crc8Table[c ^ bytes[i]];
     return c;
 }
 

@@ -12,6 +12,10 @@
 // the same writes per event (its EVIN row and its EVENTS row at the moment the
 // road gave it, moved moments included, one commit per event) with
 // statements prepared once: what the disk allows with nothing around it.
+// Beside the two, an event's time on the road is split into its commit, the
+// mark written before it and the rest (the Server's own path, and the line's
+// exchange where it does not run beside the commit). The databases and the
+// core's marks are kept under TMPDIR.
 //
 // The steady road: one panel whose events fall due at 30 a second, each
 // timed from the moment it falls due in the panel to the moment the monitor
@@ -38,6 +42,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -84,6 +89,11 @@ std::vector<qint64> values(const Stamps &stamps)
     for (const auto &entry : stamps)
         out.insert(out.end(), entry.second.begin(), entry.second.end());
     return out;
+}
+
+QString ms(double value)
+{
+    return QString::number(value, 'f', 3);
 }
 
 size_t count(const Stamps &stamps)
@@ -150,6 +160,46 @@ double ceilingRate(const FBConnectParams &params, const std::vector<QVariantList
     return double(events) * 1000.0 / double(elapsed);
 }
 
+// Where a journaled event's time on the line's thread goes, as far as the
+// journal writer's hooks show it: the mark written before the commit (with
+// the request for the next record it may start), and the commit (from the
+// mark's end to the row reported written).
+class CommitSplit
+{
+public:
+    explicit CommitSplit(const QElapsedTimer &clock) : m_clock(clock) {}
+    // Times the mark the core hooked before each journal commit.
+    void Hook(TDM &dm)
+    {
+        dm.BeforeJournalCommit = [this, mark = dm.BeforeJournalCommit](const TJournalEvent &row,
+                                                                       const QDateTime &moment) {
+            const qint64 started = m_clock.nsecsElapsed();
+            mark(row, moment);
+            m_markedAt = m_clock.nsecsElapsed();
+            if (row.event == 100)
+                m_markNs += m_markedAt - started;
+        };
+    }
+    void Written(const TJournalEvent &row)
+    {
+        if (row.event != 100)
+            return;
+        m_commitNs += m_clock.nsecsElapsed() - m_markedAt;
+        ++m_events;
+    }
+    double MarkMs() const { return perEventMs(m_markNs); }
+    double CommitMs() const { return perEventMs(m_commitNs); }
+
+private:
+    double perEventMs(qint64 ns) const { return m_events > 0 ? double(ns) / 1e6 / double(m_events) : 0.0; }
+
+    const QElapsedTimer &m_clock;
+    qint64 m_markedAt = 0;
+    qint64 m_markNs = 0;
+    qint64 m_commitNs = 0;
+    int m_events = 0;
+};
+
 // The monitor in a thread of its own, as a monitor is a program of its own:
 // a record is stamped when it arrives, not when the core's thread next lets
 // the event loop read it. received runs in that thread.
@@ -196,9 +246,10 @@ private:
 // Runs the Server's core on dm until the monitor has received `events`
 // granted-card records, or all of them are committed and the monitor has
 // been silent for MonitorSilenceMs (or the time limit passed), handing each
-// to received in the monitor's thread. committed: how many are in the journal.
+// to received in the monitor's thread. committed: how many are in the journal;
+// split, when given, times the marks.
 void runRoad(TDM &dm, int events, TPollCycle::TAskAhead askAhead, const std::function<int()> &committed,
-             const std::function<void(const gardix::link::TEventData &)> &received)
+             const std::function<void(const gardix::link::TEventData &)> &received, CommitSplit *split = nullptr)
 {
     TServerCommandLine line;
     line.controllerTag = 1;
@@ -206,6 +257,8 @@ void runRoad(TDM &dm, int events, TPollCycle::TAskAhead askAhead, const std::fun
     line.socketOn = true;
     TServerCore core(dm, line);
     core.Cycle().SetAskAhead(askAhead);
+    if (split)
+        split->Hook(dm);
     QEventLoop loop;
     QTimer::singleShot(RoadTimeoutMs, &loop, &QEventLoop::quit);
     core.Start();
@@ -235,6 +288,13 @@ void runRoad(TDM &dm, int events, TPollCycle::TAskAhead askAhead, const std::fun
     core.Stop();
 }
 
+// The core's event marks beside the road's database, on the same disk, and
+// new with it: marks of an earlier run would name records of its panels.
+void keepMarksUnder(const QTemporaryDir &dir)
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+}
+
 // The emulator's line: TCP, at its own pace or throttled to a serial line's.
 std::vector<std::string> emulatorLine(const RoadOptions &options)
 {
@@ -257,6 +317,7 @@ void backlogRoad(const RoadOptions &options, QTextStream &out)
     gardix::testing::EmulatorProcess emulator(args);
 
     QTemporaryDir dir;
+    keepMarksUnder(dir);
     const quint16 monitorPort = FreePort();
     const FBConnectParams road = CreateRoadDatabase(dir.path() + QStringLiteral("/road.gdb"), Panels,
                                                 emulator.tcpPort(), monitorPort);
@@ -266,12 +327,14 @@ void backlogRoad(const RoadOptions &options, QTextStream &out)
     dm.Connect(road);
     QElapsedTimer clock;
     Stamps committed, received;
+    CommitSplit split(clock);
     // The events by the moment of their journal row, which the monitor's records carry.
     std::map<EventKey, size_t> journaledAt;
     int receivedCount = 0;
     int moved = 0;
     // After the commit: the journal writer reports each row it committed.
     dm.OnEventWritten = [&](const TJournalEvent &row, const QDateTime &moment) {
+        split.Written(row);
         if (row.event != 100)
             return;
         committed[{row.pObject.toInt(), GetDayNumber(row.moment.date()), GetMilliseconds(row.moment.time())}]
@@ -284,7 +347,7 @@ void backlogRoad(const RoadOptions &options, QTextStream &out)
     runRoad(dm, total, options.askAhead, committedCount, [&](const gardix::link::TEventData &record) {
         received[{int(record.PObject), int(record.D), int(record.T)}].push_back(clock.nsecsElapsed() / 1000);
         ++receivedCount;
-    });
+    }, &split);
 
     std::vector<qint64> latency;
     for (const auto &[key, at] : received)
@@ -309,6 +372,7 @@ void backlogRoad(const RoadOptions &options, QTextStream &out)
         readRows(dm.Database, QStringLiteral("SELECT ID, NAME, MODE FROM COMPS"), 3);
     dm.Disconnect();
     const double ceiling = ceilingRate(bare, computers, journal, live);
+    const double roadMs = 1000.0 / journalRate;
     out << "events:                              " << total << " (" << Panels << " panels, tick " << RoadTickMs
         << " ms), " << count(committed) << " committed, " << receivedCount << " at the monitor, " << moved
         << " at a moved moment\n"
@@ -318,7 +382,10 @@ void backlogRoad(const RoadOptions &options, QTextStream &out)
         << Percentile(latency, 0.99) / 1000.0 << " (" << latency.size() << " paired)\n"
         << "ceiling (bare EVIN+EVENTS commits)/s: " << qRound(ceiling) << "\n"
         << "road / ceiling:                      " << QString::number(journalRate / ceiling, 'f', 2)
-        << " (goal at least 0.80)\n";
+        << " (goal at least 0.90)\n"
+        << "an event, ms:                        road " << ms(roadMs) << " (commit " << ms(split.CommitMs())
+        << ", mark before it " << ms(split.MarkMs()) << ", the rest "
+        << ms(roadMs - split.CommitMs() - split.MarkMs()) << "), ceiling " << ms(1000.0 / ceiling) << "\n";
     out.flush();
 }
 
@@ -332,6 +399,7 @@ void steadyRoad(const RoadOptions &options, QTextStream &out)
                              std::to_string(SteadyRate) + ":" + std::to_string(fromMs)});
     gardix::testing::EmulatorProcess emulator(args);
     QTemporaryDir dir;
+    keepMarksUnder(dir);
     TDM dm;
     dm.Connect(CreateRoadDatabase(dir.path() + QStringLiteral("/steady.gdb"), 1, emulator.tcpPort(), FreePort()));
     std::vector<qint64> received;

@@ -7,9 +7,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
-#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,15 +18,27 @@ namespace {
 
 constexpr int FrameHead = gardix::device::EventFrameHead;
 constexpr uint8_t PanelFrameKind = gardix::device::LongFrame;
-// A marks file: this tag, the sequence number, the slots, and the check sum
-// of the sequence number and the slots. (A file of the slots before the
-// row's object, "GXM3", is not read: the first start after the upgrade goes
-// by the journal alone, as with no marks.)
-constexpr char FileTag[4] = {'G', 'X', 'M', '4'};
+// A marks file: a head block of this tag, then a block per panel's slot.
+// A block lies within one sector of the disk, so that a slot written in
+// place is written whole or not at all (its check value tells which).
+constexpr char FileTag[4] = {'G', 'X', 'M', '5'};
+constexpr qsizetype BlockBytes = 64;
+constexpr qsizetype FileBytes = BlockBytes * (1 + TEventMarks::Panels);
+// The earlier layout, written whole on each mark: this tag, the sequence
+// number of the write, the slots, and the check sum of the sequence number
+// and the slots. It is converted on the first start, its marks kept. (One
+// of the slots before the row's object, "GXM3", is not read: that start
+// goes by the journal alone, as with no marks.)
+constexpr char WholeFileTag[4] = {'G', 'X', 'M', '4'};
 using CheckSum = quint16;
 // A pending mark whose panel may have been asked past its record: kept in
 // both files, and the only one taken back from the mark.
 constexpr auto AskedPast = TEventMarks::State(3);
+
+CheckSum checkOf(const void *bytes, size_t size)
+{
+    return qChecksum(QByteArrayView(static_cast<const char *>(bytes), qsizetype(size)));
+}
 
 bool writeAll(int fd, const char *bytes, size_t size)
 {
@@ -40,94 +52,167 @@ bool writeAll(int fd, const char *bytes, size_t size)
     return true;
 }
 
-// The file's content, with sync on the disk before this returns; a file
-// made new has its name on the disk too.
-bool writeFile(const QString &path, const QByteArray &content, bool sync)
+// The folder's entries on the disk: a file made or renamed in it stays.
+void syncFolder(const QString &path)
 {
-    const bool existed = QFileInfo::exists(path);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = writeAll(fd, content.constData(), size_t(content.size())) && (!sync || ::fsync(fd) == 0);
-    ::close(fd);
-    if (written && !existed) {
-        const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
     }
-    return written;
 }
 
 } // namespace
+
+#pragma pack(push, 1)
+struct TEventMarks::StoredSlot
+{
+    Slot mark;
+    quint64 sequence; // the write's number: of a slot's two copies the higher one is the newer
+    uint8_t unused[BlockBytes - sizeof(Slot) - sizeof(quint64) - sizeof(CheckSum)];
+    CheckSum check; // of the bytes before it
+
+    bool Valid() const { return check == checkOf(this, offsetof(StoredSlot, check)); }
+};
+#pragma pack(pop)
 
 bool TEventMarks::Open(const QString &folder, int controllerId)
 {
     Close();
     std::fill(std::begin(m_marks), std::end(m_marks), Slot{});
     m_sequence = 0;
-    m_next = 0;
     if (!QDir().mkpath(folder))
         return false;
     const QDir dir(folder);
     m_paths[0] = dir.filePath(QStringLiteral("event-marks-%1.bin").arg(controllerId));
     m_paths[1] = dir.filePath(QStringLiteral("event-marks-%1b.bin").arg(controllerId));
-    // The newer of the files that can be read; with none, no marks: the
-    // panels' current records go through the journal check.
-    std::vector<Slot> read(Panels);
+    std::optional<FileSlots> read[2];
+    bool current[2] = {};
+    for (int i = 0; i < 2; ++i)
+        read[i] = load(m_paths[i], current[i]);
+    // Each slot from the newer of the copies that can be read (on a tie the
+    // next write goes to the first file); with none, no mark: the panel's
+    // current record goes through the journal check.
+    for (int p = 0; p < Panels; ++p) {
+        const bool second = !read[0] || (read[1] && (*read[1])[p].sequence >= (*read[0])[p].sequence);
+        m_newer[p] = second ? 1 : 0;
+        if (const std::optional<FileSlots> &newer = read[m_newer[p]]) {
+            m_marks[p] = (*newer)[p].mark;
+            m_sequence = std::max(m_sequence, (*newer)[p].sequence);
+        }
+    }
     for (int i = 0; i < 2; ++i) {
-        const std::optional<quint64> sequence = load(m_paths[i], read.data());
-        if (!sequence || *sequence < m_sequence)
-            continue;
-        m_sequence = *sequence;
-        std::copy(read.begin(), read.end(), std::begin(m_marks));
-        m_next = 1 - i;
+        m_files[i] = openFile(i, current[i], read[i]);
+        if (m_files[i] < 0) {
+            qWarning("Server: the event marks cannot be kept in %s", qPrintable(m_paths[i]));
+            Close();
+            return false;
+        }
     }
     return true;
 }
 
 void TEventMarks::Close()
 {
-    m_paths[0].clear();
-    m_paths[1].clear();
+    for (int &file : m_files) {
+        if (file >= 0)
+            ::close(file);
+        file = -1;
+    }
+    m_lastStored = -1;
 }
 
-std::optional<quint64> TEventMarks::load(const QString &path, Slot *marks)
+std::optional<TEventMarks::FileSlots> TEventMarks::load(const QString &path, bool &current)
 {
+    current = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray content = file.readAll();
-    constexpr qsizetype body = sizeof(quint64) + sizeof m_marks;
-    if (content.size() != qsizetype(sizeof FileTag) + body + qsizetype(sizeof(CheckSum))
-        || std::memcmp(content.constData(), FileTag, sizeof FileTag) != 0)
+    FileSlots copies(Panels);
+    if (content.size() == FileBytes && content.startsWith(QByteArrayView(FileTag, sizeof FileTag))) {
+        std::memcpy(copies.data(), content.constData() + BlockBytes, Panels * sizeof(StoredSlot));
+        if (!std::all_of(copies.begin(), copies.end(), [](const StoredSlot &copy) { return copy.Valid(); }))
+            return std::nullopt;
+        current = true;
+        return copies;
+    }
+    Slot marks[Panels];
+    constexpr qsizetype body = sizeof(quint64) + sizeof marks;
+    if (content.size() != qsizetype(sizeof WholeFileTag) + body + qsizetype(sizeof(CheckSum))
+        || !content.startsWith(QByteArrayView(WholeFileTag, sizeof WholeFileTag)))
         return std::nullopt;
-    const char *bytes = content.constData() + sizeof FileTag;
-    CheckSum stored = 0;
-    std::memcpy(&stored, bytes + body, sizeof stored);
-    if (stored != qChecksum(QByteArrayView(bytes, body)))
+    const char *bytes = content.constData() + sizeof WholeFileTag;
+    CheckSum sum = 0;
+    std::memcpy(&sum, bytes + body, sizeof sum);
+    if (sum != checkOf(bytes, body))
         return std::nullopt;
     quint64 sequence = 0;
     std::memcpy(&sequence, bytes, sizeof sequence);
-    std::memcpy(marks, bytes + sizeof sequence, sizeof m_marks);
-    return sequence;
+    std::memcpy(marks, bytes + sizeof sequence, sizeof marks);
+    std::transform(std::begin(marks), std::end(marks), copies.begin(),
+                   [sequence](const Slot &mark) { return stored(mark, sequence); });
+    return copies;
 }
 
-bool TEventMarks::save(bool sync)
+// A file not of this layout is made anew, under another name renamed over
+// it, so that at every moment one of the two holds what it held: the marks
+// of the earlier layout, or none (a damaged or foreign file). The other
+// file's marks are not copied in: a slot's two copies stay two writes.
+int TEventMarks::openFile(int file, bool current, const std::optional<FileSlots> &read)
 {
-    ++m_sequence;
-    QByteArray content(FileTag, sizeof FileTag);
-    content.append(reinterpret_cast<const char *>(&m_sequence), sizeof m_sequence);
-    content.append(reinterpret_cast<const char *>(m_marks), sizeof m_marks);
-    const CheckSum sum = qChecksum(QByteArrayView(content).sliced(sizeof FileTag));
-    content.append(reinterpret_cast<const char *>(&sum), sizeof sum);
-    const bool written = writeFile(m_paths[m_next], content, sync);
-    if (!written)
-        qWarning("Server: the event marks could not be written to %s", qPrintable(m_paths[m_next]));
-    m_next = 1 - m_next;
-    return written;
+    const QString &path = m_paths[file];
+    if (current)
+        return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    QByteArray content(FileBytes, '\0');
+    std::memcpy(content.data(), FileTag, sizeof FileTag);
+    for (int p = 0; p < Panels; ++p) {
+        const StoredSlot slot = read ? (*read)[p] : stored(Slot{}, 0);
+        std::memcpy(content.data() + BlockBytes * (1 + p), &slot, sizeof slot);
+    }
+    const QString made = path + QStringLiteral(".new");
+    const int fd = ::open(QFile::encodeName(made).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (!writeAll(fd, content.constData(), size_t(content.size())) || ::fsync(fd) != 0
+        || ::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData()) != 0) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(made).constData());
+        return -1;
+    }
+    syncFolder(path);
+    return fd;
+}
+
+TEventMarks::StoredSlot TEventMarks::stored(const Slot &mark, quint64 sequence)
+{
+    static_assert(sizeof(StoredSlot) == BlockBytes);
+    StoredSlot slot{};
+    slot.mark = mark;
+    slot.sequence = sequence;
+    slot.check = checkOf(&slot, offsetof(StoredSlot, check));
+    return slot;
+}
+
+bool TEventMarks::writeSlot(int file, int panelIndex, bool sync)
+{
+    const StoredSlot slot = stored(m_marks[panelIndex], ++m_sequence);
+    const int fd = m_files[file];
+    const bool written = ::pwrite(fd, &slot, sizeof slot, off_t(BlockBytes) * (1 + panelIndex)) == ssize_t(sizeof slot)
+                         && (!sync || ::fdatasync(fd) == 0);
+    if (!written) {
+        // The other file keeps the slot's last copy written: the next write tries this one again.
+        qWarning("Server: the event marks could not be written to %s", qPrintable(m_paths[file]));
+        return false;
+    }
+    m_newer[panelIndex] = uint8_t(file);
+    return true;
+}
+
+bool TEventMarks::CopyToOtherFile()
+{
+    return m_files[0] >= 0 && m_lastStored >= 0 && writeSlot(1 - m_newer[m_lastStored], m_lastStored, true);
 }
 
 TEventMarks::State TEventMarks::StateOf(int panelIndex, const uint8_t *frame) const
@@ -192,5 +277,6 @@ bool TEventMarks::store(int panelIndex, const uint8_t *frame, State state, const
     slot.state = state;
     std::memcpy(slot.record, frame + FrameHead, RecordBytes);
     slot.moment = moment;
-    return !m_paths[0].isEmpty() && save(state != State::Taken);
+    m_lastStored = panelIndex;
+    return m_files[0] >= 0 && writeSlot(1 - m_newer[panelIndex], panelIndex, state != State::Taken);
 }

@@ -10,10 +10,12 @@
 // pending mark, and the journal row at its moment tells whether the commit
 // happened: the mark is as durable as the row it names.
 //
-// The marks are kept in two files written in turn, each whole and with a
-// sequence number and a check sum (a pending mark synced to the disk before
-// its row is committed): a write cut short, or
-// a file cut or damaged afterwards, leaves the other file, one write older.
+// The marks are kept in two files, each slot written in turn to one and the
+// other, in place and with its own write number and check value (a pending
+// mark synced to the disk before its row is committed): the newer valid copy
+// of a slot is the mark. A file cut, damaged or foreign is set aside whole
+// (one of the earlier layout is converted, its marks kept); the other then
+// holds each mark one write older at most.
 // A pending mark in both files is also the record's own copy: the panel may
 // be asked for its next record, which moves it past this one, while the row
 // commits. A start that finds the mark pending, its row missing and the
@@ -21,6 +23,10 @@
 // A taken mark keeps its record's first row moment, so that a record after
 // it is checked against the journal rows that followed that moment. With
 // neither file readable the journal alone decides.
+//
+// The files stay open while the marks are, at their fixed size, so that a
+// mark costs one small write at its place (and a sync of its data alone for
+// a pending one), never a new file for the file system to make durable.
 #include "DeviceConstants.h"
 
 #include <QString>
@@ -28,6 +34,7 @@
 #include <cstdint>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 class TEventMarks
 {
@@ -51,7 +58,13 @@ public:
     };
     static_assert(std::is_trivial_v<Moment>);
 
-    // The marks of one controller under folder (created when missing).
+    TEventMarks() = default;
+    TEventMarks(const TEventMarks &) = delete;
+    TEventMarks &operator=(const TEventMarks &) = delete;
+    ~TEventMarks() { Close(); }
+
+    // The marks of one controller under folder (created when missing); false
+    // when they cannot be kept there (then none are).
     bool Open(const QString &folder, int controllerId);
     void Close();
     // How the record in frame (a fetched frame, head included) stands: None
@@ -72,7 +85,7 @@ public:
     // record of the same door cannot be told from).
     bool Pending(int panelIndex, const uint8_t *frame, const Moment &moment, bool askingPast);
     // The marks, again, into the other file (on the disk on return); true when written.
-    bool CopyToOtherFile() { return !m_paths[0].isEmpty() && save(true); }
+    bool CopyToOtherFile();
     // A pending record the panel may have been asked past (marked so in both
     // files): its frame is frame's head (a later record of the panel) with
     // the marked record; false when the panel's mark is no such record or
@@ -91,13 +104,24 @@ private:
     };
 #pragma pack(pop)
 
+    // A slot as a file holds it: the mark, its write's number and its check value.
+    struct StoredSlot;
+    using FileSlots = std::vector<StoredSlot>;
+    // The slots of the file at path; none when it is no whole marks file.
+    // current: of this layout, else of the earlier one (to be converted).
+    static std::optional<FileSlots> load(const QString &path, bool &current);
+    // The file open for writing in place; made anew first unless current.
+    int openFile(int file, bool current, const std::optional<FileSlots> &read);
+    static StoredSlot stored(const Slot &mark, quint64 sequence);
     bool store(int panelIndex, const uint8_t *frame, State state, const Moment &moment);
-    // The sequence number of the marks file at path, loaded into marks; none when it cannot be read.
-    static std::optional<quint64> load(const QString &path, Slot *marks);
-    bool save(bool sync);
+    // The panel's mark into file as the newest write, on the disk on return when sync.
+    bool writeSlot(int file, int panelIndex, bool sync);
 
-    QString m_paths[2];  // empty while closed
-    int m_next = 0;      // the file the next write goes to: the older one
-    quint64 m_sequence = 0;
+    QString m_paths[2];
+    int m_files[2] = {-1, -1}; // open while the marks are kept
+    quint64 m_sequence = 0;    // the newest write's number
+    // The file of each slot's newer copy: the slot's next write goes to the other.
+    uint8_t m_newer[Panels] = {};
+    int m_lastStored = -1; // the panel of the last mark stored: the one CopyToOtherFile copies
     Slot m_marks[Panels] = {};
 };

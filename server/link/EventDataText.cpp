@@ -44,10 +44,20 @@ void visitTextItems(Record &r, Visitor &v)
     v(r.LALevel); v(r.LGLevel); v(r.LMaket); v(r.LAZoneIn); v(r.LAZoneOut);
 }
 
-// At least four upper-case digits; a negative value as its 32-bit two's complement.
+// At least four upper-case digits; a negative value as its 32-bit two's
+// complement. Written out by hand: a record has some fifty of them, and
+// EVIN's text of every event is made of them.
 QString hex4(int32_t value)
 {
-    return QStringLiteral("%1").arg(static_cast<uint32_t>(value), 4, 16, QLatin1Char('0')).toUpper();
+    constexpr char digits[] = "0123456789ABCDEF";
+    char text[8];
+    auto rest = static_cast<uint32_t>(value);
+    int length = 0;
+    do {
+        text[7 - length++] = digits[rest & 15];
+        rest >>= 4;
+    } while (rest != 0 || length < 4);
+    return QString::fromLatin1(text + 8 - length, length);
 }
 
 int hexDigit(QChar c)

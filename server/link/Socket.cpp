@@ -164,9 +164,7 @@ bool SealRecord(void *buf, int size, bool doSeal)
     if (size < 8)
         return false;
     auto *bytes = static_cast<uint8_t *>(buf);
-    int crc = 0;
-    for (int i = 5; i <= size - 5; ++i)
-        crc = CRC8(bytes[i], crc);
+    const int crc = CRC8Bytes(bytes + 5, size_t(std::max(size - 9, 0)), 0); // the bytes from 5 to size - 5
     const uint16_t seal = static_cast<uint16_t>(crc & 0xFF);
     LeUInt16 &crcField = *reinterpret_cast<LeUInt16 *>(bytes + size - 4);
     LeUInt16 &endField = *reinterpret_cast<LeUInt16 *>(bytes + size - 2);

@@ -25,6 +25,11 @@ TEST(CRC8, MatchesTheOneWireCheckValueAndSealsToZero)
     std::string frame = "\x01\x33\x10\xFE";
     frame.push_back(static_cast<char>(crc8Of(frame)));
     EXPECT_EQ(crc8Of(frame), 0);
+    const std::string check = "123456789";
+    EXPECT_EQ(CRC8Bytes(reinterpret_cast<const uint8_t *>(check.data()), check.size(), 0) & 0xFF, 0xA1)
+        << "the steps over a run of bytes at once";
+    EXPECT_EQ(CRC8Bytes(reinterpret_cast<const uint8_t *>(check.data()) + 4, 5, crc8Of(check.substr(0, 4))), 0xA1)
+        << "a run goes on from the chain before it";
 }
 
 // Both steps run one byte-wise chain: an integer counts as its four bytes,

@@ -171,3 +171,50 @@ TEST(EventMarks, ARecordAskedPastIsHandedBackFromEitherFile)
     marks.Taken(Panel, b.bytes);
     EXPECT_FALSE(marks.AskedPastRecord(Panel, later.bytes, handed)) << "taken";
 }
+
+// The marks of the earlier layout, each file written whole with its
+// sequence number, are kept through the first start that reads them: the
+// newer file's marks stand, and each file, converted, still holds its own.
+TEST(EventMarks, TheEarlierLayoutIsConvertedWithItsMarks)
+{
+#pragma pack(push, 1)
+    struct EarlierSlot
+    {
+        TEventMarks::State state;
+        uint8_t record[TEventMarks::RecordBytes];
+        TEventMarks::Moment moment;
+    };
+#pragma pack(pop)
+    const auto writeEarlier = [](const QString &path, quint64 sequence, const EarlierSlot &mark) {
+        QByteArray body(reinterpret_cast<const char *>(&sequence), sizeof sequence);
+        QByteArray marks(sizeof(EarlierSlot) * TEventMarks::Panels, '\0');
+        std::memcpy(marks.data() + sizeof(EarlierSlot) * Panel, &mark, sizeof mark);
+        body += marks;
+        const quint16 sum = qChecksum(body);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("GXM4");
+        file.write(body);
+        file.write(reinterpret_cast<const char *>(&sum), sizeof sum);
+    };
+    QTemporaryDir dir;
+    const Frame a(0xA1), b(0xB2);
+    EarlierSlot taken{TEventMarks::State::Taken, {}, {739967, 29835100, 100, 100}};
+    std::memcpy(taken.record, a.bytes + FrameHead, sizeof taken.record);
+    EarlierSlot pending{TEventMarks::State::Pending, {}, {739967, 29835200, 100, 100}};
+    std::memcpy(pending.record, b.bytes + FrameHead, sizeof pending.record);
+    writeEarlier(dir.filePath(QStringLiteral("event-marks-7.bin")), 4, taken);
+    writeEarlier(dir.filePath(QStringLiteral("event-marks-7b.bin")), 5, pending);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "converting" : "converted");
+        TEventMarks marks;
+        ASSERT_TRUE(marks.Open(dir.path(), 7));
+        EXPECT_EQ(marks.StateOf(Panel, b.bytes), TEventMarks::State::Pending);
+        EXPECT_EQ(marks.RowMoment(Panel).t, 29835200);
+    }
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("event-marks-7b.bin"))));
+    TEventMarks marks;
+    ASSERT_TRUE(marks.Open(dir.path(), 7));
+    EXPECT_EQ(marks.StateOf(Panel, a.bytes), TEventMarks::State::Taken) << "the older file's marks, one write older";
+    EXPECT_EQ(marks.RowMoment(Panel).t, 29835100);
+}

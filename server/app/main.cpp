@@ -289,9 +289,11 @@ int main(int argc, char *argv[])
     });
     // The service runs the reactions that name no program of their own.
     dm.Reactions = std::make_unique<TReactions>(dm);
+    // A start that never reached its work fails, whether the operator chose
+    // to end it or a signal did: whoever started it must not take it for done.
     if (!ConnectDatabase(dm, commandLine, ShowsWindow(command))) {
         dm.Database.shutdownEngine();
-        return IsTerminating() ? 0 : 1;
+        return 1;
     }
     TServerCore core(dm, command);
     serving = &core;

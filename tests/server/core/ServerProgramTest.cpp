@@ -96,7 +96,8 @@ TEST(ServerProgram, ADatabaseThatCannotBeOpenedIsLoggedAndTriedAgain)
     EXPECT_EQ(server.exitCode(), 0);
 }
 
-// Told to end while it waits for its database, it ends at once.
+// Told to end while it waits for its database, it ends at once, and with
+// a failure's code: it never served.
 TEST(ServerProgram, ASignalEndsTheWaitForTheDatabase)
 {
     PrivateSettings settings;
@@ -116,4 +117,5 @@ TEST(ServerProgram, ASignalEndsTheWaitForTheDatabase)
     server.terminate();
     ASSERT_TRUE(server.waitForFinished(20000));
     EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server.exitCode(), 1) << "a start that never reached its work is no success";
 }

@@ -578,18 +578,23 @@ void TServerCore::reconnect()
 bool TServerCore::RideOut(const TProgramFailure &failure)
 {
     bool lost = failure.kind != TProgramFailure::Kind::Error;
+    bool full = false;
     if (!lost && failure.error) {
         try {
             std::rethrow_exception(failure.error);
         } catch (const EFBError &error) {
             const TExceptionInfo info = SaveExceptionInfo(error);
             lost = IsDisconnect(info) || IsUnavailableDatabase(info);
+            full = ::IsDiskFull(info);
         } catch (...) {
         }
     }
-    if (!lost || !m_started)
+    if (!m_started || !(lost || full))
         return false;
-    m_faults.Lost();
+    if (full)
+        m_faults.DiskFull();
+    else
+        m_faults.Lost();
     return true;
 }
 
@@ -701,6 +706,20 @@ void TServerCore::renewSocketRegistration()
     if (m_registeredPort != 0)
         m_dm.SaveObjectState(-int(m_registeredPort), SocketObjectType, CurrentUserID, m_dm.ComputerID(),
                              AppStartMoment);
+}
+
+// Once the disk has room again, the journal says when it stood still: the
+// events of that time were journaled late.
+void TServerCore::journalDiskFull(qint64 firstAgoMs, qint64 lastAgoMs)
+{
+    const QDateTime now = m_clock.now();
+    const QString format = QStringLiteral("dd.MM.yyyy hh:mm:ss");
+    TJournalEvent row;
+    row.event = EVENT_SYSTEM;
+    row.commentType = COMMENT_DISK_FULL;
+    row.comment = QStringLiteral("Журнал не пополнялся с %1 по %2")
+                      .arg(now.addMSecs(-firstAgoMs).toString(format), now.addMSecs(-lastAgoMs).toString(format));
+    m_dm.AddEvent(row);
 }
 
 void TServerCore::journalProgram(int event)

@@ -156,10 +156,13 @@ public:
 
     // Whether the database is out of reach (polling stopped, reconnecting).
     bool IsDatabaseLost() const { return m_faults.IsLost(); }
+    // Whether the database's disk had no room of late (polling paused at each refusal).
+    bool IsDiskFull() const { return m_faults.IsDiskFull(); }
     bool DatabaseLost() const override { return m_faults.IsLost(); }
     // A failure the data module reported that the Server rides out: a lost
-    // connection or lost database events are answered by connecting again
-    // (polling waits meanwhile) instead of ending the program.
+    // connection or lost database events are answered by connecting again,
+    // a full disk by trying again (polling waits meanwhile), instead of
+    // ending the program.
     bool RideOut(const TProgramFailure &failure);
 
     qint64 Ticks() const override { return m_clock.ticks(); }
@@ -200,6 +203,7 @@ private:
     void renewSocketRegistration();
     void reconnect();
     void journalProgram(int event);
+    void journalDiskFull(qint64 firstAgoMs, qint64 lastAgoMs);
     void refuse(const std::vector<TQueueRow> &rows);
     void dispatchToDevice(int event, int info, int misc, int pObject);
     void dispatchToLoop(int event, int info, int pObject);
@@ -244,7 +248,8 @@ private:
     TLineContext m_context{*this, m_dm, m_model, m_comLine, m_recorder, m_queue};
     TPollCycle m_cycle{m_context};
     TDatabaseFaults m_faults{{[this] { return Ticks(); }, [this] { reconnect(); },
-                              [this](const QString &text) { status(text); }, [this] { return m_cycle.IsRunning(); }}};
+                              [this](const QString &text) { status(text); }, [this] { return m_cycle.IsRunning(); },
+                              [this](qint64 firstAgoMs, qint64 lastAgoMs) { journalDiskFull(firstAgoMs, lastAgoMs); }}};
     QTimer m_timerCOM;
     qint64 m_lastTick = 0;
     bool m_reloadPending = false;

@@ -431,6 +431,27 @@ public:
     }
     EmulatedMemory memory() const { return EmulatedMemory::Read(memoryPath()); }
 
+    // The same database written by the user into a panel that never saw a
+    // write: what the panel holds after a clean write.
+    EmulatedMemory cleanWrite(int user)
+    {
+        const QString path = m_folder.filePath(QStringLiteral("clean"));
+        EmulatorProcess clean(
+            {"--tcp", "0", "--line", "2", "--panel", "1:0", "--throttle", "9600", "--memory-file", path.toStdString()});
+        db.run({QStringLiteral("UPDATE CONTROLS SET PAR9 = %1").arg(clean.tcpPort()),
+                QStringLiteral("UPDATE PANELS SET PAR9 = %1").arg(clean.tcpPort())});
+        const int written = infoRows(16);
+        const auto starts = [&] { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 3")).toInt(); };
+        const int startsBefore = starts();
+        auto server = start();
+        EXPECT_TRUE(waitUntil([&] { return starts() > startsBefore; }, 30000));
+        db.run({QStringLiteral("INSERT INTO EVOUT (EVENT, POBJECT, INFO, MISC) VALUES (16, 10, %1, -1)").arg(user)});
+        EXPECT_TRUE(waitUntil([&] { return infoRows(16) > written; }, 90000)) << "the clean write";
+        server->terminate();
+        EXPECT_TRUE(server->waitForFinished(20000));
+        return EmulatedMemory::Read(path);
+    }
+
     PrivateSettings settings;
     TemplateDatabase db;
 
@@ -487,8 +508,26 @@ TEST_P(ServerKilledInAConfigWrite, TheNextStartWritesThePanelAgain)
     EXPECT_TRUE(site.restartedSince(restarted)) << "the panel was written through to its restart";
     second->terminate();
     EXPECT_TRUE(second->waitForFinished(20000));
-    const std::optional<QString> difference = PanelDiffersFromTheDatabase(site.db, 1, site.memory());
+    const EmulatedMemory written = site.memory();
+    const std::optional<QString> difference = PanelDiffersFromTheDatabase(site.db, 1, written);
     EXPECT_FALSE(difference) << difference.value_or(QString()).toStdString();
+    // Whole blocks, beyond the bytes of the areas: what the cut write left
+    // in the panel's block buffer must not reach its memory.
+    const EmulatedMemory clean = site.cleanWrite(user);
+    // The parameter block's fingerprints name the clean panel's own port.
+    constexpr int ParameterBlock = 44;
+    const auto fingerprints = gardix::memoryArea(ParameterBlock, 0);
+    ASSERT_TRUE(fingerprints);
+    for (const auto &[where, bytes] : clean.pages) {
+        if (where == std::make_pair(fingerprints->kind, fingerprints->start))
+            continue;
+        const auto held = written.pages.find(where);
+        EXPECT_TRUE(held != written.pages.end() && held->second == bytes)
+            << "memory " << std::hex << int(where.first) << ", page 0x" << where.second << ": "
+            << (held == written.pages.end() ? QByteArray("never written") : held->second.toHex()).constData()
+            << " where a clean write leaves " << bytes.toHex().constData();
+    }
+    EXPECT_EQ(written.pages.size(), clean.pages.size()) << "pages a clean write leaves alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, ServerKilledInAConfigWrite,

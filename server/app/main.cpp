@@ -321,7 +321,11 @@ int main(int argc, char *argv[])
     });
     int result = 0;
     try {
-        core.Start();
+        if (!core.Start()) {
+            qCritical("Server: %s", qPrintable(core.StartRefusal()));
+            dm.Database.shutdownEngine();
+            return 1;
+        }
         panelCommands.ResumeInterruptedWrite();
         std::unique_ptr<TFormMain> window;
         if (ShowsWindow(command) || HidesWindow(command)) {

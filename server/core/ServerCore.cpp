@@ -194,7 +194,7 @@ TCommandLimits CommandLimitsSetting(TReg &reg, TCommandLimits limits)
 }
 
 TServerCore::TServerCore(TDM &dm, TServerCommandLine commandLine, const Clock &clock, QObject *parent)
-    : QObject(parent), m_dm(dm), m_line(std::move(commandLine)), m_clock(clock)
+    : QObject(parent), m_dm(dm), m_claim(dm.Database), m_line(std::move(commandLine)), m_clock(clock)
 {
     m_safetyTimer.setInterval(SafetyReadMs);
     m_objectUsersTimer.setSingleShot(true);
@@ -244,6 +244,8 @@ bool TServerCore::Start()
     m_curController = m_line.controllerTag;
     if (!m_line.controllerName.isEmpty())
         m_curController = resolveControllerName(m_line.controllerName);
+    if (!claimController(m_curController))
+        return false;
     if (!m_line.hosted())
         journalProgram(EVENT_START);
     loadControllers();
@@ -282,6 +284,7 @@ void TServerCore::Stop()
     }
     if (!m_line.hosted())
         journalProgram(EVENT_FINISH);
+    m_claim.Release();
 }
 
 void TServerCore::SetPaused(bool paused)
@@ -515,6 +518,8 @@ void TServerCore::ChooseController(int tag)
 {
     if (tag == m_curController)
         return;
+    if (!claimController(tag))
+        tag = 0;
     m_comLine.Close();
     // Queued commands name the old controller's panels by their index.
     m_queue.Clear();
@@ -720,6 +725,25 @@ void TServerCore::journalDiskFull(qint64 firstAgoMs, qint64 lastAgoMs)
     row.comment = QStringLiteral("Журнал не пополнялся с %1 по %2")
                       .arg(now.addMSecs(-firstAgoMs).toString(format), now.addMSecs(-lastAgoMs).toString(format));
     m_dm.AddEvent(row);
+}
+
+// A controller (tag > 0) is served only by the Server that claimed it; a
+// group or none gives the claim up.
+bool TServerCore::claimController(int tag)
+{
+    if (tag <= 0) {
+        m_claim.Release();
+        return true;
+    }
+    const std::optional<TControllerClaim::THolder> holder = m_claim.Claim(tag, m_dm.ComputerID(), AppStartMoment);
+    if (!holder)
+        return true;
+    QString name;
+    ReadRows(m_dm.Database, ControllerSql::ControllerName(), {tag},
+             [&name](FBStatement &row) { name = row.asString(0); });
+    m_refusal = TControllerClaim::RefusalText(name.isEmpty() ? QString::number(tag) : name, *holder);
+    status(m_refusal);
+    return false;
 }
 
 void TServerCore::journalProgram(int event)

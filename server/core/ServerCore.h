@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "ProgramState.h"
 #include "CommandQueue.h"
+#include "ControllerClaim.h"
 #include "DatabaseFaults.h"
 #include "EventRecorder.h"
 #include "ControllerLine.h"
@@ -68,8 +69,10 @@ public:
 
     void SetStatusSink(StatusSink sink) { m_status = std::move(sink); }
     // Chooses the controller, loads the site, journals the start and begins
-    // reading the queues; false when the database could not be read.
+    // reading the queues; false when another Server serves the controller
+    // (StartRefusal says which).
     bool Start();
+    const QString &StartRefusal() const { return m_refusal; }
     // The shut-down steps: the socket is closed and unregistered, the end journaled.
     void Stop();
 
@@ -203,6 +206,7 @@ private:
     void renewSocketRegistration();
     void reconnect();
     void journalProgram(int event);
+    bool claimController(int tag);
     void journalDiskFull(qint64 firstAgoMs, qint64 lastAgoMs);
     void refuse(const std::vector<TQueueRow> &rows);
     void dispatchToDevice(int event, int info, int misc, int pObject);
@@ -219,6 +223,8 @@ private:
     void queue(int event, int info, int misc, int kind, int panel, int subIndex, int pObject);
 
     TDM &m_dm;
+    TControllerClaim m_claim;
+    QString m_refusal;
     TServerCommandLine m_line;
     const Clock &m_clock;
     StatusSink m_status;

@@ -534,3 +534,48 @@ INSTANTIATE_TEST_SUITE_P(Cuts, ServerKilledInAConfigWrite,
                          ::testing::Values(WriteCut{"WritePass", "Запись конфигурации: Entrance"},
                                            WriteCut{"ReadBack", "Проверка записанного: Entrance"}),
                          [](const ::testing::TestParamInfo<WriteCut> &info) { return std::string(info.param.name); });
+
+// A second Server on a controller that one serves says who serves it and
+// ends with a failure's code, so that a queued write is carried out once;
+// the claim of a Server that is killed is taken over by the next one.
+TEST(ServerClaim, ASecondServerOnAServedControllerEndsAndTheFirstAloneWrites)
+{
+    constexpr int user = 1;
+    ConfigSite site;
+    site.db.run({QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (1, 'Engineers', ' %1/0/2 ')")
+                     .arg(GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_HARD_WRITE"))),
+                 QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE) VALUES (%1, 'engineer', 1)").arg(user)});
+    const auto starts = [&] { return site.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 3")).toInt(); };
+    const auto write = [&] {
+        site.db.run({QStringLiteral("INSERT INTO EVOUT (EVENT, POBJECT, INFO, MISC) VALUES (16, 10, %1, -1)").arg(user)});
+    };
+    auto first = site.start();
+    ASSERT_TRUE(waitUntil([&] { return starts() == 1; }, 30000));
+
+    auto second = site.start();
+    ASSERT_TRUE(second->waitForFinished(30000)) << "the second Server serves the controller as well";
+    const QString told = QString::fromUtf8(second->readAllStandardError());
+    EXPECT_NE(second->exitCode(), 0);
+    EXPECT_TRUE(told.contains(QStringLiteral("Контроллер «Main» уже обслуживает сервер на компьютере"))
+                && told.contains(QString::number(first->processId())))
+        << told.toStdString();
+
+    write();
+    ASSERT_TRUE(waitUntil([&] { return site.infoRows(16) + site.infoRows(-16) > 0; }, 90000));
+    EXPECT_EQ(site.infoRows(34), 1) << "the write taken up by one Server";
+    EXPECT_EQ(site.infoRows(16), 1);
+    EXPECT_EQ(site.infoRows(-16), 0);
+
+    killOutsideTheEngine(first->processId());
+    ASSERT_TRUE(first->waitForFinished(10000));
+    const int startsBefore = starts();
+    auto next = site.start();
+    ASSERT_TRUE(waitUntil([&] { return starts() > startsBefore; }, 30000))
+        << "the killed Server's claim held: " << next->readAllStandardError().toStdString();
+    write();
+    EXPECT_TRUE(waitUntil([&] { return site.infoRows(16) == 2; }, 90000)) << "the next Server serves the controller";
+    next->terminate();
+    EXPECT_TRUE(next->waitForFinished(20000));
+    EXPECT_EQ(site.db.scalar(QStringLiteral("SELECT COUNT(*) FROM OUSERS WHERE OBJECTTYPE = -3")).toInt(), 0)
+        << "the claim given up at the end";
+}

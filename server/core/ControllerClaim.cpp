@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cerrno>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -49,6 +50,16 @@ struct TClaimRow
     QString text;
     QDateTime since;
 };
+
+void deleteClaim(FBDatabase &db, FBTransaction &transaction, int controller, const QDateTime &since)
+{
+    FBStatement remove(&db, &transaction);
+    remove.setSQL(UserSql::DeleteControllerClaim());
+    remove.setParam(0, controller);
+    remove.setParam(1, GetDayNumber(since.date()));
+    remove.setParam(2, GetMilliseconds(since.time()));
+    remove.execute();
+}
 
 } // namespace
 
@@ -104,12 +115,7 @@ std::optional<TControllerClaim::THolder> TControllerClaim::Claim(int controller,
                                   GetDateTime(statement.asInt(0), statement.asInt(1))});
             for (const TClaimRow &claim : claims) {
                 if (claim.text.startsWith(own) || !alive(claim.text)) {
-                    FBStatement remove(&m_db, &transaction);
-                    remove.setSQL(UserSql::DeleteControllerClaim());
-                    remove.setParam(0, controller);
-                    remove.setParam(1, GetDayNumber(claim.since.date()));
-                    remove.setParam(2, GetMilliseconds(claim.since.time()));
-                    remove.execute();
+                    deleteClaim(m_db, transaction, controller, claim.since);
                     continue;
                 }
                 transaction.rollback();
@@ -146,12 +152,7 @@ void TControllerClaim::Release()
     try {
         FBTransaction transaction(&m_db);
         transaction.start();
-        FBStatement remove(&m_db, &transaction);
-        remove.setSQL(UserSql::DeleteControllerClaim());
-        remove.setParam(0, controller);
-        remove.setParam(1, GetDayNumber(m_since.date()));
-        remove.setParam(2, GetMilliseconds(m_since.time()));
-        remove.execute();
+        deleteClaim(m_db, transaction, controller, m_since);
         transaction.commit();
     } catch (const EFBError &) {
         // A claim left behind names a process that is gone: it is taken over.

@@ -11,6 +11,7 @@
 #include "CommandLine.h"
 #include "DM.h"
 #include "DatabaseConnection.h"
+#include "Dialogs.h"
 #include "EFBError.h"
 #include "EmbeddedFirebird.h"
 #include "ExceptionHandler.h"
@@ -323,6 +324,8 @@ int main(int argc, char *argv[])
     try {
         if (!core.Start()) {
             qCritical("Server: %s", qPrintable(core.StartRefusal()));
+            if (ShowsWindow(command))
+                ShowMessageDlg(core.StartRefusal(), QMessageBox::Warning, QMessageBox::Ok);
             dm.Database.shutdownEngine();
             return 1;
         }

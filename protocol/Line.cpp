@@ -20,6 +20,8 @@ constexpr int HeldChunk = 512;
 std::unique_ptr<TET> tet;
 std::unique_ptr<TUDP> udp;
 int lastError = 0;
+// Whether the device of the last try is reached over an endpoint of its own.
+bool ownEndpoint = false;
 
 uint32_t addressOf(const TDA &da) { return da.IPAddr.S_addr; }
 
@@ -38,6 +40,7 @@ PrepareResult prepareTcp(const TDA &da, uint8_t &addressByte)
     }
     const TDA &def = library().defaultDA;
     bool controller = da.DA == 0;
+    ownEndpoint = !controller && da.IPPort != def.IPPort;
     // The segment does not travel over TCP; 255 (all devices) stays 255.
     addressByte = controller || da.DA == 255 ? 255 : static_cast<uint8_t>(da.DA & 0x7F);
     return tet->prepare(addressOf(def), controller ? def.IPPort : da.IPPort, controller);
@@ -58,6 +61,11 @@ PrepareResult prepareUdp(const TDA &da, uint8_t &addressByte)
 TET *tcpTransport() { return tet.get(); }
 TUDP *udpTransport() { return udp.get(); }
 int lastLineError() { return lastError; }
+
+bool lineWriteFailsTheLine()
+{
+    return !ownEndpoint;
+}
 
 bool openLine(int port, int speed)
 {
@@ -97,6 +105,7 @@ bool closeLine()
 
 PrepareResult prepareLine(const TDA &da, uint8_t &addressByte)
 {
+    ownEndpoint = false;
     switch (library().connectionType) {
     case ConnTcp:
         return prepareTcp(da, addressByte);

@@ -31,6 +31,11 @@ int lineRead(uint8_t *buf, int count, int wanted = 1);
 void dropHeldBytes(int limitMs);
 // The system error number of the last failed write (for the exchange log).
 int lastLineError();
+// Whether the last failed write leaves the line itself unusable. Over TCP a
+// device with an endpoint of its own (another port than the controller's)
+// that cannot be reached is that device failing: the line to the
+// controller and its other devices goes on.
+bool lineWriteFailsTheLine();
 
 TET *tcpTransport();
 TUDP *udpTransport();

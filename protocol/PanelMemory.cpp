@@ -288,6 +288,8 @@ bool speaksMemory(int panelType) { return IsOlderPanel(panelType) || IsConnType4
 
 int pageSize(int panelType) { return IsOlderPanel(panelType) || panelType == 30 ? SmallPage : BigPage; }
 
+int commitSize(int panelType) { return IsOlderPanel(panelType) ? BlockSize : pageSize(panelType); }
+
 int32_t streamPanelMemory(MemoryStream stream, const TDA *da, uint8_t *buf, int count, uint8_t panelType, int area,
                           int32_t *positions, bool closeStream)
 {

@@ -25,6 +25,10 @@ std::optional<MemoryArea> memoryArea(int area, int panelType);
 // bytes through the page cache alone.
 bool speaksMemory(int panelType);
 int pageSize(int panelType);
+// The bytes a panel stores at once: the older panels commit a whole block
+// from their block buffer, whatever pages of it were written since the
+// last commit; the others store each page as it comes.
+int commitSize(int panelType);
 
 // Panels of type 30 address their memory by bank and address; the areas
 // lie in bank 0.

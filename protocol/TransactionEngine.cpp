@@ -225,7 +225,7 @@ Transaction::Sent Transaction::send(int i)
     if (length > 0 && lineWrite(sendBuffer, length) != length) {
         if (lastTry(i))
             quiet_ = false;
-        lineFailed_ = true;
+        lineFailed_ = lineWriteFailsTheLine();
         logLine(sendBuffer, length, "Err_Write(" + std::to_string(lastLineError()) + "):", DirectionSent, -1, secret);
         return Sent::WriteFailed;
     }

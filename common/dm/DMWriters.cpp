@@ -226,8 +226,11 @@ QDateTime TDM::AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live
             break;
         } catch (const EFBError &error) {
             const TExceptionInfo info = SaveExceptionInfo(error);
+            // A live row refused for the database's own state (busy, full,
+            // gone, older) fails the journal row with it, to be written together later.
             if (m_journal.FailedInsert() == TJournalWriter::Insert::Live && !IsLockConflict(info)
-                && !IsDisconnect(info) && !IsUnavailableDatabase(info) && !IsNeedMigration(info)) {
+                && !IsDiskFull(info) && !IsDisconnect(info) && !IsUnavailableDatabase(info)
+                && !IsNeedMigration(info)) {
                 if (IsKeyViolation(info) && ++liveTries < liveRowTries) {
                     raiseGenerator(QStringLiteral("EVIN"));
                     continue;
@@ -346,7 +349,7 @@ void TDM::writeQueue(const QString &table, const QString &sql, const QVariantLis
                 reportFatalError(this);
                 return;
             }
-            if (attempt >= 3 || IsDisconnect(info) || IsUnavailableDatabase(info))
+            if (attempt >= 3 || IsDisconnect(info) || IsUnavailableDatabase(info) || IsDiskFull(info))
                 throw;
             if (IsKeyViolation(info))
                 raiseGenerator(table);

@@ -38,6 +38,7 @@ enum TEventCode : int {
     EVENT_DISARMED = 123,
     EVENT_NOTON = 124,
     EVENT_GZONE_DEVICE = 125,   // a guard zone's device
+    EVENT_SYSTEM = 126,         // the system's own: anti-passback reset, a full disk
     EVENT_ACTION = 135,         // a reaction
     EVENT_BUTTON_PASS = 136,
     EVENT_PASS = 137,
@@ -64,6 +65,7 @@ enum TCommentType : int {
     COMMENT_VISITOR_KEY = 109,        // the key's card type 3
     COMMENT_STOPPED_KEY = 110,
     COMMENT_COUNTED_KEY = 111,        // the key's card type 2
+    COMMENT_DISK_FULL = 200,          // the journal stood still for want of disk room
 };
 
 // A key of a panel's key list: the panel's index in the controller tree and

@@ -311,6 +311,7 @@ const QHash<int, const char *> &commentNames()
         {193, "Норма"},
         {194, "Ключ"},
         {195, "Неизвестный ключ"},
+        {200, "Нет места на диске базы данных"},
         {210, "Часы панели сброшены"},
         {211, "Память событий переполнена"},
         {213, "Ошибка конфигурации"},
@@ -347,7 +348,7 @@ QList<CommentRange> commentsOfEvent(int event)
     case 117: case 118: case 119: case 120: case 121: case 122: case 123:
     case 139: case 140: return {{95, 96}, {128, 129}};
     case 125: return {{95, 120}, {219, 219}, {230, 230}};
-    case 126: return {{122, 123}};
+    case 126: return {{122, 123}, {200, 200}};
     case 127: return {{131, 139}};
     case 128: return {{140, 147}};
     case 129: return {{148, 155}};

@@ -11,6 +11,7 @@
 #include "CommandLine.h"
 #include "DM.h"
 #include "DatabaseConnection.h"
+#include "Dialogs.h"
 #include "EFBError.h"
 #include "EmbeddedFirebird.h"
 #include "ExceptionHandler.h"
@@ -292,9 +293,11 @@ int main(int argc, char *argv[])
     auto ownReactions = std::make_unique<TReactions>(dm);
     TReactions &reactions = *ownReactions;
     dm.Reactions = std::move(ownReactions);
+    // A start that never reached its work fails, whether the operator chose
+    // to end it or a signal did: whoever started it must not take it for done.
     if (!ConnectDatabase(dm, commandLine, ShowsWindow(command))) {
         dm.Database.shutdownEngine();
-        return IsTerminating() ? 0 : 1;
+        return 1;
     }
     TServerCore core(dm, command);
     serving = &core;
@@ -330,7 +333,13 @@ int main(int argc, char *argv[])
     });
     int result = 0;
     try {
-        core.Start();
+        if (!core.Start()) {
+            qCritical("Server: %s", qPrintable(core.StartRefusal()));
+            if (ShowsWindow(command))
+                ShowMessageDlg(core.StartRefusal(), QMessageBox::Warning, QMessageBox::Ok);
+            dm.Database.shutdownEngine();
+            return 1;
+        }
         panelCommands.ResumeInterruptedWrite();
         std::unique_ptr<TFormMain> window;
         if (ShowsWindow(command) || HidesWindow(command)) {

@@ -12,6 +12,11 @@ constexpr int FirstBusyPauseMs = 100, MaxBusyPauseMs = 5000;
 // Pauses grow while the conflicts keep coming; this long without one starts them short again.
 constexpr qint64 QuietAfterConflictMs = 10000;
 constexpr int FirstReconnectPauseMs = 500, MaxReconnectPauseMs = 10000;
+// Room on a disk comes back by someone's hand: tried again at a slow pace.
+constexpr int FirstFullPauseMs = 1000, MaxFullPauseMs = 10000;
+// A row may still fit a page of the file while the disk has no room: room
+// counts as back once the writes have gone through this long.
+constexpr qint64 RoomHeldMs = 10000;
 // How soon a reconnection put off for work under way is tried again.
 constexpr int WorkUnderWayPauseMs = 50;
 
@@ -39,10 +44,15 @@ bool TDatabaseFaults::Run(const std::function<void()> &work)
         return false;
     try {
         work();
+        journalDiskFull();
     } catch (const EFBError &error) {
         const TExceptionInfo info = SaveExceptionInfo(error);
         if (IsLockConflict(info)) {
             busy();
+            return false;
+        }
+        if (::IsDiskFull(info)) {
+            DiskFull();
             return false;
         }
         if (IsDisconnect(info) || IsUnavailableDatabase(info)) {
@@ -54,6 +64,34 @@ bool TDatabaseFaults::Run(const std::function<void()> &work)
     if (m_busyPauseMs != 0 && m_hooks.ticks() - m_lastConflict > QuietAfterConflictMs)
         m_busyPauseMs = 0;
     return true;
+}
+
+void TDatabaseFaults::DiskFull()
+{
+    const qint64 now = m_hooks.ticks();
+    if (!IsDiskFull()) {
+        m_fullSince = now;
+        m_fullPauseMs = 0;
+        m_hooks.status(QStringLiteral("На диске базы данных нет места: опрос остановлен до освобождения места"));
+    }
+    m_lastFull = now;
+    m_fullPauseMs = grown(m_fullPauseMs, FirstFullPauseMs, MaxFullPauseMs);
+    m_busyUntil = now + m_fullPauseMs;
+}
+
+// Once room has held, the journal tells how long it stood still. Not in the
+// middle of a poll: the row would pass for the first row of the record
+// under way.
+void TDatabaseFaults::journalDiskFull()
+{
+    const qint64 now = m_hooks.ticks();
+    if (!IsDiskFull() || now - m_lastFull < RoomHeldMs || (m_hooks.workUnderWay && m_hooks.workUnderWay()))
+        return;
+    if (m_hooks.journalDiskFull)
+        m_hooks.journalDiskFull(now - m_fullSince, now - m_lastFull);
+    m_fullSince = -1;
+    m_fullPauseMs = 0;
+    m_hooks.status(QStringLiteral("Место на диске базы данных освободилось: опрос продолжается"));
 }
 
 void TDatabaseFaults::busy()

@@ -195,7 +195,7 @@ TCommandLimits CommandLimitsSetting(TReg &reg, TCommandLimits limits)
 }
 
 TServerCore::TServerCore(TDM &dm, TServerCommandLine commandLine, const Clock &clock, QObject *parent)
-    : QObject(parent), m_dm(dm), m_line(std::move(commandLine)), m_clock(clock)
+    : QObject(parent), m_dm(dm), m_claim(dm.Database), m_line(std::move(commandLine)), m_clock(clock)
 {
     m_safetyTimer.setInterval(SafetyReadMs);
     m_objectUsersTimer.setSingleShot(true);
@@ -245,6 +245,8 @@ bool TServerCore::Start()
     m_curController = m_line.controllerTag;
     if (!m_line.controllerName.isEmpty())
         m_curController = resolveControllerName(m_line.controllerName);
+    if (!claimController(m_curController))
+        return false;
     if (!m_line.hosted())
         journalProgram(EVENT_START);
     loadControllers();
@@ -283,6 +285,7 @@ void TServerCore::Stop()
     }
     if (!m_line.hosted())
         journalProgram(EVENT_FINISH);
+    m_claim.Release();
 }
 
 void TServerCore::SetPaused(bool paused)
@@ -516,6 +519,8 @@ void TServerCore::ChooseController(int tag)
 {
     if (tag == m_curController)
         return;
+    if (!claimController(tag))
+        tag = 0;
     m_comLine.Close();
     // Queued commands name the old controller's panels by their index.
     m_queue.Clear();
@@ -579,18 +584,23 @@ void TServerCore::reconnect()
 bool TServerCore::RideOut(const TProgramFailure &failure)
 {
     bool lost = failure.kind != TProgramFailure::Kind::Error;
+    bool full = false;
     if (!lost && failure.error) {
         try {
             std::rethrow_exception(failure.error);
         } catch (const EFBError &error) {
             const TExceptionInfo info = SaveExceptionInfo(error);
             lost = IsDisconnect(info) || IsUnavailableDatabase(info);
+            full = ::IsDiskFull(info);
         } catch (...) {
         }
     }
-    if (!lost || !m_started)
+    if (!m_started || !(lost || full))
         return false;
-    m_faults.Lost();
+    if (full)
+        m_faults.DiskFull();
+    else
+        m_faults.Lost();
     return true;
 }
 
@@ -702,6 +712,39 @@ void TServerCore::renewSocketRegistration()
     if (m_registeredPort != 0)
         m_dm.SaveObjectState(-int(m_registeredPort), SocketObjectType, CurrentUserID, m_dm.ComputerID(),
                              AppStartMoment);
+}
+
+// Once the disk has room again, the journal says when it stood still: the
+// events of that time were journaled late.
+void TServerCore::journalDiskFull(qint64 firstAgoMs, qint64 lastAgoMs)
+{
+    const QDateTime now = m_clock.now();
+    const QString format = QStringLiteral("dd.MM.yyyy hh:mm:ss");
+    TJournalEvent row;
+    row.event = EVENT_SYSTEM;
+    row.commentType = COMMENT_DISK_FULL;
+    row.comment = QStringLiteral("Журнал не пополнялся с %1 по %2")
+                      .arg(now.addMSecs(-firstAgoMs).toString(format), now.addMSecs(-lastAgoMs).toString(format));
+    m_dm.AddEvent(row);
+}
+
+// A controller (tag > 0) is served only by the Server that claimed it; a
+// group or none gives the claim up.
+bool TServerCore::claimController(int tag)
+{
+    if (tag <= 0) {
+        m_claim.Release();
+        return true;
+    }
+    const std::optional<TControllerClaim::THolder> holder = m_claim.Claim(tag, m_dm.ComputerID(), AppStartMoment);
+    if (!holder)
+        return true;
+    QString name;
+    ReadRows(m_dm.Database, ControllerSql::ControllerName(), {tag},
+             [&name](FBStatement &row) { name = row.asString(0); });
+    m_refusal = TControllerClaim::RefusalText(name.isEmpty() ? QString::number(tag) : name, *holder);
+    status(m_refusal);
+    return false;
 }
 
 void TServerCore::journalProgram(int event)

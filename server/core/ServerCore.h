@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "ProgramState.h"
 #include "CommandQueue.h"
+#include "ControllerClaim.h"
 #include "DatabaseFaults.h"
 #include "EventRecorder.h"
 #include "ControllerLine.h"
@@ -68,8 +69,10 @@ public:
 
     void SetStatusSink(StatusSink sink) { m_status = std::move(sink); }
     // Chooses the controller, loads the site, journals the start and begins
-    // reading the queues; false when the database could not be read.
+    // reading the queues; false when another Server serves the controller
+    // (StartRefusal says which).
     bool Start();
+    const QString &StartRefusal() const { return m_refusal; }
     // The shut-down steps: the socket is closed and unregistered, the end journaled.
     void Stop();
 
@@ -156,10 +159,13 @@ public:
 
     // Whether the database is out of reach (polling stopped, reconnecting).
     bool IsDatabaseLost() const { return m_faults.IsLost(); }
+    // Whether the database's disk had no room of late (polling paused at each refusal).
+    bool IsDiskFull() const { return m_faults.IsDiskFull(); }
     bool DatabaseLost() const override { return m_faults.IsLost(); }
     // A failure the data module reported that the Server rides out: a lost
-    // connection or lost database events are answered by connecting again
-    // (polling waits meanwhile) instead of ending the program.
+    // connection or lost database events are answered by connecting again,
+    // a full disk by trying again (polling waits meanwhile), instead of
+    // ending the program.
     bool RideOut(const TProgramFailure &failure);
 
     qint64 Ticks() const override { return m_clock.ticks(); }
@@ -200,6 +206,8 @@ private:
     void renewSocketRegistration();
     void reconnect();
     void journalProgram(int event);
+    bool claimController(int tag);
+    void journalDiskFull(qint64 firstAgoMs, qint64 lastAgoMs);
     void refuse(const std::vector<TQueueRow> &rows);
     void dispatchToDevice(int event, int info, int misc, int pObject);
     void dispatchToLoop(int event, int info, int pObject);
@@ -216,6 +224,8 @@ private:
     void queue(int event, int info, int misc, int kind, int panel, int subIndex, int pObject);
 
     TDM &m_dm;
+    TControllerClaim m_claim;
+    QString m_refusal;
     TServerCommandLine m_line;
     const Clock &m_clock;
     StatusSink m_status;
@@ -245,7 +255,8 @@ private:
     TLineContext m_context{*this, m_dm, m_model, m_comLine, m_recorder, m_queue};
     TPollCycle m_cycle{m_context};
     TDatabaseFaults m_faults{{[this] { return Ticks(); }, [this] { reconnect(); },
-                              [this](const QString &text) { status(text); }, [this] { return m_cycle.IsRunning(); }}};
+                              [this](const QString &text) { status(text); }, [this] { return m_cycle.IsRunning(); },
+                              [this](qint64 firstAgoMs, qint64 lastAgoMs) { journalDiskFull(firstAgoMs, lastAgoMs); }}};
     QTimer m_timerCOM;
     qint64 m_lastTick = 0;
     bool m_reloadPending = false;

@@ -64,6 +64,9 @@ bool SendArea(TControllerPort &port, const TDA &da, int panelType, int area, QBy
     // commits the block after every page it completes, so an image handed
     // over closed in one call would cost a commit per page instead of one
     // per block. One call also carries at most 65535 bytes.
+    const int commit = gardix::commitSize(panelType);
+    if (const qsizetype rest = bytes.size() % commit; rest != 0)
+        bytes.append(QByteArray(commit - rest, char(0xFF)));
     const int page = gardix::pageSize(panelType);
     const qsizetype tailFrom = bytes.isEmpty() ? 0 : (bytes.size() - 1) / page * page;
     for (qsizetype from = 0; from < tailFrom; from += MaxStreamCall) {

@@ -26,5 +26,8 @@ bool CheckDataToPanels(TControllerPort &port, const TControllerTree &tree, QByte
 bool ReadDataToPanels(TControllerPort &port, const TControllerTree &tree, QByteArray &data, int area, int32_t *pos,
                       bool flag, int index);
 
-// One memory area written (or compared) from its start to one panel, closed at the end.
+// One memory area written (or compared) from its start to one panel, closed
+// at the end. The last block the panel commits is written whole, 0xFF after
+// the bytes: a block buffer that an interrupted write left half filled
+// would put its bytes into the panel with the commit.
 bool SendArea(TControllerPort &port, const TDA &da, int panelType, int area, QByteArray bytes, bool check);

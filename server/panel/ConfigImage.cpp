@@ -513,3 +513,20 @@ bool OverwrittenLater(const TConfigImage &image, int index)
     }
     return false;
 }
+
+QByteArray PlacedBytes(const TConfigImage &image, int index)
+{
+    const TImageStep &step = image.Steps[index];
+    const auto place = gardix::memoryArea(step.Area, image.PanelType);
+    if (!step.Area || !place)
+        return step.Bytes;
+    QByteArray held;
+    const auto over = [&held](const QByteArray &bytes) { held = bytes + held.mid(bytes.size()); };
+    for (int j = 0; j < index; ++j) {
+        const auto earlier = gardix::memoryArea(image.Steps[j].Area, image.PanelType);
+        if (image.Steps[j].Area && earlier && earlier->kind == place->kind && earlier->start == place->start)
+            over(image.Steps[j].Bytes);
+    }
+    over(step.Bytes);
+    return held;
+}

@@ -35,6 +35,9 @@ TConfigImage BuildConfigImage(const TParentPanel &panel);
 // same memory (areas 38 and 40 share one place in the older panels): the
 // panel then holds the later bytes alone, and only those can be compared.
 bool OverwrittenLater(const TConfigImage &image, int index);
+// What the panel holds at a step's place once the step is written: its bytes
+// over those of the earlier steps at the same place.
+QByteArray PlacedBytes(const TConfigImage &image, int index);
 
 // Output slots of a panel type (all its outputs, at most the 16 a panel
 // holds) and input slots (readers x inputs per reader, one fewer for type 4).

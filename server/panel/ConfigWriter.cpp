@@ -62,7 +62,7 @@ bool TConfigWriter::Pass(const TConfigImage &image, bool check, int user, int &q
         const TImageStep &s = image.Steps[i];
         if (check && OverwrittenLater(image, i))
             continue;
-        if (!step(s, image.PanelType, check)) {
+        if (!step(s, PlacedBytes(image, i), image.PanelType, check)) {
             m_failure = s.Area ? QStringLiteral("area %1").arg(s.Area)
                                : QStringLiteral("request %1").arg(check ? s.CheckCommand : s.Command);
             return false;
@@ -71,7 +71,10 @@ bool TConfigWriter::Pass(const TConfigImage &image, bool check, int user, int &q
     return true;
 }
 
-bool TConfigWriter::step(const TImageStep &s, int panelType, bool check)
+// bytes: what the panel holds at the step's place after it (an area that
+// shares its place with an earlier one keeps the earlier one's bytes past
+// its own end).
+bool TConfigWriter::step(const TImageStep &s, const QByteArray &bytes, int panelType, bool check)
 {
     TDA da{};
     m_model.Tree.MakeDA(m_panelIndex, 0, da);
@@ -80,5 +83,5 @@ bool TConfigWriter::step(const TImageStep &s, int panelType, bool check)
             return !s.CheckCommand || m_port.Request(da, s.CheckCommand, s.CheckData);
         return m_port.Request(da, s.Command, s.Data);
     }
-    return SendArea(m_port, da, panelType, s.Area, s.Bytes, check);
+    return SendArea(m_port, da, panelType, s.Area, bytes, check);
 }

@@ -31,7 +31,7 @@ public:
     const QString &Failure() const { return m_failure; }
 
 private:
-    bool step(const TImageStep &step, int panelType, bool check);
+    bool step(const TImageStep &step, const QByteArray &bytes, int panelType, bool check);
     void requeueGuardUsers(int user, int &queuePos, qint64 nowMs);
 
     TControllerPort &m_port;

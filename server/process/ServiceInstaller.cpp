@@ -80,7 +80,7 @@ QString unitTemplate()
 TServiceSite TServiceSite::OfThisProcess(const QString &database)
 {
     TServiceSite site{database, {}};
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME"}) {
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
         const QString value = qEnvironmentVariable(name);
         if (!value.isEmpty())
             site.environment << QLatin1String(name) + '=' + value;

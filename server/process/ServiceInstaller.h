@@ -13,8 +13,10 @@ struct TServiceSite
     QString database;
     QStringList environment;
 
-    // The database given and this process's settings folders (HOME and
-    // XDG_CONFIG_HOME where they are set).
+    // The database given and this process's settings, data and cache
+    // folders (HOME and XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME where
+    // they are set): the data folder holds the event marks, which must be
+    // the ones a start by hand uses.
     static TServiceSite OfThisProcess(const QString &database);
     // The database of the arguments' -D, else the alias's.
     static QString DatabaseOf(const QStringList &arguments);

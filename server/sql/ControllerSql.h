@@ -7,6 +7,7 @@ namespace ControllerSql {
 
 inline QString ControllerRow() { return QStringLiteral("SELECT * FROM CONTROLS WHERE ID = ?"); }
 
+inline QString ControllerName() { return QStringLiteral("SELECT NAME FROM CONTROLS WHERE ID = ?"); }
 inline QString ControllersNamed() { return QStringLiteral("SELECT ID FROM CONTROLS WHERE NAME = ? ORDER BY ID"); }
 
 // The controllers the Server lists (types 10, 12 and 13 left out), by name

@@ -12,6 +12,7 @@
 
 #include "WaitUntil.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,7 +97,8 @@ TEST(ServerProgram, ADatabaseThatCannotBeOpenedIsLoggedAndTriedAgain)
     EXPECT_EQ(server.exitCode(), 0);
 }
 
-// Told to end while it waits for its database, it ends at once.
+// Told to end while it waits for its database, it ends at once, and with
+// a failure's code: it never served.
 TEST(ServerProgram, ASignalEndsTheWaitForTheDatabase)
 {
     PrivateSettings settings;
@@ -116,4 +118,45 @@ TEST(ServerProgram, ASignalEndsTheWaitForTheDatabase)
     server.terminate();
     ASSERT_TRUE(server.waitForFinished(20000));
     EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server.exitCode(), 1) << "a start that never reached its work is no success";
+}
+
+// A controller claimed by a Server of another machine: refused while that
+// Server's attachment lives, taken over once the database server has ended it.
+TEST(ServerProgram, AClaimOfAnotherMachineHoldsWhileItsAttachmentLives)
+{
+    PrivateSettings settings;
+    TemplateDatabase db;
+    SeedSite(db, FreeListeningPort());
+    const auto claim = [&](const QString &attachment) {
+        db.run({QStringLiteral("DELETE FROM OUSERS WHERE OBJECTTYPE = -3"),
+                QStringLiteral("INSERT INTO OUSERS (PUSER, PCOMPUTER, POBJECT, OBJECTTYPE, D, T, OBJECTS) "
+                               "VALUES (NULL, 0, 1, -3, 1, 0, 'guard-room 4242 %1 ' || CURRENT_USER)")
+                    .arg(attachment)});
+    };
+    const auto runServer = [&](QProcess &server) {
+        server.setProcessChannelMode(QProcess::SeparateChannels);
+        server.start(QStringLiteral(GARDIX_SERVER_PROGRAM), {QStringLiteral("-D") + db.path(), QStringLiteral("-k1")});
+        return server.waitForStarted();
+    };
+
+    claim(db.scalar(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toString());
+    QProcess refused;
+    ASSERT_TRUE(runServer(refused));
+    ASSERT_TRUE(refused.waitForFinished(30000));
+    EXPECT_EQ(refused.exitCode(), 1);
+    EXPECT_THAT(QString::fromUtf8(refused.readAllStandardError()).toStdString(),
+                ::testing::HasSubstr("Контроллер «Main» уже обслуживает сервер на компьютере guard-room (процесс 4242"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 3")).toInt(), 0);
+
+    claim(QStringLiteral("987654321"));
+    QProcess taking;
+    ASSERT_TRUE(runServer(taking));
+    EXPECT_TRUE(waitUntil([&] { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 3")).toInt() == 1; }, 30000))
+        << taking.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM OUSERS WHERE OBJECTTYPE = -3 AND OBJECTS NOT LIKE 'guard-room%'")).toInt() == 1;
+    }, 10000)) << "the claim is the new Server's";
+    taking.terminate();
+    EXPECT_TRUE(taking.waitForFinished(20000));
 }

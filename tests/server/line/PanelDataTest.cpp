@@ -90,7 +90,8 @@ TEST_F(PanelDataTest, FirstFailureEndsTheWalk)
 
 // An area goes to one panel page by page with one commit per block, however
 // long the image: the stream is closed with its last page only, and an
-// image longer than one library call carries is handed over in parts.
+// image longer than one library call carries is handed over in parts. The
+// last block is written whole: what the panel commits is all of it.
 TEST_F(PanelDataTest, SendAreaCommitsEachBlockOnce)
 {
     constexpr int PinArea = 18;
@@ -117,7 +118,7 @@ TEST_F(PanelDataTest, SendAreaCommitsEachBlockOnce)
             pages += r.kind == 'L' && r.command >= 88 && r.command <= 95;
             commits += r.kind == 'T' && r.command == 125;
         }
-        EXPECT_EQ(pages, (c.size + 31) / 32) << c.name;
+        EXPECT_EQ(pages, (c.size + 255) / 256 * 8) << c.name;
         EXPECT_EQ(commits, (c.size + 255) / 256) << c.name;
         EXPECT_TRUE(SendArea(port, da, c.type, c.area, image, true)) << c.name << ": the panel holds the image";
     }

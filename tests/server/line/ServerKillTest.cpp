@@ -398,6 +398,27 @@ public:
     }
     EmulatedMemory memory() const { return EmulatedMemory::Read(memoryPath()); }
 
+    // The same database written by the user into a panel that never saw a
+    // write: what the panel holds after a clean write.
+    EmulatedMemory cleanWrite(int user)
+    {
+        const QString path = m_folder.filePath(QStringLiteral("clean"));
+        EmulatorProcess clean(
+            {"--tcp", "0", "--line", "2", "--panel", "1:0", "--throttle", "9600", "--memory-file", path.toStdString()});
+        db.run({QStringLiteral("UPDATE CONTROLS SET PAR9 = %1").arg(clean.tcpPort()),
+                QStringLiteral("UPDATE PANELS SET PAR9 = %1").arg(clean.tcpPort())});
+        const int written = infoRows(16);
+        const auto starts = [&] { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 3")).toInt(); };
+        const int startsBefore = starts();
+        auto server = start();
+        EXPECT_TRUE(waitUntil([&] { return starts() > startsBefore; }, 30000));
+        db.run({QStringLiteral("INSERT INTO EVOUT (EVENT, POBJECT, INFO, MISC) VALUES (16, 10, %1, -1)").arg(user)});
+        EXPECT_TRUE(waitUntil([&] { return infoRows(16) > written; }, 90000)) << "the clean write";
+        server->terminate();
+        EXPECT_TRUE(server->waitForFinished(20000));
+        return EmulatedMemory::Read(path);
+    }
+
     PrivateSettings settings;
     TemplateDatabase db;
 
@@ -454,11 +475,74 @@ TEST_P(ServerKilledInAConfigWrite, TheNextStartWritesThePanelAgain)
     EXPECT_TRUE(site.restartedSince(restarted)) << "the panel was written through to its restart";
     second->terminate();
     EXPECT_TRUE(second->waitForFinished(20000));
-    const std::optional<QString> difference = PanelDiffersFromTheDatabase(site.db, 1, site.memory());
+    const EmulatedMemory written = site.memory();
+    const std::optional<QString> difference = PanelDiffersFromTheDatabase(site.db, 1, written);
     EXPECT_FALSE(difference) << difference.value_or(QString()).toStdString();
+    // Whole blocks, beyond the bytes of the areas: what the cut write left
+    // in the panel's block buffer must not reach its memory.
+    const EmulatedMemory clean = site.cleanWrite(user);
+    // The parameter block's fingerprints name the clean panel's own port.
+    constexpr int ParameterBlock = 44;
+    const auto fingerprints = gardix::memoryArea(ParameterBlock, 0);
+    ASSERT_TRUE(fingerprints);
+    for (const auto &[where, bytes] : clean.pages) {
+        if (where == std::make_pair(fingerprints->kind, fingerprints->start))
+            continue;
+        const auto held = written.pages.find(where);
+        EXPECT_TRUE(held != written.pages.end() && held->second == bytes)
+            << "memory " << std::hex << int(where.first) << ", page 0x" << where.second << ": "
+            << (held == written.pages.end() ? QByteArray("never written") : held->second.toHex()).constData()
+            << " where a clean write leaves " << bytes.toHex().constData();
+    }
+    EXPECT_EQ(written.pages.size(), clean.pages.size()) << "pages a clean write leaves alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, ServerKilledInAConfigWrite,
                          ::testing::Values(WriteCut{"WritePass", "Запись конфигурации: Entrance"},
                                            WriteCut{"ReadBack", "Проверка записанного: Entrance"}),
                          [](const ::testing::TestParamInfo<WriteCut> &info) { return std::string(info.param.name); });
+
+// A second Server on a controller that one serves says who serves it and
+// ends with a failure's code, so that a queued write is carried out once;
+// the claim of a Server that is killed is taken over by the next one.
+TEST(ServerClaim, ASecondServerOnAServedControllerEndsAndTheFirstAloneWrites)
+{
+    constexpr int user = 1;
+    ConfigSite site;
+    site.db.run({QStringLiteral("INSERT INTO RTYPES (ID, NAME, RIGHTS) VALUES (1, 'Engineers', ' %1/0/2 ')")
+                     .arg(GetRightIDByName(CommonLibID(), QStringLiteral("RIGHT_HARD_WRITE"))),
+                 QStringLiteral("INSERT INTO USERS (ID, NAME, PRIGHTTYPE) VALUES (%1, 'engineer', 1)").arg(user)});
+    const auto starts = [&] { return site.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 3")).toInt(); };
+    const auto write = [&] {
+        site.db.run({QStringLiteral("INSERT INTO EVOUT (EVENT, POBJECT, INFO, MISC) VALUES (16, 10, %1, -1)").arg(user)});
+    };
+    auto first = site.start();
+    ASSERT_TRUE(waitUntil([&] { return starts() == 1; }, 30000));
+
+    auto second = site.start();
+    ASSERT_TRUE(second->waitForFinished(30000)) << "the second Server serves the controller as well";
+    const QString told = QString::fromUtf8(second->readAllStandardError());
+    EXPECT_NE(second->exitCode(), 0);
+    EXPECT_TRUE(told.contains(QStringLiteral("Контроллер «Main» уже обслуживает сервер на компьютере"))
+                && told.contains(QString::number(first->processId())))
+        << told.toStdString();
+
+    write();
+    ASSERT_TRUE(waitUntil([&] { return site.infoRows(16) + site.infoRows(-16) > 0; }, 90000));
+    EXPECT_EQ(site.infoRows(34), 1) << "the write taken up by one Server";
+    EXPECT_EQ(site.infoRows(16), 1);
+    EXPECT_EQ(site.infoRows(-16), 0);
+
+    killOutsideTheEngine(first->processId());
+    ASSERT_TRUE(first->waitForFinished(10000));
+    const int startsBefore = starts();
+    auto next = site.start();
+    ASSERT_TRUE(waitUntil([&] { return starts() > startsBefore; }, 30000))
+        << "the killed Server's claim held: " << next->readAllStandardError().toStdString();
+    write();
+    EXPECT_TRUE(waitUntil([&] { return site.infoRows(16) == 2; }, 90000)) << "the next Server serves the controller";
+    next->terminate();
+    EXPECT_TRUE(next->waitForFinished(20000));
+    EXPECT_EQ(site.db.scalar(QStringLiteral("SELECT COUNT(*) FROM OUSERS WHERE OBJECTTYPE = -3")).toInt(), 0)
+        << "the claim given up at the end";
+}

@@ -4,6 +4,7 @@
 // drains within its own time and the time-outs of its failed tries.
 #include "LineSite.h"
 #include "PrivateSettings.h"
+#include "DeviceConstants.h"
 #include "ProtocolHarness.h"
 
 #include <QProcess>
@@ -96,6 +97,46 @@ TEST(ServerLineFaults, APanelAnsweringFromAWrongAddressHoldsUpNoOther)
     ASSERT_TRUE(server.waitForStarted());
     // The wrong panel's ten tries of 1000 ms would take far longer.
     EXPECT_TRUE(waitUntil([&] { return granted() >= Events; }, 15000)) << granted();
+    server.terminate();
+    EXPECT_TRUE(server.waitForFinished(20000));
+}
+
+// A panel configured on the line that is not there is given up and tried
+// again at the line's refresh pace; the panel that answers is initialised
+// once, at the start, not again at every try of the absent one.
+TEST(ServerLineFaults, AnAbsentPanelLeavesTheOthersInitialisedOnce)
+{
+    constexpr int AbsentTries = 5;
+    PrivateSettings settings;
+    TemplateDatabase db;
+    EmulatorTrace trace;
+    EmulatorProcess emulator(trace.with({"--tcp", "0", "--line", "2", "--panel", "1:0"}));
+    QTcpServer monitor;
+    monitor.listen(QHostAddress::LocalHost, 0);
+    SeedLineSite(db, emulator.tcpPort(), monitor.serverPort(), 20);
+    // As the configurator adds it: no port of its own, nobody at address 3.
+    db.run({QStringLiteral("INSERT INTO PANELS (ID, PCONTROLLER, NAME, PTYPE, ADDR) VALUES (11, 1, 'Absent', 0, 3)")});
+    const auto clockSets = [&] {
+        int n = 0;
+        for (const TracedRequest &r : trace.requests())
+            n += r.address == 1 && r.command == gardix::device::CmdSetClock ? 1 : 0;
+        return n;
+    };
+
+    QProcess server;
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(QStringLiteral(GARDIX_SERVER_PROGRAM), {QStringLiteral("-D") + db.path(), QStringLiteral("-k1")});
+    ASSERT_TRUE(server.waitForStarted());
+    QByteArray log;
+    const auto logged = [&](const QString &text) {
+        log += server.readAllStandardError();
+        return int(log.count(text.toUtf8()));
+    };
+    // The absent panel's tries, at the line's refresh pace.
+    EXPECT_TRUE(waitUntil([&] { return logged(QStringLiteral("Проверка панели Absent")) >= AbsentTries; }, 60000))
+        << log.toStdString();
+    EXPECT_EQ(logged(QStringLiteral("Инициализация: Entrance")), 1) << "the answering panel initialised again";
+    EXPECT_EQ(clockSets(), 1) << "the answering panel's clock set again";
     server.terminate();
     EXPECT_TRUE(server.waitForFinished(20000));
 }

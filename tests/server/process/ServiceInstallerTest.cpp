@@ -186,8 +186,9 @@ TEST_F(InstallerFixture, ServiceModeInstallsAndUninstallsByItsSwitches)
                                                              QStringLiteral("-D/data/site.gdb")}))
         << "the database given, once";
     EXPECT_TRUE(unitText().contains(QStringLiteral("ExecStart=\"%1\"").arg(program)));
-    EXPECT_TRUE(unitText().contains(QStringLiteral("\nEnvironment=\"XDG_CONFIG_HOME=%1").arg(settings.path())))
-        << "the settings of the user who installed it";
+    for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        EXPECT_TRUE(unitText().contains(QStringLiteral("\nEnvironment=\"%1=%2/%1\"").arg(QLatin1String(folder), settings.path())))
+            << "the settings, event marks and cache of the user who installed it: " << folder;
     EXPECT_EQ(RunServiceWatcher({program, QStringLiteral("-SERVICE"), QStringLiteral("/UNINSTALL"),
                                  QStringLiteral("/SILENT")},
                                 installer()),

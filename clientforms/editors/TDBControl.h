@@ -71,10 +71,14 @@ public:
     // was and the control as the operator left it.
     void write(const QVariant &value);
     void writeText(const QString &text);
-    // The operator began typing over the current record, and whether what
+    // The operator began typing over the current record (his first key
+    // since the control showed the field), and whether what
     // he typed is still over it: a refresh that brings the same record again
     // (another operator saved it) must not drop a text not written yet, nor
-    // one the record refused before it could be edited.
+    // one the record refused before it could be edited. The field's value
+    // he saw then is kept: a text written over a value that another operator
+    // stored meanwhile is refused and told once, the row left in edit with
+    // the other's value, so that he saves his own again or cancels.
     void typingBegins();
     bool typedOverCurrentRecord() const;
 
@@ -93,6 +97,7 @@ protected:
 
 private:
     void writeKept(const std::function<void()> &write);
+    void refuseIfChangedUnderTyping();
     void restore(const QVariant &before);
 
     std::function<void()> m_show;
@@ -102,4 +107,5 @@ private:
     QString m_caption;
     bool m_quiet = false;
     Bookmark m_typedOn;
+    QVariant m_typedOver; // the field's value when the typing began
 };

@@ -4,9 +4,16 @@
 #include "DataSet.h"
 #include "Field.h"
 
+#include <utility>
+
 TDBEdit::TDBEdit(QWidget *parent) : TMaskEdit(parent)
 {
-    connect(this, &QLineEdit::textEdited, this, [this] { m_link.typingBegins(); });
+    // Only the first key marks what the operator typed over: the value a
+    // refresh brought under his text meanwhile he has not seen.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!std::exchange(m_typing, true))
+            m_link.typingBegins();
+    });
 }
 
 TDBEdit::~TDBEdit() = default;
@@ -23,6 +30,7 @@ void TDBEdit::updateRecord()
         return;
     m_link.writeText(editMask().isEmpty() ? text() : GetMaskDate(displayText()));
     setModified(false);
+    m_typing = false;
 }
 
 void TDBEdit::reset()
@@ -32,6 +40,7 @@ void TDBEdit::reset()
     const bool shows = field() && field()->dataSet()->isActive();
     setText(shows ? field()->displayText() : QString());
     setModified(false);
+    m_typing = false;
 }
 
 // What was typed over a record stays when a refresh brings it again.

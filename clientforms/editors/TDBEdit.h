@@ -35,4 +35,5 @@ private:
     void showChange();
 
     FieldDataLink m_link{[this] { showChange(); }, [this] { updateRecord(); }};
+    bool m_typing = false; // keys typed since the field's text was shown or written
 };

@@ -807,6 +807,9 @@ void THardPage::RebuildHardTree()
     if (!m_opened || m_deleting)
         return;
     std::optional<std::pair<THardSource, int>> keep = m_pending;
+    // The node shown before is shown again as it stands: its page's edits
+    // are the operator's to save, not the rebuild's.
+    const bool same = !keep;
     if (!keep)
         if (const THardNode *node = CurrentNode())
             keep = std::make_pair(node->source, node->pObject);
@@ -832,6 +835,11 @@ void THardPage::RebuildHardTree()
         if (first ? it.key()->parent() == nullptr : expanded.contains(key))
             it.key()->setExpanded(true);
     }
+    if (same && keep)
+        if (QTreeWidgetItem *node = findNode(keep->first, keep->second)) {
+            TreeViewHard->setCurrentItem(node);
+            keep.reset();
+        }
     TreeViewHard->blockSignals(false);
     if (!keep || !SelectNode(keep->first, keep->second))
         TreeViewHardChange();

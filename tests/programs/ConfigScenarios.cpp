@@ -70,6 +70,54 @@ QString storedParameter(TScenarioSite &site, const QString &table, const char *c
         .toString();
 }
 
+// Two configurators on one panel: B types its autonomy interval first and
+// holds the row; A's typed interval is refused while B holds it, and stays
+// on A's screen. B saves, with the panel's name changed too. A, the second
+// to save, is left to choose.
+struct PanelConflict
+{
+    static constexpr const char *panel = "Панель главного входа";
+    static constexpr const char *renamed = "Панель входа";
+
+    explicit PanelConflict(TScenarioSite &site)
+        : b(site, QStringLiteral("Config"), QStringLiteral("B")), a(site, QStringLiteral("Config"), QStringLiteral("A"))
+    {
+        const QString interval = hardField("PAR2");
+        showHardNode(b, QString::fromUtf8(panel));
+        showHardNode(a, QString::fromUtf8(panel));
+        b.type(interval, QStringLiteral("250"));
+        b.type(hardField("NAME"), QString::fromUtf8(renamed));
+        a.type(interval, QStringLiteral("200"));
+        a.key(QStringLiteral("Tab"));
+        EXPECT_THAT(a.answerMessage(QStringLiteral("OK")).toStdString(),
+                    ::testing::StartsWith("Запись изменяется другим пользователем"));
+        b.click(QStringLiteral("FormMain/ActionPostRec"));
+        EXPECT_EQ(b.shownMessage(), QString());
+        EXPECT_EQ(storedParameter(site, QStringLiteral("PANELS"), "PAR2", QString::fromUtf8(renamed)),
+                  QStringLiteral("250"));
+        // A's page follows B's save, its typed interval kept.
+        a.awaitText(hardField("NAME"), QString::fromUtf8(renamed));
+        EXPECT_EQ(a.text(interval), QStringLiteral("200"));
+        EXPECT_EQ(a.shownMessage(), QString()) << "nothing is saved for A unasked";
+        EXPECT_EQ(storedParameter(site, QStringLiteral("PANELS"), "PAR2", QString::fromUtf8(renamed)),
+                  QStringLiteral("250")) << "B's interval stands until A chooses";
+        // A tries again: told that B's interval is stored, his own kept.
+        a.type(interval, QStringLiteral("200"));
+        a.key(QStringLiteral("Tab"));
+        const QString told = a.message();
+        a.shot(QStringLiteral("ScenarioPanelChangedUnderTheSecondConfigurator"));
+        a.answer(QStringLiteral("OK"));
+        EXPECT_THAT(told.toStdString(), ::testing::StartsWith("Поле «Интервал перехода в автономный режим»"));
+        EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("другой пользователь сохранил здесь «250»"));
+        EXPECT_EQ(a.text(interval), QStringLiteral("200"));
+        EXPECT_EQ(storedParameter(site, QStringLiteral("PANELS"), "PAR2", QString::fromUtf8(renamed)),
+                  QStringLiteral("250"));
+        a.awaitEnabled(QStringLiteral("FormMain/ActionPostRec"));
+    }
+
+    TLoggedInProgram b, a;
+};
+
 const TScenarioRow configRows[] = {
     // Adding a reader by a drag inside the plan's picture: the frame drawn
     // becomes the new object, and the picture stays where it was.
@@ -122,6 +170,26 @@ const TScenarioRow configRows[] = {
          EXPECT_TRUE(a.alive());
          EXPECT_EQ(site.scalar(queued).toInt(), commands);
          EXPECT_EQ(site.rows(stored), before);
+     }},
+    {"TwoConfiguratorsOnOnePanelTheSecondSavesHisOwn",
+     [](TScenarioSite &site) {
+         PanelConflict conflict(site);
+         conflict.a.click(QStringLiteral("FormMain/ActionPostRec"));
+         EXPECT_EQ(conflict.a.shownMessage(), QString());
+         EXPECT_EQ(storedParameter(site, QStringLiteral("PANELS"), "PAR2", QString::fromUtf8(PanelConflict::renamed)),
+                   QStringLiteral("200"));
+         conflict.b.awaitText(hardField("PAR2"), QStringLiteral("200"));
+     }},
+    {"TwoConfiguratorsOnOnePanelTheSecondTakesTheOthers",
+     [](TScenarioSite &site) {
+         PanelConflict conflict(site);
+         conflict.a.key(QStringLiteral("Esc"));
+         EXPECT_EQ(conflict.a.shownMessage(), QString());
+         EXPECT_EQ(conflict.a.text(hardField("PAR2")), QStringLiteral("250"));
+         conflict.a.choose(QStringLiteral("FormMain/TreeViewHard"), QStringLiteral("Линия 1 этажа"));
+         EXPECT_EQ(conflict.a.shownMessage(), QString());
+         EXPECT_EQ(storedParameter(site, QStringLiteral("PANELS"), "PAR2", QString::fromUtf8(PanelConflict::renamed)),
+                   QStringLiteral("250"));
      }},
     // Every client started on a database file it may not write is told so,
     // in our words, and Отмена ends the start: no login asked, no loop.

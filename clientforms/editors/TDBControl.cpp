@@ -13,6 +13,11 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+QString TDBControl::refusalCaption() const
+{
+    return field() ? CaptionAsLine(field()->displayLabel()).trimmed() : QString();
+}
+
 bool TDBControl::updateRecordReported()
 {
     // The message of a refused write takes the focus from the control: that

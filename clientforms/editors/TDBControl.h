@@ -16,6 +16,9 @@ class TDBControl
 public:
     virtual ~TDBControl() = default;
     virtual Field *field() const = 0;
+    // The name a value refused here is told under: the caption the form
+    // gives the control, else its field's own.
+    virtual QString refusalCaption() const;
     // Read-only by itself, by its field or by its dataset.
     virtual bool isReadOnlyEdit() const = 0;
     virtual void updateRecord() {}
@@ -62,6 +65,7 @@ public:
     // The field as the form captions it: a value refused names it so (the
     // column's own caption otherwise).
     void setCaption(const QString &caption) { m_caption = caption; }
+    QString caption() const { return m_caption; }
     // The field, its dataset or `readOnly` forbid changing it.
     bool isReadOnly(bool readOnly) const;
     // The field's value, or null while the dataset is closed.

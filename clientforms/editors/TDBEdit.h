@@ -18,6 +18,10 @@ public:
     void setField(Field *field);
     // The caption a refused value names (the form's label of the edit).
     void setCaption(const QString &caption) { m_link.setCaption(caption); }
+    QString refusalCaption() const override
+    {
+        return m_link.caption().isEmpty() ? TDBControl::refusalCaption() : m_link.caption();
+    }
     bool isReadOnlyEdit() const override { return m_link.isReadOnly(isReadOnly()); }
 
     // Writes a typed text into the field (the dataset goes into edit first);

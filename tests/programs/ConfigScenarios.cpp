@@ -191,6 +191,45 @@ const TScenarioRow configRows[] = {
          EXPECT_EQ(storedParameter(site, QStringLiteral("PANELS"), "PAR2", QString::fromUtf8(PanelConflict::renamed)),
                    QStringLiteral("250"));
      }},
+    // "Нет" to stopping the replicator leaves the replica's row in edit, its
+    // save and cancel live: the cancel takes the stored interval back, the
+    // save stores the typed one, and leaving the page with the row in edit
+    // saves it as every page does.
+    {"NoToStoppingTheReplicatorLeavesTheRowInEdit",
+     [](TScenarioSite &site) {
+         const QString stored = QStringLiteral("SELECT INTERVAL1 FROM REPLS WHERE ID = 1");
+         const QString interval = QStringLiteral("FormMain/DBEditReplsINTERVAL1");
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         config.click(QStringLiteral("FormMain/ActionConfig"));
+         config.choose(QStringLiteral("FormMain/TreeViewConfig"), QStringLiteral("Репликатор"));
+         const QString shown = config.text(interval);
+         const QStringList before = site.rows(stored);
+         const auto typeAndSayNo = [&] {
+             config.type(interval, QStringLiteral("9"));
+             config.key(QStringLiteral("Tab"));
+             EXPECT_THAT(config.answerMessage(QStringLiteral("Нет")).toStdString(),
+                         ::testing::HasSubstr("Остановить репликатор ?"));
+             config.awaitEnabled(QStringLiteral("FormMain/ActionPostRec"));
+             EXPECT_TRUE(config.enabled(QStringLiteral("FormMain/ActionCancelRec")));
+         };
+         typeAndSayNo();
+         config.shot(QStringLiteral("ScenarioNoToStoppingTheReplicator"));
+         config.click(QStringLiteral("FormMain/ActionCancelRec"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_EQ(config.text(interval), shown) << "the cancel takes the stored interval back";
+         EXPECT_EQ(site.rows(stored), before);
+         typeAndSayNo();
+         config.click(QStringLiteral("FormMain/ActionPostRec"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_EQ(site.rows(stored), QStringList{QStringLiteral("9000")});
+         config.type(interval, QStringLiteral("8"));
+         config.key(QStringLiteral("Tab"));
+         config.answerMessage(QStringLiteral("Нет"));
+         config.awaitEnabled(QStringLiteral("FormMain/ActionPostRec"));
+         config.choose(QStringLiteral("FormMain/TreeViewConfig"), QStringLiteral("Пользователи"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_EQ(site.rows(stored), QStringList{QStringLiteral("8000")});
+     }},
     // Every client started on a database file it may not write is told so,
     // in our words, and Отмена ends the start: no login asked, no loop.
     {"ADatabaseThatCannotBeWrittenIsToldSo",
@@ -618,8 +657,10 @@ const TScenarioRow configRows[] = {
          config.key(QStringLiteral("Tab"));
          config.answerMessage(QStringLiteral("Нет"));
          config.shot(QStringLiteral("ScenarioNegativeReplicaInterval"));
-         EXPECT_THAT(config.answerMessage(QStringLiteral("OK")).toStdString(),
-                     ::testing::HasSubstr("вне допустимых значений"));
+         const QString refusal = config.answerMessage(QStringLiteral("OK"));
+         EXPECT_THAT(refusal.toStdString(), ::testing::HasSubstr("вне допустимых значений"));
+         EXPECT_THAT(refusal.toStdString(), ::testing::StartsWith("Поле «Интервал репликации журнала событий, с»"))
+             << "named as the operator knows it, not by its column";
          EXPECT_TRUE(config.alive());
          EXPECT_EQ(site.rows(stored), QStringList{QStringLiteral("7000")});
      }},

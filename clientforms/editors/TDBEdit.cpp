@@ -2,7 +2,12 @@
 
 #include "CommonTime.h"
 #include "DataSet.h"
+#include "Dialogs.h"
 #include "Field.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 
 #include <utility>
 
@@ -48,6 +53,22 @@ void TDBEdit::showChange()
 {
     if (!isModified() || !m_link.typedOverCurrentRecord())
         reset();
+}
+
+void TDBEdit::keyPressEvent(QKeyEvent *event)
+{
+    const bool pasting = event->matches(QKeySequence::Paste) && !isReadOnly() && editMask().isEmpty();
+    const int room = maxLength() - int(text().size() - selectedText().size());
+    const qsizetype pasted = pasting ? QGuiApplication::clipboard()->text().size() : 0;
+    TMaskEdit::keyPressEvent(event);
+    if (pasted > room)
+        ShowMessageDlg(QStringLiteral("Поле «%1» вмещает не больше %2 знаков: из %3 вставленных знаков в нём "
+                                      "остались первые %4.\nПроверьте, то ли вставлено.")
+                           .arg(refusalCaption())
+                           .arg(maxLength())
+                           .arg(pasted)
+                           .arg(qMax(0, room)),
+                       QMessageBox::Information, QMessageBox::Ok);
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent *event)

@@ -32,6 +32,9 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+    // A paste longer than the field holds is cut to what it holds, and the
+    // operator told so: nothing of it goes without a word.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // The dataset changed under the edit: another record is shown afresh,

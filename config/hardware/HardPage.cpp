@@ -9,6 +9,7 @@
 #include "DeviceLayout.h"
 #include "Dialogs.h"
 #include "EAbort.h"
+#include "EInputError.h"
 #include "ExceptionHandler.h"
 #include "HardPageLayouts.h"
 #include "HardwareKinds.h"
@@ -744,6 +745,12 @@ void THardPage::fillModeList(const TModeGrid &links)
 void THardPage::AfterOpen()
 {
     m_opened = true;
+    DataSet::Event posting = m_tables.TablePanels->beforePost;
+    m_tables.TablePanels->beforePost = [this, posting](DataSet &panels) {
+        refuseTakenAddress(panels);
+        if (posting)
+            posting(panels);
+    };
     bindFields(true);
     fillZoneLists();
     hookModeLists();
@@ -756,6 +763,24 @@ void THardPage::AfterOpen()
         };
     }
     RebuildHardTree();
+}
+
+// Two panels at one address of a line would both answer the controller's
+// requests: a panel's address taken by another of its line is refused.
+void THardPage::refuseTakenAddress(DataSet &panels) const
+{
+    Field *address = panels.fieldByName(QStringLiteral("ADDR"));
+    if (address->isNull())
+        return;
+    const QString other = m_writer.PanelAtAddress(panels.fieldByName(QStringLiteral("PCONTROLLER"))->asInteger(),
+                                                  panels.fieldByName(QStringLiteral("PAR3"))->asInteger(),
+                                                  address->asInteger(), panels.fieldByName(QStringLiteral("ID"))->asInteger());
+    if (other.isEmpty())
+        return;
+    EInputError taken(QStringLiteral("«%1» — этот адрес на линии уже у панели «%2».\nВыберите другой адрес.")
+                          .arg(address->displayText(), other));
+    taken.setFieldName(CaptionAsLine(address->displayLabel()).trimmed());
+    throw taken;
 }
 
 void THardPage::bindFields(bool bind)

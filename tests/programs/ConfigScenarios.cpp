@@ -230,6 +230,47 @@ const TScenarioRow configRows[] = {
          EXPECT_EQ(config.shownMessage(), QString());
          EXPECT_EQ(site.rows(stored), QStringList{QStringLiteral("8000")});
      }},
+    // Values a controller's or panel's page cannot take are refused with
+    // their reason and leave what is stored: an IP address that no address
+    // is (not 0.0.0.0 in its place), a panel's address that another panel
+    // of its line has.
+    {"AnImpossibleIPAndATakenPanelAddressAreRefused",
+     [](TScenarioSite &site) {
+         const QString line = QStringLiteral("Линия 1 этажа"), store = QStringLiteral("Панель склада");
+         site.db.run({QStringLiteral("INSERT INTO PANELS (PCONTROLLER, NAME, PTYPE, ADDR) VALUES (1, '%1', 0, 3)")
+                          .arg(store)});
+         const QString ip = storedParameter(site, QStringLiteral("CONTROLS"), "PAR6", line);
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         showHardNode(config, line);
+         const QString shownIP = config.text(hardField("PAR6"));
+         config.type(hardField("PAR6"), QStringLiteral("999.1.1.1"));
+         config.key(QStringLiteral("Tab"));
+         const QString refusal = config.answerMessage(QStringLiteral("OK"));
+         EXPECT_THAT(refusal.toStdString(), ::testing::StartsWith("Поле «IP адрес контроллера»: «999.1.1.1» — такого IP-адреса нет"));
+         EXPECT_EQ(config.text(hardField("PAR6")), QStringLiteral("999.1.1.1")) << "kept to be mended";
+         EXPECT_THAT(config.focusName().toStdString(), ::testing::StartsWith("TDBEdit DBEditPAR6"));
+         config.key(QStringLiteral("Esc"));
+         EXPECT_EQ(config.text(hardField("PAR6")), shownIP);
+         EXPECT_EQ(storedParameter(site, QStringLiteral("CONTROLS"), "PAR6", line), ip);
+
+         const QString address = storedParameter(site, QStringLiteral("PANELS"), "ADDR", store);
+         showHardNode(config, store);
+         config.type(hardField("ADDR"), QStringLiteral("01"));
+         config.choose(QStringLiteral("FormMain/TreeViewHard"), line);
+         const QString taken = config.message();
+         config.shot(QStringLiteral("ScenarioTakenPanelAddress"));
+         config.answer(QStringLiteral("OK"));
+         EXPECT_THAT(taken.toStdString(), ::testing::StartsWith("Поле «Адрес»: «01» — этот адрес на линии уже у панели "
+                                                                "«Панель главного входа»"));
+         EXPECT_EQ(config.text(hardField("ADDR")), QStringLiteral("01")) << "kept to be mended";
+         config.awaitEnabled(QStringLiteral("FormMain/ActionCancelRec"));
+         config.click(QStringLiteral("FormMain/ActionCancelRec"));
+         EXPECT_EQ(config.text(hardField("ADDR")), QStringLiteral("03"));
+         config.choose(QStringLiteral("FormMain/TreeViewHard"), line);
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_TRUE(config.alive());
+         EXPECT_EQ(storedParameter(site, QStringLiteral("PANELS"), "ADDR", store), address);
+     }},
     // Every client started on a database file it may not write is told so,
     // in our words, and Отмена ends the start: no login asked, no loop.
     {"ADatabaseThatCannotBeWrittenIsToldSo",

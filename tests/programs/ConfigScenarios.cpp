@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <csignal>
+
 namespace {
 
 // The configuration page's node by its caption, then the row of its grid
@@ -270,6 +272,30 @@ const TScenarioRow configRows[] = {
          EXPECT_EQ(config.shownMessage(), QString());
          EXPECT_TRUE(config.alive());
          EXPECT_EQ(storedParameter(site, QStringLiteral("PANELS"), "ADDR", store), address);
+     }},
+    // The session stops the configurator while a new tree row waits for
+    // its name (the name typed was another row's, refused and left to mend): the nameless row goes with the program, and the
+    // next start shows no blank node.
+    {"ANewTreeRowStillUnnamedAtTheStopIsTakenBack",
+     [](TScenarioSite &site) {
+         const QStringList before = namesOf(site, QStringLiteral("TZONES"));
+         {
+             TLoggedInProgram config(site, QStringLiteral("Config"));
+             newNodeIn(config, QStringLiteral("Временные зоны"));
+             config.type({}, QStringLiteral("Всегда"));
+             config.key(QStringLiteral("Return"));
+             const QString question = config.message();
+             config.answer(QStringLiteral("Нет"));
+             EXPECT_THAT(question.toStdString(), ::testing::HasSubstr("уже есть запись «Всегда»"));
+             ASSERT_TRUE(namesOf(site, QStringLiteral("TZONES")).contains(QStringLiteral("<none>"))) << "the new row waits for its name";
+             config.signal(SIGTERM);
+             ASSERT_TRUE(config.endsWithin(60000));
+             EXPECT_EQ(config.howEnded(), QStringLiteral("exit code 0"));
+         }
+         EXPECT_EQ(namesOf(site, QStringLiteral("TZONES")), before) << "no nameless row is left";
+         TLoggedInProgram again(site, QStringLiteral("Config"));
+         openFirstRowOf(again, QStringLiteral("Временные зоны"));
+         again.shot(QStringLiteral("ScenarioTimeZonesAfterAStopOverANewRow"));
      }},
     // Every client started on a database file it may not write is told so,
     // in our words, and Отмена ends the start: no login asked, no loop.

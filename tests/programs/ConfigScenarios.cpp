@@ -297,6 +297,34 @@ const TScenarioRow configRows[] = {
          openFirstRowOf(again, QStringLiteral("Временные зоны"));
          again.shot(QStringLiteral("ScenarioTimeZonesAfterAStopOverANewRow"));
      }},
+    // A reader drawn on the plan, Enter for the object it stands for, then
+    // Esc in the choice: the add is taken back from the plan, its tree and
+    // the database, so that no look standing for nothing is left behind.
+    {"EscInTheChoiceOfANewPlanObjectTakesTheAddBack",
+     [](TScenarioSite &site) {
+         const QString objects = QStringLiteral("SELECT COUNT(*) FROM POBJECTS WHERE PPLAN = 1");
+         const int before = site.scalar(objects).toInt();
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         config.click(QStringLiteral("FormMain/ActionPlans"));
+         config.choose(QStringLiteral("FormMain/TreeViewPlans"), QStringLiteral("План 1 этажа"));
+         const int nodes = config.count(QStringLiteral("FormMain/TreeViewPlans"));
+         config.type(QStringLiteral("FormMain/DBLookupComboBoxAddObject"), QStringLiteral("Считыватель"));
+         config.drag(QStringLiteral("FormMain/ShapePlan"), {30, 492}, {90, 512});
+         ASSERT_EQ(config.shownMessage(), QString());
+         ASSERT_EQ(site.scalar(objects).toInt(), before + 1) << "the reader drawn";
+         config.key(QStringLiteral("Return"));
+         config.await(QStringLiteral("FormSelectObject"));
+         config.key(QStringLiteral("Esc"));
+         config.awaitGone(QStringLiteral("FormSelectObject"));
+         config.shot(QStringLiteral("ScenarioNewPlanObjectChoiceLeftByEsc"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_EQ(site.scalar(objects).toInt(), before);
+         EXPECT_EQ(config.count(QStringLiteral("FormMain/TreeViewPlans")), nodes);
+         EXPECT_EQ(site.scalar(QStringLiteral("SELECT COUNT(*) FROM POBJECTS WHERE POBJECT IS NULL")).toInt(), 0);
+         config.click(QStringLiteral("FormMain/ActionConfig"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_TRUE(config.alive());
+     }},
     // Every client started on a database file it may not write is told so,
     // in our words, and Отмена ends the start: no login asked, no loop.
     {"ADatabaseThatCannotBeWrittenIsToldSo",

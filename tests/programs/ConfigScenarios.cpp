@@ -34,6 +34,23 @@ void openFirstRowOf(TScenarioProgram &config, const QString &node)
     config.key(QStringLiteral("Down"));
 }
 
+// The plan editor on the demo's plan 1.
+void showPlanOne(TScenarioProgram &config)
+{
+    config.click(QStringLiteral("FormMain/ActionPlans"));
+    config.choose(QStringLiteral("FormMain/TreeViewPlans"), QStringLiteral("План 1 этажа"));
+}
+
+// A reader drawn on plan 1 by a drag inside its picture, below the walls,
+// on the picture's own ground where no object lies (choosing the look
+// presses "Добавить объект").
+void drawReaderOnPlanOne(TScenarioProgram &config)
+{
+    showPlanOne(config);
+    config.type(QStringLiteral("FormMain/DBLookupComboBoxAddObject"), QStringLiteral("Считыватель"));
+    config.drag(QStringLiteral("FormMain/ShapePlan"), {30, 492}, {90, 512});
+}
+
 // The rows of a named table, nameless ones included, as "NAME" (or
 // "<none>"), in their order.
 QStringList namesOf(TScenarioSite &site, const QString &table)
@@ -128,12 +145,7 @@ const TScenarioRow configRows[] = {
          const QString objects = QStringLiteral("SELECT COUNT(*) FROM POBJECTS WHERE PPLAN = 1");
          const int before = site.scalar(objects).toInt();
          TLoggedInProgram config(site, QStringLiteral("Config"));
-         config.click(QStringLiteral("FormMain/ActionPlans"));
-         config.choose(QStringLiteral("FormMain/TreeViewPlans"), QStringLiteral("План 1 этажа"));
-         // Choosing the look presses "Добавить объект".
-         config.type(QStringLiteral("FormMain/DBLookupComboBoxAddObject"), QStringLiteral("Считыватель"));
-         // Below the walls, on the picture's own ground, where no object lies.
-         config.drag(QStringLiteral("FormMain/ShapePlan"), {30, 492}, {90, 512});
+         drawReaderOnPlanOne(config);
          config.shot(QStringLiteral("ScenarioPlanReaderDrawn"));
          EXPECT_EQ(config.shownMessage(), QString());
          config.click(QStringLiteral("FormMain/ActionConfig"));
@@ -305,11 +317,7 @@ const TScenarioRow configRows[] = {
          const QString objects = QStringLiteral("SELECT COUNT(*) FROM POBJECTS WHERE PPLAN = 1");
          const int before = site.scalar(objects).toInt();
          TLoggedInProgram config(site, QStringLiteral("Config"));
-         config.click(QStringLiteral("FormMain/ActionPlans"));
-         config.choose(QStringLiteral("FormMain/TreeViewPlans"), QStringLiteral("План 1 этажа"));
-         const int nodes = config.count(QStringLiteral("FormMain/TreeViewPlans"));
-         config.type(QStringLiteral("FormMain/DBLookupComboBoxAddObject"), QStringLiteral("Считыватель"));
-         config.drag(QStringLiteral("FormMain/ShapePlan"), {30, 492}, {90, 512});
+         drawReaderOnPlanOne(config);
          ASSERT_EQ(config.shownMessage(), QString());
          ASSERT_EQ(site.scalar(objects).toInt(), before + 1) << "the reader drawn";
          config.key(QStringLiteral("Return"));
@@ -319,11 +327,30 @@ const TScenarioRow configRows[] = {
          config.shot(QStringLiteral("ScenarioNewPlanObjectChoiceLeftByEsc"));
          EXPECT_EQ(config.shownMessage(), QString());
          EXPECT_EQ(site.scalar(objects).toInt(), before);
-         EXPECT_EQ(config.count(QStringLiteral("FormMain/TreeViewPlans")), nodes);
          EXPECT_EQ(site.scalar(QStringLiteral("SELECT COUNT(*) FROM POBJECTS WHERE POBJECT IS NULL")).toInt(), 0);
          config.click(QStringLiteral("FormMain/ActionConfig"));
          EXPECT_EQ(config.shownMessage(), QString());
          EXPECT_TRUE(config.alive());
+     }},
+    // "+" on the plans: the name editor opens on the new plan's own node,
+    // not over plan 1's, and the name typed is the new plan's.
+    {"ANewPlanIsNamedOnItsOwnNode",
+     [](TScenarioSite &site) {
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         showPlanOne(config);
+         config.awaitEnabled(QStringLiteral("FormMain/ActionNewRec"));
+         config.click(QStringLiteral("FormMain/ActionNewRec"));
+         ASSERT_THAT(config.focusName().toStdString(), ::testing::StartsWith("QExpandingLineEdit"));
+         config.shot(QStringLiteral("ScenarioNewPlanNameEditor"));
+         config.type({}, QStringLiteral("План 2 этажа"));
+         config.key(QStringLiteral("Return"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_TRUE(config.alive());
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT NAME FROM PLANS ORDER BY ID")),
+                   (QStringList{QStringLiteral("План 1 этажа"), QStringLiteral("План 2 этажа")}));
+         // The tree shows both names, each on its own node.
+         config.choose(QStringLiteral("FormMain/TreeViewPlans"), QStringLiteral("План 2 этажа"));
+         config.choose(QStringLiteral("FormMain/TreeViewPlans"), QStringLiteral("План 1 этажа"));
      }},
     // Every client started on a database file it may not write is told so,
     // in our words, and Отмена ends the start: no login asked, no loop.

@@ -517,6 +517,21 @@ const TScenarioRow cardsRows[] = {
          EXPECT_EQ(site.rows(QStringLiteral("SELECT NAME1 FROM CARDS WHERE N = 102")),
                    QStringList{QString(25, QChar(u'Ж'))});
      }},
+    // A new owner's table number, filled with the next free one as the
+    // operator clicks into it, is selected: the number he types replaces it.
+    {"ANewOwnersTableNumberIsReplacedByWhatIsTyped",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         newOwner(cards);
+         const QString number = QStringLiteral("FormCard/DBEditN");
+         cards.click(number);
+         EXPECT_FALSE(cards.text(number).isEmpty()) << "the next number is offered";
+         for (const char *digit : {"7", "7", "7"})
+             cards.key(QString::fromLatin1(digit));
+         EXPECT_EQ(cards.text(number), QStringLiteral("777"));
+         leaveEditor(cards, ownerCancel);
+         (void)site;
+     }},
     {"ControlCharactersPastedIntoANameAreNotStored",
      [](TScenarioSite &site) {
          TLoggedInProgram cards(site, cardsProgram);

@@ -50,6 +50,8 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char *const fieldProperty = "hardField";
@@ -1185,6 +1187,11 @@ void THardPage::fillMoveTargets()
         return;
     const int current = currentId(m_tables.TableControllers);
     const QList<TMoveTarget> targets = MoveTargets(m_roots, currentInt(m_tables.TableControllers, "CTYPE"));
+    // A panel with no other line to go to has nowhere to move.
+    const bool elsewhere = std::any_of(targets.cbegin(), targets.cend(),
+                                       [current](const TMoveTarget &target) { return target.controllerId != current; });
+    ActionMoveHard->setEnabled(ActionMoveHard->isEnabled() && elsewhere);
+    PopupMenuItemMoveHard->menuAction()->setEnabled(elsewhere);
     for (qsizetype n = 0; n < targets.size(); ++n) {
         const TMoveTarget &target = targets[n];
         const QIcon icon = findTargetIcon(target.controllerId);

@@ -352,6 +352,19 @@ const TScenarioRow configRows[] = {
          config.choose(QStringLiteral("FormMain/TreeViewPlans"), QStringLiteral("План 2 этажа"));
          config.choose(QStringLiteral("FormMain/TreeViewPlans"), QStringLiteral("План 1 этажа"));
      }},
+    // "Переместить к" offers a panel's move only while another line of its
+    // kind is there to take it.
+    {"APanelMovesOnlyWhereAnotherLineCanTakeIt",
+     [](TScenarioSite &site) {
+         const QString move = QStringLiteral("FormMain/ActionMoveHard");
+         for (const bool another : {false, true}) {
+             if (another)
+                 site.db.run({QStringLiteral("INSERT INTO CONTROLS (NAME, CTYPE) VALUES ('Линия 2 этажа', 2)")});
+             TLoggedInProgram config(site, QStringLiteral("Config"));
+             showHardNode(config, QStringLiteral("Панель главного входа"));
+             EXPECT_EQ(config.enabled(move), another) << (another ? "a second line" : "its own line only");
+         }
+     }},
     // Every client started on a database file it may not write is told so,
     // in our words, and Отмена ends the start: no login asked, no loop.
     {"ADatabaseThatCannotBeWrittenIsToldSo",

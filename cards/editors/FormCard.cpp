@@ -55,6 +55,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -978,12 +979,16 @@ void TFormCard::reject()
         QDialog::reject();
 }
 
-// Entering the empty table number of a new owner takes the next number.
+// Entering the empty table number of a new owner takes the next number,
+// selected (once the click has placed its caret), so that a number typed
+// replaces it rather than being appended to it.
 bool TFormCard::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == DBEditTabN && event->type() == QEvent::FocusIn && IsInserting(m_cards) &&
-        field(m_cards, "N")->isNull())
+        field(m_cards, "N")->isNull()) {
         field(m_cards, "N")->setValue(GetGenID(m_cards, QStringLiteral("N")));
+        QTimer::singleShot(0, DBEditTabN, [edit = DBEditTabN] { edit->selectAll(); });
+    }
     return QDialog::eventFilter(watched, event);
 }
 

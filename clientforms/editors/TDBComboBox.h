@@ -24,6 +24,10 @@ public:
     bool isModified() const { return m_modified; }
     // The caption a refused value names (the form's label of the box).
     void setCaption(const QString &caption) { m_link.setCaption(caption); }
+    QString refusalCaption() const override
+    {
+        return m_link.caption().isEmpty() ? TDBControl::refusalCaption() : m_link.caption();
+    }
 
     struct TValueItem
     {

@@ -13,6 +13,11 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+QString TDBControl::refusalCaption() const
+{
+    return field() ? CaptionAsLine(field()->displayLabel()).trimmed() : QString();
+}
+
 bool TDBControl::updateRecordReported()
 {
     // The message of a refused write takes the focus from the control: that
@@ -110,8 +115,10 @@ void FieldDataLink::writeText(const QString &text)
 
 void FieldDataLink::typingBegins()
 {
-    if (m_field && m_field->dataSet()->isActive())
-        m_typedOn = m_field->dataSet()->bookmark();
+    if (!m_field || !m_field->dataSet()->isActive())
+        return;
+    m_typedOn = m_field->dataSet()->bookmark();
+    m_typedOver = m_field->value();
 }
 
 bool FieldDataLink::typedOverCurrentRecord() const
@@ -136,6 +143,8 @@ void FieldDataLink::writeKept(const std::function<void()> &write)
             m_typedOn = typedOn;
             throw;
         }
+        if (typedOn.isValid())
+            refuseIfChangedUnderTyping();
     }
     const QVariant before = m_field->value();
     try {
@@ -154,6 +163,22 @@ void FieldDataLink::writeKept(const std::function<void()> &write)
         restore(before);
         throw;
     }
+}
+
+// The edit has read the row again under its lock: a value of the field
+// other than the one the operator typed over was stored by another operator
+// meanwhile. Writing over it unasked would lose that edit without a word.
+void FieldDataLink::refuseIfChangedUnderTyping()
+{
+    const QVariant seen = std::exchange(m_typedOver, m_field->value());
+    if (seen == m_field->value())
+        return;
+    EInputError changed(QStringLiteral("пока вы вводили, другой пользователь сохранил здесь «%1». Ваше значение "
+                                       "оставлено в поле: сохраните его ещё раз или отмените (Esc), чтобы оставить "
+                                       "сохранённое.")
+                            .arg(m_field->displayText()));
+    changed.setFieldName(m_caption.isEmpty() ? m_field->displayLabel() : m_caption);
+    throw changed;
 }
 
 // A value refused after it reached the field (a lookup or a calculation on

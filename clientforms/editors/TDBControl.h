@@ -16,6 +16,9 @@ class TDBControl
 public:
     virtual ~TDBControl() = default;
     virtual Field *field() const = 0;
+    // The name a value refused here is told under: the caption the form
+    // gives the control, else its field's own.
+    virtual QString refusalCaption() const;
     // Read-only by itself, by its field or by its dataset.
     virtual bool isReadOnlyEdit() const = 0;
     virtual void updateRecord() {}
@@ -62,6 +65,7 @@ public:
     // The field as the form captions it: a value refused names it so (the
     // column's own caption otherwise).
     void setCaption(const QString &caption) { m_caption = caption; }
+    QString caption() const { return m_caption; }
     // The field, its dataset or `readOnly` forbid changing it.
     bool isReadOnly(bool readOnly) const;
     // The field's value, or null while the dataset is closed.
@@ -71,10 +75,14 @@ public:
     // was and the control as the operator left it.
     void write(const QVariant &value);
     void writeText(const QString &text);
-    // The operator began typing over the current record, and whether what
+    // The operator began typing over the current record (his first key
+    // since the control showed the field), and whether what
     // he typed is still over it: a refresh that brings the same record again
     // (another operator saved it) must not drop a text not written yet, nor
-    // one the record refused before it could be edited.
+    // one the record refused before it could be edited. The field's value
+    // he saw then is kept: a text written over a value that another operator
+    // stored meanwhile is refused and told once, the row left in edit with
+    // the other's value, so that he saves his own again or cancels.
     void typingBegins();
     bool typedOverCurrentRecord() const;
 
@@ -93,6 +101,7 @@ protected:
 
 private:
     void writeKept(const std::function<void()> &write);
+    void refuseIfChangedUnderTyping();
     void restore(const QVariant &before);
 
     std::function<void()> m_show;
@@ -102,4 +111,5 @@ private:
     QString m_caption;
     bool m_quiet = false;
     Bookmark m_typedOn;
+    QVariant m_typedOver; // the field's value when the typing began
 };

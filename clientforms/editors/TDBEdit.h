@@ -18,6 +18,10 @@ public:
     void setField(Field *field);
     // The caption a refused value names (the form's label of the edit).
     void setCaption(const QString &caption) { m_link.setCaption(caption); }
+    QString refusalCaption() const override
+    {
+        return m_link.caption().isEmpty() ? TDBControl::refusalCaption() : m_link.caption();
+    }
     bool isReadOnlyEdit() const override { return m_link.isReadOnly(isReadOnly()); }
 
     // Writes a typed text into the field (the dataset goes into edit first);
@@ -28,6 +32,9 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+    // A paste longer than the field holds is cut to what it holds, and the
+    // operator told so: nothing of it goes without a word.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // The dataset changed under the edit: another record is shown afresh,
@@ -35,4 +42,5 @@ private:
     void showChange();
 
     FieldDataLink m_link{[this] { showChange(); }, [this] { updateRecord(); }};
+    bool m_typing = false; // keys typed since the field's text was shown or written
 };

@@ -6,6 +6,7 @@
 #include "CommonTexts.h"
 #include "DatasetRoutines.h"
 #include "Dialogs.h"
+#include "DynSQL.h"
 #include "FTable.h"
 #include "TDBEdit.h"
 #include "TDBGridEh.h"
@@ -183,6 +184,8 @@ void RowCommands::ActionNewRecExecute(QObject *sender)
             fieldName->setValue(QString());
         PostTable(data);
         m_unnamedRow = mode == 0 && fieldID ? fieldID->asInteger() : 0;
+        m_unnamedTable = qobject_cast<TFTable *>(data);
+        m_unnamedNameField = fieldName ? fieldName->fieldName() : QString();
         QTreeWidgetItem *node = tree->currentItem();
         SetPendingTreeSelection({fieldID ? fieldID->asInteger() : 0, node ? GetTreeData(node).ObjectType : 0, data,
                                  {}});
@@ -325,6 +328,26 @@ void RowCommands::dropUnnamedRow(DataSet *data)
     QTreeWidgetItem *node = tree->currentItem();
     if (node && GetTreeData(node).PObject == id && GetTreeData(node).DataSource == data)
         delete node;
+}
+
+void RowCommands::DropUnnamedRowAtEnd()
+{
+    const int id = std::exchange(m_unnamedRow, 0);
+    if (!id || !m_unnamedTable || m_unnamedNameField.isEmpty() || !m_unnamedTable->database())
+        return;
+    // Only while it is still nameless: a name stored meanwhile keeps it.
+    // A refused name left it in edit, its lock held until the edit goes.
+    try {
+        if (IsEditing(m_unnamedTable))
+            m_unnamedTable->cancel();
+        RunOneOff(m_unnamedTable->database(), QStringLiteral("DELETE FROM %1 WHERE ID = ? AND COALESCE(%2, '') = ''")
+                                                  .arg(m_unnamedTable->tableName(), m_unnamedNameField),
+                  {id});
+        qInfo("A new %s row (ID %d) was still unnamed at the end: taken out", qPrintable(m_unnamedTable->tableName()), id);
+    } catch (const std::exception &error) {
+        qWarning("A new %s row (ID %d) still unnamed at the end stays: %s", qPrintable(m_unnamedTable->tableName()), id,
+                 error.what());
+    }
 }
 
 void RowCommands::ActionCancelRecExecute()

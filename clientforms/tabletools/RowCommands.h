@@ -1,10 +1,12 @@
 #pragma once
 #include "RowUndo.h"
 
+#include <QPointer>
 #include <QStringList>
 
 class DataSet;
 class QObject;
+class TFTable;
 class TTT;
 
 // The row commands of the table tools on their current grid or tree: new,
@@ -34,6 +36,9 @@ public:
     // stored a name: cancelling takes it back out.
     bool HoldsUnnamedRow() const { return m_unnamedRow != 0; }
     void NodeNamed() { m_unnamedRow = 0; }
+    // The program ends (the session stops it) while that row still waits
+    // for its name: it goes too, or it would stay as a blank node.
+    void DropUnnamedRowAtEnd();
 
 private:
     QStringList rowLines(bool withId, bool clearFields);
@@ -44,4 +49,6 @@ private:
     TTT &m_tools;
     RowUndo m_undo;
     int m_unnamedRow = 0; // a tree's new row until it is named
+    QPointer<TFTable> m_unnamedTable; // its table
+    QString m_unnamedNameField;
 };

@@ -102,6 +102,7 @@ TTT::TTT(QObject *parent) : QObject(parent)
         EnableTableButtons();
     };
     qApp->installEventFilter(this);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_rows.DropUnnamedRowAtEnd(); });
     // Idle: the report tools go when unused, and a hosted program checks its host.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [] {
         ProgramReportTools::FreeIfIdle();

@@ -47,7 +47,7 @@ bool takeTyped(Field &field, const QString &text, QString &typed)
 }
 
 // What the operator typed cannot stand: told in his words with what to type.
-enum class Expected { Time, Date, Number, Hex, KeyNumber, HotKey, ListItem };
+enum class Expected { Time, Date, Number, Hex, KeyNumber, HotKey, ListItem, IPAddress };
 
 [[noreturn]] void refuse(const QString &text, Expected what)
 {
@@ -60,6 +60,9 @@ enum class Expected { Time, Date, Number, Hex, KeyNumber, HotKey, ListItem };
     case Expected::KeyNumber: hint = QStringLiteral("не номер ключа.\nВведите номер ключа."); break;
     case Expected::HotKey: hint = QStringLiteral("не клавиша.\nВведите цифру, букву или F1-F24."); break;
     case Expected::ListItem: hint = QStringLiteral("такого значения нет в списке.\nВыберите значение из списка."); break;
+    case Expected::IPAddress:
+        hint = QStringLiteral("такого IP-адреса нет.\nВведите четыре числа от 0 до 255 через точку, например 192.168.1.20.");
+        break;
     }
     throw EInputError(QStringLiteral("«%1» — %2").arg(text, hint));
 }
@@ -236,7 +239,15 @@ TColumnConverter Duration()
 TColumnConverter IPAddress()
 {
     return {[](const Field &field) { return field.isNull() ? QString() : IntToIP4(field.asInteger()); },
-            [](Field &field, const QString &text) { field.setValue(IP4ToInt(text.trimmed())); }};
+            [](Field &field, const QString &text) {
+                // 0 is also the answer to text that is no address: only
+                // "0.0.0.0" itself (or nothing) stands for it.
+                const QString typed = text.trimmed();
+                const int address = IP4ToInt(typed);
+                if (address == 0 && !typed.isEmpty() && typed != QLatin1String("0.0.0.0"))
+                    refuse(typed, Expected::IPAddress);
+                field.setValue(address);
+            }};
 }
 
 TColumnConverter PanelAddress()

@@ -9,6 +9,7 @@
 #include "DeviceLayout.h"
 #include "Dialogs.h"
 #include "EAbort.h"
+#include "EInputError.h"
 #include "ExceptionHandler.h"
 #include "HardPageLayouts.h"
 #include "HardwareKinds.h"
@@ -48,6 +49,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -744,6 +747,12 @@ void THardPage::fillModeList(const TModeGrid &links)
 void THardPage::AfterOpen()
 {
     m_opened = true;
+    DataSet::Event posting = m_tables.TablePanels->beforePost;
+    m_tables.TablePanels->beforePost = [this, posting](DataSet &panels) {
+        refuseTakenAddress(panels);
+        if (posting)
+            posting(panels);
+    };
     bindFields(true);
     fillZoneLists();
     hookModeLists();
@@ -756,6 +765,24 @@ void THardPage::AfterOpen()
         };
     }
     RebuildHardTree();
+}
+
+// Two panels at one address of a line would both answer the controller's
+// requests: a panel's address taken by another of its line is refused.
+void THardPage::refuseTakenAddress(DataSet &panels) const
+{
+    Field *address = panels.fieldByName(QStringLiteral("ADDR"));
+    if (address->isNull())
+        return;
+    const QString other = m_writer.PanelAtAddress(panels.fieldByName(QStringLiteral("PCONTROLLER"))->asInteger(),
+                                                  panels.fieldByName(QStringLiteral("PAR3"))->asInteger(),
+                                                  address->asInteger(), panels.fieldByName(QStringLiteral("ID"))->asInteger());
+    if (other.isEmpty())
+        return;
+    EInputError taken(QStringLiteral("«%1» — этот адрес на линии уже у панели «%2».\nВыберите другой адрес.")
+                          .arg(address->displayText(), other));
+    taken.setFieldName(CaptionAsLine(address->displayLabel()).trimmed());
+    throw taken;
 }
 
 void THardPage::bindFields(bool bind)
@@ -807,6 +834,9 @@ void THardPage::RebuildHardTree()
     if (!m_opened || m_deleting)
         return;
     std::optional<std::pair<THardSource, int>> keep = m_pending;
+    // The node shown before is shown again as it stands: its page's edits
+    // are the operator's to save, not the rebuild's.
+    const bool same = !keep;
     if (!keep)
         if (const THardNode *node = CurrentNode())
             keep = std::make_pair(node->source, node->pObject);
@@ -832,6 +862,11 @@ void THardPage::RebuildHardTree()
         if (first ? it.key()->parent() == nullptr : expanded.contains(key))
             it.key()->setExpanded(true);
     }
+    if (same && keep)
+        if (QTreeWidgetItem *node = findNode(keep->first, keep->second)) {
+            TreeViewHard->setCurrentItem(node);
+            keep.reset();
+        }
     TreeViewHard->blockSignals(false);
     if (!keep || !SelectNode(keep->first, keep->second))
         TreeViewHardChange();
@@ -1152,6 +1187,11 @@ void THardPage::fillMoveTargets()
         return;
     const int current = currentId(m_tables.TableControllers);
     const QList<TMoveTarget> targets = MoveTargets(m_roots, currentInt(m_tables.TableControllers, "CTYPE"));
+    // A panel with no other line to go to has nowhere to move.
+    const bool elsewhere = std::any_of(targets.cbegin(), targets.cend(),
+                                       [current](const TMoveTarget &target) { return target.controllerId != current; });
+    ActionMoveHard->setEnabled(ActionMoveHard->isEnabled() && elsewhere);
+    PopupMenuItemMoveHard->menuAction()->setEnabled(elsewhere);
     for (qsizetype n = 0; n < targets.size(); ++n) {
         const TMoveTarget &target = targets[n];
         const QIcon icon = findTargetIcon(target.controllerId);

@@ -13,6 +13,7 @@ class QStackedWidget;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class DataSet;
 class TDM;
 class TDMTables;
 class TDBGridEh;
@@ -90,6 +91,7 @@ private:
     QWidget *devicePage(int dtype);
     // Binds the controls to their fields, or lets them go.
     void bindFields(bool bind);
+    void refuseTakenAddress(DataSet &panels) const;
     void fillItems(QTreeWidgetItem *parent, const std::vector<THardNode> &nodes);
     void markWorkingOn(QTreeWidgetItem *item, const THardNode &node) const;
     QTreeWidgetItem *findNode(THardSource source, int id) const;

@@ -130,6 +130,17 @@ THardwareWriter::TPanelPlace THardwareWriter::PlaceNewPanel(int ptype, int ctype
     return {parent, {}};
 }
 
+QString THardwareWriter::PanelAtAddress(int controllerId, int parent, int address, int except) const
+{
+    return FBQueryRows(&m_dm.Database,
+                       QStringLiteral("SELECT NAME FROM PANELS WHERE PCONTROLLER = ? AND COALESCE(PAR3, 0) = ? "
+                                      "AND ADDR = ? AND ID <> ? ORDER BY ID"),
+                       {controllerId, parent, address, except})
+        .rows.value(0)
+        .value(0)
+        .toString();
+}
+
 THardwareWriter::TAdded THardwareWriter::AddPanel(int ptype, int controllerId, int port,
                                                   const TCurrentPanel &current)
 {

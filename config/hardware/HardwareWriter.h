@@ -49,6 +49,9 @@ public:
         QString refusal;
     };
     TAdded AddPanel(int ptype, int controllerId, int port, const TCurrentPanel &current);
+    // The name of another panel at this address on the same line (the
+    // controller's, or behind the same parent panel or port); empty: free.
+    QString PanelAtAddress(int controllerId, int parent, int address, int except) const;
 
     // A device of the kind added by hand: named after its kind, on the
     // lowest port no device of its kind on the panel uses.

@@ -639,7 +639,11 @@ void TPlanPage::SaveObjectLook()
 void TPlanPage::rebuildTree()
 {
     const QSignalBlocker blocker(TreeViewPlans);
-    const TTreeData selected = GetTreeData(TreeViewPlans->currentItem());
+    // The table tools clear the selection for a new plan they add: its node,
+    // the row the plans stand on, is the one selected (its name edited).
+    const QTreeWidgetItem *previous = TreeViewPlans->currentItem();
+    const bool adding = previous && !previous->isSelected();
+    const TTreeData selected = adding ? TTreeData{} : GetTreeData(previous);
     TreeViewPlans->clear();
     TFTable *plans = m_tables.TablePlans;
     if (!plans->isActive())
@@ -671,7 +675,7 @@ void TPlanPage::rebuildTree()
             if (selected.sameObject(GetTreeData(child)) || (m_pendingNode == id && planId == current))
                 selectedNode = child;
         }
-        if (!selectedNode && selected.sameObject(GetTreeData(node)))
+        if (!selectedNode && (adding ? planId == current : selected.sameObject(GetTreeData(node))))
             selectedNode = node;
         node->setExpanded(true);
     }

@@ -181,4 +181,5 @@ private:
     TObjectShape *m_newShape = nullptr; // the frame of an object being drawn
     QPoint m_panFrom;
     int m_pendingNode = 0;             // object to select after the tree rebuild
+    int m_justAdded = 0;               // the object drawn last, until it is given its object
 };

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTreeWidget>
+#include <utility>
 
 namespace {
 
@@ -97,8 +98,17 @@ void TPlanPage::ActionChangeExecute()
     const TTreeData chosen =
         TFormSelectObject::SelectObjectEx(object, objects->fieldByName(QStringLiteral("POBJECT"))->asInteger(),
                                           m_hardTree, m_configTree, object->ObjectType);
-    if (chosen.PObject == 0)
+    if (chosen.PObject == 0) {
+        // The object drawn last, still standing for nothing, its choice
+        // given up: the add is taken back, so that no such look stays.
+        if (object->property("planObjectId").toInt() == std::exchange(m_justAdded, 0)
+            && objects->fieldByName(QStringLiteral("POBJECT"))->isNull()) {
+            curObject = object;
+            ActionDeleteExecute(false);
+        }
         return;
+    }
+    m_justAdded = 0;
     if (objects->state() == DataSetState::Browse)
         objects->edit();
     objects->fieldByName(QStringLiteral("POBJECT"))->setValue(chosen.PObject);

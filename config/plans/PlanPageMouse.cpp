@@ -219,6 +219,7 @@ void TPlanPage::addObjectAt(TMImage *model, bool moved)
     objects->post();
     m_pendingNode = id;
     rebuildTree();
+    m_justAdded = id;
 }
 
 bool TPlanPage::ScrollBoxPlanMouseWheel(QWheelEvent *event)

@@ -21,7 +21,9 @@
 #include "TDBGridEh.h"
 #include "WaitCursor.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -32,6 +34,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -313,9 +316,21 @@ void TReplsPage::ReplsBeforeEdit()
 {
     if (ActionReplPause->isChecked() || !ActionReplPause->isEnabled())
         return;
+    // The question comes while the focus moves on from the edit typed into,
+    // and the message takes it: it goes back where the operator took it once
+    // the edit has begun, so that the table tools follow the row the answer
+    // leaves in edit (its save and cancel live).
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     const auto answer = ShowMessageDlg(QStringLiteral("Перед изменением параметров желательно остановить работу "
                                                       "репликатора.\r\n\r\nОстановить репликатор ?"),
                                        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (focus)
+        QTimer::singleShot(0, focus, [focus] {
+            if (!focus->isVisible())
+                return;
+            focus->activateWindow();
+            focus->setFocus(Qt::OtherFocusReason);
+        });
     if (answer == QMessageBox::Cancel)
         throw EAbort();
     if (answer == QMessageBox::Yes) {

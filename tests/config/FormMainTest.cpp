@@ -2,6 +2,10 @@
 #include "ConfigWindowFixture.h"
 
 #include "CommonBridge.h"
+#include "ConfigTree.h"
+#include "TDBControl.h"
+#include "Field.h"
+#include "DemoSite.h"
 #include "CommonNames.h"
 #include "DMTables.h"
 #include "EventNameRows.h"
@@ -20,9 +24,12 @@
 #include "ToolBarOverflow.h"
 #include "SoundActions.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QSet>
+#include <QTreeWidgetItemIterator>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -313,6 +320,49 @@ TEST(ConfigFormMain, EveryToolBarButtonShowsAt1600Pixels)
         EXPECT_EQ(ToolBarOverflowAt1600(form, QStringLiteral("config-toolbars-") + page->objectName()), "")
             << page->objectName().toStdString();
     }
+}
+
+// Every field an operator can type into on any page of the demo site (its
+// edits, lists and editable grid columns) carries a caption of its own: a
+// value refused there is named as the operator knows it, never by the
+// database column behind it.
+TEST(ConfigFormMain, EveryFieldAnOperatorTypesIntoHasItsCaption)
+{
+    ConfigWindowFixture f;
+    FillDemoSite(f.db.db());
+    f.start(f.db.scalar(QStringLiteral("SELECT ID FROM USERS WHERE NAME = 'Администратор'")).toInt());
+    TFormMain &form = *f.form;
+    form.show();
+    QSet<QString> uncaptioned;
+    const auto check = [&uncaptioned](const Field *field, const QString &caption) {
+        if (field && !field->isReadOnly() && caption.compare(field->fieldName(), Qt::CaseInsensitive) == 0)
+            uncaptioned << field->dataSet()->objectName() + '.' + field->fieldName();
+    };
+    const auto walk = [&] {
+        for (QWidget *widget : form.findChildren<QWidget *>()) {
+            // A check box takes a click, nothing typed.
+            if (auto *control = dynamic_cast<TDBControl *>(widget);
+                control && !control->isReadOnlyEdit() && !qobject_cast<QAbstractButton *>(widget))
+                check(control->field(), control->refusalCaption());
+            if (auto *grid = qobject_cast<TDBGridEh *>(widget); grid && !grid->property("readOnly").toBool())
+                for (const TColumnEh *column : grid->columns())
+                    if (column->isVisible() && !column->isReadOnly() && column->field())
+                        check(column->field(), CaptionAsLine(column->field()->displayLabel()).trimmed());
+        }
+    };
+    // The pages are made as their nodes are first shown.
+    for (QAction *page : {form.ActionHard, form.ActionConfig}) {
+        page->trigger();
+        QTreeWidget *tree = page == form.ActionHard ? form.PageHard->TreeViewHard : form.ConfigTree->TreeViewConfig;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            tree->setCurrentItem(*it);
+            QApplication::processEvents();
+            walk();
+        }
+    }
+    QStringList names = uncaptioned.values();
+    names.sort();
+    EXPECT_EQ(names.join(QStringLiteral(", ")).toStdString(), "");
 }
 
 } // namespace

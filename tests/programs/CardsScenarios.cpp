@@ -499,6 +499,39 @@ const TScenarioRow cardsRows[] = {
          leaveEditor(cards, ownerCancel);
          EXPECT_EQ(site.rows(nameOfGromov), QStringList{QStringLiteral("Илья Сергеевич")});
      }},
+    // A surname pasted far longer than its column: what the column holds
+    // is kept, and the operator is told that the rest was cut.
+    {"ALongPasteIntoASurnameIsCutAndTold",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         openOwner(cards, QStringLiteral("Громов"));
+         const QString surname = QStringLiteral("FormCard/DBEditNAME1");
+         cards.paste(surname, QString(10000, QChar(u'Ж')));
+         const QString told = cards.message();
+         cards.shot(QStringLiteral("ScenarioLongPasteCut"));
+         cards.answer(QStringLiteral("OK"));
+         EXPECT_THAT(told.toStdString(), ::testing::StartsWith("Поле «Фамилия» вмещает не больше 25 знаков"));
+         EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("из 10000 вставленных знаков в нём остались первые 25"));
+         EXPECT_EQ(cards.text(surname), QString(25, QChar(u'Ж')));
+         leaveEditor(cards, ownerOK);
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT NAME1 FROM CARDS WHERE N = 102")),
+                   QStringList{QString(25, QChar(u'Ж'))});
+     }},
+    // A new owner's table number, filled with the next free one as the
+    // operator clicks into it, is selected: the number he types replaces it.
+    {"ANewOwnersTableNumberIsReplacedByWhatIsTyped",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         newOwner(cards);
+         const QString number = QStringLiteral("FormCard/DBEditN");
+         cards.click(number);
+         EXPECT_FALSE(cards.text(number).isEmpty()) << "the next number is offered";
+         for (const char *digit : {"7", "7", "7"})
+             cards.key(QString::fromLatin1(digit));
+         EXPECT_EQ(cards.text(number), QStringLiteral("777"));
+         leaveEditor(cards, ownerCancel);
+         (void)site;
+     }},
     {"ControlCharactersPastedIntoANameAreNotStored",
      [](TScenarioSite &site) {
          TLoggedInProgram cards(site, cardsProgram);

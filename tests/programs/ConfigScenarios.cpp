@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <csignal>
+
 namespace {
 
 // The configuration page's node by its caption, then the row of its grid
@@ -30,6 +32,23 @@ void openFirstRowOf(TScenarioProgram &config, const QString &node)
     config.choose(QStringLiteral("FormMain/TreeViewConfig"), node);
     config.key(QStringLiteral("Right"));
     config.key(QStringLiteral("Down"));
+}
+
+// The plan editor on the demo's plan 1.
+void showPlanOne(TScenarioProgram &config)
+{
+    config.click(QStringLiteral("FormMain/ActionPlans"));
+    config.choose(QStringLiteral("FormMain/TreeViewPlans"), QStringLiteral("План 1 этажа"));
+}
+
+// A reader drawn on plan 1 by a drag inside its picture, below the walls,
+// on the picture's own ground where no object lies (choosing the look
+// presses "Добавить объект").
+void drawReaderOnPlanOne(TScenarioProgram &config)
+{
+    showPlanOne(config);
+    config.type(QStringLiteral("FormMain/DBLookupComboBoxAddObject"), QStringLiteral("Считыватель"));
+    config.drag(QStringLiteral("FormMain/ShapePlan"), {30, 492}, {90, 512});
 }
 
 // The rows of a named table, nameless ones included, as "NAME" (or
@@ -70,6 +89,54 @@ QString storedParameter(TScenarioSite &site, const QString &table, const char *c
         .toString();
 }
 
+// Two configurators on one panel: B types its autonomy interval first and
+// holds the row; A's typed interval is refused while B holds it, and stays
+// on A's screen. B saves, with the panel's name changed too. A, the second
+// to save, is left to choose.
+struct PanelConflict
+{
+    static constexpr const char *panel = "Панель главного входа";
+    static constexpr const char *renamed = "Панель входа";
+
+    explicit PanelConflict(TScenarioSite &site)
+        : b(site, QStringLiteral("Config"), QStringLiteral("B")), a(site, QStringLiteral("Config"), QStringLiteral("A"))
+    {
+        const QString interval = hardField("PAR2");
+        showHardNode(b, QString::fromUtf8(panel));
+        showHardNode(a, QString::fromUtf8(panel));
+        b.type(interval, QStringLiteral("250"));
+        b.type(hardField("NAME"), QString::fromUtf8(renamed));
+        a.type(interval, QStringLiteral("200"));
+        a.key(QStringLiteral("Tab"));
+        EXPECT_THAT(a.answerMessage(QStringLiteral("OK")).toStdString(),
+                    ::testing::StartsWith("Запись изменяется другим пользователем"));
+        b.click(QStringLiteral("FormMain/ActionPostRec"));
+        EXPECT_EQ(b.shownMessage(), QString());
+        EXPECT_EQ(storedParameter(site, QStringLiteral("PANELS"), "PAR2", QString::fromUtf8(renamed)),
+                  QStringLiteral("250"));
+        // A's page follows B's save, its typed interval kept.
+        a.awaitText(hardField("NAME"), QString::fromUtf8(renamed));
+        EXPECT_EQ(a.text(interval), QStringLiteral("200"));
+        EXPECT_EQ(a.shownMessage(), QString()) << "nothing is saved for A unasked";
+        EXPECT_EQ(storedParameter(site, QStringLiteral("PANELS"), "PAR2", QString::fromUtf8(renamed)),
+                  QStringLiteral("250")) << "B's interval stands until A chooses";
+        // A tries again: told that B's interval is stored, his own kept.
+        a.type(interval, QStringLiteral("200"));
+        a.key(QStringLiteral("Tab"));
+        const QString told = a.message();
+        a.shot(QStringLiteral("ScenarioPanelChangedUnderTheSecondConfigurator"));
+        a.answer(QStringLiteral("OK"));
+        EXPECT_THAT(told.toStdString(), ::testing::StartsWith("Поле «Интервал перехода в автономный режим»"));
+        EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("другой пользователь сохранил здесь «250»"));
+        EXPECT_EQ(a.text(interval), QStringLiteral("200"));
+        EXPECT_EQ(storedParameter(site, QStringLiteral("PANELS"), "PAR2", QString::fromUtf8(renamed)),
+                  QStringLiteral("250"));
+        a.awaitEnabled(QStringLiteral("FormMain/ActionPostRec"));
+    }
+
+    TLoggedInProgram b, a;
+};
+
 const TScenarioRow configRows[] = {
     // Adding a reader by a drag inside the plan's picture: the frame drawn
     // becomes the new object, and the picture stays where it was.
@@ -78,12 +145,7 @@ const TScenarioRow configRows[] = {
          const QString objects = QStringLiteral("SELECT COUNT(*) FROM POBJECTS WHERE PPLAN = 1");
          const int before = site.scalar(objects).toInt();
          TLoggedInProgram config(site, QStringLiteral("Config"));
-         config.click(QStringLiteral("FormMain/ActionPlans"));
-         config.choose(QStringLiteral("FormMain/TreeViewPlans"), QStringLiteral("План 1 этажа"));
-         // Choosing the look presses "Добавить объект".
-         config.type(QStringLiteral("FormMain/DBLookupComboBoxAddObject"), QStringLiteral("Считыватель"));
-         // Below the walls, on the picture's own ground, where no object lies.
-         config.drag(QStringLiteral("FormMain/ShapePlan"), {30, 492}, {90, 512});
+         drawReaderOnPlanOne(config);
          config.shot(QStringLiteral("ScenarioPlanReaderDrawn"));
          EXPECT_EQ(config.shownMessage(), QString());
          config.click(QStringLiteral("FormMain/ActionConfig"));
@@ -122,6 +184,186 @@ const TScenarioRow configRows[] = {
          EXPECT_TRUE(a.alive());
          EXPECT_EQ(site.scalar(queued).toInt(), commands);
          EXPECT_EQ(site.rows(stored), before);
+     }},
+    {"TwoConfiguratorsOnOnePanelTheSecondSavesHisOwn",
+     [](TScenarioSite &site) {
+         PanelConflict conflict(site);
+         conflict.a.click(QStringLiteral("FormMain/ActionPostRec"));
+         EXPECT_EQ(conflict.a.shownMessage(), QString());
+         EXPECT_EQ(storedParameter(site, QStringLiteral("PANELS"), "PAR2", QString::fromUtf8(PanelConflict::renamed)),
+                   QStringLiteral("200"));
+         conflict.b.awaitText(hardField("PAR2"), QStringLiteral("200"));
+     }},
+    {"TwoConfiguratorsOnOnePanelTheSecondTakesTheOthers",
+     [](TScenarioSite &site) {
+         PanelConflict conflict(site);
+         conflict.a.key(QStringLiteral("Esc"));
+         EXPECT_EQ(conflict.a.shownMessage(), QString());
+         EXPECT_EQ(conflict.a.text(hardField("PAR2")), QStringLiteral("250"));
+         conflict.a.choose(QStringLiteral("FormMain/TreeViewHard"), QStringLiteral("Линия 1 этажа"));
+         EXPECT_EQ(conflict.a.shownMessage(), QString());
+         EXPECT_EQ(storedParameter(site, QStringLiteral("PANELS"), "PAR2", QString::fromUtf8(PanelConflict::renamed)),
+                   QStringLiteral("250"));
+     }},
+    // "Нет" to stopping the replicator leaves the replica's row in edit, its
+    // save and cancel live: the cancel takes the stored interval back, the
+    // save stores the typed one, and leaving the page with the row in edit
+    // saves it as every page does.
+    {"NoToStoppingTheReplicatorLeavesTheRowInEdit",
+     [](TScenarioSite &site) {
+         const QString stored = QStringLiteral("SELECT INTERVAL1 FROM REPLS WHERE ID = 1");
+         const QString interval = QStringLiteral("FormMain/DBEditReplsINTERVAL1");
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         config.click(QStringLiteral("FormMain/ActionConfig"));
+         config.choose(QStringLiteral("FormMain/TreeViewConfig"), QStringLiteral("Репликатор"));
+         const QString shown = config.text(interval);
+         const QStringList before = site.rows(stored);
+         const auto typeAndSayNo = [&] {
+             config.type(interval, QStringLiteral("9"));
+             config.key(QStringLiteral("Tab"));
+             EXPECT_THAT(config.answerMessage(QStringLiteral("Нет")).toStdString(),
+                         ::testing::HasSubstr("Остановить репликатор ?"));
+             config.awaitEnabled(QStringLiteral("FormMain/ActionPostRec"));
+             EXPECT_TRUE(config.enabled(QStringLiteral("FormMain/ActionCancelRec")));
+         };
+         typeAndSayNo();
+         config.shot(QStringLiteral("ScenarioNoToStoppingTheReplicator"));
+         config.click(QStringLiteral("FormMain/ActionCancelRec"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_EQ(config.text(interval), shown) << "the cancel takes the stored interval back";
+         EXPECT_EQ(site.rows(stored), before);
+         typeAndSayNo();
+         config.click(QStringLiteral("FormMain/ActionPostRec"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_EQ(site.rows(stored), QStringList{QStringLiteral("9000")});
+         config.type(interval, QStringLiteral("8"));
+         config.key(QStringLiteral("Tab"));
+         config.answerMessage(QStringLiteral("Нет"));
+         config.awaitEnabled(QStringLiteral("FormMain/ActionPostRec"));
+         config.choose(QStringLiteral("FormMain/TreeViewConfig"), QStringLiteral("Пользователи"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_EQ(site.rows(stored), QStringList{QStringLiteral("8000")});
+     }},
+    // Values a controller's or panel's page cannot take are refused with
+    // their reason and leave what is stored: an IP address that no address
+    // is (not 0.0.0.0 in its place), a panel's address that another panel
+    // of its line has.
+    {"AnImpossibleIPAndATakenPanelAddressAreRefused",
+     [](TScenarioSite &site) {
+         const QString line = QStringLiteral("Линия 1 этажа"), store = QStringLiteral("Панель склада");
+         site.db.run({QStringLiteral("INSERT INTO PANELS (PCONTROLLER, NAME, PTYPE, ADDR) VALUES (1, '%1', 0, 3)")
+                          .arg(store)});
+         const QString ip = storedParameter(site, QStringLiteral("CONTROLS"), "PAR6", line);
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         showHardNode(config, line);
+         const QString shownIP = config.text(hardField("PAR6"));
+         config.type(hardField("PAR6"), QStringLiteral("999.1.1.1"));
+         config.key(QStringLiteral("Tab"));
+         const QString refusal = config.answerMessage(QStringLiteral("OK"));
+         EXPECT_THAT(refusal.toStdString(), ::testing::StartsWith("Поле «IP адрес контроллера»: «999.1.1.1» — такого IP-адреса нет"));
+         EXPECT_EQ(config.text(hardField("PAR6")), QStringLiteral("999.1.1.1")) << "kept to be mended";
+         EXPECT_THAT(config.focusName().toStdString(), ::testing::StartsWith("TDBEdit DBEditPAR6"));
+         config.key(QStringLiteral("Esc"));
+         EXPECT_EQ(config.text(hardField("PAR6")), shownIP);
+         EXPECT_EQ(storedParameter(site, QStringLiteral("CONTROLS"), "PAR6", line), ip);
+
+         const QString address = storedParameter(site, QStringLiteral("PANELS"), "ADDR", store);
+         showHardNode(config, store);
+         config.type(hardField("ADDR"), QStringLiteral("01"));
+         config.choose(QStringLiteral("FormMain/TreeViewHard"), line);
+         const QString taken = config.message();
+         config.shot(QStringLiteral("ScenarioTakenPanelAddress"));
+         config.answer(QStringLiteral("OK"));
+         EXPECT_THAT(taken.toStdString(), ::testing::StartsWith("Поле «Адрес»: «01» — этот адрес на линии уже у панели "
+                                                                "«Панель главного входа»"));
+         EXPECT_EQ(config.text(hardField("ADDR")), QStringLiteral("01")) << "kept to be mended";
+         config.awaitEnabled(QStringLiteral("FormMain/ActionCancelRec"));
+         config.click(QStringLiteral("FormMain/ActionCancelRec"));
+         EXPECT_EQ(config.text(hardField("ADDR")), QStringLiteral("03"));
+         config.choose(QStringLiteral("FormMain/TreeViewHard"), line);
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_TRUE(config.alive());
+         EXPECT_EQ(storedParameter(site, QStringLiteral("PANELS"), "ADDR", store), address);
+     }},
+    // The session stops the configurator while a new tree row waits for
+    // its name (the name typed was another row's, refused and left to mend): the nameless row goes with the program, and the
+    // next start shows no blank node.
+    {"ANewTreeRowStillUnnamedAtTheStopIsTakenBack",
+     [](TScenarioSite &site) {
+         const QStringList before = namesOf(site, QStringLiteral("TZONES"));
+         {
+             TLoggedInProgram config(site, QStringLiteral("Config"));
+             newNodeIn(config, QStringLiteral("Временные зоны"));
+             config.type({}, QStringLiteral("Всегда"));
+             config.key(QStringLiteral("Return"));
+             const QString question = config.message();
+             config.answer(QStringLiteral("Нет"));
+             EXPECT_THAT(question.toStdString(), ::testing::HasSubstr("уже есть запись «Всегда»"));
+             ASSERT_TRUE(namesOf(site, QStringLiteral("TZONES")).contains(QStringLiteral("<none>"))) << "the new row waits for its name";
+             config.signal(SIGTERM);
+             ASSERT_TRUE(config.endsWithin(60000));
+             EXPECT_EQ(config.howEnded(), QStringLiteral("exit code 0"));
+         }
+         EXPECT_EQ(namesOf(site, QStringLiteral("TZONES")), before) << "no nameless row is left";
+         TLoggedInProgram again(site, QStringLiteral("Config"));
+         openFirstRowOf(again, QStringLiteral("Временные зоны"));
+         again.shot(QStringLiteral("ScenarioTimeZonesAfterAStopOverANewRow"));
+     }},
+    // A reader drawn on the plan, Enter for the object it stands for, then
+    // Esc in the choice: the add is taken back from the plan, its tree and
+    // the database, so that no look standing for nothing is left behind.
+    {"EscInTheChoiceOfANewPlanObjectTakesTheAddBack",
+     [](TScenarioSite &site) {
+         const QString objects = QStringLiteral("SELECT COUNT(*) FROM POBJECTS WHERE PPLAN = 1");
+         const int before = site.scalar(objects).toInt();
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         drawReaderOnPlanOne(config);
+         ASSERT_EQ(config.shownMessage(), QString());
+         ASSERT_EQ(site.scalar(objects).toInt(), before + 1) << "the reader drawn";
+         config.key(QStringLiteral("Return"));
+         config.await(QStringLiteral("FormSelectObject"));
+         config.key(QStringLiteral("Esc"));
+         config.awaitGone(QStringLiteral("FormSelectObject"));
+         config.shot(QStringLiteral("ScenarioNewPlanObjectChoiceLeftByEsc"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_EQ(site.scalar(objects).toInt(), before);
+         EXPECT_EQ(site.scalar(QStringLiteral("SELECT COUNT(*) FROM POBJECTS WHERE POBJECT IS NULL")).toInt(), 0);
+         config.click(QStringLiteral("FormMain/ActionConfig"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_TRUE(config.alive());
+     }},
+    // "+" on the plans: the name editor opens on the new plan's own node,
+    // not over plan 1's, and the name typed is the new plan's.
+    {"ANewPlanIsNamedOnItsOwnNode",
+     [](TScenarioSite &site) {
+         TLoggedInProgram config(site, QStringLiteral("Config"));
+         showPlanOne(config);
+         config.awaitEnabled(QStringLiteral("FormMain/ActionNewRec"));
+         config.click(QStringLiteral("FormMain/ActionNewRec"));
+         ASSERT_THAT(config.focusName().toStdString(), ::testing::StartsWith("QExpandingLineEdit"));
+         config.shot(QStringLiteral("ScenarioNewPlanNameEditor"));
+         config.type({}, QStringLiteral("План 2 этажа"));
+         config.key(QStringLiteral("Return"));
+         EXPECT_EQ(config.shownMessage(), QString());
+         EXPECT_TRUE(config.alive());
+         EXPECT_EQ(site.rows(QStringLiteral("SELECT NAME FROM PLANS ORDER BY ID")),
+                   (QStringList{QStringLiteral("План 1 этажа"), QStringLiteral("План 2 этажа")}));
+         // The tree shows both names, each on its own node.
+         config.choose(QStringLiteral("FormMain/TreeViewPlans"), QStringLiteral("План 2 этажа"));
+         config.choose(QStringLiteral("FormMain/TreeViewPlans"), QStringLiteral("План 1 этажа"));
+     }},
+    // "Переместить к" offers a panel's move only while another line of its
+    // kind is there to take it.
+    {"APanelMovesOnlyWhereAnotherLineCanTakeIt",
+     [](TScenarioSite &site) {
+         const QString move = QStringLiteral("FormMain/ActionMoveHard");
+         for (const bool another : {false, true}) {
+             if (another)
+                 site.db.run({QStringLiteral("INSERT INTO CONTROLS (NAME, CTYPE) VALUES ('Линия 2 этажа', 2)")});
+             TLoggedInProgram config(site, QStringLiteral("Config"));
+             showHardNode(config, QStringLiteral("Панель главного входа"));
+             EXPECT_EQ(config.enabled(move), another) << (another ? "a second line" : "its own line only");
+         }
      }},
     // Every client started on a database file it may not write is told so,
     // in our words, and Отмена ends the start: no login asked, no loop.
@@ -550,8 +792,10 @@ const TScenarioRow configRows[] = {
          config.key(QStringLiteral("Tab"));
          config.answerMessage(QStringLiteral("Нет"));
          config.shot(QStringLiteral("ScenarioNegativeReplicaInterval"));
-         EXPECT_THAT(config.answerMessage(QStringLiteral("OK")).toStdString(),
-                     ::testing::HasSubstr("вне допустимых значений"));
+         const QString refusal = config.answerMessage(QStringLiteral("OK"));
+         EXPECT_THAT(refusal.toStdString(), ::testing::HasSubstr("вне допустимых значений"));
+         EXPECT_THAT(refusal.toStdString(), ::testing::StartsWith("Поле «Интервал репликации журнала событий, с»"))
+             << "named as the operator knows it, not by its column";
          EXPECT_TRUE(config.alive());
          EXPECT_EQ(site.rows(stored), QStringList{QStringLiteral("7000")});
      }},

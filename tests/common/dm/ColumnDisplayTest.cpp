@@ -123,6 +123,16 @@ TEST_F(ColumnDisplay, EntryEdgeCases)
     thousandths->setText(QStringLiteral("0,0125"));
     EXPECT_EQ(thousandths->asInteger(), 12) << "halves go to the even neighbour";
 
+    // An IP address: no address is no 0.0.0.0 taken in silence.
+    Field *ip = field(tables->TablePanels, "PAR6");
+    ip->setText(QStringLiteral("192.168.1.20"));
+    const QVariant address = ip->value();
+    for (const char *impossible : {"999.1.1.1", "192.168.1", "адрес"})
+        EXPECT_THROW(ip->setText(QString::fromUtf8(impossible)), EInputError) << impossible;
+    EXPECT_EQ(ip->value(), address) << "a refused address leaves the one before";
+    ip->setText(QStringLiteral("0.0.0.0"));
+    EXPECT_EQ(ip->asInteger(), 0);
+
     // Typing mistakes, told to the operator in his words.
     EXPECT_THROW(field(tables->TableWGDates, "DFROM")->setText("31.02.2020"), EInputError);
     EXPECT_THROW(field(tables->TableHolidays, "D")->setText("29.02"), EInputError) << "year 1 has no 29 February";

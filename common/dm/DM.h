@@ -186,6 +186,8 @@ signals:
 
 private:
     enum class Answer { GoOn, Stop };
+    // What the watchdog finds of the database it opened.
+    enum class Presence { Present, LinkLost, Gone };
 
     void afterConnect();
     void beforeDisconnect();
@@ -196,8 +198,8 @@ private:
     bool readCountersForPass();
     void onEventAlert(const QString &name, int count);
     void watchdogTick();
-    // The database is still where the program opened it (see watchdogTick).
-    bool databasePresent();
+    // Whether the database is still where the program opened it (see watchdogTick).
+    Presence databasePresence();
     void postTestEvent();
     Answer processTable(TFTable *table, bool changeTablePass);
     Answer processReader(TFTable *table, int n);

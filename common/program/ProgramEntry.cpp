@@ -5,11 +5,13 @@
 #include "CloseAppsWatcher.h"
 #include "ComputerMessageWatcher.h"
 #include "CommonBridge.h"
+#include "DBLog.h"
 #include "CommonTexts.h"
 #include "DM.h"
 #include "Dialogs.h"
 #include "EmbeddedFirebird.h"
 #include "ExceptionHandler.h"
+#include "ExceptionInfo.h"
 #include "FormLogo.h"
 #include "FormHelpers.h"
 #include "GardixApplication.h"
@@ -35,6 +37,23 @@ constexpr int eventNoAccess = 2;
 constexpr int commentNoAccess = 3;
 constexpr int eventStart = 3;
 constexpr int eventFinish = 4;
+
+// The program's end in the journal. The end goes on whatever becomes of the
+// row: a database whose server went away takes none, and the program must
+// still leave in order (its successor waits for it).
+void journalProgramEnd(TDM &dm)
+{
+    TJournalEvent row;
+    row.event = eventFinish;
+    try {
+        dm.AddEvent(row);
+    } catch (const std::exception &error) {
+        const QString text = SaveExceptionInfo(error).message;
+        WriteDBLog(QStringLiteral("Exception"), QStringLiteral("ProgramEnd"), text);
+        qWarning("%s: the program's end is not in the journal: %s", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(text));
+    }
+}
 
 } // namespace
 
@@ -153,10 +172,8 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     // loop would then wait for a quit that has come and gone.
     const int result = IsTerminating() ? 0 : app.exec();
     dm->TimerRefreshTables.stop();
-    row.event = eventFinish;
-    row.moment = QDateTime();
     if (!IsHosted())
-        dm->AddEvent(row);
+        journalProgramEnd(*dm);
     SetMainForm(nullptr);
     form.reset();
     dm->DisconnectAtExit();

@@ -25,6 +25,10 @@ struct TExceptionInfo
 // The attachment is gone: the network or the server dropped it, or an
 // administrator shut it or the database down.
 bool IsDisconnect(const TExceptionInfo &info);
+// The link to the database server broke (the server or the network went
+// away, a server restarted): the database itself is not touched by it, and a
+// new attachment reaches it once the server answers again.
+bool IsLinkLost(const TExceptionInfo &info);
 // The database cannot be opened: no such file, not a database of a readable
 // version, no server at that address.
 bool IsUnavailableDatabase(const TExceptionInfo &info);

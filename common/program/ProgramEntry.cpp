@@ -30,6 +30,7 @@
 #include <QMessageBox>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -123,6 +124,11 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
         Terminating = true;
     }
     std::unique_ptr<MainFormBase> form;
+    // Close requests are watched from the connection on: a program at its
+    // login dialog holds the database open as well, and a restore or a check
+    // waits for it to leave. A request written as soon as the others see
+    // this program's start is read too.
+    std::optional<TCloseAppsWatcher> closeApps;
     if (!Terminating && !IsTerminating()) {
         QWidget *status = splash ? splash->LabelInfo() : nullptr;
         SetCreatingMainForm(true);
@@ -131,6 +137,8 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
         SetCreatingMainForm(false);
         if (form) {
             SetMainForm(form.get());
+            if (!IsTerminating() && dm->Database.isConnected())
+                closeApps.emplace(*dm, setup.writesCloseRequest);
             if (!IsTerminating() && !LoginOperator(*dm, setup.appRightNoHolder))
                 TerminateApp();
             dm->LoginPending = false;
@@ -146,9 +154,6 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
             dm->DisconnectAtExit();
         return 0;
     }
-    // Close requests are watched from before the program's start is known
-    // to the others: a request written as soon as they see it is read.
-    TCloseAppsWatcher closeApps(*dm, setup.writesCloseRequest);
     // The program's start in the journal; the database registers the active
     // user from it, with the same moment as this program's registration. A
     // hosted program writes no start row: it registers itself, now that the
@@ -159,7 +164,8 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     if (!IsHosted())
         AppStartMoment = dm->AddEvent(row);
     dm->RegisterActiveUser();
-    closeApps.ReadInfoEvents();
+    if (closeApps)
+        closeApps->ReadInfoEvents();
     TComputerMessageWatcher messages(*dm);
     messages.ReadMessages();
     if (form && ShowsMainForm())

@@ -211,9 +211,10 @@ private:
     void afterJournal(const TJournalEvent &row, const QDateTime &moment);
     void writeJournal(const TJournalEvent &row, const QVariant &status, const QDateTime &moment,
                       std::optional<TLiveEvent> live);
-    // Inside a handler of a failure the program cannot go on after (a schema
-    // that needs upgrading): the failure caught goes up as fatal.
-    void reportFatalError(QObject *component);
+    // Inside a handler of a refusal that says the database's structure is not
+    // this program's (a table, column or procedure it lacks, a required
+    // column it does not know): the failure caught goes up as fatal.
+    void reportOtherStructure(int tableTag);
     void writeQueue(const QString &table, const QString &sql, const QVariantList &values, int &insertCount);
     void trimQueue(const QString &table);
     void raiseGenerator(const QString &table);

@@ -74,7 +74,7 @@ int TDM::PutRefreshNumber(int n, bool isIChange)
             return r;
         } catch (const EFBError &error) {
             if (IsNeedMigration(SaveExceptionInfo(error))) {
-                reportFatalError(TableByTag(n));
+                reportOtherStructure(n);
                 return 0;
             }
         }

@@ -159,19 +159,28 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     // hosted program writes no start row: it registers itself, now that the
     // operator is known. Either way the registration is then given this
     // program's database attachment.
-    TJournalEvent row;
-    row.event = eventStart;
-    if (!IsHosted())
-        AppStartMoment = dm->AddEvent(row);
-    dm->RegisterActiveUser();
-    if (closeApps)
-        closeApps->ReadInfoEvents();
+    // Inside the program's guard as every start-up step: a database that
+    // refuses them is told, not an abort without a window.
     TComputerMessageWatcher messages(*dm);
-    messages.ReadMessages();
-    if (form && ShowsMainForm())
-        form->show();
-    else if (form && IsHosted())
-        ApplyLastDockOrder();
+    RunGuarded(
+        [&] {
+            TJournalEvent row;
+            row.event = eventStart;
+            if (!IsHosted())
+                AppStartMoment = dm->AddEvent(row);
+            dm->RegisterActiveUser();
+            if (closeApps)
+                closeApps->ReadInfoEvents();
+            messages.ReadMessages();
+        },
+        dm.get());
+    // A start that failed and ended the program shows no window.
+    if (form && !IsTerminating()) {
+        if (ShowsMainForm())
+            form->show();
+        else if (IsHosted())
+            ApplyLastDockOrder();
+    }
     dm->TimerRefreshTables.start();
     // The window's showing may already have ended the program (a countdown
     // to its end shown with it, cut short by a stop from the session): the

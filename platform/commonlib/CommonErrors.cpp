@@ -31,6 +31,11 @@ bool IsDisconnect(const TExceptionInfo &info)
     return IsLinkLost(info) || statusIn(info, {isc_att_shutdown, isc_shutdown, isc_bad_db_handle});
 }
 
+bool IsColumnRuleViolation(const TExceptionInfo &info)
+{
+    return statusIn(info, {isc_not_valid});
+}
+
 bool IsLinkLost(const TExceptionInfo &info)
 {
     return statusIn(info, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,18 @@ void journalProgramEnd(TDM &dm)
         qWarning("%s: the program's end is not in the journal: %s", qPrintable(QCoreApplication::applicationName()),
                  qPrintable(text));
     }
+}
+
+// Without a display the window system's library ends the program with an
+// abort and its own English words: the operator is told in his, and the
+// program ends with a failure's code. Platforms that need none (offscreen)
+// pass.
+bool displayAvailable()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
+        return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 } // namespace
@@ -85,6 +98,12 @@ bool MayUseProgram(TDM &dm, bool appRightNoHolder)
 int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
 {
     KeepRunningWhenOutputCloses();
+    if (!displayAvailable()) {
+        std::fputs("Программе нужен графический дисплей, а он не найден (переменная DISPLAY не задана).\n"
+                   "Запустите программу в графическом сеансе рабочего стола.\n",
+                   stderr);
+        return 1;
+    }
     TGardixApplication app(argc, argv);
     AppTitle = setup.title;
     SetTreeListAccess({GetTreeList, SetTreeList});
@@ -110,6 +129,8 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
         QCoreApplication::exit(0);
     });
     std::unique_ptr<TDM> dm;
+    // The data module could not be made: the program ends with a failure's code.
+    bool noDataModule = false;
     try {
         // The embedded engine in the mode that shares database files with
         // Server and the other programs, not the installation's exclusive one.
@@ -118,10 +139,15 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
         QObject::connect(dm.get(), &TDM::failure, dm.get(), &HandleFailure);
         // Loaded at every connect of the data module.
         dm->Reactions = std::make_unique<TReactions>(*dm);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        // The cause goes with it: a folder the engine needs that cannot be
+        // made (a home that cannot be written) is the operator's to mend.
+        const QString text = GetStr(9050) + '\n' + QString::fromStdString(error.what());
+        qCritical("%s", qPrintable(text));
         if (ShowsMainForm())
-            QMessageBox::warning(nullptr, AppTitle, GetStr(9050));
+            QMessageBox::warning(nullptr, AppTitle, text);
         Terminating = true;
+        noDataModule = true;
     }
     std::unique_ptr<MainFormBase> form;
     // Close requests are watched from the connection on: a program at its
@@ -152,7 +178,7 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
         form.reset();
         if (dm)
             dm->DisconnectAtExit();
-        return 0;
+        return noDataModule ? 1 : 0;
     }
     // The program's start in the journal; the database registers the active
     // user from it, with the same moment as this program's registration. A

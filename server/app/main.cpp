@@ -335,7 +335,8 @@ int main(int argc, char *argv[])
             portableReader.SetWindow(window.get());
         }
         qInfo("Server: ready");
-        result = app->exec();
+        // The start may already have ended it (a database of another structure).
+        result = IsTerminating() ? 0 : app->exec();
         portableReader.SetWindow(nullptr);
         master.Stop();
         core.Stop();

@@ -49,9 +49,10 @@ protected:
             },
             60000))
             << "still running without a word:\n" << bytes.toStdString();
-        if (program.state() != QProcess::NotRunning)
+        // A program that has only printed the reason ends by itself in a moment.
+        if (program.state() != QProcess::NotRunning && !program.waitForFinished(3000))
             program.terminate();
-        EXPECT_TRUE(program.waitForFinished(30000)) << "still running";
+        EXPECT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(30000)) << "still running";
         const QString output = QString::fromLocal8Bit(bytes + program.readAll());
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
         EXPECT_EQ(program.exitCode(), 1) << output.toStdString();
@@ -96,6 +97,30 @@ TEST_P(ProgramEnvironment, AHomeWithoutItsFoldersIsNamedWithTheCause)
     EXPECT_TRUE(output.contains(QStringLiteral("Не удалось подготовить папку ядра базы данных"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("/dev/null/cache/gardix/firebird"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("Firebird root"))) << output.toStdString();
+}
+
+// The server without a window on a journal with one more required column
+// than it knows: it says so in Russian and ends with code 1 (the clients'
+// offer of the database manager is in tests/programs/OtherStructureScenarios.cpp).
+TEST(ServerOnAnotherStructure, SaysSoAndEndsWithAFailuresCode)
+{
+    TemplateDatabase db;
+    db.run({QStringLiteral("ALTER TABLE EVENTS ADD EXTRA_MARK INTEGER DEFAULT 0 NOT NULL"),
+            QStringLiteral("ALTER TABLE EVENTS ALTER EXTRA_MARK DROP DEFAULT")});
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        environment.insert(QString::fromLatin1(variable), home.filePath(QString::fromLatin1(variable)));
+    QProcess server;
+    server.setProcessEnvironment(environment);
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(QStringLiteral(SERVER_PROGRAM), {QStringLiteral("-D") + db.path()});
+    ASSERT_TRUE(server.waitForFinished(60000)) << "still running";
+    const QString output = QString::fromLocal8Bit(server.readAll());
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(server.exitCode(), 1) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Структура базы данных не соответствует версии программы")))
+        << output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramEnvironment, ::testing::ValuesIn(programs),

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -37,22 +39,37 @@ bool isComplete(const QString &root)
     return stamp.open(QIODevice::ReadOnly) && stamp.readAll() == rootLayout;
 }
 
-void fail(const QString &what)
+// What failed, in the operator's words, with the system's reason: a home
+// folder that cannot be written is the usual one.
+[[noreturn]] void fail(const QString &what, const QString &why)
 {
-    throw std::runtime_error(("Firebird root: " + what).toStdString());
+    throw std::runtime_error(QStringLiteral("Не удалось подготовить папку ядра базы данных: %1 (%2).")
+                                 .arg(what, why)
+                                 .toStdString());
+}
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+void makeFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        fail(QStringLiteral("не создана папка %1").arg(path), systemReason());
 }
 
 void writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-        fail("cannot write " + path);
+        fail(QStringLiteral("не записан файл %1").arg(path), file.errorString());
 }
 
 void link(const QString &target, const QString &name)
 {
-    if (!QFile::link(target, name))
-        fail("cannot link " + name);
+    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) != 0)
+        fail(QStringLiteral("не создана ссылка %1").arg(name), systemReason());
 }
 
 // The intl folder must be a real copy: the engine finds the character set
@@ -60,19 +77,19 @@ void link(const QString &target, const QString &name)
 // loses WIN1251.
 void copyIntl(const QString &to)
 {
-    QDir().mkpath(to);
+    makeFolder(to);
     const QDir from(engineDir() + "/intl");
     for (const QString &name : from.entryList(QDir::Files)) {
         QFile source(from.absoluteFilePath(name));
         if (!source.open(QIODevice::ReadOnly))
-            fail("cannot read " + source.fileName());
+            fail(QStringLiteral("не прочитан файл %1").arg(source.fileName()), source.errorString());
         writeFile(to + "/" + name, source.readAll());
     }
 }
 
 void buildRoot(const QString &folder)
 {
-    QDir().mkpath(folder);
+    makeFolder(folder);
     link(engineDir() + "/plugins", folder + "/plugins");
     link(engineDir() + "/firebird.msg", folder + "/firebird.msg");
     link(engineDir() + "/plugins.conf", folder + "/plugins.conf");
@@ -99,7 +116,7 @@ void ensureRoot(const QString &root)
     if (!QDir().rename(staging, root))
         QDir(staging).removeRecursively();
     if (!isComplete(root))
-        fail("cannot prepare " + root);
+        fail(QStringLiteral("папка %1 не готова").arg(root), QStringLiteral("её содержимое неполно"));
 }
 
 } // namespace

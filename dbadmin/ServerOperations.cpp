@@ -3,8 +3,10 @@
 #include "ArchiveChecksum.h"
 #include "DatabasePath.h"
 #include "EFBError.h"
+#include "DynSQL.h"
 #include "EmbeddedFirebird.h"
 #include "FBDatabase.h"
+#include "FBStatement.h"
 #include "StatusList.h"
 
 #include <QCryptographicHash>
@@ -19,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -166,6 +169,73 @@ void replaceDatabase(const TServiceTarget &target, const QString &archive, const
     FBDatabase copy;
     copy.attach(paramsOn(target, restored));
     copy.drop();
+}
+
+// The other attachments of the database, one line each: who, from where,
+// with which program. None when it does not open (not there yet, damaged):
+// nobody can be working on it then.
+std::optional<QStringList> otherAttachments(const TServiceTarget &target)
+{
+    QStringList attachments;
+    FBDatabase database;
+    try {
+        database.attach(paramsOn(target, target.databaseName));
+    } catch (const EFBError &) {
+        return std::nullopt;
+    }
+    RunOneOff(&database,
+              QStringLiteral("SELECT TRIM(MON$USER), TRIM(MON$REMOTE_ADDRESS), TRIM(MON$REMOTE_PROCESS), "
+                             "MON$REMOTE_PID FROM MON$ATTACHMENTS "
+                             "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"),
+              {}, [&](FBStatement &s) {
+                  const QString address = s.asString(1).isEmpty() ? QStringLiteral("этот компьютер") : s.asString(1);
+                  attachments << QStringLiteral("%1, %2, программа %3 (процесс %4)")
+                                     .arg(s.asString(0), address, s.asString(2), s.asString(3));
+              });
+    database.detach();
+    return attachments;
+}
+
+std::runtime_error attachmentsLeft(const QStringList &attachments)
+{
+    return std::runtime_error(
+        QStringLiteral("Восстановление не выполнено: с базой данных ещё работают другие подключения:\n%1\n"
+                       "Их изменения пропали бы. Закройте эти программы и повторите восстановление. "
+                       "База данных не изменена.")
+            .arg(attachments.join('\n'))
+            .toStdString());
+}
+
+// Shuts the database down for the swap: the engine refuses while any
+// attachment is left, and lets none come until it is online again. A program
+// still attached would go on writing into the replaced file, and its rows
+// would be lost without a word.
+// Whether it went offline; a database that does not open is left as it is.
+bool takeOffline(const TServiceTarget &target, TStatusList &status)
+{
+    const auto others = otherAttachments(target);
+    if (!others)
+        return false;
+    if (!others->isEmpty())
+        throw attachmentsLeft(*others);
+    status.ShowStatus(QStringLiteral("Отключение базы данных для замены..."));
+    try {
+        setProperty(target, FBPropertiesRequest(target.databaseName)
+                                .byte(isc_spb_prp_shutdown_mode, isc_spb_prp_sm_single)
+                                .number(isc_spb_prp_attachments_shutdown, 0));
+    } catch (const EFBError &) {
+        // Someone attached between the look and the shutdown.
+        if (const auto late = otherAttachments(target); late && !late->isEmpty())
+            throw attachmentsLeft(*late);
+        throw;
+    }
+    return true;
+}
+
+void bringOnline(const TServiceTarget &target)
+{
+    setProperty(target, FBPropertiesRequest(target.databaseName)
+                            .byte(isc_spb_prp_online_mode, isc_spb_prp_sm_normal));
 }
 
 void backupInto(const TServiceTarget &target, const QString &archive, TStatusList &status)
@@ -408,13 +478,26 @@ void RestoreDatabase(const TServiceTarget &target, const QString &archive, TStat
         removeAbandonedFiles(restoreFilePattern(target.databaseName), status);
     }
     const QString restored = freshNameBeside(target.databaseName);
+    bool offline = false;
     try {
         restoreInto(target, archive, restored, isc_spb_res_create, status);
+        offline = takeOffline(target, status);
     } catch (...) {
         discard(target, restored);
         throw;
     }
-    replaceDatabase(target, archive, restored, status);
+    try {
+        replaceDatabase(target, archive, restored, status);
+    } catch (...) {
+        // The old database stays in place: it goes back to work as it was.
+        if (offline) {
+            try {
+                bringOnline(target);
+            } catch (const EFBError &) {
+            }
+        }
+        throw;
+    }
     status.ShowStatus(QStringLiteral("OK"));
 }
 

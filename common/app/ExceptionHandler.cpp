@@ -43,13 +43,16 @@ void closeDatabasesOf(QObject *component)
     }
 }
 
+// Tag 0: no one table is known to differ, the database as a whole does.
 void offerMigration(int tag)
 {
     if (IsHosted()) {
         SendToHost(migrationMessage, quint32(std::abs(tag)));
         return;
     }
-    const QString text = FormatStr(9155, {GetTableNameW(tag), GetAppName(CommonLibID(), BasmarAppIndex, 0)});
+    const QString manager = GetAppName(CommonLibID(), BasmarAppIndex, 0);
+    const QString text = tag != 0 ? FormatStr(9155, {GetTableNameW(tag), manager})
+                                  : OtherStructureText() + QStringLiteral("\nЗапустить \"%1\"?").arg(manager);
     if (ShowMessageDlg(text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
         StartSiblingProgram(QStringLiteral("Basmar"), QCoreApplication::arguments().mid(1) << QStringLiteral("/M"));
 }
@@ -216,6 +219,11 @@ void HandleFailure(const TProgramFailure &failure)
     case TProgramFailure::Kind::DatabaseGone:
         qWarning("%s", qPrintable(FailureText(failure)));
         ShowDatabaseGone(failure.subject);
+        break;
+    case TProgramFailure::Kind::OtherStructure:
+        WriteDBLog(QStringLiteral("Exception"), QStringLiteral("OtherStructure"), FailureText(failure));
+        qWarning("%s", qPrintable(FailureText(failure)));
+        offerMigration(failure.tableTag);
         break;
     case TProgramFailure::Kind::Error:
         try {

@@ -1,8 +1,10 @@
 #include "FormSettings.h"
 
+#include "AppLifecycle.h"
 #include "AppState.h"
 #include "CRC.h"
 #include "CommonWindows.h"
+#include "HostLink.h"
 #include "Reg.h"
 #include "Win1251.h"
 
@@ -23,6 +25,15 @@ TTreeListAccess treeListAccess;
 QString formKey(QWidget *form, const QString &key)
 {
     return key + '\\' + form->objectName() + '\\' + QString::number(CurrentUserID);
+}
+
+// Docked into the shell, the main window takes the tab's size and place: a
+// program started alone later must not open there, nor the shell's tab take
+// the alone window's. The two placements are kept apart.
+QString placementKey(QWidget *form, const QString &key)
+{
+    const bool docked = IsHosted() && form == MainForm();
+    return formKey(form, key) + (docked ? QStringLiteral("\\Hosted") : QString());
 }
 
 bool isSizeable(QWidget *form)
@@ -169,7 +180,7 @@ QFont TFontSettings::toFont() const
 void LoadFormSettings(QWidget *form, const QString &key)
 {
     TWndPos pos;
-    const bool nothingStored = LoadWndPos(formKey(form, key), pos, isSizeable(form), false) != 0;
+    const bool nothingStored = LoadWndPos(placementKey(form, key), pos, isSizeable(form), false) != 0;
     QScreen *screen = screenOf(form, nothingStored ? -1 : pos.Monitor);
     const QRect area = screen->availableGeometry();
     if (nothingStored) {
@@ -213,7 +224,7 @@ void SaveFormSettings(QWidget *form, const QString &key)
     pos.Height = bounds.height();
     pos.State = form->isMaximized() ? 2 : form->isMinimized() ? 1 : 0;
     pos.Monitor = int(QGuiApplication::screens().indexOf(form->screen()));
-    SaveWndPos(formKey(form, key), pos, isSizeable(form));
+    SaveWndPos(placementKey(form, key), pos, isSizeable(form));
     TReg reg;
     if (!reg.OpenKey('\\' + formKey(form, key), true))
         return;

@@ -15,6 +15,7 @@ QString FailureText(const TProgramFailure &failure)
         return QStringLiteral("the database events do not come back");
     case TProgramFailure::Kind::DatabaseGone:
         return QStringLiteral("the database file is gone: ") + failure.subject;
+    case TProgramFailure::Kind::OtherStructure:
     case TProgramFailure::Kind::Error:
         break;
     }
@@ -29,9 +30,17 @@ QString FailureText(const TProgramFailure &failure)
     }
 }
 
+QString OtherStructureText()
+{
+    return QStringLiteral("Структура базы данных не соответствует версии программы. Обновите базу данных "
+                          "программой Basmar (ключ /M) и запустите программу снова.");
+}
+
 void HandleFailureHeadless(const TProgramFailure &failure)
 {
-    const QString text = FailureText(failure);
+    QString text = FailureText(failure);
+    if (failure.kind == TProgramFailure::Kind::OtherStructure)
+        text = OtherStructureText() + QStringLiteral("\n") + text;
     const QString component = failure.component ? failure.component->objectName() : QString();
     WriteDBLog(QStringLiteral("Failure"), component, text);
     qCritical("%s: %s%s", qPrintable(QCoreApplication::applicationName()), qPrintable(text),

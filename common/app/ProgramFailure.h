@@ -15,7 +15,8 @@ struct TProgramFailure
         Error,          // a raised failure, in error
         ConnectionLost, // the database stopped answering
         EventsLost,     // the database events stopped coming back
-        DatabaseGone    // the database file was removed or moved away (subject: its path)
+        DatabaseGone,   // the database file was removed or moved away (subject: its path)
+        OtherStructure  // the database's structure is not this program's (error: the refusal; tableTag)
     };
     Kind kind = Kind::Error;
     std::exception_ptr error;
@@ -25,10 +26,15 @@ struct TProgramFailure
     bool fatal = false;
     // What the failure is about where its kind alone does not say.
     QString subject;
+    // The table whose structure differs (OtherStructure), 0 when no one table is known.
+    int tableTag = 0;
 };
 
 // One line that names the failure: the error's message, or what was lost.
 QString FailureText(const TProgramFailure &failure);
+
+// What a database of another structure asks of the operator, in his words.
+QString OtherStructureText();
 
 // The failure road of a program without windows (no one to ask): the failure
 // goes to the database log and the program's error output, and a fatal one

@@ -78,17 +78,6 @@ bool startSuccessor(const QStringList &arguments)
     return process.startDetached();
 }
 
-// Running, and not only a process that has ended and waits for its parent.
-bool processRunning(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close > 0 && line.mid(close + 2, 1) != "Z";
-}
-
 QString countdownText(const QString &text, int delayMs)
 {
     if (delayMs < 0)
@@ -100,6 +89,16 @@ QString countdownText(const QString &text, int delayMs)
 }
 
 } // namespace
+
+bool ProcessRunning(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.mid(close + 2, 1) != "Z";
+}
 
 void RestartProgram(const QString &text, int delayMs)
 {
@@ -137,7 +136,7 @@ void AwaitPredecessor()
     if (!number || pid <= 0)
         return;
     const QDeadlineTimer deadline(PredecessorWaitMs);
-    while (processRunning(pid) && !deadline.hasExpired())
+    while (ProcessRunning(pid) && !deadline.hasExpired())
         QThread::msleep(20);
 }
 
@@ -148,8 +147,8 @@ void ShowDatabaseGone(const QString &path)
     const QString gone =
         DatabaseHost(path).isEmpty()
             ? QStringLiteral("Файл базы данных «%1» не найден: его удалили или переместили. ")
-            : QStringLiteral("База данных «%1» недоступна: сервер базы данных не отвечает, или базу данных "
-                             "на нём закрыли, удалили или переместили. ");
+            : QStringLiteral("База данных «%1» недоступна: на сервере базы данных её закрыли (перевели в "
+                             "состояние shutdown), удалили или переместили. ");
     RestartProgram(gone.arg(path) + QStringLiteral("Изменения больше не сохраняются, поэтому программа будет закрыта.\n"
                                                    "Верните базу данных на место или укажите новый путь к ней и "
                                                    "запустите программу снова."),

@@ -21,6 +21,8 @@ void RestartProgram(const QString &text, int delayMs);
 // and its operator's logout go to the journal before the new start, and do
 // not end the new program's registration.
 void AwaitPredecessor();
+// The process runs, and is not only one that has ended and waits for its parent.
+bool ProcessRunning(qint64 pid);
 void ShowConnectionLost();
 void ShowEventsLost();
 // The database file is no longer where the program opened it: what the

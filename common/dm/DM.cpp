@@ -73,12 +73,14 @@ void TDM::ReportFailure(const TProgramFailure &failure)
         qCritical("The data module's failure went unhandled: %s", qPrintable(FailureText(failure)));
 }
 
-void TDM::reportFatalError(QObject *component)
+void TDM::reportOtherStructure(int tableTag)
 {
     TProgramFailure failure;
+    failure.kind = TProgramFailure::Kind::OtherStructure;
     failure.error = std::current_exception();
-    failure.component = component;
+    failure.component = this;
     failure.fatal = true;
+    failure.tableTag = tableTag;
     ReportFailure(failure);
 }
 

@@ -186,6 +186,8 @@ signals:
 
 private:
     enum class Answer { GoOn, Stop };
+    // What the watchdog finds of the database it opened.
+    enum class Presence { Present, LinkLost, Gone };
 
     void afterConnect();
     void beforeDisconnect();
@@ -196,8 +198,8 @@ private:
     bool readCountersForPass();
     void onEventAlert(const QString &name, int count);
     void watchdogTick();
-    // The database is still where the program opened it (see watchdogTick).
-    bool databasePresent();
+    // Whether the database is still where the program opened it (see watchdogTick).
+    Presence databasePresence();
     void postTestEvent();
     Answer processTable(TFTable *table, bool changeTablePass);
     Answer processReader(TFTable *table, int n);
@@ -209,9 +211,10 @@ private:
     void afterJournal(const TJournalEvent &row, const QDateTime &moment);
     void writeJournal(const TJournalEvent &row, const QVariant &status, const QDateTime &moment,
                       std::optional<TLiveEvent> live);
-    // Inside a handler of a failure the program cannot go on after (a schema
-    // that needs upgrading): the failure caught goes up as fatal.
-    void reportFatalError(QObject *component);
+    // Inside a handler of a refusal that says the database's structure is not
+    // this program's (a table, column or procedure it lacks, a required
+    // column it does not know): the failure caught goes up as fatal.
+    void reportOtherStructure(int tableTag);
     void writeQueue(const QString &table, const QString &sql, const QVariantList &values, int &insertCount);
     void trimQueue(const QString &table);
     void raiseGenerator(const QString &table);

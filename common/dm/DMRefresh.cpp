@@ -74,7 +74,7 @@ int TDM::PutRefreshNumber(int n, bool isIChange)
             return r;
         } catch (const EFBError &error) {
             if (IsNeedMigration(SaveExceptionInfo(error))) {
-                reportFatalError(TableByTag(n));
+                reportOtherStructure(n);
                 return 0;
             }
         }
@@ -257,7 +257,13 @@ TDM::Answer TDM::processShown(TFTable *table, int n, bool changeTablePass)
 // Counts nominal timer intervals, not elapsed time: a busy program stretches it.
 void TDM::watchdogTick()
 {
-    if (!databasePresent()) {
+    switch (databasePresence()) {
+    case Presence::Present:
+        break;
+    case Presence::LinkLost:
+        ReportFailure({TProgramFailure::Kind::ConnectionLost, nullptr, this, true, {}});
+        return;
+    case Presence::Gone:
         ReportFailure({TProgramFailure::Kind::DatabaseGone, nullptr, this, true, Database.params().path});
         return;
     }
@@ -294,23 +300,25 @@ void TDM::watchdogTick()
 // program would seem to save what nobody will ever see again. A file on this
 // machine is looked at on every tick. A database behind a server cannot be
 // looked at from here: the smallest query fails once the server, or the
-// database on it (shut down, detached by the administrator), is gone.
-bool TDM::databasePresent()
+// database on it (shut down, detached by the administrator), is gone. A
+// broken link to the server (a server restarted, a network down) leaves the
+// database as it was: a new attachment reaches it once the server is back.
+TDM::Presence TDM::databasePresence()
 {
     if (m_localDatabase)
-        return QFileInfo::exists(Database.params().path);
+        return QFileInfo::exists(Database.params().path) ? Presence::Present : Presence::Gone;
     if (!Database.isRemote())
-        return true;
+        return Presence::Present;
     m_sincePresence += TimerRefreshTables.interval();
     if (m_sincePresence < presenceCheckMs)
-        return true;
+        return Presence::Present;
     m_sincePresence = 0;
     try {
         RunOneOff(&Database, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
-    } catch (const EFBError &) {
-        return false;
+    } catch (const EFBError &error) {
+        return IsLinkLost(SaveExceptionInfo(error)) ? Presence::LinkLost : Presence::Gone;
     }
-    return true;
+    return Presence::Present;
 }
 
 void TDM::postTestEvent()

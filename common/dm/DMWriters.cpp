@@ -271,8 +271,10 @@ QDateTime TDM::AddEvent(TJournalEvent row, const std::optional<TLiveEvent> &live
                 QThread::msleep(ulong(firstBusyPauseMs) << (busy - 1));
                 continue;
             }
-            if (IsNeedMigration(info)) {
-                reportFatalError(this);
+            // The journal row is the program's own, every column filled as
+            // it knows them: a refused value means a journal of another shape.
+            if (IsNeedMigration(info) || IsColumnRuleViolation(info)) {
+                reportOtherStructure(TableNumber::Events);
                 return moment;
             }
             throw;
@@ -336,6 +338,19 @@ void TDM::InEvent(int d, int t, int event, int misc, const QString &comment)
                {d, t, event, misc, comment}, m_inInserts);
 }
 
+namespace {
+
+int queueTableNumber(const QString &table)
+{
+    if (table == QLatin1String("EVOUT"))
+        return TableNumber::EventOut;
+    if (table == QLatin1String("EVINFO"))
+        return TableNumber::EventInfo;
+    return TableNumber::EventIn;
+}
+
+} // namespace
+
 // Three attempts; a failure of all three is reported to the caller instead of going silent.
 void TDM::writeQueue(const QString &table, const QString &sql, const QVariantList &values, int &insertCount)
 {
@@ -346,7 +361,7 @@ void TDM::writeQueue(const QString &table, const QString &sql, const QVariantLis
         } catch (const EFBError &error) {
             const TExceptionInfo info = SaveExceptionInfo(error);
             if (IsNeedMigration(info)) {
-                reportFatalError(this);
+                reportOtherStructure(queueTableNumber(table));
                 return;
             }
             if (attempt >= 3 || IsDisconnect(info) || IsUnavailableDatabase(info) || IsDiskFull(info))

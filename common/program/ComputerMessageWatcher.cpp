@@ -36,7 +36,7 @@ void TComputerMessageWatcher::ReadMessages()
         return;
     QList<TComputerMessage> messages;
     try {
-        messages = TakeComputerMessages(m_dm.Database, m_dm.ComputerID());
+        messages = m_reader.ReadNew(m_dm.Database, m_dm.ComputerID());
     } catch (const EFBError &) {
         return; // the connection watchdog reports a lost database; the next change reads again
     }

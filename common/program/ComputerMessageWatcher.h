@@ -8,8 +8,8 @@
 class TDM;
 
 // A client program's reader of the messages sent to its computer
-// (ComputerMessage.h): at every change of the registrations it takes the
-// messages waiting for this computer and shows each in a window of its own
+// (ComputerMessage.h): at every change of the registrations it reads the
+// messages for this computer that it has not shown yet and shows each in a window of its own
 // that stays on top, without stopping the program's work.
 class TComputerMessageWatcher : public QObject
 {
@@ -17,7 +17,8 @@ class TComputerMessageWatcher : public QObject
 public:
     explicit TComputerMessageWatcher(TDM &dm, QObject *parent = nullptr);
 
-    // Takes and shows the waiting messages now (the data module's events call it).
+    // Reads and shows the new messages now (the data module's events call
+    // it); the program calls it first once it has registered itself.
     void ReadMessages();
 
     // How a message is shown; tests replace it.
@@ -25,4 +26,5 @@ public:
 
 private:
     TDM &m_dm;
+    TComputerMessageReader m_reader;
 };

@@ -5,11 +5,13 @@
 #include "CloseAppsWatcher.h"
 #include "ComputerMessageWatcher.h"
 #include "CommonBridge.h"
+#include "DBLog.h"
 #include "CommonTexts.h"
 #include "DM.h"
 #include "Dialogs.h"
 #include "EmbeddedFirebird.h"
 #include "ExceptionHandler.h"
+#include "ExceptionInfo.h"
 #include "FormLogo.h"
 #include "FormHelpers.h"
 #include "GardixApplication.h"
@@ -27,7 +29,9 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -35,6 +39,35 @@ constexpr int eventNoAccess = 2;
 constexpr int commentNoAccess = 3;
 constexpr int eventStart = 3;
 constexpr int eventFinish = 4;
+
+// The program's end in the journal. The end goes on whatever becomes of the
+// row: a database whose server went away takes none, and the program must
+// still leave in order (its successor waits for it).
+void journalProgramEnd(TDM &dm)
+{
+    TJournalEvent row;
+    row.event = eventFinish;
+    try {
+        dm.AddEvent(row);
+    } catch (const std::exception &error) {
+        const QString text = SaveExceptionInfo(error).message;
+        WriteDBLog(QStringLiteral("Exception"), QStringLiteral("ProgramEnd"), text);
+        qWarning("%s: the program's end is not in the journal: %s", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(text));
+    }
+}
+
+// Without a display the window system's library ends the program with an
+// abort and its own English words: the operator is told in his, and the
+// program ends with a failure's code. Platforms that need none (offscreen)
+// pass.
+bool displayAvailable()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
+        return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
 
 } // namespace
 
@@ -65,6 +98,12 @@ bool MayUseProgram(TDM &dm, bool appRightNoHolder)
 int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
 {
     KeepRunningWhenOutputCloses();
+    if (!displayAvailable()) {
+        std::fputs("Программе нужен графический дисплей, а он не найден (переменная DISPLAY не задана).\n"
+                   "Запустите программу в графическом сеансе рабочего стола.\n",
+                   stderr);
+        return 1;
+    }
     TGardixApplication app(argc, argv);
     AppTitle = setup.title;
     SetTreeListAccess({GetTreeList, SetTreeList});
@@ -90,6 +129,8 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
         QCoreApplication::exit(0);
     });
     std::unique_ptr<TDM> dm;
+    // The data module could not be made: the program ends with a failure's code.
+    bool noDataModule = false;
     try {
         // The embedded engine in the mode that shares database files with
         // Server and the other programs, not the installation's exclusive one.
@@ -98,12 +139,22 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
         QObject::connect(dm.get(), &TDM::failure, dm.get(), &HandleFailure);
         // Loaded at every connect of the data module.
         dm->Reactions = std::make_unique<TReactions>(*dm);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        // The cause goes with it: a folder the engine needs that cannot be
+        // made (a home that cannot be written) is the operator's to mend.
+        const QString text = GetStr(9050) + '\n' + QString::fromStdString(error.what());
+        qCritical("%s", qPrintable(text));
         if (ShowsMainForm())
-            QMessageBox::warning(nullptr, AppTitle, GetStr(9050));
+            QMessageBox::warning(nullptr, AppTitle, text);
         Terminating = true;
+        noDataModule = true;
     }
     std::unique_ptr<MainFormBase> form;
+    // Close requests are watched from the connection on: a program at its
+    // login dialog holds the database open as well, and a restore or a check
+    // waits for it to leave. A request written as soon as the others see
+    // this program's start is read too.
+    std::optional<TCloseAppsWatcher> closeApps;
     if (!Terminating && !IsTerminating()) {
         QWidget *status = splash ? splash->LabelInfo() : nullptr;
         SetCreatingMainForm(true);
@@ -112,6 +163,8 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
         SetCreatingMainForm(false);
         if (form) {
             SetMainForm(form.get());
+            if (!IsTerminating() && dm->Database.isConnected())
+                closeApps.emplace(*dm, setup.writesCloseRequest);
             if (!IsTerminating() && !LoginOperator(*dm, setup.appRightNoHolder))
                 TerminateApp();
             dm->LoginPending = false;
@@ -125,38 +178,43 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
         form.reset();
         if (dm)
             dm->DisconnectAtExit();
-        return 0;
+        return noDataModule ? 1 : 0;
     }
-    // Close requests are watched from before the program's start is known
-    // to the others: a request written as soon as they see it is read.
-    TCloseAppsWatcher closeApps(*dm, setup.writesCloseRequest);
     // The program's start in the journal; the database registers the active
     // user from it, with the same moment as this program's registration. A
     // hosted program writes no start row: it registers itself, now that the
     // operator is known. Either way the registration is then given this
     // program's database attachment.
-    TJournalEvent row;
-    row.event = eventStart;
-    if (!IsHosted())
-        AppStartMoment = dm->AddEvent(row);
-    dm->RegisterActiveUser();
-    closeApps.ReadInfoEvents();
+    // Inside the program's guard as every start-up step: a database that
+    // refuses them is told, not an abort without a window.
     TComputerMessageWatcher messages(*dm);
-    messages.ReadMessages();
-    if (form && ShowsMainForm())
-        form->show();
-    else if (form && IsHosted())
-        ApplyLastDockOrder();
+    RunGuarded(
+        [&] {
+            TJournalEvent row;
+            row.event = eventStart;
+            if (!IsHosted())
+                AppStartMoment = dm->AddEvent(row);
+            dm->RegisterActiveUser();
+            if (closeApps)
+                closeApps->ReadInfoEvents();
+            messages.ReadMessages();
+        },
+        dm.get());
+    // A start that failed and ended the program shows no window.
+    if (form && !IsTerminating()) {
+        if (ShowsMainForm())
+            form->show();
+        else if (IsHosted())
+            ApplyLastDockOrder();
+    }
     dm->TimerRefreshTables.start();
     // The window's showing may already have ended the program (a countdown
     // to its end shown with it, cut short by a stop from the session): the
     // loop would then wait for a quit that has come and gone.
     const int result = IsTerminating() ? 0 : app.exec();
     dm->TimerRefreshTables.stop();
-    row.event = eventFinish;
-    row.moment = QDateTime();
     if (!IsHosted())
-        dm->AddEvent(row);
+        journalProgramEnd(*dm);
     SetMainForm(nullptr);
     form.reset();
     dm->DisconnectAtExit();

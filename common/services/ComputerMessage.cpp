@@ -8,8 +8,10 @@
 
 namespace {
 
-// Rows older than this were for a computer where nothing ran to show them.
+// Rows older than this have been shown by every program that ran meanwhile.
 constexpr int staleDays = 1;
+// The registration of a running client program (the data module's active user).
+constexpr int activeProgramType = -6;
 
 struct TWaitingRow
 {
@@ -34,7 +36,7 @@ void PostComputerMessage(FBDatabase &db, int computerId, const TComputerMessage 
                GetMilliseconds(moment.time()), message.text.toUtf8()});
 }
 
-QList<TComputerMessage> TakeComputerMessages(FBDatabase &db, int computerId)
+QList<TComputerMessage> TComputerMessageReader::ReadNew(FBDatabase &db, int computerId)
 {
     QList<TWaitingRow> waiting;
     RunOneOff(&db,
@@ -44,16 +46,30 @@ QList<TComputerMessage> TakeComputerMessages(FBDatabase &db, int computerId)
                   waiting << TWaitingRow{s.asInt(0), s.asInt(1), s.asInt(2), s.asInt(3),
                                          QString::fromUtf8(s.asBlob(4))};
               });
-    QList<TComputerMessage> taken;
-    for (const TWaitingRow &row : waiting) {
-        // Only the program whose delete removed the row shows it.
-        bool removed = false;
-        RunOneOff(&db,
-                  QStringLiteral("DELETE FROM OUsers WHERE OBJECTTYPE=? and PCOMPUTER=? and POBJECT=? and D=? and T=? "
-                                 "ROWS 1 RETURNING POBJECT"),
-                  {computerMessageType, computerId, row.tag, row.d, row.t}, [&](FBStatement &) { removed = true; });
-        if (removed)
-            taken << TComputerMessage{row.sender, GetDateTime(row.d, row.t), row.text};
+    const auto keyOf = [](const TWaitingRow &row) { return QStringLiteral("%1/%2/%3").arg(row.tag).arg(row.d).arg(row.t); };
+    QList<TComputerMessage> fresh;
+    if (!m_started) {
+        m_started = true;
+        int running = 0;
+        RunOneOff(&db, QStringLiteral("SELECT COUNT(*) FROM OUsers WHERE OBJECTTYPE=? and PCOMPUTER=?"),
+                  {activeProgramType, computerId}, [&](FBStatement &s) { running = s.asInt(0); });
+        // This program's own registration is one of them.
+        if (running > 1) {
+            for (const TWaitingRow &row : std::as_const(waiting))
+                m_shown.insert(keyOf(row));
+            return fresh;
+        }
+        for (const TWaitingRow &row : std::as_const(waiting))
+            RunOneOff(&db,
+                      QStringLiteral("DELETE FROM OUsers WHERE OBJECTTYPE=? and PCOMPUTER=? and POBJECT=? and D=? "
+                                     "and T=?"),
+                      {computerMessageType, computerId, row.tag, row.d, row.t});
     }
-    return taken;
+    for (const TWaitingRow &row : std::as_const(waiting)) {
+        if (m_shown.contains(keyOf(row)))
+            continue;
+        m_shown.insert(keyOf(row));
+        fresh << TComputerMessage{row.sender, GetDateTime(row.d, row.t), row.text};
+    }
+    return fresh;
 }

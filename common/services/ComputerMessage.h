@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class FBDatabase;
@@ -8,10 +9,9 @@ class FBDatabase;
 // A short text for the people at one computer of the site ("please leave the
 // system before maintenance"). The site has no messenger service of its own,
 // so a message is a row of OUSERS (object type -46) addressed to the
-// computer's COMPS id; the first running program of the system on that
-// computer to take the row shows it, so each message is shown once, however
-// many programs run there. A row nobody took within a day is dropped by the
-// next sender.
+// computer's COMPS id; every program of the system running on that computer
+// shows it once. A message sent while none ran there waits for the first
+// that starts. A row stays for a day and is then dropped by the next sender.
 
 inline constexpr int computerMessageType = -46;
 
@@ -25,7 +25,19 @@ struct TComputerMessage
 // Writes one message for the computer. Raises the database's errors.
 void PostComputerMessage(FBDatabase &db, int computerId, const TComputerMessage &message);
 
-// Takes (reads and removes) the messages waiting for the computer, oldest
-// first; a message another program took meanwhile is not returned. Raises
-// the database's errors.
-QList<TComputerMessage> TakeComputerMessages(FBDatabase &db, int computerId);
+// What one program has shown of its computer's messages.
+class TComputerMessageReader
+{
+public:
+    // The messages for the computer that this program has not shown yet,
+    // oldest first. At the first read the messages already waiting were
+    // shown by the programs running then; when no other program of the
+    // system runs on the computer (active users of object type -6), they
+    // waited for this one, which takes them (so no later program shows them
+    // again). Raises the database's errors.
+    QList<TComputerMessage> ReadNew(FBDatabase &db, int computerId);
+
+private:
+    QSet<QString> m_shown; // by POBJECT, D and T
+    bool m_started = false;
+};

@@ -28,9 +28,18 @@ bool statusIn(const TExceptionInfo &info, std::initializer_list<ISC_STATUS> code
 
 bool IsDisconnect(const TExceptionInfo &info)
 {
-    return statusIn(info, {isc_network_error, isc_net_read_err, isc_net_write_err,
-                           isc_lost_db_connection, isc_conn_lost, isc_att_shutdown,
-                           isc_shutdown, isc_bad_db_handle});
+    return IsLinkLost(info) || statusIn(info, {isc_att_shutdown, isc_shutdown, isc_bad_db_handle});
+}
+
+bool IsColumnRuleViolation(const TExceptionInfo &info)
+{
+    return statusIn(info, {isc_not_valid});
+}
+
+bool IsLinkLost(const TExceptionInfo &info)
+{
+    return statusIn(info, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+                           isc_conn_lost});
 }
 
 bool IsDiskFull(const TExceptionInfo &info)

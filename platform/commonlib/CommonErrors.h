@@ -25,6 +25,14 @@ struct TExceptionInfo
 // The attachment is gone: the network or the server dropped it, or an
 // administrator shut it or the database down.
 bool IsDisconnect(const TExceptionInfo &info);
+// A column's rule refused the value: a required column left empty, a
+// domain's check. A row that a program fills as its own table has it
+// never breaks such a rule: the table has another shape there.
+bool IsColumnRuleViolation(const TExceptionInfo &info);
+// The link to the database server broke (the server or the network went
+// away, a server restarted): the database itself is not touched by it, and a
+// new attachment reaches it once the server answers again.
+bool IsLinkLost(const TExceptionInfo &info);
 // The database cannot be opened: no such file, not a database of a readable
 // version, no server at that address.
 bool IsUnavailableDatabase(const TExceptionInfo &info);

@@ -160,8 +160,28 @@ QString TranslateEngineText(const QString &engineText)
     return fault ? wordsOf(*fault) : QString();
 }
 
+namespace {
+
+// The embedded engine keeps its locks in a folder shared by every program on
+// the machine (its group's): a user outside the group cannot open a thing.
+// The engine's text names the folder.
+QString lockFolderWords(const TExceptionInfo &info)
+{
+    static const QRegularExpression folder(QStringLiteral("directory\\s+(\\S+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QString name = folder.match(info.message).captured(1);
+    return QStringLiteral("Нет доступа к папке блокировок ядра базы данных%1: у пользователя нет права записи в "
+                          "неё. Добавьте пользователя в группу, которой принадлежит папка (обычно firebird), "
+                          "или дайте ему право записи в неё.")
+        .arg(name.isEmpty() ? QString() : QStringLiteral(" %1").arg(name));
+}
+
+} // namespace
+
 QString TranslateOpenError(const TExceptionInfo &info)
 {
+    if (hasCode(info, {isc_lock_dir_access}))
+        return lockFolderWords(info);
     const std::optional<TEngineFault> fault = openFault(info);
     return fault ? wordsOf(*fault) : QString();
 }

@@ -272,7 +272,12 @@ int main(int argc, char *argv[])
     AppIndex = ServerAppIndex;
     if (const int delay = commandLine.number('T'); delay > 0)
         QThread::msleep(ulong(delay));
-    PrepareEmbeddedFirebird();
+    try {
+        PrepareEmbeddedFirebird();
+    } catch (const std::exception &error) {
+        qCritical("Server: %s", error.what());
+        return 1;
+    }
     // Before the first attachment: the client library then leaves the
     // signals to it instead of ending the attachments itself.
     TTerminationSignals termination([] { TerminateApp(); });
@@ -281,9 +286,12 @@ int main(int argc, char *argv[])
     // it connects again. Other failures: with a window the operator is told
     // (and offered a restart); without one the failure is logged.
     QPointer<TServerCore> serving;
-    QObject::connect(&dm, &TDM::failure, &dm, [&serving, windowed = ShowsWindow(command)](const TProgramFailure &failure) {
+    // A database of another structure ends the server: whoever started it is told so by the exit code.
+    bool otherStructure = false;
+    QObject::connect(&dm, &TDM::failure, &dm, [&serving, &otherStructure, windowed = ShowsWindow(command)](const TProgramFailure &failure) {
         if (serving && serving->RideOut(failure))
             return;
+        otherStructure = otherStructure || failure.kind == TProgramFailure::Kind::OtherStructure;
         if (windowed)
             HandleFailure(failure);
         else
@@ -347,7 +355,8 @@ int main(int argc, char *argv[])
             portableReader.SetWindow(window.get());
         }
         qInfo("Server: ready");
-        result = app->exec();
+        // The start may already have ended it (a database of another structure).
+        result = IsTerminating() ? 0 : app->exec();
         portableReader.SetWindow(nullptr);
         master.Stop();
         core.Stop();
@@ -357,5 +366,5 @@ int main(int argc, char *argv[])
     }
     dm.Database.shutdownEngine();
     restartAfter(restartDelay, command);
-    return result;
+    return otherStructure ? 1 : result;
 }

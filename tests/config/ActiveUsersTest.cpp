@@ -144,29 +144,48 @@ TEST_F(ActiveUsers, MessageRecipientsFollowTheChoice)
     }
 }
 
-// A message sent to this computer reaches the running program, once, and
-// another computer's message stays for that computer.
-TEST_F(ActiveUsers, AMessageReachesARunningProgramOfItsComputerOnce)
+// A message sent to this computer reaches every program running there, each
+// once; a message for a computer where none ran waits for the first program
+// that starts there, and for no later one.
+TEST_F(ActiveUsers, AMessageReachesEveryRunningProgramOfItsComputerOnce)
 {
     TComputerMessageWatcher watcher(*f.dm);
     QStringList shown;
     watcher.Show = [&](const TComputerMessage &message) { shown << message.text; };
+    // As the program does once it has registered itself.
+    watcher.ReadMessages();
     const int hall = computerNamed(QStringLiteral("HALL"));
 
     FBDatabase sender;
     sender.attach(f.db.params());
+    // Another program of this computer, running as the messages come.
+    registerProgram(f.dm->ComputerID(), 6, 2000);
+    TComputerMessageReader other;
+    EXPECT_TRUE(other.ReadNew(sender, f.dm->ComputerID()).isEmpty());
     PostComputerMessage(sender, f.dm->ComputerID(), {1, QDateTime(), QStringLiteral("Выйдите, пожалуйста")});
     PostComputerMessage(sender, f.dm->ComputerID(), {1, QDateTime(), QStringLiteral("Выйдите, пожалуйста")});
     PostComputerMessage(sender, hall, {1, QDateTime(), QStringLiteral("Залу")});
     EXPECT_TRUE(waitUntil([&] { return shown.size() == 2; })) << "the registrations' event brings them";
+    watcher.ReadMessages();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Выйдите, пожалуйста"), QStringLiteral("Выйдите, пожалуйста")}));
+    const QList<TComputerMessage> otherMessages = other.ReadNew(sender, f.dm->ComputerID());
+    ASSERT_EQ(otherMessages.size(), 2) << "the other program shows them too";
+    EXPECT_EQ(otherMessages[1].text, QStringLiteral("Выйдите, пожалуйста"));
+    EXPECT_TRUE(other.ReadNew(sender, f.dm->ComputerID()).isEmpty()) << "each once";
+    registerProgram(f.dm->ComputerID(), 5, 4000); // the later program's own registration
+    TComputerMessageReader later;
+    EXPECT_TRUE(later.ReadNew(sender, f.dm->ComputerID()).isEmpty()) << "a program started later was not addressed";
 
-    // A second program of this computer finds nothing left; the hall's program gets its own.
-    EXPECT_TRUE(TakeComputerMessages(sender, f.dm->ComputerID()).isEmpty());
-    const QList<TComputerMessage> hallMessages = TakeComputerMessages(sender, hall);
+    // Nothing ran in the hall: its first program takes the message, a second one finds none.
+    TComputerMessageReader hallFirst;
+    const QList<TComputerMessage> hallMessages = hallFirst.ReadNew(sender, hall);
     ASSERT_EQ(hallMessages.size(), 1);
     EXPECT_EQ(hallMessages[0].text, QStringLiteral("Залу"));
     EXPECT_EQ(hallMessages[0].senderUserId, 1);
+    registerProgram(hall, 2, 1000);
+    registerProgram(hall, 4, 3000);
+    TComputerMessageReader hallSecond;
+    EXPECT_TRUE(hallSecond.ReadNew(sender, hall).isEmpty());
 }
 
 // The window stays above the others: its two questions open over it and stay

@@ -199,3 +199,35 @@ TEST_F(BasmarProgram, ACheckOfADamagedDatabaseIsNoSuccess)
 }
 
 } // namespace
+
+// A restore run unattended while a program that never registered (a report
+// tool, an SQL console) still has the database open: the run names that
+// attachment and fails, and what the program writes afterwards is in the
+// database; once it has gone, the same run restores the archive.
+TEST_F(BasmarProgram, ARestoreUnderAnOpenAttachmentIsRefusedAndLosesNothing)
+{
+    AddOperator(db, 4, QStringLiteral("Восстановитель"), QStringLiteral("пароль"),
+                {"RIGHT_BASMAR", "RIGHT_DB_BACKUP", "RIGHT_DB_RESTORE"});
+    const QString archive = QFileInfo(db.path()).absolutePath() + QStringLiteral("/site.fbk");
+    const auto run = [&](const char *operation) {
+        return runBasmar({QStringLiteral("/D") + db.path(), QLatin1String(operation) + archive, QStringLiteral("/R"),
+                          QStringLiteral("/S"), QStringLiteral("/U4")},
+                         QStringLiteral("пароль"));
+    };
+    ASSERT_EQ(run("/A"), 0) << runLog().toStdString();
+    const int before = db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS")).toInt();
+
+    EXPECT_EQ(run("/E"), 1) << runLog().toStdString();
+    EXPECT_TRUE(runLog().contains(QStringLiteral("ещё работают другие подключения"))) << runLog().toStdString();
+    EXPECT_FALSE(runLog().contains(QStringLiteral("успешно")));
+    db.run({QStringLiteral("INSERT INTO EVENTS (D, T, APPLICATION, EVENT) VALUES (700000, 1, 3, 100)")});
+    db.db().detach();
+    db.db().attach(db.params());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS")).toInt(), before + 1)
+        << "the program's row is in the database";
+
+    db.db().detach();
+    EXPECT_EQ(run("/E"), 0) << runLog().toStdString();
+    db.db().attach(db.params());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTS")).toInt(), before) << "the archive's journal";
+}

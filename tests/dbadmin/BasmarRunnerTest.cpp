@@ -290,11 +290,18 @@ TEST_F(BasmarRunner, ARestoreOverADatabaseAsksWithWhatTheArchiveHolds)
     EXPECT_EQ(runner.Ticked, std::set<TOperation>{TOperation::Restore}) << "No keeps the restore ticked";
     EXPECT_EQ(OwnersNamed(db, QStringLiteral("Другая")), 0) << "No keeps the site";
 
+    // The restore replaces the database only once nobody else has it open:
+    // the test's own attachment leaves for the runs, as the programs do.
+    const auto runAlone = [&] {
+        db.db().detach();
+        runner.RunOperations(&ui);
+        db.db().attach(db.params());
+    };
     // Silent, as another program's /E: no question.
     ui.asked.reset();
     runner.doMsg = false;
     runner.ArchivePath = siteArchive;
-    runner.RunOperations(&ui);
+    runAlone();
     EXPECT_TRUE(runner.Completed) << status.Lines().join('\n').toStdString();
     EXPECT_FALSE(ui.asked.has_value());
 
@@ -302,7 +309,7 @@ TEST_F(BasmarRunner, ARestoreOverADatabaseAsksWithWhatTheArchiveHolds)
     runner.doMsg = true;
     runner.ArchivePath = folder + QStringLiteral("/other.fbk");
     runner.Ticked = {TOperation::Restore};
-    runner.RunOperations(&ui);
+    runAlone();
     EXPECT_TRUE(ui.asked.has_value());
     EXPECT_TRUE(runner.Completed) << status.Lines().join('\n').toStdString();
     EXPECT_EQ(OwnersNamed(db, QStringLiteral("Другая")), 1);

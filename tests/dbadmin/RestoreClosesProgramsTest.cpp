@@ -132,7 +132,11 @@ TEST_F(RestoreClosesPrograms, TheOtherProgramsCloseAndTheRestoreRuns)
     TFormMain form(dm, options, TLoginHandOver{1, QStringLiteral("секрет")});
     form.show();
     ASSERT_TRUE(form.CheckBox(TOperation::Restore)->isChecked());
+    // The test's own attachment leaves as well: the restore replaces the
+    // database only once nobody else has it open.
+    db.db().detach();
     form.ButtonExecute()->click();
+    db.db().attach(db.params());
 
     EXPECT_TRUE(closeAsked);
     for (QProcess *program : {&server, &monitor, &reports}) {

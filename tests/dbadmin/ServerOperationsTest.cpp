@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,6 +139,36 @@ TEST_F(ServerOperations, ARestoreReplacesTheDatabaseOnlyAfterItSucceeded)
     EXPECT_NE(status.Lines().value(status.Lines().size() - 1), QStringLiteral("OK"));
     EXPECT_EQ(rowCountsOf(db.params()), before) << "a broken archive leaves the database as it was";
     EXPECT_TRUE(leftoversBeside(db.path()).isEmpty());
+}
+
+// A program still attached would go on writing into the replaced file and
+// lose its rows: the restore names it and leaves the database as it was,
+// open to that program; once it has gone the same restore goes through.
+TEST_F(ServerOperations, ARestoreWhileAnotherAttachmentIsOpenIsRefusedAndTheDatabaseStays)
+{
+    BackupDatabase(target, archive, status);
+    db.run({"DELETE FROM EVENTS"}); // the fixture's attachment: a program that did not close
+    status.Clear();
+    try {
+        RestoreDatabase(target, archive, status);
+        FAIL() << "restored under an open attachment";
+    } catch (const std::runtime_error &refusal) {
+        EXPECT_THAT(refusal.what(), ::testing::HasSubstr("ещё работают другие подключения"));
+        EXPECT_THAT(refusal.what(), ::testing::HasSubstr("SYSDBA"));
+        EXPECT_THAT(refusal.what(), ::testing::HasSubstr("База данных не изменена."));
+    }
+    EXPECT_TRUE(leftoversBeside(db.path()).isEmpty());
+    db.run({"INSERT INTO EVENTS (D, T, EVENT) VALUES (1, 1, 3)"});
+    db.db().detach();
+    db.db().attach(db.params());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EVENTS").toInt(), 1) << "the program's write is in the database";
+
+    db.db().detach();
+    RestoreDatabase(target, archive, status);
+    EXPECT_EQ(status.Lines().last(), QStringLiteral("OK"));
+    db.db().attach(db.params());
+    EXPECT_GT(db.scalar("SELECT COUNT(*) FROM EVENTS").toInt(), 1) << "the archive's journal is back";
+    EXPECT_EQ(db.scalar("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE").toInt(), 0) << "online";
 }
 
 // The engine restores an archive with a flipped byte or its last byte cut

@@ -8,6 +8,21 @@
 namespace {
 
 const TScenarioRow vistorRows[] = {
+    // The database manager asks every program to close before a restore: a
+    // monitor still at its login dialog holds the database open too, and
+    // obeys as a logged-in one does.
+    {"AProgramAtItsLoginDialogObeysTheCloseRequest",
+     [](TScenarioSite &site) {
+         TScenarioProgram vistor(site, QStringLiteral("Vistor"));
+         vistor.await(QStringLiteral("FormPWord"));
+         site.db.run({QStringLiteral("INSERT INTO EVINFO (EVENT, POBJECT, INFO, MISC) VALUES "
+                                     "(45, -1, (SELECT ID FROM USERS WHERE NAME = '%1'), -1)")
+                          .arg(TScenarioSite::Operator)});
+         // The countdown to the end stands beside the login dialog, which
+         // keeps the agent's eye: the end itself is what tells.
+         EXPECT_TRUE(vistor.endsWithin(30000)) << vistor.output().toStdString();
+         EXPECT_EQ(vistor.howEnded(), QStringLiteral("exit code 0"));
+     }},
     {"ARestartedServerKeepsTheLoginDialog",
      [](TScenarioSite &site) { RestartTheServerUnderTheLogin(site, QStringLiteral("Vistor")); }},
     // A database path that names no file: the countdown and the question

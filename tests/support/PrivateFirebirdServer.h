@@ -79,6 +79,15 @@ public:
             m_process.waitForFinished();
         }
     }
+    // Ends the server at once, as a crash or a power cut would: the clients'
+    // links break in the middle of whatever they were doing.
+    void kill()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished();
+    }
     // Starts it (again) and waits until it takes connections.
     bool start()
     {

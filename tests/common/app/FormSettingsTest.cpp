@@ -1,5 +1,7 @@
+#include "AppLifecycle.h"
 #include "AppState.h"
 #include "FormSettings.h"
+#include "HostLink.h"
 #include "Reg.h"
 #include "TestProgramState.h"
 
@@ -120,6 +122,38 @@ TEST_F(FormSettings, PlacementAndSplittersComeBackPerUser)
     auto other = makeForm();
     LoadFormSettings(other.get(), key);
     EXPECT_NE(other->size(), QSize(300, 200)) << "another user reads another key";
+}
+
+// The main window docked into the shell and the same program started alone
+// keep a placement each: the alone window does not open at the tab's place
+// and size.
+TEST_F(FormSettings, TheHostedAndTheAlonePlacementsAreKeptApart)
+{
+    const QString key = QStringLiteral("Software\\Gardix\\Cards");
+    const auto placed = [&](bool hosted, const QRect &geometry) {
+        SetHostWindow(hosted ? 0x1234 : 0);
+        MainFormBase form;
+        form.setObjectName(QStringLiteral("FormMain"));
+        SetMainForm(&form);
+        form.setGeometry(geometry);
+        form.show();
+        SaveFormSettings(&form, key);
+        SetMainForm(nullptr);
+    };
+    const auto loaded = [&](bool hosted) {
+        SetHostWindow(hosted ? 0x1234 : 0);
+        MainFormBase form;
+        form.setObjectName(QStringLiteral("FormMain"));
+        SetMainForm(&form);
+        LoadFormSettings(&form, key);
+        SetMainForm(nullptr);
+        SetHostWindow(0);
+        return form.geometry();
+    };
+    placed(false, QRect(100, 120, 500, 400));
+    placed(true, QRect(0, 0, 640, 300));
+    EXPECT_EQ(loaded(false).size(), QSize(500, 400)) << "alone as it was left alone";
+    EXPECT_EQ(loaded(true).size(), QSize(640, 300)) << "docked as it was docked";
 }
 
 // Stored on a larger screen, or by a window then wider, a placement must not

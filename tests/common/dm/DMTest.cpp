@@ -13,6 +13,7 @@
 #include "ProgramFailure.h"
 #include "ProgramState.h"
 #include "TableLock.h"
+#include "TableNumbers.h"
 #include "TableState.h"
 
 #include <QCoreApplication>
@@ -436,8 +437,10 @@ TEST_F(DataModule, AFailingJournalInsertGoesUpTheHeadlessFailureRoad)
             TJournalEvent row;
             row.event = 5;
             dm.AddEvent(row);
+            // The journal of an older shape: the database manager's upgrade is the way on.
             const bool reported = failures.size() == 1 && failures[0].fatal
-                                  && failures[0].kind == TProgramFailure::Kind::Error;
+                                  && failures[0].kind == TProgramFailure::Kind::OtherStructure
+                                  && failures[0].tableTag == TableNumber::Events;
             std::exit(reported && IsTerminating() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "LOBJECT.*the program ends");

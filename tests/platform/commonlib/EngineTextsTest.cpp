@@ -87,6 +87,18 @@ TEST(EngineTexts, AnOpenErrorIsToldByItsCodes)
     }
 }
 
+// The embedded engine's lock folder out of the user's reach: the folder is named.
+TEST(EngineTexts, ALockFolderOutOfReachIsNamed)
+{
+    TExceptionInfo info;
+    info.ibErrorCode = isc_lock_dir_access;
+    info.statusCodes = {isc_lock_dir_access};
+    info.message = QStringLiteral("Can not access lock files directory /tmp/firebird/");
+    const QString words = TranslateOpenError(info);
+    EXPECT_TRUE(words.startsWith(QStringLiteral("Нет доступа к папке блокировок ядра базы данных /tmp/firebird/:")))
+        << words.toStdString();
+}
+
 // What opening the path gives as the operator's words ("" when it opened).
 std::string wordsOpening(const FBConnectParams &params)
 {

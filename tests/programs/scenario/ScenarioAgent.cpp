@@ -469,6 +469,10 @@ void TScenarioAgent::run(const QJsonObject &command)
                          : QString()));
         return;
     }
+    if (op == QLatin1String("pid")) {
+        reply(done(QString::number(QCoreApplication::applicationPid())));
+        return;
+    }
     if (op == QLatin1String("hasmessage")) {
         reply(done(shownMessageBox() ? shownMessageBox()->text() : QString()));
         return;

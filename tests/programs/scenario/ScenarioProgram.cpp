@@ -2,6 +2,8 @@
 
 #include "DemoSite.h"
 #include "PasswordHash.h"
+#include "Restart.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -64,13 +66,36 @@ TScenarioProgram::TScenarioProgram(TScenarioSite &site, const QString &program, 
                                    endedText().toStdString());
         m_server.waitForNewConnection(pollMs);
     }
+    adoptAgent();
+}
+
+void TScenarioProgram::adoptAgent()
+{
     m_socket.reset(m_server.nextPendingConnection());
     m_socket->setParent(nullptr);
+    m_pending.clear();
     send({}, startMs); // the agent's greeting
+}
+
+bool TScenarioProgram::running()
+{
+    if (m_successor)
+        return ProcessRunning(m_successor);
+    return m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(0);
 }
 
 TScenarioProgram::~TScenarioProgram()
 {
+    if (m_successor) {
+        if (!ProcessRunning(m_successor))
+            return;
+        ::kill(pid_t(m_successor), SIGTERM);
+        if (!waitUntil([this] { return !ProcessRunning(m_successor); }, startMs)) {
+            ADD_FAILURE() << m_name.toStdString() << " (started again) does not end on SIGTERM";
+            ::kill(pid_t(m_successor), SIGKILL);
+        }
+        return;
+    }
     // A program still running after its row is stopped as the session stops
     // it, so that its own end is part of the row: a fault in taking its
     // windows down fails the row. A kill is the last resort only: it leaves
@@ -228,9 +253,29 @@ QString TScenarioProgram::answerMessage(const QString &button)
     return text;
 }
 
+void TScenarioProgram::awaitSuccessor()
+{
+    const QDeadlineTimer deadline(awaitMs);
+    while (running()) {
+        if (deadline.hasExpired())
+            throw TScenarioFailure(m_name.toStdString() + " did not end to start again");
+        m_server.waitForNewConnection(pollMs);
+    }
+    if (!m_successor && (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0))
+        throw TScenarioFailure(m_name.toStdString() + " ended instead of starting again: " + endedText().toStdString());
+    while (!m_server.hasPendingConnections()) {
+        if (deadline.hasExpired())
+            throw TScenarioFailure(m_name.toStdString() + " ended and did not start again:\n" +
+                                   lastLines(m_output).toStdString());
+        m_server.waitForNewConnection(pollMs);
+    }
+    adoptAgent();
+    m_successor = send(step("pid", {})).value(QStringLiteral("text")).toString().toLongLong();
+}
+
 bool TScenarioProgram::alive()
 {
-    if (m_process.state() == QProcess::NotRunning || m_process.waitForFinished(0))
+    if (!running())
         return false;
     send(step("text", {}));
     return true;
@@ -238,16 +283,21 @@ bool TScenarioProgram::alive()
 
 void TScenarioProgram::signal(int number)
 {
-    ::kill(pid_t(m_process.processId()), number);
+    ::kill(pid_t(m_successor ? m_successor : m_process.processId()), number);
 }
 
 bool TScenarioProgram::endsWithin(int ms)
 {
+    if (m_successor)
+        return waitUntil([this] { return !ProcessRunning(m_successor); }, ms);
     return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms);
 }
 
 QString TScenarioProgram::howEnded() const
 {
+    // The exit code of a process started by the program is its parent's to know.
+    if (m_successor)
+        return ProcessRunning(m_successor) ? QStringLiteral("running") : QStringLiteral("ended (started again)");
     if (m_process.state() != QProcess::NotRunning)
         return QStringLiteral("running");
     if (m_process.exitStatus() == QProcess::CrashExit)

@@ -109,6 +109,12 @@ public:
     // Waits for a message box, answers it; its text.
     QString answerMessage(const QString &button);
 
+    // The program has started itself again (a restart it offered and let
+    // run): waits for this process to end in order and for its successor's
+    // agent, which every later step drives. A program that ended otherwise,
+    // or no successor, fails the step.
+    void awaitSuccessor();
+
     // Still running (and answering).
     bool alive();
     // Sends a signal (SIGTERM) to the program.
@@ -123,6 +129,8 @@ public:
 private:
     QJsonObject send(QJsonObject command, int ms = 60000);
     QJsonObject waitFor(const QJsonObject &condition);
+    void adoptAgent();
+    bool running();
     QString endedText();
 
     QString m_name;
@@ -130,6 +138,9 @@ private:
     QLocalServer m_server;
     QProcess m_process;
     std::unique_ptr<QLocalSocket> m_socket;
+    // The process the program started in its own place, 0 while none: not a
+    // child of the test, so it is watched by its process id.
+    qint64 m_successor = 0;
     QByteArray m_pending;
     QByteArray m_output;
 };

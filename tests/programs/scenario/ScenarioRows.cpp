@@ -19,21 +19,45 @@ TEST_P(Scenario, RunsAsTheOperatorDoes)
 // as an administrator restarts the machine's server. The program stays at
 // the dialog, says the server does not answer while it is down, and logs
 // the operator in once it is back.
+namespace {
+
+const QString startsOfTheOperator = QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 3 AND PUSER = "
+                                                   "(SELECT ID FROM USERS WHERE NAME = '%1')")
+                                        .arg(TScenarioSite::Operator);
+
+QString serverUser()
+{
+    return qEnvironmentVariable("GARDIX_TEST_SERVER_USER", QStringLiteral("SYSDBA"));
+}
+
+QString serverPassword()
+{
+    return qEnvironmentVariable("GARDIX_TEST_SERVER_PASSWORD");
+}
+
+// Moves the site's database behind the server, where the programs and the
+// test reach it as host/port:file. Why it cannot be done here, or empty.
+QString moveBehind(TScenarioSite &site, const PrivateFirebirdServer &server)
+{
+    if (!server.whyUnusable().isEmpty())
+        return server.whyUnusable();
+    if (serverPassword().isEmpty())
+        return QStringLiteral("the test server's credentials are not given (scripts/start-firebird-server.sh)");
+    site.db.moveInto(server.databaseFolder());
+    site.db.reachThrough(server.pathOf(site.db.path()), serverUser(), serverPassword());
+    return {};
+}
+
+} // namespace
+
 void RestartTheServerUnderTheLogin(TScenarioSite &site, const QString &program)
 {
     PrivateFirebirdServer server;
-    if (!server.whyUnusable().isEmpty())
-        GTEST_SKIP() << server.whyUnusable().toStdString();
-    site.db.moveInto(server.databaseFolder());
-    const QString file = site.db.path();
-    const QString user = qEnvironmentVariable("GARDIX_TEST_SERVER_USER", QStringLiteral("SYSDBA"));
-    const QString password = qEnvironmentVariable("GARDIX_TEST_SERVER_PASSWORD");
-    if (password.isEmpty())
-        GTEST_SKIP() << "the test server's credentials are not given (scripts/start-firebird-server.sh)";
-    site.db.reachThrough(server.pathOf(file), user, password);
-    const QString startsOfTheOperator = QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE EVENT = 3 AND PUSER = "
-                                                       "(SELECT ID FROM USERS WHERE NAME = '%1')")
-                                            .arg(TScenarioSite::Operator);
+    if (const QString why = moveBehind(site, server); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString path = site.db.path();
+    const QString user = serverUser();
+    const QString password = serverPassword();
     const int startsBefore = site.scalar(startsOfTheOperator).toInt();
     TScenarioProgram client(site, program);
     client.await(QStringLiteral("FormPWord"));
@@ -57,7 +81,42 @@ void RestartTheServerUnderTheLogin(TScenarioSite &site, const QString &program)
     client.click(QStringLiteral("FormPWord/#OK"));
     client.await(QStringLiteral("FormMain"));
     // The test's own attachment went with the server too.
-    site.db.reachThrough(server.pathOf(file), user, password);
+    site.db.reachThrough(path, user, password);
     EXPECT_EQ(site.scalar(startsOfTheOperator).toInt(), startsBefore + 1) << "the start is journalled once";
 }
 
+
+// The program at its main window on the site's database behind a Firebird
+// server of the row's own, and the server killed under it, as a crash of
+// the server's machine would end it. The program says the connection is
+// lost and starts itself again, in order; the new process waits out the
+// server's absence at its connection and is back at work, its operator
+// logged in by himself, once the server is back.
+void KillTheServerUnderTheMainWindow(TScenarioSite &site, const QString &program)
+{
+    PrivateFirebirdServer server;
+    if (const QString why = moveBehind(site, server); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString path = site.db.path();
+    const int startsBefore = site.scalar(startsOfTheOperator).toInt();
+    TScenarioProgram client(site, program);
+    // The database's own login first, kept for the database as the programs keep it.
+    client.await(QStringLiteral("FormPWord"));
+    client.type(QStringLiteral("FormPWord/ComboBoxName"), serverUser());
+    client.type(QStringLiteral("FormPWord/EditPWord"), serverPassword());
+    client.click(QStringLiteral("FormPWord/#OK"));
+    client.awaitText(QStringLiteral("FormPWord"), QStringLiteral("Вход в систему"));
+    client.logIn();
+    site.leave();
+    server.kill();
+    const QString told = client.message(QStringLiteral("Потеряно соединение с базой данных."));
+    EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("Перезапуск через"));
+    client.shot(QStringLiteral("Scenario") + program + QStringLiteral("ServerKilled"));
+    client.awaitSuccessor();
+    ASSERT_TRUE(server.start());
+    client.await(QStringLiteral("FormMain"));
+    EXPECT_TRUE(client.alive());
+    site.db.reachThrough(path, serverUser(), serverPassword());
+    EXPECT_EQ(site.scalar(startsOfTheOperator).toInt(), startsBefore + 2)
+        << "the new process journals its start under the operator it logged in";
+}

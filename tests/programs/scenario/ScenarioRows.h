@@ -47,3 +47,6 @@ inline void PrintTo(const QStringList &texts, std::ostream *out)
 // The program on the site's database behind a Firebird server of the row's
 // own, the server restarted under its operator login (see ScenarioRows.cpp).
 void RestartTheServerUnderTheLogin(TScenarioSite &site, const QString &program);
+// The program at its main window on the site's database behind a server of
+// the row's own, the server killed under it and started again (see ScenarioRows.cpp).
+void KillTheServerUnderTheMainWindow(TScenarioSite &site, const QString &program);

@@ -87,6 +87,17 @@ bool writeStamped(const QString &path, const QByteArray &bytes, const QDateTime 
     return false;
 }
 
+// The files of a name other than the one about to be written: a stale file
+// of another format would be found before it under the same stamp.
+void removeOthers(const QString &name, const QString &kept)
+{
+    const QFileInfo info(name);
+    const QDir dir(info.path());
+    for (const QFileInfo &file : dir.entryInfoList({info.fileName() + QStringLiteral(".*")}, QDir::Files))
+        if (file.absoluteFilePath() != QFileInfo(kept).absoluteFilePath())
+            QFile::remove(file.absoluteFilePath());
+}
+
 QByteArray encodePicture(const TPicture &picture)
 {
     QByteArray bytes;
@@ -161,7 +172,7 @@ QByteArray BitmapToJPEG(const QImage &image)
 }
 
 QString MakePhotoCacheFile(const TCacheKey &key, const QDateTime &stamp, double scale, bool asBitmap,
-                           const BlobReader &read, TPicture *picture)
+                           const BlobReader &read, TPicture *picture, TBlobContent content)
 {
     const QDateTime when = fileStamp(stamp);
     const QString name = pictureName(key, scale, asBitmap);
@@ -169,10 +180,12 @@ QString MakePhotoCacheFile(const TCacheKey &key, const QDateTime &stamp, double 
     if (const auto current = findCurrent(name, when)) {
         if (!current->isEmpty())
             loaded = loadFile(*current, asBitmap);
-        if (picture)
-            *picture = loaded;
-        if (current->isEmpty() || !loaded.isEmpty())
+        const bool emptyField = current->isEmpty() && content != TBlobContent::NotEmpty;
+        if (emptyField || !loaded.isEmpty()) {
+            if (picture)
+                *picture = loaded;
             return *current;
+        }
     }
     const auto blob = read();
     if (!blob)
@@ -183,6 +196,7 @@ QString MakePhotoCacheFile(const TCacheKey &key, const QDateTime &stamp, double 
     const QString path = name + '.' + extensionOf(loaded.kind, asBitmap);
     // A picture is kept in its own format; bytes that show no picture are kept as they are.
     const QByteArray bytes = asBitmap && !loaded.isEmpty() ? encodePicture(loaded) : *blob;
+    removeOthers(name, path);
     writeStamped(path, bytes, when);
     if (picture)
         *picture = loaded;
@@ -190,13 +204,13 @@ QString MakePhotoCacheFile(const TCacheKey &key, const QDateTime &stamp, double 
 }
 
 QString GetScaledPhotoCacheFile(const TCacheKey &key, const QDateTime &stamp, int boxWidth, int boxHeight,
-                                bool thumbnail, const BlobReader &read, TPicture *picture)
+                                bool thumbnail, const BlobReader &read, TPicture *picture, TBlobContent content)
 {
     if (boxWidth <= 0 || boxHeight <= 0)
-        return MakePhotoCacheFile(key, stamp, 0, false, read, picture);
+        return MakePhotoCacheFile(key, stamp, 0, false, read, picture, content);
     const double ratio = std::round(100.0 * boxWidth / boxHeight) / 100;
     TPicture loaded;
-    const QString path = MakePhotoCacheFile(key, stamp, thumbnail ? ratio : -ratio, false, read, &loaded);
+    const QString path = MakePhotoCacheFile(key, stamp, thumbnail ? ratio : -ratio, false, read, &loaded, content);
     if (!path.isEmpty() && (loaded.kind == TPicture::Kind::Jpeg || loaded.kind == TPicture::Kind::Bitmap)) {
         const double own = std::round(100.0 * loaded.image.width() / qMax(1, loaded.image.height())) / 100;
         const int limit = thumbnail ? smallHeight() : largeHeight();

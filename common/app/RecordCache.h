@@ -13,7 +13,8 @@
 // and field index and stamped with the record's change date: a file is
 // reused while its modification time equals the stamp and made again when
 // the stamp moves. An empty current file means the field is empty, and the
-// database is not read again until the stamp changes.
+// database is not read again until the stamp changes, unless the caller
+// knows the field holds a value.
 
 struct TCacheKey
 {
@@ -28,14 +29,22 @@ using BlobReader = std::function<std::optional<QByteArray>()>;
 // The same for a text blob, read as text.
 using TextReader = std::function<std::optional<QString>()>;
 
+// What the caller knows of the field without reading its blob. A field known
+// to hold a value is read again when its file is empty: that file was not
+// made from this value (a blob set without moving its change date, a file
+// of that name left by hand or by a full disk).
+enum class TBlobContent { Unknown, NotEmpty };
+
 // A picture at a scale (0 for the stored size); the file name, or empty when
 // there is no picture. The picture itself is loaded into *picture when given.
 QString MakePhotoCacheFile(const TCacheKey &key, const QDateTime &stamp, double scale, bool asBitmap,
-                           const BlobReader &read, TPicture *picture = nullptr);
+                           const BlobReader &read, TPicture *picture = nullptr,
+                           TBlobContent content = TBlobContent::Unknown);
 // A picture cut to a box's proportions and bounded in height: thumbnails and
 // large views of one photograph get files of their own.
 QString GetScaledPhotoCacheFile(const TCacheKey &key, const QDateTime &stamp, int boxWidth, int boxHeight,
-                                bool thumbnail, const BlobReader &read, TPicture *picture = nullptr);
+                                bool thumbnail, const BlobReader &read, TPicture *picture = nullptr,
+                                TBlobContent content = TBlobContent::Unknown);
 // A sound (".wav"); empty when there is none.
 QString MakeSoundCacheFile(const TCacheKey &key, const QDateTime &stamp, const BlobReader &read);
 // A text (".txt", Windows-1251 lines); its lines are also left in *lines.

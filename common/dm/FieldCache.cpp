@@ -54,20 +54,30 @@ BlobReader blobReader(Field *field, int recordId, bool locate)
     };
 }
 
+// Whether a blob is there is known without reading it (the record holds
+// its identifier) when the dataset stands on the record.
+TBlobContent contentOf(Field *field, int recordId, bool locate)
+{
+    const DataSet *dataSet = field->dataSet();
+    const Field *id = dataSet->findField(QStringLiteral("ID"));
+    const bool onRecord = !locate || (id && id->value().toInt() == recordId);
+    return onRecord && !dataSet->fieldValue(*field).isNull() ? TBlobContent::NotEmpty : TBlobContent::Unknown;
+}
+
 } // namespace
 
 QString GetPhotoCacheFile(Field *field, int recordId, TPicture *picture, const QDateTime &stamp, bool locate,
                           double scale, bool asBitmap)
 {
     return MakePhotoCacheFile(keyOf(field, recordId), stamp, scale, asBitmap, blobReader(field, recordId, locate),
-                              picture);
+                              picture, contentOf(field, recordId, locate));
 }
 
 QString GetScaledPhotoCacheFile(Field *field, int recordId, TPicture *picture, const QDateTime &stamp, int boxWidth,
                                 int boxHeight, bool thumbnail, bool locate)
 {
     return GetScaledPhotoCacheFile(keyOf(field, recordId), stamp, boxWidth, boxHeight, thumbnail,
-                                   blobReader(field, recordId, locate), picture);
+                                   blobReader(field, recordId, locate), picture, contentOf(field, recordId, locate));
 }
 
 QString GetSoundCacheFile(Field *field, int recordId, bool locate, const QDateTime &stamp)

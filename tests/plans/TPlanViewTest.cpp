@@ -7,6 +7,9 @@
 #include "TFormImages.h"
 #include "TMImage.h"
 
+#include <QDir>
+#include <QFile>
+
 using namespace PlanFixture;
 
 namespace {
@@ -103,4 +106,31 @@ TEST_F(TPlanViewTest, LookRecordDecidesTransparency)
     const QPoint filled = plan.FindObject(2)->geometry().bottomRight() - QPoint(3, 3);
     EXPECT_EQ(shot.pixelColor(seeThrough), QColor(Qt::lightGray)) << "the background shows through";
     EXPECT_EQ(shot.pixelColor(filled), QColor(Qt::green));
+}
+
+// A cache file of the plan's picture that carries the picture's stamp but not
+// the picture (emptied, or cut short) is made again from the database: the
+// plan keeps its background and the file is whole afterwards.
+TEST_F(TPlanViewTest, ADamagedCacheFileOfThePlanIsReadAgainFromTheDatabase)
+{
+    const QByteArray stored = picture({200, 100}, Qt::lightGray, "PNG");
+    const std::vector<std::pair<const char *, qsizetype>> damages{{"emptied", 0}, {"cut short", stored.size() / 2}};
+    for (const auto &[damage, keptBytes] : damages) {
+        show();
+        const QFileInfoList files = QDir(CacheFolder).entryInfoList({QStringLiteral("*.png")}, QDir::Files);
+        ASSERT_EQ(files.size(), 1) << damage;
+        const QString path = files.front().absoluteFilePath();
+        const QDateTime stamp = files.front().lastModified();
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.resize(keptBytes);
+            ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
+        TPlanView &plan = show();
+        EXPECT_EQ(plan.ImagePlan->picture().size(), QSize(200, 100)) << damage;
+        QFile again(path);
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly)) << damage;
+        EXPECT_EQ(again.readAll(), stored) << damage << ": the file is whole again";
+    }
 }

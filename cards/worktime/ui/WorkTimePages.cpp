@@ -970,6 +970,15 @@ void TWorkTimePages::WorkGraphicsAfterRefresh(const DataSet *dataSet)
         rebuildGraphBranch();
 }
 
+// The stored graph is what the shown person's calendar is planned by: it is
+// computed again from it, not from the graph read before.
+void TWorkTimePages::WorkGraphStored()
+{
+    m_accounting->ForgetModel();
+    m_computedPerson = -1;
+    DBEditWTCardIDChange(false);
+}
+
 void TWorkTimePages::WDecNamesAfterRefresh(const DataSet *)
 {
     m_accounting->ForgetModel();

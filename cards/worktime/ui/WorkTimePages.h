@@ -143,6 +143,8 @@ public:
     // Work graphs' days.
     void DBEditWGDateIDChange();
     void WGDaysAfterRefresh();
+    // A row of a work graph posted or deleted here: the calendar shows it.
+    void WorkGraphStored();
     void ActionInsertDayExecute();
     const QList<int> &RecNoWGDays() const { return m_recNoWGDays; }
 

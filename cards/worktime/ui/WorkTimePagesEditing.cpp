@@ -81,6 +81,13 @@ void TWorkTimePages::adaptDataModule()
     for (TFTable *table : {m_t.TableWDecNames, m_t.TableWGDeclines, m_t.TableWGroupDeclines})
         chain(table->afterRefresh, [this](DataSet &d) { WDecNamesAfterRefresh(&d); });
     chain(m_t.TableWGDays->afterRefresh, [this](DataSet &) { WGDaysAfterRefresh(); });
+    for (TFTable *table : {m_t.TableWorkGraphics, m_t.TableWGDates, m_t.TableWGZones, m_t.TableWGDays})
+        for (DataSet::Event *stored : {&table->afterPost, &table->afterDelete})
+            chain(*stored, [this](DataSet &d) {
+                // A day inserted into the cycle posts many rows: its end follows them all at once.
+                if (!d.controlsDisabled())
+                    WorkGraphStored();
+            });
     chain(m_t.TableWGDates->afterScroll, [this](DataSet &) { DBEditWGDateIDChange(); });
     chain(m_t.TableWDecNames->afterScroll, [this](DataSet &) { DBEditWDecNameColorChange(); });
     chain(m_t.TableCards->afterScroll, [this](DataSet &) { DBEditWTCardIDChange(true); });
@@ -220,6 +227,7 @@ void TWorkTimePages::ActionInsertDayExecute()
         // The day names follow the new places at once.
         DBEditWGDateIDChange();
         DBGridWGDays->viewport()->update();
+        WorkGraphStored();
         EndWait();
     };
     try {

@@ -12,6 +12,7 @@
 #include "TreeData.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -155,3 +156,30 @@ INSTANTIATE_TEST_SUITE_P(
                       RightsCase{{"RIGHT_WDECLINES", "RIGHT_WGDECLINES"}, QString()}));
 
 } // namespace
+
+// A day of the cycle changed on the graphs page and posted there shows its
+// new times in the shown person's calendar at once, with no refresh asked.
+TEST_F(DayActions, ADayOfTheCyclePostedOnTheGraphsPageShowsInTheCalendarAtOnce)
+{
+    open({"RIGHT_CARDS_OWNERS", "RIGHT_WORKTIME", "RIGHT_WGRAPHS", "RIGHT_WDECLINES", "RIGHT_WGDECLINES"});
+    f.form->show();
+    showPerson(anna);
+    const QDate wednesday(2026, 12, 2);
+    const auto shown = [&] {
+        return TFormCalendar::DayInfo(TFormCalendar::CellOfDay(monthPanel(QDate(2026, 12, 1)), wednesday))->text();
+    };
+    const QString before = shown();
+    ASSERT_TRUE(before.startsWith("09:00")) << before.toStdString();
+    doubleClickDay(wednesday); // to day 3 of the cycle on the graphs page
+    TFTable *days = f.form->Tables().TableWGDays;
+    ASSERT_EQ(days->fieldByName("ID")->asInteger(), 3);
+    page->DBGridWGDays->setFocus();
+    QApplication::processEvents();
+    days->edit();
+    days->fieldByName("TFROM")->setValue(QTime(10, 30));
+    f.form->findChild<QAction *>(QStringLiteral("ActionPostRec"))->trigger();
+    ASSERT_FALSE(IsEditing(days)) << "posted";
+    EXPECT_EQ(f.db.scalar("SELECT CAST(TFROM AS VARCHAR(13)) FROM WGDAYS WHERE PWDATE = 1 AND ID = 3").toString().left(5),
+              "10:30");
+    EXPECT_EQ(shown(), "10:30" + before.mid(5));
+}

@@ -20,6 +20,15 @@ QByteArray jpegOf(int width, int height)
     return BitmapToJPEG(image);
 }
 
+QByteArray pngOf(int width, int height)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(width, height, QImage::Format_RGB32).save(&buffer, "PNG");
+    return bytes;
+}
+
 class RecordCache : public ::testing::Test
 {
 protected:
@@ -68,6 +77,22 @@ TEST_F(RecordCache, ANullPhotoLeavesAnEmptyFileAndNoMoreReads)
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(QFileInfo(CacheFolder + QStringLiteral("10_7_18_0.00.jpg")).size(), 0);
     EXPECT_TRUE(MakePhotoCacheFile(key, stamp, 0, false, reader(std::nullopt)).isEmpty());
+}
+
+// A field known to hold a picture is not taken for empty by an empty file of
+// its stamp; the file made from it replaces that one, whatever its format.
+TEST_F(RecordCache, AnEmptyFileOfAFieldKnownToHoldAPictureIsMadeAgain)
+{
+    EXPECT_TRUE(MakePhotoCacheFile(key, stamp, 0, false, reader(QByteArray())).isEmpty());
+    const QByteArray png = pngOf(12, 8);
+    TPicture picture;
+    const QString path = MakePhotoCacheFile(key, stamp, 0, false, reader(png), &picture, TBlobContent::NotEmpty);
+    EXPECT_TRUE(path.endsWith(QStringLiteral("10_7_18_0.00.png")));
+    EXPECT_EQ(picture.image.size(), QSize(12, 8));
+    EXPECT_EQ(reads, 2);
+    EXPECT_FALSE(QFile::exists(CacheFolder + QStringLiteral("10_7_18_0.00.jpg"))) << "the empty file is gone";
+    EXPECT_EQ(MakePhotoCacheFile(key, stamp, 0, false, reader(png), &picture, TBlobContent::NotEmpty), path);
+    EXPECT_EQ(reads, 2) << "the whole file is used";
 }
 
 // A thumbnail and a large view of one photograph are two files, cut to their boxes.

@@ -30,19 +30,32 @@ const QChar bullet(0x2022);
 
 std::function<std::optional<QString>(const QString &)> newPasswordHook;
 
-int storedUserId()
+// The user a program logged in last is kept under its own key, and under
+// the shared root as this computer's last user: a program never used here
+// before offers the operator who logged in last in another one.
+const QString userValue = QStringLiteral("User");
+
+int storedUserId(const QString &key)
 {
     TReg reg;
-    if (!reg.OpenKey('\\' + AppRegKey, false) || !reg.ValueExists(QStringLiteral("User")))
+    if (!reg.OpenKey('\\' + key, false) || !reg.ValueExists(userValue))
         return 0;
-    return reg.ReadString(QStringLiteral("User")).trimmed().toInt();
+    return reg.ReadString(userValue).trimmed().toInt();
+}
+
+int storedUserId()
+{
+    const int own = storedUserId(AppRegKey);
+    return own != 0 || RootRegKey.isEmpty() ? own : storedUserId(RootRegKey);
 }
 
 void rememberUser(int id)
 {
-    TReg reg;
-    if (reg.OpenKey('\\' + AppRegKey, true))
-        reg.WriteInteger(QStringLiteral("User"), id);
+    for (const QString &key : {AppRegKey, RootRegKey}) {
+        TReg reg;
+        if (!key.isEmpty() && reg.OpenKey('\\' + key, true))
+            reg.WriteInteger(userValue, id);
+    }
 }
 
 } // namespace

@@ -117,6 +117,30 @@ TEST_F(Login, TwoWrongPasswordsThenTheRightOneLogIn)
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("User")), 1) << "the user is remembered";
 }
 
+// A program never used on this computer offers the operator who logged in
+// last in another program; a program's own last user comes first.
+TEST_F(Login, TheLastUserOfThisComputerIsOfferedWhereTheProgramKeepsNone)
+{
+    const QString root = QStringLiteral("Software\\Gardix\\LoginTestRoot\\");
+    const auto loginIn = [&](const QString &program, int userIndex) {
+        ChangeProgramState({.rootRegKey = root, .appRegKey = root + program});
+        TFormPWord form(&data);
+        form.ComboBoxName()->setCurrentIndex(userIndex);
+        tryPassword(form, userIndex == 0 ? QStringLiteral("admin") : QStringLiteral("old"));
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+    };
+    const auto offered = [&](const QString &program) {
+        ChangeProgramState({.rootRegKey = root, .appRegKey = root + program});
+        TFormPWord form(&data);
+        return form.ComboBoxName()->currentData().toInt();
+    };
+    data.users[1].password = HashPassword(QStringLiteral("old"));
+    loginIn(QStringLiteral("Config"), 0);
+    loginIn(QStringLiteral("Cards"), 1);
+    EXPECT_EQ(offered(QStringLiteral("Vistor")), 2) << "never used here: this computer's last user";
+    EXPECT_EQ(offered(QStringLiteral("Config")), 1) << "its own last user";
+}
+
 // The start-up login waits for the operator however long, though the main
 // window already exists behind it; a login asked for from the shown main
 // window gives up after a minute untouched.

@@ -562,6 +562,41 @@ bool PostAllTables()
     return true;
 }
 
+namespace {
+
+// "NAME1=«Иванов», N=«1031»": what an operator typed, so that it can be typed
+// again; blobs by name only, and a password hash not at all.
+QString unpostedValues(const DataSet &table)
+{
+    QStringList values;
+    for (const Field *field : table.fields()) {
+        if (field->kind() != FieldKind::Data || field->fieldName().compare(QLatin1String("PASSWRD"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (field->dataType() == FieldType::Blob)
+            values << field->fieldName();
+        else if (!field->isNull())
+            values << QStringLiteral("%1=«%2»").arg(field->fieldName(), field->asString());
+    }
+    return values.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QStringList LogUnpostedEdits()
+{
+    QStringList lines;
+    for (TFTable *table : TableState().TableList) {
+        if (!table->isActive() || !isEditingState(table) || !table->isModified())
+            continue;
+        const QString line = QStringLiteral("Несохранённые изменения таблицы %1 отброшены при завершении программы: %2")
+                                 .arg(table->tableName(), unpostedValues(*table));
+        WriteDBLog(QStringLiteral("Cancel"), table->tableName(), line);
+        qWarning("%s", qPrintable(line));
+        lines << line;
+    }
+    return lines;
+}
+
 bool IsTableCurrent(const DataSet *table)
 {
     if (!table)
@@ -737,7 +772,7 @@ QString RecordToText(const DataSet *dataSet)
 {
     QStringList parts;
     for (const Field *field : dataSet->fields()) {
-        if (field->dataType() == FieldType::Blob || field->dataType() == FieldType::Memo)
+        if (field->dataType() == FieldType::Blob)
             continue;
         const QString label = field->displayLabel();
         const QString text = field->displayText();

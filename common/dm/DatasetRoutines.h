@@ -70,6 +70,11 @@ void RefreshDataSet(DataSet *dataSet);
 // propagates, except while hosted, where that table is cancelled. False
 // without a table list.
 bool PostAllTables();
+// Writes to the log what every open table of TableList still holds in edit
+// or insert: the program is ending and those values are dropped. Pictures
+// and texts of blobs are named only; a password column never. Returns the
+// lines written.
+QStringList LogUnpostedEdits();
 // The table's newest known change counter is the one it was last refreshed at.
 bool IsTableCurrent(const DataSet *table);
 

@@ -8,6 +8,7 @@
 #include "DBLog.h"
 #include "CommonTexts.h"
 #include "DM.h"
+#include "DatasetRoutines.h"
 #include "Dialogs.h"
 #include "EmbeddedFirebird.h"
 #include "ExceptionHandler.h"
@@ -124,7 +125,10 @@ int RunProgram(int &argc, char **argv, const TProgramSetup &setup)
     // event loop ends, a modal dialog's too (the login's runs before the
     // program's own loop, where a plain quit would be ignored), and any loop
     // opened after it returns at once.
+    // An edit the operator has not saved goes with the program; the log
+    // keeps what it held, taken before the closing windows cancel it.
     TTerminationSignals termination([] {
+        LogUnpostedEdits();
         TerminateApp();
         QCoreApplication::exit(0);
     });

@@ -666,6 +666,20 @@ const TScenarioRow cardsRows[] = {
          stopOverTypedEdits(cards);
          EXPECT_EQ(site.rows(nameOfGromov), QStringList{QStringLiteral("Илья Сергеевич")});
      }},
+    // The edit that a stop drops is named in the log with what it held, so
+    // that the operator can type it again.
+    {"AStopFromTheSessionLogsTheOwnersEditItDropped",
+     [](TScenarioSite &site) {
+         TLoggedInProgram cards(site, cardsProgram);
+         openOwner(cards, QStringLiteral("Громов"));
+         cards.type(QStringLiteral("FormCard/DBEditNAME2"), QStringLiteral("Игорь"));
+         cards.key(QStringLiteral("Tab"));
+         stopOverTypedEdits(cards);
+         EXPECT_EQ(site.rows(nameOfGromov), QStringList{QStringLiteral("Илья Сергеевич")});
+         const QString output = cards.output();
+         EXPECT_THAT(output.toStdString(), ::testing::HasSubstr("Несохранённые изменения таблицы CARDS отброшены"));
+         EXPECT_THAT(output.toStdString(), ::testing::HasSubstr("NAME2=«Игорь»"));
+     }},
     {"AStopFromTheSessionEndsTheProgramOverAnEditedKey",
      [](TScenarioSite &site) {
          TLoggedInProgram cards(site, cardsProgram);

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int activeUserType = -6;
 constexpr int serverApplication = 3;
 
 } // namespace
@@ -176,7 +175,7 @@ void TDM::beforeDisconnect()
 {
     try {
         RunOneOff(&Database, QStringLiteral("DELETE FROM OUsers WHERE ObjectType=? and PObject=? and D=? and T=?"),
-                  {activeUserType, -ApplicationNumber(), GetDayNumber(AppStartMoment.date()),
+                  {ActiveUserObjectType, -ApplicationNumber(), GetDayNumber(AppStartMoment.date()),
                    GetMilliseconds(AppStartMoment.time())});
     } catch (...) {
     }
@@ -229,7 +228,7 @@ void TDM::RegisterActiveUser()
 {
     if (LoginPending)
         return;
-    if (!SaveObjectState(-ApplicationNumber(), activeUserType, CurrentUserID, m_computerId, AppStartMoment))
+    if (!SaveObjectState(-ApplicationNumber(), ActiveUserObjectType, CurrentUserID, m_computerId, AppStartMoment))
         return;
     // The row outlives a process that was killed; its attachment to a
     // database server does not: the server drops it once the connection is
@@ -243,7 +242,7 @@ void TDM::RegisterActiveUser()
                   QStringLiteral("UPDATE OUsers SET OBJECTS = %1 WHERE OBJECTTYPE=? AND POBJECT=? AND PUSER=? "
                                  "AND PCOMPUTER=? AND D=? AND T=? AND OBJECTS IS DISTINCT FROM %1")
                       .arg(QStringLiteral("CAST(CURRENT_CONNECTION AS VARCHAR(20)) || ' ' || CURRENT_USER")),
-                  {activeUserType, -ApplicationNumber(), CurrentUserID, m_computerId,
+                  {ActiveUserObjectType, -ApplicationNumber(), CurrentUserID, m_computerId,
                    GetDayNumber(AppStartMoment.date()), GetMilliseconds(AppStartMoment.time())});
     } catch (const EFBError &) {
         // Without it the row counts as running, as an older program's does.
@@ -294,7 +293,7 @@ bool TDM::isRunServer()
     int event = 0;
     int commentType = 0;
     QDateTime onDate;
-    return GetObjectState(-serverApplication, activeUserType, event, commentType, onDate);
+    return GetObjectState(-serverApplication, ActiveUserObjectType, event, commentType, onDate);
 }
 
 QList<QPair<int, int>> TDM::ServerStartsOn(int computer)
@@ -310,7 +309,7 @@ QList<QPair<int, int>> TDM::ServerStartsOn(int computer)
                              "RIGHT(O.OBJECTS, CHAR_LENGTH(CURRENT_USER) + 1) = ' ' || CURRENT_USER "
                              "AND NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS A "
                              "WHERE O.OBJECTS = CAST(A.MON$ATTACHMENT_ID AS VARCHAR(20)) || ' ' || TRIM(A.MON$USER)))"),
-              {activeUserType, -serverApplication, computer},
+              {ActiveUserObjectType, -serverApplication, computer},
               [&](FBStatement &s) { starts.append({s.asInt(0), s.asInt(1)}); });
     return starts;
 }
@@ -320,7 +319,7 @@ int TDM::GetActiveUsersCount(bool doRefresh, bool doAll)
     if (doRefresh) {
         const int n = GetActiveUsersCount(false, true);
         if (n > 0) {
-            RunOneOff(&Database, QStringLiteral("DELETE FROM OUsers WHERE OBJECTTYPE=?"), {activeUserType});
+            RunOneOff(&Database, QStringLiteral("DELETE FROM OUsers WHERE OBJECTTYPE=?"), {ActiveUserObjectType});
             // Every running program registers again through the refresh bus.
             const int interval = TimerRefreshTables.interval();
             QElapsedTimer sinceChange;
@@ -340,7 +339,7 @@ int TDM::GetActiveUsersCount(bool doRefresh, bool doAll)
         }
     }
     QSet<int> computers;
-    RunOneOff(&Database, QStringLiteral("SELECT PUSER, PCOMPUTER FROM OUsers WHERE OBJECTTYPE=?"), {activeUserType},
+    RunOneOff(&Database, QStringLiteral("SELECT PUSER, PCOMPUTER FROM OUsers WHERE OBJECTTYPE=?"), {ActiveUserObjectType},
               [&](FBStatement &s) {
                   if (!doAll && (s.asInt(0) == 0 || s.asInt(1) == m_computerId))
                       return;

@@ -20,6 +20,9 @@
 class DataSet;
 class TFTable;
 
+// OUSERS.OBJECTTYPE of a running program's registration (an active user).
+inline constexpr int ActiveUserObjectType = -6;
+
 // The program's reactions as the data module holds them: the list is loaded
 // again at every connect. Implemented by the reactions service, which builds
 // on the data module (so the module knows them only through this).

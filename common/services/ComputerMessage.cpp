@@ -1,6 +1,7 @@
 #include "ComputerMessage.h"
 
 #include "CommonTime.h"
+#include "DM.h"
 #include "DynSQL.h"
 #include "FBStatement.h"
 
@@ -10,8 +11,6 @@ namespace {
 
 // Rows older than this have been shown by every program that ran meanwhile.
 constexpr int staleDays = 1;
-// The registration of a running client program (the data module's active user).
-constexpr int activeProgramType = -6;
 
 struct TWaitingRow
 {
@@ -52,7 +51,7 @@ QList<TComputerMessage> TComputerMessageReader::ReadNew(FBDatabase &db, int comp
         m_started = true;
         int running = 0;
         RunOneOff(&db, QStringLiteral("SELECT COUNT(*) FROM OUsers WHERE OBJECTTYPE=? and PCOMPUTER=?"),
-                  {activeProgramType, computerId}, [&](FBStatement &s) { running = s.asInt(0); });
+                  {ActiveUserObjectType, computerId}, [&](FBStatement &s) { running = s.asInt(0); });
         // This program's own registration is one of them.
         if (running > 1) {
             for (const TWaitingRow &row : std::as_const(waiting))

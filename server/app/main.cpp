@@ -128,7 +128,9 @@ bool ConnectDatabase(TDM &dm, const TCommandLine &commandLine, bool windowed)
     for (;;) {
         try {
             dm.Connect(ResolveConnectParams(commandLine.databasePath()));
-            return true;
+            // A fatal failure reported while connecting (a database of
+            // another structure) has asked for the end: nothing is loaded.
+            return !IsTerminating();
         } catch (const EFBError &error) {
             qCritical("Server: the database cannot be opened (%s); trying again in %d s",
                       qPrintable(error.message()), ConnectRetryMs / 1000);

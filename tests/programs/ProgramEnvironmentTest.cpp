@@ -2,11 +2,14 @@
 // with a home whose cache folder cannot be made (the embedded engine keeps
 // its configuration there). Each says why in Russian, naming what is
 // missing, and ends at once with a failure's exit code, never with an abort.
+#include "BasmarTestSupport.h"
 #include "TemplateDatabase.h"
 #include "WaitUntil.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -99,14 +102,32 @@ TEST_P(ProgramEnvironment, AHomeWithoutItsFoldersIsNamedWithTheCause)
     EXPECT_FALSE(output.contains(QStringLiteral("Firebird root"))) << output.toStdString();
 }
 
-// The server without a window on a journal with one more required column
-// than it knows: it says so in Russian and ends with code 1 (the clients'
-// offer of the database manager is in tests/programs/OtherStructureScenarios.cpp).
-TEST(ServerOnAnotherStructure, SaysSoAndEndsWithAFailuresCode)
+// The server without a window on a database of another structure: a
+// journal with one more required column than it knows (refused at its first
+// row), and the oldest shape the upgrade knows (refused at the connection).
+// Either way it says so in Russian and ends with code 1, instead of trying
+// the database again for ever (the clients' offer of the database manager is
+// in tests/programs/OtherStructureScenarios.cpp).
+struct OtherShape
+{
+    const char *name;
+    std::function<bool(TemplateDatabase &)> make;
+    // Refused while connecting, before anything of the site is loaded.
+    bool refusedAtConnection;
+};
+
+void PrintTo(const OtherShape &shape, std::ostream *out)
+{
+    *out << shape.name;
+}
+
+class ServerOnAnotherStructure : public ::testing::TestWithParam<OtherShape>
+{};
+
+TEST_P(ServerOnAnotherStructure, SaysSoAndEndsWithAFailuresCode)
 {
     TemplateDatabase db;
-    db.run({QStringLiteral("ALTER TABLE EVENTS ADD EXTRA_MARK INTEGER DEFAULT 0 NOT NULL"),
-            QStringLiteral("ALTER TABLE EVENTS ALTER EXTRA_MARK DROP DEFAULT")});
+    ASSERT_TRUE(GetParam().make(db));
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
@@ -115,13 +136,34 @@ TEST(ServerOnAnotherStructure, SaysSoAndEndsWithAFailuresCode)
     server.setProcessEnvironment(environment);
     server.setProcessChannelMode(QProcess::MergedChannels);
     server.start(QStringLiteral(SERVER_PROGRAM), {QStringLiteral("-D") + db.path()});
-    ASSERT_TRUE(server.waitForFinished(60000)) << "still running";
+    const bool ended = server.waitForFinished(60000);
+    if (!ended)
+        server.kill();
     const QString output = QString::fromLocal8Bit(server.readAll());
+    ASSERT_TRUE(ended) << "still running: " << output.toStdString();
     EXPECT_EQ(server.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(server.exitCode(), 1) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("Структура базы данных не соответствует версии программы")))
         << output.toStdString();
+    // Nothing of the site is loaded from a database it cannot work with.
+    if (GetParam().refusedAtConnection) {
+        EXPECT_FALSE(output.contains(QStringLiteral("Загрузка контроллеров"))) << output.toStdString();
+    }
 }
+
+const OtherShape otherShapes[] = {
+    {"AJournalWithARequiredColumnMore",
+     [](TemplateDatabase &db) {
+         db.run({QStringLiteral("ALTER TABLE EVENTS ADD EXTRA_MARK INTEGER DEFAULT 0 NOT NULL"),
+                 QStringLiteral("ALTER TABLE EVENTS ALTER EXTRA_MARK DROP DEFAULT")});
+         return true;
+     },
+     false},
+    {"TheOldestStructure", MakeOldestShape, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, ServerOnAnotherStructure, ::testing::ValuesIn(otherShapes),
+                         [](const ::testing::TestParamInfo<OtherShape> &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramEnvironment, ::testing::ValuesIn(programs),
                          [](const ::testing::TestParamInfo<Program> &info) { return std::string(info.param.name); });

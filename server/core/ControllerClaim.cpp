@@ -144,6 +144,34 @@ std::optional<TControllerClaim::THolder> TControllerClaim::Claim(int controller,
     }
 }
 
+bool TControllerClaim::stillWritten() const
+{
+    const QString own = ownClaimStart();
+    bool found = false;
+    FBTransaction transaction(&m_db);
+    transaction.setParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    transaction.start();
+    FBStatement query(&m_db, &transaction);
+    query.setSQL(UserSql::ControllerClaims());
+    query.setParam(0, m_controller);
+    query.execute();
+    while (!found && query.fetch())
+        found = GetDateTime(query.asInt(0), query.asInt(1)) == m_since
+                && QString::fromUtf8(query.asBlob(2)).startsWith(own);
+    transaction.commit();
+    return found;
+}
+
+// Only a missing claim is written: every write of a registration makes each
+// program read the registrations again, this one included.
+std::optional<TControllerClaim::THolder> TControllerClaim::Renew(int computer)
+{
+    if (m_controller == 0 || stillWritten())
+        return std::nullopt;
+    const int controller = std::exchange(m_controller, 0);
+    return Claim(controller, computer, m_since);
+}
+
 void TControllerClaim::Release()
 {
     if (m_controller == 0)

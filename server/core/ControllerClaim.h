@@ -31,6 +31,10 @@ public:
     // since: the program's start), giving up a claim of another controller;
     // the other Server that serves it when one does.
     std::optional<THolder> Claim(int controller, int computer, const QDateTime &since);
+    // Writes the claim again where a clean-up of the registrations took it
+    // away; the other Server that claimed the controller meanwhile, which
+    // then serves it alone (this claim is given up).
+    std::optional<THolder> Renew(int computer);
     // Gives the claim up (nothing without one).
     void Release();
     int Controller() const { return m_controller; }
@@ -40,6 +44,7 @@ public:
 
 private:
     bool alive(const QString &claim) const;
+    bool stillWritten() const;
 
     FBDatabase &m_db;
     int m_controller = 0;

@@ -430,11 +430,13 @@ void TServerCore::tableChanged(int tableNumber)
 }
 
 // Holders are read again a second after the last change; the monitor
-// port's registration is written again (a program's start or end may
-// have cleared it).
+// port's registration and the controller's claim are written again (a
+// program's start or end, or the database manager's clean-up, may have
+// cleared them).
 void TServerCore::objectUsersChanged()
 {
     renewSocketRegistration();
+    renewClaim();
     if (m_curController > 0)
         m_objectUsersTimer.start();
 }
@@ -739,12 +741,30 @@ bool TServerCore::claimController(int tag)
     const std::optional<TControllerClaim::THolder> holder = m_claim.Claim(tag, m_dm.ComputerID(), AppStartMoment);
     if (!holder)
         return true;
+    refuseController(tag, *holder);
+    return false;
+}
+
+void TServerCore::refuseController(int tag, const TControllerClaim::THolder &holder)
+{
     QString name;
     ReadRows(m_dm.Database, ControllerSql::ControllerName(), {tag},
              [&name](FBStatement &row) { name = row.asString(0); });
-    m_refusal = TControllerClaim::RefusalText(name.isEmpty() ? QString::number(tag) : name, *holder);
+    m_refusal = TControllerClaim::RefusalText(name.isEmpty() ? QString::number(tag) : name, holder);
     status(m_refusal);
-    return false;
+}
+
+// A Server that started on the controller while its claim was cleared
+// serves it now: this one stops polling it rather than serve it twice.
+void TServerCore::renewClaim()
+{
+    if (m_curController <= 0)
+        return;
+    if (const std::optional<TControllerClaim::THolder> holder = m_claim.Renew(m_dm.ComputerID())) {
+        const int tag = m_curController;
+        ChooseController(0);
+        refuseController(tag, *holder);
+    }
 }
 
 void TServerCore::journalProgram(int event)

@@ -204,9 +204,11 @@ private:
     void logMonitorRefusals(gardix::link::MonitorServer &socket);
     void registerSocket(bool on);
     void renewSocketRegistration();
+    void renewClaim();
     void reconnect();
     void journalProgram(int event);
     bool claimController(int tag);
+    void refuseController(int tag, const TControllerClaim::THolder &holder);
     void journalDiskFull(qint64 firstAgoMs, qint64 lastAgoMs);
     void refuse(const std::vector<TQueueRow> &rows);
     void dispatchToDevice(int event, int info, int misc, int pObject);

@@ -546,3 +546,34 @@ TEST(ServerClaim, ASecondServerOnAServedControllerEndsAndTheFirstAloneWrites)
     EXPECT_EQ(site.db.scalar(QStringLiteral("SELECT COUNT(*) FROM OUSERS WHERE OBJECTTYPE = -3")).toInt(), 0)
         << "the claim given up at the end";
 }
+
+// The database manager's clean-up of the service tables clears every
+// registration, the claims too: the serving Server writes its claim again,
+// so that a Server started later still finds the controller served.
+TEST(ServerClaim, AClaimClearedByTheDatabaseManagersCleanUpIsWrittenAgain)
+{
+    ConfigSite site;
+    const auto claims = [&] {
+        return site.db.scalar(QStringLiteral("SELECT COUNT(*) FROM OUSERS WHERE OBJECTTYPE = -3")).toInt();
+    };
+    auto first = site.start();
+    QString told;
+    // Ready: it follows the changes of the registrations.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            told += QString::fromUtf8(first->readAllStandardError());
+            return told.contains(QStringLiteral("Server: ready"));
+        },
+        30000))
+        << told.toStdString();
+    ASSERT_EQ(claims(), 1);
+    site.db.run({QStringLiteral("DELETE FROM OUsers WHERE ObjectType<0 or PObject<=0")});
+    ASSERT_TRUE(waitUntil([&] { return claims() == 1; }, 30000)) << "the claim was not written again";
+
+    auto second = site.start();
+    ASSERT_TRUE(second->waitForFinished(30000)) << "the second Server serves the controller as well";
+    EXPECT_NE(second->exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(second->readAllStandardError()).contains(QStringLiteral("уже обслуживает")));
+    first->terminate();
+    EXPECT_TRUE(first->waitForFinished(20000));
+}

@@ -1,18 +1,23 @@
 // The demo site served by a real Server on the controller emulator: the
 // alarm reaction that a forced door starts reaches a monitor on the socket
-// with the rows it writes, and a person let through by an operator is
-// journaled in that operator's name.
+// with the rows it writes, a person let through by an operator is journaled
+// in that operator's name, and a configuration write gives the employees'
+// cards their access at once.
 #include "CommonTime.h"
 #include "DM.h"
 #include "DemoSite.h"
+#include "EmulatedMemory.h"
 #include "FreeListeningPort.h"
 #include "LineSite.h"
 #include "MonitorLink.h"
+#include "PanelMemory.h"
 #include "PrivateSettings.h"
 #include "ProtocolHarness.h"
 #include "ServerRun.h"
 #include "TestProgramState.h"
 #include "WaitUntil.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +52,7 @@ protected:
     {
         std::vector<std::string> args{"--tcp", std::to_string(controllerPort), "--line", "2", "--panel", "1:0"};
         args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), {"--memory-file", memoryPath().toStdString()});
         emulator = std::make_unique<EmulatorProcess>(args);
     }
     // The moment of a journal row of that event.
@@ -58,12 +64,21 @@ protected:
         const QStringList dt = row[0].split(u'|');
         return GetDateTime(dt[0].toInt(), dt[1].toInt());
     }
+    QString memoryPath() const { return folder.filePath(QStringLiteral("memory")); }
+    // The access bits of a key's cell on the entrance panel (type 0).
+    int accessBits(int cell) const
+    {
+        constexpr int AccessBitsArea = 21, EntrancePanelType = 0;
+        const std::optional<gardix::MemoryArea> area = gardix::memoryArea(AccessBitsArea, EntrancePanelType);
+        return area ? EmulatedMemory::Read(memoryPath()).At(area->kind, area->start + uint32_t(cell)) : -1;
+    }
 
     ProgramStateGuard programState;
     PrivateSettings settings;
     TemplateDatabase db;
     quint16 controllerPort = FreeListeningPort();
     quint16 monitorPort = FreeListeningPort();
+    QTemporaryDir folder;
     std::unique_ptr<ServerRun> server;
     std::unique_ptr<EmulatorProcess> emulator;
 };
@@ -131,6 +146,34 @@ TEST_F(DemoServerRoad, APassLetThroughNamesTheOperator)
     EXPECT_EQ(db.rows(QStringLiteral("SELECT PUSER, PCARD, POBJECT FROM EVENTS WHERE EVENT = 100 AND COMMENTTYPE = 108")),
               QStringList{QStringLiteral("%1|%2|%3").arg(AdministratorId).arg(FirstCard).arg(EntryReader)});
     monitorProgram.Disconnect();
+}
+
+// "Всю конфигурацию" on the entrance panel ("F7"): each employee's card
+// is written into its cell with the access of its level, not with none
+// until the periodic check of the keys' periods comes round.
+TEST_F(DemoServerRoad, AConfigurationWriteGivesTheEmployeesTheirAccessAtOnce)
+{
+    startController();
+    startServer();
+    ASSERT_TRUE(server->waitUntilReadingCommands());
+    const int entrancePanel =
+        db.scalar(QStringLiteral("SELECT ID FROM PANELS WHERE NAME = 'Панель главного входа'")).toInt();
+    db.run({QStringLiteral("INSERT INTO EVOUT (EVENT, POBJECT, INFO, MISC) VALUES (16, %1, %2, -1)")
+                .arg(entrancePanel)
+                .arg(AdministratorId)});
+    const auto answers = [&](int event) {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVINFO WHERE EVENT = %1").arg(event)).toInt();
+    };
+    ASSERT_TRUE(waitUntil([&] { return answers(16) + answers(-16) > 0; }, 120000));
+    ASSERT_EQ(answers(-16), 0) << "the write failed";
+    for (const QString &employee : {QStringLiteral("Соколова"), QStringLiteral("Громов")}) {
+        const QStringList cell = db.rows(QStringLiteral("SELECT P.N FROM PKEYS P JOIN CKEYS C ON C.PKEY = P.PKEY "
+                                                         "JOIN CARDS O ON O.ID = C.PCARD WHERE O.NAME1 = '%1'")
+                                             .arg(employee));
+        ASSERT_EQ(cell.size(), 1) << employee.toStdString();
+        // The emulator files the memory a moment after it answers.
+        EXPECT_TRUE(waitUntil([&] { return accessBits(cell[0].toInt()) != 0; }, 5000)) << employee.toStdString();
+    }
 }
 
 } // namespace

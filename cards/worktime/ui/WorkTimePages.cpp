@@ -961,13 +961,22 @@ void TWorkTimePages::applyYearlyDeclines()
 
 // ---- following database changes ----
 
+// The graphs and declines as another program left them are what the shown
+// person's calendar is planned by from now on: it is computed again, at
+// once when this window is the operator's, else at its next showing.
 void TWorkTimePages::WorkGraphicsAfterRefresh(const DataSet *dataSet)
 {
-    m_accounting->ForgetModel();
-    if (m_host.mainWindowActive && m_host.mainWindowActive())
-        DBEditWTCardIDChange(false);
+    planAgain();
     if (dataSet == m_t.TableWorkGraphics)
         rebuildGraphBranch();
+}
+
+void TWorkTimePages::planAgain()
+{
+    m_accounting->ForgetModel();
+    m_computedPerson = -1;
+    if (m_host.mainWindowActive && m_host.mainWindowActive())
+        DBEditWTCardIDChange(false);
 }
 
 // The stored graph is what the shown person's calendar is planned by: it is
@@ -981,9 +990,7 @@ void TWorkTimePages::WorkGraphStored()
 
 void TWorkTimePages::WDecNamesAfterRefresh(const DataSet *)
 {
-    m_accounting->ForgetModel();
-    if (m_host.mainWindowActive && m_host.mainWindowActive())
-        DBEditWTCardIDChange(false);
+    planAgain();
 }
 
 void TWorkTimePages::rebuildGraphBranch()

@@ -196,6 +196,7 @@ private:
     void applyFilter(TWorkTimeGrid *grid, const QString &filter);
     void keepSamePerson(TWorkTimeGrid *grid);
     void locatePerson(TClientDataSet *table, int person);
+    void planAgain();
     void rebuildGraphBranch();
     void rebuildGraphPicker();
     std::vector<int> reportPersons() const;

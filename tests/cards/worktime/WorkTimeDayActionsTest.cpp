@@ -4,6 +4,7 @@
 #include "WorkTimePagesFixture.h"
 
 #include "Shots.h"
+#include "WaitUntil.h"
 #include "Field.h"
 #include "FormWDec.h"
 #include "TDBEdit.h"
@@ -64,6 +65,19 @@ struct DayActions : WorkTimePages
     {
         page->Calendar->PopupMenu()->setProperty("Tag", GetDayNumber(day));
         action->trigger();
+    }
+    // Anna's calendar of December 2026, with every right of the work time.
+    const QDate wednesday{2026, 12, 2}; // day 3 of her graph's cycle
+    void showAnnasDecember()
+    {
+        open({"RIGHT_CARDS_OWNERS", "RIGHT_WORKTIME", "RIGHT_WGRAPHS", "RIGHT_WDECLINES", "RIGHT_WGDECLINES"});
+        f.form->show();
+        showPerson(anna);
+    }
+    // The times that her calendar shows on that Wednesday.
+    QString shown()
+    {
+        return TFormCalendar::DayInfo(TFormCalendar::CellOfDay(monthPanel(QDate(2026, 12, 1)), wednesday))->text();
     }
     int wgdecs(const QString &where) { return f.db.scalar("SELECT COUNT(*) FROM WGDECS WHERE " + where).toInt(); }
 };
@@ -161,13 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 // new times in the shown person's calendar at once, with no refresh asked.
 TEST_F(DayActions, ADayOfTheCyclePostedOnTheGraphsPageShowsInTheCalendarAtOnce)
 {
-    open({"RIGHT_CARDS_OWNERS", "RIGHT_WORKTIME", "RIGHT_WGRAPHS", "RIGHT_WDECLINES", "RIGHT_WGDECLINES"});
-    f.form->show();
-    showPerson(anna);
-    const QDate wednesday(2026, 12, 2);
-    const auto shown = [&] {
-        return TFormCalendar::DayInfo(TFormCalendar::CellOfDay(monthPanel(QDate(2026, 12, 1)), wednesday))->text();
-    };
+    showAnnasDecember();
     const QString before = shown();
     ASSERT_TRUE(before.startsWith("09:00")) << before.toStdString();
     doubleClickDay(wednesday); // to day 3 of the cycle on the graphs page
@@ -182,4 +190,21 @@ TEST_F(DayActions, ADayOfTheCyclePostedOnTheGraphsPageShowsInTheCalendarAtOnce)
     EXPECT_EQ(f.db.scalar("SELECT CAST(TFROM AS VARCHAR(13)) FROM WGDAYS WHERE PWDATE = 1 AND ID = 3").toString().left(5),
               "10:30");
     EXPECT_EQ(shown(), "10:30" + before.mid(5));
+}
+
+// A day of the cycle that another program changes shows its new times in
+// the shown person's calendar once the change reaches this one, with no
+// refresh asked.
+TEST_F(DayActions, ADayOfTheCycleChangedByAnotherProgramShowsInTheCalendar)
+{
+    showAnnasDecember();
+    const QString before = shown();
+    ASSERT_TRUE(before.startsWith("09:00")) << before.toStdString();
+    constexpr int workGraphDaysTable = 35; // WGDAYS on the refresh bus
+    f.db.run({QStringLiteral("UPDATE WGDAYS SET TFROM = '10:30' WHERE PWDATE = 1 AND ID = 3"),
+              QStringLiteral("EXECUTE PROCEDURE RefreshTable(%1)").arg(workGraphDaysTable)});
+    // The other program's notice of its change, then the refresh bus's ticks.
+    f.dm->TimerRefreshTablesTimer(nullptr);
+    f.dm->TimerRefreshTables.start();
+    EXPECT_TRUE(waitUntil([&] { return shown() == "10:30" + before.mid(5); }, 15000)) << shown().toStdString();
 }

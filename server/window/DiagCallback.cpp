@@ -43,8 +43,8 @@ TDiagCallback::TDiagCallback(TDiagHost &host, QObject *parent) : QObject(parent)
 
 TDiagCallback::~TDiagCallback()
 {
-    if (m_bracketOpen)
-        endExclusive();
+    if (m_brackets > 0)
+        closeExclusive();
 }
 
 intptr_t TDiagCallback::Answer(char letter, uintptr_t lpInfo)
@@ -185,9 +185,8 @@ intptr_t TDiagCallback::date(const QDateTime &value)
 // the main window disabled, keys swallowed (Esc ends the use).
 void TDiagCallback::beginExclusive()
 {
-    if (m_bracketOpen)
+    if (m_brackets++ > 0)
         return;
-    m_bracketOpen = true;
     BeginWait(true);
     if (m_mainWindow)
         m_mainWindow->setEnabled(false);
@@ -195,11 +194,17 @@ void TDiagCallback::beginExclusive()
     qApp->installEventFilter(this);
 }
 
+// Only the outermost end gives the windows back; an end without its start
+// changes nothing.
 void TDiagCallback::endExclusive()
 {
-    if (!m_bracketOpen)
-        return;
-    m_bracketOpen = false;
+    if (m_brackets > 0 && --m_brackets == 0)
+        closeExclusive();
+}
+
+void TDiagCallback::closeExclusive()
+{
+    m_brackets = 0;
     qApp->removeEventFilter(this);
     if (m_mainWindow)
         m_mainWindow->setEnabled(true);

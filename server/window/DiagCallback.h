@@ -14,6 +14,9 @@ class TDiagHost;
 
 // While the diagnostics window uses the line on its own ('{' ... '}'), the
 // program-wide flag is set; Esc clears it so that the window's loop stops.
+// The brackets nest: a refresh of the window's tree that the host asks for
+// while a save runs brackets its own work inside the save's, and its end
+// does not end the save's.
 bool IsDiagExclusive();
 
 // The server's answers to the diagnostics window's one-letter requests.
@@ -38,6 +41,7 @@ protected:
 private:
     void beginExclusive();
     void endExclusive();
+    void closeExclusive();
     intptr_t answerPanel(char letter, uintptr_t lpInfo);
     intptr_t answerOtherPanel(int index);
     intptr_t answerKey(char letter, uintptr_t lpInfo);
@@ -48,7 +52,7 @@ private:
 
     TDiagHost &m_host;
     QPointer<QWidget> m_mainWindow;
-    bool m_bracketOpen = false;
+    int m_brackets = 0; // open '{' without their '}'
     QStringList m_otherPanels;
     std::array<QByteArray, 16> m_texts;
     std::array<double, 16> m_dates{};

@@ -205,4 +205,32 @@ TEST_F(DiagCallbackTest, ExclusiveUseHoldsTheWindowAndEscEndsIt)
     EXPECT_EQ(edit->text(), QStringLiteral("a"));
 }
 
+// A refresh of the window's tree inside a save brackets its work inside the
+// save's: its end leaves the save's use open, Esc still ends the use, and
+// only the save's own end gives the windows back.
+TEST_F(DiagCallbackTest, ABracketInsideAnotherEndsOnlyItself)
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    QLineEdit other;
+    other.show();
+    answers.SetMainWindow(&mainWindow);
+    ask('{');
+    ask('{');
+    ask('}');
+    EXPECT_TRUE(IsDiagExclusive());
+    EXPECT_EQ(ask('-'), 0) << "the save goes on";
+    EXPECT_FALSE(mainWindow.isEnabled());
+    ask('{');
+    QTest::keyClick(&other, Qt::Key_Escape);
+    EXPECT_EQ(ask('-'), 1);
+    ask('}');
+    EXPECT_FALSE(mainWindow.isEnabled()) << "the outer use is still open";
+    ask('}');
+    EXPECT_TRUE(mainWindow.isEnabled());
+    ask('}');
+    EXPECT_EQ(ask('-'), 1) << "an end without its start changes nothing";
+    EXPECT_TRUE(mainWindow.isEnabled());
+}
+
 } // namespace

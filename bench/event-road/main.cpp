@@ -13,9 +13,12 @@
 // road gave it, moved moments included, one commit per event) with
 // statements prepared once: what the disk allows with nothing around it.
 // Beside the two, an event's time on the road is split into its commit, the
-// mark written before it and the rest (the Server's own path, and the line's
-// exchange where it does not run beside the commit). The databases and the
-// core's marks are kept under TMPDIR.
+// mark written before it and the rest (the transaction's start and inserts,
+// the Server's own path, and the line's exchange where it does not run beside
+// the commit), and the ceiling's into its start with the inserts and its
+// commit: the rest beyond the ceiling's start and inserts is what the Server
+// adds besides the mark. The databases and the core's marks are kept under
+// TMPDIR.
 //
 // The steady road: one panel whose events fall due at 30 a second, each
 // timed from the moment it falls due in the panel to the moment the monitor
@@ -120,9 +123,19 @@ std::vector<QVariantList> readRows(FBDatabase &db, const QString &sql, int colum
     return rows;
 }
 
+// What the bare loop spent an event on: the transaction's start with the
+// two inserts (the engine writes its header page, synced, at each start),
+// and the commit.
+struct CeilingSplit
+{
+    double rate = 0;    // events a second
+    double startMs = 0; // start and inserts
+    double commitMs = 0;
+};
+
 // The bare loop: per event its live row and its journal row, one commit.
 // computers: the road's COMPS rows, which its journal rows refer to.
-double ceilingRate(const FBConnectParams &params, const std::vector<QVariantList> &computers,
+CeilingSplit ceilingRate(const FBConnectParams &params, const std::vector<QVariantList> &computers,
                    const std::vector<QVariantList> &journal, const std::vector<QVariantList> &live)
 {
     FBDatabase db;
@@ -145,6 +158,7 @@ double ceilingRate(const FBConnectParams &params, const std::vector<QVariantList
     const size_t events = std::min(journal.size(), live.size());
     QElapsedTimer timer;
     timer.start();
+    qint64 commitNs = 0;
     for (size_t i = 0; i < events; ++i) {
         transaction.start();
         for (int c = 0; c < LiveColumnCount; ++c)
@@ -153,11 +167,15 @@ double ceilingRate(const FBConnectParams &params, const std::vector<QVariantList
         for (int c = 0; c < JournalColumnCount; ++c)
             insertJournal.setParam(c, journal[i][c]);
         insertJournal.execute();
+        const qint64 inserted = timer.nsecsElapsed();
         transaction.commit();
+        commitNs += timer.nsecsElapsed() - inserted;
     }
-    const qint64 elapsed = std::max<qint64>(1, timer.elapsed());
+    const qint64 elapsedNs = std::max<qint64>(1, timer.nsecsElapsed());
     db.detach();
-    return double(events) * 1000.0 / double(elapsed);
+    const double nsPerEventMs = 1e6 * double(std::max<size_t>(1, events));
+    return {double(events) * 1e9 / double(elapsedNs), double(elapsedNs - commitNs) / nsPerEventMs,
+            double(commitNs) / nsPerEventMs};
 }
 
 // Where a journaled event's time on the line's thread goes, as far as the
@@ -371,8 +389,10 @@ void backlogRoad(const RoadOptions &options, QTextStream &out)
     const std::vector<QVariantList> computers =
         readRows(dm.Database, QStringLiteral("SELECT ID, NAME, MODE FROM COMPS"), 3);
     dm.Disconnect();
-    const double ceiling = ceilingRate(bare, computers, journal, live);
+    const CeilingSplit bareLoop = ceilingRate(bare, computers, journal, live);
+    const double ceiling = bareLoop.rate;
     const double roadMs = 1000.0 / journalRate;
+    const double restMs = roadMs - split.CommitMs() - split.MarkMs();
     out << "events:                              " << total << " (" << Panels << " panels, tick " << RoadTickMs
         << " ms), " << count(committed) << " committed, " << receivedCount << " at the monitor, " << moved
         << " at a moved moment\n"
@@ -384,8 +404,10 @@ void backlogRoad(const RoadOptions &options, QTextStream &out)
         << "road / ceiling:                      " << QString::number(journalRate / ceiling, 'f', 2)
         << " (goal at least 0.90)\n"
         << "an event, ms:                        road " << ms(roadMs) << " (commit " << ms(split.CommitMs())
-        << ", mark before it " << ms(split.MarkMs()) << ", the rest "
-        << ms(roadMs - split.CommitMs() - split.MarkMs()) << "), ceiling " << ms(1000.0 / ceiling) << "\n";
+        << ", mark before it " << ms(split.MarkMs()) << ", the rest " << ms(restMs) << "), ceiling "
+        << ms(1000.0 / ceiling) << " (start and inserts " << ms(bareLoop.startMs) << ", commit "
+        << ms(bareLoop.commitMs) << ")\n"
+        << "the rest beyond the ceiling's start and inserts, ms: " << ms(restMs - bareLoop.startMs) << "\n";
     out.flush();
 }
 

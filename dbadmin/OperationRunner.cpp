@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <stdexcept>
 
@@ -159,13 +160,15 @@ void TBasmarRunner::ApplyRights()
     PumpEnabled = rights.isRight(QStringLiteral("RIGHT_DB_PUMP"), false);
 }
 
+bool TBasmarRunner::NobodyElseAttached()
+{
+    return m_dm.GetActiveUsersCount(false, true) == 0 && OtherAttachments(m_dm.Database).isEmpty();
+}
+
 bool TBasmarRunner::WaitForOtherUsers()
 {
     BusyWait = true;
-    const auto done = [this](bool cleared) {
-        BusyWait = false;
-        return cleared;
-    };
+    const auto notBusy = qScopeGuard([] { BusyWait = false; });
     m_status.ShowStatus(QString());
     QElapsedTimer elapsed;
     elapsed.start();
@@ -176,17 +179,29 @@ bool TBasmarRunner::WaitForOtherUsers()
         }
         if (!BusyWait || IsTerminating()) {
             m_status.ShowStatus(GetStr(9201));
-            return done(false);
+            return false;
         }
-        if (m_dm.GetActiveUsersCount(false, true) == 0) {
+        if (NobodyElseAttached()) {
             m_status.ShowStatus(QStringLiteral(" OK"), TStatusMode::Append);
-            return done(true);
+            return true;
         }
         if (elapsed.elapsed() > WaitLimitMs) {
             m_status.ShowStatus(GetStr(9255));
-            return done(false);
+            RefuseOverAttachments();
+            return false;
         }
     }
+}
+
+void TBasmarRunner::RefuseOverAttachments()
+{
+    const QStringList left = OtherAttachments(m_dm.Database);
+    if (left.isEmpty())
+        return;
+    throw RunError(QStringLiteral("С базой данных ещё работают другие подключения:\n%1\n"
+                                  "Закройте эти программы и повторите операцию.")
+                       .arg(left.join('\n'))
+                       .toStdString());
 }
 
 void TBasmarRunner::AskOptions(TBasmarUi *ui)
@@ -223,8 +238,11 @@ void TBasmarRunner::ClearOfOtherUsers(TBasmarUi *ui)
         exclusive = exclusive || (info.exclusive && Will(info.operation));
     if (!exclusive)
         return;
-    const int active = m_dm.GetActiveUsersCount(true, true);
-    if (active == 0)
+    // The registrations are renewed first, so that a crashed program's row
+    // does not count. A program at its login dialog has not registered, yet
+    // holds the database open all the same: it is asked to close too.
+    m_dm.GetActiveUsersCount(true, true);
+    if (NobodyElseAttached())
         return;
     // Without messages no one is asked: the other programs get the wait to leave.
     if (doMsg && ui && !ui->ConfirmCloseApps(m_dm))

@@ -140,7 +140,12 @@ private:
     // The restore question of a run that makes its archive first.
     void ConfirmRestoreAfterBackup(TBasmarUi *ui);
     void ClearOfOtherUsers(TBasmarUi *ui);
+    // No other program registered and no other attachment to the database.
+    bool NobodyElseAttached();
+    // Waits until nobody else is attached; false when cancelled or timed out.
     bool WaitForOtherUsers();
+    // After a timed-out wait: raises the refusal naming the attachments left (none: returns).
+    void RefuseOverAttachments();
     void RunOne(TOperation operation);
     void RunOneWithOutcome(const TOperationInfo &info);
     // The transfer of the menu item; ends the run when it was refused or cancelled.

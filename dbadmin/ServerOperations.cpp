@@ -171,27 +171,18 @@ void replaceDatabase(const TServiceTarget &target, const QString &archive, const
     copy.drop();
 }
 
-// The other attachments of the database, one line each: who, from where,
-// with which program. None when it does not open (not there yet, damaged):
-// nobody can be working on it then.
+// The other attachments of the database, as OtherAttachments lists them.
+// None when it does not open (not there yet, damaged): nobody can be
+// working on it then.
 std::optional<QStringList> otherAttachments(const TServiceTarget &target)
 {
-    QStringList attachments;
     FBDatabase database;
     try {
         database.attach(paramsOn(target, target.databaseName));
     } catch (const EFBError &) {
         return std::nullopt;
     }
-    RunOneOff(&database,
-              QStringLiteral("SELECT TRIM(MON$USER), TRIM(MON$REMOTE_ADDRESS), TRIM(MON$REMOTE_PROCESS), "
-                             "MON$REMOTE_PID FROM MON$ATTACHMENTS "
-                             "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"),
-              {}, [&](FBStatement &s) {
-                  const QString address = s.asString(1).isEmpty() ? QStringLiteral("этот компьютер") : s.asString(1);
-                  attachments << QStringLiteral("%1, %2, программа %3 (процесс %4)")
-                                     .arg(s.asString(0), address, s.asString(2), s.asString(3));
-              });
+    const QStringList attachments = OtherAttachments(database);
     database.detach();
     return attachments;
 }
@@ -361,6 +352,24 @@ int validationErrors(const QString &summary, TStatusList &status)
 }
 
 } // namespace
+
+QStringList OtherAttachments(FBDatabase &database)
+{
+    QStringList attachments;
+    RunOneOff(&database,
+              QStringLiteral("SELECT TRIM(MON$USER), TRIM(MON$REMOTE_ADDRESS), TRIM(MON$REMOTE_PROCESS), "
+                             "MON$REMOTE_PID FROM MON$ATTACHMENTS "
+                             "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"),
+              {}, [&](FBStatement &s) {
+                  QString line = s.asString(0) + QStringLiteral(", ")
+                                 + (s.asString(1).isEmpty() ? QStringLiteral("этот компьютер") : s.asString(1));
+                  // An engine of a program that names no process leaves it out.
+                  if (!s.asString(2).isEmpty())
+                      line += QStringLiteral(", программа %1 (процесс %2)").arg(s.asString(2), s.asString(3));
+                  attachments << line;
+              });
+    return attachments;
+}
 
 TServiceTarget ServiceTargetOf(FBDatabase &database)
 {

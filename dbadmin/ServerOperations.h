@@ -23,6 +23,11 @@ struct TServiceTarget
 // the file name as the server reports it.
 TServiceTarget ServiceTargetOf(FBDatabase &database);
 
+// The other attachments of an attached database, one line each: who, from
+// where, with which program. This connection and the engine's own
+// attachments (garbage collector, cache writer) are left out.
+QStringList OtherAttachments(FBDatabase &database);
+
 // The operations that the database server carries out through its services
 // interface. Each copies the server's output line by line into the status
 // list and ends with "OK"; a failure of the server is raised as EFBError.

@@ -11,9 +11,12 @@ class FBDatabase;
 // so a message is a row of OUSERS (object type -46) addressed to the
 // computer's COMPS id; every program of the system running on that computer
 // shows it once. A message sent while none ran there waits for the first
-// that starts. A row stays for a day and is then dropped by the next sender.
+// that starts. The first program to show a message marks its row (object
+// type -47), so that no program started later on the computer shows it
+// again. A row stays for a day and is then dropped by the next sender.
 
 inline constexpr int computerMessageType = -46;
+inline constexpr int shownComputerMessageType = -47;
 
 struct TComputerMessage
 {
@@ -30,11 +33,11 @@ class TComputerMessageReader
 {
 public:
     // The messages for the computer that this program has not shown yet,
-    // oldest first. At the first read the messages already waiting were
-    // shown by the programs running then; when no other program of the
-    // system runs on the computer (active users of object type -6), they
-    // waited for this one, which takes them (so no later program shows them
-    // again). Raises the database's errors.
+    // oldest first; each one shown is marked as taken. At the first read
+    // the messages already there were for the programs running then; when
+    // no other program of the system runs on the computer (active users of
+    // object type -6), those that none has shown waited for this one.
+    // Raises the database's errors.
     QList<TComputerMessage> ReadNew(FBDatabase &db, int computerId);
 
 private:

@@ -7,6 +7,9 @@
 #include "Win1251.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +19,17 @@ void addInt(QByteArray &block, char tag, quint32 value)
     block.append(tag);
     block.append(char(4));
     FBAppendLittleEndian(block, value, 4);
+}
+
+// The engine shows each attachment's process in its monitoring tables,
+// where the others see who still holds the database open; an attachment of
+// this process's own engine is named only from here (a remote client adds
+// the same items itself when they are missing).
+void addProcess(QByteArray &block)
+{
+    addInt(block, isc_dpb_process_id, quint32(::getpid()));
+    const QByteArray program = QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
+    FBAppendShortText(block, isc_dpb_process_name, program.right(255));
 }
 
 } // namespace
@@ -41,6 +55,7 @@ QByteArray FBDatabase::parameterBlock(const FBConnectParams &params, int pageSiz
     FBAppendShortText(block, isc_dpb_password, params.password.toUtf8());
     FBAppendShortText(block, isc_dpb_sql_role_name, params.role.toUtf8());
     FBAppendShortText(block, isc_dpb_lc_ctype, params.charset.toLatin1());
+    addProcess(block);
     if (pageSize > 0) {
         addInt(block, isc_dpb_page_size, quint32(pageSize));
         addInt(block, isc_dpb_sql_dialect, 3);

@@ -188,6 +188,49 @@ TEST_F(ActiveUsers, AMessageReachesEveryRunningProgramOfItsComputerOnce)
     EXPECT_TRUE(hallSecond.ReadNew(sender, hall).isEmpty());
 }
 
+// One computer's programs one after the other: a message shown by a program
+// that ran alone is not shown again by one started after it ended, and a
+// message sent while nothing ran waits for the first program only.
+TEST_F(ActiveUsers, AProgramStartedLaterShowsNoMessageAgain)
+{
+    const int desk = computerNamed(QStringLiteral("DESK"));
+    FBDatabase sender;
+    sender.attach(f.db.params());
+    const auto texts = [&](TComputerMessageReader &reader) {
+        QStringList shown;
+        for (const TComputerMessage &message : reader.ReadNew(sender, desk))
+            shown << message.text;
+        return shown;
+    };
+    const auto endAll = [&] {
+        f.db.run({QStringLiteral("DELETE FROM OUSERS WHERE OBJECTTYPE = -6 AND PCOMPUTER = %1").arg(desk)});
+    };
+
+    registerProgram(desk, 2, 1000);
+    TComputerMessageReader alone;
+    EXPECT_TRUE(texts(alone).isEmpty());
+    PostComputerMessage(sender, desk, {1, QDateTime(), QStringLiteral("Перезагрузка в 18:00")});
+    EXPECT_EQ(texts(alone), QStringList{QStringLiteral("Перезагрузка в 18:00")});
+    endAll();
+    registerProgram(desk, 4, 2000);
+    TComputerMessageReader startedAfter;
+    EXPECT_TRUE(texts(startedAfter).isEmpty()) << "the program that ran alone showed it";
+
+    endAll();
+    PostComputerMessage(sender, desk, {1, QDateTime(), QStringLiteral("Обновление программ")});
+    registerProgram(desk, 5, 3000);
+    TComputerMessageReader first;
+    EXPECT_EQ(texts(first), QStringList{QStringLiteral("Обновление программ")}) << "it waited for the first";
+    registerProgram(desk, 6, 4000);
+    TComputerMessageReader second;
+    EXPECT_TRUE(texts(second).isEmpty());
+    endAll();
+    registerProgram(desk, 2, 5000);
+    TComputerMessageReader third;
+    EXPECT_TRUE(texts(third).isEmpty()) << "nor after the first one ended";
+    EXPECT_TRUE(texts(first).isEmpty()) << "each once";
+}
+
 // The window stays above the others: its two questions open over it and stay
 // above it too, or they would block the program unseen.
 TEST_F(ActiveUsers, ItsQuestionsOpenAboveIt)

@@ -63,6 +63,7 @@ protected:
 
 TEST_F(BasmarProgram, UpgradesSilentlyWithTheHandedLoginAndEnds)
 {
+    db.db().detach(); // the upgrade waits for every other attachment to leave
     const QStringList arguments = {QStringLiteral("/D") + db.path(), QStringLiteral("/M"), QStringLiteral("/S"),
                                    QStringLiteral("/U1")};
     EXPECT_EQ(runBasmar(arguments, QStringLiteral("секрет")), 0);
@@ -79,6 +80,7 @@ TEST_F(BasmarProgram, StartsWhenTheSharedSettingsLackItsOwnValues)
     ASSERT_TRUE(reg.OpenKey(GetRKey_MAIN(4), true));
     reg.WriteString(QStringLiteral("Another"), QStringLiteral("value"));
     reg.CloseKey();
+    db.db().detach();
     const QStringList arguments = {QStringLiteral("/D") + db.path(), QStringLiteral("/M"), QStringLiteral("/S"),
                                    QStringLiteral("/U1")};
     EXPECT_EQ(runBasmar(arguments, QStringLiteral("секрет")), 0);

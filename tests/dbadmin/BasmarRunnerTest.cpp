@@ -46,7 +46,14 @@ protected:
         runner.Ticked = std::move(ticked);
         runner.CommandUserId = userId;
         runner.curPassword = password;
+        // The test's own attachment leaves for the run, as the programs
+        // leave before an exclusive operation.
+        const bool attached = db.db().isConnected();
+        if (attached)
+            db.db().detach();
         runner.RunOperations(nullptr);
+        if (attached)
+            db.db().attach(db.params());
     }
     QString log()
     {
@@ -191,13 +198,18 @@ TEST_F(BasmarRunner, ASilentValidationChecksTheStructureAndRepairsReferences)
 {
     AddOperator(db, 5, "Проверяющий", "пароль", {"RIGHT_BASMAR", "RIGHT_DB_VALIDATION"});
     // The check needs the database alone: an attachment that no active-user
-    // row names (this test's own) is not waited for, and is told.
+    // row names (a report tool, an SQL console) is waited for, and is told.
+    FBDatabase console;
+    console.attach(db.params());
     run({TOperation::Validation}, 5, QStringLiteral("пароль"));
     EXPECT_TRUE(runner.isError);
-    EXPECT_FALSE(status.Lines().filter(QStringLiteral("с базой данных работают другие подключения")).isEmpty())
-        << status.Lines().join('\n').toStdString();
+    const QStringList told = status.Lines().filter(QStringLiteral("с базой данных ещё работают другие подключения"),
+                                                   Qt::CaseInsensitive);
+    ASSERT_EQ(told.size(), 1) << status.Lines().join('\n').toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("SYSDBA, этот компьютер"))) << told[0].toStdString();
+    EXPECT_FALSE(status.Lines().join('\n').contains(QStringLiteral("Проверка структуры"))) << "the check did not start";
 
-    db.db().detach();
+    console.detach();
     run({TOperation::Validation}, 5, QStringLiteral("пароль"));
     EXPECT_TRUE(runner.Completed) << status.Lines().join('\n').toStdString();
     EXPECT_TRUE(status.Lines().contains(QStringLiteral("Проверка структуры: ошибок не найдено.")));
@@ -217,9 +229,15 @@ TEST_F(BasmarRunner, ASilentRunWaitsForAnotherActiveUserAndTimesOut)
     run({TOperation::Migration});
     EXPECT_TRUE(runner.isError);
     const QStringList lines = status.Lines();
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_EQ(lines.last(), GetStr(9255));
-    EXPECT_TRUE(lines[lines.size() - 2].startsWith(GetStr(9254).section('%', 0, 0)));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[lines.size() - 2], GetStr(9255));
+    EXPECT_TRUE(lines[lines.size() - 3].startsWith(GetStr(9254).section('%', 0, 0)));
+    // The program still there is named, in Russian.
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("С базой данных ещё работают другие подключения:\n")))
+        << lines.last().toStdString();
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("SYSDBA, этот компьютер, программа ")
+                                      + QFileInfo(QStringLiteral(DM_PROGRAM)).canonicalFilePath()))
+        << lines.last().toStdString();
     EXPECT_FALSE(lines.join('\n').contains(QStringLiteral("CREATE DOMAIN")));
     EXPECT_EQ(log().trimmed(), lines.join('\n').trimmed());
 }
@@ -364,6 +382,7 @@ TEST_F(BasmarRunner, ABackupThenRestoreAsksAboutTheArchiveTheBackupMade)
     runner.Ticked = {TOperation::Backup, TOperation::Restore};
     runner.CommandUserId = 6;
     runner.curPassword = QStringLiteral("пароль");
+    db.db().detach(); // the restore waits for every other attachment to leave
     runner.RunOperations(&ui);
     ASSERT_TRUE(ui.asked.has_value()) << status.Lines().join('\n').toStdString();
     ASSERT_TRUE(ui.asked->header.has_value()) << RestoreQuestionText(*ui.asked).toStdString();
@@ -408,6 +427,7 @@ TEST_F(BasmarRunner, AnEngineFailureIsToldInOurWordsWithItsOwnTextBehind)
     runner.Ticked = {TOperation::Restore};
     runner.CommandUserId = 6;
     runner.curPassword = QStringLiteral("пароль");
+    db.db().detach(); // the restore waits for every other attachment to leave
     // The archive's checksum file tells the damage before the engine reads it.
     runner.RunOperations(&ui);
     EXPECT_TRUE(runner.isError);

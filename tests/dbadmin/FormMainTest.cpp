@@ -58,6 +58,9 @@ TEST_F(FormMainTest, RunsTheUpgradeTickedOnTheCommandLine)
 {
     TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path(), QStringLiteral("/M")});
     TFormMain form(dm, options, TLoginHandOver{1, QStringLiteral("секрет")});
+    // The manager upgrades only a database nobody else holds open: the
+    // test's own attachment leaves, as the programs do.
+    db.db().detach();
     EXPECT_EQ(form.AliasPath()->currentText(), db.path());
     EXPECT_TRUE(form.CheckBox(TOperation::Migration)->isChecked());
     ASSERT_TRUE(form.ButtonExecute()->isEnabled());
@@ -102,6 +105,7 @@ TEST_F(FormMainTest, TheWindowProcessesItsEventsWhileARunWritesItsStatus)
     TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path(), QStringLiteral("/M")});
     TFormMain form(dm, options, TLoginHandOver{1, QStringLiteral("секрет")});
     form.show();
+    db.db().detach(); // the database alone, as the upgrade needs it
     // Stands for a repaint or the operator's Esc: it is handled only if the run lets events through.
     bool handled = false;
     QTimer::singleShot(0, [&handled] { handled = true; });
@@ -286,6 +290,7 @@ TEST_F(FormMainTest, TheValidationAsksItsOptionsAndRunsWhatWasTicked)
     AddOperator(db, 2, QStringLiteral("Проверяющий"), QStringLiteral("пароль"), {"RIGHT_BASMAR", "RIGHT_DB_VALIDATION"});
     TBasmarOptions options = ReadBasmarCommandLine({QStringLiteral("/D") + db.path(), QStringLiteral("/V")});
     TFormMain form(dm, options, TLoginHandOver{2, QStringLiteral("пароль")});
+    db.db().detach(); // the database alone, as the check needs it
     QStringList seen;
     auto answer = AnswerOptionsDialog(QMessageBox::Ok, seen);
     form.ButtonExecute()->click();

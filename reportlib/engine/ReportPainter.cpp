@@ -215,7 +215,9 @@ void PrintRenderedReport(const RenderedReport &report, QPrinter &printer)
         const RenderedPage &page = report.pages.at(i);
         printer.setPageLayout(QPageLayout(QPageSize(page.size, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
         if (i == 0 ? !painter.begin(&printer) : !printer.newPage())
-            throw ReportError(QStringLiteral("Не удалось напечатать отчёт на принтере %1").arg(printer.printerName()));
+            throw ReportError(printer.outputFormat() == QPrinter::PdfFormat
+                                  ? QStringLiteral("Не удалось записать файл %1").arg(printer.outputFileName())
+                                  : QStringLiteral("Не удалось напечатать отчёт на принтере %1").arg(printer.printerName()));
         PaintReportPage(painter, page, printer.resolution() / mmPerInch);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -21,7 +22,11 @@ bool isDefault(const QString &printer)
 // file: the operator names it (false: he chose none).
 bool chooseFileWhenNoPrinter(QPrinter &printer, const QString &reportName, QWidget *parent)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A home without a documents folder (no desktop set it up) gets the
+    // file in the home itself: a print into a missing folder fails.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
     const QString suggested = QDir(folder).filePath(reportName + QStringLiteral(".pdf"));
     QFileDialog dialog(parent, QStringLiteral("Принтер не установлен: печать в файл PDF"), suggested,
                        QStringLiteral("Документы PDF (*.pdf)"));

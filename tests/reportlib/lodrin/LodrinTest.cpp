@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QDir>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -982,17 +983,25 @@ TEST_F(LodrinTest, ACardThatIsNotPrintedTellsTheUserWhy)
 }
 
 // Where no printer is installed a print goes to the PDF file the operator
-// names, in place of a refusal; naming none prints nothing and tells nothing.
+// names, in place of a refusal; the file offered lies in a folder that is
+// there (this home has no documents folder); naming none prints nothing and
+// tells nothing.
 TEST_F(LodrinTest, WithoutAPrinterACardPrintsToThePdfFileNamed)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "a printer is installed here: the card goes to it";
+    // A home of its own, without a documents folder.
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    const auto homeBack = qScopeGuard([&realHome] { qputenv("HOME", realHome); });
+    enum class Answer { NamesAFile, TakesTheOffer, Cancels };
     const struct
     {
         const char *name;
-        bool fileNamed;
-        int32_t returned; // -1: printed
-    } cases[] = {{"file named", true, -1}, {"cancelled", false, 0}};
+        Answer answer;
+    } cases[] = {{"file named", Answer::NamesAFile}, {"offer taken", Answer::TakesTheOffer}, {"cancelled", Answer::Cancels}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         FormsTestHost host;
@@ -1000,7 +1009,8 @@ TEST_F(LodrinTest, WithoutAPrinterACardPrintsToThePdfFileNamed)
         host.answers['H'] = 86;
         host.objects = {{{'T', 1}, {'a', 0}, {'r', 1}, {'C', QStringLiteral("Пропуск")}, {'x', 4.0}, {'y', 4.0},
                          {'w', 46.0}, {'h', 10.0}}};
-        const QString pdf = dir.filePath(QStringLiteral("пропуск-%1").arg(c.fileNamed));
+        const QString named = dir.filePath(QStringLiteral("пропуск"));
+        QString chosen; // the file the dialog was accepted with
         bool asked = false;
         QString message;
         auto *timer = new QTimer(&timers);
@@ -1009,30 +1019,43 @@ TEST_F(LodrinTest, WithoutAPrinterACardPrintsToThePdfFileNamed)
                 message = shown->property("text").toString();
                 QMetaObject::invokeMethod(shown, "reject");
             }
-            if (auto *dialog = qobject_cast<QFileDialog *>(topLevel("PrintToPdfDialog"))) {
-                asked = true;
-                if (c.fileNamed) {
-                    dialog->selectFile(pdf); // typed without its suffix: the dialog adds it
-                    QMetaObject::invokeMethod(dialog, "accept");
-                } else {
-                    dialog->reject();
-                }
+            auto *dialog = qobject_cast<QFileDialog *>(topLevel("PrintToPdfDialog"));
+            if (!dialog)
+                return;
+            asked = true;
+            if (c.answer == Answer::Cancels) {
+                dialog->reject();
+                return;
             }
+            if (c.answer == Answer::NamesAFile) {
+                dialog->selectFile(named); // typed without its suffix: the dialog adds it
+                // A dialog still reading its first folder may put its own
+                // choice back: accepted once it holds the name.
+                if (dialog->selectedFiles() != QStringList{named + QStringLiteral(".pdf")})
+                    return;
+            }
+            chosen = dialog->selectedFiles().value(0);
+            QMetaObject::invokeMethod(dialog, "accept");
         });
         timer->start(20);
         const QByteArray title = toWin1251(QStringLiteral("Пропуск"));
+        const int32_t printed = -1;
         EXPECT_EQ(lodrin.maket(nullptr, nullptr, "Software\\Gardix\\Test\\Maket", title.constData(), 1,
                                &FormsTestHost::answer, reinterpret_cast<intptr_t>(&host)),
-                  c.returned);
+                  c.answer == Answer::Cancels ? 0 : printed);
         timer->stop();
         EXPECT_TRUE(asked) << "the operator is asked for a PDF file";
         EXPECT_TRUE(message.isEmpty()) << message.toStdString();
-        QFile printed(pdf + QStringLiteral(".pdf"));
-        EXPECT_EQ(printed.exists(), c.fileNamed);
-        if (c.fileNamed) {
-            ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(printed.read(5).startsWith("%PDF-")) << "the file holds the printed card";
+        if (c.answer == Answer::Cancels) {
+            EXPECT_TRUE(chosen.isEmpty());
+            continue;
         }
+        if (c.answer == Answer::TakesTheOffer) {
+            EXPECT_EQ(chosen, home + QStringLiteral("/Пропуск.pdf"));
+        }
+        QFile file(chosen);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << chosen.toStdString();
+        EXPECT_TRUE(file.read(5).startsWith("%PDF-")) << "the file holds the printed card";
     }
 }
 

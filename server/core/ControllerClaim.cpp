@@ -7,6 +7,7 @@
 #include "FBDatabase.h"
 #include "FBStatement.h"
 #include "FBTransaction.h"
+#include "ReferenceLists.h"
 #include "UserSql.h"
 
 #include <QCoreApplication>
@@ -148,17 +149,10 @@ bool TControllerClaim::stillWritten() const
 {
     const QString own = ownClaimStart();
     bool found = false;
-    FBTransaction transaction(&m_db);
-    transaction.setParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
-    transaction.start();
-    FBStatement query(&m_db, &transaction);
-    query.setSQL(UserSql::ControllerClaims());
-    query.setParam(0, m_controller);
-    query.execute();
-    while (!found && query.fetch())
-        found = GetDateTime(query.asInt(0), query.asInt(1)) == m_since
-                && QString::fromUtf8(query.asBlob(2)).startsWith(own);
-    transaction.commit();
+    ReadRows(m_db, UserSql::ControllerClaims(), {m_controller}, [&](FBStatement &row) {
+        found = found
+                || (GetDateTime(row.asInt(0), row.asInt(1)) == m_since && QString::fromUtf8(row.asBlob(2)).startsWith(own));
+    });
     return found;
 }
 

@@ -202,7 +202,11 @@ TServerCore::TServerCore(TDM &dm, TServerCommandLine commandLine, const Clock &c
     m_objectUsersTimer.setInterval(SafetyReadMs);
     connect(&m_objectUsersTimer, &QTimer::timeout, this, [this] {
         if (m_curController > 0 && !IsTerminating())
-            m_faults.Run([this] { m_model.LoadObjectUsers(m_dm.Database); });
+            m_faults.Run([this] {
+                renewClaim();
+                if (m_curController > 0)
+                    m_model.LoadObjectUsers(m_dm.Database);
+            });
     });
     m_stateTimer.setInterval(SafetyReadMs);
     connect(&m_stateTimer, &QTimer::timeout, this, [this] { m_faults.Run([this] { SaveServerStateStep(); }); });
@@ -429,14 +433,13 @@ void TServerCore::tableChanged(int tableNumber)
     m_modelTimer.start(0);
 }
 
-// Holders are read again a second after the last change; the monitor
-// port's registration and the controller's claim are written again (a
-// program's start or end, or the database manager's clean-up, may have
-// cleared them).
+// The monitor port's registration is written again (a program's start or
+// end may have cleared it); a second after the last change the controller's
+// claim is written again where the database manager's clean-up removed it,
+// and the holders are read again.
 void TServerCore::objectUsersChanged()
 {
     renewSocketRegistration();
-    renewClaim();
     if (m_curController > 0)
         m_objectUsersTimer.start();
 }
